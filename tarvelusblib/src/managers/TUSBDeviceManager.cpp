@@ -224,6 +224,12 @@ void TUSBDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arriv
             }
             std::lock_guard<std::mutex> lock(m_listMutex);
             const auto found = m_devices.find(identifier.uid);
+            if (found != m_devices.end() && found->second->GetContext().index == i)
+            {
+                // Where it was: its open handle still is its own, and a close and open would
+                // set its mixer again under the user.
+                continue;
+            }
             if (found != m_devices.end())
             {
                 TLOG("usb", CLog::Notice, "Reindexing device " << identifier.ToString() << ". Index " << std::dec << i);

@@ -579,3 +579,75 @@ TEST_F(ConsoleMixerTest, LinkThreeFourMovesBothTrimsAndThePairSaysSo)
     ASSERT_TRUE(WaitUntil([] { return Word(kLinkWord) == 0; }, 10s));
     EXPECT_TRUE(WaitUntil([&] { return !ioLabelShown(window) && !stripLabelShown(window); }, 10s));
 }
+
+// IN 1-2 linked by its ST switch: the stereo strip fills the pair's place, and its mute, solo
+// and fader reach both channels on the unit, IN 1 on the left and IN 2 on the right only. ST
+// off shows both channels again, at the levels they had before the link.
+TEST_F(ConsoleMixerTest, AStereoPairActsOnBothChannelsAndComesBackOnUnlinking)
+{
+    constexpr uint32_t kMuteWord = 76, kSoloWord = 79, kShowWord = 82, kStereoWord = 85;
+    constexpr int kStereoX = 334, kStereoY = 127;
+    constexpr int kRightSideX = kStripMuteX + kSideStep;
+    // IN 1 at -20 dB and IN 2 at -12 dB, both centred.
+    constexpr uint16_t kIn1Side = 0xE8FD, kIn2Side = 0xF0FD;
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainLeft, kIn1Side), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainRight, kIn1Side), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainLeft + 1, kIn2Side), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainRight + 1, kIn2Side), QCSIM_OK);
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto bits = [](uint32_t word) { return Word(word) & 3u; };
+
+    x.Click(window, kStereoX, kStereoY);
+    ASSERT_TRUE(WaitUntil([&] { return (Word(kStereoWord) & 1u) == 1u; }, 10s)) << "ST wrote nothing";
+    ASSERT_TRUE(Quiet());
+    // The link's reset, as the unit's switch does it: both muted, IN 1 left and IN 2 right.
+    EXPECT_EQ(bits(kMuteWord), 3u);
+    EXPECT_EQ(Word(kMainRight), kSilent);
+    EXPECT_EQ(Word(kMainLeft + 1), kSilent);
+    // No hole: the stereo strip's mute spans the place of IN 2's.
+    EXPECT_TRUE(WaitForPixel(window, kRightSideX, kStripMuteY, kStripMuteOnColour))
+        << std::hex << x.PixelAt(window, kRightSideX, kStripMuteY);
+
+    struct Switch
+    {
+        const char* name;
+        int y;
+        uint32_t word;
+        uint32_t after;
+    };
+    for (const Switch& s :
+         {Switch{"mute off", kStripMuteY, kMuteWord, 0u}, Switch{"solo on", kStripSoloY, kSoloWord, 3u},
+          Switch{"solo off", kStripSoloY, kSoloWord, 0u}})
+    {
+        SCOPED_TRACE(s.name);
+        x.Click(window, kStripMuteX, s.y);
+        EXPECT_TRUE(WaitUntil([&] { return bits(s.word) == s.after; }, 10s)) << std::hex << Word(s.word);
+        ASSERT_TRUE(Quiet());
+        EXPECT_EQ(bits(s.word), s.after);
+    }
+
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kStripFaderX, 290, kStripFaderX, 250, 12);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the fader wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_NE(Word(kMainLeft), kSilent);
+    EXPECT_EQ(Word(kMainLeft), Word(kMainRight + 1)) << "IN 2 does not follow the stereo fader";
+    EXPECT_EQ(Word(kMainRight), kSilent) << "IN 1 reaches the right side";
+    EXPECT_EQ(Word(kMainLeft + 1), kSilent) << "IN 2 reaches the left side";
+
+    x.Click(window, kStereoX, kStereoY);
+    ASSERT_TRUE(WaitUntil([&] { return (Word(kStereoWord) & 1u) == 0u; }, 10s));
+    ASSERT_TRUE(Quiet());
+    EXPECT_EQ(bits(kShowWord), 3u) << "a channel of the pair is hidden";
+    EXPECT_EQ(bits(kMuteWord), 3u);
+    EXPECT_NEAR(CentredLevelDb(Word(kMainLeft)), -20.0, 0.3);
+    EXPECT_NEAR(CentredLevelDb(Word(kMainRight)), -20.0, 0.3);
+    EXPECT_NEAR(CentredLevelDb(Word(kMainLeft + 1)), -12.0, 0.3);
+    EXPECT_NEAR(CentredLevelDb(Word(kMainRight + 1)), -12.0, 0.3);
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour)) << "IN 1 is not on screen";
+    EXPECT_TRUE(WaitForPixel(window, kRightSideX, kStripMuteY, kStripMuteOnColour)) << "IN 2 is not on screen";
+    // Two mono strips again: IN 2's mute is its own.
+    x.Click(window, kRightSideX, kStripMuteY);
+    EXPECT_TRUE(WaitUntil([&] { return bits(kMuteWord) == 1u; }, 10s)) << std::hex << Word(kMuteWord);
+}

@@ -179,7 +179,7 @@ protected:
                     fs::create_symlink(entry.path(), link);
             }
         std::ofstream(resources / "log.conf")
-            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\n";
+            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\n";
     }
 
     Child& StartConsole(std::vector<std::string> arguments = {})
@@ -859,4 +859,111 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
             << origin(window).first << "," << origin(window).second;
         ASSERT_TRUE(quit());
     }
+}
+
+namespace
+{
+
+bool NavIsCall(const qcsim_log_entry& entry, const char* call, const char* serial)
+{
+    return std::string(entry.call) == call && std::string(entry.serial) == serial;
+}
+
+// The shown QL4 polled for a while after the log's entry mark (its meters, about 25 times a
+// second): what a plug or unplug just before leads to has been done.
+bool SeenAgain(uint32_t mark)
+{
+    return WaitUntil(
+        [&] {
+            return NavRequests(mark, [](const qcsim_log_entry& e) {
+                       return std::string(e.serial) == kNavQl4;
+                   }).size() >= 100;
+        },
+        30s);
+}
+
+} // namespace
+
+// The shown unit unplugged and plugged again, over and over, with another unit beside: each
+// time the panel's list opens and chooses; a Ctrl + "," pressed while the only unit was away
+// opens nothing when it comes back.
+TEST_F(ConsoleNavigationTest, ThePickerWorksAfterEveryUnplugAndAnAwayShortcutIsForgotten)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(qcsim_unplug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s))
+            << "no \"No Device\" panel " << std::hex << x.PixelAt(window, kNavMuteX, kNavMuteY) << "\n"
+            << ConsoleOutput();
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        ASSERT_NE(x.ClickForMenu(window, kNavNoDeviceSelectionX, kNavNoDeviceSelectionY, menus), 0u)
+            << "the panel's list does not open\n"
+            << ConsoleOutput();
+        x.Key(window, "Down");
+        x.Key(window, "Return");
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the QL1 does not show";
+        ASSERT_TRUE(WaitForColour(window, kNavToolbarQuietX, kNavToolbarQuietY, kNavPanelColour, 20s));
+        ASSERT_EQ(qcsim_plug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForColour(window, kNavToolbarQuietX, kNavToolbarQuietY, kNavAccentColour, 20s)) << "no flash";
+        // Back to the QL4 through the settings' list, for the next round.
+        x.Key(window, "comma", true);
+        ASSERT_TRUE(WaitUntil([&] { return SettingsShown(window); }, 10s)) << "no settings";
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        ASSERT_NE(x.ClickForMenu(window, kNavDeviceSelectionX, kNavDeviceSelectionY, known), 0u) << "no unit list";
+        x.Key(window, "Down"); // the QL4, first in the list
+        x.Key(window, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !SettingsShown(window); }, 20s)) << "the settings stay";
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavButtonColour, 20s)) << "the QL4 does not show";
+    }
+
+    // The only unit away: Ctrl + "," then, and the unit back.
+    ASSERT_EQ(qcsim_unplug(kNavQl1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(SeenAgain(qcsim_log_count()));
+    ASSERT_EQ(qcsim_unplug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    x.Key(window, "comma", true);
+    ASSERT_EQ(qcsim_plug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavButtonColour, 20s)) << "the QL4 does not come back";
+    EXPECT_FALSE(WaitUntil([&] { return SettingsShown(window); }, 3s)) << "the settings opened by themselves";
+}
+
+// A unit plugged in or unplugged leaves the other open units alone: the QL1 beside the shown
+// QL4 is neither closed nor opened again, and its DSP mixer is not written.
+TEST_F(ConsoleNavigationTest, PluggingOneUnitLeavesTheOthersAlone)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kNavToolbarQuietX, kNavToolbarQuietY, kNavPanelColour, 20s));
+    const uint32_t mark = qcsim_log_count();
+    ASSERT_EQ(qcsim_add_device(R"({"model": "QL2", "serial": "QL2X240002"})"), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavToolbarQuietX, kNavToolbarQuietY, kNavAccentColour, 20s)) << "no flash";
+    ASSERT_TRUE(SeenAgain(mark));
+    ASSERT_EQ(qcsim_unplug("QL2X240002"), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(SeenAgain(qcsim_log_count()));
+    EXPECT_TRUE(
+        NavRequests(mark, [&](const qcsim_log_entry& e) { return NavIsCall(e, "SetDspProperty", kNavQl1); }).empty())
+        << "the QL1's mixer was written\n"
+        << ConsoleOutput();
+    // The handles the console held on the QL1 before are not closed (a look at the units
+    // opens and closes handles of its own).
+    std::set<uint32_t> held;
+    for (uint32_t i = 0; i < mark; ++i)
+    {
+        qcsim_log_entry e{};
+        if (qcsim_log_get(i, &e, nullptr, 0) != QCSIM_OK || std::string(e.serial) != kNavQl1)
+            continue;
+        if (std::string(e.call) == "OpenDeviceByIndex")
+            held.insert(e.handle);
+        else if (std::string(e.call) == "CloseDevice")
+            held.erase(e.handle);
+    }
+    ASSERT_FALSE(held.empty());
+    for (const qcsim_log_entry& e :
+         NavRequests(mark, [&](const qcsim_log_entry& entry) { return NavIsCall(entry, "CloseDevice", kNavQl1); }))
+        EXPECT_EQ(held.count(e.handle), 0u) << "the QL1 was closed\n" << ConsoleOutput();
+    EXPECT_EQ(ConsoleOutput().find("Reindexing device"), std::string::npos) << ConsoleOutput();
+    EXPECT_TRUE(NavSameColour(x.PixelAt(window, kNavMuteX, kNavSoloY), kNavButtonColour)) << "the QL4 gave way";
 }

@@ -127,7 +127,7 @@ constexpr int kAboutInsideX = 320, kAboutInsideY = 240;
 constexpr int kAboutCloseX = 500, kAboutCloseY = 390;
 // Inside the shortcuts panel (centred in the unit's area) where it holds nothing, and its CLOSE.
 constexpr int kShortcutsInsideX = 310, kShortcutsInsideY = 218;
-constexpr int kShortcutsCloseX = 642, kShortcutsCloseY = 462;
+constexpr int kShortcutsCloseX = 642, kShortcutsCloseY = 538;
 
 bool SameColour(long a, long b)
 {
@@ -1140,9 +1140,9 @@ TEST_F(ConsoleProgramTest, SelectedPairStripsMoveTogether)
     ASSERT_FALSE(SameColour(x.PixelAt(window, kSideOneFaderX, kFaderMiddleY), kPanelColour));
 
     // IN 1-2 and USB 1-2 become stereo pairs: their strips reset them (muted, levels back to
-    // 0 dB) and show one fader each.
+    // 0 dB) and show one fader each, the stereo strip filling the pair's place.
     ASSERT_EQ(qcsim_set_state_word(kQl4Serial, kMainMixStereoWord, 0x5), QCSIM_OK) << qcsim_last_error();
-    EXPECT_TRUE(WaitForColour(window, kSideOneFaderX, kFaderMiddleY, kPanelColour, 10s))
+    EXPECT_TRUE(WaitForColour(window, kSideOneFaderX, kFaderMiddleY, kStripColour, 10s))
         << std::hex << x.PixelAt(window, kSideOneFaderX, kFaderMiddleY);
     EXPECT_FALSE(SameColour(x.PixelAt(window, kFaderX, kFaderMiddleY), kPanelColour)) << "no fader left";
     ASSERT_TRUE(WaitUntil([] { return (StateWord(kMainMixMuteWord) & 0x33) == 0x33; }, 10s))

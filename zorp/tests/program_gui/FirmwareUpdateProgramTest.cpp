@@ -178,6 +178,12 @@ protected:
         setenv("HOME", root.c_str(), 1);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(kFirmwareProgramScenario), QCSIM_OK) << qcsim_last_error();
+        if (!updateService.empty())
+        {
+            const fs::path settings = root / "config/Tarvel/Quillet Console";
+            fs::create_directories(settings);
+            std::ofstream(settings / "update.json") << R"({"server": ")" << updateService << R"("})";
+        }
 
         manager =
             std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
@@ -254,8 +260,12 @@ protected:
             << "the chooser stays";
     }
 
+    // The unit's status words: some text where "Upgrade Status" shows.
+    bool StatusSaysSomething() { return FirmwareProgramTextPixels(StatusPixels()) > 20; }
+
     static inline fs::path runtime;
     static inline Child* daemon = nullptr;
+    std::string updateService; // written as the update service's address when set
     XServer x;
     fs::path root;
     std::unique_ptr<Child> manager;
@@ -315,6 +325,89 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
         << "the version on screen did not change\n"
         << ReadText(Output());
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 1u);
+    // Said in words, with the settings open again where the update was started.
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s)) << "the outcome is not said";
+
+    // Unplugged and plugged again, the outcome no longer holds: it goes.
+    ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 20s));
+    ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
+        << ReadText(Output());
+    OpenSettings();
+    EXPECT_FALSE(StatusSaysSomething()) << "an outcome of before the replug stays on screen";
+}
+
+// The file chooser opens in the user's Downloads folder, then where a file was last chosen: a
+// bare file name typed into it finds the package there (a broken one, refused in words).
+TEST_F(FirmwareUpdateProgramTest, TheChooserStartsInDownloadsThenWhereTheLastFileWas)
+{
+    const auto refusals = [&] {
+        const std::string log = ReadText(Output());
+        size_t count = 0;
+        for (size_t at = log.find("Firmware file refused"); at != std::string::npos;
+             at = log.find("Firmware file refused", at + 1))
+            ++count;
+        return count;
+    };
+    fs::create_directories(root / "Downloads");
+    fs::create_directories(root / "elsewhere");
+    FirmwareProgramPackage(root / "Downloads/first.ql4", 0x0135, false);
+    FirmwareProgramPackage(root / "elsewhere/second.ql4", 0x0135, false);
+    FirmwareProgramPackage(root / "elsewhere/third.ql4", 0x0135, false);
+    OpenSettings();
+
+    struct Step
+    {
+        std::string typed;
+        const char* what;
+    };
+    size_t expected = 0;
+    for (const Step& step :
+         {Step{"first.ql4", "Downloads at first"}, Step{(root / "elsewhere/second.ql4").string(), "a whole path"},
+          Step{"third.ql4", "the last folder"}})
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(ChooseFile(step.typed));
+        ++expected;
+        EXPECT_TRUE(WaitUntil([&] { return refusals() == expected; }, 20s)) << "the chooser did not find the file\n"
+                                                                            << ReadText(Output());
+    }
+    EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
+}
+
+// UPDATE with the update service out of reach says so in words, and the words go once the
+// unit is replugged; nothing is downloaded.
+class FirmwareServiceProgramTest : public FirmwareUpdateProgramTest
+{
+protected:
+    FirmwareServiceProgramTest() { updateService = "https://127.0.0.1:9"; }
+};
+
+TEST_F(FirmwareServiceProgramTest, AnUnreachableServiceIsSaidAndTheWordsGoOnAReplug)
+{
+    OpenSettings();
+    ASSERT_FALSE(StatusSaysSomething());
+    constexpr int kUpdateX = 341, kUpdateY = 346; // UPDATE
+    x.Click(window, kUpdateX, kUpdateY);
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 30s)) << "nothing said\n" << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return ReadText(Output()).find("cannot be reached") != std::string::npos; }, 60s))
+        << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s)) << "the outcome is not on screen";
+    EXPECT_FALSE(fs::exists(root / "Downloads") && !fs::is_empty(root / "Downloads"));
+
+    ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 20s));
+    ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
+        << ReadText(Output());
+    if (!Shows(300, 480, kFirmwareProgramPanelColour))
+        OpenSettings();
+    EXPECT_FALSE(StatusSaysSomething()) << "an outcome of before the replug stays on screen";
 }
 
 TEST_F(FirmwareUpdateProgramTest, ABrokenPackageIsRefusedInWordsAndNothingIsFlashed)

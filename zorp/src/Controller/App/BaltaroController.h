@@ -226,6 +226,8 @@ public:
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const { return !openingController.expired(); }
     void ShowNoDevice();
+    // After a unit opened: the outcome of its firmware update, or nothing of an older one.
+    void SayFirmwareOutcomeAfterOpen();
     void HandleBaseParam(uint32_t id, float value);
 
     // Firmware flows.
@@ -368,6 +370,11 @@ protected:
     std::atomic<bool> firmwareCatalogueRequested{false};
     // The reason of a failed update is in the firmware warning label (message thread).
     bool firmwareFailureShown = false;
+    // The unit whose update has just succeeded, until it is back with its new firmware (message
+    // thread): the outcome is said then, in the settings that started it.
+    std::optional<USB::UniqueDeviceIdentifier> firmwareSuccessUnit;
+    // When an update last failed: the unit restarts after it, and that is no replug.
+    std::chrono::steady_clock::time_point firmwareFailedAt{};
     // From the start of a firmware update to its reported end, retries included: a unit that
     // re-enumerates meanwhile is still upgrading.
     std::atomic<bool> firmwareFlowRunning{false};

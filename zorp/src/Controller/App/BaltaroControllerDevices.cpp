@@ -623,6 +623,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
         AnswerSwitchesAwaitingOpen();
     }
     ShowNoDevice();
+    SayFirmwareOutcomeAfterOpen();
 
     if (view != nullptr && GetCurrentDeviceIdentifier().pid == kBt2ProductId)
         view->SetFirmwareWarningLabel(
@@ -796,10 +797,48 @@ void BaltaroController::ShowNoDevice()
         return;
     const std::string name = parameters.GetDeviceFolderName();
     std::string message = "Please connect your " + name;
+    // Gone to restart with the firmware it has just been given: not a unit to connect.
+    if (firmwareSuccessUnit)
+        message = "Firmware updated: the " + name + " restarts with it.";
     if (deviceFolders.size() >= 2)
         message += " or select another device.";
     const bool connected = BTDevice::IsConnected(GetDeviceRef());
     view->ShowNoDevice(!connected && name != "NoDevice", message);
+}
+
+void BaltaroController::SayFirmwareOutcomeAfterOpen()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (firmwareFlowRunning || !BTDevice::IsConnected(GetDeviceRef()))
+        return;
+    try
+    {
+        const uint32_t statusId = parameters.GetParamByName("Upgrade Status").id;
+        const USB::UniqueDeviceIdentifier opened = GetCurrentDeviceIdentifier();
+        if (firmwareSuccessUnit && firmwareSuccessUnit->IsSameDevice(opened))
+        {
+            // Back with its new firmware: said once, where the update was started.
+            firmwareSuccessUnit.reset();
+            parameters.SetParamText(statusId, "Success", true);
+            OpenSettingsTab();
+            return;
+        }
+        // The restart that follows a failed update keeps its words up.
+        if (std::chrono::steady_clock::now() - firmwareFailedAt < std::chrono::seconds(15))
+            return;
+        // An outcome of before (another unit's, or this one's before a replug) no longer holds.
+        firmwareSuccessUnit.reset();
+        parameters.SetParamText(statusId, std::string(), true);
+        if (view != nullptr && firmwareFailureShown)
+        {
+            view->SetFirmwareWarningLabel(std::string());
+            firmwareFailureShown = false;
+        }
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
 }
 
 } // namespace Tarvel::Baltaro

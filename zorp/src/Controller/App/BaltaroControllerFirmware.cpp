@@ -359,13 +359,17 @@ void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& re
         UpdateParamFromDevice(progressId, 1.0f, std::string(), true);
         SetParamTextInGuiThread(statusId, "Success");
         UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
-        CallInGuiThread([this] { ShowNoDevice(); });
+        CallInGuiThread([this, unit] {
+            firmwareSuccessUnit = unit;
+            ShowNoDevice();
+        });
     }
     else
     {
         TLOG("usb", CLog::Error,
              "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << unit.ToString() << ". ("
                          << result.message << ")");
+        CallInGuiThread([this] { firmwareFailedAt = std::chrono::steady_clock::now(); });
         SetParamTextInGuiThread(statusId, "Failed, please restart your device.");
         UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
         // What stopped it, in words, beside the status.

@@ -428,7 +428,27 @@ void MixerChannel::UpdateViewFromModel(int32_t id)
     } clear{m_updating};
     ApplyShowStereoRule(id);
     ApplyShowRule(id);
+    MirrorStereoSide(id);
     PropagateChange(id);
+}
+
+void MixerChannel::MirrorStereoSide(int32_t id)
+{
+    // A stereo strip shows side 0 only, but the unit mixes each channel of the pair by its own
+    // words: the right channel follows every mute, solo and level of the left one. Pans are
+    // left alone, they keep the pair's left and right feed.
+    if (!IsStereo() || IsDeviceReport(id))
+        return;
+    for (const std::vector<int32_t>* role : {&m_mute, &m_solo, &m_level})
+        if (role->size() >= 2 && (*role)[0] == id && Value((*role)[1]) != Value(id))
+        {
+            Write((*role)[1], Value(id));
+            if (role == &m_level)
+            {
+                m_referenceLevels[1] = Value(id);
+                m_virtualLevels[1] = Value(id);
+            }
+        }
 }
 
 void MixerChannel::ResetLevel(int side)
@@ -463,6 +483,8 @@ void MixerChannel::ApplyShowStereoRule(int32_t id)
     {
         if (IsStereo())
         {
+            // The link resets the pair; what the user had comes back when it is undone.
+            m_unlinked = {{{GetLevel(0), GetLevel(1)}, {Value(At(m_pan, 0)), Value(At(m_pan, 1))}}};
             for (const int32_t show : m_show)
                 Write(show, 0.0f);
             for (const int32_t mute : m_mute)
@@ -480,6 +502,22 @@ void MixerChannel::ApplyShowStereoRule(int32_t id)
                 Write(mute, 1.0f);
             for (const int32_t solo : m_solo)
                 Write(solo, 0.0f);
+            // Both sides stay on screen as mono strips, at the levels and pans they had before
+            // the link when the console saw it made.
+            for (size_t side = 0; side < m_show.size() && side < 2; ++side)
+                Write(m_show[side], 1.0f);
+            if (m_unlinked)
+            {
+                for (int side = 0; side < 2; ++side)
+                {
+                    const size_t s = static_cast<size_t>(side);
+                    Write(At(m_level, side), m_unlinked->levels[s]);
+                    Write(At(m_pan, side), m_unlinked->pans[s]);
+                    m_referenceLevels[s] = m_unlinked->levels[s];
+                    m_virtualLevels[s] = m_unlinked->levels[s];
+                }
+                m_unlinked.reset();
+            }
         }
     }
     for (const int32_t select : m_select)

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,7 @@ private:
     void ResetLevel(int side);
     void ApplyShowStereoRule(int32_t id);
     void ApplyShowRule(int32_t id);
+    void MirrorStereoSide(int32_t id);
     // Whether the notification of the id is a value the unit reported.
     bool IsDeviceReport(int32_t id);
     void PropagateChange(int32_t id);
@@ -196,6 +198,12 @@ private:
     std::array<float, 2> m_referenceLevels{};
     std::array<float, 2> m_virtualLevels{};
     std::array<bool, 2> m_moving{};
+    struct UnlinkedSides
+    {
+        std::array<float, 2> levels;
+        std::array<float, 2> pans;
+    };
+    std::optional<UnlinkedSides> m_unlinked;
     bool m_midiMixCtl = false;
     int m_midiBank = 0;
     int m_midiBankSize = 8;

@@ -12,6 +12,7 @@
 #include "graphics/TLookAndFeel.h"
 #include "gui/view/BaltaroUIBuilder.h"
 #include "gui/view/BaltaroView.h"
+#include "gui/view/ChooserFolders.h"
 #include "widgets/buttons/Button.h"
 
 namespace Tarvel::Baltaro
@@ -57,14 +58,16 @@ bool OpenWithDesktop(const std::string& path, std::string& error)
 
 std::string ChoosePresetFile(const std::string& title, const std::string& pattern, bool save)
 {
-    std::string documents;
-    Platform::GetUserDirectory(Platform::UserDirectory::Documents, documents);
     juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
-                              juce::File(juce::String::fromUTF8(documents.c_str())),
+                              juce::File(juce::String::fromUTF8(ChooserStartFolder(ChooserKind::Presets).c_str())),
                               juce::String::fromUTF8(pattern.c_str()), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    if (!chosen)
+        return std::string();
+    const std::string path = chooser.getResult().getFullPathName().toStdString();
+    RememberChooserFolder(ChooserKind::Presets, path);
+    return path;
 #else
     (void)save;
     return {};

@@ -19,6 +19,7 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
+#include "gui/view/ChooserFolders.h"
 #include "widgets/combobox/Combobox.h"
 
 namespace Tarvel::Baltaro
@@ -38,9 +39,13 @@ constexpr std::array<const char*, 3> kAddRemoveTracksButtons{
 // Update-manager states of the firmware product.
 enum FirmwareState : int
 {
+    Unknown = 0,
+    UpToDate = 1,
     UpdateNeeded = 2,
     DownloadInProgress = 4,
     DownloadPaused = 5,
+    DownloadInterrupted = 6,
+    DownloadError = 7,
     InstallerAvailable = 8,
     InstallerStart = 9,
     InstallInProgress = 10,
@@ -458,6 +463,14 @@ void BaltaroView::UpdateFirmwareButtons(int productState, bool newerAvailable)
         latest = newerAvailable;
         upgrade = false;
         break;
+    case Unknown:
+    case UpToDate:
+    case DownloadInterrupted:
+    case DownloadError:
+        // Nothing known, nothing newer or a failed download: UPDATE asks the service again and
+        // says the answer, rather than staying silent under the pointer.
+        latest = true;
+        break;
     default:
         break;
     }
@@ -629,11 +642,31 @@ void BaltaroView::OpenSettingsOrDeviceSelection()
         ClickPreferencesButton();
         return;
     }
+    OpenDeviceSelectionWhenListed(20);
+}
+
+void BaltaroView::OpenDeviceSelectionWhenListed(int attempts)
+{
     // The unit's own settings are hidden with it; the list opens after the key's handling,
     // as a click on it would.
+    UpdateNoDeviceSelection();
     auto* selection = dynamic_cast<Combobox*>(FindNoDeviceSelection());
-    if (selection == nullptr || !selection->isVisible())
+    if (selection == nullptr || !IsNoDeviceShown())
         return;
+    if (!selection->isVisible())
+    {
+        // The panel can show a moment before the units still plugged in are listed: the key
+        // is answered once they are.
+        if (attempts > 0)
+        {
+            juce::Component::SafePointer<BaltaroView> self(this);
+            juce::Timer::callAfterDelay(100, [self, attempts] {
+                if (self != nullptr)
+                    self->OpenDeviceSelectionWhenListed(attempts - 1);
+            });
+        }
+        return;
+    }
     juce::Component::SafePointer<Combobox> alive(selection);
     juce::MessageManager::callAsync([alive] {
         if (alive != nullptr && alive->isShowing())
@@ -651,20 +684,40 @@ bool BaltaroView::SetFirmwareWarningLabel(const std::string& text)
     return true;
 }
 
+namespace
+{
+
+// Opens in the kind's folder (not the program's working folder) and remembers where the user
+// went.
+std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
+                              juce::File(juce::String::fromUTF8(ChooserStartFolder(kind).c_str())),
+                              juce::String::fromUTF8(wildcard.c_str()), true);
+    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    if (!chosen)
+        return std::string();
+    const std::string path = chooser.getResult().getFullPathName().toStdString();
+    RememberChooserFolder(kind, path);
+    return path;
+}
+
+} // namespace
+
 std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(),
-                              juce::String::fromUTF8(wildcard.c_str()), true);
-    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    return ChooseFileOfKind(ChooserKind::Firmware, title, wildcard, save);
 }
 
 std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)
 {
-    return ChooseFirmwareFile(title, wildcard, save);
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_fileChooser)
+        return m_fileChooser(title, wildcard, save);
+    return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save);
 }
 
 bool BaltaroView::keyPressed(const juce::KeyPress& key)

@@ -194,6 +194,8 @@ private:
     // Ctrl + ",": the settings of the unit shown, or, while no unit is, the list of those
     // plugged in.
     void OpenSettingsOrDeviceSelection();
+    // The no-device panel's list of units, once it lists some (asked again so many times).
+    void OpenDeviceSelectionWhenListed(int attempts);
     // Takes the device description's error panel away (the base one stays).
     void ClearDeviceGuiError();
     void ForEachShowingMixer(const std::function<void(MixerComponent&)>& action);

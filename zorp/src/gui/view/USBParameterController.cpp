@@ -248,7 +248,10 @@ void USBParameterController::GetValueText(std::string& out) const
     const MappingTools::PotardMappingHolder& mapping = record.mapping;
     if (mapping.min != 0.f || mapping.max != 1.f)
     {
-        out = MappingTools::FormatValueText(mapping.FromNormalized(value), mapping.precision);
+        // Levels read alike everywhere, trims as faders: one decimal unless the map says.
+        const int32_t precision =
+            mapping.precision < 0 && record.valueType == ParamValueType::Level ? 1 : mapping.precision;
+        out = MappingTools::FormatValueText(mapping.FromNormalized(value), precision);
         return;
     }
     for (const LevelRange& range : kLevelRanges)

@@ -135,6 +135,15 @@ TEST_F(Descriptions, EachDeviceInterfaceBuildsOverItsMap)
                 EXPECT_NE(dynamic_cast<Tarvel::JuceTarvelLib::TTopLevelComponent*>(panel), nullptr) << name;
             }
         }
+        // The shortcuts panel has its title and the keyboard's own keys, each inside it.
+        if (SmartComponent* panel = view->GetDeviceBuilder()->FindComponent("ShortcutsPanel"))
+            for (const char* name : {"Shortcuts_Title", "Shortcut_Tab / Shift + Tab", "Shortcut_Space or Return",
+                                     "Shortcut_Arrows, Page Up / Down", "Shortcuts_Close"})
+            {
+                SmartComponent* row = view->GetDeviceBuilder()->FindComponent(name);
+                ASSERT_NE(row, nullptr) << name;
+                EXPECT_TRUE(panel->getLocalBounds().contains(row->getBoundsInParent())) << name;
+            }
         if (std::string(c.model) == "QL4")
         {
             // The channel faders are the device's own, with their 0 dB magnet zone.

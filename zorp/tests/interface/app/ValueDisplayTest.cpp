@@ -205,16 +205,16 @@ TEST_F(ValueDisplay, BusFadersFillUpToTheirValue)
     }
 }
 
-// Trims and level faders show their value with its unit, as the map gives it.
+// Trims and level faders show their value with its unit and one decimal, as the faders do.
 TEST_F(ValueDisplay, TrimsAndFadersShowTheirValueWithItsUnit)
 {
     Build("QL4");
     SetMapped("DigitalTrim_0", 1.92f);
-    EXPECT_EQ(Find("Input 3 Trim Value").GetText(), "1.92 dB");
+    EXPECT_EQ(Find("Input 3 Trim Value").GetText(), "1.9 dB");
     SetMapped("Mixer 1 Channel 0 Level", -12.5f);
     EXPECT_EQ(Find("Mixer 1 Channel 0_Level Value").GetText(), "-12.5 dB");
     SetMapped("MainMixBusLevel", 0.f);
-    EXPECT_EQ(Find("Mixer 1 Bus_Level Value").GetText(), "0.00 dB");
+    EXPECT_EQ(Find("Mixer 1 Bus_Level Value").GetText(), "0.0 dB");
 
     // Every level control of every interface has a readout of its parameter with the unit.
     for (const char* model : {"QL4", "QL1", "QL2"})

@@ -461,3 +461,37 @@ TEST_F(Strips, UnitReportsNeverSpreadToTheGroup)
     EXPECT_FLOAT_EQ(Get("S0 Pan0"), 0.5f);
     EXPECT_FLOAT_EQ(Get("S1 Pan1"), 0.5f);
 }
+
+// A stereo strip shows side 0 alone: the console's mute, solo and level of it reach side 1,
+// pans stay at the pair's left and right. Unlinked, both sides show again at what they had.
+TEST_F(Strips, AStereoStripDrivesBothSidesAndUnlinkingBringsTheLevelsBack)
+{
+    BuildAndInit(StripNode("S0"));
+    ShowAll({"S0"});
+    Set("S0 Level0", 0.2f);
+    Set("S0 Level1", 0.4f);
+    Set("S0 Pan0", 0.3f);
+    Writes();
+    Set("S0 ShowStereo", 1.0f);
+    Writes();
+    for (const char* role : {"Mute", "Solo", "Level"})
+    {
+        SCOPED_TRACE(role);
+        const std::string left = std::string("S0 ") + role + "0";
+        const float value = Get(left) > 0.5f ? 0.0f : 0.6f;
+        Set(left, value);
+        const Strings written = Writes();
+        EXPECT_NE(std::find(written.begin(), written.end(), std::string("S0 ") + role + "1"), written.end());
+        EXPECT_FLOAT_EQ(Get(std::string("S0 ") + role + "1"), value);
+    }
+    EXPECT_FLOAT_EQ(Get("S0 Pan0"), 0.0f);
+    EXPECT_FLOAT_EQ(Get("S0 Pan1"), 1.0f);
+
+    Set("S0 ShowStereo", 0.0f);
+    EXPECT_FLOAT_EQ(Get("S0 Show0"), 1.0f);
+    EXPECT_FLOAT_EQ(Get("S0 Show1"), 1.0f);
+    EXPECT_FLOAT_EQ(Get("S0 Level0"), 0.2f);
+    EXPECT_FLOAT_EQ(Get("S0 Level1"), 0.4f);
+    EXPECT_FLOAT_EQ(Get("S0 Pan0"), 0.3f);
+    EXPECT_FLOAT_EQ(Get("S0 Mute1"), 1.0f);
+}

@@ -82,9 +82,9 @@ TEST_F(ViewActions, FirmwareButtonsFollowTheUpdateState)
         bool latest;
         bool upgrade;
     } cases[] = {
-        {2, false, true, true},    {5, false, true, true},   {4, true, false, false},
-        {8, true, true, true},     {8, false, false, false}, {9, true, true, false},
-        {10, false, false, false}, {1, true, false, true},   {0, false, false, true},
+        {2, false, true, true},   {5, false, true, true}, {4, true, false, false},   {8, true, true, true},
+        {8, false, false, false}, {9, true, true, false}, {10, false, false, false}, {1, true, true, true},
+        {0, false, true, true},   {7, false, true, true},
     };
     for (const auto& c : cases)
     {
