@@ -100,6 +100,9 @@ public:
     // derived class calls it first thing in its own destructor, so that no other thread
     // calls into the object while its classes are being taken down. Message thread; once.
     void Shutdown();
+    // What a quit writes of the preferences, for an end that cannot wait for the quit (a lost
+    // display). Message thread.
+    void KeepPreferences();
 
     // Listener notification of the device manager, from any thread.
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
