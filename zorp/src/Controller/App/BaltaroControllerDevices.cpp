@@ -682,13 +682,17 @@ void BaltaroController::OpeningThread()
 void BaltaroController::TakeOpeningResults()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    std::vector<OpeningResult> results;
+    // One result a message, the oldest: each message was posted after its own read's reports,
+    // so a read's last report of the unit's state never lands after the unit was started.
+    OpeningResult result;
     {
         std::lock_guard<std::mutex> lock(openingMutex);
-        results.swap(openingResults);
+        if (openingResults.empty())
+            return;
+        result = std::move(openingResults.front());
+        openingResults.erase(openingResults.begin());
     }
-    for (const OpeningResult& result : results)
-        FinishOpening(result.controller, result.firmware);
+    FinishOpening(result.controller, result.firmware);
 }
 
 void BaltaroController::FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware)
