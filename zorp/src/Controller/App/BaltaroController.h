@@ -181,9 +181,11 @@ public:
     // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
     // throw as Export and Import do. Afterwards the window's preset shows the file's name, saved.
     // The side file is written after the preset file and read after it; a side file that
-    // cannot be written fails the save, one that cannot be read is logged and skipped.
+    // cannot be written fails the save. A side file of another model refuses the load
+    // (UnitPresetRefused) before anything is applied; one that cannot be read or taken leaves
+    // the values loaded, and the load returns the words saying so (empty when all was taken).
     void ExportUnitPreset(const std::string& path);
-    void ImportUnitPreset(const std::string& path);
+    std::string ImportUnitPreset(const std::string& path);
     // The extras kept beside a whole-unit preset; none by default. Message thread.
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras);
     // The file of the window's whole-unit preset, the last loaded or saved (message thread).

@@ -522,6 +522,9 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
             const uint32_t shown = parameters.GetParamByName("Last Shown Firmware Version").id;
             CallInGuiThread([this, shown] { parameters.SetParamText(shown, "0.0.0", true); });
         }
+        // The command line may have loaded a preset into this unit meanwhile: a save takes
+        // in what the file holds now, before the unit's stored values are applied.
+        preferences->Save();
         ApplyStoredPreferences(sameValues);
     }
     catch (const std::out_of_range&)

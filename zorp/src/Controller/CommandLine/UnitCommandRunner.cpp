@@ -110,12 +110,13 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
         controller.StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
     files.RunJob([unit, saving, path, done] {
+        std::string note;
         try
         {
             if (saving)
                 unit->ExportUnitPreset(path);
             else
-                unit->ImportUnitPreset(path);
+                note = unit->ImportUnitPreset(path);
         }
         catch (const std::exception& error)
         {
@@ -124,6 +125,8 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
         }
         UnitCommandResult result;
         result.lines.push_back((saving ? "saved " : "loaded ") + path);
+        if (!note.empty())
+            result.lines.push_back(note);
         UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
         answer.awaitWrites = !saving;
         done(std::move(answer));
