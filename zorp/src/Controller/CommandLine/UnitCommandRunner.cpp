@@ -288,6 +288,14 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         done(UnitCommandRunnerError(UnitCommandCode::BadValue, command.name + " cannot be changed"));
         return;
     }
+    // One the unit only reports (the window shows it, never writes it) would answer a value
+    // it never wrote.
+    if (command.action != UnitAction::Get && !controller.GetStateController()->CanWriteParam(param->id))
+    {
+        done(UnitCommandRunnerError(UnitCommandCode::BadValue,
+                                    command.name + " is read from the unit and cannot be changed"));
+        return;
+    }
     float normalised = param->value.GetNumber();
     if (command.action == UnitAction::Set && !ParseUnitCommandValue(*param, command.value, normalised))
     {
