@@ -286,16 +286,17 @@ bool Preferences::Save()
                 {
                     // A name the file holds twice is matched occurrence by occurrence.
                     std::map<std::string, size_t> seen;
-                    for (const auto& [name, value] : entries)
+                    for (const auto& own : entries)
                     {
+                        const std::string& name = own.first;
                         size_t skip = seen[name]++;
                         const auto found = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) {
                             return entry.first == name && skip-- == 0;
                         });
                         if (found == merged.end())
-                            merged.emplace_back(name, value);
+                            merged.push_back(own);
                         else if (changed.count(name) != 0)
-                            found->second = value;
+                            found->second = own.second;
                     }
                     entries = std::move(merged);
                 }
