@@ -467,8 +467,9 @@ std::string Zip64EndRecord(uint64_t declared, const std::string& before = std::s
 
 } // namespace
 
-// A tiny archive whose ZIP64 end record declares gigabytes is refused before the zip reader
-// allocates what it declares; one whose record fits the file reads on as before.
+// A tiny archive whose ZIP64 end record declares gigabytes, or is cut short (the reader would
+// take its size from bytes it never read), is refused before the zip reader allocates what it
+// declares; one whose record fits the file reads on as before.
 TEST(PlaylistArchiveEndRecords, ADeclaredSizeBeyondTheFileIsRefusedBeforeReading)
 {
     const fs::path folder = fs::temp_directory_path() / ("qc-zip64-" + std::to_string(::getpid()));
@@ -483,6 +484,7 @@ TEST(PlaylistArchiveEndRecords, ADeclaredSizeBeyondTheFileIsRefusedBeforeReading
         {"2 GiB", Zip64EndRecord(2ull << 30), true},
         {"the largest size", Zip64EndRecord(~0ull), true},
         {"after other bytes", Zip64EndRecord(1ull << 30, std::string(70000, 'x')), true},
+        {"a record cut short, its size never read", std::string("PK\x06\x06\0\0\0\0\0\x04", 10), true},
         {"a size the file holds", Zip64EndRecord(100), false},
     };
     for (const auto& c : cases)

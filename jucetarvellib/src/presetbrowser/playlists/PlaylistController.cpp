@@ -226,13 +226,15 @@ bool IsSafePlaylistArchiveEntry(std::string_view name)
 namespace
 {
 
-// Whether every ZIP64 end record in the file declares a size that the file can hold. The zip
-// reader allocates what such a record declares before it reads it (gigabytes for a file of a
-// few hundred bytes); it meets these records wherever they stand, so each one is checked.
+// Whether every ZIP64 end record in the file is whole and declares a size that the file can
+// hold. The zip reader allocates what such a record declares before it reads it (gigabytes for
+// a file of a few hundred bytes), and takes the size of a record cut short from bytes it never
+// read; it meets these records wherever they stand, so each one is checked.
 bool ZipEndRecordsFit(std::istream& in, uint64_t fileSize)
 {
     static constexpr char kSignature[4] = {'P', 'K', '\x06', '\x06'};
-    static constexpr size_t kHead = 12; // the signature and the 8-byte size of the rest
+    static constexpr uint64_t kHead = 12;  // the signature and the 8-byte size of the rest
+    static constexpr uint64_t kFixed = 56; // what the reader reads of every such record
     std::vector<char> buffer(1 << 16);
     uint64_t base = 0; // file offset of buffer[0]
     size_t kept = 0;   // bytes carried over from the previous read
@@ -240,23 +242,27 @@ bool ZipEndRecordsFit(std::istream& in, uint64_t fileSize)
     {
         in.read(buffer.data() + kept, static_cast<std::streamsize>(buffer.size() - kept));
         const size_t filled = kept + static_cast<size_t>(in.gcount());
-        if (filled < kHead)
-            return true;
-        const size_t last = filled - kHead; // a record head must be read whole
-        for (size_t at = 0; at <= last; ++at)
+        const bool end = !in;
+        // Before the end, a signature's head must lie wholly in the buffer; at the end every
+        // place a signature fits is looked at.
+        const size_t last = end ? (filled >= sizeof(kSignature) ? filled - sizeof(kSignature) : 0)
+                                : filled - static_cast<size_t>(kHead);
+        for (size_t at = 0; filled >= sizeof(kSignature) && at <= last; ++at)
         {
             if (std::memcmp(buffer.data() + at, kSignature, sizeof(kSignature)) != 0)
                 continue;
+            const uint64_t start = base + at;
+            if (start + kFixed > fileSize)
+                return false;
             uint64_t size = 0;
             for (size_t i = 0; i < 8; ++i)
                 size |= static_cast<uint64_t>(static_cast<unsigned char>(buffer[at + 4 + i])) << (8 * i);
-            const uint64_t start = base + at + kHead;
-            if (start > fileSize || size > fileSize - start)
+            if (size > fileSize - start - kHead)
                 return false;
         }
-        if (!in)
-            return true; // the end of the file: a record head cut short cannot be read either
-        kept = kHead - 1;
+        if (end)
+            return true;
+        kept = static_cast<size_t>(kHead) - 1;
         std::memmove(buffer.data(), buffer.data() + filled - kept, kept);
         base += filled - kept;
     }
