@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 
 // Base of every process-wide service. The instance is created on first use by
@@ -21,7 +20,9 @@ public:
             if (!s_created.load(std::memory_order_relaxed))
             {
                 T* fresh = new T(); // an exception leaves the flag clear: the next call retries
-                s_holder.reset(fresh);
+                // Registered for exit on the first creation, so that it is destroyed before
+                // anything set up earlier that may still call DestroyInstance at exit.
+                static ExitOwner owner;
                 s_instance.store(fresh, std::memory_order_relaxed);
                 s_created.store(true, std::memory_order_release);
             }
@@ -37,8 +38,7 @@ public:
             if (s_created.load(std::memory_order_relaxed))
             {
                 s_created.store(false, std::memory_order_release);
-                s_instance.store(nullptr, std::memory_order_relaxed);
-                s_holder.reset();
+                delete s_instance.exchange(nullptr, std::memory_order_relaxed);
             }
         }
     }
@@ -47,8 +47,13 @@ protected:
     CSingleton() = default;
 
 private:
-    // Owns the instance so that one still alive at process exit is deleted.
-    inline static std::unique_ptr<T> s_holder;
+    // Deletes an instance still alive at process exit, as DestroyInstance does: a later
+    // DestroyInstance (from another object's exit-time destructor) then finds none.
+    struct ExitOwner
+    {
+        ~ExitOwner() { DestroyInstance(); }
+    };
+
     inline static std::atomic<T*> s_instance{nullptr};
     inline static std::atomic<bool> s_created{false};
     inline static std::mutex s_mutex;

@@ -200,6 +200,46 @@ bool PreparePrivateFolder(const std::string& folder, uid_t ownUid, std::string& 
     return true;
 }
 
+bool CheckPrivateSocket(const std::string& path, uid_t ownUid, std::string& why, bool& absent)
+{
+    absent = false;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    struct stat info;
+    for (const bool isFolder : {true, false})
+    {
+        const std::string& name = isFolder ? folder : path;
+        if (::lstat(name.c_str(), &info) != 0)
+        {
+            absent = errno == ENOENT;
+            why = ErrnoText("cannot examine " + name);
+            return false;
+        }
+        if (S_ISLNK(info.st_mode))
+        {
+            why = name + " is a link";
+            return false;
+        }
+        if (isFolder ? !S_ISDIR(info.st_mode) : !S_ISSOCK(info.st_mode))
+        {
+            why = name + (isFolder ? " is not a folder" : " is not a socket");
+            return false;
+        }
+        if (info.st_uid != ownUid)
+        {
+            why = name + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+            return false;
+        }
+        if (isFolder && (info.st_mode & 077) != 0)
+        {
+            char mode[8];
+            std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
+            why = name + " is open to other users (mode " + mode + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool GetPeerUid(int fd, uid_t& out)
 {
     ucred credentials{};

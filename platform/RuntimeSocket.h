@@ -34,6 +34,12 @@ bool IsSocketPathUsable(const std::string& path);
 // folder), so that the caller can refuse to start instead of retrying.
 bool PreparePrivateFolder(const std::string& folder, uid_t ownUid, std::string& error, bool* foreign = nullptr);
 
+// For a client, before it connects: whether the socket at path and its folder are the user's
+// own, as a server of the user makes them (the folder a real folder, not a link, owned by
+// ownUid, mode 0700; the socket a socket, not a link, owned by ownUid). False, with the reason
+// in why, otherwise; absent is set when the folder or the socket does not exist (no server).
+bool CheckPrivateSocket(const std::string& path, uid_t ownUid, std::string& why, bool& absent);
+
 // The uid of the socket's peer from SO_PEERCRED; false when it cannot be read.
 bool GetPeerUid(int fd, uid_t& out);
 

@@ -272,6 +272,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         CloseSocket();
     mBodyLeftUnread = false;
     mResult = ResultNone;
+    mFailure.clear();
     mProgress = 0.0;
     mNbBytes = 0;
     mAccepted = false;
@@ -332,6 +333,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         {
             CloseSocket();
             mResult = ResultNoConnection;
+            mFailure = "the connection broke off";
             TLOG("web", CLog::Error, "Connection failed.");
             return;
         }
@@ -397,6 +399,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         {
             const std::string bodyText = ReadWholeBody(kMaxErrorBody);
             mResult = ResultFailed;
+            mFailure = "it answered HTTP " + std::to_string(status);
             TLOG("web", CLog::Error,
                  "Request " << mTarget << " failed,\n  response:\n"
                             << ResponseHead(response) << bodyText);
@@ -417,6 +420,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         mAccepted = false;
         CloseSocket();
         mResult = ResultTlsFailed;
+        mFailure = "its secure connection was refused: " + e.displayText();
     }
     catch (const Poco::Exception& e)
     {
@@ -424,6 +428,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         mAccepted = false;
         CloseSocket();
         mResult = ResultNoConnection;
+        mFailure = "it cannot be reached: " + e.displayText();
     }
     catch (const std::exception& e)
     {
@@ -431,6 +436,7 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         mAccepted = false;
         CloseSocket();
         mResult = ResultNoConnection;
+        mFailure = std::string("it cannot be reached: ") + e.what();
     }
 }
 
@@ -523,6 +529,7 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
         TLOG("web", CLog::Error, "Response of request " << mTarget << " is larger than 4 MiB; not read");
         CloseSocket();
         mResult = ResultFailed;
+        mFailure = "its answer is larger than 4 MiB";
         return false;
     }
     std::ostringstream text;
@@ -538,6 +545,7 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
             TLOG("web", CLog::Error, "Response of request " << mTarget << " is larger than 4 MiB; not read");
             CloseSocket();
             mResult = ResultFailed;
+            mFailure = "its answer is larger than 4 MiB";
             return false;
         }
     }
@@ -559,8 +567,10 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
             TLOG("web", CLog::Error, "Fatal error reading json response.");
         }
         TLOG("web", CLog::Debug, "Received:\n" << text.str());
+        mFailure = "its answer is not a catalogue";
         return false;
     case ResultInterrupted:
+        mFailure = "its answer broke off";
         TLOG("web", CLog::Error, "Failed to get resources, connection interrupted.");
         return false;
     case ResultNoConnection:

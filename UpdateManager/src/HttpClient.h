@@ -74,6 +74,9 @@ public:
     // The HTTP status of the last answer; 0 when none was read.
     int GetStatus() const { return mStatus; }
     int32_t GetResult() const { return mResult; }
+    // Why the last request failed, in words for the user ("it cannot be reached: Connection
+    // refused"); empty after a success.
+    const std::string& GetFailure() const { return mFailure; }
     int64_t GetContentLength() const { return mContentLength.load(); }
     int64_t GetPosition() const { return mPosition.load(); }
     double GetProgress() const { return mProgress.load(); }
@@ -97,6 +100,7 @@ private:
     std::atomic<double> mProgress{0.0};
     std::atomic<int64_t> mPosition{0};
     int32_t mResult = ResultNone;
+    std::string mFailure;
     bool mAccepted = false;
     int mStatus = 0;
     std::atomic<int64_t> mContentLength{0};

@@ -144,10 +144,12 @@ void UpdateManager::ProcessProductInfo(const std::vector<ProductInfo>& infos)
 void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector<std::string>>& skusByType,
                                          const std::string& platform)
 {
+    mCatalogueFailure.clear();
     if (mServerUrl.size() < 8 || ::strncasecmp(mServerUrl.c_str(), "https://", 8) != 0)
     {
         TLOG(kUpdateManagerCategory, CLog::Error,
              " The update server " << UrlForLog(mServerUrl) << " is not an https address: the catalogue is not asked.");
+        mCatalogueFailure = "its address is not an https address";
         return;
     }
     HttpClient client;
@@ -164,10 +166,12 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
         {
             TLOG(kUpdateManagerCategory, CLog::Error,
                  " Bad update server address " << UrlForLog(url) << ": " << e.displayText());
+            mCatalogueFailure = "its address is not a URL";
             return;
         }
         if (!received)
         {
+            mCatalogueFailure = client.GetFailure();
             if (client.GetResult() == HttpClient::ResultNoConnection ||
                 client.GetResult() == HttpClient::ResultTlsFailed)
             {

@@ -111,6 +111,9 @@ public:
     std::map<std::string, std::string>& GetRequestHeaders() { return mRequestHeaders; }
     Scanner& GetScanner() { return mScanner; }
     const std::string& GetServerUrl() const { return mServerUrl; }
+    // Why the last catalogue request gave nothing, in words ("it cannot be reached: Connection
+    // refused"); empty when it was answered.
+    const std::string& GetCatalogueFailure() const { return mCatalogueFailure; }
     const std::string& GetPlatform() const { return mPlatform; }
     bool GetQueryService() const { return mQueryService; }
     void SetQueryService(bool query) { mQueryService = query; }
@@ -136,6 +139,7 @@ private:
 
     Scanner mScanner;
     std::string mServerUrl;
+    std::string mCatalogueFailure;
     std::map<std::string, std::string> mRequestHeaders;
     std::map<ProductKey, Product> mProducts;
     std::string mScannerDefinitionPath;

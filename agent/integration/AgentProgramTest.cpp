@@ -2,6 +2,7 @@
 // the recording stub in the console's place.
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,8 +70,14 @@ public:
     {
         if (pid > 0)
         {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                CheckEnd(status); // it ended during the test
+            else
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
         }
     }
     Child(const Child&) = delete;
@@ -86,10 +93,21 @@ public:
         if (!ended)
             return -1;
         pid = -1;
+        CheckEnd(status);
         return status;
     }
 
 private:
+    // A crash fails the test; the signals a test sends to end a program do not.
+    static void CheckEnd(int status)
+    {
+        if (!WIFSIGNALED(status))
+            return;
+        const int signal = WTERMSIG(status);
+        if (signal != SIGTERM && signal != SIGKILL && signal != SIGINT && signal != SIGHUP)
+            ADD_FAILURE() << "the program ended by signal " << signal << " (" << strsignal(signal) << ")";
+    }
+
     pid_t pid = -1;
 };
 

@@ -13,6 +13,7 @@
 #include "Resources.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"
+#include "platform/LostDisplay.h"
 
 namespace Tarvel
 {
@@ -42,6 +43,8 @@ public:
             beforeInitialise();
         std::this_thread::sleep_until(entered + startDelay);
         juce::Desktop::getInstance();
+        // The display is open by now, with the toolkit's handler, which this replaces.
+        Platform::EndOnLostDisplay("quillet-console-agent", nullptr);
         juce::LookAndFeel::setDefaultLookAndFeel(JuceTarvelLib::TLookAndFeel::GetInstance());
         try
         {

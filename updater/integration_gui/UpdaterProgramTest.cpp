@@ -22,6 +22,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,8 @@ public:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        else
+            CheckEnd(status);
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -142,10 +145,19 @@ public:
         if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
             return -1;
         pid = -1;
+        CheckEnd(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
+    // A crash, during the test or at its quit, fails the test; the quit's own signal does not.
+    static void CheckEnd(int status)
+    {
+        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGTERM && WTERMSIG(status) != SIGKILL)
+            ADD_FAILURE() << "the program ended by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status))
+                          << ")";
+    }
+
     pid_t pid = -1;
 };
 
@@ -633,35 +645,42 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
 {
     Poco::Net::ServerSocket closed(Poco::Net::SocketAddress("127.0.0.1", 0));
     const std::string unreachable = "https://localhost:" + std::to_string(closed.address().port());
+    const std::string http = "http://127.0.0.1:" + std::to_string(closed.address().port());
     closed.close();
     const std::string sha256 = Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer);
-    const std::string noUpdate = "Error: the update service at " + server->BaseUrl() + " gave no update of " + kSku +
-                                 " (it cannot be reached, or it does not know the product): the product starts "
-                                 "again without updating.\n";
+    const auto noUpdate = [&](const std::string& address, const std::string& cause) {
+        return "Error: the update service at " + address + " gave no update of " + kSku + " (" + cause +
+               "): the product starts again without updating.\n";
+    };
     const struct
     {
         const char* label;
         std::function<void()> fail;
         std::string server; // empty: the test's; "none": no --server, and none in update.json
-        std::string said;   // on standard output
+        std::string said;   // on standard error, each with its own cause
     } cases[] = {
-        {"the service does not know the product", [&] { SetCatalogue(sha256, true); }, "", noUpdate},
+        {"the service does not know the product", [&] { SetCatalogue(sha256, true); }, "",
+         noUpdate(server->BaseUrl(), "it does not know the product")},
         {"the catalogue answers 500",
          [&] {
              std::lock_guard<std::mutex> lock(mutex);
              catalogueStatus = 500;
          },
-         "", noUpdate},
+         "", noUpdate(server->BaseUrl(), "it answered HTTP 500")},
         {"the catalogue is no JSON",
          [&] {
              std::lock_guard<std::mutex> lock(mutex);
              catalogue = "not json";
          },
-         "", noUpdate},
-        {"the service cannot be reached", [] {}, unreachable,
+         "", noUpdate(server->BaseUrl(), "its answer is not a catalogue")},
+        {"the service refuses the connection", [] {}, unreachable,
          "Error: the update service at " + unreachable + " gave no update of " + kSku +
-             " (it cannot be reached, or it does not know the product): the product starts again without "
-             "updating.\n"},
+             " (it cannot be reached: Connection refused"},
+        {"the host is unknown", [] {}, "https://nosuch.invalid",
+         std::string("Error: the update service at https://nosuch.invalid gave no update of ") + kSku +
+             " (it cannot be reached: Host not found"},
+        {"an http address", [] {}, http, noUpdate(http, "its address is not an https address")},
+        {"not a url", [] {}, "not a url", noUpdate("not a url", "its address is not an https address")},
         {"the first download is refused",
          [&] {
              std::lock_guard<std::mutex> lock(mutex);
@@ -697,7 +716,9 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
-        EXPECT_NE(ReadText(Output()).find(c.said), std::string::npos) << ReadText(Output());
+        const std::string errors = ReadText(Output().string() + ".err");
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Error: "), errors.rfind("Error: ")) << "one sentence\n" << errors;
         ExpectTheProductToldNotToUpdate();
         EXPECT_TRUE(Ranges().empty());
         EXPECT_FALSE(fs::exists(copyFolder));
@@ -807,4 +828,47 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A relaunch program given by a relative path could never be started: it is refused in words
+// before the service is asked, and nothing is fetched or run. Without any relaunch command an
+// update that cannot start says that nothing is updated, not that the product starts again.
+TEST_F(UpdaterProgramTest, ARelativeRelaunchPathIsRefusedAndNoRelaunchSaysNothingStarts)
+{
+    const std::string sha256 = Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer);
+    SetCatalogue(sha256);
+    fs::path copyFolder;
+    Arguments arguments = ConsoleHandOver(copyFolder);
+    ForgetTheRun();
+    const auto dashes = std::find(arguments.begin(), arguments.end(), "--");
+    ASSERT_NE(dashes, arguments.end());
+    *std::next(dashes) = "build/bin/quillet-console";
+    {
+        Child updater(arguments, Output());
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(60s), 1) << ReadText(Output().string() + ".err");
+    }
+    EXPECT_NE(ReadText(Output().string() + ".err")
+                  .find("Error: the program to start again, \"build/bin/quillet-console\", is not an absolute path. "
+                        "Nothing is updated.\n"),
+              std::string::npos)
+        << ReadText(Output().string() + ".err");
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(targets.empty()) << targets.front();
+    }
+    EXPECT_FALSE(fs::exists(Download()));
+    EXPECT_FALSE(fs::exists(root / "installer.args"));
+
+    arguments = ConsoleHandOver(copyFolder);
+    ForgetTheRun();
+    arguments.erase(std::find(arguments.begin(), arguments.end(), "--"), arguments.end());
+    SetCatalogue(sha256, true);
+    Child updater(arguments, Output());
+    ASSERT_TRUE(updater.Started());
+    EXPECT_EQ(updater.ExitCode(60s), 1) << ReadText(Output().string() + ".err"); // nothing to start
+    const std::string errors = ReadText(Output().string() + ".err");
+    EXPECT_NE(errors.find("(it does not know the product): nothing is updated.\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("starts again"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(root / "product.args"));
 }

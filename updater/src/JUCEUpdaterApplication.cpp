@@ -8,11 +8,13 @@
 #include "CLog.h"
 #include "UpdateSettings.h"
 #include "platform/DesktopScale.h"
+#include "platform/LostDisplay.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramOptions.h"
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 
 namespace Tarvel::Updater
@@ -46,7 +48,7 @@ std::string UpdaterServiceAddress(const UpdaterCommandLine& commandLine)
     const std::string folder = Tarvel::UpdateManager::UpdateSettingsFolder();
     const std::string server = Tarvel::UpdateManager::LoadUpdateSettings(folder).server;
     if (server.empty())
-        std::cout << "Error: no update service is set: give --server URL or set \"server\" in "
+        std::cerr << "Error: no update service is set: give --server URL or set \"server\" in "
                   << (folder.empty() ? std::string(Tarvel::UpdateManager::kUpdateSettingsFileName)
                                      : folder + "/" + Tarvel::UpdateManager::kUpdateSettingsFileName)
                   << ". Nothing is updated.\n"
@@ -94,12 +96,15 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
             juce::Desktop::getInstance().setGlobalScaleFactor(static_cast<float>(scale.factor / display->scale));
     window = std::make_unique<UpdaterWindow>(commandLine.sku, commandLine.server, commandLine.affinity);
     window->StartUpdate();
+    // The display is open by now, with the toolkit's handler, which this replaces.
+    Platform::EndOnLostDisplay("quillet-updater", nullptr);
 }
 
 void JUCEUpdaterApplication::shutdown()
 {
     if (window)
         GetUpdaterProcess().installComplete = window->installComplete;
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     window.reset();
     xEvents.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
@@ -134,6 +139,16 @@ int RunUpdaterProgram(int argc, char* argv[])
         return process.commandLine.help ? 0 : 1;
     }
     process.relaunchArguments = process.commandLine.relaunchArguments;
+    // A relaunch program that could never be started is refused before anything is fetched
+    // or installed: the user would be left with an update and no product running.
+    if (!process.relaunchArguments.empty() && !std::filesystem::path(process.relaunchArguments.front()).is_absolute())
+    {
+        std::cerr << "Error: the program to start again, \"" << process.relaunchArguments.front()
+                  << "\", is not an absolute path. Nothing is updated.\n"
+                  << std::flush;
+        RemoveRunFolder();
+        return 1;
+    }
 
     // Without a service there is nothing to ask: no window, and the product starts again as
     // after any update that could not start.

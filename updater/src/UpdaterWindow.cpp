@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "HttpHeaders.h"
+#include "JUCEUpdaterApplication.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -97,7 +98,11 @@ void UpdaterWindow::FailUpdate()
 void UpdaterWindow::EndBeforeStart(const std::string& reason)
 {
     // No window is shown: the reason is the only word the user gets.
-    std::cout << "Error: " << reason << ": the product starts again without updating.\n" << std::flush;
+    std::cerr << "Error: " << reason
+              << (GetUpdaterProcess().commandLine.relaunchArguments.empty()
+                      ? ": nothing is updated.\n"
+                      : ": the product starts again without updating.\n")
+              << std::flush;
     // The message loop has not run yet: it ends on its first message, the window never shown.
     finished = true;
     StopUpdate();
@@ -134,9 +139,10 @@ void UpdaterWindow::StartUpdate()
         {
             TLOG("update_manager", CLog::Error,
                  "No update of " << productKey.sku << " can start (" << Lib::ProductStatusText(state) << ")");
+            const std::string failure = updateManager.GetCatalogueFailure();
             EndBeforeStart("the update service at " + Lib::UrlForLog(updateManager.GetServerUrl()) +
-                           " gave no update of " + productKey.sku +
-                           " (it cannot be reached, or it does not know the product)");
+                           " gave no update of " + productKey.sku + " (" +
+                           (failure.empty() ? std::string("it does not know the product") : failure) + ")");
             return;
         }
     }

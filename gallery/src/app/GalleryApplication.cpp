@@ -20,6 +20,7 @@
 #include "host/InstrumentParameters.h"
 #include "host/SamplesManager.h"
 #include "platform/PlatformFolders.h"
+#include "platform/LostDisplay.h"
 #include "platform/QuitSignals.h"
 
 namespace Tarvel::Gallery
@@ -138,11 +139,16 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     // view paints in software and they stay empty.
     m_view->AttachOpenGLContext();
     m_view->grabKeyboardFocus();
+    // The display is open by now, with the toolkit's handler, which this replaces.
+    Platform::EndOnLostDisplay("tarvel-gallery", nullptr);
 }
 
 void GalleryApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // A drag image snapping back, or a fading tooltip, is a desktop window of its own: it goes
+    // while the display it lives on is still open.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     m_xEvents.reset();
     m_window.reset();
     m_view.reset();

@@ -132,10 +132,16 @@ public:
     void DownloadPack(int32_t productId, const std::string& name, int32_t retries);
     void InstallPack(int32_t productId, const std::string& name);
     void InstallCurrentPack();
-    // Adds the pack's files where nothing lies: none replaces, removes or passes through what is
-    // in place, none goes into the user's own folders (banks, playlists, tags) or beside the
-    // database; a refused or failed install takes back what it added and keeps the download.
+    // Adds the pack's files where nothing lies: none removes or passes through what is in
+    // place, none goes into the user's own folders (banks, playlists, tags) or beside the
+    // database; a refused or failed install takes back what it did and keeps the download. A
+    // file the store installed itself (kept in "StoreInstalled.json" beside the presets folder
+    // with its SHA-256) is replaced by the pack's new version while the user has not changed
+    // it; one the user changed is kept and named in GetKeptFiles(); any other file in the way
+    // refuses the install.
     bool InstallDownloadedPack(const std::string& name);
+    // The files the last install kept because the user had changed them.
+    const std::vector<std::string>& GetKeptFiles() const { return keptFiles; }
     void AddPackPresetsToDB(int32_t productId, bool isPreview);
     void CreateTemporaryFolder(std::filesystem::path& path);
     // Merges folders and adds files; refuses (false) to replace anything that differs.
@@ -195,6 +201,7 @@ public:
     int32_t sortColumn = 0;
     bool sortAscending = true;
     std::filesystem::path temporaryFolder;
+    std::vector<std::string> keptFiles;
     // Set once by the first store page that binds its parts.
     bool storeBound = false;
     // Deprecated instrument folder names and their current names (product settings).

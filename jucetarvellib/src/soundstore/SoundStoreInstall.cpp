@@ -5,6 +5,7 @@
 
 #include "CLog.h"
 #include "Performance/CTiming.h"
+#include "platform/AtomicFile.h"
 #include "presets/manager/IPresetManager.h"
 #include "presets/names/PlaylistStoreNames.h"
 #include "soundstore/PackInfoViewer.h"
@@ -12,6 +13,8 @@
 #include "soundstore/SoundStore.h"
 #include "widgets/status/StatusBars.h"
 
+#include <Poco/DigestEngine.h>
+#include <Poco/SHA2Engine.h>
 #include <juce_events/juce_events.h>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <system_error>
 #include <unistd.h>
@@ -82,12 +86,73 @@ void PackInstallRefused(const std::string& what)
     TLOG(kSoundStoreInstallCategory, CLog::Error, "Error when installing downloaded preset pack: " << what);
 }
 
+// The SHA-256 of a regular file, in hex; empty when it cannot be read.
+std::string PackInstallSha256(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
+    std::array<char, 65536> buffer{};
+    while (in)
+    {
+        in.read(buffer.data(), buffer.size());
+        engine.update(buffer.data(), static_cast<unsigned>(in.gcount()));
+    }
+    if (!in.eof())
+        return {};
+    return Poco::DigestEngine::digestToHex(engine.digest());
+}
+
+// The files the store installed, by absolute path, with the SHA-256 each had then.
+using StoreInstalledFiles = std::map<std::string, std::string>;
+
+fs::path StoreInstalledRecordPath(const fs::path& presetsFolder)
+{
+    return (presetsFolder / ".." / "StoreInstalled.json").lexically_normal();
+}
+
+StoreInstalledFiles LoadStoreInstalled(const fs::path& record)
+{
+    StoreInstalledFiles files;
+    std::ifstream in(record, std::ios::binary);
+    if (!in)
+        return files;
+    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+    if (!document.is_object() || !document.contains("files") || !document["files"].is_object())
+    {
+        TLOG(kSoundStoreInstallCategory, CLog::Warning, "Not understood, no file counts as the store's: " << record);
+        return files;
+    }
+    for (const auto& [path, hash] : document["files"].items())
+        if (hash.is_string())
+            files[path] = hash.get<std::string>();
+    return files;
+}
+
+void SaveStoreInstalled(const fs::path& record, const StoreInstalledFiles& files)
+{
+    nlohmann::json document = {{"version", 1}, {"files", nlohmann::json::object()}};
+    for (const auto& [path, hash] : files)
+        document["files"][path] = hash;
+    std::string error;
+    if (!Platform::WriteFileAtomically(
+            record.string(), document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error))
+        TLOG(kSoundStoreInstallCategory, CLog::Error,
+             "Cannot keep the store's installed files in " << record << ": " << error);
+}
+
 // The files of a pack, checked before anything is written: each goes to a free place (or finds
 // the same bytes already there), none replaces, removes or passes through what lies in place.
 // An install that fails part-way takes back the files and folders it made.
 class PackInstallPlan
 {
 public:
+    explicit PackInstallPlan(const StoreInstalledFiles& installedFiles)
+        : m_installed(installedFiles)
+    {
+    }
+
     // Tells whether a file or folder at this path relative to its part may be installed at all.
     using Placement = std::function<bool(const fs::path& relative, bool folder)>;
 
@@ -149,6 +214,19 @@ public:
         for (const PlannedCopy& copy : m_copies)
         {
             std::error_code error;
+            // A file of an earlier version goes aside first, so that a failure puts it back.
+            const fs::path aside = copy.target.string() + ".store-earlier";
+            if (copy.replaces)
+            {
+                fs::rename(copy.target, aside, error);
+                if (error)
+                {
+                    PackInstallRefused("cannot replace " + copy.target.string() + ": " + error.message());
+                    TakeBack();
+                    return false;
+                }
+                m_asides.emplace_back(aside, copy.target);
+            }
             if (!MakeFolders(copy.target.parent_path()) ||
                 !fs::copy_file(copy.source, copy.target, fs::copy_options::none, error) || error)
             {
@@ -158,8 +236,17 @@ public:
             }
             m_madeFiles.push_back(copy.target);
         }
+        std::error_code ignored;
+        for (const auto& [aside, target] : m_asides)
+            fs::remove(aside, ignored);
+        m_asides.clear();
         return true;
     }
+
+    // The pack's files in place now (written, or found with the same bytes), for the record.
+    const std::vector<fs::path>& Placed() const { return m_placed; }
+    // The store's files the user changed, kept.
+    const std::vector<std::string>& Kept() const { return m_kept; }
 
 private:
     struct PlannedCopy
@@ -167,6 +254,7 @@ private:
         fs::path source;
         fs::path target;
         bool last = false;
+        bool replaces = false; // an earlier version the store installed, unchanged since
     };
 
     bool Plan(const fs::path& source, const fs::path& targetRoot, const fs::path& relative, bool last = false)
@@ -185,15 +273,34 @@ private:
                 return false;
             }
         }
-        const fs::path target = targetRoot / relative;
+        const fs::path target = (targetRoot / relative).lexically_normal();
         const fs::file_type type = fs::symlink_status(target, error).type();
         if (type == fs::file_type::not_found)
         {
             m_copies.push_back({source, target, last});
+            m_placed.push_back(target);
             return true;
         }
         if (type == fs::file_type::regular && PackInstallSameBytes(source, target))
+        {
+            m_placed.push_back(target);
             return true;
+        }
+        const auto installed = m_installed.find(target.string());
+        if (type == fs::file_type::regular && installed != m_installed.end())
+        {
+            // The store's own file: a new version replaces it unless the user changed it.
+            if (PackInstallSha256(target) == installed->second)
+            {
+                m_copies.push_back({source, target, last, true});
+                m_placed.push_back(target);
+            }
+            else
+            {
+                m_kept.push_back(target.string());
+            }
+            return true;
+        }
         PackInstallRefused("would replace " + target.string());
         return false;
     }
@@ -219,11 +326,18 @@ private:
         std::error_code error;
         for (auto it = m_madeFiles.rbegin(); it != m_madeFiles.rend(); ++it)
             fs::remove(*it, error);
+        for (const auto& [aside, target] : m_asides)
+            fs::rename(aside, target, error);
+        m_asides.clear();
         for (auto it = m_madeFolders.rbegin(); it != m_madeFolders.rend(); ++it)
             fs::remove(*it, error); // only when empty
     }
 
+    const StoreInstalledFiles& m_installed;
     std::vector<PlannedCopy> m_copies;
+    std::vector<fs::path> m_placed;
+    std::vector<std::string> m_kept;
+    std::vector<std::pair<fs::path, fs::path>> m_asides; // (aside, target) of replaced files
     std::vector<fs::path> m_madeFiles;
     std::vector<fs::path> m_madeFolders;
 };
@@ -646,7 +760,10 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
             return parts.size() > 2 || isFolder;
         };
         const auto anywhere = [](const fs::path&, bool) { return true; };
-        PackInstallPlan plan;
+        keptFiles.clear();
+        const fs::path record = StoreInstalledRecordPath(presetsFolder);
+        StoreInstalledFiles installed = LoadStoreInstalled(record);
+        PackInstallPlan plan(installed);
         if (!plan.Add(presetsSource, presetsFolder, presetsPlace, name + ".json"))
             return false;
         const bool withShared = SoundStoreInstallExists(sharedSource);
@@ -657,6 +774,13 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
             return false;
         if (!plan.Carry())
             return false;
+        for (const fs::path& placed : plan.Placed())
+            installed[placed.string()] = PackInstallSha256(placed);
+        SaveStoreInstalled(record, installed);
+        keptFiles = plan.Kept();
+        for (const std::string& kept : keptFiles)
+            TLOG(kSoundStoreInstallCategory, CLog::Notice,
+                 "Pack " << name << ": the user's changed file is kept: " << kept);
         RemoveTree(presetsSource);
         if (withShared)
             RemoveTree(sharedSource);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -448,4 +449,53 @@ TEST(PlaylistArchiveEntries, OnlyRelativeNamesInsideTheFolderPass)
         EXPECT_TRUE(IsSafePlaylistArchiveEntry(good)) << good;
     for (const char* bad : {"", "/etc/passwd", "../x", "a/../../x", "a/..", "a\\b", ".."})
         EXPECT_FALSE(IsSafePlaylistArchiveEntry(bad)) << bad;
+}
+
+namespace
+{
+
+// A ZIP64 end record of the given declared size, where the zip reader meets it: at the start
+// of the file, or after a stored entry. 229 bytes in all, as the fuzzer's finding.
+std::string Zip64EndRecord(uint64_t declared, const std::string& before = std::string())
+{
+    std::string bytes = before + std::string("PK\x06\x06", 4);
+    for (int i = 0; i < 8; ++i)
+        bytes += static_cast<char>((declared >> (8 * i)) & 0xFF);
+    bytes.resize(std::max<size_t>(bytes.size() + 44, 229), '\0');
+    return bytes;
+}
+
+} // namespace
+
+// A tiny archive whose ZIP64 end record declares gigabytes, or is cut short (the reader would
+// take its size from bytes it never read), is refused before the zip reader allocates what it
+// declares; one whose record fits the file reads on as before.
+TEST(PlaylistArchiveEndRecords, ADeclaredSizeBeyondTheFileIsRefusedBeforeReading)
+{
+    const fs::path folder = fs::temp_directory_path() / ("qc-zip64-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "into");
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"1 GiB at the start", Zip64EndRecord(1ull << 30), true},
+        {"2 GiB", Zip64EndRecord(2ull << 30), true},
+        {"the largest size", Zip64EndRecord(~0ull), true},
+        {"after other bytes", Zip64EndRecord(1ull << 30, std::string(70000, 'x')), true},
+        {"a record cut short, its size never read", std::string("PK\x06\x06\0\0\0\0\0\x04", 10), true},
+        {"a size the file holds", Zip64EndRecord(100), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path archive = folder / "input.zip";
+        std::ofstream(archive, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::string first, reason;
+        EXPECT_FALSE(UnpackPlaylistArchive(archive, folder / "into", {}, first, reason));
+        EXPECT_EQ(reason == "the archive's end record declares more than the file holds", c.refused) << reason;
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }

@@ -397,5 +397,46 @@ TEST_F(Install, ThePackPageInstallsAPackItHasNotDownloaded)
     EXPECT_EQ(manager.requests.size(), 1u);
 }
 
+// A changed pack installs again: the files the store installed and the user left as they were
+// take the new version; one the user changed is kept and named; a file the store never
+// installed still refuses the install, with nothing of it done.
+TEST_F(Install, AChangedPackReplacesTheStoresOwnFilesAndKeepsTheUsersChanges)
+{
+    Unpack();
+    ASSERT_TRUE(store->InstallDownloadedPack("Zeta"));
+    const fs::path p1 = presetsRoot / "Old Synth" / "Zeta" / "p1";
+    const fs::path p2 = presetsRoot / "New Synth" / "Zeta" / "p2";
+    const fs::path shared = folder.Path() / "Shared" / "Zeta" / "s.txt";
+    ASSERT_EQ(ReadText(p1), "one");
+    WriteText(p2, "my edit");
+
+    const auto versionTwo = [&] {
+        fs::remove_all(download);
+        Unpack();
+        WriteText(download / "Presets" / "Zeta.json", R"({"version":"2"})");
+        WriteText(download / "Presets" / "Old Synth" / "Zeta" / "p1", "one v2");
+        WriteText(download / "Presets" / "New Synth" / "Zeta" / "p2", "two v2");
+        WriteText(download / "Shared" / "Zeta" / "s.txt", "shared v2");
+    };
+    versionTwo();
+    ASSERT_TRUE(store->InstallDownloadedPack("Zeta"));
+    EXPECT_EQ(ReadText(p1), "one v2");
+    EXPECT_EQ(ReadText(shared), "shared v2");
+    EXPECT_EQ(ReadText(p2), "my edit");
+    EXPECT_EQ(store->GetKeptFiles(), std::vector<std::string>{p2.lexically_normal().string()});
+    EXPECT_EQ(ReadText(presetsRoot / "Zeta.json"), R"({"version":"2"})");
+
+    // The user's own file where a later version puts one of its own.
+    WriteText(presetsRoot / "New Synth" / "Zeta" / "p3", "mine");
+    versionTwo();
+    WriteText(download / "Presets" / "Old Synth" / "Zeta" / "p1", "one v3");
+    WriteText(download / "Presets" / "New Synth" / "Zeta" / "p3", "theirs");
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(store->InstallDownloadedPack("Zeta"));
+    EXPECT_TRUE(log.Contains("would replace " + (presetsRoot / "New Synth" / "Zeta" / "p3").string()));
+    EXPECT_EQ(ReadText(presetsRoot / "New Synth" / "Zeta" / "p3"), "mine");
+    EXPECT_EQ(ReadText(p1), "one v2") << "a refused install replaced a file";
+}
+
 } // namespace
 } // namespace SoundStoreTest

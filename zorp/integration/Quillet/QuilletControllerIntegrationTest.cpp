@@ -5,6 +5,7 @@
 #include "QuilletVirtualUnits.h"
 
 #include <set>
+#include <thread>
 
 using namespace QuilletTest;
 using namespace QuilletIntegration;
@@ -196,4 +197,24 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
     EXPECT_EQ(controller->GetCurrentDevice(), device);
 
     EXPECT_EQ(watches(), opened);
+}
+
+// The user changes unit while the first unit's first read is still running (a unit slow to
+// answer), and the message thread is busy meanwhile, so that both openings have ended before
+// it takes their results: the second unit is started after its own read's reports and stays
+// shown as known ("IsInit" 1).
+TEST_F(QuilletOnVirtualUnits, ASwitchDuringTheFirstReadLeavesTheNewUnitStarted)
+{
+    constexpr const char* kQl1 = "QL1X240001";
+    Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}, {"model": "QL1", "serial": "QL1X240001"}]})",
+          [] { ASSERT_EQ(qcsim_inject_latency(kSerial, nullptr, 0xB2, 300, 1), QCSIM_OK) << qcsim_last_error(); });
+    ASSERT_EQ(Items("BASE_Device Selection"), (std::vector<std::string>{"QL4 - QL4X240117", "QL1 - QL1X240001"}));
+    Pump(20ms);
+    controller->SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
+    Pump(20ms); // the switch opens the QL1, whose read waits behind the QL4's
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(PumpUntil([&] { return controller->GetCurrentDeviceIdentifier().serial == kQl1; }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return Value("IsInit") == 1.0f; }, 10s));
+    Pump(500ms);
+    EXPECT_EQ(Value("IsInit"), 1.0f) << "the QL1 is shown as not read";
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Controller/Names/ChannelNames.h"
+#include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
 
 using namespace QuilletIntegration;
@@ -61,6 +63,28 @@ protected:
             PumpUntil([&] { return done->load() && controller->StateUpdatesSuspended().load() == 0; }, 10s);
         Pump(50ms); // what the job posted at its end
         return ended;
+    }
+
+    // Loads as the command line does: the load's words, or its failure's.
+    std::string Load(const std::string& path)
+    {
+        auto said = std::make_shared<std::string>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        controller->StateUpdatesSuspended() = 1;
+        controller->GetPresetFileManager().RunJob([this, path, said, done] {
+            try
+            {
+                *said = controller->ImportUnitPreset(path);
+            }
+            catch (const std::exception& error)
+            {
+                *said = error.what();
+            }
+            *done = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return done->load() && controller->StateUpdatesSuspended().load() == 0; }, 10s));
+        Pump(50ms);
+        return *said;
     }
 
     static std::string FileText(const std::string& path)
@@ -122,4 +146,53 @@ TEST_F(QuilletUnitPresets, AChangeOfTheUserMarksThePresetUnsaved)
     EXPECT_EQ(Value("BASE_Unit Preset Modified"), 1.f);
     ASSERT_TRUE(Run(false, path));
     EXPECT_EQ(Value("BASE_Unit Preset Modified"), 0.f);
+}
+
+// Another model's preset (by its extension, or renamed) and another model's side file are
+// refused in words with nothing written; a side file that is not understood leaves the values
+// loaded and says that the names could not be restored.
+TEST_F(QuilletUnitPresets, AnotherModelsPresetOrSideFileIsRefusedInWords)
+{
+    controller->SetUnitPresetExtras(std::make_shared<Tarvel::Baltaro::ChannelNamesPresetExtras>(
+        [](const std::string&) { return std::string("QL4"); }, nullptr));
+    const std::string names = Tarvel::Baltaro::ChannelNames::FilePath(kSerial);
+    const std::string own = env.folder / "own.ql4p";
+    controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 1.f, true);
+    controller->SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
+    ASSERT_TRUE(Run(false, own));
+    controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 0.f, true);
+    controller->SendParamToDevice(Id("MainMixChanMute_0"), 0.f, "", false);
+    Pump(100ms);
+
+    // A QL1's whole-unit preset: a few names shared with the QL4, the rest its own.
+    const std::string ql1 = "PresetVersion: 1\nInput_48V\n0\nInput_INST\n1\nLoopBack\n1\n"
+                            "LoopbackMix_ChanLevel_0\n0.2\nLoopbackMix_OutputLevel\n0.3\n";
+    std::ofstream(env.folder / "other.ql1p") << ql1;
+    std::ofstream(env.folder / "renamed.ql4p") << ql1;
+    const std::string sideOfQl1 = R"({"version": 1, "model": "QL1", "serial": "QL1X240001",)"
+                                  R"( "names": {"in1": "Vocal"}, "hidden": ["usb34"]})";
+    std::ofstream(env.folder / "own.names.json") << sideOfQl1;
+    const struct
+    {
+        std::string path;
+        std::string said;
+    } refused[] = {
+        {env.folder / "other.ql1p", "a .ql1p preset is another model's: this unit takes .ql4p presets"},
+        {env.folder / "renamed.ql4p", "the preset is another model's: 4 of its 5 names are unknown to this unit"},
+        {own, "the preset is another model's: its names file is for a QL1, not this QL4"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Load(c.path), c.said);
+        EXPECT_EQ(Value("MainMixChanMute_0"), 0.f) << "a value of the refused preset was applied";
+        EXPECT_FALSE(std::filesystem::exists(names)) << "the unit's names were replaced";
+    }
+
+    // A side file that is not understood: the values load, and the load says the names did not.
+    std::ofstream(env.folder / "own.names.json", std::ios::trunc) << "{ not json";
+    EXPECT_EQ(Load(own),
+              "the channel names could not be restored: " + (env.folder / "own.names.json") + " is not understood");
+    EXPECT_EQ(Value("MainMixChanMute_0"), 1.f);
+    EXPECT_FALSE(std::filesystem::exists(names));
 }

@@ -6,6 +6,7 @@
 #include "VirtualUnitTestSupport.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,10 +34,13 @@ inline constexpr std::chrono::milliseconds kNoticeDelay{500};
 class QuilletOnVirtualUnits : public ::testing::Test
 {
 protected:
-    void Start(const std::string& scenario)
+    // beforeInit runs on the loaded scenario (a fault to inject, say).
+    void Start(const std::string& scenario, const std::function<void()>& beforeInit = {})
     {
         ::setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        if (beforeInit)
+            beforeInit();
         controller = std::make_unique<QuilletController>();
         controller->SetInitNoticeDelay(kNoticeDelay);
         controller->SetView(&view);

@@ -1,9 +1,11 @@
 #include "Controller/Preferences.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <unistd.h>
 
@@ -114,6 +116,7 @@ void Preferences::SetPref(const std::string& name, const std::string& value)
     }
     TLOG(kPreferencesCategory, CLog::Info, "Set pref " << name << " to " << value);
     std::lock_guard<std::mutex> guard(lock);
+    changed.insert(name);
     for (auto& entry : entries)
     {
         if (entry.first == name)
@@ -125,11 +128,50 @@ void Preferences::SetPref(const std::string& name, const std::string& value)
     entries.emplace_back(name, value);
 }
 
+namespace
+{
+
+// The entries of a preferences file as it stands; false when it is missing, too large or not
+// wholly understood.
+bool ReadPreferenceEntries(const std::string& path, const std::string& paramTag, const std::string& nameAttr,
+                           const std::string& valueAttr, PreferenceEntries& out)
+{
+    std::error_code status;
+    const std::uintmax_t size = std::filesystem::file_size(path, status);
+    if (status || size > Preferences::kMaxFileSize)
+        return false;
+    try
+    {
+        rapidxml::xml_document<> document;
+        std::string text;
+        if (!LoadXmlFile(path, document, text))
+            return false;
+        const rapidxml::xml_node<>* root = document.first_node("rootnode");
+        if (root == nullptr)
+            return false;
+        for (const rapidxml::xml_node<>* node = root->first_node(paramTag.c_str(), paramTag.size()); node != nullptr;
+             node = node->next_sibling(paramTag.c_str(), paramTag.size()))
+        {
+            if (node->type() == rapidxml::node_element)
+                out.emplace_back(AttributeText(*node, nameAttr), AttributeText(*node, valueAttr));
+        }
+    }
+    catch (...)
+    {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Preferences::Load()
 {
     TLOG(kPreferencesCategory, CLog::Info, "Loading Preferences");
     std::lock_guard<std::mutex> guard(lock);
     entries.clear();
+    changed.clear();
     damaged = false;
     const std::string path = GetPrefFilePath();
     std::error_code status;
@@ -236,6 +278,30 @@ bool Preferences::Save()
                     TLOG(kPreferencesCategory, CLog::Warning, "The damaged preferences file is kept as " << kept);
                 damaged = false;
             }
+            else
+            {
+                // What another program wrote since stays, but for the names set here.
+                PreferenceEntries merged;
+                if (ReadPreferenceEntries(path, paramTag, nameAttr, valueAttr, merged))
+                {
+                    // A name the file holds twice is matched occurrence by occurrence.
+                    std::map<std::string, size_t> seen;
+                    for (const auto& own : entries)
+                    {
+                        const std::string& name = own.first;
+                        size_t skip = seen[name]++;
+                        const auto found = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) {
+                            return entry.first == name && skip-- == 0;
+                        });
+                        if (found == merged.end())
+                            merged.push_back(own);
+                        else if (changed.count(name) != 0)
+                            found->second = own.second;
+                    }
+                    entries = std::move(merged);
+                }
+            }
+            changed.clear();
             for (const auto& [name, value] : entries)
             {
                 rapidxml::xml_node<>* node = CreateXmlNode(document, paramTag, root);

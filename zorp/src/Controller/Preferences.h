@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     bool Load() override;
     // A file Load found damaged is first kept beside it as "<name>.bad", so that writing the
     // defaults never loses what the user had; when it cannot be kept, nothing is written.
+    // Another program of the user (the command line, a second console) may have written the
+    // file since: its entries are kept, and this store's own changes since its last save
+    // replace theirs. The store holds the merged entries afterwards.
     bool Save() override;
 
     // Creates the missing folders of a file's path. Throws std::filesystem::filesystem_error.
@@ -64,6 +68,8 @@ protected:
     std::string product;
     // Set by a Load that found the file damaged; cleared once it is kept aside.
     bool damaged = false;
+    // The names set since the last save.
+    std::set<std::string> changed;
 };
 
 // Reads the file but never writes it.

@@ -252,3 +252,27 @@ TEST_F(PreferencesTest, StoresThatNeverWrite)
 }
 
 } // namespace
+
+// Two programs of the user hold the preferences at once (a console and the command line): a
+// save keeps what the other wrote meanwhile and replaces only the names it set itself, and the
+// store holds the merged entries afterwards.
+TEST_F(PreferencesTest, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
+{
+    WriteFile(R"(<?xml version="1.0" encoding="utf-8"?><rootnode><param name="Mute" value="0"/>)"
+              R"(<param name="Skin" value="Dark"/></rootnode>)");
+    Preferences console(kControllerPreferencesFile);
+    Preferences commandLine(kControllerPreferencesFile);
+    ASSERT_TRUE(console.Load());
+    ASSERT_TRUE(commandLine.Load());
+
+    commandLine.SetPref("Mute", "1");
+    commandLine.SetPref("Level", "0.2");
+    ASSERT_TRUE(commandLine.Save());
+    console.SetPref("Skin", "Light");
+    ASSERT_TRUE(console.Save());
+    EXPECT_EQ(console.GetPrefs(), (PreferenceEntries{{"Mute", "1"}, {"Skin", "Light"}, {"Level", "0.2"}}));
+
+    Preferences again(kControllerPreferencesFile);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetPrefs(), console.GetPrefs());
+}

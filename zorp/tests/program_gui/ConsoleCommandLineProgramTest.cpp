@@ -353,6 +353,10 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
         {{"--toggle", "Mixer 1 Channel 0 Level"}, &kCliOneQl4, 6, "is not a switch"},
         {{"--set", "Firmware Upgrade=0"}, &kCliOneQl4, 6, "Firmware Upgrade cannot be changed"},
         {{"--set", "Firmware Version=9.9.9"}, &kCliOneQl4, 6, "Firmware Version cannot be changed"},
+        {{"--set", "MainMixChanLevelLeft_0=-6"},
+         &kCliOneQl4,
+         6,
+         "MainMixChanLevelLeft_0 is read from the unit and cannot be changed"},
         {{"--preset-load", "/nonexistent/studio.ql4p"}, &kCliOneQl4, 1, "no preset file /nonexistent/studio.ql4p"},
         // A save that fails says why, as the file system does.
         {{"--preset-save", "/nonexistent/studio.ql4p"},
@@ -487,4 +491,92 @@ TEST_F(ConsoleCommandLineTest, ASecondStartBringsTheWindowForwardWithTheUnitName
     XCloseDisplay(display);
     EXPECT_EQ(console->WaitFor(0ms), -1) << "the console ended";
     console.reset(); // before its window manager
+}
+
+namespace
+{
+
+// The preset file's value line of a name set to value.
+std::string CliWithValue(std::string preset, const std::string& name, const std::string& value)
+{
+    const size_t at = preset.find("\n" + name + "\n");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + name.size() + 2;
+    preset.replace(start, preset.find('\n', start) - start, value);
+    return preset;
+}
+
+} // namespace
+
+// Another model's whole-unit preset, by its extension or renamed, is refused in words, and
+// nothing reaches the unit.
+TEST_F(ConsoleCommandLineTest, AnotherModelsPresetIsRefusedInWords)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},)"
+                          R"( {"model": "QL1", "serial": "QL1X240001"}]})"),
+              QCSIM_OK);
+    const std::string small = (root / "small.ql1p").string();
+    CliRun run = Run({"--preset-save", small, "--serial", kCliQl1});
+    ASSERT_EQ(run.code, 0) << run.err;
+    fs::copy_file(small, root / "renamed.ql4p");
+    const struct
+    {
+        std::string file;
+        const char* said;
+    } cases[] = {
+        {small, "a .ql1p preset is another model's: this unit takes .ql4p presets"},
+        {(root / "renamed.ql4p").string(), "the preset is another model's: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const uint32_t mark = qcsim_log_count();
+        run = Run({"--preset-load", c.file, "--serial", kCliQl4});
+        EXPECT_EQ(run.code, 1) << run.out;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(CliWritesSince(mark), 0u) << "the refused preset reached the unit";
+    }
+}
+
+// A whole-unit preset loaded into a QL1 by the command line alone keeps its software-mixer
+// values when a console opens the unit afterwards: the console takes them, not its default
+// software-mixer preset, and they survive its quit.
+TEST_F(ConsoleCommandLineTest, ASoftwareMixerLoadedWithoutAConsoleSurvivesTheConsole)
+{
+    ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})"), QCSIM_OK);
+    const std::string mix = (root / "mix.ql1p").string();
+    CliRun run = Run({"--preset-save", mix});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string edited = CliWithValue(ReadText(mix), "SLS_Input_Mute_0_0", "1");
+    ASSERT_FALSE(edited.empty()) << ReadText(mix);
+    std::ofstream(mix, std::ios::trunc) << edited;
+    run = Run({"--preset-load", mix});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "loaded " + mix + "\n");
+    const fs::path preferences = root / "config/Tarvel/Quillet Console/tmp/bt.pref.xml";
+    const auto muteKept = [&] {
+        const std::string text = ReadText(preferences.string());
+        const std::string key = "name=\"__" + std::string(kCliQl1) + "__SLS_Input_Mute_0_0\" value=\"";
+        const size_t at = text.find(key);
+        return at != std::string::npos && text.compare(at + key.size(), 1, "1") == 0;
+    };
+    ASSERT_TRUE(muteKept()) << ReadText(preferences.string());
+
+    // The console opens the unit; only it can answer (this command line has no driver).
+    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string said = Run({"--get", "IsInit"}).out;
+            return said == "IsInit=On\n" || said == "IsInit=1\n";
+        },
+        kCliLimit))
+        << ReadText((root / "console.log").string());
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+    EXPECT_FALSE(WaitUntil([&] { return !muteKept(); }, 5s)) << "the console put its default preset over the load";
+    console.reset();
+    EXPECT_TRUE(muteKept()) << ReadText(preferences.string());
 }

@@ -511,6 +511,50 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     EXPECT_TRUE(onScreen());
 }
 
+// An X server that goes away under the console (a logout, a restarted XWayland) ends it with
+// a line saying why and status 1: no crash in the exit handlers, its preferences kept.
+TEST_F(ConsoleNavigationTest, ALostDisplayEndsTheConsoleCleanly)
+{
+    auto server = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                                                                   "1920x1080x24", "-nolisten", "tcp"},
+                                          (root / "xvfb.log").string());
+    ASSERT_TRUE(server->Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    Child& console = StartConsole();
+    const fs::path preferences = root / "config/Tarvel/Quillet Console/tmp/bt.pref.xml";
+    {
+        XServer screen;
+        ASSERT_TRUE(screen.Open());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = screen.FindWindows(kNavTitle);
+                return !found.empty() &&
+                       NavSameColour(screen.PixelAt(found.front(), kNavMuteX, kNavMuteY), kNavButtonColour);
+            },
+            kNavStartLimit))
+            << ConsoleOutput();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(preferences); }, 20s)) << ConsoleOutput();
+    server.reset(); // the X server ends
+    const int status = console.WaitFor(60s);
+    ASSERT_NE(status, -1) << "the console runs on without its display\n" << console.Report() << ConsoleOutput();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << ConsoleOutput();
+    EXPECT_NE(ConsoleOutput().find("quillet-console: the connection to the X display was lost; ending"),
+              std::string::npos)
+        << ConsoleOutput();
+    EXPECT_NE(ReadText(preferences.string()).find("<"), std::string::npos) << "the preferences are gone";
+}
+
 // A 4K desktop at twice the scale (XSETTINGS, as GNOME's and Xfce's settings daemons say it)
 // and one at 1.5 (Xft.dpi, as KDE's and xrdb say it): the window comes at that scale, whole,
 // and its controls take clicks where they are drawn.

@@ -1,5 +1,6 @@
 // Quillet Console as a user starts it: the real program over the simulator daemon (one QL4
 // and one QL1), with temporary XDG folders, watched and driven through the X server.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -1533,4 +1534,35 @@ TEST_F(ConsoleProgramTest, PluggingAUnitFlashesTheToolbar)
     EXPECT_TRUE(SameColour(flashed, kFlashColour)) << std::hex << flashed << " in " << saved;
 
     ASSERT_TRUE(WaitForColour(window, kToolbarQuietX, kToolbarQuietY, kPanelColour, 10s)) << "the flash never ended";
+}
+
+// A program that crashes fails the test that started it, whether it crashes while the test
+// runs or when the test ends it; an error status or the test's own quit signal does not.
+TEST(ProgramChildTest, AChildThatCrashesFailsTheTest)
+{
+    const fs::path log = fs::temp_directory_path() / ("qc-child-" + std::to_string(getpid()) + ".log");
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"kill -SEGV $$", true},
+        {"kill -ABRT $$", true},
+        {"exit 1", false},
+        {"trap 'kill -BUS $$' TERM; echo ready; while :; do sleep 0.05; done", true}, // at quit
+        {"echo ready; exec sleep 60", false},                                         // ended by the quit
+    };
+    for (const auto& [script, crashes] : cases)
+    {
+        SCOPED_TRACE(script);
+        const auto run = [&, script = script] {
+            Child child({"/bin/sh", "-c", script}, log.string());
+            ASSERT_TRUE(child.Started());
+            if (script.find("ready") != std::string::npos)
+                ASSERT_TRUE(WaitUntil([&] { return ReadText(log.string()).find("ready") != std::string::npos; }, 20s));
+            else
+                EXPECT_NE(child.WaitFor(20s), -1);
+        };
+        if (crashes)
+            EXPECT_NONFATAL_FAILURE(run(), "ended by signal");
+        else
+            run();
+        std::filesystem::remove(log);
+    }
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -222,6 +223,53 @@ bool IsSafePlaylistArchiveEntry(std::string_view name)
     return true;
 }
 
+namespace
+{
+
+// Whether every ZIP64 end record in the file is whole and declares a size that the file can
+// hold. The zip reader allocates what such a record declares before it reads it (gigabytes for
+// a file of a few hundred bytes), and takes the size of a record cut short from bytes it never
+// read; it meets these records wherever they stand, so each one is checked.
+bool ZipEndRecordsFit(std::istream& in, uint64_t fileSize)
+{
+    static constexpr char kSignature[4] = {'P', 'K', '\x06', '\x06'};
+    static constexpr uint64_t kHead = 12;  // the signature and the 8-byte size of the rest
+    static constexpr uint64_t kFixed = 56; // what the reader reads of every such record
+    std::vector<char> buffer(1 << 16);
+    uint64_t base = 0; // file offset of buffer[0]
+    size_t kept = 0;   // bytes carried over from the previous read
+    for (;;)
+    {
+        in.read(buffer.data() + kept, static_cast<std::streamsize>(buffer.size() - kept));
+        const size_t filled = kept + static_cast<size_t>(in.gcount());
+        const bool end = !in;
+        // Before the end, a signature's head must lie wholly in the buffer; at the end every
+        // place a signature fits is looked at.
+        const size_t last = end ? (filled >= sizeof(kSignature) ? filled - sizeof(kSignature) : 0)
+                                : filled - static_cast<size_t>(kHead);
+        for (size_t at = 0; filled >= sizeof(kSignature) && at <= last; ++at)
+        {
+            if (std::memcmp(buffer.data() + at, kSignature, sizeof(kSignature)) != 0)
+                continue;
+            const uint64_t start = base + at;
+            if (start + kFixed > fileSize)
+                return false;
+            uint64_t size = 0;
+            for (size_t i = 0; i < 8; ++i)
+                size |= static_cast<uint64_t>(static_cast<unsigned char>(buffer[at + 4 + i])) << (8 * i);
+            if (size > fileSize - start - kHead)
+                return false;
+        }
+        if (end)
+            return true;
+        kept = static_cast<size_t>(kHead) - 1;
+        std::memmove(buffer.data(), buffer.data() + filled - kept, kept);
+        base += filled - kept;
+    }
+}
+
+} // namespace
+
 bool UnpackPlaylistArchive(const fs::path& archive, const fs::path& into, const PlaylistArchiveLimits& limits,
                            std::string& firstName, std::string& reason)
 {
@@ -234,6 +282,15 @@ bool UnpackPlaylistArchive(const fs::path& archive, const fs::path& into, const 
             reason = "the archive cannot be opened";
             return false;
         }
+        std::error_code sizeError;
+        const uint64_t fileSize = fs::file_size(archive, sizeError);
+        if (sizeError || !ZipEndRecordsFit(in, fileSize))
+        {
+            reason = "the archive's end record declares more than the file holds";
+            return false;
+        }
+        in.clear();
+        in.seekg(0);
         std::vector<std::string> names;
         {
             // Every entry is checked before anything is written: an archive only fills its folder.

@@ -53,6 +53,14 @@ BaltaroController::~BaltaroController()
     Shutdown();
 }
 
+void BaltaroController::KeepPreferences()
+{
+    if (!savePreferencesOnShutdown || !preferences)
+        return;
+    preferences->SetPref("LastConnectedDevice", GetCurrentDeviceIdentifier().uid);
+    preferences->Save();
+}
+
 void BaltaroController::Shutdown()
 {
     QC_ASSERT_MESSAGE_THREAD();
@@ -113,11 +121,7 @@ void BaltaroController::Shutdown()
     if (current && GetCurrentDevice())
         current->DetachFromInterface();
 
-    if (savePreferencesOnShutdown)
-    {
-        preferences->SetPref("LastConnectedDevice", GetCurrentDeviceIdentifier().uid);
-        preferences->Save();
-    }
+    KeepPreferences();
 
     current.reset();
     ReplaceStateController(nullptr);

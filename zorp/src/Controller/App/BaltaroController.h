@@ -105,6 +105,9 @@ public:
     // derived class calls it first thing in its own destructor, so that no other thread
     // calls into the object while its classes are being taken down. Message thread; once.
     void Shutdown();
+    // What a quit writes of the preferences, for an end that cannot wait for the quit (a lost
+    // display). Message thread.
+    void KeepPreferences();
 
     // Listener notification of the device manager, from any thread.
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
@@ -183,9 +186,11 @@ public:
     // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
     // throw as Export and Import do. Afterwards the window's preset shows the file's name, saved.
     // The side file is written after the preset file and read after it; a side file that
-    // cannot be written fails the save, one that cannot be read is logged and skipped.
+    // cannot be written fails the save. A side file of another model refuses the load
+    // (UnitPresetRefused) before anything is applied; one that cannot be read or taken leaves
+    // the values loaded, and the load returns the words saying so (empty when all was taken).
     void ExportUnitPreset(const std::string& path);
-    void ImportUnitPreset(const std::string& path);
+    std::string ImportUnitPreset(const std::string& path);
     // The extras kept beside a whole-unit preset; none by default. Message thread.
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras);
     // The file of the window's whole-unit preset, the last loaded or saved (message thread).

@@ -525,6 +525,9 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
             const uint32_t shown = parameters.GetParamByName("Last Shown Firmware Version").id;
             CallInGuiThread([this, shown] { parameters.SetParamText(shown, "0.0.0", true); });
         }
+        // The command line may have loaded a preset into this unit meanwhile: a save takes
+        // in what the file holds now, before the unit's stored values are applied.
+        preferences->Save();
         ApplyStoredPreferences(sameValues);
     }
     catch (const std::out_of_range&)
@@ -687,13 +690,17 @@ void BaltaroController::OpeningThread()
 void BaltaroController::TakeOpeningResults()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    std::vector<OpeningResult> results;
+    // One result a message, the oldest: each message was posted after its own read's reports,
+    // so a read's last report of the unit's state never lands after the unit was started.
+    OpeningResult result;
     {
         std::lock_guard<std::mutex> lock(openingMutex);
-        results.swap(openingResults);
+        if (openingResults.empty())
+            return;
+        result = std::move(openingResults.front());
+        openingResults.erase(openingResults.begin());
     }
-    for (const OpeningResult& result : results)
-        FinishOpening(result.controller, result.firmware);
+    FinishOpening(result.controller, result.firmware);
 }
 
 void BaltaroController::FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware)

@@ -22,6 +22,11 @@ constexpr const char* kUnitPresetName = "BASE_Unit Preset Name";
 constexpr const char* kUnitPresetModified = "BASE_Unit Preset Modified";
 // The name shown while no whole-unit preset was loaded or saved.
 constexpr const char* kNoUnitPreset = "UNIT PRESET";
+// The software mixer's preset, as its toolbar keeps it.
+constexpr const char* kMixerPresetName = "SLS_Preset_Name";
+constexpr const char* kMixerPresetFactory = "SLS_Preset_Factory";
+constexpr const char* kMixerPresetModified = "SLS_Preset_Modified";
+constexpr const char* kMixerDefaultPreset = "Default";
 // A side file holds a few names: anything larger is not one of ours.
 constexpr size_t kUnitPresetSideFileLimit = 1024 * 1024;
 
@@ -70,26 +75,68 @@ void BaltaroController::ExportUnitPreset(const std::string& path)
     CallInGuiThread([this, path] { ShowUnitPreset(path); });
 }
 
-void BaltaroController::ImportUnitPreset(const std::string& path)
+std::string BaltaroController::ImportUnitPreset(const std::string& path)
 {
-    presetFileManager->Import(path);
     const std::string side = UnitPresetSideFilePath(path);
+    const std::string serial = GetCurrentDeviceIdentifier().serial;
     std::string text;
     std::string reason;
     const Platform::RegularFileRead read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
     if (read == Platform::RegularFileRead::Read)
     {
-        const std::string serial = GetCurrentDeviceIdentifier().serial;
+        // Another model's names would replace this unit's with the few that match by id.
+        std::string refused;
+        CallInGuiThreadAndWait([&] { refused = unitPresetExtras->CheckUnitPresetExtras(serial, text); });
+        if (!refused.empty())
+        {
+            stateUpdatesSuspended.store(0); // suspended for this load, which sends nothing
+            TLOG("preset", CLog::Warning, "Preset " << path << " refused: " << refused);
+            throw UnitPresetRefused("the preset is another model's: " + refused);
+        }
+    }
+    presetFileManager->Import(path);
+    // A software mixer whose preset was never chosen (a unit loaded without a window) takes its
+    // default preset when a window next opens the unit, over the values just loaded: they
+    // stand as that preset, changed, as a load in the window leaves them.
+    CallInGuiThreadAndWait([this] {
+        try
+        {
+            const USBParameter& name = parameters.GetParamByName(kMixerPresetName);
+            if (!name.GetText().empty())
+                return;
+            const uint32_t nameId = name.id;
+            parameters.SetParamText(nameId, kMixerDefaultPreset, true);
+            SendParamToDevice(nameId, 0.f, kMixerDefaultPreset, false);
+            for (const char* flag : {kMixerPresetFactory, kMixerPresetModified})
+            {
+                const uint32_t id = parameters.GetParamByName(flag).id;
+                parameters.SetParamValue(id, 1.f, true);
+                SendParamToDevice(id, 1.f, std::string(), false);
+            }
+        }
+        catch (const std::out_of_range&)
+        {
+            // No software mixer on this unit.
+        }
+    });
+    std::string note;
+    if (read == Platform::RegularFileRead::Read)
+    {
         bool taken = false;
         CallInGuiThreadAndWait([&] { taken = unitPresetExtras->LoadUnitPresetExtras(serial, text); });
         if (!taken)
+        {
             TLOG("preset", CLog::Warning, "The side file " << side << " was not taken");
+            note = "the channel names could not be restored: " + side + " is not understood";
+        }
     }
     else if (read != Platform::RegularFileRead::NotRegular)
     {
         TLOG("preset", CLog::Warning, "Cannot read " << side << ": " << reason);
+        note = "the channel names could not be restored: " + reason;
     }
     CallInGuiThread([this, path] { ShowUnitPreset(path); });
+    return note;
 }
 
 void BaltaroController::ShowUnitPreset(const std::string& path)
@@ -157,10 +204,15 @@ void BaltaroController::RunUnitPresetButton(bool load)
     if (load)
         stateUpdatesSuspended.store(1); // the sender clears it once the import is on the unit
     presetFileManager->RunJob([this, load, path] {
-        if (load)
-            ImportUnitPreset(path);
-        else
+        if (!load)
+        {
             ExportUnitPreset(path);
+            return;
+        }
+        // The values are on the unit; the user still learns that the names are not.
+        const std::string note = ImportUnitPreset(path);
+        if (!note.empty())
+            throw std::runtime_error("Preset loaded, but " + note + ".");
     });
 }
 

@@ -43,12 +43,45 @@ UnitCommandDelivery UnitCommandClientFailure(UnitCommandResult& result, int code
 
 } // namespace
 
+std::string WithoutControlCharacters(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C0 controls and DEL, and the C1 controls (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F"
+        // in UTF-8), which terminals also obey.
+        if (byte < 0x20 || byte == 0x7F)
+            out += '?';
+        else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+        {
+            out += '?';
+            ++i;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 UnitCommandDelivery SendUnitCommand(const UnitCommand& command, std::chrono::milliseconds limit,
                                     UnitCommandResult& result)
 {
     std::string path;
     if (!IPC::GetSocketPath(IPC::ControllerServerName, path))
         return UnitCommandDelivery::NoServer;
+    // Only a socket the user's own server made is asked: one behind a link, or in a folder
+    // others can reach, may be anyone's, whatever the peer's uid says.
+    std::string why;
+    bool absent = false;
+    if (!Platform::CheckPrivateSocket(path, ::geteuid(), why, absent))
+    {
+        if (absent)
+            return UnitCommandDelivery::NoServer;
+        return UnitCommandClientFailure(result, UnitCommandCode::Failed, "the message socket is not used: " + why);
+    }
     std::string error;
     const UnitCommandClientSocket socket(Platform::ConnectSocket(path, error));
     if (socket.fd < 0)
@@ -100,6 +133,10 @@ UnitCommandDelivery SendUnitCommand(const UnitCommand& command, std::chrono::mil
         }
         if (!served)
             return UnitCommandDelivery::NotServed;
+        // The answer goes to a terminal: no control character of the server's reaches it.
+        for (std::string& line : answer.lines)
+            line = WithoutControlCharacters(line);
+        answer.error = WithoutControlCharacters(answer.error);
         result = std::move(answer);
         return UnitCommandDelivery::Answered;
     }

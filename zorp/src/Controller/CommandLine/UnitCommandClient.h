@@ -23,4 +23,8 @@ enum class UnitCommandDelivery
 UnitCommandDelivery SendUnitCommand(const UnitCommand& command, std::chrono::milliseconds limit,
                                     UnitCommandResult& result);
 
+// The text with each control character (C0, DEL, C1) replaced by "?": what a server answers
+// is printed to a terminal, where an escape sequence would act.
+std::string WithoutControlCharacters(const std::string& text);
+
 } // namespace Tarvel::Baltaro

@@ -111,12 +111,13 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
         controller.StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
     files.RunJob([unit, saving, path, done] {
+        std::string note;
         try
         {
             if (saving)
                 unit->ExportUnitPreset(path);
             else
-                unit->ImportUnitPreset(path);
+                note = unit->ImportUnitPreset(path);
         }
         catch (const PresetExportError& error)
         {
@@ -132,6 +133,8 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
         }
         UnitCommandResult result;
         result.lines.push_back((saving ? "saved " : "loaded ") + path);
+        if (!note.empty())
+            result.lines.push_back(note);
         UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
         answer.awaitWrites = !saving;
         done(std::move(answer));
@@ -333,6 +336,14 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                                               param->address.type == ParamAddressType::Dfu))
     {
         done(UnitCommandRunnerError(UnitCommandCode::BadValue, command.name + " cannot be changed"));
+        return;
+    }
+    // One the unit only reports (the window shows it, never writes it) would answer a value
+    // it never wrote.
+    if (command.action != UnitAction::Get && !controller.GetStateController()->CanWriteParam(param->id))
+    {
+        done(UnitCommandRunnerError(UnitCommandCode::BadValue,
+                                    command.name + " is read from the unit and cannot be changed"));
         return;
     }
     float normalised = param->value.GetNumber();

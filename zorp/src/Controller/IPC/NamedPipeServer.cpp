@@ -79,6 +79,13 @@ void NamedPipeSession::Attach(int fd)
     m_fd = fd;
     m_ioPending = false;
     m_state = State::Reading;
+    m_lastActive = std::chrono::steady_clock::now();
+}
+
+bool NamedPipeSession::IsIdle() const
+{
+    return m_fd >= 0 && !m_handling && !m_ioPending && m_assembly.empty() &&
+           (m_state == State::Reading || m_state == State::Idle);
 }
 
 void NamedPipeSession::Close()
@@ -118,6 +125,7 @@ bool NamedPipeSession::CompleteRead(std::vector<char>& readBuffer, std::string& 
         return false;
     }
     m_state = State::Reading;
+    m_lastActive = std::chrono::steady_clock::now();
     m_assembly.append(readBuffer.data(), static_cast<size_t>(count));
     return ProcessMessage(body, replyRequested);
 }
@@ -153,6 +161,7 @@ void NamedPipeSession::ContinueIO(bool mayClose)
         m_ioPending = false;
         m_state = State::Idle;
         m_writeBuffer.clear();
+        m_lastActive = std::chrono::steady_clock::now();
     }
     else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
     {
@@ -484,9 +493,38 @@ void NamedPipeServer::AcceptClient()
             return;
         }
     }
+    // Every slot is taken: the connection idle the longest makes room, so that connections
+    // held open without a word never lock the clients out.
+    std::shared_ptr<NamedPipeSession>* longest = nullptr;
+    for (auto& session : m_sessions)
+        if (session && session->IsIdle() && (longest == nullptr || session->m_lastActive < (*longest)->m_lastActive))
+            longest = &session;
+    if (longest != nullptr)
+    {
+        TLOG(NamedPipeServerLogCategory, CLog::Warning,
+             "Message server has " << MaxSessions << " clients; idle client session " << (*longest)->GetId()
+                                   << " is closed for a new one");
+        (*longest)->Close();
+        *longest = std::make_shared<NamedPipeSession>(++m_sessionCounter, m_name, m_sessionLock);
+        (*longest)->Attach(fd);
+        return;
+    }
     TLOG(NamedPipeServerLogCategory, CLog::Warning,
-         "Message server has " << MaxSessions << " clients; a further client is refused");
+         "Message server has " << MaxSessions << " busy clients; a further client is refused");
     ::close(fd);
+}
+
+// Called with the session lock held.
+void NamedPipeServer::CloseIdleSessions()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& session : m_sessions)
+        if (session && session->IsIdle() && now - session->m_lastActive >= m_idleLimit)
+        {
+            TLOG(NamedPipeServerLogCategory, CLog::Info,
+                 "Client session " << session->GetId() << " was idle too long; connection closed");
+            session->Close();
+        }
 }
 
 // A pass comes with every event on the polled descriptors and with every wake (a stop, a local
@@ -502,18 +540,30 @@ int NamedPipeServer::WaitMilliseconds()
         if (!m_notifications.empty())
             return TickMilliseconds;
     }
+    int wait = -1;
     {
         std::lock_guard<std::mutex> guard(m_sessionMutex);
         if (m_pendingListeners > 0 && m_listenFd >= 0)
             return TickMilliseconds;
+        // Until the next idle connection is due to close.
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& session : m_sessions)
+            if (session && session->IsIdle())
+            {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(session->m_lastActive + m_idleLimit - now);
+                const int due = static_cast<int>(std::clamp<int64_t>(left.count() + 1, 0, 60000));
+                wait = wait < 0 ? due : std::min(wait, due);
+            }
     }
     if (m_listenFd < 0 && m_nextListenAttempt != std::chrono::steady_clock::time_point::max())
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextListenAttempt -
                                                                                 std::chrono::steady_clock::now());
-        return static_cast<int>(std::clamp<int64_t>(left.count() + 1, 0, m_listenRetryInterval.count() + 1));
+        const int due = static_cast<int>(std::clamp<int64_t>(left.count() + 1, 0, m_listenRetryInterval.count() + 1));
+        return wait < 0 ? due : std::min(wait, due);
     }
-    return -1;
+    return wait;
 }
 
 void NamedPipeServer::WaitAndServe()
@@ -522,6 +572,7 @@ void NamedPipeServer::WaitAndServe()
     std::vector<size_t> slotOf; // slot index of each polled entry; the listener has none
     {
         std::lock_guard<std::mutex> guard(m_sessionMutex);
+        CloseIdleSessions();
         if (m_wakeFd >= 0)
         {
             polled.push_back({m_wakeFd, POLLIN, 0});

@@ -50,6 +50,9 @@ public:
     State GetState() const { return m_state; }
 
 private:
+    // Connected, with no request being read or handled and nothing left to write.
+    bool IsIdle() const;
+
     friend class NamedPipeServer;
 
     void Listen() { m_state = State::Connecting; }
@@ -76,6 +79,7 @@ private:
     std::string m_assembly;
     bool m_replyRequested = false;
     std::string m_writeBuffer;
+    std::chrono::steady_clock::time_point m_lastActive; // the connection, or its last request or reply
 };
 
 // The message server on a per-user AF_UNIX SOCK_SEQPACKET socket (see RuntimeSocket.h).
@@ -101,6 +105,10 @@ public:
     // How long to wait before trying again to own the socket while another live server
     // holds it. Set before Start.
     void SetListenRetryInterval(std::chrono::milliseconds interval) { m_listenRetryInterval = interval; }
+    // How long a connection may stay idle (no request, no reply) before it is closed. Set
+    // before Start. When every slot is taken, the longest idle connection is closed for a new
+    // client at once, so that held connections never lock the clients out.
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
 
 private:
     void Run();
@@ -108,6 +116,7 @@ private:
     void CloseListener();
     void AddListener();
     void AcceptClient();
+    void CloseIdleSessions();
     int WaitMilliseconds();
     void WaitAndServe();
     void DeliverNotifications();
@@ -137,6 +146,7 @@ private:
     std::mutex m_lifecycleMutex; // Start, Stop and SetThreadName
     const uid_t m_ownUid;
     std::chrono::milliseconds m_listenRetryInterval{3000};
+    std::chrono::milliseconds m_idleLimit{30000};
     // Owned by the server thread; m_listenFd is changed under the session lock.
     int m_listenFd = -1;
     std::string m_socketPath;

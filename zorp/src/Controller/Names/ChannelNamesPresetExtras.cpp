@@ -2,6 +2,8 @@
 
 #include "Controller/Names/ChannelNames.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tarvel::Baltaro
 {
 
@@ -22,6 +24,21 @@ std::string ChannelNamesPresetExtras::SaveUnitPresetExtras(const std::string& se
     for (const ChannelInfo& channel : names.Channels())
         own = own || names.IsRenamed(channel.id);
     return own ? names.ToJson() : std::string();
+}
+
+std::string ChannelNamesPresetExtras::CheckUnitPresetExtras(const std::string& serial, const std::string& text)
+{
+    const std::string model = m_modelOf ? m_modelOf(serial) : std::string();
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (model.empty() || !document.is_object())
+        return {}; // not understood: the load says so after the values
+    const auto given = document.find("model");
+    if (given == document.end() || !given->is_string())
+        return {};
+    const std::string other = given->get<std::string>();
+    if (other == model)
+        return {};
+    return "its names file is for a " + other + ", not this " + model;
 }
 
 bool ChannelNamesPresetExtras::LoadUnitPresetExtras(const std::string& serial, const std::string& text)

@@ -30,6 +30,8 @@ public:
 
     std::string SaveUnitPresetExtras(const std::string& serial) override;
     bool LoadUnitPresetExtras(const std::string& serial, const std::string& text) override;
+    // A side file whose "model" is not the unit's is refused.
+    std::string CheckUnitPresetExtras(const std::string& serial, const std::string& text) override;
 
 private:
     ModelOf m_modelOf;

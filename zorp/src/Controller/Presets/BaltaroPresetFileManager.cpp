@@ -42,6 +42,26 @@ constexpr const char* kSentinel = "BASE_ImportFromFileSentinel";
 constexpr const char* kVersionWord = "PresetVersion: ";
 constexpr int kVersion = 1;
 
+// The whole-unit preset extensions of the models ("ql4p", ...).
+bool IsDevicePresetExtension(const std::string& extension)
+{
+    for (const char* known : {"ql1p", "ql2p", "ql4p", "bt2p", "bt4p", "btx8p", "bttowerp"})
+        if (extension == known)
+            return true;
+    return false;
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
 bool IsExportable(const USBParameter& param)
 {
     return (param.flags & ParamFlags::Exportable) != 0;
@@ -305,6 +325,11 @@ void BaltaroPresetFileManager::Import(const std::string& path)
         // Only a regular file: opening a FIFO would wait for a writer for good, with the
         // updates suspended. Read whole and bounded first: a file too large fails before
         // anything is applied.
+        // Another model's preset by its name: its few shared names would load as a success.
+        const std::string own = GetExtension();
+        const std::string given = LowerExtension(path);
+        if (!own.empty() && given != own && IsDevicePresetExtension(given))
+            throw UnitPresetRefused("a ." + given + " preset is another model's: this unit takes ." + own + " presets");
         std::string reason;
         read = Platform::ReadRegularFile(path, kMaxFileSize, fileContent, &reason);
         if (read != Platform::RegularFileRead::Read)
@@ -346,6 +371,13 @@ void BaltaroPresetFileManager::Import(const std::string& path)
             controller->SendParamToDevice(sentinelId, 1.f, std::string(), false);
             controller->UpdateParamFromDevice(importingId, 0.f, std::string(), true);
         });
+    }
+    catch (const UnitPresetRefused& error)
+    {
+        // Refused before its first value: nothing to put back.
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning, "Preset " << path << " refused: " << error.what());
+        FinishFailedImport(sentinelId, importingId);
+        throw;
     }
     catch (const std::exception& error)
     {
@@ -447,9 +479,11 @@ void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip)
         }
     });
     const size_t skipped = pairs.size() - matched.size();
-    if (!pairs.empty() && matched.empty())
-        throw std::runtime_error("no parameter of this device in the preset (" + std::to_string(skipped) +
-                                 " names, another model's file?)");
+    // Models share a few names (the sample rate, the buffer size): a file that is mostly names
+    // this unit lacks is another model's, renamed or not.
+    if (!pairs.empty() && skipped > matched.size())
+        throw UnitPresetRefused("the preset is another model's: " + std::to_string(skipped) + " of its " +
+                                std::to_string(pairs.size()) + " names are unknown to this unit");
     if (skipped > 0)
         TLOG(kBaltaroPresetFileManagerCategory, CLog::Info,
              "Preset import skipped " << skipped << " names unknown to this device");

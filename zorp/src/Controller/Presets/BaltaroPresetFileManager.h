@@ -39,12 +39,22 @@ private:
 //
 // File: "PresetVersion: 1", then one name line and one value line per parameter; numbers
 // with 7 significant digits, texts unchanged. Lines end with "\n"; "\r\n" is read as well.
-// Names this device does not have are skipped, but a file with none of its names (another
-// model's preset) is refused, as is a value that is not wholly a number.
+// Names this device does not have are skipped, but another model's preset is refused before
+// anything is applied, in words (UnitPresetRefused): a file with another model's preset
+// extension, or one with more names this device lacks than names it has. A value that is not
+// wholly a number is refused as well.
 //
 // Threads: RunJob, SetExtension and GetExtension on any thread the controller uses (RunJob
 // on the message thread); Export, Import and their steps on a job's worker thread. The jobs
 // touch the registry only on the message thread, through the host.
+// A preset that is not this unit's (another model's): nothing of it was applied, and the text
+// says why.
+class UnitPresetRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class BaltaroPresetFileManager
 {
 public:
@@ -81,7 +91,8 @@ public:
     // previous file as it was. Throws std::runtime_error "Fail to export preset to file.".
     void Export(const std::string& path);
     // Reads a preset file into the registry. On failure the values applied so far are put
-    // back and std::runtime_error "Fail to import preset from file." is thrown. Ends, whatever
+    // back and std::runtime_error "Fail to import preset from file." is thrown; another
+    // model's preset throws UnitPresetRefused with nothing applied. Ends, whatever
     // happens, by resuming the device state updates that were suspended for it.
     void Import(const std::string& path);
 

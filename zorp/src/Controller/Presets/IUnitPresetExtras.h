@@ -21,6 +21,14 @@ public:
     // Takes a side file's text back for the unit; false when the text is not understood
     // (the preset's values are loaded all the same).
     virtual bool LoadUnitPresetExtras(const std::string& serial, const std::string& text) = 0;
+    // Before anything of the preset is loaded: why the side file's text is not the unit's
+    // (another model's), or empty when it may be loaded.
+    virtual std::string CheckUnitPresetExtras(const std::string& serial, const std::string& text)
+    {
+        (void)serial;
+        (void)text;
+        return std::string();
+    }
 };
 
 // Until the program keeps such settings: nothing to save, nothing taken back.

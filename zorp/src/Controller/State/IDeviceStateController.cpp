@@ -131,6 +131,11 @@ bool IDeviceStateController::SetParam(uint32_t id, float value, const std::strin
     return IDeviceStateController::SetCommonParam(id, value, text);
 }
 
+bool IDeviceStateController::IsCommonParamName(const std::string& name)
+{
+    return name == "Sample Rate" || name == "Buffer Size" || name == "ASIO Safe Mode" || name == "SetCurrentAsioDevice";
+}
+
 bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std::string& /*text*/)
 {
     const DevicePtr device = m_device.lock();

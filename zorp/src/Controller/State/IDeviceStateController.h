@@ -91,6 +91,15 @@ public:
     virtual bool SetInitialized();
     // "Sample Rate", "Buffer Size", "ASIO Safe Mode", "SetCurrentAsioDevice".
     virtual bool SetCommonParam(uint32_t id, float value, const std::string& text);
+    // Whether a write of the parameter can reach the unit: false for one the model only
+    // reports (a level word the unit derives from a level and a pan). Message thread.
+    virtual bool CanWriteParam(uint32_t id) const
+    {
+        (void)id;
+        return true;
+    }
+    // The names SetCommonParam writes.
+    static bool IsCommonParamName(const std::string& name);
     // Writes a model parameter; true when the id is the model's.
     virtual bool SetStateParam(uint32_t id, float value, const std::string& text) = 0;
 

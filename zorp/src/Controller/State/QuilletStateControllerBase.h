@@ -205,6 +205,18 @@ public:
     // Whether a whole state record has been read from the unit. Any thread.
     bool IsStateKnown() const { return m_stateKnown.load(); }
 
+    // A parameter no handler writes (one only read from the unit) never reaches it.
+    bool CanWriteParam(uint32_t id) const override
+    {
+        if (m_mixer && m_mixer->Handles(id))
+            return true;
+        for (const Handler& handler : m_handlers)
+            if (handler.RefersTo(id))
+                return true;
+        const auto found = Registry().deviceParams.find(id);
+        return found != Registry().deviceParams.end() && IsCommonParamName(found->second.name);
+    }
+
     // The software mixer first, then every handler bound to the id, in handler order. The
     // setters read the new value from the registry, which the application set first.
     bool SetStateParam(uint32_t id, float value, const std::string& /*text*/) override

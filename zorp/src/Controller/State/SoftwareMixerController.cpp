@@ -191,6 +191,14 @@ float SoftwareMixerController::MeterToLinear(int16_t raw)
     return std::pow(10.0f, static_cast<float>(raw) * 0.0005f);
 }
 
+bool SoftwareMixerController::Handles(uint32_t id) const
+{
+    return std::any_of(m_handlers.begin(), m_handlers.end(), [id](const MixerParamHandler& handler) {
+        const auto found = handler.params.find("default");
+        return found != handler.params.end() && found->second->id == id;
+    });
+}
+
 bool SoftwareMixerController::SetParam(uint32_t id, float value)
 {
     std::vector<MixerParamHandler*> bound;

@@ -76,6 +76,8 @@ public:
     // Applies a write of a bound parameter; false (with an info line) when the id is not
     // one of the mixer's.
     bool SetParam(uint32_t id, float value);
+    // Whether SetParam writes the id.
+    bool Handles(uint32_t id) const;
 
     // One driver meter snapshot, every meter reported once.
     void UpdateMeters();

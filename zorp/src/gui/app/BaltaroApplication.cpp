@@ -23,6 +23,7 @@
 #include "gui/app/ScreenshotWriter.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
+#include "platform/LostDisplay.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSizeHints.h"
 
@@ -122,6 +123,13 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     controller->SetUnitPresetExtras(view->MakeUnitPresetExtras());
     InitialiseController();
     ShowWindow();
+    // The display is open by now, with the toolkit's handler, which this replaces.
+    Platform::EndOnLostDisplay("quillet-console", [] {
+        // Another thread that met the loss leaves the preferences as the last change wrote them.
+        auto* app = dynamic_cast<BaltaroApplication*>(juce::JUCEApplicationBase::getInstance());
+        if (app != nullptr && app->controller && juce::MessageManager::existsAndIsCurrentThread())
+            app->controller->KeepPreferences();
+    });
 }
 
 void BaltaroApplication::InitialiseController()
@@ -227,6 +235,9 @@ void BaltaroApplication::shutdown()
     JUCE_ASSERT_MESSAGE_THREAD
     TLOG("exit", CLog::Info, "Shutdown called");
     SaveWindowPosition();
+    // A fading tooltip's stand-in is a desktop window of its own: it goes while the display
+    // it lives on is still open.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     screenshot.reset();
     xEvents.reset();
     // The controller must not reach the view from here on; both are deleted with the

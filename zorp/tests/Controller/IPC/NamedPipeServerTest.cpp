@@ -218,22 +218,48 @@ TEST_F(ServerTest, ServesManyClientsAndReusesSlots)
     EXPECT_EQ(server.GetClientCount(), 65u);
 }
 
-TEST_F(ServerTest, RefusesClientsBeyondTheCap)
+// Connections held open without a word (by a process of the same user) never lock the
+// clients out: beyond the cap the connection idle the longest makes room for the new client,
+// and the server keeps serving; the others stay.
+TEST_F(ServerTest, BeyondTheCapTheLongestIdleClientMakesRoom)
 {
+    recorder.SetAction(Echo());
     ASSERT_TRUE(server.Start(recorder.Handler()));
     std::vector<std::unique_ptr<Client>> clients;
     for (size_t i = 0; i < MaxSessions; ++i)
+    {
         clients.push_back(std::make_unique<Client>(path));
-    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == MaxSessions; }));
+        ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == i + 1; }));
+    }
+    // The first one spoke last: the second is now the longest idle.
+    ASSERT_EQ(clients.front()->Ask(RequestFrame("C", "first")), Reply("echo:first"));
 
     Client extra(path);
-    EXPECT_EQ(extra.Receive(), "<closed>");
+    EXPECT_EQ(extra.Ask(RequestFrame("C", "extra")), Reply("echo:extra"));
+    EXPECT_EQ(clients[1]->Receive(), "<closed>");
     EXPECT_EQ(server.GetClientCount(), MaxSessions);
+    EXPECT_EQ(clients.front()->Ask(RequestFrame("C", "still")), Reply("echo:still"));
+    EXPECT_EQ(clients.back()->Ask(RequestFrame("C", "last")), Reply("echo:last"));
+}
 
-    clients.front().reset();
-    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == MaxSessions - 1; }));
-    Client next(path);
-    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == MaxSessions; }));
+// A connection idle for longer than the bound is closed; one that keeps asking is not.
+TEST_F(ServerTest, AnIdleConnectionIsClosedAfterTheBound)
+{
+    recorder.SetAction(Echo());
+    server.SetIdleLimit(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client idle(path);
+    Client busy(path);
+    ASSERT_EQ(idle.Ask(RequestFrame("C", "a")), Reply("echo:a"));
+    const auto started = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(2500))
+    {
+        ASSERT_EQ(busy.Ask(RequestFrame("C", "b")), Reply("echo:b"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a client's pace, well inside the bound
+    }
+    EXPECT_TRUE(WaitFor([&] { return server.GetClientCount() == 1u; }, std::chrono::seconds(20)));
+    EXPECT_EQ(idle.Receive(), "<closed>");
+    EXPECT_EQ(busy.Ask(RequestFrame("C", "c")), Reply("echo:c"));
 }
 
 TEST_F(ServerTest, NotificationsGoToIdleConnectionsWaitForBusyOnesAndDropClosedOnes)

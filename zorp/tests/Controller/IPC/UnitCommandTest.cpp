@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <future>
 
 using namespace Tarvel;
@@ -198,6 +200,69 @@ TEST_F(UnitCommandServer, TheCommandAndItsAnswerCrossTheServer)
     target.answer = UnitCommandAnswer{};
     target.answer.served = false;
     EXPECT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::NotServed);
+}
+
+// Only a socket of the user's own, in a private folder of the user's own, is asked: behind a
+// link, or in a folder open to others, it may be anyone's. What is asked keeps no control
+// character of the answer for the terminal.
+TEST_F(UnitCommandServer, OnlyAPrivateSocketIsAskedAndItsAnswerPrintsNoControls)
+{
+    namespace fs = std::filesystem;
+    FakeUnitCommands target;
+    target.answer.result.lines = {"Level=\x1b]0;title\x07-6",
+                                  "C1 \xc2\x9b"
+                                  "2J end",
+                                  "é stays"};
+    Start(&target);
+    const fs::path socket = runtime.SocketPath("ZorpServer");
+    const fs::path folder = socket.parent_path();
+    UnitCommand command;
+    command.action = UnitAction::Get;
+    command.name = "Level";
+    UnitCommandResult result;
+    ASSERT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::Answered);
+    EXPECT_EQ(result.lines, (std::vector<std::string>{"Level=?]0;title?-6", "C1 ?2J end", "é stays"}));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> make, undo;
+        const char* said;
+    } cases[] = {
+        {"the folder is a link",
+         [&] {
+             fs::rename(folder, folder.string() + ".real");
+             fs::create_directory_symlink(folder.string() + ".real", folder);
+         },
+         [&] {
+             fs::remove(folder);
+             fs::rename(folder.string() + ".real", folder);
+         },
+         "is a link"},
+        {"the folder is open to others", [&] { fs::permissions(folder, fs::perms::all); },
+         [&] { fs::permissions(folder, fs::perms::owner_all); }, "is open to other users (mode 0777)"},
+        {"the socket is a link",
+         [&] {
+             fs::rename(socket, socket.string() + ".real");
+             fs::create_symlink(socket.string() + ".real", socket);
+         },
+         [&] {
+             fs::remove(socket);
+             fs::rename(socket.string() + ".real", socket);
+         },
+         "is a link"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        target.received = UnitCommand{};
+        EXPECT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::Failed);
+        EXPECT_NE(result.error.find(c.said), std::string::npos) << result.error;
+        EXPECT_TRUE(target.received.name.empty()) << "the server was asked";
+        c.undo();
+    }
+    EXPECT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::Answered);
 }
 
 TEST_F(UnitCommandServer, AnAnswerWaitsForTheWritesToReachTheUnit)

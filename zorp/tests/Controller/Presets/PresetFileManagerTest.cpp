@@ -190,7 +190,6 @@ TEST_F(PresetFileManagerTest, BadFileRestoresTheValuesAndResumesUpdates)
         {"not a number", "PresetVersion: 1\nGain\n0.9\nTiny\nabc\n"},
         {"hexadecimal", "PresetVersion: 1\nGain\n0.9\nTiny\n0x10\n"},
         {"trailing characters", "PresetVersion: 1\nGain\n0.9\nTiny\n12abc\n"},
-        {"another model's file", "PresetVersion: 1\nMic Gain 9\n0.9\nBASE_Exportable\n0.1\n"},
         {"huge line", "PresetVersion: 1\nGain\n0.9\n" + line + "\n0\n"},
         {"huge file", huge},
         {"NaN", "PresetVersion: 1\nGain\n0.9\nTiny\nnan\n"},
@@ -225,23 +224,64 @@ TEST_F(PresetFileManagerTest, BadFileRestoresTheValuesAndResumesUpdates)
     EXPECT_EQ(host.offThreadAccesses, 0);
 }
 
-TEST_F(PresetFileManagerTest, UnknownNamesAreSkippedInBulkAndCounted)
+TEST_F(PresetFileManagerTest, UnknownNamesAreLookedUpInBulkAndCounted)
 {
     // Nearly the largest file allowed, all but one name unknown: the names are looked up in
-    // one visit to the message thread, not one per line.
+    // one visit to the message thread, not one per line, and such a file is another model's.
     std::string file = "PresetVersion: 1\n";
     size_t unknown = 0;
     while (file.size() < BaltaroPresetFileManager::kMaxFileSize - 64)
         file += "Other Model Param " + std::to_string(unknown++) + "\n0.5\n";
     file += "Gain\n0.25\n";
-    ControllerTest::LogCapture log({"preset"});
     host.roundTrips = 0;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Import(file), "(no exception)");
+    EXPECT_EQ(Import(file), "the preset is another model's: " + std::to_string(unknown) + " of its " +
+                                std::to_string(unknown + 1) + " names are unknown to this unit");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_LT(host.roundTrips, 10);
+    EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+    EXPECT_EQ(host.suspended, 0);
+
+    // A few names this unit lacks beside its own are skipped and counted.
+    ControllerTest::LogCapture log({"preset"});
+    EXPECT_EQ(Import("PresetVersion: 1\nGain\n0.25\nTiny\n0.5\nRetired Param\n0.5\n"), "(no exception)");
     EXPECT_FLOAT_EQ(host.Number(120), 0.25f);
-    EXPECT_TRUE(log.Has("info", "Preset import skipped " + std::to_string(unknown) + " names unknown to this device"));
+    EXPECT_TRUE(log.Has("info", "Preset import skipped 1 names unknown to this device"));
+}
+
+// Another model's preset, by its extension or by its names, is refused in words before any of
+// its values is applied, and the device updates resume.
+TEST_F(PresetFileManagerTest, AnotherModelsPresetIsRefusedInWordsWithNothingApplied)
+{
+    manager.SetExtension("ql4p");
+    const struct
+    {
+        const char* file;
+        std::string content;
+        std::string said;
+    } cases[] = {
+        {"other.ql1p", "PresetVersion: 1\nGain\n0.9\n",
+         "a .ql1p preset is another model's: this unit takes .ql4p presets"},
+        {"OTHER.QL2P", "PresetVersion: 1\nGain\n0.9\n",
+         "a .ql2p preset is another model's: this unit takes .ql4p presets"},
+        {"renamed.ql4p", "PresetVersion: 1\nGain\n0.9\nMic Gain 9\n0.9\nBASE_Exportable\n0.1\n",
+         "the preset is another model's: 2 of its 3 names are unknown to this unit"},
+        {"none.ql4p", "PresetVersion: 1\nMic Gain 9\n0.9\n",
+         "the preset is another model's: 1 of its 1 names are unknown to this unit"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        host.OnMessageThread([&] { host.sent.clear(); });
+        EXPECT_EQ(ImportPath(folder.Write(c.file, c.content)), c.said);
+        EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+        EXPECT_EQ(host.suspended, 0);
+        for (const Sent& sent : host.Sends())
+            EXPECT_EQ(sent.id, 99u) << "only the end of the import reaches the device";
+    }
+    // This unit's own extension, in any case, loads.
+    EXPECT_EQ(ImportPath(folder.Write("mine.QL4P", "PresetVersion: 1\nGain\n0.9\n")), "(no exception)");
+    EXPECT_FLOAT_EQ(host.Number(120), 0.9f);
 }
 
 TEST_F(PresetFileManagerTest, ImportThatCannotStartStillResumesUpdates)

@@ -1,3 +1,6 @@
+// gtest before Xlib, whose macros (None, Bool) its headers would otherwise meet.
+#include <gtest/gtest.h>
+
 #include "ConsoleProgramSupport.h"
 
 #include <algorithm>
@@ -5,6 +8,7 @@
 #include <functional>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -22,6 +26,8 @@ namespace ConsoleProgram
 {
 
 Child::Child(const std::vector<std::string>& arguments, const std::string& outputFile)
+    : program(arguments.empty() ? std::string() : arguments.front())
+    , output(outputFile)
 {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
@@ -58,7 +64,32 @@ int Child::WaitFor(std::chrono::milliseconds limit)
     if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
         return -1;
     pid = -1;
+    Check(status);
     return status;
+}
+
+std::string Child::Fault(int status, const std::string& program)
+{
+    if (!WIFSIGNALED(status))
+        return std::string();
+    // The signals a test or its teardown sends to end a program are no fault of the program.
+    const int signal = WTERMSIG(status);
+    if (signal == SIGTERM || signal == SIGKILL || signal == SIGINT || signal == SIGHUP)
+        return std::string();
+    const char* name = strsignal(signal);
+    return program + " ended by signal " + std::to_string(signal) + " (" + (name != nullptr ? name : "?") + ")" +
+           (WCOREDUMP(status) ? ", core dumped" : "");
+}
+
+void Child::Check(int status) const
+{
+    const std::string fault = Fault(status, program);
+    if (fault.empty())
+        return;
+    std::string text = ReadText(output);
+    if (text.size() > 4000)
+        text = "..." + text.substr(text.size() - 4000);
+    ADD_FAILURE() << fault << "\n" << text;
 }
 
 std::string Child::Report() const

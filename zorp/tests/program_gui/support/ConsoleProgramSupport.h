@@ -22,7 +22,8 @@ using TestSupport::ReadText;
 using TestSupport::WaitUntil;
 
 // A child process with its own environment additions and its output in a file; killed and
-// reaped with the object unless it ended before.
+// reaped with the object unless it ended before. A child that ends by a fault (a segfault, an
+// abort, a bus error...), during the test or at its quit, fails the running test.
 class Child
 {
 public:
@@ -39,8 +40,16 @@ public:
     // The wait status, or -1 when it did not end within the limit.
     int WaitFor(std::chrono::milliseconds limit);
 
+    // The failure's text when the wait status is a fault's end; empty otherwise.
+    static std::string Fault(int status, const std::string& program);
+
 private:
+    // Records a fault of the ended child in the running test.
+    void Check(int status) const;
+
     pid_t pid = -1;
+    std::string program;
+    std::string output;
 };
 
 // The X server of $DISPLAY.
