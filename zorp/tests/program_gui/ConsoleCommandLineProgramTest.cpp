@@ -580,3 +580,44 @@ TEST_F(ConsoleCommandLineTest, ASoftwareMixerLoadedWithoutAConsoleSurvivesTheCon
     console.reset();
     EXPECT_TRUE(muteKept()) << ReadText(preferences.string());
 }
+
+// As scripts use it: several parameters in one call, steps from the value the unit holds, and
+// JSON for --list, --list-params (with each parameter's type, range and unit) and --get.
+TEST_F(ConsoleCommandLineTest, ScriptsSetSeveralParametersInStepsAndReadJson)
+{
+    const uint32_t mark = qcsim_log_count();
+    CliRun run = Run({"--set", "Mixer 1 Channel 0 Level=-12", "--set", "Mixer 1 Channel 0 Level+=3", "--set",
+                      "MainMixChanMute_0=On"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-12\nMixer 1 Channel 0 Level=-9\nMainMixChanMute_0=On\n");
+    EXPECT_GE(CliWritesSince(mark), 3u);
+    // A step past the end stops there.
+    run = Run({"--set", "Mixer 1 Channel 0 Level+=100"});
+    EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=6\n") << run.err;
+    run = Run({"--set", "Mixer 1 Channel 0 Level-=15"});
+    EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-9\n") << run.err;
+
+    run = Run({"--get", "Mixer 1 Channel 0 Level", "--get", "MainMixChanMute_0", "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "{\n  \"MainMixChanMute_0\": \"On\",\n  \"Mixer 1 Channel 0 Level\": -9.0\n}\n");
+    run = Run({"--list", "--json"});
+    EXPECT_EQ(run.out, "[\n  {\n    \"model\": \"QL4\",\n    \"serial\": \"QL4X240117\"\n  }\n]\n") << run.err;
+    run = Run({"--list-params", "--json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const size_t level = run.out.find("\"name\": \"Mixer 1 Channel 0 Level\"");
+    ASSERT_NE(level, std::string::npos) << run.out.substr(0, 2000);
+    const std::string entry =
+        run.out.substr(run.out.rfind('{', level), run.out.find('}', level) - run.out.rfind('{', level));
+    for (const char* part : {"\"type\": \"number\"", "\"min\": -60.0", "\"max\": 6.0", "\"unit\": \"dB\"",
+                             "\"writable\": true", "\"value\": \"-9\""})
+        EXPECT_NE(entry.find(part), std::string::npos) << part << " in " << entry;
+    EXPECT_NE(run.out.find("\"items\": [\n      \"Off\",\n      \"On\"\n    ]"), std::string::npos);
+
+    // The same through a running console (which shows the first strip unmuted once started).
+    ASSERT_EQ(Run({"--set", "MainMixChanMute_0=Off"}).code, 0);
+    ASSERT_NE(StartConsole(), 0u) << ReadText((root / "console.log").string());
+    run = Run({"--set", "Mixer 1 Channel 0 Level+=3", "--get", "MainMixChanMute_0"});
+    EXPECT_EQ(run.code, 2) << "a --get among --set is its own command";
+    run = Run({"--set", "Mixer 1 Channel 0 Level+=3", "--json"});
+    EXPECT_EQ(run.out, "{\n  \"Mixer 1 Channel 0 Level\": -6.0\n}\n") << run.err;
+}

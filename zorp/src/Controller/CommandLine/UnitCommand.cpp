@@ -121,18 +121,40 @@ std::string UnitCommandUsage()
            "commands:\n"
            "  --list                 the connected units and their serials\n"
            "  --list-params          the names of the unit's parameters\n"
-           "  --get NAME             the value of a parameter\n"
-           "  --set NAME=VALUE       sets a parameter (a number in its unit, or one of its items)\n"
+           "  --get NAME             the value of a parameter (several --get: each in turn)\n"
+           "  --set NAME=VALUE       sets a parameter (a number in its unit, or one of its items);\n"
+           "                         NAME+=STEP or NAME-=STEP moves it by a step; several --set: each in turn\n"
            "  --toggle NAME          turns a switch (such as a mute) over\n"
            "  --preset-load FILE     loads a whole-unit preset\n"
-           "  --preset-save FILE     saves the unit's settings as a whole-unit preset\n";
+           "  --preset-save FILE     saves the unit's settings as a whole-unit preset\n"
+           "options:\n"
+           "  --serial SERIAL        the unit (needed when several are connected)\n"
+           "  --json                 prints the results as JSON (--list-params with each parameter's\n"
+           "                         type, range, unit and items)\n";
 }
 
 bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand& out, std::string& error)
 {
-    UnitCommand command;
-    bool haveCommand = false;
+    std::vector<UnitCommand> commands;
+    bool json = false;
+    if (!ParseUnitCommandLine(arguments, commands, json, error))
+        return false;
+    if (commands.size() != 1 || json)
+    {
+        error = "one command at a time";
+        return false;
+    }
+    out = std::move(commands.front());
+    return true;
+}
+
+bool ParseUnitCommandLine(const std::vector<std::string>& arguments, std::vector<UnitCommand>& out, bool& json,
+                          std::string& error)
+{
+    std::vector<UnitCommand> commands;
+    std::string serial;
     bool haveSerial = false;
+    json = false;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
@@ -149,7 +171,12 @@ bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand
                 return false;
             }
             haveSerial = true;
-            command.serial = arguments[++i];
+            serial = arguments[++i];
+            continue;
+        }
+        if (argument == "--json")
+        {
+            json = true;
             continue;
         }
         const UnitCommandOption* option = FindUnitCommandOption(argument);
@@ -158,15 +185,20 @@ bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand
             error = "unknown argument: " + argument;
             return false;
         }
-        if (haveCommand)
+        // Several parameters read or set at once; any other command comes alone.
+        const bool several = option->action == UnitAction::Get || option->action == UnitAction::Set;
+        if (!commands.empty() && (!several || commands.front().action != option->action))
         {
             error = "one command at a time: " + argument + " follows another command";
             return false;
         }
-        haveCommand = true;
+        UnitCommand command;
         command.action = option->action;
         if (!option->operand)
+        {
+            commands.push_back(std::move(command));
             continue;
+        }
         if (i + 1 >= arguments.size() || arguments[i + 1].empty())
         {
             error = argument + (option->action == UnitAction::Set ? " needs NAME=VALUE"
@@ -188,6 +220,15 @@ bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand
             }
             command.name = operand.substr(0, equals);
             command.value = operand.substr(equals + 1);
+            // "NAME+=3", "NAME-=3": a step from the value the unit holds.
+            const char sign = command.name.back();
+            if ((sign == '+' || sign == '-') && command.name.size() > 1)
+            {
+                command.name.pop_back();
+                command.relative = true;
+                if (sign == '-')
+                    command.value = command.value.rfind('-', 0) == 0 ? command.value.substr(1) : "-" + command.value;
+            }
             break;
         }
         case UnitAction::PresetLoad:
@@ -202,13 +243,19 @@ bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand
             command.name = operand;
             break;
         }
+        commands.push_back(std::move(command));
     }
-    if (!haveCommand)
+    if (commands.empty())
     {
         error = "no command given";
         return false;
     }
-    out = std::move(command);
+    for (UnitCommand& command : commands)
+    {
+        command.serial = serial;
+        command.details = json && command.action == UnitAction::ListParams;
+    }
+    out = std::move(commands);
     return true;
 }
 
@@ -223,6 +270,10 @@ std::string ToUnitCommandJson(const UnitCommand& command, int64_t timestamp)
     payload.put("value", command.value);
     payload.put("file", command.file);
     payload.put("serial", command.serial);
+    if (command.relative)
+        payload.put("relative", "1");
+    if (command.details)
+        payload.put("details", "1");
     tree.put_child(MessageKeys::Payload, payload);
     return UnitCommandJsonText(tree);
 }
@@ -243,6 +294,8 @@ bool ParseUnitCommandJson(const std::string& body, UnitCommand& out)
     command.value = payload.get<std::string>("value", "");
     command.file = payload.get<std::string>("file", "");
     command.serial = payload.get<std::string>("serial", "");
+    command.relative = payload.get<std::string>("relative", "") == "1";
+    command.details = payload.get<std::string>("details", "") == "1";
     out = std::move(command);
     return true;
 }

@@ -31,6 +31,10 @@ struct UnitCommand
     std::string value;  // Set; Show: "settings" to open the settings too
     std::string file;   // PresetLoad, PresetSave: an absolute path
     std::string serial; // --serial: the unit; empty when there is only one
+    // Set: "NAME+=STEP" or "NAME-=STEP" moves the value by the step (value holds it, signed)
+    bool relative = false;
+    // ListParams: each parameter with its type, range, unit and items, as a JSON object a line
+    bool details = false;
 };
 
 // The exit status of the program and the meaning of a result.
@@ -72,6 +76,12 @@ bool IsUnitCommandLine(const std::vector<std::string>& arguments);
 // unknown option. A relative preset file is made absolute against the working folder, since
 // a console that carries the command out has a working folder of its own.
 bool ParseUnitCommandLine(const std::vector<std::string>& arguments, UnitCommand& out, std::string& error);
+
+// The same for a command line of several parameters: "--get A --get B", "--set A=1 --set B+=3"
+// (one command of the same kind per parameter, carried out in turn), and "--json" (json set:
+// the results printed as JSON; "--list-params" then with details).
+bool ParseUnitCommandLine(const std::vector<std::string>& arguments, std::vector<UnitCommand>& out, bool& json,
+                          std::string& error);
 
 // The usage text printed with a usage error.
 std::string UnitCommandUsage();

@@ -4,8 +4,11 @@
 #include <future>
 #include <memory>
 #include <ostream>
+#include <locale>
+#include <sstream>
 
 #include <juce_events/juce_events.h>
+#include <nlohmann/json.hpp>
 
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/LaunchOptions.h"
@@ -141,32 +144,119 @@ UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono
     return result;
 }
 
+namespace
+{
+
+// A value as JSON: a number where the text is one, else the text.
+nlohmann::json UnitCommandLineJsonValue(const std::string& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double number = 0.0;
+    if (!text.empty() && (in >> number) && (in >> std::ws).eof())
+        return number;
+    return text;
+}
+
+// The results of the commands carried out, as scripts read them.
+nlohmann::json UnitCommandLineJson(const std::vector<UnitCommand>& commands,
+                                   const std::vector<UnitCommandResult>& results)
+{
+    const UnitAction action = commands.front().action;
+    nlohmann::json document = action == UnitAction::List || action == UnitAction::ListParams ? nlohmann::json::array()
+                                                                                             : nlohmann::json::object();
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        const std::vector<std::string>& lines = results[i].lines;
+        switch (action)
+        {
+        case UnitAction::List:
+            for (const std::string& line : lines)
+            {
+                const size_t blank = line.find(' ');
+                document.push_back({{"model", line.substr(0, blank)},
+                                    {"serial", blank == std::string::npos ? "" : line.substr(blank + 1)}});
+            }
+            break;
+        case UnitAction::ListParams:
+            for (const std::string& line : lines)
+                document.push_back(nlohmann::json::parse(line, nullptr, false));
+            break;
+        case UnitAction::PresetLoad:
+        case UnitAction::PresetSave:
+            for (size_t j = 0; j < lines.size(); ++j)
+            {
+                if (j == 0)
+                    document[action == UnitAction::PresetLoad ? "loaded" : "saved"] = commands[i].file;
+                else
+                    document["notes"].push_back(lines[j]);
+            }
+            break;
+        default:
+            for (const std::string& line : lines)
+            {
+                const size_t equals = line.find('=');
+                if (equals != std::string::npos)
+                    document[line.substr(0, equals)] = UnitCommandLineJsonValue(line.substr(equals + 1));
+            }
+            break;
+        }
+    }
+    return document;
+}
+
+} // namespace
+
 int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
-    UnitCommand command;
+    std::vector<UnitCommand> commands;
+    bool json = false;
     std::string error;
-    if (!ParseUnitCommandLine(arguments, command, error))
+    if (!ParseUnitCommandLine(arguments, commands, json, error))
     {
         err << "quillet-console: " << error << "\n" << UnitCommandUsage();
         return UnitCommandCode::Usage;
     }
 
-    UnitCommandResult result;
-    const UnitCommandDelivery delivery = SendUnitCommand(command, 20s, result);
-    if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
+    // Each parameter in turn; the first that fails ends the run with its status.
+    std::vector<UnitCommandResult> results;
+    bool headless = false;
+    int code = UnitCommandCode::Success;
+    for (const UnitCommand& command : commands)
     {
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        result = RunHeadlessUnitCommand(command);
+        UnitCommandResult result;
+        const UnitCommandDelivery delivery = SendUnitCommand(command, 20s, result);
+        if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
+        {
+            if (!headless)
+                juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+            headless = true;
+            result = RunHeadlessUnitCommand(command);
+        }
+        if (result.code != UnitCommandCode::Success)
+        {
+            if (!json)
+                for (const std::string& line : result.lines)
+                    out << line << "\n";
+            err << "quillet-console: " << (result.error.empty() ? std::string("the command failed") : result.error)
+                << "\n";
+            code = result.code;
+            break;
+        }
+        if (!json)
+            for (const std::string& line : result.lines)
+                out << line << "\n";
+        results.push_back(std::move(result));
+    }
+    if (headless)
+    {
         juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
     }
-
-    for (const std::string& line : result.lines)
-        out << line << "\n";
+    if (json && !results.empty())
+        out << UnitCommandLineJson(commands, results).dump(2) << "\n";
     out.flush();
-    if (result.code != UnitCommandCode::Success)
-        err << "quillet-console: " << (result.error.empty() ? std::string("the command failed") : result.error) << "\n";
-    return result.code;
+    return code;
 }
 
 } // namespace Tarvel::Baltaro

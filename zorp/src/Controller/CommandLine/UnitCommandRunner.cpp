@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "CLog.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/MapNumbers.h"
@@ -198,6 +200,34 @@ bool ParseUnitCommandValue(const USBParameter& param, const std::string& text, f
 namespace
 {
 
+// One parameter for "--list-params --json": its name, type, range and unit, or its items,
+// whether the command line may change it, and its value now.
+std::string UnitCommandRunnerDetails(BaltaroController& controller, const USBParameter& param)
+{
+    nlohmann::json entry;
+    entry["name"] = param.name;
+    const bool writable = param.sendToDevice && param.valueType != ParamValueType::String &&
+                          param.address.type != ParamAddressType::Dfu && controller.GetStateController() != nullptr &&
+                          controller.GetStateController()->CanWriteParam(param.id);
+    if (param.valueType == ParamValueType::String)
+        entry["type"] = "text";
+    else if (UnitCommandRunnerHasItems(param))
+    {
+        entry["type"] = param.items.size() == 2 ? "switch" : "list";
+        entry["items"] = param.items;
+    }
+    else
+    {
+        entry["type"] = "number";
+        entry["min"] = std::min(param.mapping.min, param.mapping.max);
+        entry["max"] = std::max(param.mapping.min, param.mapping.max);
+        entry["unit"] = param.unit;
+    }
+    entry["writable"] = writable;
+    entry["value"] = FormatUnitCommandValue(param);
+    return entry.dump();
+}
+
 // A second start of the console: this window comes to the front, and shows the unit named.
 // The window comes even when the unit is not connected: the user sees what is there.
 void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
@@ -312,7 +342,7 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         UnitCommandResult result;
         for (const auto& [id, param] : registry.deviceParams)
             if (!param.name.empty())
-                result.lines.push_back(param.name);
+                result.lines.push_back(command.details ? UnitCommandRunnerDetails(controller, param) : param.name);
         done(UnitCommandRunnerAnswer(std::move(result)));
         return;
     }
@@ -347,7 +377,33 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         return;
     }
     float normalised = param->value.GetNumber();
-    if (command.action == UnitAction::Set && !ParseUnitCommandValue(*param, command.value, normalised))
+    if (command.action == UnitAction::Set && command.relative)
+    {
+        // A step from the value held: an item's index for a list, the parameter's unit otherwise,
+        // kept within the range.
+        double step = 0.0;
+        if (!UnitCommandRunnerNumber(command.value, step) || param->valueType == ParamValueType::String)
+        {
+            done(UnitCommandRunnerError(UnitCommandCode::BadValue,
+                                        "bad step " + command.value + " for " + command.name + ": expected a number"));
+            return;
+        }
+        if (UnitCommandRunnerHasItems(*param))
+        {
+            const auto count = static_cast<int64_t>(param->items.size());
+            const int64_t index =
+                std::clamp<int64_t>(ValueToIndex(normalised, count) + std::llround(step), 0, count - 1);
+            normalised = IndexToValue(index, count);
+        }
+        else
+        {
+            const double low = std::min(param->mapping.min, param->mapping.max);
+            const double high = std::max(param->mapping.min, param->mapping.max);
+            const double value = std::clamp(param->mapping.FromNormalized(normalised) + step, low, high);
+            normalised = param->mapping.ToNormalized(static_cast<float>(value));
+        }
+    }
+    else if (command.action == UnitAction::Set && !ParseUnitCommandValue(*param, command.value, normalised))
     {
         std::string expected;
         if (UnitCommandRunnerHasItems(*param))

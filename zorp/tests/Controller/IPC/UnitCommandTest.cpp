@@ -77,6 +77,61 @@ TEST(UnitCommandLine, ArgumentsReadAsOneCommand)
     EXPECT_EQ(command.file, (std::filesystem::current_path() / "studio.ql4p").string());
 }
 
+// Several parameters make several commands of one kind; "+=" and "-=" are steps; --json asks
+// for JSON, and the list of parameters then comes with details. Each reaches the server as
+// it was read.
+TEST(UnitCommandLine, SeveralParametersStepsAndJson)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool good;
+        size_t commands;
+        bool json;
+        std::string firstName, firstValue;
+        bool relative;
+    };
+    const Case cases[] = {
+        {{"--get", "A", "--get", "B", "--serial", "S"}, true, 2, false, "A", "", false},
+        {{"--set", "Level+=3"}, true, 1, false, "Level", "3", true},
+        {{"--set", "Level-=3"}, true, 1, false, "Level", "-3", true},
+        {{"--set", "Level-=-2.5", "--set", "Mute=On"}, true, 2, false, "Level", "2.5", true},
+        {{"--json", "--list-params"}, true, 1, true, "", "", false},
+        {{"--get", "A", "--set", "B=1"}, false, 0, false, "", "", false},
+        {{"--list", "--list"}, false, 0, false, "", "", false},
+        {{"--json"}, false, 0, false, "", "", false},
+    };
+    for (const Case& entry : cases)
+    {
+        std::string line;
+        for (const std::string& argument : entry.arguments)
+            line += argument + " ";
+        SCOPED_TRACE(line);
+        std::vector<UnitCommand> commands;
+        bool json = false;
+        std::string error;
+        ASSERT_EQ(ParseUnitCommandLine(entry.arguments, commands, json, error), entry.good) << error;
+        if (!entry.good)
+            continue;
+        ASSERT_EQ(commands.size(), entry.commands);
+        EXPECT_EQ(json, entry.json);
+        EXPECT_EQ(commands.front().name, entry.firstName);
+        EXPECT_EQ(commands.front().value, entry.firstValue);
+        EXPECT_EQ(commands.front().relative, entry.relative);
+        EXPECT_EQ(commands.front().details, entry.json);
+        for (const UnitCommand& command : commands)
+        {
+            UnitCommand back;
+            ASSERT_TRUE(ParseUnitCommandJson(ToUnitCommandJson(command, 1), back));
+            EXPECT_EQ(back.name, command.name);
+            EXPECT_EQ(back.value, command.value);
+            EXPECT_EQ(back.relative, command.relative);
+            EXPECT_EQ(back.details, command.details);
+            EXPECT_EQ(back.serial, command.serial);
+        }
+    }
+}
+
 TEST(UnitCommandLine, ValuesFitTheParameter)
 {
     USBParameter level;
