@@ -62,7 +62,10 @@ else
     lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian reports an error"; }
     # Hardened programs, fonts from their packages, and no warning at all.
     lintian -I "$deb" >"$work/lintian-info.log" 2>&1 || true
-    for tag in hardening-no-bindnow hardening-no-fortify-functions duplicate-font-file opentype-font-wrong-filename \
+    # Fortified calls come with an optimised build; a sanitizer or Debug build checks more instead.
+    fortify=hardening-no-fortify-functions
+    if grep -qE '^(QC_SANITIZE:STRING=.+|CMAKE_BUILD_TYPE:STRING=Debug)$' "$build/CMakeCache.txt"; then fortify=; fi
+    for tag in hardening-no-bindnow $fortify duplicate-font-file opentype-font-wrong-filename \
       truetype-font-prohibits-installable-embedding spelling-error-in-binary; do
       ! grep -q " $tag " "$work/lintian-info.log" || { grep " $tag " "$work/lintian-info.log"; fail "lintian: $tag"; }
     done

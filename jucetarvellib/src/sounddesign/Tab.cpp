@@ -26,12 +26,17 @@ Tab::Tab(SoundDesignerModeController* owner, ToolbarSoundDesigner* bar, float sc
 
 Tab::~Tab()
 {
-    // The pages leave the controller's observers while it is still there.
+    // The pages leave the controller's observers while it is still there. Removing them
+    // changes the current tab, but the toolbar may be gone before this window: nothing is
+    // said to it any more.
+    toolbar = nullptr;
     clearTabs();
 }
 
 void Tab::currentTabChanged(int, const juce::String& name)
 {
+    if (toolbar == nullptr)
+        return;
     juce::TextButton& button = toolbar->GetValidateButton();
     if (name == "Validation")
     {

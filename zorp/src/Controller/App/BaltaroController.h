@@ -314,6 +314,9 @@ protected:
     // thread then lets the controller's tasks run. A later opening takes the place of one
     // that has not started, and one overtaken while it ran is dropped when it ends.
     void QueueOpening(const StateControllerPtr& controller);
+    // Drops an opening not started yet and waits for the one reading to end, before the
+    // registry's records are replaced. Message thread.
+    void WaitForOpeningToLeaveTheRegistry();
     void OpeningThread();
     // Message thread: the end of an opening, unless another controller has come since.
     void FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware);
@@ -423,6 +426,10 @@ protected:
     std::shared_ptr<Platform::InstanceLock> unitOwnerLock; // while the console owns its unit
     StateControllerPtr openingJob;                         // guarded by openingMutex
     bool stopOpening = false;                              // guarded by openingMutex
+    // The opening thread is reading a unit's state: that read's handlers point into the
+    // registry, which a new map replaces only once the read has ended (guarded by openingMutex;
+    // openingCondition tells its end).
+    bool openingReading = false;
     struct OpeningResult
     {
         StateControllerPtr controller;

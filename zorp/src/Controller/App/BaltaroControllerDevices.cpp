@@ -653,6 +653,20 @@ void BaltaroController::QueueOpening(const StateControllerPtr& controller)
     overtaken.reset(); // outside the lock: a state controller's end joins its threads
 }
 
+void BaltaroController::WaitForOpeningToLeaveTheRegistry()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    StateControllerPtr dropped;
+    {
+        std::unique_lock<std::mutex> lock(openingMutex);
+        dropped = std::move(openingJob);
+        openingJob.reset();
+        // The read reports to the message thread without waiting for it, so it ends on its own.
+        openingCondition.wait(lock, [this] { return stopOpening || !openingReading; });
+    }
+    dropped.reset(); // outside the lock: a state controller's end joins its threads
+}
+
 void BaltaroController::OpeningThread()
 {
     for (;;)
@@ -665,12 +679,18 @@ void BaltaroController::OpeningThread()
                 return;
             controller = std::move(openingJob);
             openingJob.reset();
+            openingReading = true;
         }
         const auto stopped = [this] {
             std::lock_guard<std::mutex> lock(openingMutex);
             return stopOpening;
         };
         RunGuarded([&] { controller->ReadAll(); }, "Failure reading the state of the unit being opened");
+        {
+            std::lock_guard<std::mutex> lock(openingMutex);
+            openingReading = false;
+        }
+        openingCondition.notify_all();
         if (stopped())
             return;
         std::optional<uint16_t> firmware;
@@ -743,6 +763,9 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
             old->DetachFromInterface();
         }
         old.reset();
+        // A unit's first read still running holds the records being replaced: a switch made
+        // during it waits for its end (one read of the unit, its time-outs bounded).
+        WaitForOpeningToLeaveTheRegistry();
 
         bool loaded = false;
         {
