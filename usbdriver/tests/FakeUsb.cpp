@@ -164,10 +164,14 @@ int FakeUsbInterrupt(libusb_device_handle* handle, unsigned char, unsigned char*
                      unsigned int timeoutMs)
 {
     *transferred = 0;
-    const int result = FakeUsbUnit(handle)->interruptResult;
-    if (result == LIBUSB_ERROR_TIMEOUT)
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 20u)));
-    return result;
+    // As a device's interrupt endpoint: nothing to send blocks until the transfer's time-out
+    // (kept short here), unless the bus changes meanwhile.
+    Bus& bus = TheBus();
+    std::unique_lock<std::mutex> lock(bus.lock);
+    Unit* unit = FakeUsbUnit(handle);
+    bus.plugEventsChanged.wait_for(lock, std::chrono::milliseconds(std::min(timeoutMs, 20u)),
+                                   [unit] { return unit->interruptResult != LIBUSB_ERROR_TIMEOUT; });
+    return unit->interruptResult;
 }
 
 int FakeUsbKernelDriver(libusb_device_handle* handle, int interfaceNumber)

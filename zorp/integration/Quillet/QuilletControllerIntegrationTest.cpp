@@ -212,7 +212,17 @@ TEST_F(QuilletOnVirtualUnits, ASwitchDuringTheFirstReadLeavesTheNewUnitStarted)
     Pump(20ms);
     controller->SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
     Pump(20ms); // the switch opens the QL1, whose read waits behind the QL4's
-    std::this_thread::sleep_for(1s);
+    // The message thread stays busy until the QL1's read has reached the unit: both openings
+    // have then ended, or nearly, before it takes their results.
+    const auto started = std::chrono::steady_clock::now();
+    const auto ql1Read = [&] {
+        for (const VirtualUnitTest::Logged& call : VirtualUnitTest::LoggedCalls("AudioControlRequestGet"))
+            if (std::string(call.entry.serial) == kQl1)
+                return true;
+        return false;
+    };
+    while (!ql1Read() && std::chrono::steady_clock::now() - started < 20s)
+        std::this_thread::yield();
     ASSERT_TRUE(PumpUntil([&] { return controller->GetCurrentDeviceIdentifier().serial == kQl1; }, 10s));
     EXPECT_TRUE(PumpUntil([&] { return Value("IsInit") == 1.0f; }, 10s));
     Pump(500ms);

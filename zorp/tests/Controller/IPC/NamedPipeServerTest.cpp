@@ -251,12 +251,10 @@ TEST_F(ServerTest, AnIdleConnectionIsClosedAfterTheBound)
     Client idle(path);
     Client busy(path);
     ASSERT_EQ(idle.Ask(RequestFrame("C", "a")), Reply("echo:a"));
+    // The busy client asks until the idle one has been closed, at most a generous while.
     const auto started = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(2500))
-    {
+    while (server.GetClientCount() != 1u && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
         ASSERT_EQ(busy.Ask(RequestFrame("C", "b")), Reply("echo:b"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a client's pace, well inside the bound
-    }
     EXPECT_TRUE(WaitFor([&] { return server.GetClientCount() == 1u; }, std::chrono::seconds(20)));
     EXPECT_EQ(idle.Receive(), "<closed>");
     EXPECT_EQ(busy.Ask(RequestFrame("C", "c")), Reply("echo:c"));
