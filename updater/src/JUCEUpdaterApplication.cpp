@@ -3,17 +3,16 @@
 #include "UpdaterLookAndFeel.h"
 #include "UpdaterRunFolder.h"
 #include "UpdaterWindow.h"
+#include "DesktopScaleFollower.h"
 #include "XEventQueueWatch.h"
 
 #include "CLog.h"
 #include "UpdateSettings.h"
-#include "platform/DesktopScale.h"
 #include "platform/LostDisplay.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramOptions.h"
 
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 
@@ -88,12 +87,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     lookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     lookAndFeel->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(UpdaterLookAndFeel::kProgressColour));
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
-    // JUCE reads a 2x desktop's scale from XSETTINGS on some displays only: the desktop's own
-    // word (its variables, XSETTINGS, Xft.dpi) is made up with the global factor.
-    if (const Platform::DesktopScale scale = Platform::ReadDesktopScale(); !scale.source.empty())
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-            display != nullptr && display->scale > 0 && std::abs(scale.factor / display->scale - 1.0) > 0.01)
-            juce::Desktop::getInstance().setGlobalScaleFactor(static_cast<float>(scale.factor / display->scale));
+    JuceTarvelLib::FollowDesktopScale(); // a 2x desktop shows the window at its size
     window = std::make_unique<UpdaterWindow>(commandLine.sku, commandLine.server, commandLine.affinity);
     window->StartUpdate();
     // The display is open by now, with the toolkit's handler, which this replaces.

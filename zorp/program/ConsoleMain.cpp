@@ -1,7 +1,6 @@
 // Quillet Console's entry: the per-user instance lock, then JUCE's application runner.
 #include <clocale>
 #include <cstdio>
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include "Controller/CommandLine/UnitCommandLine.h"
 
 #include "gui/app/BaltaroApplication.h"
+#include "gui/app/CommandLine.h"
 #include "platform/DesktopWindows.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramOptions.h"
@@ -66,16 +66,6 @@ bool ConsoleArgumentsKnown(const std::vector<std::string>& arguments, std::strin
     return true;
 }
 
-// The value of the last "--serial", as the window takes it; empty without one.
-std::string SerialArgument(const std::vector<std::string>& arguments)
-{
-    std::string serial;
-    for (size_t i = 0; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == "--serial")
-            serial = arguments[++i];
-    return serial;
-}
-
 // A second start: the running console comes to the front, with the unit asked for, as a
 // desktop's single-instance programs do. The request goes over the message server; where the
 // agent holds that (or nobody answers), the window is found by its title and activated.
@@ -84,8 +74,13 @@ int HandOverToRunningConsole(const std::vector<std::string>& arguments)
     using namespace Tarvel::Baltaro;
     UnitCommand show;
     show.action = UnitAction::Show;
-    show.serial = SerialArgument(arguments);
-    if (std::find(arguments.begin(), arguments.end(), "--settings") != arguments.end())
+    // Read as the window reads its own command line.
+    std::string text;
+    for (const std::string& word : arguments)
+        text += (text.empty() ? "" : " ") + word;
+    const LaunchOptions asked = ParseCommandLine(text);
+    show.serial = asked.serial;
+    if (asked.openSettings)
         show.value = "settings";
     UnitCommandResult result;
     switch (SendUnitCommand(show, std::chrono::seconds(10), result))

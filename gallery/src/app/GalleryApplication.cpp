@@ -9,7 +9,7 @@
 #include "app/GalleryView.h"
 #include "builder/rest/RestFamilies.h"
 #include "debug/DebugWindow.h"
-#include "graphics/DesktopScaleFollower.h"
+#include "DesktopScaleFollower.h"
 #include "graphics/TFont.h"
 #include "graphics/TLookAndFeel.h"
 #include "graphics/TarvelImageManager.h"

@@ -108,6 +108,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(daemon, nullptr);
+        // Outside xvfb-run there is no server to look at: say so rather than read a null display.
+        ASSERT_TRUE(x.Open()) << "no X display (these tests run under xvfb-run)";
         std::string pattern = (fs::temp_directory_path() / "qc-cli-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;

@@ -201,12 +201,14 @@ protected:
         return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
     }
 
-    Window WaitForWindow()
+    // The console's window on the suite's X server, or on another.
+    Window WaitForWindow() { return WaitForWindow(x); }
+    static Window WaitForWindow(XServer& on)
     {
         Window window = 0;
         WaitUntil(
             [&] {
-                const std::vector<Window> found = x.FindWindows(kNavTitle);
+                const std::vector<Window> found = on.FindWindows(kNavTitle);
                 window = found.empty() ? 0 : found.front();
                 return window != 0;
             },
@@ -621,15 +623,8 @@ TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWo
 
         const size_t index = consoles.size();
         Child& console = StartConsole();
-        Window window = 0;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<Window> found = screen.FindWindows(kNavTitle);
-                window = found.empty() ? 0 : found.front();
-                return window != 0;
-            },
-            kNavStartLimit))
-            << ConsoleOutput(index);
+        const Window window = WaitForWindow(screen);
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
         const auto at = [&](int value) { return static_cast<int>(value * entry.scale + 0.5); };
         const int muteX = at(kNavMuteX), muteY = at(kNavMuteY);
         EXPECT_TRUE(WaitUntil(

@@ -21,8 +21,9 @@ bool AudioServerNamesPlain(char c)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-' || u == '_';
 }
 
-// A quoted string of the configuration's JSON dialect.
-std::string AudioServerNamesQuoted(const std::string& text)
+// A quoted string, '"' and '\\' escaped, a control character as the dialect's escape of its
+// code (controlFormat, a printf format of one unsigned number).
+std::string AudioServerNamesEscaped(const std::string& text, const char* controlFormat)
 {
     std::string quoted = "\"";
     for (const char c : text)
@@ -36,13 +37,19 @@ std::string AudioServerNamesQuoted(const std::string& text)
         else if (u < 0x20 || u == 0x7F)
         {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", u);
+            std::snprintf(escaped, sizeof escaped, controlFormat, static_cast<unsigned>(u));
             quoted += escaped;
         }
         else
             quoted += c;
     }
     return quoted + "\"";
+}
+
+// A quoted string of the configuration's JSON dialect.
+std::string AudioServerNamesQuoted(const std::string& text)
+{
+    return AudioServerNamesEscaped(text, "\\u%04X");
 }
 
 // The serial for a comment or a file name: plain characters kept, others as "%XX".
@@ -63,6 +70,16 @@ std::string AudioServerNamesSerialText(const std::string& serial)
     return text;
 }
 
+// The serial as the node name holds it, any other character than a plain one matching any one
+// (anyOne: the pattern's wildcard for one character).
+std::string AudioServerNamesSerialPattern(const std::string& serial, char anyOne)
+{
+    std::string pattern;
+    for (const char c : serial)
+        pattern += AudioServerNamesPlain(c) ? c : anyOne;
+    return pattern;
+}
+
 // The names as the JSON array both forms hold.
 std::string AudioServerNamesList(const ChannelNames& names, const std::vector<StreamChannel>& channels)
 {
@@ -76,35 +93,15 @@ std::string AudioServerNamesList(const ChannelNames& names, const std::vector<St
 // that no name can end the string or the rule (a Lua error stops WirePlumber altogether).
 std::string AudioServerNamesLuaQuoted(const std::string& text)
 {
-    std::string quoted = "\"";
-    for (const char c : text)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-        {
-            quoted += '\\';
-            quoted += c;
-        }
-        else if (u < 0x20 || u == 0x7F)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\%03u", static_cast<unsigned>(u));
-            quoted += escaped;
-        }
-        else
-            quoted += c;
-    }
-    return quoted + "\"";
+    return AudioServerNamesEscaped(text, "\\%03u");
 }
 
 // "matches" glob of WirePlumber 0.4: the unit's serial where udev puts it in the node name.
 std::string AudioServerNamesLuaRule(const char* nodeKind, const std::string& serial, const ChannelNames& names,
                                     const std::vector<StreamChannel>& channels)
 {
-    std::string pattern = std::string("alsa_") + nodeKind + ".*_";
-    for (const char c : serial)
-        pattern += AudioServerNamesPlain(c) ? std::string(1, c) : std::string("?");
-    pattern += "-*";
+    const std::string pattern =
+        std::string("alsa_") + nodeKind + ".*_" + AudioServerNamesSerialPattern(serial, '?') + "-*";
     return "table.insert(alsa_monitor.rules, {\n"
            "  matches = { { { \"node.name\", \"matches\", " +
            AudioServerNamesLuaQuoted(pattern) +
@@ -118,10 +115,8 @@ std::string AudioServerNamesLuaRule(const char* nodeKind, const std::string& ser
 std::string AudioServerNamesRule(const char* nodeKind, const std::string& serial, const ChannelNames& names,
                                  const std::vector<StreamChannel>& channels)
 {
-    std::string pattern = std::string("~alsa_") + nodeKind + "[.].*_";
-    for (const char c : serial)
-        pattern += AudioServerNamesPlain(c) ? std::string(1, c) : std::string(".");
-    pattern += "-.*";
+    const std::string pattern =
+        std::string("~alsa_") + nodeKind + "[.].*_" + AudioServerNamesSerialPattern(serial, '.') + "-.*";
     const std::string list = AudioServerNamesList(names, channels);
     return "  {\n"
            "    matches = [\n"

@@ -10,7 +10,7 @@
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
 #include "XEventQueueWatch.h"
-#include "graphics/DesktopScaleFollower.h"
+#include "DesktopScaleFollower.h"
 #include "graphics/DisplayRefreshRate.h"
 #include "graphics/WindowPaintPacer.h"
 #include "graphics/TFont.h"

@@ -1,4 +1,4 @@
-#include "graphics/DesktopScaleFollower.h"
+#include "DesktopScaleFollower.h"
 
 #include <cmath>
 
