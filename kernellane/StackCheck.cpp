@@ -356,6 +356,116 @@ INSTANTIATE_TEST_SUITE_P(Models, StackOnRealKernel, ::testing::ValuesIn(kLaneUni
 
 } // namespace
 
+// The kernel's audio driver has the unit: an ALSA card of the QL4's ids is listed.
+bool AlsaCardOfTheUnit()
+{
+    for (int card = 0; card < 32; ++card)
+    {
+        std::ifstream usbid("/proc/asound/card" + std::to_string(card) + "/usbid");
+        std::string id;
+        if (usbid >> id && id == "1d5a:af70")
+            return true;
+    }
+    return false;
+}
+
+// The QL4 as a desktop has it: the whole unit served through USB/IP (`qcsim usbip`, attached
+// by the lane before this runs), which snd-usb-audio binds. The user takes control from the
+// unit's banner, changes the mix, presses the unit's button and gives audio back, as in the
+// console.
+class StackBesideTheKernelsDriver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("QC_TUSBAUDIO_LIBRARY"), nullptr) << "no driver library named";
+        ASSERT_TRUE(TestSupport::WaitUntil(AlsaCardOfTheUnit, kStackBound)) << "snd-usb-audio has not bound the unit";
+        ASSERT_TRUE(DriverListsAUnit()) << "the driver does not list the unit";
+        controller = std::make_unique<QuilletController>();
+        controller->SetView(&view);
+        controller->SetDialogFactory(MakeDialogFactory(dialogs));
+        controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        Pump(20ms);
+    }
+    std::optional<uint16_t> ModelWord(uint32_t word) const
+    {
+        const std::string text = StackCheckRead(g_logFolder + "/usbip-ql4.log");
+        const std::string key = "qcsim usbip: word " + std::to_string(word) + " = ";
+        const size_t at = text.rfind(key);
+        if (at == std::string::npos)
+            return std::nullopt;
+        return static_cast<uint16_t>(std::stoul(text.substr(at + key.size(), 4), nullptr, 16));
+    }
+    Tarvel::Baltaro::USBParameter& Param(const std::string& name)
+    {
+        return controller->GetParameters().GetParamByName(name);
+    }
+    float Value(const std::string& name) { return Param(name).value.GetNumber(); }
+    float Scaled(const std::string& name) { return Param(name).ToScaled(Value(name)); }
+    void WidgetSets(const std::string& name, float normalised)
+    {
+        const uint32_t id = Param(name).id;
+        controller->GetParameters().SetParamValue(id, normalised, true);
+        controller->SendParamToDevice(id, normalised, "", false);
+    }
+
+    FakeView view;
+    Environment env;
+    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
+    std::unique_ptr<QuilletController> controller;
+};
+
+TEST_F(StackBesideTheKernelsDriver, TheUserTakesControlChangesTheMixAndGivesAudioBack)
+{
+    // Held by the kernel's driver: the banner offers to take control.
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    Step("ql4-usbip", "held by snd-usb-audio, banner shown");
+
+    const auto clicked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(view.ClickHoldButton());
+    ASSERT_TRUE(PumpUntil([&] { return Value("IsInit") == 1.f && std::abs(Scaled("MainMixBusLevel") + 10.f) < 0.05f; },
+                          kStackBound))
+        << Scaled("MainMixBusLevel");
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
+    std::printf("LANE-BENCH take_control_to_state_in_registry %.1f ms (the banner's button until the unit's state is "
+                "in the console's registry)\n",
+                ms);
+    EXPECT_EQ(view.HoldAction(), "Give audio back");
+    EXPECT_TRUE(TestSupport::WaitUntil([] { return !AlsaCardOfTheUnit(); }, kStackBound));
+    Step("ql4-usbip", "taken, state read");
+
+    // The mix reaches the firmware model behind the kernel's driver.
+    WidgetSets("MainMixChanMute_3", 1.f);
+    WidgetSets("MainMixBusLevel", Param("MainMixBusLevel").ToNormalized(-6.f));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const std::optional<uint16_t> mute = ModelWord(76), level = ModelWord(69);
+            return mute && (*mute & 8) != 0 && level && *level == 0xFA00;
+        },
+        kStackBound));
+    Step("ql4-usbip", "mute and level written");
+
+    // The agent lets a unit the console owns go, so the console itself answers the button:
+    // once it has read where the button word stands (word 7, on its own), a press changes it.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return StackCheckRead(g_logFolder + "/usbip-ql4.log").find(" 0700 0000 2 -> ok") != std::string::npos; },
+        kStackBound))
+        << "the console does not watch the unit's button";
+    std::ofstream(g_logFolder + "/usbip-ql4.controls") << "press\n" << std::flush;
+    EXPECT_TRUE(PumpUntil([&] { return view.BroughtToFront() == 1; }, kStackBound));
+    Step("ql4-usbip", "button press brought the console forward");
+
+    // Given back: the card comes back and the banner offers control again.
+    ASSERT_TRUE(view.ClickHoldButton());
+    EXPECT_TRUE(TestSupport::WaitUntil(AlsaCardOfTheUnit, kStackBound));
+    EXPECT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound));
+    Step("ql4-usbip", "audio given back, card listed");
+}
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_NUMERIC, "C");

@@ -434,7 +434,7 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     CheckKeys(v, path, {"model",      "serial",        "product_id", "awaiting_init", "product",       "manufacturer",
                         "revision",   "flags",         "plugged",    "state",         "sample_rate",   "rates",
                         "clocks",     "current_clock", "formats",    "asio",          "feature_units", "dsp",
-                        "meter_seed", "firmware_size", "memory",     "screen",        "companion"});
+                        "meter_seed", "firmware_size", "memory",     "screen",        "companion",     "exclusive"});
     if (!v.contains("model"))
         Fail(path, std::string("a device needs \"model\" (") + kModelNames + ")");
     const auto model = ModelFromName(ToText(v["model"], path + ".model", 8));
@@ -486,6 +486,8 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         d.flags = ToU32(v["flags"], path + ".flags");
     if (v.contains("plugged"))
         d.plugged = ToBool(v["plugged"], path + ".plugged");
+    if (v.contains("exclusive"))
+        d.exclusive = ToBool(v["exclusive"], path + ".exclusive");
     if (v.contains("state"))
     {
         const json& st = v["state"];

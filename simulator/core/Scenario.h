@@ -151,6 +151,9 @@ struct DeviceConfig
     uint16_t revision = 0;
     uint32_t flags = 0;
     bool plugged = true;
+    // Held by the program that opened it, as the USB driver for real units holds a unit whose
+    // control interface it claimed: the driver then answers who holds it (this program).
+    bool exclusive = false;
     std::map<uint32_t, uint16_t> stateWords; // word index -> value, over the model's defaults
     uint32_t sampleRate = 48000;
     std::vector<uint32_t> rates;

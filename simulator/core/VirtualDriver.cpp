@@ -453,6 +453,19 @@ uint32_t VirtualDriver::GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProp
     });
 }
 
+uint32_t VirtualDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
+{
+    Call call;
+    return Run("GetUnitHold", call, ByHandle(handle), [&](Call& c) {
+        if (!hold)
+            return TSTATUS_NULL_POINTER;
+        if (!c.device->Config().exclusive)
+            return TSTATUS_NOT_SUPPORTED;
+        *hold = 0;
+        return TSTATUS_SUCCESS;
+    });
+}
+
 uint32_t VirtualDriver::GetDeviceInstanceIdString(uint32_t handle, char16_t* buffer, uint32_t size)
 {
     Call call;

@@ -105,6 +105,9 @@ public:
     uint32_t OpenDeviceByIndex(uint32_t index, uint32_t* handle);
     uint32_t CloseDevice(uint32_t handle);
     uint32_t GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProperties* properties);
+    // Who holds an "exclusive" unit: always the program that opened it (0). Units that are not
+    // exclusive are shared, as every simulated unit is otherwise: not supported.
+    uint32_t GetUnitHold(uint32_t handle, uint32_t* hold);
     uint32_t GetDeviceInstanceIdString(uint32_t handle, char16_t* buffer, uint32_t size);
     uint32_t UnregisterPnpNotification();
     uint32_t AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,

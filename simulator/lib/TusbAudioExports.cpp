@@ -169,6 +169,23 @@ extern "C"
         return TusbAudioExportsGuard([&](auto& d) { return d.CloseDevice(handle); });
     }
 
+    // The hold query of the USB driver for real units, for the units of this process's own
+    // driver; a daemon's units are shared.
+    __attribute__((visibility("default"))) TUsbAudioStatus tusbaudio_usb_unit_hold(TUsbAudioHandle handle,
+                                                                                   uint32_t* hold)
+    {
+        try
+        {
+            if (qcsim::Remote() != nullptr)
+                return TSTATUS_NOT_SUPPORTED;
+            return Instance().GetUnitHold(handle, hold);
+        }
+        catch (...)
+        {
+            return TSTATUS_GENERIC_ERROR;
+        }
+    }
+
     TUsbAudioStatus TUSBAUDIO_GetDeviceProperties(TUsbAudioHandle handle, TUsbAudioDeviceProperties* properties)
     {
         return TusbAudioExportsGuard([&](auto& d) { return d.GetDeviceProperties(handle, properties); });

@@ -21,6 +21,7 @@
 
 #include "BlockFirmware.h"
 #include "GadgetMode.h"
+#include "UsbIpMode.h"
 #include "Bt2Firmware.h"
 #include "RemoteDriver.h"
 #include "Server.h"
@@ -58,6 +59,7 @@ int Usage()
         "       qcsim socket\n"
         "       qcsim [--scenario FILE] gadget [--refuse-writes WORD] [--dfu GADGET DFU-GADGET DFU-FUNCTIONFS]\n"
         "             FUNCTIONFS-FOLDER [READY-FILE]\n"
+        "       qcsim [--scenario FILE] usbip [--controls FIFO] VHCI-PORT [READY-FILE]\n"
         "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
         "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
         "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
@@ -494,6 +496,19 @@ int main(int argc, char** argv)
             return args.size() == 2 || args.size() == 3
                        ? qcsim::RunGadget(scenarioFile, args[1], args.size() == 3 ? args[2] : std::string(),
                                           refusedWord, dfu)
+                       : Usage();
+        }
+        if (args[0] == "usbip")
+        {
+            std::string controls;
+            if (args.size() > 2 && args[1] == "--controls")
+            {
+                controls = args[2];
+                args.erase(args.begin() + 1, args.begin() + 3);
+            }
+            const std::optional<uint32_t> port = args.size() >= 2 ? Number(args[1], 255) : std::nullopt;
+            return port && args.size() <= 3
+                       ? qcsim::RunUsbIp(scenarioFile, *port, args.size() == 3 ? args[2] : std::string(), controls)
                        : Usage();
         }
         if (args[0] == "socket")

@@ -8,6 +8,12 @@
 // usbdriver_lane_check kernel-hold
 //   Against a gadget of the unit's ids whose interface 0 the kernel's audio driver binds: the
 //   hold said in words, taking control and giving audio back, with their benchmarks.
+// usbdriver_lane_check kernel-hold-model CONTROLS-FIFO
+//   Against a whole unit served through USB/IP (`qcsim usbip`), whose audio-class descriptors
+//   snd-usb-audio binds as on a desktop: taking control reaches the firmware model (its state
+//   read, a mute and a level written and read back), a control turned on the unit (a line
+//   written to CONTROLS-FIFO) comes as a notice from its interrupt endpoint, and giving audio
+//   back brings the ALSA card again.
 // usbdriver_lane_check hold-and-wait READY-FILE
 //   Takes control of that unit, writes READY-FILE and waits to be killed.
 // usbdriver_lane_check after-crash
@@ -263,6 +269,23 @@ bool AlsaCardPresent()
     return false;
 }
 
+// What snd-usb-audio made of the unit's streaming interfaces: its stream file names both
+// directions.
+std::string AlsaStreams()
+{
+    for (int card = 0; card < 32; ++card)
+    {
+        std::ifstream usbid("/proc/asound/card" + std::to_string(card) + "/usbid");
+        std::string id;
+        if (!(usbid >> id) || id != "1d5a:af70")
+            continue;
+        std::ifstream stream("/proc/asound/card" + std::to_string(card) + "/stream0");
+        std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        return text;
+    }
+    return {};
+}
+
 uint32_t Hold(uint32_t handle)
 {
     uint32_t hold = 99;
@@ -338,6 +361,85 @@ int KernelHoldCheck()
     return g_failures == 0 ? 0 : 1;
 }
 
+// Waits for the next notice of the unit; its kind, or 0 after `seconds`.
+uint32_t NextNotice(uint32_t handle, int seconds, std::vector<uint8_t>& payload)
+{
+    uint32_t kind = 0;
+    WaitFor(
+        [&] {
+            uint8_t buffer[16] = {};
+            uint32_t count = 0;
+            if (TUSBAUDIO_ReadDeviceNotification(handle, &kind, buffer, sizeof(buffer), &count) != 0)
+                return false;
+            payload.assign(buffer, buffer + count);
+            return kind != 0;
+        },
+        seconds);
+    return kind;
+}
+
+int KernelHoldModelCheck(const char* controlsFifo)
+{
+    Step("model-kernel-bound", WaitFor(AlsaCardPresent, 60), "an ALSA card of 1d5a:af70 on the unit's own descriptors");
+    const std::string streams = AlsaStreams();
+    Step("model-card-has-streams",
+         streams.find("Playback:") != std::string::npos && streams.find("Capture:") != std::string::npos,
+         streams.substr(0, streams.find('\n')));
+    uint32_t handle = OpenFirst();
+    Step("model-enumerate-beside-kernel", handle != 0);
+    if (handle == 0)
+        return 1;
+    std::vector<uint16_t> words;
+    Step("model-held-said", Hold(handle) == 1 && !ReadState(handle, words), "the state read is refused while held");
+
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t take = tusbaudio_usb_take_control(handle);
+    const bool read = ReadState(handle, words);
+    const double takeMs = MsSince(start);
+    // The unit kept the mix the console gave it before (-6 dB in word 69, in 8.8 dB).
+    Step("model-state-read-after-take", take == 0 && read && words[69] == 0xFA00,
+         std::string(TUSBAUDIO_StatusCodeStringA(take)) + ", word 69 = " + (read ? std::to_string(words[69]) : "-"));
+    std::printf("LANE-BENCH take_control_to_state_read %.1f ms (detach from snd-usb-audio, claim, the whole state "
+                "record read from the firmware model)\n",
+                takeMs);
+    Step("model-card-gone-while-held", WaitFor([] { return !AlsaCardPresent(); }, 10));
+
+    // A mute (bit 3 of word 76) and a level (-3 dB in word 69), read back from the model.
+    uint32_t n = 0;
+    const uint8_t mute[1] = {1};
+    const uint8_t level[2] = {0x00, 0xFD};
+    const uint32_t m = TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 0x4C03, 1, mute, &n, 1000);
+    const uint32_t l = TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 0x4500, 2, level, &n, 1000);
+    const bool back = ReadState(handle, words);
+    Step("model-mute-and-level-written", m == 0 && l == 0 && back && (words[76] & 8) != 0 && words[69] == 0xFD00,
+         back ? "word 76 = " + std::to_string(words[76]) + ", word 69 = " + std::to_string(words[69]) : "no state");
+
+    // A control turned on the unit: the notice comes from the interrupt endpoint, not a poll
+    // (the driver polls only while no endpoint reader runs).
+    std::vector<uint8_t> payload;
+    while (NextNotice(handle, 0, payload) != 0)
+    {
+    }
+    const auto turned = std::chrono::steady_clock::now();
+    std::ofstream(controlsFifo) << "turn 10 1 0 1\n" << std::flush;
+    const uint32_t kind = NextNotice(handle, 10, payload);
+    const double noticeMs = MsSince(turned);
+    Step("model-notice-from-endpoint",
+         kind == TUSBAUDIO_NOTIFY_MUTE_CHANGE && payload.size() == 3 && payload[0] == 10 && payload[2] == 1,
+         "kind " + std::to_string(kind) + " after " + std::to_string(static_cast<int>(noticeMs)) + " ms");
+    std::printf("LANE-BENCH turned_on_unit_to_notice %.1f ms\n", noticeMs);
+
+    const auto giveStart = std::chrono::steady_clock::now();
+    const uint32_t give = tusbaudio_usb_give_audio_back(handle);
+    const bool card = WaitFor(AlsaCardPresent, 60);
+    const double giveMs = MsSince(giveStart);
+    Step("model-give-audio-back", give == 0 && card && Hold(handle) == 1, TUSBAUDIO_StatusCodeStringA(give));
+    std::printf("LANE-BENCH give_audio_back_to_alsa_card_of_the_model %.1f ms\n", giveMs);
+    TUSBAUDIO_CloseDevice(handle);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
 int HoldAndWait(const char* ready)
 {
     const uint32_t handle = OpenFirst();
@@ -368,13 +470,16 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "kernel-hold")
         return KernelHoldCheck();
+    if (argc == 3 && std::string(argv[1]) == "kernel-hold-model")
+        return KernelHoldModelCheck(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "hold-and-wait")
         return HoldAndWait(argv[2]);
     if (argc == 2 && std::string(argv[1]) == "after-crash")
         return AfterCrash();
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | hold-and-wait FILE | "
+        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO | "
+                             "hold-and-wait FILE | "
                              "after-crash\n");
         return 2;
     }

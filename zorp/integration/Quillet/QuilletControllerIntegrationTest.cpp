@@ -228,3 +228,26 @@ TEST_F(QuilletOnVirtualUnits, ASwitchDuringTheFirstReadLeavesTheNewUnitStarted)
     Pump(500ms);
     EXPECT_EQ(Value("IsInit"), 1.0f) << "the QL1 is shown as not read";
 }
+
+// A unit that the console holds alone (as the USB driver for real units holds a claimed unit,
+// while the agent lets it go): the console watches the unit's button itself and comes to the
+// front on each press; the button word it finds at the start is no press.
+TEST_F(QuilletOnVirtualUnits, APressOnAUnitTheConsoleOwnsBringsTheConsoleToTheFront)
+{
+    Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "exclusive": true}]})");
+    ASSERT_TRUE(PumpUntil([&] { return UnitOpen(kSerial); }, 10s));
+    // Reads of the button word alone (word 7), as the agent makes them.
+    const auto buttonReads = [] {
+        size_t n = 0;
+        for (const VirtualUnitTest::Logged& call : VirtualUnitTest::LoggedCalls("AudioControlRequestGet"))
+            n += call.entry.w_value == 0x0700 && call.entry.request != 0xB2 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return buttonReads() >= 2; }, 10s)) << "the console does not watch the button";
+    EXPECT_EQ(view.BroughtToFront(), 0);
+    for (int press = 1; press <= 2; ++press)
+    {
+        ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK) << qcsim_last_error();
+        EXPECT_TRUE(PumpUntil([&] { return view.BroughtToFront() == press; }, 10s)) << "press " << press;
+    }
+}

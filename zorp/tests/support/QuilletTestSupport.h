@@ -59,6 +59,36 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         ++preferenceClicks;
     }
+    void BringToFront() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++broughtToFront;
+    }
+    // The banner of who holds the unit, and its button's action.
+    void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        holdText = text;
+        holdAction = action;
+        holdButton = std::move(onAction);
+    }
+    std::string HoldAction()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return holdAction;
+    }
+    // Clicks the banner's button (message thread).
+    bool ClickHoldButton()
+    {
+        std::function<void()> button;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            button = holdButton;
+        }
+        if (button)
+            button();
+        return static_cast<bool>(button);
+    }
 
     int Notices()
     {
@@ -70,11 +100,19 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return preferenceClicks;
     }
+    int BroughtToFront()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return broughtToFront;
+    }
 
 private:
     std::mutex mutex;
     int notices = 0;
     int preferenceClicks = 0;
+    int broughtToFront = 0;
+    std::string holdText, holdAction;
+    std::function<void()> holdButton;
 };
 
 // What happened to the dialogs of one factory; the newest dialog's buttons can be pressed

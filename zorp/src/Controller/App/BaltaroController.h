@@ -93,6 +93,7 @@ public:
         UpgradeProgressTimer = 2,    // progress of a firmware update
         InitNoticeTimer = 4,         // QuilletController: the unit's initialisation notice
         SwitchRestTimer = 5,         // the pause between two switches of the message server
+        UnitButtonTimer = 6,         // the owned unit's button, which the agent does not watch then
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -227,6 +228,9 @@ public:
     // driver for real units, where the process that claimed a unit shuts the others out): it
     // holds the unit's owner lock, so that the agent lets the unit go, and waits briefly for it.
     void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit);
+    // While the console owns its unit the agent does not read it, so the console watches the
+    // unit's button word itself, as the agent does, and comes to the front on a press.
+    void WatchOwnedUnitButton();
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const { return !openingController.expired(); }
@@ -424,6 +428,7 @@ protected:
     std::mutex openingMutex;
     std::condition_variable openingCondition;
     std::shared_ptr<Platform::InstanceLock> unitOwnerLock; // while the console owns its unit
+    std::optional<uint16_t> ownedUnitButtonWord;           // its last button word (message thread)
     StateControllerPtr openingJob;                         // guarded by openingMutex
     bool stopOpening = false;                              // guarded by openingMutex
     // The opening thread is reading a unit's state: that read's handlers point into the

@@ -32,6 +32,9 @@ constexpr const char* kOtherProgramText =
     "Another program has this unit open, so the console cannot reach it. Close that program, then choose the unit "
     "again.";
 
+// As often as the agent looks at a unit's button.
+constexpr int kUnitButtonPeriodMs = 200;
+
 uint32_t UnitHoldOf(const std::shared_ptr<BTDevice>& device)
 {
     uint32_t hold = USB::AudioInterface::kHoldUnknown;
@@ -100,6 +103,7 @@ void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
 {
     QC_ASSERT_MESSAGE_THREAD();
     unitOwnerLock.reset();
+    stopTimer(UnitButtonTimer);
     if (UnitHoldOf(leaving) != USB::AudioInterface::kHoldTakenFromKernel)
         return;
     const USB::DeviceStatus status =
@@ -112,6 +116,8 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
 {
     QC_ASSERT_MESSAGE_THREAD();
     unitOwnerLock.reset();
+    stopTimer(UnitButtonTimer);
+    ownedUnitButtonWord.reset();
     if (!unit)
         return;
     uint32_t hold = USB::AudioInterface::kHoldUnknown;
@@ -136,6 +142,28 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
         askHold();
     }
     TLOG("usb", CLog::Info, "The console owns the unit " << serial << " (hold " << hold << ")");
+    if (unitOwnerLock)
+        startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
+}
+
+void BaltaroController::WatchOwnedUnitButton()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    if (!unitOwnerLock || !unit || !BTDevice::IsConnected(unit))
+        return;
+    // One short request; refused at once while the kernel's driver holds the unit.
+    uint16_t word = 0;
+    if (!unit->ReadStateWord(word))
+        return;
+    // The first word read is where the unit stands, not a press.
+    const bool pressed = ownedUnitButtonWord && *ownedUnitButtonWord != word;
+    ownedUnitButtonWord = word;
+    if (pressed && view != nullptr)
+    {
+        TLOG("usb", CLog::Info, "The unit's button was pressed: the console comes to the front");
+        view->BringToFront();
+    }
 }
 
 } // namespace Tarvel::Baltaro

@@ -166,6 +166,9 @@ void BaltaroController::timerCallback(int timerId)
     case SwitchRestTimer:
         RunQueuedSwitch();
         break;
+    case UnitButtonTimer:
+        WatchOwnedUnitButton();
+        break;
     default:
         break;
     }
