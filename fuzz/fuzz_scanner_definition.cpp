@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CException.h"
-#include "scanner/Scanner.h"
+#include "Scanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

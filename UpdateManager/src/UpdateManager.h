@@ -8,7 +8,7 @@
 #include "ProductKey.h"
 #include "SSLContextInitializer.h"
 #include "UpdateEvents.h"
-#include "scanner/Scanner.h"
+#include "Scanner.h"
 
 #include <cstdint>
 #include <filesystem>

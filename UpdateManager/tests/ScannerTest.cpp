@@ -1,4 +1,4 @@
-#include "scanner/Scanner.h"
+#include "Scanner.h"
 
 #include "BasicTools.h"
 #include "CException.h"
