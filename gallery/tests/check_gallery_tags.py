@@ -18,7 +18,7 @@ LISTS = ("needs hardware or another product", "page not built yet")
 
 
 def table_tags(root):
-    """The tags of both tables; a table whose rows do not add up to its declared size fails."""
+    """The tags of both tables; a table with a line that is no row, as this reads rows, fails."""
     constants = {}
     for header in HEADERS:
         text = (root / header).read_text(encoding="utf-8")
@@ -27,11 +27,14 @@ def table_tags(root):
     tags = []
     for table in TABLES:
         text = (root / table).read_text(encoding="utf-8")
-        declared = re.search(r"constexpr std::array<\w+, (\d+)> k\w+Rows\{\{", text)
-        body = text[declared.end():text.index("}};", declared.end())]
+        declared = re.search(r"constexpr auto k\w+Rows = std::to_array<\w+>\(\{", text)
+        if declared is None:
+            sys.exit(f"{table}: the table's declaration changed")
+        body = text[declared.end():text.index("});", declared.end())]
+        lines = [line for line in body.splitlines() if line.strip() and not line.strip().startswith("//")]
         rows = re.findall(r'^\s*\{(?:"([^"]+)"|(k\w+)),', body, re.M)
-        if len(rows) != int(declared.group(1)):
-            sys.exit(f"{table}: read {len(rows)} rows of {declared.group(1)}; the row format changed")
+        if len(rows) != len(lines):
+            sys.exit(f"{table}: read {len(rows)} rows of {len(lines)} lines; the row format changed")
         for literal, constant in rows:
             if constant and constant not in constants:
                 sys.exit(f"{table}: no value for {constant}")

@@ -15,7 +15,8 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 namespace
 {
 
-constexpr std::array<ActionTagRow, 45> kActionRows{{
+// The size follows from the rows.
+constexpr auto kActionRows = std::to_array<ActionTagRow>({
     {"abcomparison", "ABComparison"},
     {"animated-layout", "AnimatedLayout"},
     {"animation", "Animation"},
@@ -61,7 +62,7 @@ constexpr std::array<ActionTagRow, 45> kActionRows{{
     {"view_linked_controlled", "ViewLinkedControlled"},
     {"view_linked_group", "ViewLinkedGroup"},
     {kMultipleStepComponentAnimatorTag, "MultipleStepComponentAnimator"},
-}};
+});
 
 constexpr auto kActionKeys = MakeTagKeyTable(kActionRows);
 static_assert(kActionKeys.unique, "two action tags share a key");

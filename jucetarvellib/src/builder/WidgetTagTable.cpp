@@ -20,7 +20,8 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 namespace
 {
 
-constexpr std::array<WidgetTagRow, 232> kWidgetRows{{
+// The size follows from the rows.
+constexpr auto kWidgetRows = std::to_array<WidgetTagRow>({
     {"aboutpanel", "AboutPanel", kInPlace},
     {"activefilterscomponent", "ActiveFiltersComponent", kInPlace},
     {"adsrenvelope", "ADSREnvelope", kNone},
@@ -253,7 +254,7 @@ constexpr std::array<WidgetTagRow, 232> kWidgetRows{{
     {kTextBoxControlledTag, "TextBox / TextBoxControlled", kNone},
     {kMCBToolbarBrowserTag, "MCBToolbarBrowser", kPresets},
     {kTutoZoneSelectionTag, "TutoZoneSelection", kOwnChildren},
-}};
+});
 
 constexpr auto kWidgetKeys = MakeTagKeyTable(kWidgetRows);
 static_assert(kWidgetKeys.unique, "two widget tags share a key");
