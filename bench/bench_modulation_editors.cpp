@@ -16,7 +16,7 @@
 #include "widgets/modulation/ModulationMatrix.h"
 #include "widgets/modulation/ModulationSlots.h"
 #include "widgets/sliders/ISlider.h"
-#include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/composed/Sliders.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -13,7 +13,7 @@
 #include "MemoryParameters.h"
 #include "RatioReporter.h"
 #include "binding/IParameterControllerGenerator.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 #include "widgets/sliders/features/WithModulationDisplay.h"
 #include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftKnob.h"

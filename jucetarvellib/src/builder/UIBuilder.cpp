@@ -34,7 +34,7 @@
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
 #include "widgets/sliders/ISlider.h"
-#include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/composed/Sliders.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

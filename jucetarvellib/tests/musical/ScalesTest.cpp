@@ -4,7 +4,7 @@
 #include "MusicalTestSupport.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/musical/Scales.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 #include "widgets/sliders/views/SoftBar.h"
 
 namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "BasicToolsTestSupport.h"
+#include "presets/manager/PresetInfoUrl.h"
 #include "presets/names/PresetNameRules.h"
 #include "presets/manager/IPresetManager.h"
 

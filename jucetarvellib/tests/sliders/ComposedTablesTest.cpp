@@ -8,7 +8,7 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "widgets/sliders/SliderFeatureSets.h"
+#include "widgets/sliders/composed/SliderFeatureSets.h"
 #include "widgets/sliders/views/ImageSlider.h"
 #include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftImageKnob.h"

@@ -8,7 +8,7 @@
 #include "SliderTestSupport.h"
 #include "graphics/TarvelImageManager.h"
 #include "binding/MidiAssignable.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 #include "widgets/sliders/views/SoftImageKnob.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "SliderTestSupport.h"
 #include "graphics/TarvelImageManager.h"
 #include "binding/MidiAssignable.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 #include "widgets/sliders/views/ImageSlider.h"
 
 namespace

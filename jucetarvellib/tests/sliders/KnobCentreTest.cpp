@@ -9,7 +9,7 @@
 #include "graphics/TarvelImageManager.h"
 #include "SliderTestSupport.h"
 #include "binding/MidiAssignable.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
 #include "widgets/ParamTooltipManager.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 #include "widgets/sliders/views/SoftBar.h"
 
 namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeParameters.h"
-#include "widgets/sliders/SliderWidgetHelpers.h"
+#include "widgets/sliders/views/SliderWidgetHelpers.h"
 #include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftKnob.h"
 

@@ -7,7 +7,7 @@
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
 #include "binding/MidiAssignable.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 #include "widgets/sliders/views/TextSlider.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "FakeParameters.h"
 #include "Resources.h"
 #include "SliderTestSupport.h"
-#include "widgets/sliders/SliderComposer.h"
+#include "widgets/sliders/composed/SliderComposer.h"
 
 namespace SliderTest
 {

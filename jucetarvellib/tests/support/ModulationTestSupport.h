@@ -14,7 +14,7 @@
 #include "widgets/modulation/IDragSource.h"
 #include "widgets/modulation/IModulationEditor.h"
 #include "widgets/sliders/ISlider.h"
-#include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/composed/Sliders.h"
 
 namespace ModulationTest
 {

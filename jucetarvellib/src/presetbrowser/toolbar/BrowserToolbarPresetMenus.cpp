@@ -3,6 +3,7 @@
 
 #include "platform/ProcessLauncher.h"
 #include "presetbrowser/controller/PresetBrowserController.h"
+#include "presets/manager/PresetInfoUrl.h"
 #include "presets/names/PresetNameRules.h"
 #include "presetbrowser/lists/PresetsResultList.h"
 #include "presetbrowser/playlists/IPlaylistController.h"

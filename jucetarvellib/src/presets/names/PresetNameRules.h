@@ -1,21 +1,13 @@
 #pragma once
 
-// Rules for the names users type for presets, banks and playlists, the key under which the
-// browser compares file paths, and the web links of the product information.
+// Rules for the names users type for presets, banks and playlists, and the key under which the
+// browser compares file paths.
 
 #include <filesystem>
-#include <optional>
 #include <string>
-
-namespace juce
-{
-class URL;
-}
 
 namespace Tarvel::JuceTarvelLib
 {
-
-class IPresetManager;
 
 // 0 acceptable; 1 empty; 2 starts or ends with a space; 3 starts or ends with a dot; 4 a
 // device name the file system reserves (the whole name, letter case aside).
@@ -28,10 +20,5 @@ std::string UserNameMessage(int code, const std::string& what);
 // "/" for every backslash. Letter case is kept: "Pad" and "pad" are two files here. When the
 // file system cannot tell, the given path itself.
 std::string MakePathKey(const std::filesystem::path& path, bool resolve);
-
-// The link stored under key in the manager's product information of that index: nothing when
-// there is no information, no such member, a member that is not a string, or a text that is
-// not an http or https URL with a host.
-std::optional<juce::URL> GetInfoUrl(IPresetManager& manager, int index, const std::string& key);
 
 } // namespace Tarvel::JuceTarvelLib

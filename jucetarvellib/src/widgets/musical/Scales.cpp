@@ -8,7 +8,7 @@
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "widgets/buttons/ButtonBase.h"
-#include "widgets/sliders/SliderWidgetHelpers.h"
+#include "widgets/sliders/views/SliderWidgetHelpers.h"
 #include "widgets/sliders/views/SoftBar.h"
 
 namespace Tarvel::JuceTarvelLib

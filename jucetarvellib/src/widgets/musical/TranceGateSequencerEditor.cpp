@@ -8,7 +8,7 @@
 #include "graphics/TColour.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "widgets/sliders/SliderWidgetHelpers.h"
+#include "widgets/sliders/views/SliderWidgetHelpers.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -36,7 +36,7 @@
 #include "widgets/meters/VuMeterClip.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/ISliderAttribute.h"
-#include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/composed/Sliders.h"
 
 namespace Tarvel::Baltaro
 {

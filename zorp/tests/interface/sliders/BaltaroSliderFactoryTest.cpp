@@ -5,7 +5,7 @@
 
 #include "BaltaroSliderFixture.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
-#include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/composed/Sliders.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The composed sliders of the CurveSlopeSlider view with every framework feature set, compiled apart from
 // the other views so that they build in parallel.
 #include "widgets/sliders/views/TextSlider.h"
-#include "widgets/sliders/SliderCreatorTable.h"
+#include "widgets/sliders/composed/SliderCreatorTable.h"
 
 namespace Tarvel::JuceTarvelLib
 {

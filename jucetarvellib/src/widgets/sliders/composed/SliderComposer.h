@@ -18,8 +18,8 @@
 
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
-#include "ISlider.h"
-#include "features/SliderFeature.h"
+#include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/features/SliderFeature.h"
 #include "binding/MidiAssignable.h"
 #include "widgets/ParamTooltipManager.h"
 

@@ -12,16 +12,16 @@
 
 #include "SliderComposer.h"
 #include "Sliders.h"
-#include "features/ParamLinkFeatures.h"
-#include "features/ValueShapingFeatures.h"
-#include "features/WithAutoFade.h"
-#include "features/WithFader.h"
-#include "features/WithHideOnDefaultValue.h"
-#include "features/WithHighlightedRegion.h"
-#include "features/WithMagnetism.h"
-#include "features/WithModulationDisplay.h"
-#include "features/WithSecondaryParam.h"
-#include "features/WithSwitch.h"
+#include "widgets/sliders/features/ParamLinkFeatures.h"
+#include "widgets/sliders/features/ValueShapingFeatures.h"
+#include "widgets/sliders/features/WithAutoFade.h"
+#include "widgets/sliders/features/WithFader.h"
+#include "widgets/sliders/features/WithHideOnDefaultValue.h"
+#include "widgets/sliders/features/WithHighlightedRegion.h"
+#include "widgets/sliders/features/WithMagnetism.h"
+#include "widgets/sliders/features/WithModulationDisplay.h"
+#include "widgets/sliders/features/WithSecondaryParam.h"
+#include "widgets/sliders/features/WithSwitch.h"
 
 namespace Tarvel::JuceTarvelLib
 {

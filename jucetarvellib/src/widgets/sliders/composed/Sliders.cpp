@@ -6,7 +6,7 @@
 #include "CException.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "ISlider.h"
+#include "widgets/sliders/ISlider.h"
 #include "SliderFactoryExtension.h"
 #include "SliderFeatureSets.h"
 

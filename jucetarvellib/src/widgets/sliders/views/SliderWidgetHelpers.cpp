@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "views/SoftBar.h"
+#include "SoftBar.h"
 
 namespace Tarvel::JuceTarvelLib
 {
