@@ -3,7 +3,7 @@
 #include "ManagerTestSupport.h"
 
 #include "AudioInterface.h"
-#include "Device.h"
+#include "device/Device.h"
 #include "hotplug/LinuxHotplugHandler.h"
 #include "libusb_wrapper/DfuInterface.h"
 #include "managers/DeviceManagerFactory.h"

@@ -6,7 +6,7 @@
 #include "ManagerTestSupport.h"
 
 #include "AudioInterface.h"
-#include "Device.h"
+#include "device/Device.h"
 #include "driver/TUsbAudioApiDll.h"
 #include "libusb_wrapper/LibusbDfuInterface.h"
 #include "libusb_wrapper/LibusbWrapper.h"

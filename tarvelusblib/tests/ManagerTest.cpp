@@ -4,7 +4,7 @@
 #include "ManagerFakeLibusb.h"
 #include "ManagerTestSupport.h"
 
-#include "Device.h"
+#include "device/Device.h"
 #include "hotplug/LinuxHotplugHandler.h"
 #include "libusb_wrapper/DfuInterface.h"
 #include "libusb_wrapper/LibusbWrapper.h"

@@ -1,6 +1,6 @@
 #include "hotplug/LibusbNotices.h"
 
-#include "Device.h"
+#include "device/Device.h"
 #include "hotplug/LinuxHotplugHandler.h"
 #include "libusb_wrapper/ILibusb.h"
 #include "libusb_wrapper/LibusbWrapper.h"

@@ -1,6 +1,6 @@
 #include "hotplug/LinuxHotplugHandler.h"
 
-#include "Device.h"
+#include "device/Device.h"
 
 #include <CLog.h>
 

@@ -1,6 +1,6 @@
 #include "managers/IDeviceManager.h"
 
-#include "Device.h"
+#include "device/Device.h"
 
 #include <CLog.h>
 

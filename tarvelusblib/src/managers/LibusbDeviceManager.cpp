@@ -1,7 +1,7 @@
 #include "managers/LibusbDeviceManager.h"
 
 #include "AudioInterface.h"
-#include "Device.h"
+#include "device/Device.h"
 #include "hotplug/LibusbNotices.h"
 #include "hotplug/LinuxHotplugHandler.h"
 #include "libusb_wrapper/BulkInterface.h"

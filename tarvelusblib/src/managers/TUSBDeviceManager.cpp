@@ -1,7 +1,7 @@
 #include "managers/TUSBDeviceManager.h"
 
 #include "AudioInterface.h"
-#include "Device.h"
+#include "device/Device.h"
 #include "UsbText.h"
 #include "hotplug/DriverNotices.h"
 #include "libusb_wrapper/BulkInterface.h"
