@@ -4,7 +4,7 @@
 #include "builder/UIBuilder.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/buttons/ButtonControlled.h"
-#include "widgets/buttons/Buttons.h"
+#include "widgets/buttons/composed/Buttons.h"
 #include "widgets/buttons/CircularButton.h"
 #include "widgets/buttons/CopyIcon.h"
 #include "widgets/buttons/EditableButton.h"

@@ -13,7 +13,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 namespace Tarvel::JuceTarvelLib
 {

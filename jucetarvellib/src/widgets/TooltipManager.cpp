@@ -4,7 +4,7 @@
 #include "binding/IViewControlled.h"
 #include "widgets/MessageManager.h"
 #include "widgets/Tooltip.h"
-#include "widgets/combobox/Combobox.h"
+#include "widgets/OpensMenuOnClick.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -76,7 +76,7 @@ template <class Data>
 void TooltipManager<Data>::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     // A combo box opens its menu on the click: the hint would sit over the menu.
-    if (dynamic_cast<Combobox*>(component) != nullptr)
+    if (dynamic_cast<OpensMenuOnClick*>(component) != nullptr)
     {
         Hide();
         if (m_display != nullptr)

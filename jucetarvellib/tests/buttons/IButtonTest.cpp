@@ -2,7 +2,7 @@
 #include "ButtonTestSupport.h"
 
 #include "component/ComponentFXStack.h"
-#include "widgets/buttons/Buttons.h"
+#include "widgets/buttons/composed/Buttons.h"
 #include "widgets/buttons/features/WithIcon.h"
 #include "widgets/buttons/features/WithParamIncrement.h"
 #include "widgets/buttons/features/WithToggleSwitch.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "widgets/buttons/ButtonControlled.h"
-#include "widgets/buttons/Buttons.h"
+#include "widgets/buttons/composed/Buttons.h"
 #include "MessagePump.h"
 #include "PeerWindow.h"
 

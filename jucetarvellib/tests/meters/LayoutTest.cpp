@@ -4,7 +4,7 @@
 #include "widgets/AutoScrollLabel.h"
 #include "widgets/Flex.h"
 #include "widgets/layout/CustomShapedComponent.h"
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 namespace MeterTest
 {

@@ -11,7 +11,7 @@
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 #include "widgets/buttons/ButtonBase.h"
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 namespace Tarvel::JuceTarvelLib
 {

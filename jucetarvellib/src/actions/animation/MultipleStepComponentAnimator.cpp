@@ -10,7 +10,7 @@
 #include "binding/ParametersAttributes.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 namespace Tarvel::JuceTarvelLib
 {

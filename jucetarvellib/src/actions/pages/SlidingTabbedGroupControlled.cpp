@@ -8,7 +8,7 @@
 #include "language/XMLUtils.h"
 #include "component/BlurableComponent.h"
 #include "widgets/buttons/ButtonBase.h"
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 namespace Tarvel::JuceTarvelLib
 {

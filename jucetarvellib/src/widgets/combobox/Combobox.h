@@ -23,6 +23,7 @@
 #include <rapidxml.hpp>
 
 #include "binding/IViewControlled.h"
+#include "widgets/OpensMenuOnClick.h"
 #include "widgets/combobox/ComboboxView.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -41,7 +42,7 @@ public:
     using SmartComponent::SmartComponent;
 };
 
-class Combobox : public ComboboxView, public DeclarativeUI::IViewControlled
+class Combobox : public ComboboxView, public DeclarativeUI::IViewControlled, public OpensMenuOnClick
 {
 public:
     struct SubMenu

@@ -16,7 +16,7 @@
 #include "graphics/gl/GLHelpers.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 namespace Tarvel::JuceTarvelLib
 {

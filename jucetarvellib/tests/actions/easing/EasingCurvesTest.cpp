@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The "ibutton" factory.
-#include "widgets/buttons/Buttons.h"
+#include "widgets/buttons/composed/Buttons.h"
 
 #include "CException.h"
 #include "binding/ParametersAttributes.h"

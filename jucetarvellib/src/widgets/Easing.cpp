@@ -1,4 +1,4 @@
-#include "widgets/layout/Easing.h"
+#include "widgets/Easing.h"
 
 #include <cmath>
 
