@@ -2,6 +2,8 @@
 #include "builder/WidgetTagTable.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "component/SmartComponent.h"
@@ -271,7 +273,12 @@ std::vector<WidgetCreator>& Creators()
     static std::vector<WidgetCreator> creators = [] {
         std::vector<WidgetCreator> made(kWidgetRows.size());
         const auto set = [&made](std::string_view tag, WidgetCreator creator) {
-            made[static_cast<size_t>(kWidgetKeys.Find(TagKey(tag)))] = std::move(creator);
+            // A creator for a tag outside the table is a mistake in this library, not in a
+            // description: it is said at the first build rather than written out of bounds.
+            const int row = kWidgetKeys.Find(TagKey(tag));
+            if (row < 0)
+                throw std::logic_error("a widget creator for the tag \"" + std::string(tag) + "\", which has no row");
+            made[static_cast<size_t>(row)] = std::move(creator);
         };
         // The core's own widgets; the other classes add theirs where they are built, and the
         // families of the libraries above through the builder's family registrations.

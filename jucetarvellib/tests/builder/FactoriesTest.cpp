@@ -109,15 +109,19 @@ public:
 };
 
 // Registers a creator for the test's lifetime.
+// Stands in for a tag's creator and puts the program's own back after.
 struct ScopedWidgetCreator
 {
     ScopedWidgetCreator(std::string_view t, WidgetCreator creator)
         : tag(t)
     {
+        if (const WidgetTagRow* row = FindWidgetTag(tag))
+            previous = GetWidgetCreator(*row);
         EXPECT_TRUE(RegisterWidgetCreator(tag, std::move(creator)));
     }
-    ~ScopedWidgetCreator() { RegisterWidgetCreator(tag, nullptr); }
+    ~ScopedWidgetCreator() { RegisterWidgetCreator(tag, previous); }
     std::string_view tag;
+    WidgetCreator previous;
 };
 
 class FactoriesTest : public ::testing::Test
@@ -509,6 +513,7 @@ TEST_F(FactoriesTest, DiscreteConverterWiring)
         std::vector<std::pair<Signals*, std::string>> sources;
         std::vector<std::pair<Slots*, std::string>> destinations;
     };
+    const ActionCreator programs = GetActionCreator(*FindActionTag("discrete_signal_converter"));
     RegisterActionCreator("discrete_signal_converter", [](UIBuilder&, const XmlNode&, const std::string& title) {
         return static_cast<ISmartComponentListener*>(new Converter(title));
     });
@@ -535,7 +540,7 @@ TEST_F(FactoriesTest, DiscreteConverterWiring)
         EXPECT_EQ(BuildError(comps, R"(<discrete_signal_converter title="C" )" + attributes + "/>"), error)
             << attributes;
     }
-    RegisterActionCreator("discrete_signal_converter", nullptr);
+    RegisterActionCreator("discrete_signal_converter", programs);
 }
 
 } // namespace

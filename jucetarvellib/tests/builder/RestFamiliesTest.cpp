@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "BuilderTestSupport.h"
 #include "builder/ActionTagTable.h"
 #include "builder/WidgetTagTable.h"
@@ -42,6 +45,24 @@ TEST(RestFamilies, RegistrationGivesTheRestsTagsCreatorsAndEachBuilderRestoresTh
         EXPECT_TRUE(RestFamiliesHasWidgetCreator("spectrum"));
         EXPECT_TRUE(RestFamiliesHasActionCreator("tuto_action"));
     }
+}
+
+// Every tag of both tables has a creator once the rest has registered and a builder exists: a
+// row whose creator was forgotten, or a creator registered under a misspelt tag, shows here
+// rather than when a description first uses the tag.
+TEST(RestFamilies, EveryTagOfTheTablesHasACreator)
+{
+    Tarvel::JuceTarvelLib::RegisterRestFamilies();
+    PlainBuilder builder(nullptr, nullptr, nullptr);
+    std::vector<std::string> missing;
+    for (const WidgetTagRow& row : WidgetTagRows())
+        if (!GetWidgetCreator(row))
+            missing.emplace_back(row.tag);
+    // The tabbed groups are built by the builder's own code, which reads their pages.
+    for (const ActionTagRow& row : ActionTagRows())
+        if (!GetActionCreator(row) && row.tag != "tabbed_group" && row.tag != "resizable_tabbed_group")
+            missing.emplace_back(row.tag);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "builder/rest/RestFamilies.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "builder/UIBuilder.h"
 #include "builder/rest/BarWidgetCreators.h"
@@ -41,7 +43,8 @@ constexpr const char* kRestSampleMemoryTag = "multi_sample_memory";
 void RegisterRestFamiliesWithBuilder()
 {
     const WidgetCreatorSetter set = [](std::string_view tag, DeclarativeUI::WidgetCreator creator) {
-        DeclarativeUI::RegisterWidgetCreator(tag, std::move(creator));
+        if (!DeclarativeUI::RegisterWidgetCreator(tag, std::move(creator)))
+            throw std::logic_error("a widget creator for the tag \"" + std::string(tag) + "\", which has no row");
     };
     AddCurveWidgetCreators(set);
     AddFeedbackWidgetCreators(set);
