@@ -19,7 +19,9 @@ namespace Tarvel::BaltaroLib
 // builds one facade per supported unit, keeps them, and tells its listeners when a unit
 // has come or gone.
 //
-// Threads: Init, AddListener and RemoveListener on the owner's thread. Plug and unplug
+// Threads: Init on one thread, before the manager is handed to others (its enumeration may
+// take long: the owner may run it on a thread of its own); AddListener and RemoveListener on
+// the owner's thread. Plug and unplug
 // notices arrive on the device manager's notifying thread, and the listeners are called
 // there; a rack model is announced later, on its companion-search thread. No lock of this
 // class is held while a listener runs, so a listener may read the plugged set and the

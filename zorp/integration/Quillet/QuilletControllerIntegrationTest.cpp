@@ -251,3 +251,39 @@ TEST_F(QuilletOnVirtualUnits, APressOnAUnitTheConsoleOwnsBringsTheConsoleToTheFr
         EXPECT_TRUE(PumpUntil([&] { return view.BroughtToFront() == press; }, 10s)) << "press " << press;
     }
 }
+
+// Units slow to give their identifiers at the start: the start goes on without them, and they
+// join when they have been read, the chosen one opened as a plug of it would be.
+TEST_F(QuilletOnVirtualUnits, UnitsReadAfterTheStartJoinAsAPlugWould)
+{
+    firstEnumerationWait = 0ms;
+    Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}, {"model": "QL1", "serial": "QL1X240001"}]})", [] {
+        ASSERT_EQ(qcsim_inject_latency(kSerial, "GetDeviceInstanceIdString", -1, 400, 0), QCSIM_OK)
+            << qcsim_last_error();
+    });
+    EXPECT_EQ(controller->GetDeviceManager(), nullptr) << "the start waited for the units";
+    EXPECT_TRUE(Items("BASE_Device Selection").empty());
+    EXPECT_EQ(controller->GetStateController(), nullptr);
+
+    ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }, 20s));
+    EXPECT_EQ(Items("BASE_Device Selection"), (std::vector<std::string>{"QL4 - QL4X240117", "QL1 - QL1X240001"}));
+    EXPECT_TRUE(PumpUntil([&] { return Value("IsInit") == 1.0f; }, 10s));
+    // Later plugs are heard.
+    ASSERT_EQ(qcsim_unplug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(PumpUntil([&] { return Items("BASE_Device Selection").size() == 1; }, 10s));
+}
+
+// The controller goes while the units of the start are still being read: it waits for the read,
+// and the news of its end, which comes after, finds nobody.
+TEST_F(QuilletOnVirtualUnits, AnEndWhileTheUnitsAreReadAtTheStartIsClean)
+{
+    firstEnumerationWait = 0ms;
+    Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})", [] {
+        ASSERT_EQ(qcsim_inject_latency(kSerial, "GetDeviceInstanceIdString", -1, 300, 0), QCSIM_OK)
+            << qcsim_last_error();
+    });
+    ASSERT_EQ(controller->GetDeviceManager(), nullptr);
+    controller.reset();
+    Pump(50ms);
+    EXPECT_FALSE(VirtualUnitTest::LoggedCalls("GetDeviceInstanceIdString").empty()) << "the read never ran";
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ protected:
         controller->SetInitNoticeDelay(kNoticeDelay);
         controller->SetView(&view);
         controller->SetDialogFactory(MakeDialogFactory(dialogs));
+        controller->SetFirstEnumerationWait(firstEnumerationWait);
         controller->Init(Tarvel::Baltaro::LaunchOptions{}, true, false);
     }
 
@@ -103,6 +105,8 @@ protected:
     std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
     // The controller itself, not a subclass: its destructor stops the threads that call it.
     std::unique_ptr<QuilletController> controller;
+    // How long the start waits for the units to be read; none: until they have been.
+    std::optional<std::chrono::milliseconds> firstEnumerationWait;
 };
 
 } // namespace QuilletIntegration

@@ -1,6 +1,7 @@
 // Quillet Console over a unit that answers slowly (every driver call waits): the window keeps
 // answering while the unit opens, a second choice made meanwhile is the one that ends open,
-// and a SIGTERM during the opening ends the console promptly. The real program over a
+// and a SIGTERM during the opening ends the console promptly. A unit slow to give its
+// identifier at the start keeps the window waiting neither. The real program over a
 // simulator daemon of this suite's own, watched and driven through the X server.
 #include <gtest/gtest.h>
 
@@ -59,6 +60,11 @@ constexpr int kSlowMuteX = 278, kSlowSoloY = 342;
 constexpr int kSlowMenuX = 952, kSlowMenuY = 24;
 constexpr long kSlowButtonColour = 0x2A2E35;
 constexpr long kSlowStripColour = 0x23272D;
+// Where the "No Device" panel shows its colour.
+constexpr int kSlowPanelY = 314;
+constexpr long kSlowNoDeviceColour = 0x15171A;
+// What the slow unit's identifier read waits at the start.
+constexpr uint32_t kSlowIdentifierMs = 6000;
 
 bool SlowSameColour(long a, long b)
 {
@@ -93,6 +99,14 @@ bool SlowIsWriteTo(const qcsim_log_entry& entry, const char* serial)
 bool SlowIsTo(const qcsim_log_entry& entry, const char* serial)
 {
     return std::string(entry.serial) == serial;
+}
+
+// The unit's identifier reads that have ended (the log has a call once it has returned).
+std::vector<qcsim_log_entry> SlowIdentifierReads(const char* serial)
+{
+    return SlowRequests(0, [serial](const qcsim_log_entry& e) {
+        return SlowIsTo(e, serial) && std::string(e.call) == "GetDeviceInstanceIdString";
+    });
 }
 
 // For a failure's message: the driver calls made for the unit from entry first on, each with
@@ -249,6 +263,34 @@ protected:
         if (window == 0 || !ShowsWithin(window, kSlowButtonColour, kSlowStartLimit))
             return 0;
         return window;
+    }
+
+    // Starts the console with the QL4 slow to give its identifier and waits for the window and
+    // its "No Device" panel; 0 when they do not show, or the QL4 showed first.
+    Window StartWithASlowIdentifier()
+    {
+        EXPECT_EQ(qcsim_inject_latency(kSlowQl4, "GetDeviceInstanceIdString", -1, kSlowIdentifierMs, 0), QCSIM_OK)
+            << qcsim_last_error();
+        StartConsole();
+        Window window = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kSlowTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0;
+            },
+            kSlowStartLimit);
+        // The unit's own interface first: the window waited for it.
+        bool panel = false;
+        WaitUntil(
+            [&] {
+                if (window == 0)
+                    return true;
+                panel = SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowPanelY), kSlowNoDeviceColour);
+                return panel || SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), kSlowButtonColour);
+            },
+            kSlowStartLimit);
+        return panel ? window : 0;
     }
 
     // Whether the first strip shows the QL4 (kSlowButtonColour) or the QL1 (kSlowStripColour).
@@ -459,6 +501,47 @@ TEST_F(ConsoleSlowOpenTest, TermDuringASlowOpenEndsPromptly)
     EXPECT_LE(took, 8s) << "the console took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
                         << " ms to end\n"
                         << ConsoleOutput();
+}
+
+// The window shows with its "No Device" panel while the unit's identifier is still being read,
+// and the unit comes in when it has been read: its interface shows and its state is read.
+TEST_F(ConsoleSlowOpenTest, TheWindowShowsBeforeASlowUnitIsReadAndTheUnitJoinsThen)
+{
+    const Window window = StartWithASlowIdentifier();
+    ASSERT_NE(window, 0u) << "no window with its \"No Device\" panel\n" << ConsoleOutput();
+    EXPECT_TRUE(SlowIdentifierReads(kSlowQl4).empty()) << "the window waited for the unit's identifier";
+
+    ASSERT_TRUE(ShowsWithin(window, kSlowButtonColour, kSlowStartLimit)) << "the QL4 does not show\n"
+                                                                         << ConsoleOutput();
+    const std::vector<qcsim_log_entry> read = SlowIdentifierReads(kSlowQl4);
+    ASSERT_FALSE(read.empty());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !SlowRequests(0, [&](const qcsim_log_entry& e) {
+                        return SlowIsTo(e, kSlowQl4) && e.request == 0xB2 && e.sequence > read.front().sequence;
+                    }).empty();
+        },
+        30s))
+        << "the QL4's state is not read after it joined";
+    EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A switch asked for and a quit made while the units are still being read at the start: the
+// switch is answered, and the console ends as a quit does, once the read is over.
+TEST_F(ConsoleSlowOpenTest, ASwitchAndAQuitWhileTheUnitsAreReadAtTheStartAreSafe)
+{
+    const Window window = StartWithASlowIdentifier();
+    ASSERT_NE(window, 0u) << "no window with its \"No Device\" panel\n" << ConsoleOutput();
+    Child& console = *consoles.back();
+
+    const std::string reply = SlowAskToSwitch(ServerSocket(), kSlowQl1Text);
+    EXPECT_FALSE(reply.empty()) << "the switch was not answered";
+    const bool stillReading = SlowIdentifierReads(kSlowQl4).empty();
+    ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
+    const int status = console.WaitFor(60s);
+    ASSERT_TRUE(stillReading) << "the read ended before the quit could meet it";
+    ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput();
 }
 
 } // namespace

@@ -38,6 +38,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, this);
+    onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
 }
 
@@ -85,6 +86,9 @@ void BaltaroController::Shutdown()
     // No request reaches a controller that is going away; a handler in progress has its
     // answer, so the server stops at once.
     ipcServer->Stop();
+    // A first enumeration still running ends with its reads of the units; its manager, never
+    // taken, goes with it.
+    EndFirstEnumeration();
     // The state controller's tasks stop now, so that a call of theirs to a slow unit ends
     // while the opening's read in progress ends with its own; none starts after them.
     if (const StateControllerPtr running = GetStateController())
@@ -166,13 +170,23 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
         view->LoadBaseGUI(guiBase);
 
     ScanDeviceFolders();
+    launchOptions = options;
+    showDriverDialogAtStart = showDriverDialog;
+    // A unit slow to give its identifier keeps the window only so long: the start goes on
+    // with no unit, and the units join when they have been read.
+    const std::chrono::milliseconds wait = firstEnumerationWait.value_or(std::chrono::milliseconds(0));
+    if (IsFirstEnumerationRunning() && WaitForFirstEnumeration(wait))
+        TakeFirstEnumeration(showDriverDialog);
+    const bool listing = IsFirstEnumerationRunning();
     connectedDevices.clear();
     SelectDevice(USB::UniqueDeviceIdentifier());
 
+    if (listing)
+        TLOG("init", CLog::Notice, "The units are still being read; the window starts without them.");
+    else if (connectedDevices.empty() && !options.serial.empty())
+        TLOG("init", CLog::Warning, Internal::IgnoredSerialText(options.serial));
     if (connectedDevices.empty())
     {
-        if (!options.serial.empty())
-            TLOG("init", CLog::Warning, Internal::IgnoredSerialText(options.serial));
         if (!knownModels.empty())
         {
             USB::DeviceIdentifier product;
@@ -196,6 +210,35 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     senderThread = std::thread([this] { ParamSenderThread(); });
     if (!commandLineSession)
         checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
+}
+
+void BaltaroController::JoinFirstEnumeration()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (shutDown)
+        return;
+    try
+    {
+        if (!TakeFirstEnumeration(showDriverDialogAtStart))
+            return; // taken at the start already
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("init", CLog::Error, "The units could not be listed: " << error.what());
+        return;
+    }
+    connectedDevices.clear();
+    SelectDevice(USB::UniqueDeviceIdentifier());
+    if (connectedDevices.empty())
+    {
+        if (!launchOptions.serial.empty())
+            TLOG("init", CLog::Warning, Internal::IgnoredSerialText(launchOptions.serial));
+        return;
+    }
+    TLOG("init", CLog::Notice, "The units have been read.");
+    // The unit the start would have chosen comes in as a plug of it: the window shows it,
+    // the others are in the list.
+    HandleDeviceConnectionChanged(SelectLastDevice(launchOptions), true);
 }
 
 void BaltaroController::OnStartupFinished() {}

@@ -335,6 +335,9 @@ protected:
     void RunQueuedSwitch();
     // The message-thread half of OnDeviceConnectionChanged.
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
+    // The first enumeration ended after the start had gone on without it: its units join as
+    // a plug of the chosen one would. Message thread.
+    void JoinFirstEnumeration();
     // Detaches and drops the state controller of the open device and forgets the device.
     void CloseCurrentStateController();
     // Waits until the sender thread holds no request; the caller holds paramQueueMutex.
@@ -449,6 +452,9 @@ protected:
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
+    // What the start was given, for the units that join after it (message thread).
+    LaunchOptions launchOptions;
+    bool showDriverDialogAtStart = false;
     // The window's whole-unit preset (message thread): the buttons' actions, a change of the
     // unit that makes the preset modified, and the file it was loaded from or saved to.
     void RunUnitPresetButton(bool load);

@@ -11,6 +11,7 @@
 
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/MessageThreadCheck.h"
 #include "Controller/USBParameterLoader.h"
 #include "Resources.h"
 
@@ -50,6 +51,7 @@ BaltaroControllerBase::BaltaroControllerBase(int preferencesType)
 
 BaltaroControllerBase::~BaltaroControllerBase()
 {
+    EndFirstEnumeration();
     if (deviceManager)
         deviceManager->RemoveListener(this);
     ReplaceStateController(nullptr);
@@ -57,31 +59,15 @@ BaltaroControllerBase::~BaltaroControllerBase()
 
 void BaltaroControllerBase::Init(const LaunchOptions&, bool, bool showDriverDialog)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     ScanDeviceFolders();
     const std::optional<std::string> classId = ReadGuidConf();
-
-    auto manager = std::make_unique<BaltaroLib::BTManager>();
-    try
+    StartFirstEnumeration(classId ? Widen(*classId) : std::wstring());
+    if (!firstEnumerationWait)
     {
-        manager->Init(supportedProductIds, classId ? Widen(*classId) : std::wstring());
+        WaitForFirstEnumeration(std::chrono::milliseconds::max());
+        TakeFirstEnumeration(showDriverDialog);
     }
-    catch (const BaltaroLib::DriverNotFoundException& missing)
-    {
-        manager.reset();
-        if (showDriverDialog && dialogFactory)
-        {
-            if (std::unique_ptr<ITarvelDialog> dialog =
-                    dialogFactory(GetDriverName() + " files missing", 400, 200, nullptr, false))
-            {
-                dialog->SetMessage("The driver is not installed on the system. \nPress OK begin the install.", -1);
-                dialog->AddButton("Ok", Internal::HidingButton([this](ITarvelDialog*) { return RunDriverSetup(); }));
-                dialog->Show();
-            }
-        }
-        throw BaltaroLib::DriverNotFoundException(missing);
-    }
-    deviceManager = std::move(manager);
-    deviceManager->AddListener(this);
 
     std::string folder;
     std::string path;
@@ -96,8 +82,120 @@ void BaltaroControllerBase::Init(const LaunchOptions&, bool, bool showDriverDial
     initialised = true;
 }
 
+void BaltaroControllerBase::StartFirstEnumeration(const std::wstring& classId)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    EndFirstEnumeration();
+    {
+        std::lock_guard<std::mutex> lock(firstEnumerationMutex);
+        firstEnumerationEnded = false;
+        firstEnumerationFailure = nullptr;
+    }
+    firstEnumeration = std::thread([this, classId, productIds = supportedProductIds] {
+        // Nobody else sees this manager until the message thread takes it: its plug notices
+        // meanwhile only update its lists.
+        auto manager = std::make_unique<BaltaroLib::BTManager>();
+        std::exception_ptr failure;
+        try
+        {
+            manager->Init(productIds, classId);
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+            manager.reset();
+        }
+        {
+            std::lock_guard<std::mutex> lock(firstEnumerationMutex);
+            enumeratedManager = std::move(manager);
+            firstEnumerationFailure = failure;
+            firstEnumerationEnded = true;
+        }
+        firstEnumerationCondition.notify_all();
+        if (onFirstEnumerationEnded)
+            onFirstEnumerationEnded();
+    });
+}
+
+bool BaltaroControllerBase::WaitForFirstEnumeration(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(firstEnumerationMutex);
+    const auto ended = [this] { return firstEnumerationEnded; };
+    if (limit == std::chrono::milliseconds::max())
+    {
+        firstEnumerationCondition.wait(lock, ended);
+        return true;
+    }
+    return firstEnumerationCondition.wait_for(lock, limit, ended);
+}
+
+bool BaltaroControllerBase::TakeFirstEnumeration(bool showDriverDialog)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!firstEnumeration.joinable())
+        return false;
+    std::unique_ptr<BaltaroLib::BTManager> manager;
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> lock(firstEnumerationMutex);
+        if (!firstEnumerationEnded)
+            return false;
+        manager = std::move(enumeratedManager);
+        failure = std::exchange(firstEnumerationFailure, nullptr);
+    }
+    firstEnumeration.join(); // its last act, the notice, is done or about to be
+    if (failure)
+    {
+        try
+        {
+            std::rethrow_exception(failure);
+        }
+        catch (const BaltaroLib::DriverNotFoundException&)
+        {
+            if (showDriverDialog)
+                ShowDriverMissingDialog();
+            throw;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(deviceManagerMutex);
+        deviceManager = std::move(manager);
+    }
+    deviceManager->AddListener(this);
+    return true;
+}
+
+void BaltaroControllerBase::EndFirstEnumeration()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!firstEnumeration.joinable())
+        return;
+    firstEnumeration.join();
+    std::unique_ptr<BaltaroLib::BTManager> dropped;
+    {
+        std::lock_guard<std::mutex> lock(firstEnumerationMutex);
+        dropped = std::move(enumeratedManager);
+        firstEnumerationFailure = nullptr;
+    }
+    dropped.reset(); // outside the lock: the manager waits for its notices in progress
+}
+
+void BaltaroControllerBase::ShowDriverMissingDialog()
+{
+    if (!dialogFactory)
+        return;
+    if (std::unique_ptr<ITarvelDialog> dialog =
+            dialogFactory(GetDriverName() + " files missing", 400, 200, nullptr, false))
+    {
+        dialog->SetMessage("The driver is not installed on the system. \nPress OK begin the install.", -1);
+        dialog->AddButton("Ok", Internal::HidingButton([this](ITarvelDialog*) { return RunDriverSetup(); }));
+        dialog->Show();
+    }
+}
+
 USB::UniqueDeviceIdentifier BaltaroControllerBase::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
 {
+    QC_ASSERT_MESSAGE_THREAD();
     const USBParameter& selection = parameters.GetParamByName("BASE_Device Selection");
 
     USB::UniqueDeviceIdentifier choice;
@@ -250,6 +348,7 @@ BaltaroControllerBase::StateControllerPtr BaltaroControllerBase::ReplaceStateCon
 
 USB::IDeviceManager* BaltaroControllerBase::GetUsbDeviceManager() const
 {
+    std::lock_guard<std::mutex> lock(deviceManagerMutex);
     return deviceManager ? deviceManager->GetDeviceManager() : nullptr;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BaltaroLib/BTManager.h"
@@ -34,7 +39,9 @@ struct DeviceIdentifierLess
 // picks the device to open.
 //
 // Threads: construction, Init, SelectDevice and destruction on the message thread. The
-// registry and the device lists belong to the message thread. The state controller is
+// registry, the device lists and deviceManager belong to the message thread. The first
+// enumeration of the units runs on a thread of its own, with a device manager that only it
+// sees until the message thread takes it (TakeFirstEnumeration). The state controller is
 // shared: other threads take a copy (GetStateController) for as long as they use it.
 class BaltaroControllerBase : public BaltaroLib::BTManager::Listener
 {
@@ -55,8 +62,13 @@ public:
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& device, bool connected) override = 0;
     // Device folders, driver class id, device manager, base parameter map. A missing driver
     // throws BaltaroLib::DriverNotFoundException (after its dialog when showDriverDialog is
-    // set); an unreadable base map throws std::runtime_error.
+    // set); an unreadable base map throws std::runtime_error. With a first enumeration wait
+    // set, the device manager is left to the caller to take (see TakeFirstEnumeration).
     virtual void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog);
+    // How long the start waits for the first enumeration of the units, whose identifier reads
+    // can take long on a slow unit, before it goes on without them; none (the default): until
+    // it has ended. Before Init.
+    void SetFirstEnumerationWait(std::optional<std::chrono::milliseconds> wait) { firstEnumerationWait = wait; }
     // The device to open; rebuilds connectedDevices and knownModels.
     virtual USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested);
     virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) = 0;
@@ -86,10 +98,28 @@ protected:
     // lets it go outside any lock (its destructor joins its polling thread).
     StateControllerPtr ReplaceStateController(StateControllerPtr next);
 
-    // The USB device manager inside deviceManager, or null.
+    // The USB device manager inside deviceManager, or null. Any thread.
     USB::IDeviceManager* GetUsbDeviceManager() const;
 
+    // The first enumeration: a device manager made and started on a thread of its own, which
+    // calls onFirstEnumerationEnded (when set) as its last act.
+    void StartFirstEnumeration(const std::wstring& classId);
+    // Whether it has ended within the limit.
+    bool WaitForFirstEnumeration(std::chrono::milliseconds limit);
+    bool IsFirstEnumerationRunning() const { return firstEnumeration.joinable(); }
+    // Once it has ended: makes its device manager deviceManager and listens to it; false while
+    // it runs or once taken. Rethrows its failure (a missing driver after the driver's dialog
+    // when showDriverDialog is set). Message thread.
+    bool TakeFirstEnumeration(bool showDriverDialog);
+    // Waits for a first enumeration still running and drops what it made. Message thread; a
+    // derived class whose onFirstEnumerationEnded reaches it calls it in its destructor.
+    void EndFirstEnumeration();
+    std::function<void()> onFirstEnumerationEnded; // set before Init
+    std::optional<std::chrono::milliseconds> firstEnumerationWait;
+
     std::unique_ptr<IPreferences> preferences;
+    // Replaced on the message thread only, under deviceManagerMutex, which other threads take
+    // to read it (GetUsbDeviceManager).
     std::unique_ptr<BaltaroLib::BTManager> deviceManager;
     std::vector<USB::UniqueDeviceIdentifier> connectedDevices;
     // Every unit met since the start, in the order first met: connectedDevices keeps that
@@ -107,6 +137,17 @@ protected:
     // A unit being unplugged: the device manager still lists it while it tells us, but it
     // is no longer one of the connected devices.
     std::optional<USB::UniqueDeviceIdentifier> departingDevice;
+
+private:
+    void ShowDriverMissingDialog();
+
+    mutable std::mutex deviceManagerMutex;
+    std::thread firstEnumeration;
+    std::mutex firstEnumerationMutex;
+    std::condition_variable firstEnumerationCondition;
+    bool firstEnumerationEnded = false;                       // guarded by firstEnumerationMutex
+    std::unique_ptr<BaltaroLib::BTManager> enumeratedManager; // guarded by firstEnumerationMutex
+    std::exception_ptr firstEnumerationFailure;               // guarded by firstEnumerationMutex
 };
 
 } // namespace Tarvel::Baltaro

@@ -226,6 +226,7 @@ std::unique_ptr<ITarvelDialog> BaltaroController::MakeDialog(const std::string& 
 
 std::shared_ptr<BTDevice> BaltaroController::FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const
 {
+    QC_ASSERT_MESSAGE_THREAD();
     if (!deviceManager)
         return nullptr;
     for (const BaltaroLib::BTManager::DeviceEntry& entry : deviceManager->GetDeviceList())

@@ -121,6 +121,9 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     controller->SetView(view.get());
     // A whole-unit preset carries the unit's channel names and hidden channels beside it.
     controller->SetUnitPresetExtras(view->MakeUnitPresetExtras());
+    // The window does not wait for a unit that is slow to give its identifier: past this, it
+    // shows without units, and they join when they have been read.
+    controller->SetFirstEnumerationWait(std::chrono::milliseconds(100));
     InitialiseController();
     ShowWindow();
     // The display is open by now, with the toolkit's handler, which this replaces.
