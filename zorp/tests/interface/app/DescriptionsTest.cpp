@@ -14,6 +14,7 @@
 #include "gui/app/ConsoleView.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/sliders/WithBaltaroFader.h"
+#include "widgets/windows/AboutPanel.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/TTopLevelComponent.h"
 
@@ -208,7 +209,8 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
         dynamic_cast<Tarvel::Baltaro::BaltaroToolbar*>(view->GetBaseBuilder().FindComponent("Baltaro Toolbar"));
     ASSERT_NE(toolbar, nullptr) << "the toolbar has no settings menu";
     EXPECT_GT(toolbar->GetMenuItemHeight(), 0);
-    // "About" opens the about panel, which tells the program's version.
+    // "About" opens the about panel, which tells the build's version and build time (those that
+    // the command line's --version and the README's build number give).
     SmartComponent* about = view->GetBaseBuilder().FindComponent("About");
     ASSERT_NE(about, nullptr);
     EXPECT_FALSE(about->isVisible());
@@ -216,7 +218,11 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
     EXPECT_TRUE(about->isVisible());
     SmartComponent* version = view->GetBaseBuilder().FindComponent("About_Version");
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->GetText(), std::string("Version ") + Tarvel::Baltaro::BaltaroApplication::kVersion);
+    EXPECT_EQ(version->GetText(), Tarvel::JuceTarvelLib::AboutPanel::VersionText());
+    SmartComponent* buildTime = view->GetBaseBuilder().FindComponent("About_BuildTime");
+    ASSERT_NE(buildTime, nullptr);
+    EXPECT_EQ(buildTime->GetText(), Tarvel::JuceTarvelLib::AboutPanel::BuildTimeText());
+    EXPECT_TRUE(buildTime->isVisible());
 
     const struct
     {
