@@ -96,7 +96,44 @@ protected:
     std::shared_ptr<RecordingExtras> extras = std::make_shared<RecordingExtras>();
 };
 
+// The same on a virtual QL1, whose software mixer has presets of its own.
+class QuilletMixUnitPresets : public QuilletUnitPresets
+{
+protected:
+    void SetUp() override
+    {
+        Start(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})");
+        ASSERT_TRUE(PumpUntil([&] { return UnitOpen("QL1X240001") && Value("IsInit") == 1.0f; }));
+        controller->SetUnitPresetExtras(extras);
+    }
+};
+
 } // namespace
+
+// A whole-unit load sets the software mixer too: the mix preset then says what was loaded,
+// unchanged, not the mix preset shown before marked as changed.
+TEST_F(QuilletMixUnitPresets, AWholeUnitLoadNamesTheMixPresetAfterIt)
+{
+    const std::string path = env.folder / ("studio." + controller->GetPresetFileExtension());
+    const auto set = [&](const char* name, float value) {
+        controller->GetParameters().SetParamValue(Id(name), value, true);
+        controller->SendParamToDevice(Id(name), value, "", false);
+    };
+    set("SLS_Input_Level_0_0", 0.5f);
+    ASSERT_TRUE(Run(false, path));
+    // The factory default shown, then the user's change of the mix.
+    controller->GetParameters().SetParamText(Id("SLS_Preset_Name"), "Default", true);
+    controller->GetParameters().SetParamValue(Id("SLS_Preset_Factory"), 1.f, true);
+    set("SLS_Input_Level_0_0", 0.25f);
+    ASSERT_EQ(Value("SLS_Preset_Modified"), 1.f);
+
+    ASSERT_TRUE(Run(true, path));
+    EXPECT_FLOAT_EQ(Value("SLS_Input_Level_0_0"), 0.5f);
+    EXPECT_EQ(Text("SLS_Preset_Name"), "studio");
+    EXPECT_EQ(Value("SLS_Preset_Factory"), 0.f);
+    EXPECT_EQ(Value("SLS_Preset_Modified"), 0.f);
+    EXPECT_EQ(Text("BASE_Unit Preset Name"), "studio");
+}
 
 TEST_F(QuilletUnitPresets, TheSideFileTravelsWithThePreset)
 {

@@ -397,3 +397,52 @@ TEST_F(ConsoleChannelNamesTest, TheSettingsRenameAChannelWhereItsNameShows)
     EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("\"in1\": \"bass\"") != std::string::npos; }, 10s))
         << NamesFile();
 }
+
+// IN 1's name: right-click, "Rename" chosen with the pointer (the menu takes the X focus as it
+// is clicked), under a window manager: the keys typed next go into the editor without a click
+// on it, and Return keeps the name on the strip and in the unit's file.
+TEST_F(ConsoleChannelNamesTest, RenameChosenWithThePointerTakesTheTypedKeys)
+{
+    const std::string displayName = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox.log").string(), displayName, 30s);
+    ASSERT_NE(manager, nullptr) << ReadText((root / "openbox.log").string());
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto strip = [&] {
+        return x.Pixels(window, kNamesStripNameX, kNamesStripNameY, kNamesStripNameW, kNamesStripNameH);
+    };
+    const std::vector<long> stripBefore = strip();
+    ASSERT_FALSE(stripBefore.empty());
+
+    const std::vector<Window> before = x.OverrideRedirectWindows();
+    Window menu = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.RightClick(window, kNamesIn1NameX, kNamesNameY);
+            return WaitUntil([&] { return (menu = x.NewMenu(before)) != 0; }, 5s);
+        },
+        30s))
+        << "no menu";
+    int menuWidth = 0;
+    int menuHeight = 0;
+    ASSERT_TRUE(x.Size(menu, menuWidth, menuHeight));
+    // "Rename" is the first of its five items and a separator, scaled as the window is; the
+    // pointer moves a little while the button is down, as a hand does.
+    x.Drag(menu, menuWidth / 2, menuHeight / 11, menuWidth / 2 + 6, menuHeight / 11, 3);
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
+        << "no editor on the name\n"
+        << Output();
+    Type(window, "kick");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("\"in1\": \"kick\"") != std::string::npos; }, 10s))
+        << "the typed keys did not reach the editor: " << NamesFile();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour) &&
+                   !NamesSamePicture(strip(), stripBefore);
+        },
+        10s))
+        << "the new name is not shown";
+}

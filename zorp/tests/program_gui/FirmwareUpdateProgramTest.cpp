@@ -3,10 +3,12 @@
 // its new firmware; a broken package is refused before anything reaches the unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,7 +19,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <Poco/DigestEngine.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/SHA2Engine.h>
+#include <Poco/URI.h>
+
 #include "ConsoleProgramSupport.h"
+#include "LocalHttpsServer.h"
 #include "ZipFile.h"
 #include "qcsim_control.h"
 
@@ -199,10 +208,13 @@ protected:
             },
             kFirmwareProgramStartLimit))
             << ReadText(Output());
-        ASSERT_TRUE(
-            WaitUntil([&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); },
-                      kFirmwareProgramStartLimit))
-            << ReadText(Output());
+        if (startsOnTheMixer)
+        {
+            ASSERT_TRUE(WaitUntil(
+                [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); },
+                kFirmwareProgramStartLimit))
+                << ReadText(Output());
+        }
     }
 
     void TearDown() override
@@ -265,7 +277,8 @@ protected:
 
     static inline fs::path runtime;
     static inline Child* daemon = nullptr;
-    std::string updateService; // written as the update service's address when set
+    std::string updateService;    // written as the update service's address when set
+    bool startsOnTheMixer = true; // false: a question may cover the mixer as the unit opens
     XServer x;
     fs::path root;
     std::unique_ptr<Child> manager;
@@ -434,6 +447,131 @@ TEST_F(FirmwareUpdateProgramTest, ABrokenPackageIsRefusedInWordsAndNothingIsFlas
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
     EXPECT_EQ(FirmwareProgramCalls("LoadFirmwareImageFromFile"), 0u);
     EXPECT_EQ(FirmwareProgramRevision(), 0x0120);
+}
+
+// An update service of the test's own (a local HTTPS server that the console trusts through
+// SSL_CERT_FILE) whose catalogue has a newer firmware for the QL4, and that records every
+// request it is sent.
+class FirmwareOfferProgramTest : public FirmwareUpdateProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        static const TestHttps::Credentials authority = TestHttps::MakeAuthority("Console Test Authority");
+        static const TestHttps::Credentials leaf = TestHttps::MakeLeaf(authority, "localhost", {"localhost"});
+        std::ofstream(runtime / "authority.pem") << authority.certificatePem;
+        setenv("SSL_CERT_FILE", (runtime / "authority.pem").c_str(), 1);
+        package = ReadText(FirmwareProgramPackage(runtime / "offered.ql4", 0x0135, true));
+        server = std::make_unique<TestHttps::LocalServer>(
+            &leaf, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+                Handle(request, response);
+            });
+        updateService = server->BaseUrl();
+        startsOnTheMixer = false;
+        FirmwareUpdateProgramTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        FirmwareUpdateProgramTest::TearDown();
+        server.reset();
+        unsetenv("SSL_CERT_FILE");
+    }
+
+    void Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+    {
+        const std::string path = Poco::URI(request.getURI()).getPath();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            paths.push_back(path);
+        }
+        if (path == kPackagePath)
+        {
+            TestHttps::ServeResource(request, response, package);
+            return;
+        }
+        if (path != "/api/resources/firmware/QL4/latest")
+        {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
+            response.setContentLength(0);
+            response.send();
+            return;
+        }
+        Poco::SHA2Engine sha(Poco::SHA2Engine::SHA_256);
+        sha.update(package);
+        const std::string body = R"({"resources": [{"product_sku": "QL4", "name": "QL4 firmware", "version": "1.3.5",)"
+                                 R"( "resources_site_link": "s", "permalink": ")" +
+                                 server->BaseUrl() + kPackagePath + R"(", "size": )" + std::to_string(package.size()) +
+                                 R"(, "sha256": ")" + Poco::DigestEngine::digestToHex(sha.digest()) + R"("}]})";
+        response.setContentType("application/json");
+        response.setContentLength(static_cast<std::streamsize>(body.size()));
+        response.send() << body;
+    }
+
+    size_t Requests(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<size_t>(std::count(paths.begin(), paths.end(), path));
+    }
+    bool Downloaded() { return fs::exists(root / "Downloads") && !fs::is_empty(root / "Downloads"); }
+
+    static constexpr const char* kPackagePath = "/dl/ql4-1.3.5.ql4";
+    std::string package;
+    std::unique_ptr<TestHttps::LocalServer> server;
+    std::mutex mutex;
+    std::vector<std::string> paths;
+};
+
+// The newer firmware is offered as the unit opens; "Remind me later" closes the offer and
+// fetches nothing: no package request reaches the service and Downloads stays empty. After a
+// restart it is offered again (nothing was stored, as "Skip this version" would), and its
+// "Update" fetches the package from the same service into the same folder.
+TEST_F(FirmwareOfferProgramTest, RemindMeLaterDownloadsNothing)
+{
+    const auto offer = [&] {
+        Window found = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> windows = x.FindWindows("New Firmware Available");
+                found = windows.empty() ? 0 : windows.front();
+                return found != 0;
+            },
+            60s);
+        return found;
+    };
+    // Three buttons at the bottom right of its 600 x 130 content: "Update", "Remind me later",
+    // "Skip this version"; the one at x in that content is clicked until the offer goes.
+    const auto answer = [&](Window question, int x0) {
+        int width = 0;
+        int height = 0;
+        if (!WaitUntil([&] { return x.Size(question, width, height) && width >= 600; }, 10s))
+            return false;
+        const int border = std::max(0, (width - 600) / 2);
+        return WaitUntil(
+            [&] {
+                x.Click(question, border + x0, height - border - 16);
+                return WaitUntil([&] { return x.FindWindows("New Firmware Available").empty(); }, 3s);
+            },
+            20s);
+    };
+
+    Window question = offer();
+    ASSERT_NE(question, 0u) << "no offer\n" << ReadText(Output());
+    EXPECT_EQ(Requests(kPackagePath), 0u) << "downloaded before the offer was answered";
+    ASSERT_TRUE(answer(question, 440)) << "the offer stays";
+    // What would be downloaded at once would be asked for within moments.
+    EXPECT_FALSE(WaitUntil([&] { return Requests(kPackagePath) > 0 || Downloaded(); }, 5s))
+        << "\"Remind me later\" downloaded the package";
+
+    console.reset();
+    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, Output());
+    ASSERT_TRUE(console->Started());
+    question = offer();
+    ASSERT_NE(question, 0u) << "not offered again after a restart\n" << ReadText(Output());
+    EXPECT_EQ(Requests(kPackagePath), 0u);
+    ASSERT_TRUE(answer(question, 340)) << "the offer stays";
+    EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(root / "Downloads/ql4-1.3.5.ql4"); }, 30s)) << ReadText(Output());
 }
 
 } // namespace

@@ -26,7 +26,6 @@ constexpr const char* kNoUnitPreset = "UNIT PRESET";
 constexpr const char* kMixerPresetName = "SLS_Preset_Name";
 constexpr const char* kMixerPresetFactory = "SLS_Preset_Factory";
 constexpr const char* kMixerPresetModified = "SLS_Preset_Modified";
-constexpr const char* kMixerDefaultPreset = "Default";
 // A side file holds a few names: anything larger is not one of ours.
 constexpr size_t kUnitPresetSideFileLimit = 1024 * 1024;
 
@@ -95,23 +94,22 @@ std::string BaltaroController::ImportUnitPreset(const std::string& path)
         }
     }
     presetFileManager->Import(path);
-    // A software mixer whose preset was never chosen (a unit loaded without a window) takes its
-    // default preset when a window next opens the unit, over the values just loaded: they
-    // stand as that preset, changed, as a load in the window leaves them.
-    CallInGuiThreadAndWait([this] {
+    // The software mixer's values came with the unit's: its preset is the one loaded, by that
+    // name and unchanged, rather than the mix preset shown before as changed. A name is set
+    // also where none was chosen yet (a unit loaded without a window), so that a window opening
+    // the unit later does not put its default preset over the values just loaded.
+    const std::string loaded = fs::path(path).stem().string();
+    CallInGuiThreadAndWait([this, loaded] {
         try
         {
-            const USBParameter& name = parameters.GetParamByName(kMixerPresetName);
-            if (!name.GetText().empty())
-                return;
-            const uint32_t nameId = name.id;
-            parameters.SetParamText(nameId, kMixerDefaultPreset, true);
-            SendParamToDevice(nameId, 0.f, kMixerDefaultPreset, false);
+            const uint32_t nameId = parameters.GetParamByName(kMixerPresetName).id;
+            parameters.SetParamText(nameId, loaded, true);
+            SendParamToDevice(nameId, 0.f, loaded, false);
             for (const char* flag : {kMixerPresetFactory, kMixerPresetModified})
             {
                 const uint32_t id = parameters.GetParamByName(flag).id;
-                parameters.SetParamValue(id, 1.f, true);
-                SendParamToDevice(id, 1.f, std::string(), false);
+                parameters.SetParamValue(id, 0.f, true);
+                SendParamToDevice(id, 0.f, std::string(), false);
             }
         }
         catch (const std::out_of_range&)

@@ -53,6 +53,7 @@ ChannelNamesView::~ChannelNamesView()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     *m_alive = false;
+    m_editorFocus.reset();
     m_editor.reset();
     for (Binding& binding : m_bindings)
         if (binding.component != nullptr)
@@ -417,6 +418,41 @@ void ChannelNamesView::WriteAudioServerNames()
     }
 }
 
+namespace
+{
+
+// After a menu chosen with the pointer has had the X focus, the window's peer gets it back
+// only once the editor is open, and JUCE then hands the keyboard to what had it before the
+// menu, without telling the editor that it lost it: typed keys go there. The editor takes
+// the keyboard back on such a silent change; a change it was told of (a click elsewhere,
+// another window) ends the rename as before.
+class RenameEditorFocus : public juce::FocusChangeListener
+{
+public:
+    RenameEditorFocus(juce::TextEditor& editor, std::shared_ptr<bool> told)
+        : m_editor(&editor)
+        , m_told(std::move(told))
+    {
+        juce::Desktop::getInstance().addFocusChangeListener(this);
+    }
+    ~RenameEditorFocus() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
+    RenameEditorFocus(const RenameEditorFocus&) = delete;
+    RenameEditorFocus& operator=(const RenameEditorFocus&) = delete;
+
+    void globalFocusChanged(juce::Component*) override
+    {
+        if (*m_told || m_editor == nullptr || !m_editor->isShowing() || m_editor->hasKeyboardFocus(true))
+            return;
+        m_editor->grabKeyboardFocus();
+    }
+
+private:
+    juce::Component::SafePointer<juce::TextEditor> m_editor;
+    std::shared_ptr<bool> m_told;
+};
+
+} // namespace
+
 void ChannelNamesView::StartRename(SmartComponent* nameComponent)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -451,10 +487,15 @@ void ChannelNamesView::StartRename(SmartComponent* nameComponent)
                 EndRename(keep);
         });
     };
+    const auto told = std::make_shared<bool>(false);
     editor.onReturnKey = [later] { later(true); };
     editor.onEscapeKey = [later] { later(false); };
-    editor.onFocusLost = [later] { later(true); };
+    editor.onFocusLost = [later, told] {
+        *told = true;
+        later(true);
+    };
     nameComponent->addAndMakeVisible(editor);
+    m_editorFocus = std::make_unique<RenameEditorFocus>(editor, told);
     editor.grabKeyboardFocus();
 }
 
@@ -472,6 +513,7 @@ void ChannelNamesView::EndRename(bool keep)
 {
     if (m_editor == nullptr)
         return;
+    m_editorFocus.reset();
     std::unique_ptr<juce::TextEditor> editor = std::move(m_editor);
     const std::string text = editor->getText().toStdString();
     // The keyboard goes back to nothing in particular rather than to the name below.

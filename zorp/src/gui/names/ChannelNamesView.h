@@ -133,6 +133,8 @@ private:
     std::vector<MixerLayout> m_mixers;
     std::vector<juce::Component::SafePointer<SmartComponent>> m_buttons;
     std::unique_ptr<juce::TextEditor> m_editor;
+    // Gives the editor the keyboard back while it is open (see the source).
+    std::unique_ptr<juce::FocusChangeListener> m_editorFocus;
     std::string m_editedId;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

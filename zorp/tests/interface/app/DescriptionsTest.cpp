@@ -14,6 +14,7 @@
 #include "gui/app/ConsoleView.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/sliders/WithBaltaroFader.h"
+#include "widgets/windows/AboutPanel.h"
 #include "widgets/windows/MessagePopup.h"
 #include "widgets/windows/TTopLevelComponent.h"
 
@@ -208,7 +209,8 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
         dynamic_cast<Tarvel::Baltaro::BaltaroToolbar*>(view->GetBaseBuilder().FindComponent("Baltaro Toolbar"));
     ASSERT_NE(toolbar, nullptr) << "the toolbar has no settings menu";
     EXPECT_GT(toolbar->GetMenuItemHeight(), 0);
-    // "About" opens the about panel, which tells the program's version.
+    // "About" opens the about panel, which tells the build's version and build time (those that
+    // the command line's --version and the README's build number give).
     SmartComponent* about = view->GetBaseBuilder().FindComponent("About");
     ASSERT_NE(about, nullptr);
     EXPECT_FALSE(about->isVisible());
@@ -216,7 +218,11 @@ TEST_F(Descriptions, TabsSettingsAndMenuAct)
     EXPECT_TRUE(about->isVisible());
     SmartComponent* version = view->GetBaseBuilder().FindComponent("About_Version");
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->GetText(), std::string("Version ") + Tarvel::Baltaro::BaltaroApplication::kVersion);
+    EXPECT_EQ(version->GetText(), Tarvel::JuceTarvelLib::AboutPanel::VersionText());
+    SmartComponent* buildTime = view->GetBaseBuilder().FindComponent("About_BuildTime");
+    ASSERT_NE(buildTime, nullptr);
+    EXPECT_EQ(buildTime->GetText(), Tarvel::JuceTarvelLib::AboutPanel::BuildTimeText());
+    EXPECT_TRUE(buildTime->isVisible());
 
     const struct
     {
@@ -342,3 +348,51 @@ TEST(Manuals, EachUnitsManualHasItsSource)
 }
 
 } // namespace
+
+// No text of a unit's interface is much smaller than the strips' level readouts: the smallest
+// notes (a link's, a switch's) and the update's progress stay readable at the window's first
+// size.
+TEST_F(Descriptions, EveryTextIsAtLeastNearlyAsLargeAsTheLevelReadouts)
+{
+    for (const char* model : {"QL4", "QL1", "QL2"})
+    {
+        SCOPED_TRACE(model);
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap(model)));
+        ASSERT_TRUE(view->BuildDeviceGUI(Shipped(std::string("devices/") + model + "/gui.xml")));
+        std::vector<std::pair<std::string, float>> texts;
+        float readout = 0.0f;
+        const std::function<void(juce::Component&)> walk = [&](juce::Component& parent) {
+            for (juce::Component* child : parent.getChildren())
+            {
+                if (auto* smart = dynamic_cast<SmartComponent*>(child))
+                {
+                    const auto& text = smart->GetCurrentDrawable().GetTextDrawable();
+                    const std::string name = smart->getName().toStdString();
+                    // Watches and other helpers are smaller than their text and show none of it.
+                    if (!text.GetDisplayText().empty() &&
+                        static_cast<float>(smart->getHeight()) >= text.GetFont().getHeight())
+                        texts.emplace_back(name, text.GetFont().getHeight());
+                    if (readout == 0.0f && name.size() > 12 && name.rfind("_Level Value") == name.size() - 12)
+                        readout = text.GetFont().getHeight();
+                }
+                walk(*child);
+            }
+        };
+        walk(view->GetBaltaroViewComp());
+        ASSERT_GT(readout, 0.0f) << "no level readout";
+        std::string small;
+        for (const auto& [name, height] : texts)
+            if (height < readout * 0.85f)
+                small += name + " (" + std::to_string(height) + ") ";
+        EXPECT_TRUE(small.empty()) << "smaller than " << readout << ": " << small;
+        // The update's progress bar writes its percentage at 0.6 of its height.
+        SmartComponent* progress = view->GetDeviceBuilder()->FindComponent("Upgrade Status Bar");
+        ASSERT_NE(progress, nullptr);
+        EXPECT_GE(static_cast<float>(progress->getHeight()) * 0.6f, readout * 0.85f) << progress->getHeight();
+    }
+}
