@@ -1,10 +1,15 @@
 // A new sample list showing a folder of 2,000 short WAV files (listing, one row each, layout),
-// against creating 2,000 plain labels in a viewport and deleting them again. Goal: within 2x.
+// against the least work that job needs: reading the folder with readdir, keeping the names
+// with the extension, sorting them and making labels for the rows in view. Goal: within 2x.
 // Also prints the heap bytes a listed file costs (the list makes row components only around
 // its view) and times a scroll by one page, which rebinds the rows that leave the view.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <malloc.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <cstdio>
 #include <filesystem>
@@ -109,41 +114,52 @@ void NewSampleListScrollPage(benchmark::State& state)
     }
 }
 
-void PlainLabelsInViewport(benchmark::State& state)
+void ReaddirFilterSortVisibleRows(benchmark::State& state)
 {
-    juce::Viewport viewport;
-    juce::Component content;
-    viewport.setBounds(0, 0, 300, 400);
-    content.setBounds(0, 0, 300, 30 * kFiles);
-    viewport.setViewedComponent(&content, false);
+    const std::string folder = Folder().path.string();
+    juce::Component view;
+    view.setBounds(0, 0, 300, 400);
+    const int visibleRows = (view.getHeight() + 29) / 30;
+    std::vector<std::string> names;
     std::vector<std::unique_ptr<juce::Label>> rows;
-    rows.reserve(kFiles);
     for (auto _ : state)
     {
+        names.clear();
         rows.clear();
-        for (int i = 0; i < kFiles; ++i)
+        if (DIR* dir = ::opendir(folder.c_str()))
         {
-            auto label = std::make_unique<juce::Label>("sample" + juce::String(i), "sample" + juce::String(i));
+            while (const dirent* entry = ::readdir(dir))
+            {
+                const size_t length = std::strlen(entry->d_name);
+                if (length > 4 && ::strcasecmp(entry->d_name + length - 4, ".wav") == 0)
+                    names.emplace_back(entry->d_name, length);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        for (int i = 0; i < visibleRows && i < static_cast<int>(names.size()); ++i)
+        {
+            auto label = std::make_unique<juce::Label>(names[i], names[i]);
             label->setBounds(0, 30 * i, 290, 30);
-            content.addAndMakeVisible(*label);
+            view.addAndMakeVisible(*label);
             rows.push_back(std::move(label));
         }
         benchmark::DoNotOptimize(rows.size());
     }
     rows.clear();
-    viewport.setViewedComponent(nullptr, false);
 }
 
 } // namespace
 
 BENCHMARK(NewSampleListSetFolder)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLabelsInViewport)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaddirFilterSortVisibleRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewSampleListScrollPage)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return JuceBenchMain::Run(argc, argv, "NewSampleListSetFolder", "PlainLabelsInViewport",
-                              "new sample list SetFolder on 2000 WAV files / 2000 labels in a viewport", 2.0, [] {
+    return JuceBenchMain::Run(argc, argv, "NewSampleListSetFolder", "ReaddirFilterSortVisibleRows",
+                              "new sample list SetFolder on 2000 WAV files / readdir, filter, sort, rows in view", 2.0,
+                              [] {
                                   std::printf("heap per sample row: %.0f bytes\n", g_bytesPerRow);
                                   Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance();
                                   Tarvel::JuceTarvelLib::TFont::DestroyInstance();

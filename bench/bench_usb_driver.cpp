@@ -1,7 +1,9 @@
 // A vendor request through the USB driver against the same request straight to libusb, and
 // the QL4's full state read (state record and meters), over a stand-in bus whose unit takes
 // a fixed time per transfer: 0 (the driver's own cost alone) and 500 us (a round trip under
-// an emulated kernel USB stack). Ratios are printed after the table; nothing fails.
+// an emulated kernel USB stack). The goal line divides by the direct call at 0: the least work a
+// request needs, where a 500 us wait per transfer would hide the driver's own cost in the wait.
+// Ratios are printed after the table; nothing fails.
 #include "RatioReporter.h"
 
 #include "DriverStatus.h"
@@ -122,10 +124,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // Goal: within 1.1 of libusb at the emulated round trip.
-    for (const char* arg : {"0", "500000"})
-        if (const auto ratio = reporter.Ratio(std::string("driver/vendor_request/") + arg,
-                                              std::string("libusb/vendor_request/") + arg))
-            std::printf("ratio vendor request driver / libusb at %s ns per transfer: %6.3f\n", arg, *ratio);
+    // Goal: within 1.1 of the direct call, on the stand-in bus that takes no time of its own.
+    if (const auto ratio = reporter.Ratio("driver/vendor_request/0", "libusb/vendor_request/0"))
+        std::printf("ratio vendor request driver / libusb, no transfer time: %.2f (goal: at most 1.1)\n", *ratio);
+    const auto driver = reporter.RealTime("driver/vendor_request/0");
+    const auto direct = reporter.RealTime("libusb/vendor_request/0");
+    if (driver && direct)
+        std::printf("driver's own cost per vendor request: %.1f ns (the direct call: %.1f ns)\n", *driver - *direct,
+                    *direct);
+    // For scale only: at an emulated round trip the wait is nearly all of it.
+    if (const auto ratio = reporter.Ratio("driver/vendor_request/500000", "libusb/vendor_request/500000"))
+        std::printf("vendor request driver / libusb at 500000 ns per transfer: %.3f\n", *ratio);
     return 0;
 }

@@ -1,10 +1,13 @@
 // What the console costs while the user does not touch it: the real program on a simulated QL4
 // under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open. For each,
 // the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, the
-// frames per second it logged and its busiest threads. Goals: at most 0.10 of a core with the
-// meters moving, at most 0.01 with nothing moving. Needs a display: without one the program
-// runs itself again under xvfb-run. Also prints each start's time to the end of the program's
+// frames per second it logged, its wake-ups per second (the context switches of all its
+// threads), its thread count and its busiest threads. Goals: at most 0.03 of a core with the
+// meters moving, 0.008 silent, 0.003 and 50 wake-ups/s with no unit; at most 16 threads, also
+// when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
+// program runs itself again under xvfb-run. Also prints each start's time to the end of the program's
 // initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -115,6 +119,22 @@ std::map<std::string, std::pair<std::string, long>> ThreadTicks(pid_t pid)
     return threads;
 }
 
+// Context switches of every thread, voluntary and not: each is one time a thread went to sleep
+// or was put off the core, so their sum over a while counts the process's wake-ups.
+long ContextSwitches(pid_t pid)
+{
+    long total = 0;
+    std::error_code ignored;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
+    {
+        std::istringstream lines(ReadText(task.path() / "status"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return total;
+}
+
 size_t Frames(const std::string& log)
 {
     size_t count = 0;
@@ -127,6 +147,8 @@ struct Result
 {
     double coreShare = 0.0;
     double framesPerSecond = 0.0;
+    double wakeUpsPerSecond = 0.0;
+    size_t threads = 0;
 };
 
 Result Measure(const char* what, const std::string& scenario, bool silent, const fs::path& root, int seconds)
@@ -160,10 +182,12 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     std::this_thread::sleep_for(8s);
     const std::string stat = "/proc/" + std::to_string(console) + "/stat";
     const long before = Ticks(stat);
+    const long switchesBefore = ContextSwitches(console);
     const auto threadsBefore = ThreadTicks(console);
     const size_t framesBefore = Frames(ReadText(log));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const long after = Ticks(stat);
+    const long switchesAfter = ContextSwitches(console);
     const auto threadsAfter = ThreadTicks(console);
     const std::string text = ReadText(log);
     const size_t framesAfter = Frames(text);
@@ -187,8 +211,10 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
     result.coreShare = static_cast<double>(after - before) / hz / seconds;
     result.framesPerSecond = static_cast<double>(framesAfter - framesBefore) / seconds;
-    std::printf("%s: %.3f of a core, %.1f frames/s, %zu threads\n", what, result.coreShare, result.framesPerSecond,
-                threadsAfter.size());
+    result.wakeUpsPerSecond = static_cast<double>(switchesAfter - switchesBefore) / seconds;
+    result.threads = threadsAfter.size();
+    std::printf("%s: %.4f of a core, %.1f frames/s, %.0f wake-ups/s, %zu threads\n", what, result.coreShare,
+                result.framesPerSecond, result.wakeUpsPerSecond, result.threads);
     if (parts + wholes > 0)
         std::printf("    OpenGL frames since start: %zu of the changed parts (last: %s), %zu whole\n", parts,
                     lastPart.c_str(), wholes);
@@ -254,9 +280,34 @@ int main(int argc, char** argv)
     const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
-    std::printf("ratio console CPU with meters moving / one core: %.3f (goal: at most 0.10)\n", moving.coreShare);
-    std::printf("ratio console CPU with nothing moving / one core: %.3f (goal: at most 0.01)\n", silent.coreShare);
-    std::printf("ratio console CPU with no unit / one core: %.3f\n", none.coreShare);
+    // The threads must not follow the cores the process may use.
+    const int cores = std::min<int>(15, static_cast<int>(std::thread::hardware_concurrency()));
+    std::vector<std::pair<int, size_t>> threadsOnCores;
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ::sched_getaffinity(0, sizeof all, &all);
+    for (const int allowed : {2, cores})
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < allowed; ++cpu)
+            if (CPU_ISSET(cpu, &all))
+            {
+                CPU_SET(cpu, &set);
+                ++taken;
+            }
+        ::sched_setaffinity(0, sizeof set, &set); // the console inherits it
+        const std::string what = "no unit, " + std::to_string(allowed) + " cores";
+        threadsOnCores.emplace_back(allowed, Measure(what.c_str(), R"({"devices": []})", false, root, 3).threads);
+        ::sched_setaffinity(0, sizeof all, &all);
+    }
+    std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.03)\n", moving.coreShare);
+    std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
+    std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.003)\n", none.coreShare);
+    std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
+                none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
+    for (const auto& [allowed, threads] : threadsOnCores)
+        std::printf("console threads at rest on %d cores: %zu (goal: at most 16)\n", allowed, threads);
 
     Stop(daemon);
     std::error_code ignored;

@@ -4,6 +4,7 @@
 
 #include "app/GalleryApplication.h"
 #include "platform/DesktopWindows.h"
+#include "platform/RasterizerThreads.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ juce::JUCEApplicationBase* CreateGalleryApplication()
 int main(int argc, char* argv[])
 {
     std::setlocale(LC_NUMERIC, "C");
+    Tarvel::Platform::KeepSoftwareRasterizerOnRenderThread();
     std::string display;
     if (!Tarvel::Platform::IsDisplayReachable(std::string(), &display))
     {

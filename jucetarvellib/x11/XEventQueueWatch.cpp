@@ -8,19 +8,116 @@
 // The run loop's internal calls, which need the module header first.
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <atomic>
+#include <cstdint>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace Tarvel
 {
 
-class XEventQueueWatch::Timer : public juce::Timer
+namespace
+{
+
+::Display* JuceDisplay()
+{
+    auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windows != nullptr ? windows->getDisplay() : nullptr;
+}
+
+// Shared with Xlib's after-request function, which any thread using the connection may run.
+std::atomic<int> g_wakeFd{-1};
+std::atomic<bool> g_wakePending{false};
+std::atomic<::Display*> g_hooked{nullptr};
+int (*g_previousAfter)(::Display*) = nullptr;
+
+int AfterRequest(::Display* display)
+{
+    // XQLength reads the queue's length without a lock or a request; a stale read is caught by
+    // the next request, and the handler looks again under the lock.
+    if (XQLength(display) > 0 && !g_wakePending.exchange(true))
+    {
+        const uint64_t one = 1;
+        const int fd = g_wakeFd.load();
+        if (fd < 0 || ::write(fd, &one, sizeof one) != sizeof one)
+            g_wakePending = false;
+    }
+    return g_previousAfter != nullptr ? g_previousAfter(display) : 0;
+}
+
+} // namespace
+
+class XEventQueueWatch::Hook : public juce::LinuxEventLoopInternal::Listener
 {
 public:
-    Timer() { startTimer(10); }
-    ~Timer() override { stopTimer(); }
-    void timerCallback() override { DeliverWaitingEvents(); }
+    Hook()
+    {
+        m_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        g_wakeFd = m_fd;
+        juce::LinuxEventLoop::registerFdCallback(m_fd, [](int fd) {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(fd, &count, sizeof count);
+            g_wakePending = false;
+            DeliverWaitingEvents();
+        });
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
+        TryHook();
+    }
+
+    ~Hook() override
+    {
+        if (m_fd < 0)
+            return;
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
+        m_alive->store(false);
+        if (::Display* display = g_hooked.exchange(nullptr); display != nullptr && display == JuceDisplay())
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XSetAfterFunction(display, g_previousAfter);
+        }
+        g_previousAfter = nullptr;
+        g_wakeFd = -1;
+        juce::LinuxEventLoop::unregisterFdCallback(m_fd);
+        ::close(m_fd);
+    }
+
+    // JUCE registers its connection's descriptor while it opens the display, before its
+    // singleton is set (and unregisters it while it closes the display): the hook follows once
+    // that call has returned.
+    void fdCallbacksChanged() override
+    {
+        juce::MessageManager::callAsync([alive = m_alive] {
+            if (alive->load())
+                TryHook();
+        });
+    }
+
+private:
+    static void TryHook()
+    {
+        ::Display* display = JuceDisplay();
+        if (display == nullptr)
+            g_hooked = nullptr;
+        if (display == nullptr || g_hooked.load() == display)
+            return;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            g_previousAfter = XSetAfterFunction(display, &AfterRequest);
+        }
+        g_hooked = display;
+        // Whatever a reply left there before the hook went on.
+        DeliverWaitingEvents();
+    }
+
+    int m_fd = -1;
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 XEventQueueWatch::XEventQueueWatch()
-    : m_timer(std::make_unique<Timer>()){JUCE_ASSERT_MESSAGE_THREAD}
+    : m_hook(std::make_unique<Hook>()){JUCE_ASSERT_MESSAGE_THREAD}
 
     XEventQueueWatch::~XEventQueueWatch() = default;
 
@@ -28,8 +125,7 @@ bool XEventQueueWatch::DeliverWaitingEvents()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // JUCE opens its connection with the first window; until then there is nothing to watch.
-    auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = windows != nullptr ? windows->getDisplay() : nullptr;
+    ::Display* display = JuceDisplay();
     if (display == nullptr)
         return false;
     auto* x = juce::X11Symbols::getInstance();

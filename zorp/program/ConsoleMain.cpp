@@ -16,6 +16,7 @@
 #include "platform/DesktopWindows.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramOptions.h"
+#include "platform/RasterizerThreads.h"
 
 namespace
 {
@@ -113,6 +114,7 @@ int HandOverToRunningConsole(const std::vector<std::string>& arguments)
 int main(int argc, char* argv[])
 {
     std::setlocale(LC_NUMERIC, "C");
+    Tarvel::Platform::KeepSoftwareRasterizerOnRenderThread();
     // A command for scripts and shortcuts needs no display and no window: it goes to the
     // running console or agent, or this process opens the unit by itself.
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -198,6 +198,7 @@ std::string TarvelImageManager::Expand(const std::string& name) const
 void TarvelImageManager::Reset()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ++generation;
     CaseChecker::Reset();
     loadTimeMicroseconds = 0;
     images.clear();
@@ -418,6 +419,7 @@ const juce::Image& TarvelImageManager::GetImageFromStrip(const std::string& stri
 void TarvelImageManager::ReloadImageStrip(const std::string& stripName)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ++generation;
     try
     {
         StripEntry& entry = strips[stripName];
@@ -435,6 +437,7 @@ void TarvelImageManager::ReloadImageStrip(const std::string& stripName)
 void TarvelImageManager::ReloadImage(const std::string& name)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ++generation;
     if (name.empty())
         return;
     std::string expanded;
@@ -568,6 +571,7 @@ juce::Drawable* TarvelImageManager::GetDrawable(const std::string& name)
 void TarvelImageManager::SetScale(const std::string& scaleFolderName)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ++generation;
     substitutions["__SIZE__"] = scaleFolderName;
     if (scaleFolderName == scaleName)
         return;
@@ -577,6 +581,7 @@ void TarvelImageManager::SetScale(const std::string& scaleFolderName)
 
 void TarvelImageManager::InitSharedFolder()
 {
+    ++generation;
     Resources* resources = Resources::GetInstance();
     const std::string resourcesFolder = resources->GetResourcesFolder();
     const std::string makerShared = resources->GetProgramDataFolder() + "/Tarvel/Shared";
@@ -598,6 +603,7 @@ void TarvelImageManager::InitSharedFolder()
 void TarvelImageManager::RefreshScaledImages()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ++generation;
     const auto scaled = [](const std::string& name) {
         return name.find("__SIZE__") != std::string::npos || name.find("__SHARED__") != std::string::npos;
     };
@@ -630,6 +636,7 @@ void TarvelImageManager::RefreshScaledImages()
 void TarvelImageManager::ForgetImage(const std::string& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ++generation;
     const std::string fileName = GetFileName(path);
     for (auto it = images.begin(); it != images.end();)
     {

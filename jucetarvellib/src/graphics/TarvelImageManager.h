@@ -95,6 +95,9 @@ public:
     static juce::Image ReadImageStripEntry(juce::InputStream& stream, const std::string& path, uint32_t index);
 
     int32_t GetLoadTimeMicroseconds() const { return loadTimeMicroseconds; }
+    // Changes whenever a name may resolve to another image (a reset, a reload, a forgotten
+    // file, a new scale or shared folder): who keeps an image of a name keeps it until then.
+    uint64_t GetGeneration() const { return generation; }
     const std::string& GetScaleName() const { return scaleName; }
     const std::string& GetSharedFolder() const { return sharedFolder; }
 
@@ -106,6 +109,7 @@ private:
     bool StripFileExists(const std::string& fileName);
 
     int32_t loadTimeMicroseconds = 0;
+    uint64_t generation = 0;
     std::map<std::string, std::unique_ptr<juce::Drawable>> drawables;
     std::unordered_map<std::string, ImageEntry> images;
     std::unordered_map<std::string, StripEntry> strips;

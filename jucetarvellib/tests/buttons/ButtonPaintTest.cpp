@@ -2,9 +2,11 @@
 // switch knob, probed at points their geometry fixes.
 #include "ButtonTestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "graphics/TFont.h"
+#include "graphics/TarvelImageManager.h"
 #include "widgets/buttons/Button.h"
 
 using namespace ButtonTest;
@@ -74,6 +76,21 @@ TEST_F(ButtonPaint, StateImageWithHoverTint)
     b->SetDisableColour(juce::Colour(0xFF00FF00u));
     EXPECT_TRUE(Near(PaintOf(*b).At(20, 10), juce::Colour(0xFF00FF00u)));
     parent.removeChildComponent(b.get());
+}
+
+// The button keeps the image it painted; a file rewritten and forgotten by the image manager
+// is painted anew.
+TEST_F(ButtonPaint, StateImageKeptUntilTheManagerForgetsItsFile)
+{
+    const std::string off = Image("kept.png", juce::Colours::red);
+    auto b = Make("<button img-off=\"" + off + "\"/>", 40, 20);
+    EXPECT_TRUE(Near(PaintOf(*b).At(20, 10), juce::Colours::red));
+    Image("kept.png", juce::Colours::blue);
+    // A later modification time, as a rewrite a second on would give.
+    std::filesystem::last_write_time(off, std::filesystem::last_write_time(off) + std::chrono::seconds(5));
+    EXPECT_TRUE(Near(PaintOf(*b).At(20, 10), juce::Colours::red));
+    Tarvel::JuceTarvelLib::TarvelImageManager::GetInstance()->ForgetImage(off);
+    EXPECT_TRUE(Near(PaintOf(*b).At(20, 10), juce::Colours::blue));
 }
 
 TEST_F(ButtonPaint, FullyTransparentStateImageGetsTheHoverFillEverywhere)

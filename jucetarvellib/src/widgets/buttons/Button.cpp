@@ -1,6 +1,8 @@
 // Button: state, mouse, painting, signals and slots.
 #include "widgets/buttons/Button.h"
 
+#include <cstring>
+
 #include "binding/IViewControlled.h"
 #include "component/SmartComponentSignals.h"
 #include "language/BasicShared.h"
@@ -266,11 +268,31 @@ TDrawable& Button::GetCurrentDrawable()
 juce::Image Button::GetStateImage(bool on) const
 {
     if (!isEnabled() && HasAttribute("img-disable"))
-        return GetImageAttribute("img-disable");
+        return KeptImageAttribute("img-disable");
     const bool hovered = IsHovered();
     if (on)
-        return GetImageAttribute(hovered ? "img-hover-on" : "img-on");
-    return GetImageAttribute(hovered ? "img-hover-off" : "img-off");
+        return KeptImageAttribute(hovered ? "img-hover-on" : "img-on");
+    return KeptImageAttribute(hovered ? "img-hover-off" : "img-off");
+}
+
+juce::Image Button::KeptImageAttribute(const char* name) const
+{
+    const std::string path = GetStringAttribute(name);
+    const uint64_t generation = TarvelImageManager::GetInstance()->GetGeneration();
+    for (KeptImage& kept : m_keptImages)
+        if (std::strcmp(kept.attribute, name) == 0)
+        {
+            if (kept.path != path || kept.generation != generation)
+            {
+                kept.image = GetImageAttribute(name);
+                kept.path = path;
+                kept.generation = TarvelImageManager::GetInstance()->GetGeneration();
+            }
+            return kept.image;
+        }
+    juce::Image image = GetImageAttribute(name);
+    m_keptImages.push_back({name, path, TarvelImageManager::GetInstance()->GetGeneration(), image});
+    return image;
 }
 
 std::string Button::GetStateImageAttribute() const

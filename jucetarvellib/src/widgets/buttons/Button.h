@@ -209,6 +209,19 @@ private:
     void ReloadIconFont();
     // Whether hovering changes what the button shows in the state.
     bool HoverChangesLook(bool on) const;
+    // The image an image attribute names, kept while the attribute and the image manager's
+    // generation stay: a paint looks up no file (finding and dating one cost more than the
+    // drawing).
+    juce::Image KeptImageAttribute(const char* name) const;
+
+    struct KeptImage
+    {
+        const char* attribute;
+        std::string path;
+        uint64_t generation;
+        juce::Image image;
+    };
+    mutable std::vector<KeptImage> m_keptImages;
 
     bool m_toggleable;
     bool m_state = false;
