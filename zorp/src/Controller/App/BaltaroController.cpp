@@ -7,7 +7,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
-#include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/App/UnitCommandRunner.h"
 #include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
 #include "Controller/MessageThreadCheck.h"

@@ -20,9 +20,9 @@
 
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/IBaltaroView.h"
-#include "Controller/App/IUpdateManager.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
-#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/CommandLine/IpcRequestHandler.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"

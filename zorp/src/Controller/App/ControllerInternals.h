@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "DfuProgress.h"
 #include "managers/IDeviceManager.h"
 

@@ -1,4 +1,4 @@
-#include "Controller/CommandLine/UnitCommandLine.h"
+#include "Controller/Quillet/UnitCommandLine.h"
 
 #include <exception>
 #include <future>
@@ -13,7 +13,7 @@
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/CommandLine/UnitCommandClient.h"
-#include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/App/UnitCommandRunner.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
