@@ -46,6 +46,7 @@ struct ParamRequest
 };
 
 class BaltaroController;
+class UnitCommandService;
 
 // What the firmware thread gets for one update.
 struct FirmwareUpdateTask
@@ -81,8 +82,7 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
-                          public IDeviceSwitchTarget,
-                          public IUnitCommandTarget
+                          public IDeviceSwitchTarget
 {
 public:
     // The ids of the controller's multi-timer, one list for this class and the derived ones.
@@ -162,10 +162,11 @@ public:
     // IDeviceSwitchTarget: the message server's switch, run by SwitchDevice on the message
     // thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override;
-    // IUnitCommandTarget: the command line's commands, carried out on the message thread on
-    // the unit open here (see UnitCommandRunner).
-    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override;
-    bool AreUnitWritesDone() const override;
+    // The command line's commands that reach the message server, carried out on the message
+    // thread on the unit open here.
+    IUnitCommandTarget& GetUnitCommands();
+    // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
+    bool IsClosing() const { return closing; }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     virtual bool ServesUnitCommands() const { return true; }
@@ -398,6 +399,7 @@ protected:
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The local message server, started by the constructor; it goes first.
+    std::unique_ptr<UnitCommandService> unitCommands;
     std::unique_ptr<IpcRequestHandler> ipcHandler;
     std::unique_ptr<IPC::IPCServer> ipcServer;
 

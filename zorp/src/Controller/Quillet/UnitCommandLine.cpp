@@ -89,7 +89,8 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
         UnitCommandAnswer answer = pending.get();
         if (answer.served)
         {
-            if (answer.awaitWrites && !UnitCommandLinePumpUntil([&] { return controller.AreUnitWritesDone(); }, 60s))
+            if (answer.awaitWrites &&
+                !UnitCommandLinePumpUntil([&] { return controller.GetUnitCommands().AreUnitWritesDone(); }, 60s))
                 return UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
             return answer.result;
         }
