@@ -38,6 +38,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     unitCommands = std::make_unique<UnitCommandService>(*this);
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(static_cast<ILatestFirmwareHost&>(*this), parameters);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
@@ -147,8 +148,7 @@ void BaltaroController::Shutdown()
     Join(senderThread);
     Join(checkThread);
     Join(firmwareThread);
-    stopTimer(FirmwareDownloadTimer);
-    stopTimer(UpgradeButtonResetTimer);
+    latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
     stopTimer(SwitchRestTimer);
 }

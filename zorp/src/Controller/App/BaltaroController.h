@@ -20,6 +20,7 @@
 
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
@@ -82,18 +83,17 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
-                          public IDeviceSwitchTarget
+                          public IDeviceSwitchTarget,
+                          private ILatestFirmwareHost
 {
 public:
     // The ids of the controller's multi-timer, one list for this class and the derived ones.
     enum TimerId : int
     {
-        FirmwareDownloadTimer = 0,   // download progress of the latest firmware
-        UpgradeButtonResetTimer = 1, // puts the "Upgrade Latest Firmware" button back
-        UpgradeProgressTimer = 2,    // progress of a firmware update
-        InitNoticeTimer = 4,         // QuilletController: the unit's initialisation notice
-        SwitchRestTimer = 5,         // the pause between two switches of the message server
-        UnitButtonTimer = 6,         // the owned unit's button, which the agent does not watch then
+        UpgradeProgressTimer = 2, // progress of a firmware update
+        InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
+        SwitchRestTimer = 5,      // the pause between two switches of the message server
+        UnitButtonTimer = 6,      // the owned unit's button, which the agent does not watch then
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -252,7 +252,9 @@ public:
                                  const USB::UniqueDeviceIdentifier& device, uint32_t statusId, uint32_t upgradingId,
                                  uint32_t progressId);
     void HandleFirmwareActionParam(const USBParameter& param, float value);
-    void DownloadLatestFirmware(const ProductKey& key);
+    // "Download Latest Firmware" (see LatestFirmwareDownload).
+    void DownloadLatestFirmware(const ProductKey& key) { latestFirmware->Start(key); }
+    const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
     // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
     // more, then goes on with the download or says that the service gave nothing.
     void AnswerFirmwareCatalogueRequest();
@@ -260,7 +262,6 @@ public:
     // sent to the unit, and flashed once the user has confirmed (message thread).
     void UpgradeFromChosenFile();
     void UpgradeToLatestFirmware(const ProductKey& key);
-    void UpdateFirmwareDownloadProgress();
     void RunFirmwareCheckLoop();
     // One check of the open device's firmware against the catalogue; false when it was not
     // made because no firmware version has been read yet (it is tried again then).
@@ -398,8 +399,11 @@ protected:
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
-    // The local message server, started by the constructor; it goes first.
+    // The jobs of their own: the message server's unit commands (they outlive the server)
+    // and the latest firmware's download.
     std::unique_ptr<UnitCommandService> unitCommands;
+    std::unique_ptr<LatestFirmwareDownload> latestFirmware;
+    // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
     std::unique_ptr<IPC::IPCServer> ipcServer;
 
@@ -466,6 +470,13 @@ protected:
     void NotifyUnitPresetViews();
     std::shared_ptr<IUnitPresetExtras> unitPresetExtras = std::make_shared<NoUnitPresetExtras>();
     std::string unitPresetPath;
+
+    // ILatestFirmwareHost
+    IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
+    const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
+    IBaltaroView* GetFirmwareView() const override { return view; }
+    void AskFirmwareCatalogue() override { firmwareCatalogueRequested = true; }
+    void SendFirmwareParam(uint32_t id, float value) override { SetParamValueAndSend(id, value, false); }
 };
 
 } // namespace Tarvel::Baltaro
