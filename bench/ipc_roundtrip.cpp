@@ -3,7 +3,7 @@
 // full request: framing, JSON in and out, handler). The floor is a bare SOCK_SEQPACKET
 // echo of the same bytes on the same kind of socket. Reports p50 and p99 of both and
 // their ratios.
-#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/CommandLine/IpcRequestHandler.h"
 #include "Controller/IPC/NamedPipeServer.h"
 #include "Controller/IPC/RuntimeSocket.h"
 

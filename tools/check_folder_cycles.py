@@ -33,6 +33,27 @@ ALLOWED = {
         "the view hosts what the builder builds, and the builder fills a view: one room of the "
         "framework's levels, built into one library"
     ),
+    frozenset({
+        "jucetarvellib/src/presetbrowser/controller", "jucetarvellib/src/presetbrowser/db",
+        "jucetarvellib/src/presetbrowser/files", "jucetarvellib/src/presetbrowser/filters",
+        "jucetarvellib/src/presetbrowser/lists", "jucetarvellib/src/presetbrowser/playlists",
+        "jucetarvellib/src/presetbrowser/search", "jucetarvellib/src/presetbrowser/tags",
+        "jucetarvellib/src/presetbrowser/views", "jucetarvellib/src/soundstore",
+    }): (
+        "every part of the browser includes PresetBrowserController.h, which in turn includes db/ "
+        "and tags/ (and its sources views/ and soundstore/), and db/ reads controller/SearchFilters.h; "
+        "closed by an interface of what the parts ask of the controller in a folder below them, and "
+        "SearchFilters beside db/"
+    ),
+    frozenset({
+        "zorp/src/actions", "zorp/src/gui/mixer", "zorp/src/gui/names", "zorp/src/gui/presets",
+        "zorp/src/gui/toolbar", "zorp/src/gui/view",
+    }): (
+        "gui/view's BaltaroUIBuilder builds the window's parts (mixer, toolbar, presets, names, "
+        "actions), and they include gui/view back: USBParameterController.h (actions, mixer) and "
+        "BaltaroView.h / BaltaroUIBuilder.h (toolbar); closed by moving USBParameterController below "
+        "them and putting what the toolbar asks of the view behind an interface"
+    ),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Controller/CommandLine/UnitCommandClient.h"
-#include "Controller/CommandLine/UnitCommandLine.h"
+#include "Controller/Quillet/UnitCommandLine.h"
 
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/CommandLine.h"

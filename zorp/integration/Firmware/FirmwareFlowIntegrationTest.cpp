@@ -243,7 +243,7 @@ TEST_F(FirmwareOnVirtualQl4, EachNewerCatalogueVersionIsOfferedOnce)
         return updates.fake->downloads == 1;
     }));
     EXPECT_EQ(view.preferenceClicks, 1);
-    EXPECT_TRUE(PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer); }));
+    EXPECT_TRUE(PumpUntil([&] { return !controller->GetLatestFirmwareDownload().IsFollowing(); }));
 }
 
 TEST_F(FirmwareOnVirtualQl4, AFirmwareBelowTheMinimumIsOutOfDate)
@@ -393,7 +393,7 @@ TEST_F(FirmwareOnVirtualQl4, UpdateWithoutAServiceSaysSo)
     controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
     EXPECT_EQ(controller->Text("Upgrade Status"), "No update service is set: put its address as \"server\" in " +
                                                       (folder / "config/Tarvel/Quillet Console") + "/update.json.");
-    EXPECT_FALSE(controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer));
+    EXPECT_FALSE(controller->GetLatestFirmwareDownload().IsFollowing());
 }
 
 TEST_F(FirmwareOnVirtualQl4, UpdateWhenTheServiceGaveNothingSaysSo)
@@ -407,7 +407,7 @@ TEST_F(FirmwareOnVirtualQl4, UpdateWhenTheServiceGaveNothingSaysSo)
     EXPECT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == said; }, 20s))
         << controller->Text("Upgrade Status");
     EXPECT_GT(updates.fake->RefreshCount(), before);
-    EXPECT_FALSE(controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer));
+    EXPECT_FALSE(controller->GetLatestFirmwareDownload().IsFollowing());
     std::lock_guard<std::mutex> lock(updates.fake->mutex);
     EXPECT_EQ(updates.fake->downloads, 0);
 }

@@ -19,8 +19,8 @@
 #include "NullView.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/App/IBaltaroView.h"
-#include "Controller/App/ITarvelDialog.h"
-#include "Controller/App/IUpdateManager.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 
 namespace FirmwareTest
 {

@@ -7,7 +7,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
-#include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/App/UnitCommandService.h"
 #include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
 #include "Controller/MessageThreadCheck.h"
@@ -37,7 +37,9 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     // time only share it.
     const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
-    ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, this);
+    unitCommands = std::make_unique<UnitCommandService>(*this);
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(static_cast<ILatestFirmwareHost&>(*this), parameters);
+    ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
 }
@@ -146,8 +148,7 @@ void BaltaroController::Shutdown()
     Join(senderThread);
     Join(checkThread);
     Join(firmwareThread);
-    stopTimer(FirmwareDownloadTimer);
-    stopTimer(UpgradeButtonResetTimer);
+    latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
     stopTimer(SwitchRestTimer);
 }
@@ -319,21 +320,9 @@ void BaltaroController::SetPresetFileExtension(const std::string& extension)
 namespace Tarvel::Baltaro
 {
 
-std::future<UnitCommandAnswer> BaltaroController::RequestUnitCommand(const UnitCommand& command)
+IUnitCommandTarget& BaltaroController::GetUnitCommands()
 {
-    auto answer = std::make_shared<std::promise<UnitCommandAnswer>>();
-    std::future<UnitCommandAnswer> result = answer->get_future();
-    if (closing)
-        return result; // broken at once: nobody carries it out
-    CallInGuiThread([this, command, answer] {
-        RunUnitCommand(*this, command, [answer](UnitCommandAnswer done) { answer->set_value(std::move(done)); });
-    });
-    return result;
-}
-
-bool BaltaroController::AreUnitWritesDone() const
-{
-    return IsParamQueueIdle() && !AreStateUpdatesSuspended();
+    return *unitCommands;
 }
 
 bool BaltaroController::IsParamQueueIdle() const

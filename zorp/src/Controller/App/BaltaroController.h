@@ -20,9 +20,10 @@
 
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/IBaltaroView.h"
-#include "Controller/App/IUpdateManager.h"
+#include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
-#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/CommandLine/IpcRequestHandler.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
@@ -46,6 +47,7 @@ struct ParamRequest
 };
 
 class BaltaroController;
+class UnitCommandService;
 
 // What the firmware thread gets for one update.
 struct FirmwareUpdateTask
@@ -82,18 +84,16 @@ class BaltaroController : public BaltaroControllerBase,
                           public IStateControllerHost,
                           public IPresetFileHost,
                           public IDeviceSwitchTarget,
-                          public IUnitCommandTarget
+                          private ILatestFirmwareHost
 {
 public:
     // The ids of the controller's multi-timer, one list for this class and the derived ones.
     enum TimerId : int
     {
-        FirmwareDownloadTimer = 0,   // download progress of the latest firmware
-        UpgradeButtonResetTimer = 1, // puts the "Upgrade Latest Firmware" button back
-        UpgradeProgressTimer = 2,    // progress of a firmware update
-        InitNoticeTimer = 4,         // QuilletController: the unit's initialisation notice
-        SwitchRestTimer = 5,         // the pause between two switches of the message server
-        UnitButtonTimer = 6,         // the owned unit's button, which the agent does not watch then
+        UpgradeProgressTimer = 2, // progress of a firmware update
+        InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
+        SwitchRestTimer = 5,      // the pause between two switches of the message server
+        UnitButtonTimer = 6,      // the owned unit's button, which the agent does not watch then
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -162,10 +162,11 @@ public:
     // IDeviceSwitchTarget: the message server's switch, run by SwitchDevice on the message
     // thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override;
-    // IUnitCommandTarget: the command line's commands, carried out on the message thread on
-    // the unit open here (see UnitCommandRunner).
-    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override;
-    bool AreUnitWritesDone() const override;
+    // The command line's commands that reach the message server, carried out on the message
+    // thread on the unit open here.
+    IUnitCommandTarget& GetUnitCommands();
+    // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
+    bool IsClosing() const { return closing; }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     virtual bool ServesUnitCommands() const { return true; }
@@ -251,7 +252,9 @@ public:
                                  const USB::UniqueDeviceIdentifier& device, uint32_t statusId, uint32_t upgradingId,
                                  uint32_t progressId);
     void HandleFirmwareActionParam(const USBParameter& param, float value);
-    void DownloadLatestFirmware(const ProductKey& key);
+    // "Download Latest Firmware" (see LatestFirmwareDownload).
+    void DownloadLatestFirmware(const ProductKey& key) { latestFirmware->Start(key); }
+    const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
     // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
     // more, then goes on with the download or says that the service gave nothing.
     void AnswerFirmwareCatalogueRequest();
@@ -259,7 +262,6 @@ public:
     // sent to the unit, and flashed once the user has confirmed (message thread).
     void UpgradeFromChosenFile();
     void UpgradeToLatestFirmware(const ProductKey& key);
-    void UpdateFirmwareDownloadProgress();
     void RunFirmwareCheckLoop();
     // One check of the open device's firmware against the catalogue; false when it was not
     // made because no firmware version has been read yet (it is tried again then).
@@ -397,6 +399,10 @@ protected:
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
+    // The jobs of their own: the message server's unit commands (they outlive the server)
+    // and the latest firmware's download.
+    std::unique_ptr<UnitCommandService> unitCommands;
+    std::unique_ptr<LatestFirmwareDownload> latestFirmware;
     // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
     std::unique_ptr<IPC::IPCServer> ipcServer;
@@ -464,6 +470,13 @@ protected:
     void NotifyUnitPresetViews();
     std::shared_ptr<IUnitPresetExtras> unitPresetExtras = std::make_shared<NoUnitPresetExtras>();
     std::string unitPresetPath;
+
+    // ILatestFirmwareHost
+    IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
+    const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
+    IBaltaroView* GetFirmwareView() const override { return view; }
+    void AskFirmwareCatalogue() override { firmwareCatalogueRequested = true; }
+    void SendFirmwareParam(uint32_t id, float value) override { SetParamValueAndSend(id, value, false); }
 };
 
 } // namespace Tarvel::Baltaro

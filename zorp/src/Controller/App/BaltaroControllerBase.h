@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BaltaroLib/BTManager.h"
-#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/Preferences.h"

@@ -35,7 +35,6 @@ constexpr uint16_t kLastProductionFirmware = 0x0111;
 constexpr int kFirstCheckPass = 101;
 constexpr auto kCheckPassPause = std::chrono::milliseconds(200);
 
-constexpr const char* kFirmwareComponent = "firmware";
 constexpr const char* kInvalidFileText = "The firmware file is invalid for the curent device.";
 
 // High byte, then the two nibbles of the low byte: 0x0123 reads "1.2.3".
@@ -82,20 +81,6 @@ int32_t PackageRootProductId(const std::string& path)
     catch (const std::exception&)
     {
         return -1;
-    }
-}
-
-// Whether the catalogue has given a version of the product: a failed request leaves the
-// product without one.
-bool CatalogueHasVersion(IUpdateManager& manager, const ProductKey& key)
-{
-    try
-    {
-        return !manager.GetProduct(key).version.empty();
-    }
-    catch (const std::out_of_range&)
-    {
-        return false;
     }
 }
 } // namespace
@@ -498,103 +483,6 @@ void BaltaroController::UpgradeFromChosenFile()
                           return true;
                       }));
     dialog->Show();
-}
-
-void BaltaroController::DownloadLatestFirmware(const ProductKey& key)
-{
-    if (!updateManager)
-        return;
-    try
-    {
-        const uint32_t statusId = parameters.GetParamByName("Upgrade Status").id;
-        if (updateServer.empty())
-        {
-            const std::string text = std::string("No update service is set: put its address as \"server\" in ") +
-                                     Tarvel::UpdateManager::UpdateSettingsFolder() + "/" +
-                                     Tarvel::UpdateManager::kUpdateSettingsFileName + ".";
-            TLOG("update", CLog::Warning, text);
-            parameters.SetParamText(statusId, text, true);
-            return;
-        }
-        if (!CatalogueHasVersion(*updateManager, key))
-        {
-            // Nothing is known of the firmware yet (or the service did not answer before): the
-            // catalogue is asked now, off the message thread.
-            parameters.SetParamText(statusId, "Asking the update service for the latest firmware...", true);
-            firmwareCatalogueRequested = true;
-            return;
-        }
-        updateManager->LaunchDownload(key, false, std::string(), std::string());
-        parameters.SetParamText(statusId, "Downloading latest firmware", true);
-        if (view != nullptr)
-        {
-            view->ShowUpgradeStatusBar(true);
-            view->UpdateFirmwareButtons(updateManager->GetProduct(key).state, true);
-        }
-        startTimer(FirmwareDownloadTimer, 20);
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, "Can't download latest firmware version: " << error.what());
-    }
-}
-
-void BaltaroController::UpdateFirmwareDownloadProgress()
-{
-    if (!updateManager)
-    {
-        stopTimer(FirmwareDownloadTimer);
-        return;
-    }
-    try
-    {
-        updateManager->SwitchProductState();
-        const ProductRecord product = updateManager->GetProduct(ProductKey{parameters.usbIds.sku, kFirmwareComponent});
-        if (view != nullptr)
-            view->UpdateFirmwareButtons(product.state, false);
-
-        switch (product.state)
-        {
-        case ProductDownloadInProgress:
-            parameters.SetParamValue(parameters.GetParamByName("Upgrade Progress").id,
-                                     static_cast<float>(product.downloadProgress), true);
-            break;
-        case ProductInstallerAvailable:
-            if (view != nullptr)
-            {
-                view->ShowUpgradeStatusBar(false);
-                view->UpdateFirmwareButtons(product.state, false);
-            }
-            stopTimer(FirmwareDownloadTimer);
-            startTimer(UpgradeButtonResetTimer, 100);
-            break;
-        case ProductUpToDate:
-            if (view != nullptr)
-            {
-                view->ShowUpgradeStatusBar(true);
-                parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id,
-                                        "Firmware is already up to date.", true);
-                view->UpdateFirmwareButtons(product.state, false);
-            }
-            stopTimer(FirmwareDownloadTimer);
-            break;
-        default:
-            TLOG("parameters", CLog::Error, "Error while downloading latest firmware.");
-            if (view != nullptr)
-            {
-                view->ShowUpgradeStatusBar(true);
-                parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, "Failed to download firmware.",
-                                        true);
-                view->UpdateFirmwareButtons(product.state, false);
-            }
-            stopTimer(FirmwareDownloadTimer);
-            break;
-        }
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, "Can't update firmware download progress: " << error.what());
-    }
 }
 
 void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)

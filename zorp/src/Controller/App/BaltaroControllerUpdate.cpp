@@ -137,20 +137,6 @@ void BaltaroController::timerCallback(int timerId)
     QC_ASSERT_MESSAGE_THREAD();
     switch (timerId)
     {
-    case FirmwareDownloadTimer:
-        UpdateFirmwareDownloadProgress();
-        break;
-    case UpgradeButtonResetTimer:
-        stopTimer(UpgradeButtonResetTimer);
-        try
-        {
-            SetParamValueAndSend(parameters.GetParamByName("Upgrade Latest Firmware").id, 0.0f, false);
-        }
-        catch (const std::out_of_range& error)
-        {
-            TLOG("parameters", CLog::Error, error.what());
-        }
-        break;
     case UpgradeProgressTimer:
         try
         {

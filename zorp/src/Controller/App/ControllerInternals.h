@@ -8,12 +8,30 @@
 #include <system_error>
 #include <utility>
 
-#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 #include "DfuProgress.h"
 #include "managers/IDeviceManager.h"
 
 namespace Tarvel::Baltaro::Internal
 {
+
+// The update service's component of a unit's firmware.
+constexpr const char* kFirmwareComponent = "firmware";
+
+// Whether the catalogue has given a version of the product: a failed request leaves the
+// product without one.
+inline bool CatalogueHasVersion(IUpdateManager& manager, const ProductKey& key)
+{
+    try
+    {
+        return !manager.GetProduct(key).version.empty();
+    }
+    catch (const std::out_of_range&)
+    {
+        return false;
+    }
+}
 
 // The product ids of the units the device controller itself serves.
 constexpr uint16_t kBt2ProductId = 0xAF02;

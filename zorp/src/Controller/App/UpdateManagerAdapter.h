@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controller/App/IUpdateManager.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 
 #include <map>
 #include <memory>

@@ -8,7 +8,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
-#include "Controller/App/IUpdateManager.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IStateControllerHost.h"
 #include "Controller/State/LevelToPosition.h"

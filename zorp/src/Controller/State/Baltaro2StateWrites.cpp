@@ -8,7 +8,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
-#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/Baltaro2StateController.h"

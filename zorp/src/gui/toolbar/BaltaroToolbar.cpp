@@ -4,7 +4,7 @@
 
 #include "CLog.h"
 #include "Controller/App/BaltaroController.h"
-#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/MessageThreadCheck.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"

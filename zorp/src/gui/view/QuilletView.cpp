@@ -5,7 +5,7 @@
 
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
-#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "binding/IViewControlled.h"

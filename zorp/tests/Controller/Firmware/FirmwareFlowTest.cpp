@@ -359,18 +359,15 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
         };
         controller->DownloadLatestFirmware(ProductKey{"QL4", "firmware"});
         EXPECT_EQ(controller->Text("Upgrade Status"), "Downloading latest firmware");
-        EXPECT_TRUE(controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer));
-        ASSERT_TRUE(
-            PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::FirmwareDownloadTimer); }, 5s))
-            << c.state;
+        EXPECT_TRUE(controller->GetLatestFirmwareDownload().IsFollowing());
+        ASSERT_TRUE(PumpUntil([&] { return !controller->GetLatestFirmwareDownload().IsFollowing(); }, 5s)) << c.state;
         EXPECT_FLOAT_EQ(controller->GetParameters().GetParamByName("Upgrade Progress").value.GetNumber(), 0.25f);
         EXPECT_EQ(controller->Text("Upgrade Status"), c.status);
-        EXPECT_EQ(controller->isTimerRunning(BaltaroController::UpgradeButtonResetTimer), c.upgradeTimer);
-        // Timer 1 fires once and stops itself.
+        EXPECT_EQ(controller->GetLatestFirmwareDownload().IsButtonResetPending(), c.upgradeTimer);
+        // The button is put back once, and the reset stops itself.
         if (c.upgradeTimer)
         {
-            EXPECT_TRUE(
-                PumpUntil([&] { return !controller->isTimerRunning(BaltaroController::UpgradeButtonResetTimer); }, 2s));
+            EXPECT_TRUE(PumpUntil([&] { return !controller->GetLatestFirmwareDownload().IsButtonResetPending(); }, 2s));
         }
         fake->onSwitch = nullptr;
     }

@@ -1,4 +1,4 @@
-#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/CommandLine/IpcRequestHandler.h"
 #include "Controller/IPC/NamedPipeServer.h"
 #include "Controller/IPC/VRNMessage.h"
 #include "IpcTestSupport.h"

@@ -3,8 +3,8 @@
 // to a controller stand-in and back.
 #include "Controller/CommandLine/UnitCommand.h"
 #include "Controller/CommandLine/UnitCommandClient.h"
-#include "Controller/CommandLine/UnitCommandRunner.h"
-#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/App/UnitCommandRunner.h"
+#include "Controller/CommandLine/IpcRequestHandler.h"
 #include "Controller/IPC/NamedPipeServer.h"
 #include "Controller/USBParameter.h"
 #include "IpcTestSupport.h"

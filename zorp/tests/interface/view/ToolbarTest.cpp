@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Controller/App/ITarvelDialog.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "ViewFixture.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "widgets/buttons/Button.h"

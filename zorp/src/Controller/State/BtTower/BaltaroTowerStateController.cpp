@@ -5,7 +5,7 @@
 
 #include "BaltaroLib/BTSSDevice.h"
 #include "CLog.h"
-#include "Controller/App/IUpdateManager.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/BtTower/BtTowerValueAccess.h"
 #include "Controller/State/IStateControllerHost.h"

@@ -1,4 +1,4 @@
-#include "Controller/App/IUpdateManager.h"
+#include "Controller/Interfaces/IUpdateManager.h"
 
 #include <algorithm>
 #include <charconv>

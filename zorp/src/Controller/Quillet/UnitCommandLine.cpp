@@ -1,4 +1,4 @@
-#include "Controller/CommandLine/UnitCommandLine.h"
+#include "Controller/Quillet/UnitCommandLine.h"
 
 #include <exception>
 #include <future>
@@ -13,7 +13,7 @@
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/CommandLine/UnitCommandClient.h"
-#include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/App/UnitCommandRunner.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
@@ -89,7 +89,8 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
         UnitCommandAnswer answer = pending.get();
         if (answer.served)
         {
-            if (answer.awaitWrites && !UnitCommandLinePumpUntil([&] { return controller.AreUnitWritesDone(); }, 60s))
+            if (answer.awaitWrites &&
+                !UnitCommandLinePumpUntil([&] { return controller.GetUnitCommands().AreUnitWritesDone(); }, 60s))
                 return UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
             return answer.result;
         }

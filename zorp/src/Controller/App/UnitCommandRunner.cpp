@@ -1,4 +1,4 @@
-#include "Controller/CommandLine/UnitCommandRunner.h"
+#include "Controller/App/UnitCommandRunner.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "Controller/CommandLine/UnitCommand.h"
-#include "Controller/IPC/IpcRequestHandler.h"
+#include "Controller/CommandLine/IpcRequestHandler.h"
 
 namespace Tarvel::Baltaro
 {

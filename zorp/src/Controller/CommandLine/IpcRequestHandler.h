@@ -2,7 +2,7 @@
 
 #include "Controller/CommandLine/UnitCommand.h"
 #include "DeviceIdentifier.h"
-#include "IMessageServer.h"
+#include "Controller/IPC/IMessageServer.h"
 
 #include <chrono>
 #include <future>

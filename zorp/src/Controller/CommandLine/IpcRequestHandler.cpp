@@ -1,9 +1,9 @@
-#include "IpcRequestHandler.h"
+#include "Controller/CommandLine/IpcRequestHandler.h"
 
 #include "CLog.h"
-#include "IPCConstants.h"
-#include "SwitchDeviceCommand.h"
-#include "VRNMessage.h"
+#include "Controller/IPC/IPCConstants.h"
+#include "Controller/IPC/SwitchDeviceCommand.h"
+#include "Controller/IPC/VRNMessage.h"
 
 #include <exception>
 #include <thread>

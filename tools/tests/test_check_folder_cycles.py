@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The folder cycle check on small source trees written into a temporary folder."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import check_folder_cycles  # noqa: E402
+
+
+class CheckFolderCyclesTest(unittest.TestCase):
+    def setUp(self):
+        self.roots = check_folder_cycles.ROOTS
+        self.allowed = check_folder_cycles.ALLOWED
+        check_folder_cycles.ROOTS = ["lib/src", "app/src"]
+        check_folder_cycles.ALLOWED = {}
+        self.folder = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        check_folder_cycles.ROOTS = self.roots
+        check_folder_cycles.ALLOWED = self.allowed
+        self.folder.cleanup()
+
+    def write(self, files):
+        for path, includes in files.items():
+            full = os.path.join(self.folder.name, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as out:
+                out.write("".join(f'#include "{name}"\n' for name in includes))
+        return check_folder_cycles.check(self.folder.name)[0]
+
+    def test_includes_downward_only_pass(self):
+        findings = self.write({
+            "lib/src/low/A.h": [],
+            "lib/src/mid/B.h": ["low/A.h", "Other.h"],  # a header of no root is no edge
+            "lib/src/mid/B.cpp": ["B.h"],  # beside the file
+            "app/src/top/C.cpp": ["mid/B.h", "top/C.h"],  # from another root
+            "app/src/top/C.h": [],
+            "lib/src/low/tests/T.cpp": ["top/C.h"],  # tests are not looked at
+        })
+        self.assertEqual(findings, [])
+
+    def test_cycle_across_roots_and_sources_is_reported_with_its_steps(self):
+        files = {
+            "lib/src/low/A.h": [],
+            "lib/src/low/A.cpp": ["A.h", "top/C.h"],  # a source closes the cycle
+            "lib/src/mid/B.h": ["low/A.h"],
+            "app/src/top/C.h": ["mid/B.h"],
+        }
+        findings = self.write(files)
+        self.assertEqual(findings, [
+            "include cycle between 3 folders: app/src/top, lib/src/low, lib/src/mid",
+            '    app/src/top -> lib/src/mid: app/src/top/C.h:1 includes "mid/B.h"',
+            '    lib/src/mid -> lib/src/low: lib/src/mid/B.h:1 includes "low/A.h"',
+            '    lib/src/low -> app/src/top: lib/src/low/A.cpp:2 includes "top/C.h"',
+        ])
+        # Allowed, the cycle passes; an allowed cycle that is gone is a finding of its own.
+        check_folder_cycles.ALLOWED = {frozenset({"app/src/top", "lib/src/low", "lib/src/mid"}): "why"}
+        self.assertEqual(self.write(files), [])
+        check_folder_cycles.ALLOWED[frozenset({"lib/src/low", "lib/src/gone"})] = "why"
+        findings = self.write(files)
+        self.assertEqual(len(findings), 1)
+        self.assertIn("the allowed cycle lib/src/gone, lib/src/low is gone", findings[0])
+
+    def test_cycle_inside_one_subtree_is_found(self):
+        findings = self.write({
+            "lib/src/room/A.h": ["room/inner/B.h"],
+            "lib/src/room/inner/B.cpp": ["room/A.h"],
+            "lib/src/room/inner/B.h": [],
+        })
+        self.assertEqual(findings[0], "include cycle between 2 folders: lib/src/room, lib/src/room/inner")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <juce_events/juce_events.h>
+
+#include "Controller/Interfaces/IUpdateManager.h"
+
+namespace Tarvel::Baltaro
+{
+
+class IBaltaroView;
+class ParameterSet;
+
+// What the latest firmware's download asks of the controller. Message thread.
+class ILatestFirmwareHost
+{
+public:
+    virtual ~ILatestFirmwareHost() = default;
+    // Null before the controller's Init.
+    virtual IUpdateManager* GetFirmwareUpdateManager() = 0;
+    // The update service's address; empty when none is set.
+    virtual const std::string& GetFirmwareUpdateServer() const = 0;
+    // Null without a window.
+    virtual IBaltaroView* GetFirmwareView() const = 0;
+    // Has the check thread ask the catalogue once more; it comes back with Start.
+    virtual void AskFirmwareCatalogue() = 0;
+    // Sets the parameter and sends it to the unit.
+    virtual void SendFirmwareParam(uint32_t id, float value) = 0;
+};
+
+// "Download Latest Firmware": the download of the open unit's latest firmware from the update
+// service, followed on a timer until the installer is there (the "Upgrade Latest Firmware"
+// button is then put back), the firmware is found up to date, or the download failed; what it
+// comes to shows in "Upgrade Status", "Upgrade Progress" and the view's firmware buttons.
+// Message thread.
+class LatestFirmwareDownload : private juce::MultiTimer
+{
+public:
+    LatestFirmwareDownload(ILatestFirmwareHost& host, ParameterSet& parameters);
+    ~LatestFirmwareDownload() override;
+
+    // Starts the download of the product's firmware. Without a service, or before its
+    // catalogue has given the firmware's version (then the catalogue is asked), it only says so.
+    void Start(const ProductKey& key);
+    // Stops following the download (the controller's shutdown).
+    void Stop();
+    // Whether the download is being followed.
+    bool IsFollowing() const;
+    // Whether the "Upgrade Latest Firmware" button is about to be put back.
+    bool IsButtonResetPending() const;
+
+private:
+    enum TimerId : int
+    {
+        ProgressTimer = 0,
+        ButtonResetTimer = 1,
+    };
+
+    void timerCallback(int timerId) override;
+    void UpdateProgress();
+
+    ILatestFirmwareHost& m_host;
+    ParameterSet& m_parameters;
+};
+
+} // namespace Tarvel::Baltaro
