@@ -45,15 +45,6 @@ ALLOWED = {
         "closed by an interface of what the parts ask of the controller in a folder below them, and "
         "SearchFilters beside db/"
     ),
-    frozenset({
-        "zorp/src/actions", "zorp/src/gui/mixer", "zorp/src/gui/names", "zorp/src/gui/presets",
-        "zorp/src/gui/toolbar", "zorp/src/gui/view",
-    }): (
-        "gui/view's BaltaroUIBuilder builds the window's parts (mixer, toolbar, presets, names, "
-        "actions), and they include gui/view back: USBParameterController.h (actions, mixer) and "
-        "BaltaroView.h / BaltaroUIBuilder.h (toolbar); closed by moving USBParameterController below "
-        "them and putting what the toolbar asks of the view behind an interface"
-    ),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -6,7 +6,7 @@
 #include "actions/WritePause.h"
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
-#include "gui/view/USBParameterController.h"
+#include "gui/parameters/USBParameterController.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 

@@ -13,7 +13,7 @@
 #include "binding/ParametersAttributes.h"
 #include "builder/UIBuilder.h"
 #include "gui/mixer/MixerComponent.h"
-#include "gui/view/USBParameterController.h"
+#include "gui/parameters/USBParameterController.h"
 #include "language/SShared.h"
 #include "language/XMLUtils.h"
 

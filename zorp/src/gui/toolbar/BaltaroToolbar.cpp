@@ -10,9 +10,9 @@
 #include "platform/ProcessLauncher.h"
 #include "Resources.h"
 #include "graphics/TLookAndFeel.h"
-#include "gui/view/BaltaroUIBuilder.h"
-#include "gui/view/BaltaroView.h"
-#include "gui/view/ChooserFolders.h"
+#include "builder/UIBuilder.h"
+#include "gui/toolbar/ChooserFolders.h"
+#include "gui/toolbar/IWindowSizes.h"
 #include "widgets/buttons/Button.h"
 
 namespace Tarvel::Baltaro
@@ -143,7 +143,7 @@ std::vector<SettingsMenuItem> BaltaroToolbar::BuildSettingsMenu() const
         const std::string current = m_builder->GetContext().currentResolution;
         // A size that would run off the screen is not offered.
         const auto* view =
-            m_controller != nullptr ? dynamic_cast<const BaltaroView*>(m_controller->GetView()) : nullptr;
+            m_controller != nullptr ? dynamic_cast<const IWindowSizes*>(m_controller->GetView()) : nullptr;
         for (size_t i = 0; i < resolutions.size(); ++i)
             if (view == nullptr || view->SizeFitsScreen(i) || resolutions[i].name == current)
                 resize.submenu.push_back({FirstResolution + static_cast<int>(i),
@@ -243,10 +243,9 @@ void BaltaroToolbar::RunMenuItem(int id)
     const int count = m_builder != nullptr ? static_cast<int>(m_builder->GetContext().resolutions.size()) : 0;
     if (id < FirstResolution || id >= FirstResolution + count || m_builder == nullptr)
         return;
-    BaltaroController* controller = m_builder->GetController();
-    if (controller == nullptr)
+    if (m_controller == nullptr)
         return;
-    if (auto* view = dynamic_cast<BaltaroView*>(controller->GetView()))
+    if (auto* view = dynamic_cast<IWindowSizes*>(m_controller->GetView()))
         view->SetWindowSize(id - FirstResolution);
 }
 

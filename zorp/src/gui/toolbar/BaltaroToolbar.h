@@ -18,11 +18,15 @@
 
 #include "component/SmartComponent.h"
 
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+class UIBuilder;
+}
+
 namespace Tarvel::Baltaro
 {
 
 class BaltaroController;
-class BaltaroUIBuilder;
 
 // One entry of the settings menu; an entry with a submenu has id 0.
 struct SettingsMenuItem
@@ -77,7 +81,7 @@ public:
     // The menu's standard item height: the height times the item ratio (0: the look's own).
     int GetMenuItemHeight() const;
 
-    void SetBuilder(BaltaroUIBuilder* builder) { m_builder = builder; }
+    void SetBuilder(JuceTarvelLib::DeclarativeUI::UIBuilder* builder) { m_builder = builder; }
     void SetController(BaltaroController* controller) { m_controller = controller; }
     void SetPopupItemHeight(int height) { m_popupItemHeight = height; }
     float GetPopupItemRatio() const { return m_popupItemRatio; }
@@ -107,7 +111,7 @@ private:
     std::unique_ptr<juce::DrawableText> m_menuIcon;
     std::unique_ptr<juce::DrawableText> m_resizeIcon;
     std::unique_ptr<juce::DrawableText> m_presetIcon;
-    BaltaroUIBuilder* m_builder = nullptr;
+    JuceTarvelLib::DeclarativeUI::UIBuilder* m_builder = nullptr;
     BaltaroController* m_controller = nullptr;
     MenuRunner m_menuRunner;
     FileChooser m_fileChooser;

@@ -31,7 +31,7 @@
 #include "gui/widgets/AppendedTextBox.h"
 #include "gui/widgets/ParameterPositioningComponent.h"
 #include "math/ArithmeticExpression.h"
-#include "gui/view/USBParameterController.h"
+#include "gui/parameters/USBParameterController.h"
 #include "midi/BasicMidiAssignmentManager.h"
 #include "widgets/meters/VuMeterClip.h"
 #include "widgets/sliders/ISlider.h"

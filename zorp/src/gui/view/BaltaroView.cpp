@@ -19,7 +19,7 @@
 #include "midi/BasicMidiAssignmentManager.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
-#include "gui/view/ChooserFolders.h"
+#include "gui/toolbar/ChooserFolders.h"
 #include "widgets/combobox/Combobox.h"
 
 namespace Tarvel::Baltaro

@@ -28,6 +28,7 @@
 #include "view/ViewComp.h"
 #include "gui/view/BaltaroPresetManager.h"
 #include "gui/view/BaltaroUIBuilder.h"
+#include "gui/toolbar/IWindowSizes.h"
 
 namespace Tarvel::Baltaro
 {
@@ -58,7 +59,8 @@ struct BaltaroViewRoot
 class BaltaroView : private Detail::BaltaroViewRoot,
                     public JuceTarvelLib::DeclarativeUI::BaseView,
                     public juce::KeyListener,
-                    public IBaltaroView
+                    public IBaltaroView,
+                    public IWindowSizes
 {
 public:
     using SmartComponent = JuceTarvelLib::DeclarativeUI::SmartComponent;
@@ -107,11 +109,11 @@ public:
 
     // Selects resolution index of the base interface through "BASE_Size" and the controller.
     // Throws std::out_of_range without that parameter.
-    void SetWindowSize(int index);
+    void SetWindowSize(int index) override;
     // Whether the window at size index of the base interface, its frame included, fits the
     // usable area of the screen the window is on (the main screen before it shows). The
     // smallest size is always offered, so that there is one.
-    bool SizeFitsScreen(size_t index) const;
+    bool SizeFitsScreen(size_t index) const override;
     // Places the "No Device" panel below the toolbar over "Device View", and its label.
     void LayoutNoDevice();
     // Tab buttons 1 to 6 (another n clicks nothing).

@@ -6,7 +6,7 @@
 
 #include "binding/IViewControlled.h"
 #include "ViewTestSupport.h"
-#include "gui/view/USBParameterController.h"
+#include "gui/parameters/USBParameterController.h"
 #include "math/mapping/ValueFormatting.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "gui/view/USBParameterController.h"
+#include "gui/parameters/USBParameterController.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "gui/view/ChooserFolders.h"
+#include "gui/toolbar/ChooserFolders.h"
 
 #include <filesystem>
 #include <fstream>
