@@ -651,3 +651,34 @@ TEST_F(ConsoleMixerTest, AStereoPairActsOnBothChannelsAndComesBackOnUnlinking)
     x.Click(window, kRightSideX, kStripMuteY);
     EXPECT_TRUE(WaitUntil([&] { return bits(kMuteWord) == 1u; }, 10s)) << std::hex << Word(kMuteWord);
 }
+
+// A pan knob's readout beside it: "C" at the centre, the side and the way to it once turned.
+TEST_F(ConsoleMixerTest, APanShowsItsValueBesideTheKnob)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    // Columns of the readout (right of the knob, inside the strip) that hold light text.
+    const auto inkColumns = [&] {
+        const int left = kStripKnobX + 19, top = kStripKnobY - 6, width = 20, height = 12;
+        const std::vector<long> pixels = x.Pixels(window, left, top, width, height);
+        int columns = 0;
+        for (int c = 0; c < width && !pixels.empty(); ++c)
+        {
+            bool ink = false;
+            for (int r = 0; r < height; ++r)
+                ink = ink || Light(pixels[static_cast<size_t>(r * width + c)]);
+            columns += ink ? 1 : 0;
+        }
+        return columns;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return inkColumns() > 0; }, 10s)) << "no pan readout";
+    const int centre = inkColumns();
+
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kStripKnobX, kStripKnobY, kStripKnobX, kStripKnobY - 80, 16);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the pan wrote nothing";
+    ASSERT_TRUE(Quiet());
+    // "C" is one letter; a side and a percentage ("R 47") are three or four.
+    EXPECT_TRUE(WaitUntil([&] { return inkColumns() >= centre + 4; }, 10s))
+        << "the readout did not change: " << centre << " then " << inkColumns() << " columns";
+}
