@@ -682,3 +682,25 @@ TEST_F(ConsoleMixerTest, APanShowsItsValueBesideTheKnob)
     EXPECT_TRUE(WaitUntil([&] { return inkColumns() >= centre + 4; }, 10s))
         << "the readout did not change: " << centre << " then " << inkColumns() << " columns";
 }
+
+// IN 1's clip light: dark red, lit by a full-scale level, still lit once the level has gone
+// and out again at a click.
+TEST_F(ConsoleMixerTest, AClipLightStaysLitUntilClicked)
+{
+    constexpr int kClipX = 322, kClipY = 164;
+    constexpr long kClipOff = 0x3A1414, kClipOn = 0xE04848;
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitForPixel(window, kClipX, kClipY, kClipOff))
+        << "no clip light: " << std::hex << x.PixelAt(window, kClipX, kClipY);
+
+    ASSERT_EQ(qcsim_set_meter(kMixerSerial, 0, 0x7FFFFFFF), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForPixel(window, kClipX, kClipY, kClipOn)) << "a clip did not light it";
+    ASSERT_EQ(qcsim_set_meter(kMixerSerial, 0, 0), QCSIM_OK) << qcsim_last_error();
+    EXPECT_FALSE(WaitForPixel(window, kClipX, kClipY, kClipOff, 2s)) << "the light went out by itself";
+
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kClipX, kClipY);
+    EXPECT_TRUE(WaitForPixel(window, kClipX, kClipY, kClipOff)) << "a click left it lit";
+    EXPECT_TRUE(WritesSince(mark).empty()) << "the reset wrote to the unit";
+}
