@@ -652,14 +652,14 @@ TEST_F(ConsoleMixerTest, AStereoPairActsOnBothChannelsAndComesBackOnUnlinking)
     EXPECT_TRUE(WaitUntil([&] { return bits(kMuteWord) == 1u; }, 10s)) << std::hex << Word(kMuteWord);
 }
 
-// A pan knob's readout beside it: "C" at the centre, the side and the way to it once turned.
+// A pan knob's readout left of it: "C" at the centre, the side and the way to it once turned.
 TEST_F(ConsoleMixerTest, APanShowsItsValueBesideTheKnob)
 {
     const Window window = Start();
     ASSERT_NE(window, 0u) << Output();
-    // Columns of the readout (right of the knob, inside the strip) that hold light text.
+    // Columns of the readout (left of the knob, inside the strip) that hold light text.
     const auto inkColumns = [&] {
-        const int left = kStripKnobX + 19, top = kStripKnobY - 6, width = 20, height = 12;
+        const int left = kStripKnobX - 38, top = kStripKnobY - 6, width = 20, height = 12;
         const std::vector<long> pixels = x.Pixels(window, left, top, width, height);
         int columns = 0;
         for (int c = 0; c < width && !pixels.empty(); ++c)

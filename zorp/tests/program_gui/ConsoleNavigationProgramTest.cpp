@@ -834,6 +834,31 @@ TEST_F(ConsoleNavigationTest, TheLoopbackMeterShowsItsSource)
         << "LOOPBACK " << lit(kNavLoopbackMeterX) << " px, OUT 1-2 " << lit(kNavOut12MeterX) << " px";
 }
 
+// OUT 1-2's dB scale, left of its meter: a label per mark from 0 down to -48, each a band of
+// text rows apart from the next.
+TEST_F(ConsoleNavigationTest, TheOutputMetersHaveADbScale)
+{
+    constexpr int kScaleLeft = 282, kScaleWidth = 13;
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const auto labels = [&] {
+        const int height = kNavMeterBottom - kNavMeterTop + 1;
+        const std::vector<long> pixels = x.Pixels(window, kScaleLeft, kNavMeterTop - 4, kScaleWidth, height + 8);
+        int bands = 0;
+        bool inBand = false;
+        for (int r = 0; r < height + 8 && !pixels.empty(); ++r)
+        {
+            bool ink = false;
+            for (int c = 0; c < kScaleWidth; ++c)
+                ink = ink || ((pixels[static_cast<size_t>(r * kScaleWidth + c)] >> 8) & 0xFF) > 0x50;
+            bands += ink && !inBand ? 1 : 0;
+            inBand = ink;
+        }
+        return bands;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return labels() == 5; }, 10s)) << labels() << " labels beside OUT 1-2";
+}
+
 } // namespace
 
 // The window opens where the user left it, as long as it fits on a screen there; the position
