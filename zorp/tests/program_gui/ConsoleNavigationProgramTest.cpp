@@ -834,6 +834,36 @@ TEST_F(ConsoleNavigationTest, TheLoopbackMeterShowsItsSource)
         << "LOOPBACK " << lit(kNavLoopbackMeterX) << " px, OUT 1-2 " << lit(kNavOut12MeterX) << " px";
 }
 
+// OUT 1-2's left meter keeps a line at its peak after the level has gone, then lets it fall.
+TEST_F(ConsoleNavigationTest, TheOutputMeterHoldsItsPeak)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    for (uint32_t meter = 0; meter < 16; ++meter)
+        ASSERT_EQ(qcsim_set_meter(kNavQl4, meter, 0), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavLoopbackSourceWord, 1), QCSIM_OK) << qcsim_last_error();
+    // The lit rows of the meter's column, top to bottom.
+    const auto litRows = [&] {
+        std::vector<int> rows;
+        for (int y = kNavMeterTop; y <= kNavMeterBottom; ++y)
+            if (!NavSameColour(x.PixelAt(window, kNavOut12MeterX, y), kNavMeterTrackColour))
+                rows.push_back(y);
+        return rows;
+    };
+    ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, kNavHalfScaleMeter), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil([&] { return litRows().size() > 20; }, 10s)) << "the meter shows no level";
+    const int top = litRows().front();
+
+    ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, 0), QCSIM_OK) << qcsim_last_error();
+    // The bar gone, a thin line left where its top was.
+    const auto onlyThePeak = [&] {
+        const std::vector<int> rows = litRows();
+        return !rows.empty() && rows.size() <= 4 && std::abs(rows.front() - top) <= 3;
+    };
+    EXPECT_TRUE(WaitUntil(onlyThePeak, 3s)) << "no peak line: " << litRows().size() << " lit rows";
+    EXPECT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the peak line stays";
+}
+
 // OUT 1-2's dB scale, left of its meter: a label per mark from 0 down to -48, each a band of
 // text rows apart from the next.
 TEST_F(ConsoleNavigationTest, TheOutputMetersHaveADbScale)
