@@ -845,11 +845,15 @@ TEST_F(ConsoleNavigationTest, TheOutputMeterHoldsItsPeak)
     // The lit rows of the meter's column, top to bottom.
     const auto litRows = [&] {
         std::vector<int> rows;
-        for (int y = kNavMeterTop; y <= kNavMeterBottom; ++y)
-            if (!NavSameColour(x.PixelAt(window, kNavOut12MeterX, y), kNavMeterTrackColour))
-                rows.push_back(y);
+        const std::vector<long> column =
+            x.Pixels(window, kNavOut12MeterX, kNavMeterTop, 1, kNavMeterBottom - kNavMeterTop + 1);
+        for (size_t i = 0; i < column.size(); ++i)
+            if (!NavSameColour(column[i], kNavMeterTrackColour))
+                rows.push_back(kNavMeterTop + static_cast<int>(i));
         return rows;
     };
+    // Whatever the start showed, peak lines too, gone first.
+    ASSERT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the silent meter stays lit";
     ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, kNavHalfScaleMeter), QCSIM_OK) << qcsim_last_error();
     ASSERT_TRUE(WaitUntil([&] { return litRows().size() > 20; }, 10s)) << "the meter shows no level";
     const int top = litRows().front();
@@ -860,7 +864,8 @@ TEST_F(ConsoleNavigationTest, TheOutputMeterHoldsItsPeak)
         const std::vector<int> rows = litRows();
         return !rows.empty() && rows.size() <= 4 && std::abs(rows.front() - top) <= 3;
     };
-    EXPECT_TRUE(WaitUntil(onlyThePeak, 3s)) << "no peak line: " << litRows().size() << " lit rows";
+    EXPECT_TRUE(WaitUntil(onlyThePeak, 3s)) << "no peak line at " << top << ": " << litRows().size()
+                                            << " lit rows from " << (litRows().empty() ? -1 : litRows().front());
     EXPECT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the peak line stays";
 }
 

@@ -75,7 +75,7 @@ void MeterScale::PaintDrawables(juce::Graphics& g)
     g.setFont(text.GetFont());
     g.setColour(text.GetColour());
     for (const Label& label : GetLabels())
-        g.drawText(label.text, label.area, juce::Justification(text.GetJustification()), false);
+        g.drawFittedText(label.text, label.area.toNearestInt(), juce::Justification(text.GetJustification()), 1, 0.7f);
 }
 
 } // namespace Tarvel::Baltaro

@@ -26,7 +26,7 @@ protected:
         // A title of its own: a later build must not find an earlier one's scale.
         const std::string title = "S" + std::to_string(++builds);
         if (!BuildDevice(R"(<meterscale title=")" + title + R"(" x="0" y="0" w="26" h=")" + std::to_string(height) +
-                         R"(" text-fontsize="12" )" + attributes + "/>"))
+                         R"(" text-fontsize="16" )" + attributes + "/>"))
             return nullptr;
         return dynamic_cast<MeterScale*>(view->GetDeviceBuilder()->FindComponent(title));
     }
