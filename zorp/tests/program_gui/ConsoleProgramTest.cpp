@@ -728,8 +728,16 @@ TEST_F(ConsoleProgramTest, TheLedListOpensInThePanelsLetters)
     ASSERT_NE(menu, 0u) << "no LED list";
     int width = 0, height = 0;
     ASSERT_TRUE(x.Size(menu, width, height));
-    // "Off", left in the item, clear of the tick column on the right.
-    const auto [itemTop, itemHeight] = firstLine(inkRows(menu, 4, 0, std::min(width / 2, 60), height));
+    // "Off", left in the item, clear of the tick column on the right; a loaded machine may
+    // map the menu before it paints it.
+    std::pair<int, int> item{-1, 0};
+    WaitUntil(
+        [&] {
+            item = firstLine(inkRows(menu, 4, 0, std::min(width / 2, 60), height));
+            return item.second > 4;
+        },
+        10s);
+    const auto [itemTop, itemHeight] = item;
     x.Key(window, "Escape");
     EXPECT_GE(itemTop, 0) << "an empty list";
     EXPECT_LE(itemTop, labelHeight) << "a band of " << itemTop << " px over the first item";
