@@ -64,6 +64,9 @@ void AddDisplayWidgetCreators(const WidgetCreatorSetter& set)
         if (GetBoolAttributeOrDefault("value-unit-display", &node, context.GetNodeStyle(&node), false,
                                       context.doubleConstants))
             display->SetValueUnitDisplay(true);
+        if (GetBoolAttributeOrDefault("pan-display", &node, context.GetNodeStyle(&node), false,
+                                      context.doubleConstants))
+            display->SetPanDisplay(true);
         return display.release();
     });
     set("softvumeter", CreateMeter<SoftVuMeter>);

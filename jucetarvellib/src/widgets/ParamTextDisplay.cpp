@@ -1,5 +1,7 @@
 #include "widgets/ParamTextDisplay.h"
 
+#include <cmath>
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -20,7 +22,9 @@ void ParamTextDisplay::UpdateViewFromModel(int32_t)
     const IParameterController& controller = *GetEntries()[0].controller;
     std::string text;
     // A parameter that holds text has room for it.
-    if (controller.GetMaxTextLength() > 0)
+    if (mPanDisplay)
+        text = PanText(controller.GetNormalizedValue());
+    else if (controller.GetMaxTextLength() > 0)
         text = std::string(controller.GetTextValue());
     else
     {
@@ -45,6 +49,22 @@ void ParamTextDisplay::SetValueUnitDisplay(bool on)
 {
     mValueUnitDisplay = on;
     UpdateViewFromModel(CurrentParamId());
+}
+
+void ParamTextDisplay::SetPanDisplay(bool on)
+{
+    mPanDisplay = on;
+    UpdateViewFromModel(CurrentParamId());
+}
+
+std::string ParamTextDisplay::PanText(float v)
+{
+    // Percent of the way from the centre to the side; what rounds to 0 is the centre.
+    const float side = (v - 0.5f) * 200.0f;
+    const long percent = std::lround(std::fmin(std::fabs(side), 100.0f));
+    if (percent == 0 || std::isnan(v))
+        return "C";
+    return std::string(side < 0.0f ? "L " : "R ") + std::to_string(percent);
 }
 
 } // namespace Tarvel::JuceTarvelLib

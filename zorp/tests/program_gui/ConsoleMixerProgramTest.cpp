@@ -651,3 +651,56 @@ TEST_F(ConsoleMixerTest, AStereoPairActsOnBothChannelsAndComesBackOnUnlinking)
     x.Click(window, kRightSideX, kStripMuteY);
     EXPECT_TRUE(WaitUntil([&] { return bits(kMuteWord) == 1u; }, 10s)) << std::hex << Word(kMuteWord);
 }
+
+// A pan knob's readout left of it: "C" at the centre, the side and the way to it once turned.
+TEST_F(ConsoleMixerTest, APanShowsItsValueBesideTheKnob)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    // Columns of the readout (left of the knob, inside the strip) that hold light text.
+    const auto inkColumns = [&] {
+        const int left = kStripKnobX - 38, top = kStripKnobY - 6, width = 20, height = 12;
+        const std::vector<long> pixels = x.Pixels(window, left, top, width, height);
+        int columns = 0;
+        for (int c = 0; c < width && !pixels.empty(); ++c)
+        {
+            bool ink = false;
+            for (int r = 0; r < height; ++r)
+                ink = ink || Light(pixels[static_cast<size_t>(r * width + c)]);
+            columns += ink ? 1 : 0;
+        }
+        return columns;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return inkColumns() > 0; }, 10s)) << "no pan readout";
+    const int centre = inkColumns();
+
+    const uint32_t mark = qcsim_log_count();
+    x.Drag(window, kStripKnobX, kStripKnobY, kStripKnobX, kStripKnobY - 80, 16);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the pan wrote nothing";
+    ASSERT_TRUE(Quiet());
+    // "C" is one letter; a side and a percentage ("R 47") are three or four.
+    EXPECT_TRUE(WaitUntil([&] { return inkColumns() >= centre + 4; }, 10s))
+        << "the readout did not change: " << centre << " then " << inkColumns() << " columns";
+}
+
+// IN 1's clip light: dark red, lit by a full-scale level, still lit once the level has gone
+// and out again at a click.
+TEST_F(ConsoleMixerTest, AClipLightStaysLitUntilClicked)
+{
+    constexpr int kClipX = 322, kClipY = 164;
+    constexpr long kClipOff = 0x3A1414, kClipOn = 0xE04848;
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitForPixel(window, kClipX, kClipY, kClipOff))
+        << "no clip light: " << std::hex << x.PixelAt(window, kClipX, kClipY);
+
+    ASSERT_EQ(qcsim_set_meter(kMixerSerial, 0, 0x7FFFFFFF), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForPixel(window, kClipX, kClipY, kClipOn)) << "a clip did not light it";
+    ASSERT_EQ(qcsim_set_meter(kMixerSerial, 0, 0), QCSIM_OK) << qcsim_last_error();
+    EXPECT_FALSE(WaitForPixel(window, kClipX, kClipY, kClipOff, 2s)) << "the light went out by itself";
+
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kClipX, kClipY);
+    EXPECT_TRUE(WaitForPixel(window, kClipX, kClipY, kClipOff)) << "a click left it lit";
+    EXPECT_TRUE(WritesSince(mark).empty()) << "the reset wrote to the unit";
+}

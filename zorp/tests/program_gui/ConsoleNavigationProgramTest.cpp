@@ -834,6 +834,66 @@ TEST_F(ConsoleNavigationTest, TheLoopbackMeterShowsItsSource)
         << "LOOPBACK " << lit(kNavLoopbackMeterX) << " px, OUT 1-2 " << lit(kNavOut12MeterX) << " px";
 }
 
+// OUT 1-2's left meter keeps a line at its peak after the level has gone, then lets it fall.
+TEST_F(ConsoleNavigationTest, TheOutputMeterHoldsItsPeak)
+{
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    for (uint32_t meter = 0; meter < 16; ++meter)
+        ASSERT_EQ(qcsim_set_meter(kNavQl4, meter, 0), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kNavQl4, kNavLoopbackSourceWord, 1), QCSIM_OK) << qcsim_last_error();
+    // The lit rows of the meter's column, top to bottom.
+    const auto litRows = [&] {
+        std::vector<int> rows;
+        const std::vector<long> column =
+            x.Pixels(window, kNavOut12MeterX, kNavMeterTop, 1, kNavMeterBottom - kNavMeterTop + 1);
+        for (size_t i = 0; i < column.size(); ++i)
+            if (!NavSameColour(column[i], kNavMeterTrackColour))
+                rows.push_back(kNavMeterTop + static_cast<int>(i));
+        return rows;
+    };
+    // Whatever the start showed, peak lines too, gone first.
+    ASSERT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the silent meter stays lit";
+    ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, kNavHalfScaleMeter), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil([&] { return litRows().size() > 20; }, 10s)) << "the meter shows no level";
+    const int top = litRows().front();
+
+    ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, 0), QCSIM_OK) << qcsim_last_error();
+    // The bar gone, a thin line left where its top was.
+    const auto onlyThePeak = [&] {
+        const std::vector<int> rows = litRows();
+        return !rows.empty() && rows.size() <= 4 && std::abs(rows.front() - top) <= 3;
+    };
+    EXPECT_TRUE(WaitUntil(onlyThePeak, 3s)) << "no peak line at " << top << ": " << litRows().size()
+                                            << " lit rows from " << (litRows().empty() ? -1 : litRows().front());
+    EXPECT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the peak line stays";
+}
+
+// OUT 1-2's dB scale, left of its meter: a label per mark from 0 down to -48, each a band of
+// text rows apart from the next.
+TEST_F(ConsoleNavigationTest, TheOutputMetersHaveADbScale)
+{
+    constexpr int kScaleLeft = 282, kScaleWidth = 13;
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const auto labels = [&] {
+        const int height = kNavMeterBottom - kNavMeterTop + 1;
+        const std::vector<long> pixels = x.Pixels(window, kScaleLeft, kNavMeterTop - 4, kScaleWidth, height + 8);
+        int bands = 0;
+        bool inBand = false;
+        for (int r = 0; r < height + 8 && !pixels.empty(); ++r)
+        {
+            bool ink = false;
+            for (int c = 0; c < kScaleWidth; ++c)
+                ink = ink || ((pixels[static_cast<size_t>(r * kScaleWidth + c)] >> 8) & 0xFF) > 0x50;
+            bands += ink && !inBand ? 1 : 0;
+            inBand = ink;
+        }
+        return bands;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return labels() == 5; }, 10s)) << labels() << " labels beside OUT 1-2";
+}
+
 } // namespace
 
 // The window opens where the user left it, as long as it fits on a screen there; the position

@@ -112,6 +112,8 @@ constexpr long kTextColour = 0xE6E8EB;
 // The toolbar's MENU button, the tabs and SETTINGS of the QL4 (window pixels at the first size).
 constexpr int kMenuX = 952, kMenuY = 24;
 constexpr int kTabY = 68, kIoTabX = 62, kMainTabX = 180, kCueTabX = 308, kSettingsX = 939;
+// The IO page's LED label and list.
+constexpr int kLedLabelX = 276, kLedLabelY = 128, kLedListX = 498, kLedListY = 140;
 // The IO page's DIRECT USB 1-2 switch.
 constexpr int kDirectUsbX = 334, kDirectUsbY = 220;
 // Beside the tabs' names, where an active tab shows its colour.
@@ -676,6 +678,71 @@ TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
     };
     ASSERT_TRUE(WaitUntil([&] { return !rateWrites().empty(); }, 10s)) << "no sample rate reached the unit";
     EXPECT_EQ(rateWrites().back().length, 44100u);
+}
+
+// The IO page's LED list opens as the panel writes: its first item at the top, with no empty
+// band over it, in the panel's letters (the LED label's beside it).
+TEST_F(ConsoleProgramTest, TheLedListOpensInThePanelsLetters)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    x.Click(window, kIoTabX, kTabY);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kPanelColour, 10s)) << "no IO page";
+
+    // Rows of an area that hold text: far from the background of its top-left pixel.
+    const auto inkRows = [&](Window w, int left, int top, int width, int height) {
+        std::vector<int> rows;
+        const std::vector<long> pixels = x.Pixels(w, left, top, width, height);
+        if (pixels.empty())
+            return rows;
+        const long back = pixels.front();
+        for (int r = 0; r < height; ++r)
+        {
+            bool ink = false;
+            for (int c = 0; c < width && !ink; ++c)
+            {
+                const long p = pixels[static_cast<size_t>(r * width + c)];
+                ink = std::abs(((p >> 8) & 0xFF) - ((back >> 8) & 0xFF)) > 0x50;
+            }
+            if (ink)
+                rows.push_back(r);
+        }
+        return rows;
+    };
+    // The first line of text: its first row and its height.
+    const auto firstLine = [](const std::vector<int>& rows) {
+        if (rows.empty())
+            return std::pair{-1, 0};
+        size_t end = 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+            ++end;
+        return std::pair{rows.front(), rows[end - 1] - rows.front() + 1};
+    };
+    const auto [labelTop, labelHeight] = firstLine(inkRows(window, kLedLabelX, kLedLabelY, 40, 24));
+    ASSERT_GT(labelHeight, 4) << "no LED label";
+
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    const Window menu = x.ClickForMenu(window, kLedListX, kLedListY, menus);
+    ASSERT_NE(menu, 0u) << "no LED list";
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(menu, width, height));
+    // "Off", left in the item, clear of the tick column on the right; a loaded machine may
+    // map the menu before it paints it.
+    std::pair<int, int> item{-1, 0};
+    WaitUntil(
+        [&] {
+            item = firstLine(inkRows(menu, 4, 0, std::min(width / 2, 60), height));
+            return item.second > 4;
+        },
+        10s);
+    const auto [itemTop, itemHeight] = item;
+    x.Key(window, "Escape");
+    EXPECT_GE(itemTop, 0) << "an empty list";
+    EXPECT_LE(itemTop, labelHeight) << "a band of " << itemTop << " px over the first item";
+    EXPECT_LE(std::abs(itemHeight - labelHeight), 2)
+        << "items " << itemHeight << " px high, the panel's letters " << labelHeight << " px";
 }
 
 // The tabs and Ctrl + 1 to 3 show the IO settings, the main mix and the cue mix in turn.

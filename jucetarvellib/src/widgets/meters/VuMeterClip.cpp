@@ -183,7 +183,12 @@ void VuMeterClip::PaintDrawables(juce::Graphics& g)
     }
     const juce::Image image = GetStateImage(GetToggleState());
     if (!image.isValid())
+    {
+        // A light without state images is drawn as a button of colours (bg-color off,
+        // bg-active-color lit); otherwise it would show nothing at all.
+        Button::PaintDrawables(g);
         return;
+    }
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(transform);
     DrawStateImage(g, image);

@@ -18,6 +18,7 @@
 #include "actions/ParamLinker.h"
 #include "actions/ParamTabbedGroup.h"
 #include "gui/meters/BaltaroVuMeter.h"
+#include "gui/meters/MeterScale.h"
 #include "gui/mixer/GroupModifier.h"
 #include "gui/mixer/MixerChannel.h"
 #include "gui/mixer/MixerComponent.h"
@@ -134,6 +135,8 @@ SmartComponent* BaltaroUIBuilder::CreateComponent(const XmlNode& node, const std
         return VuMeterClip::Create(title, node, m_context);
     if (tag == "btvumeter")
         return BaltaroVuMeter::Create(node, title, *this);
+    if (tag == "meterscale")
+        return new MeterScale(title);
     if (tag == "matrixheadertextbox")
         return MatrixHeaderTextBox::Create(node, title, *this);
     if (tag == "routing-matrix")
