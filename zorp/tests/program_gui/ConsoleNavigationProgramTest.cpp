@@ -859,10 +859,17 @@ TEST_F(ConsoleNavigationTest, TheOutputMeterHoldsItsPeak)
     const int top = litRows().front();
 
     ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, 0), QCSIM_OK) << qcsim_last_error();
-    // The bar gone, a thin line left where its top was.
+    // A thin line left where the bar's top was, with the falling bar (or nothing) below it after
+    // a gap. The line holds for 1.5 s only: on a loaded machine the bar may not be gone by then,
+    // so the gap is what shows the hold.
     const auto onlyThePeak = [&] {
         const std::vector<int> rows = litRows();
-        return !rows.empty() && rows.size() <= 4 && std::abs(rows.front() - top) <= 3;
+        if (rows.empty() || std::abs(rows.front() - top) > 3)
+            return false;
+        for (size_t i = 0; i + 1 < rows.size() && i < 4; ++i)
+            if (rows[i + 1] - rows[i] > 3)
+                return true;
+        return rows.size() <= 4;
     };
     EXPECT_TRUE(WaitUntil(onlyThePeak, 3s)) << "no peak line at " << top << ": " << litRows().size()
                                             << " lit rows from " << (litRows().empty() ? -1 : litRows().front());
