@@ -1008,7 +1008,7 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerKnobDragSendsEachBlockOnce)
     ASSERT_TRUE(WaitForQuiet(isDspWrite));
 
     // MIX 1, the USB pair's pan: ten steps of two pixels up.
-    constexpr int kPanX = 484;
+    constexpr int kPanX = 472;
     constexpr int kPanY = 438;
     const uint32_t mark = qcsim_log_count();
     x.Drag(window, kPanX, kPanY, kPanX, kPanY - 20, 10);
@@ -1285,7 +1285,7 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
     constexpr int kSecondEntryY = 120, kEntryEdgeX = 640;
     constexpr int kDiscardX = 500, kDiscardY = 382;
     constexpr int kInputsPanelX = 40, kInputsPanelY = 620;
-    constexpr int kMix1InLevelY = 414, kMix1InLevelX = 385; // MIX 1, IN 1's level at 0 dB
+    constexpr int kMix1InLevelY = 414, kMix1InLevelX = 376; // MIX 1, IN 1's level at 0 dB
     const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
 
     StartConsole({"--serial", kSerial});
