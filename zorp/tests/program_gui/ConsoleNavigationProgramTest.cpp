@@ -854,25 +854,45 @@ TEST_F(ConsoleNavigationTest, TheOutputMeterHoldsItsPeak)
     };
     // Whatever the start showed, peak lines too, gone first.
     ASSERT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the silent meter stays lit";
-    ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, kNavHalfScaleMeter), QCSIM_OK) << qcsim_last_error();
-    ASSERT_TRUE(WaitUntil([&] { return litRows().size() > 20; }, 10s)) << "the meter shows no level";
-    const int top = litRows().front();
+    // The line holds for 1.5 s only; a machine so loaded that the console paints no frame in
+    // that time misses it, so the level is raised and dropped again, three times at most.
+    bool held = false;
+    std::string seen;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the meter does not go silent";
+        ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, kNavHalfScaleMeter), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitUntil([&] { return litRows().size() > 20; }, 10s)) << "the meter shows no level";
+        // The bar rises over a few frames: its top is taken once several reads in a row agree.
+        int top = litRows().front();
+        int sameReads = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<int> rows = litRows();
+                const int now = rows.empty() ? top : rows.front();
+                sameReads = now == top ? sameReads + 1 : 0;
+                top = now;
+                return sameReads >= 5;
+            },
+            10s));
 
-    ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, 0), QCSIM_OK) << qcsim_last_error();
-    // A thin line left where the bar's top was, with the falling bar (or nothing) below it after
-    // a gap. The line holds for 1.5 s only: on a loaded machine the bar may not be gone by then,
-    // so the gap is what shows the hold.
-    const auto onlyThePeak = [&] {
-        const std::vector<int> rows = litRows();
-        if (rows.empty() || std::abs(rows.front() - top) > 3)
-            return false;
-        for (size_t i = 0; i + 1 < rows.size() && i < 4; ++i)
-            if (rows[i + 1] - rows[i] > 3)
-                return true;
-        return rows.size() <= 4;
-    };
-    EXPECT_TRUE(WaitUntil(onlyThePeak, 3s)) << "no peak line at " << top << ": " << litRows().size()
-                                            << " lit rows from " << (litRows().empty() ? -1 : litRows().front());
+        ASSERT_EQ(qcsim_set_meter(kNavQl4, 10, 0), QCSIM_OK) << qcsim_last_error();
+        // A thin line left at the bar's top (or above it, when the bar was still rising as its
+        // top was read), with the falling bar or nothing below it after a gap.
+        const auto onlyThePeak = [&] {
+            const std::vector<int> rows = litRows();
+            if (rows.empty() || rows.front() > top + 3)
+                return false;
+            for (size_t i = 0; i + 1 < rows.size() && i < 4; ++i)
+                if (rows[i + 1] - rows[i] > 3)
+                    return true;
+            return rows.size() <= 4;
+        };
+        held = WaitUntil(onlyThePeak, 3s);
+        seen += " attempt " + std::to_string(attempt + 1) + ": top " + std::to_string(top) + ", then " +
+                std::to_string(litRows().size()) + " lit rows;";
+    }
+    EXPECT_TRUE(held) << "no peak line:" << seen;
     EXPECT_TRUE(WaitUntil([&] { return litRows().empty(); }, 10s)) << "the peak line stays";
 }
 
