@@ -121,11 +121,12 @@ bool DriverListsAUnit()
 struct GadgetLog
 {
     std::string text;
+    const char* who = "qcsim gadget"; // the serving mode's prefix of its lines
 
     // The last value the model logged for a state word.
     std::optional<uint16_t> Word(uint32_t word) const
     {
-        const std::string key = "qcsim gadget: word " + std::to_string(word) + " = ";
+        const std::string key = std::string(who) + ": word " + std::to_string(word) + " = ";
         const size_t at = text.rfind(key);
         if (at == std::string::npos)
             return std::nullopt;
@@ -393,12 +394,7 @@ protected:
     }
     std::optional<uint16_t> ModelWord(uint32_t word) const
     {
-        const std::string text = StackCheckRead(g_logFolder + "/usbip-ql4.log");
-        const std::string key = "qcsim usbip: word " + std::to_string(word) + " = ";
-        const size_t at = text.rfind(key);
-        if (at == std::string::npos)
-            return std::nullopt;
-        return static_cast<uint16_t>(std::stoul(text.substr(at + key.size(), 4), nullptr, 16));
+        return GadgetLog{StackCheckRead(g_logFolder + "/usbip-ql4.log"), "qcsim usbip"}.Word(word);
     }
     Tarvel::Baltaro::USBParameter& Param(const std::string& name)
     {

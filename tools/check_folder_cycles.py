@@ -160,14 +160,16 @@ def check(repository):
     files = source_files(repository)
     edges = include_graph(repository, files)
     findings = []
-    for component in strongly_connected(edges):
+    components = strongly_connected(edges)
+    for component in components:
         if frozenset(component) in ALLOWED:
             continue
         findings.append(f"include cycle between {len(component)} folders: {', '.join(component)}")
         path = cycle_through(edges, component)
         for source, target in zip(path, path[1:]):
             findings.append(f"    {source} -> {target}: {edges[source][target]}")
-    stale = [sorted(cycle) for cycle in ALLOWED if cycle not in {frozenset(c) for c in strongly_connected(edges)}]
+    found = {frozenset(c) for c in components}
+    stale = [sorted(cycle) for cycle in ALLOWED if cycle not in found]
     for cycle in stale:
         findings.append(f"the allowed cycle {', '.join(cycle)} is gone: remove it from ALLOWED in {__file__}")
     return findings, len(files)

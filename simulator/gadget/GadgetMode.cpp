@@ -266,18 +266,6 @@ void GadgetDfuSetup(GadgetDfu& dfu, VirtualDevice& unit, const usb_ctrlrequest& 
     dfu.state = 6;
 }
 
-// Logs every state word of the unit that differs from `before`, as "word N = XXXX".
-void GadgetLogChangedWords(const VirtualDevice& unit, const std::vector<uint16_t>& before)
-{
-    const QuilletFirmware* firmware = unit.Quillet();
-    if (firmware == nullptr)
-        return;
-    const std::vector<uint16_t>& now = firmware->State();
-    for (size_t word = 0; word < now.size(); ++word)
-        if (word >= before.size() || before[word] != now[word])
-            std::fprintf(stderr, "qcsim gadget: word %zu = %04x\n", word, now[word]);
-}
-
 void GadgetSetup(int ep0, VirtualDevice& unit, const usb_ctrlrequest& s, double seconds, int refusedWord,
                  GadgetDfu* dfu)
 {
@@ -342,10 +330,21 @@ void GadgetSetup(int ep0, VirtualDevice& unit, const usb_ctrlrequest& s, double 
     for (ssize_t i = 0; i < got && i < 16; ++i)
         std::fprintf(stderr, " %02x", data[static_cast<size_t>(i)]);
     std::fprintf(stderr, " -> %s\n", status == 0 ? "ok" : "refused");
-    GadgetLogChangedWords(unit, before);
+    LogChangedStateWords("qcsim gadget", unit, before);
 }
 
 } // namespace
+
+void LogChangedStateWords(const char* who, const VirtualDevice& unit, const std::vector<uint16_t>& before)
+{
+    const QuilletFirmware* firmware = unit.Quillet();
+    if (firmware == nullptr)
+        return;
+    const std::vector<uint16_t>& now = firmware->State();
+    for (size_t word = 0; word < now.size(); ++word)
+        if (word >= before.size() || before[word] != now[word])
+            std::fprintf(stderr, "%s: word %zu = %04x\n", who, word, now[word]);
+}
 
 int RunGadget(const std::optional<std::string>& scenarioFile, const std::string& ffsFolder,
               const std::string& readyFile, int refusedWord, const std::optional<GadgetDfuConfig>& dfuConfig)
@@ -376,7 +375,7 @@ int RunGadget(const std::optional<std::string>& scenarioFile, const std::string&
     if (!readyFile.empty())
         close(open(readyFile.c_str(), O_CREAT | O_WRONLY, 0644));
     std::fprintf(stderr, "qcsim gadget: serving %s\n", unit.Serial().c_str());
-    GadgetLogChangedWords(unit, std::vector<uint16_t>()); // the state it starts from
+    LogChangedStateWords("qcsim gadget", unit, {}); // the state it starts from
 
     const auto start = std::chrono::steady_clock::now();
     for (;;)

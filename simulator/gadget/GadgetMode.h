@@ -1,10 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qcsim
 {
+
+class VirtualDevice;
+
+// Logs every state word of the unit that differs from `before` as "WHO: word N = XXXX" (all of
+// them when `before` is empty): the lane reads the words the model holds from these lines.
+void LogChangedStateWords(const char* who, const VirtualDevice& unit, const std::vector<uint16_t>& before);
 
 // Serves the first unit of the scenario as a USB gadget through a mounted FunctionFS
 // instance: one audio-control interface (without class-specific descriptors, which FunctionFS

@@ -1,5 +1,7 @@
 #include "UsbIpMode.h"
 
+#include "GadgetMode.h"
+
 #include "Scenario.h"
 #include "VirtualDevice.h"
 
@@ -107,17 +109,6 @@ std::vector<uint8_t> UsbIpUnlinkReply(uint32_t seqnum, int32_t status)
     UsbIpPut32(out, static_cast<uint32_t>(status));
     out.resize(48, 0);
     return out;
-}
-
-void UsbIpLogChangedWords(const VirtualDevice& unit, const std::vector<uint16_t>& before)
-{
-    const QuilletFirmware* firmware = unit.Quillet();
-    if (firmware == nullptr)
-        return;
-    const std::vector<uint16_t>& now = firmware->State();
-    for (size_t word = 0; word < now.size(); ++word)
-        if (word >= before.size() || before[word] != now[word])
-            std::fprintf(stderr, "qcsim usbip: word %zu = %04x\n", word, now[word]);
 }
 
 std::vector<uint8_t> UsbIpDeviceDescriptor(const VirtualDevice& unit)
@@ -267,7 +258,7 @@ std::vector<uint8_t> UsbIpControl(UsbIpUnit& u, uint32_t seqnum, const uint8_t s
     for (size_t i = 0; i < data.size() && i < 16; ++i)
         std::fprintf(stderr, " %02x", data[i]);
     std::fprintf(stderr, " -> %s\n", status == 0 ? "ok" : "stall");
-    UsbIpLogChangedWords(u.unit, before);
+    LogChangedStateWords("qcsim usbip", u.unit, before);
     if (status != 0)
         return UsbIpReply(seqnum, kStall, {}, 0);
     return UsbIpReply(seqnum, 0, {}, static_cast<uint32_t>(data.size()));
@@ -301,7 +292,7 @@ void UsbIpControlLine(UsbIpUnit& u, const std::string& line)
         const std::vector<uint16_t> before = u.unit.Quillet()->State();
         u.unit.Quillet()->PressButton();
         std::fprintf(stderr, "qcsim usbip: button pressed\n");
-        UsbIpLogChangedWords(u.unit, before);
+        LogChangedStateWords("qcsim usbip", u.unit, before);
         return;
     }
     if (!(words >> verb >> entity >> selector >> channel >> value) || verb != "turn")
@@ -371,7 +362,7 @@ int RunUsbIp(const std::optional<std::string>& scenarioFile, unsigned port, cons
     if (!readyFile.empty())
         close(open(readyFile.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     std::fprintf(stderr, "qcsim usbip: serving %s on port %u\n", unit.Serial().c_str(), port);
-    UsbIpLogChangedWords(unit, std::vector<uint16_t>());
+    LogChangedStateWords("qcsim usbip", unit, {});
 
     std::string pending;
     for (;;)

@@ -256,34 +256,35 @@ void InterleavedBench(uint32_t handle)
     libusb_exit(context);
 }
 
-// The kernel's audio driver has the unit: an ALSA card of its ids is listed.
-bool AlsaCardPresent()
+// The folder of the ALSA card of the unit's ids in /proc/asound, or empty when none is listed.
+std::string AlsaCardFolder()
 {
     for (int card = 0; card < 32; ++card)
     {
-        std::ifstream usbid("/proc/asound/card" + std::to_string(card) + "/usbid");
+        const std::string folder = "/proc/asound/card" + std::to_string(card);
+        std::ifstream usbid(folder + "/usbid");
         std::string id;
         if (usbid >> id && id == "1d5a:af70")
-            return true;
+            return folder;
     }
-    return false;
+    return {};
+}
+
+// The kernel's audio driver has the unit.
+bool AlsaCardPresent()
+{
+    return !AlsaCardFolder().empty();
 }
 
 // What snd-usb-audio made of the unit's streaming interfaces: its stream file names both
 // directions.
 std::string AlsaStreams()
 {
-    for (int card = 0; card < 32; ++card)
-    {
-        std::ifstream usbid("/proc/asound/card" + std::to_string(card) + "/usbid");
-        std::string id;
-        if (!(usbid >> id) || id != "1d5a:af70")
-            continue;
-        std::ifstream stream("/proc/asound/card" + std::to_string(card) + "/stream0");
-        std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-        return text;
-    }
-    return {};
+    const std::string folder = AlsaCardFolder();
+    if (folder.empty())
+        return {};
+    std::ifstream stream(folder + "/stream0");
+    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 }
 
 uint32_t Hold(uint32_t handle)

@@ -65,10 +65,9 @@ public:
         ++broughtToFront;
     }
     // The banner of who holds the unit, and its button's action.
-    void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction) override
+    void ShowUnitHold(const std::string&, const std::string& action, std::function<void()> onAction) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        holdText = text;
         holdAction = action;
         holdButton = std::move(onAction);
     }
@@ -111,7 +110,7 @@ private:
     int notices = 0;
     int preferenceClicks = 0;
     int broughtToFront = 0;
-    std::string holdText, holdAction;
+    std::string holdAction;
     std::function<void()> holdButton;
 };
 
