@@ -11,9 +11,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 namespace Tarvel
 {
 
@@ -27,7 +24,6 @@ namespace
 }
 
 // Shared with Xlib's after-request function, which any thread using the connection may run.
-std::atomic<int> g_wakeFd{-1};
 std::atomic<bool> g_wakePending{false};
 std::atomic<::Display*> g_hooked{nullptr};
 int (*g_previousAfter)(::Display*) = nullptr;
@@ -36,11 +32,17 @@ int AfterRequest(::Display* display)
 {
     // XQLength reads the queue's length without a lock or a request; a stale read is caught by
     // the next request, and the handler looks again under the lock.
+    // The loop is woken through JUCE's own message queue rather than a descriptor of ours: a
+    // third descriptor ready beside the display's and the queue's, while a callback runs a modal
+    // loop, leaves JUCE 7.0.5's dispatch walking callbacks its nested dispatch has cleared.
     if (XQLength(display) > 0 && !g_wakePending.exchange(true))
     {
-        const uint64_t one = 1;
-        const int fd = g_wakeFd.load();
-        if (fd < 0 || ::write(fd, &one, sizeof one) != sizeof one)
+        const bool posted = juce::MessageManager::callAsync([] {
+            g_wakePending = false;
+            if (g_hooked.load() != nullptr)
+                XEventQueueWatch::DeliverWaitingEvents();
+        });
+        if (!posted)
             g_wakePending = false;
     }
     return g_previousAfter != nullptr ? g_previousAfter(display) : 0;
@@ -53,24 +55,12 @@ class XEventQueueWatch::Hook : public juce::LinuxEventLoopInternal::Listener
 public:
     Hook()
     {
-        m_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        g_wakeFd = m_fd;
-        juce::LinuxEventLoop::registerFdCallback(m_fd, [](int fd) {
-            uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(fd, &count, sizeof count);
-            g_wakePending = false;
-            DeliverWaitingEvents();
-        });
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
         TryHook();
     }
 
     ~Hook() override
     {
-        if (m_fd < 0)
-            return;
         juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
         m_alive->store(false);
         if (::Display* display = g_hooked.exchange(nullptr); display != nullptr && display == JuceDisplay())
@@ -79,9 +69,6 @@ public:
             XSetAfterFunction(display, g_previousAfter);
         }
         g_previousAfter = nullptr;
-        g_wakeFd = -1;
-        juce::LinuxEventLoop::unregisterFdCallback(m_fd);
-        ::close(m_fd);
     }
 
     // JUCE registers its connection's descriptor while it opens the display, before its
@@ -112,7 +99,6 @@ private:
         DeliverWaitingEvents();
     }
 
-    int m_fd = -1;
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
