@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/IParameterControllerGenerator.h"
-#include "binding/IParameterData.h"
-#include "binding/IViewControlled.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/binding/IParameterData.h"
+#include "core/binding/IViewControlled.h"
 
 namespace BenchParameters
 {

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "presetbrowser/db/DatabaseConnection.h"
+#include "rest/presetbrowser/db/DatabaseConnection.h"
 
 namespace BenchSqlite
 {

@@ -8,7 +8,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "view/ViewComp.h"
+#include "core/view/ViewComp.h"
 
 namespace ViewBench
 {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "actions/values/Expression.h"
-#include "actions/values/ViewLinked.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "language/SShared.h"
+#include "core/actions/values/Expression.h"
+#include "core/actions/values/ViewLinked.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "language/description/SShared.h"
 #include "math/ArithmeticExpression.h"
 
 using namespace Tarvel::JuceTarvelLib;

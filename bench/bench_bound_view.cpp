@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/IViewControlled.h"
+#include "core/binding/IViewControlled.h"
 #include "JuceBenchMain.h"
 
 using namespace Tarvel::JuceTarvelLib;

@@ -17,7 +17,7 @@
 
 #include "RatioReporter.h"
 #include "SqliteReplay.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
 
 namespace
 {

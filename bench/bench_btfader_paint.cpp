@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "FakeParameters.h"
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 #include "RatioReporter.h"
 #include "XmlTools.h"
 #include "gui/sliders/BaltaroFeatureSets.h"
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

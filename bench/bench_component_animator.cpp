@@ -9,8 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "JuceBenchMain.h"
-#include "actions/animation/AnimationClock.h"
-#include "actions/animation/ComponentAnimator.h"
+#include "core/actions/animation/AnimationClock.h"
+#include "core/actions/animation/ComponentAnimator.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "component/SmartComponent.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/component/SmartComponent.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "ParsedXmlDocument.h"
 #include "RatioReporter.h"
 

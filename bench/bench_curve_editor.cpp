@@ -10,10 +10,10 @@
 
 #include "JuceBenchMain.h"
 #include "MemoryParameters.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/curves/CurveViews.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "rest/widgets/curves/CurveViews.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "language/SShared.h"
-#include "language/UIBuilderUtils.h"
-#include "language/XMLUtils.h"
+#include "language/description/SShared.h"
+#include "language/description/UIBuilderUtils.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 #include "RatioReporter.h"

@@ -16,12 +16,12 @@
 #include "JuceBenchMain.h"
 #include "ViewBench.h"
 #include "Resources.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
 #include "gui/meters/BaltaroVuMeter.h"
-#include "view/BaseView.h"
-#include "view/ViewComp.h"
-#include "widgets/meters/SoftVuMeter.h"
+#include "core/view/BaseView.h"
+#include "core/view/ViewComp.h"
+#include "core/widgets/meters/SoftVuMeter.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "JuceBenchMain.h"
-#include "graphics/TDrawable.h"
+#include "core/graphics/TDrawable.h"
 
 namespace
 {

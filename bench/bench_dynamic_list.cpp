@@ -7,10 +7,10 @@
 #include <string>
 
 #include "JuceBenchMain.h"
-#include "component/SmartComponent.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/lists/DynaList.h"
+#include "core/component/SmartComponent.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/lists/DynaList.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "JuceBenchMain.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace
 {

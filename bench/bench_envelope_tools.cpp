@@ -12,12 +12,12 @@
 
 #include "JuceBenchMain.h"
 #include "MemoryParameters.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/envelopes/ADSREnvelope.h"
-#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
-#include "widgets/envelopes/MsegRegenDrawingFeature.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "rest/widgets/envelopes/ADSREnvelope.h"
+#include "rest/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "rest/widgets/envelopes/MsegRegenDrawingFeature.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 // a patch cable: 100 simulation steps of its 40-point chain.
 #include "FakeParameters.h"
 #include "JuceBenchMain.h"
-#include "widgets/cables/SimulatedCable.h"
-#include "widgets/displays/FeedbackTracer.h"
+#include "rest/widgets/cables/SimulatedCable.h"
+#include "rest/widgets/displays/FeedbackTracer.h"
 
 #include <cmath>
 #include <deque>

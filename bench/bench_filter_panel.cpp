@@ -5,8 +5,8 @@
 
 #include <rapidxml.hpp>
 
-#include "language/SShared.h"
-#include "presetbrowser/filters/SimpleFilledComponent.h"
+#include "language/description/SShared.h"
+#include "rest/presetbrowser/filters/SimpleFilledComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -11,8 +11,8 @@
 
 #include "JuceBenchMain.h"
 #include "UnderXvfb.h"
-#include "component/AccessibilityLayers.h"
-#include "component/SmartComponent.h"
+#include "core/component/AccessibilityLayers.h"
+#include "core/component/SmartComponent.h"
 
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 

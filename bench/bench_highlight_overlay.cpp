@@ -13,9 +13,9 @@
 #include "JuceBenchMain.h"
 #include "RatioReporter.h"
 #include "MemoryParameters.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/highlight/HighlightContainer.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/highlight/HighlightContainer.h"
 
 namespace
 {

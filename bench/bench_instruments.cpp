@@ -14,10 +14,10 @@
 #include "MemoryParameters.h"
 #include "UnderXvfb.h"
 #include "XmlTools.h"
-#include "language/SShared.h"
-#include "widgets/cables/CableJacks.h"
-#include "widgets/cables/CableManager.h"
-#include "widgets/keyboards/Keyboard.h"
+#include "language/description/SShared.h"
+#include "rest/widgets/cables/CableJacks.h"
+#include "rest/widgets/cables/CableManager.h"
+#include "rest/widgets/keyboards/Keyboard.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -17,8 +17,8 @@
 #include "FakeParameters.h"
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
-#include "language/SShared.h"
-#include "widgets/selectors/KeyboardSelector.h"
+#include "language/description/SShared.h"
+#include "rest/widgets/selectors/KeyboardSelector.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

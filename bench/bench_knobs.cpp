@@ -13,9 +13,9 @@
 #include "JuceBenchMain.h"
 #include "MemoryParameters.h"
 #include "Resources.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/knobs/Slider.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/knobs/Slider.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include "CLog.h"
 #include "JuceBenchMain.h"
-#include "actions/layout/Layout.h"
+#include "core/actions/layout/Layout.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -15,8 +15,8 @@
 
 #include "JuceBenchMain.h"
 #include "UnderXvfb.h"
-#include "actions/presets/LocalPresetManager.h"
-#include "widgets/localpresets/LocalPresetComboboxBrowser.h"
+#include "rest/actions/presets/LocalPresetManager.h"
+#include "rest/localpresets/LocalPresetComboboxBrowser.h"
 
 namespace
 {

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "MultiColumnBrowser/MCBBrowserItem.h"
-#include "MultiColumnBrowser/MCBBrowserListContainer.h"
-#include "MultiColumnBrowser/MCBFileBrowser.h"
-#include "binding/IParameterController.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "rest/MultiColumnBrowser/MCBBrowserItem.h"
+#include "rest/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "rest/MultiColumnBrowser/MCBFileBrowser.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

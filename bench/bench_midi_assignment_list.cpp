@@ -7,8 +7,8 @@
 
 #include "FakeParameters.h"
 #include "JuceBenchMain.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "midi/MidiAssignmentResultList.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/midi/MidiAssignmentResultList.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

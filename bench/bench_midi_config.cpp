@@ -11,7 +11,7 @@
 
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
-#include "midi/BasicMidiAssignmentManager.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
 
 namespace
 {

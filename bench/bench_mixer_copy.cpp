@@ -11,7 +11,7 @@
 
 #include "JuceBenchMain.h"
 #include "actions/WritePause.h"
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 #include "gui/mixer/MixerChannel.h"
 #include "gui/mixer/MixerComponent.h"
 

@@ -14,12 +14,12 @@
 
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
-#include "actions/modulation/ModulationManager.h"
-#include "binding/ModulationManagerDest.h"
-#include "actions/presets/LocalPresetManager.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "binding/ParametersAttributes.h"
-#include "component/SmartComponent.h"
+#include "core/actions/modulation/ModulationManager.h"
+#include "core/binding/ModulationManagerDest.h"
+#include "rest/actions/presets/LocalPresetManager.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/component/SmartComponent.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -12,11 +12,11 @@
 #include "FakeParameters.h"
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
-#include "language/SShared.h"
-#include "widgets/modulation/ModulationMatrix.h"
-#include "widgets/modulation/ModulationSlots.h"
-#include "widgets/sliders/ISlider.h"
-#include "widgets/sliders/composed/Sliders.h"
+#include "language/description/SShared.h"
+#include "rest/widgets/modulation/ModulationMatrix.h"
+#include "rest/widgets/modulation/ModulationSlots.h"
+#include "core/widgets/sliders/ISlider.h"
+#include "core/widgets/sliders/composed/Sliders.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

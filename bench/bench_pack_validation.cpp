@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presets/manager/IPresetManager.h"
-#include "sounddesign/SoundDesignerModeController.h"
-#include "sounddesign/SpellChecker.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "rest/sounddesign/SoundDesignerModeController.h"
+#include "rest/sounddesign/SpellChecker.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // at most twice the floor.
 #include "FakeParameters.h"
 #include "JuceBenchMain.h"
-#include "widgets/eq/ParamEQ.h"
+#include "rest/widgets/eq/ParamEQ.h"
 
 #include <cmath>
 #include <vector>

@@ -16,7 +16,7 @@
 
 #include "Controller/ParameterSet.h"
 #include "Controller/USBParameterLoader.h"
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 #include "XmlTools.h"
 
 #include "RatioReporter.h"

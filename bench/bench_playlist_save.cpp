@@ -18,9 +18,9 @@
 
 #include "RatioReporter.h"
 #include "platform/AtomicFile.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/files/PlaylistFile.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/files/PlaylistFile.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 namespace
 {

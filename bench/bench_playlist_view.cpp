@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "presetbrowser/playlists/PlaylistComponent.h"
+#include "rest/presetbrowser/playlists/PlaylistComponent.h"
 
 namespace
 {

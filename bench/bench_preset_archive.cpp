@@ -5,7 +5,7 @@
 
 #include "RatioReporter.h"
 
-#include "presets/data/PresetArchive.h"
+#include "core/presets/data/PresetArchive.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/archive/text_iarchive.hpp>

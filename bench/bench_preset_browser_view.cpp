@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "presets/manager/IPresetManager.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace
 {

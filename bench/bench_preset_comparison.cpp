@@ -2,11 +2,11 @@
 // the floor of writing the same cells with a plain std::ofstream loop.
 #include "JuceBenchMain.h"
 
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "presets/manager/IPresetManager.h"
-#include "sounddesign/SoundDesignerModeController.h"
-#include "widgets/lists/ResultList.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "rest/sounddesign/SoundDesignerModeController.h"
+#include "core/lists/ResultList.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,7 +4,7 @@
 
 #include "RatioReporter.h"
 
-#include "presets/data/PresetData.h"
+#include "core/presets/data/PresetData.h"
 
 #include <benchmark/benchmark.h>
 

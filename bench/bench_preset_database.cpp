@@ -13,7 +13,7 @@
 #include <string>
 
 #include "RatioReporter.h"
-#include "presetbrowser/db/PresetBrowserModel.h"
+#include "rest/presetbrowser/db/PresetBrowserModel.h"
 
 namespace
 {

@@ -19,14 +19,14 @@
 #include "Controller/ParameterSet.h"
 #include "JuceBenchMain.h"
 #include "RatioReporter.h"
-#include "component/SmartComponent.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/component/SmartComponent.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
 #include "gui/view/BaltaroPresetManager.h"
 #include "gui/view/BaltaroUIBuilder.h"
-#include "widgets/buttons/IButton.h"
+#include "core/widgets/buttons/IButton.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presets/manager/IPresetManager.h"
-#include "presets/widgets/PresetPopupMenu.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "rest/presetwidgets/PresetPopupMenu.h"
 
 namespace
 {

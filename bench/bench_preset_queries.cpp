@@ -8,8 +8,8 @@
 #include <string>
 
 #include "RatioReporter.h"
-#include "presets/database/PresetDatabaseQueries.h"
-#include "presets/database/PresetDatabaseSchema.h"
+#include "rest/presets/database/PresetDatabaseQueries.h"
+#include "rest/presets/database/PresetDatabaseSchema.h"
 
 namespace
 {

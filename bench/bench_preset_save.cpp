@@ -14,9 +14,9 @@
 
 #include "RatioReporter.h"
 #include "platform/AtomicFile.h"
-#include "presets/data/PresetArchive.h"
-#include "presets/manager/IPresetManager.h"
-#include "presets/manager/IPresetParamWrapper.h"
+#include "core/presets/data/PresetArchive.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "core/presets/manager/IPresetParamWrapper.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 
 #include "RatioReporter.h"
 #include "TestBrowserController.h"
-#include "presets/data/PresetData.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 namespace
 {

@@ -15,10 +15,10 @@
 
 #include "JuceBenchMain.h"
 #include "SqliteReplay.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/search/FilterSuggestions.h"
-#include "presetbrowser/search/SearchResultDialog.h"
-#include "presets/manager/IPresetManager.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/search/FilterSuggestions.h"
+#include "rest/presetbrowser/search/SearchResultDialog.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace
 {

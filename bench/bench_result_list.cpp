@@ -8,11 +8,11 @@
 
 #include "JuceBenchMain.h"
 #include "Resources.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/ManualTimerClock.h"
-#include "widgets/layout/ZoomableComponent.h"
-#include "widgets/lists/ResultList.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/ManualTimerClock.h"
+#include "core/widgets/layout/ZoomableComponent.h"
+#include "core/lists/ResultList.h"
 
 namespace
 {

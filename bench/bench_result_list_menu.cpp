@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/files/TagFile.h"
-#include "presetbrowser/lists/PresetsResultList.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/files/TagFile.h"
+#include "rest/presetbrowser/lists/PresetsResultList.h"
 
 namespace
 {

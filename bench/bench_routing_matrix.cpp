@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "builder/UIBuilder.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/builder/UIBuilder.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 #include "gui/routing/RoutingMatrixComponent.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "presets/manager/IPresetManager.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace
 {

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "SampleBrowser/SampleBankList.h"
-#include "SampleBrowser/SampleBrowser.h"
-#include "SampleBrowser/SampleList.h"
-#include "Samples/SampleFile.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "rest/SampleBrowser/SampleBankList.h"
+#include "rest/SampleBrowser/SampleBrowser.h"
+#include "rest/SampleBrowser/SampleList.h"
+#include "rest/Samples/SampleFile.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

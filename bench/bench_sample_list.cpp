@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "SampleBrowser/NewSampleList.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "rest/SampleBrowser/NewSampleList.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // boost.signals2 signal connected straight to the same 64 slots. Prints the ratio after the
 // table; never fails.
 
-#include "actions/dispatch/SignalDispatcher.h"
-#include "signals/Signals.h"
+#include "core/actions/dispatch/SignalDispatcher.h"
+#include "language/signals/Signals.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/signals2/signal.hpp>

@@ -1,7 +1,7 @@
 // Emitting through an adapter connection ("Slot($1)") against the same slot connected
 // straight to the boost.signals2 signal. Prints ratio lines after the table; never fails.
 
-#include "signals/Signals.h"
+#include "language/signals/Signals.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/signals2/signal.hpp>

@@ -9,7 +9,7 @@
 
 #include "JuceBenchMain.h"
 #include "MemoryParameters.h"
-#include "widgets/sliders/composed/SliderFeatureSets.h"
+#include "core/widgets/sliders/composed/SliderFeatureSets.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -12,11 +12,11 @@
 
 #include "MemoryParameters.h"
 #include "RatioReporter.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "widgets/sliders/composed/SliderComposer.h"
-#include "widgets/sliders/features/WithModulationDisplay.h"
-#include "widgets/sliders/views/SoftBar.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/features/WithModulationDisplay.h"
+#include "core/widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -12,10 +12,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 #include "JuceBenchMain.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

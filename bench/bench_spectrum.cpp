@@ -2,8 +2,8 @@
 // spectrum's own real FFT and reduced to 1000 pixel columns, against FFTW's real transform of
 // the same frame alone (the floor). The goal is at most twice the floor.
 #include "JuceBenchMain.h"
-#include "widgets/spectrum/Spectrum.h"
-#include "widgets/spectrum/SpectrumFFT.h"
+#include "rest/widgets/spectrum/Spectrum.h"
+#include "rest/widgets/spectrum/SpectrumFFT.h"
 
 #include <cmath>
 #include <complex>

@@ -11,12 +11,12 @@
 
 #include "JuceBenchMain.h"
 #include "MemoryParameters.h"
-#include "component/SmartComponent.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/bars/StepSequencer.h"
-#include "widgets/sliders/ISlider.h"
+#include "core/component/SmartComponent.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "rest/widgets/bars/StepSequencer.h"
+#include "core/widgets/sliders/ISlider.h"
 
 namespace
 {

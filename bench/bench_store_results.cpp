@@ -13,7 +13,7 @@
 
 #include "RatioReporter.h"
 #include "SqliteReplay.h"
-#include "soundstore/SoundStoreController.h"
+#include "rest/soundstore/SoundStoreController.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "builder/WidgetTagTable.h"
+#include "core/builder/WidgetTagTable.h"
 #include "RatioReporter.h"
 
 namespace

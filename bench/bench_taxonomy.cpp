@@ -4,7 +4,7 @@
 
 #include "RatioReporter.h"
 
-#include "presets/taxonomy/PresetTaxonomy.h"
+#include "core/presets/taxonomy/PresetTaxonomy.h"
 
 #include <benchmark/benchmark.h>
 

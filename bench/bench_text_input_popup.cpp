@@ -11,11 +11,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "JuceBenchMain.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/TextInputPopup.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/TextInputPopup.h"
 
 namespace
 {

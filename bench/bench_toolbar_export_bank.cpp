@@ -16,10 +16,10 @@
 
 #include "JuceBenchMain.h"
 #include "ZipFile.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/toolbar/BrowserToolbarPreset.h"
-#include "presets/data/PresetData.h"
-#include "presets/manager/IPresetManager.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presettoolbar/BrowserToolbarPreset.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace
 {

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "MultiColumnBrowser/MCBToolbarBrowser.h"
-#include "binding/IParameterController.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presets/manager/IPresetManager.h"
+#include "rest/MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace
 {

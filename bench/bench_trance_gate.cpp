@@ -10,8 +10,8 @@
 #include "FakeParameters.h"
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
-#include "language/SShared.h"
-#include "widgets/musical/TranceGateSequencerEditor.h"
+#include "language/description/SShared.h"
+#include "rest/widgets/musical/TranceGateSequencerEditor.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -18,7 +18,7 @@
 #include "JuceBenchMain.h"
 #include "XmlTools.h"
 #include "platform/AtomicFile.h"
-#include "tutoeditor/TutoEditorController.h"
+#include "rest/tutoeditor/TutoEditorController.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "RatioReporter.h"
-#include "tutorials/TutoFocusGeometry.h"
+#include "rest/tutorials/TutoFocusGeometry.h"
 
 namespace
 {

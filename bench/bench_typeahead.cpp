@@ -3,9 +3,9 @@
 // over names lowered beforehand.
 #include "JuceBenchMain.h"
 
-#include "presets/manager/IPresetManager.h"
-#include "sounddesign/SoundDesignerModeController.h"
-#include "sounddesign/TypeaheadEditor.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "rest/sounddesign/SoundDesignerModeController.h"
+#include "rest/sounddesign/TypeaheadEditor.h"
 
 #include <algorithm>
 #include <cctype>

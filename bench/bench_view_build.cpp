@@ -17,12 +17,12 @@
 
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 #include "JuceBenchMain.h"
 #include "RatioReporter.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 #include "gui/view/BaltaroPresetManager.h"
 #include "gui/view/BaltaroUIBuilder.h"
 

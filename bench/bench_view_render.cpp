@@ -17,13 +17,13 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "UnderXvfb.h"
-#include "view/BaseView.h"
-#include "component/OpenGLRenderedSmartComponent.h"
-#include "view/ViewComp.h"
+#include "core/view/BaseView.h"
+#include "core/component/OpenGLRenderedSmartComponent.h"
+#include "core/view/ViewComp.h"
 #include "JuceBenchMain.h"
 #include "ViewBench.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

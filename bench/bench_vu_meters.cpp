@@ -11,8 +11,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "JuceBenchMain.h"
-#include "binding/IParameterController.h"
-#include "widgets/meters/SoftVuMeter.h"
+#include "core/binding/IParameterController.h"
+#include "core/widgets/meters/SoftVuMeter.h"
 
 namespace
 {

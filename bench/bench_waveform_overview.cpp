@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "widgets/samples/SampleWaveformViewer.h"
+#include "rest/sampleviews/SampleWaveformViewer.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "RatioReporter.h"
-#include "widgets/zirazroll/FreeZirazRollModel.h"
+#include "rest/widgets/zirazroll/FreeZirazRollModel.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "graphics/TColour.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TColour.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
 
 class JuceFuzzSession
 {

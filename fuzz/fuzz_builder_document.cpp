@@ -14,14 +14,14 @@
 
 #include "CException.h"
 #include "Resources.h"
-#include "builder/UIBuilder.h"
-#include "component/SmartComponent.h"
-#include "language/XMLUtils.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "presets/manager/IPresetManager.h"
+#include "core/builder/UIBuilder.h"
+#include "core/component/SmartComponent.h"
+#include "language/description/XMLUtils.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace
 {

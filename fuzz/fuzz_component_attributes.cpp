@@ -13,13 +13,13 @@
 
 #include "CException.h"
 #include "JuceFuzzSession.h"
-#include "component/SmartComponent.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/component/SmartComponent.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
-#include "graphics/TColour.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TColour.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

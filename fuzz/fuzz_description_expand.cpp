@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "CException.h"
-#include "language/PredefinedStyles.h"
-#include "language/SShared.h"
-#include "language/UIBuilderUtils.h"
-#include "language/XMLUtils.h"
+#include "language/description/PredefinedStyles.h"
+#include "language/description/SShared.h"
+#include "language/description/UIBuilderUtils.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
-#include "graphics/TColour.h"
+#include "core/graphics/TColour.h"
 
 namespace
 {

@@ -15,15 +15,15 @@
 
 #include "CException.h"
 #include "JuceFuzzSession.h"
-#include "component/SmartComponent.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/component/SmartComponent.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
-#include "graphics/DrawableLine.h"
-#include "graphics/ShadowEffect.h"
-#include "graphics/TDrawable.h"
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/DrawableLine.h"
+#include "core/graphics/ShadowEffect.h"
+#include "core/graphics/TDrawable.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

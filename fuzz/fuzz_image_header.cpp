@@ -5,7 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TarvelImageManager.h"
 
 using Tarvel::JuceTarvelLib::TarvelImageManager;
 

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as an older playlist file: the parse succeeds or fails cleanly, and
 // every playlist and entry it keeps has names and paths that stay inside their folders.
-#include "presetbrowser/import/PlaylistLegacyImporter.h"
-#include "presets/data/PresetFiles.h"
+#include "rest/presetbrowser/import/PlaylistLegacyImporter.h"
+#include "core/presets/data/PresetFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 
 #include "FakeParameters.h"
 #include "JuceFuzzSession.h"
-#include "actions/presets/LocalPresetManager.h"
+#include "rest/actions/presets/LocalPresetManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,7 +8,7 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "midi/MidiConfigManager.h"
+#include "core/midi/MidiConfigManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

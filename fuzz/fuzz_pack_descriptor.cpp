@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a store pack's descriptor file: the reader either fills the record
 // or logs the file as invalid and leaves the record alone; it never throws or crashes.
-#include "soundstore/PresetPackFile.h"
+#include "rest/soundstore/PresetPackFile.h"
 
 #include <nlohmann/json.hpp>
 

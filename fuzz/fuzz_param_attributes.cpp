@@ -10,10 +10,10 @@
 #include <string>
 
 #include "CException.h"
-#include "binding/ParametersAttributes.h"
-#include "language/PredefinedStyles.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/binding/ParametersAttributes.h"
+#include "language/description/PredefinedStyles.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "Controller/USBParameterLoader.h"
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a playlist archive and unpacks it: the unpack succeeds or fails
 // cleanly, and nothing is ever written outside the folder it unpacks into.
-#include "presetbrowser/playlists/PlaylistController.h"
+#include "rest/presetbrowser/playlists/PlaylistController.h"
 
 #include <cstddef>
 #include <cstdint>

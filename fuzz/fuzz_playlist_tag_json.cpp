@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a playlist file and as a tag file: a document either converts or is
 // refused, never crashes, and what converts writes back to a document that reads the same.
-#include "presetbrowser/files/JsonData.h"
+#include "rest/presetbrowser/files/JsonData.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a preset archive, a factory side file and a bundle's file list:
 // each either reads or fails with its own error, never crashes, over-reads or allocates more
 // than the input holds. A preset that reads must write and read back equal.
-#include "presets/data/PresetArchive.h"
+#include "core/presets/data/PresetArchive.h"
 
 #include <cstddef>
 #include <cstdint>

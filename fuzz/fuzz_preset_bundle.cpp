@@ -1,7 +1,7 @@
 // Imports arbitrary bytes as a preset bundle: the import either succeeds or throws its own
 // error, never crashes, and never writes a file outside the folder it was given, whatever
 // the names and destinations inside the bundle say.
-#include "presets/data/PresetBundles.h"
+#include "core/presets/data/PresetBundles.h"
 
 #include <cstddef>
 #include <cstdint>

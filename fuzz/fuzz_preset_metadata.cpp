@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "presets/data/PresetDataId.h"
-#include "presets/data/PresetMetadataKeys.h"
+#include "core/presets/data/PresetDataId.h"
+#include "core/presets/data/PresetMetadataKeys.h"
 
 namespace
 {

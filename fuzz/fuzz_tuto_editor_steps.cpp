@@ -3,7 +3,7 @@
 // step is written back into the document and printed. Unknown styles and slots are logged and
 // dropped; nothing else may escape but the parser's and the number reader's exceptions.
 #include "XmlTools.h"
-#include "tutoeditor/StepController.h"
+#include "rest/tutoeditor/StepController.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Random rectangles through the tutorial overlay's geometry: the normalisation and the outline
 // walk always end, and every outline stays within its bound.
-#include "tutorials/TutoFocusGeometry.h"
+#include "rest/tutorials/TutoFocusGeometry.h"
 
 #include <cstddef>
 #include <cstdint>

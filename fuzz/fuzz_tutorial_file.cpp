@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a tutorial description file: the reading keeps the tutorial, leaves
 // it out with its errors logged, or raises the description reader's exception; nothing else.
-#include "language/SShared.h"
-#include "tutorials/TutorialAction.h"
+#include "language/description/SShared.h"
+#include "rest/tutorials/TutorialAction.h"
 
 #include <cstddef>
 #include <cstdint>

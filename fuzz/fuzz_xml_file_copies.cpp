@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "view/XmlFileCopies.h"
+#include "core/view/XmlFileCopies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "widgets/zirazroll/FreeZirazRollModel.h"
+#include "rest/widgets/zirazroll/FreeZirazRollModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "widgets/zirazroll/FreeZirazRollMidiImport.h"
+#include "rest/widgets/zirazroll/FreeZirazRollMidiImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -14,65 +14,60 @@ import os
 import re
 import sys
 
-# The rooms, bottom to top: the top-level folders of jucetarvellib/src, or sub-folders listed
-# for themselves (a file belongs to the longest listed folder that holds it). Each level is one
-# room; the folders of a level with several still include each other.
+# The rooms, bottom to top. The framework's source is one folder a library (language/description/, core/,
+# rest/, devtools/) and one sub-folder a room in it (core/widgets, rest/presetbrowser): a file
+# belongs to the longest listed folder that holds it. Each level is one room; the folders of a
+# level with several still include each other (a library's part of a family shares its level
+# with the core's).
 ROOMS = [
-    ["Performance"],  # timers and the performance thread
-    ["signals"],  # signals and slots
-    ["language"],  # the description language: constants, expressions, templates, expansion
-    ["graphics"],  # colours, drawables, fonts, images, look-and-feel, attribute values, GL helpers
-    ["component"],  # the smart component, its effects and OpenGL-rendered components
-    ["binding"],  # parameter controllers, bound views, the host's sample manager, MIDI-learn hooks
-    ["dialogs"],  # the modal dialogs
-    ["widgets"],  # the widget families: buttons, sliders, text, windows and popups, meters...
-    ["Samples"],  # sample files, their loading and libsndfile's binding
-    ["widgets/samples"],  # the sample viewers over sample files
-    ["presets"],  # the preset vocabulary, data, database schema, checks and manager
-    ["widgets/lists"],  # result lists and their headers (the presets' columns among them)
-    ["widgets/localpresets"],  # the local-preset and MSEG preset strips over the preset manager
-    ["midi"],  # MIDI assignment lists and learning
+    ["language/performance"],  # timers and the performance thread
+    ["language/signals"],  # signals and slots
+    ["language/description"],  # the description language: constants, expressions, templates, expansion
+    ["core/graphics"],  # colours, drawables, fonts, images, look-and-feel, attribute values, GL helpers
+    ["core/component"],  # the smart component, its effects and OpenGL-rendered components
+    ["core/binding"],  # parameter controllers, bound views, the host's sample manager, MIDI-learn hooks
+    ["core/dialogs"],  # the modal dialogs
+    # the widget families: buttons, sliders, text, windows and popups, meters (the core's) and
+    # the editors and instruments (the rest's)
+    ["core/widgets", "rest/widgets"],
+    ["rest/Samples"],  # sample files, their loading and libsndfile's binding
+    ["rest/sampleviews"],  # the sample viewers over sample files
+    # the preset vocabulary, data and manager (the core's); the database schema and checks
+    ["core/presets", "rest/presets"],
+    ["core/lists"],  # result lists and their headers (the presets' columns among them)
+    ["rest/localpresets"],  # the local-preset and MSEG preset strips over the preset manager
+    ["core/midi"],  # MIDI assignment lists and learning
     # the preset browser and the sound store, whose controller is the browser's, extended, and
     # whose results the browser's search shows
-    ["presetbrowser", "soundstore"],
-    ["presets/widgets"],  # the preset loaders and menus over the browser's controller
-    ["presetbrowser/save"],  # the preset save popup
-    ["sounddesign"],  # the sound-design tools over the preset browser
-    ["presetbrowser/toolbar"],  # the preset toolbar, which opens the sound-design window
-    ["MultiColumnBrowser"],  # the multi-column browsers
-    ["SampleBrowser"],  # the sample browsers
-    ["actions"],  # actions over widgets (tabbed groups, expressions, animations)
-    ["tutorials"],  # guided tutorials
-    ["tutoeditor"],  # the tutorial editor, which works on the guided tutorials
+    ["rest/presetbrowser", "rest/soundstore"],
+    ["rest/presetwidgets"],  # the preset loaders and menus over the browser's controller
+    ["rest/presetsave"],  # the preset save popup
+    ["rest/sounddesign"],  # the sound-design tools over the preset browser
+    ["rest/presettoolbar"],  # the preset toolbar, which opens the sound-design window
+    ["rest/MultiColumnBrowser"],  # the multi-column browsers
+    ["rest/SampleBrowser"],  # the sample browsers
+    # actions over widgets (tabbed groups, expressions, animations; the rest's blocks,
+    # envelopes and local presets)
+    ["core/actions", "rest/actions"],
+    ["rest/tutorials"],  # guided tutorials
+    ["rest/tutoeditor"],  # the tutorial editor, which works on the guided tutorials
     # the factories and tag tables, and the view hosting what they build
-    ["builder", "view"],
-    ["builder/rest"],  # the creators of the rest's families and their one registration call
-    ["debug"],  # the debug tools, which open on a built view and register with the builder
+    ["core/builder", "core/view"],
+    ["rest/builder"],  # the creators of the rest's families and their one registration call
+    ["devtools/debug"],  # the debug tools, which open on a built view and register with the builder
 ]
 
 # The libraries the folders are built into, bottom to top (jucetarvellib/CMakeLists.txt links them
-# so): a file never includes one of a library above its own. A file belongs to the library that
-# lists the longest folder holding it, else to the one that lists none; a library's folder may
-# be a part of a room (the rest's actions beside the core's).
+# so): a file never includes one of a library above its own. Each library is one folder of src/.
 LIBRARIES = [
-    ("tarvel_language", ["signals", "Performance", "language"]),  # below the UI: the controller links only it
-    # the core: every folder no other library lists (graphics, component, binding, the families
-    # the shipped descriptions use, the actions, the builder and the view)
-    ("jucetarvellib", None),
+    ("tarvel_language", ["language"]),  # below the UI: the controller links only it
+    # the core: graphics, component, binding, the families the shipped descriptions use, the
+    # actions, the builder and the view
+    ("jucetarvellib", ["core"]),
     # the rest: the preset browser and store, sound design, tutorials and their editor, samples
     # and their browsers, the multi-column browser, the editors and instruments
-    ("jucetarvellib_rest", [
-        "Samples", "SampleBrowser", "MultiColumnBrowser", "presetbrowser", "soundstore", "tutorials",
-        "sounddesign", "tutoeditor",
-        "presets/basic", "presets/checks", "presets/database", "presets/widgets",
-        "actions/blocks", "actions/envelope", "actions/presets",
-        "widgets/axes", "widgets/bars", "widgets/cables", "widgets/curves", "widgets/displays", "widgets/envelopes",
-        "widgets/eq", "widgets/files", "widgets/keyboards", "widgets/localpresets", "widgets/modulation",
-        "widgets/musical", "widgets/pads", "widgets/plinv1", "widgets/points", "widgets/racks", "widgets/rulers",
-        "widgets/samples", "widgets/selectors", "widgets/spectrum", "widgets/streams", "widgets/zirazroll",
-        "builder/rest",
-    ]),
-    ("jucetarvellib_devtools", ["debug"]),  # the developer tools, linked by who offers them
+    ("jucetarvellib_rest", ["rest"]),
+    ("jucetarvellib_devtools", ["devtools"]),  # the developer tools, linked by who offers them
 ]
 # The CMake list of each library's folders, which must be the ones listed above.
 LIBRARY_FOLDER_LISTS = {

@@ -11,8 +11,8 @@
 #include "AgentResources.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Resources.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 #include "platform/LostDisplay.h"
 
 namespace Tarvel

@@ -12,8 +12,8 @@ import re
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
-TABLES = ["jucetarvellib/src/builder/WidgetTagTable.cpp", "jucetarvellib/src/builder/ActionTagTable.cpp"]
-HEADERS = ["jucetarvellib/src/builder/WidgetTagTable.h", "jucetarvellib/src/builder/ActionTagTable.h"]
+TABLES = ["jucetarvellib/src/core/builder/WidgetTagTable.cpp", "jucetarvellib/src/core/builder/ActionTagTable.cpp"]
+HEADERS = ["jucetarvellib/src/core/builder/WidgetTagTable.h", "jucetarvellib/src/core/builder/ActionTagTable.h"]
 LISTS = ("needs hardware or another product", "page not built yet")
 
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/AttributeValue.h"
+#include "core/graphics/AttributeValue.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "graphics/AttributesHolder.h"
+#include "core/graphics/AttributesHolder.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "CException.h"
-#include "language/BasicShared.h"
+#include "language/description/BasicShared.h"
 #include "XmlTools.h"
-#include "graphics/TColour.h"
+#include "core/graphics/TColour.h"
 
 namespace
 {

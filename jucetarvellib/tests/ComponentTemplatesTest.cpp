@@ -8,9 +8,9 @@
 
 #include "BasicToolsTestSupport.h"
 #include "CException.h"
-#include "language/UIBuilderUtils.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "language/description/UIBuilderUtils.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "ParsedXmlDocument.h"
 #include "math/ArithmeticExpression.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CException.h"
-#include "language/BasicShared.h"
-#include "language/AttributeIndex.h"
-#include "language/XMLUtils.h"
+#include "language/description/BasicShared.h"
+#include "language/description/AttributeIndex.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

@@ -9,9 +9,9 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "Performance/CTiming.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "language/performance/CTiming.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

@@ -10,12 +10,12 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "language/ForLoopVariable.h"
-#include "language/SShared.h"
-#include "language/UIBuilderUtils.h"
-#include "language/XMLUtils.h"
+#include "language/description/ForLoopVariable.h"
+#include "language/description/SShared.h"
+#include "language/description/UIBuilderUtils.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
-#include "graphics/TColour.h"
+#include "core/graphics/TColour.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "CException.h"
-#include "language/PredefinedStyles.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "language/description/PredefinedStyles.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace

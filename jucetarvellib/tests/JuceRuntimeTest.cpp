@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Performance/PerformanceManagersThread.h"
+#include "language/performance/PerformanceManagersThread.h"
 
 #include <atomic>
 #include <chrono>

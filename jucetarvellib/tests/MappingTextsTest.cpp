@@ -3,8 +3,8 @@
 
 #include "BasicToolsTestSupport.h"
 #include "CLog.h"
-#include "actions/values/Expression.h"
-#include "widgets/MappingTexts.h"
+#include "core/actions/values/Expression.h"
+#include "core/widgets/MappingTexts.h"
 
 namespace
 {

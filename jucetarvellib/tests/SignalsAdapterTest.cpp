@@ -1,7 +1,7 @@
 // Adapter connections: argument lists, argument tokens, and every pair of signatures.
 
 #include "CLog.h"
-#include "signals/SignalsAdapter.h"
+#include "language/signals/SignalsAdapter.h"
 #include "SignalsTestSupport.h"
 
 #include <boost/signals2/signal.hpp>

@@ -2,7 +2,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "signals/Signals.h"
+#include "language/signals/Signals.h"
 #include "SignalsTestSupport.h"
 
 #include <boost/signals2/signal.hpp>

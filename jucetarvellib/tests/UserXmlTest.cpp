@@ -10,7 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include "BasicToolsTestSupport.h"
-#include "language/UserXml.h"
+#include "language/description/UserXml.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "host/GalleryMidiLearn.h"
 #include "host/InstrumentParameterController.h"
 #include "host/InstrumentParameters.h"
-#include "midi/BasicMidiAssignmentManager.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
 
 namespace Tarvel::Gallery
 {

@@ -6,7 +6,7 @@
 //
 // Thread: the message thread only.
 
-#include "builder/UIBuilder.h"
+#include "core/builder/UIBuilder.h"
 
 namespace Tarvel::Gallery
 {

@@ -10,14 +10,14 @@
 #include "app/GalleryPages.h"
 #include "host/GalleryMidiInput.h"
 #include "host/GalleryTutorials.h"
-#include "tutoeditor/TutoEditorWindow.h"
-#include "tutorials/TutoZoneSelection.h"
-#include "tutorials/TutorialAction.h"
+#include "rest/tutoeditor/TutoEditorWindow.h"
+#include "rest/tutorials/TutoZoneSelection.h"
+#include "rest/tutorials/TutorialAction.h"
 #include "host/GalleryStore.h"
-#include "component/SmartComponent.h"
-#include "signals/Signals.h"
-#include "sounddesign/SoundDesignerWindow.h"
-#include "widgets/windows/SampleMissingPopup.h"
+#include "core/component/SmartComponent.h"
+#include "language/signals/Signals.h"
+#include "rest/sounddesign/SoundDesignerWindow.h"
+#include "core/widgets/windows/SampleMissingPopup.h"
 
 namespace Tarvel::Gallery
 {

@@ -14,8 +14,8 @@
 
 #include "host/GalleryMidiLearn.h"
 #include "host/GalleryPresetManager.h"
-#include "view/BaseView.h"
-#include "view/ViewComp.h"
+#include "core/view/BaseView.h"
+#include "core/view/ViewComp.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -5,14 +5,14 @@
 
 #include <juce_events/juce_events.h>
 
-#include "language/SShared.h"
-#include "presetbrowser/files/TagFile.h"
-#include "presetbrowser/filters/SmartFilledComponent.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "presets/manager/IPresetManager.h"
-#include "presets/manager/PresetLoader.h"
-#include "presets/names/PresetConstants.h"
-#include "widgets/lists/ResultList.h"
+#include "language/description/SShared.h"
+#include "rest/presetbrowser/files/TagFile.h"
+#include "rest/presetbrowser/filters/SmartFilledComponent.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "core/presets/manager/PresetLoader.h"
+#include "core/presets/names/PresetConstants.h"
+#include "core/lists/ResultList.h"
 
 namespace Tarvel::Gallery
 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
 
 namespace Tarvel::Gallery
 {

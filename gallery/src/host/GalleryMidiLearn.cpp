@@ -5,10 +5,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "binding/MidiAssignable.h"
+#include "core/binding/MidiAssignable.h"
 #include "host/InstrumentParameterController.h"
 #include "host/InstrumentParameters.h"
-#include "midi/MidiAssignmentConfig.h"
+#include "core/midi/MidiAssignmentConfig.h"
 
 namespace Tarvel::Gallery
 {

@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
-#include "midi/BasicMidiAssignmentManager.h"
-#include "signals/Signals.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "language/signals/Signals.h"
 
 namespace Tarvel::Gallery
 {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "host/InstrumentParameters.h"
-#include "presets/data/PresetData.h"
+#include "core/presets/data/PresetData.h"
 
 namespace Tarvel::Gallery
 {

@@ -8,8 +8,8 @@
 #include "host/GalleryPresetLibrary.h"
 #include "host/InstrumentParameters.h"
 #include "platform/PlatformFolders.h"
-#include "presets/manager/IPresetParamWrapper.h"
-#include "presets/manager/PresetLoader.h"
+#include "core/presets/manager/IPresetParamWrapper.h"
+#include "core/presets/manager/PresetLoader.h"
 
 namespace Tarvel::Gallery
 {

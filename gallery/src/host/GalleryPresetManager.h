@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/GalleryUndoHistory.h"
-#include "presets/manager/IPresetManager.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace Tarvel::Gallery
 {

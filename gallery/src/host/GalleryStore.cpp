@@ -10,8 +10,8 @@
 #include "host/GalleryBrowserController.h"
 #include "host/GalleryPresetManager.h"
 #include "host/InstrumentParameters.h"
-#include "presets/data/PresetData.h"
-#include "presets/manager/PresetLoader.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/manager/PresetLoader.h"
 
 namespace Tarvel::Gallery
 {

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "presets/manager/IPresetManager.h"
-#include "soundstore/SoundStoreController.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "rest/soundstore/SoundStoreController.h"
 
 namespace Tarvel::Gallery
 {

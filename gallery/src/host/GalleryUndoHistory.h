@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "presets/manager/IUndoSystem.h"
+#include "core/presets/manager/IUndoSystem.h"
 
 namespace Tarvel::Gallery
 {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Samples/SndFileLibrary.h"
+#include "rest/Samples/SndFileLibrary.h"
 #include "platform/PlatformFolders.h"
 
 namespace Tarvel::Gallery

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/StreamRecord.h"
+#include "core/binding/StreamRecord.h"
 #include "host/InstrumentParameters.h"
 
 namespace Tarvel::Gallery

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "binding/IParameterController.h"
-#include "binding/IParameterData.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/IParameterData.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

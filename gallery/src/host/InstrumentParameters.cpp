@@ -9,10 +9,10 @@
 
 #include <juce_events/juce_events.h>
 
-#include "binding/IViewControlled.h"
+#include "core/binding/IViewControlled.h"
 #include "math/mapping/EnveloppeTimeMapping.h"
 #include "math/mapping/ExponentialPotardMapping.h"
-#include "widgets/curves/FunctionEditor.h"
+#include "rest/widgets/curves/FunctionEditor.h"
 
 namespace Tarvel::Gallery
 {

@@ -9,8 +9,8 @@
 #include <juce_events/juce_events.h>
 
 #include "CLog.h"
-#include "Samples/SampleFile.h"
-#include "Samples/SampleIndexerResult.h"
+#include "rest/Samples/SampleFile.h"
+#include "rest/Samples/SampleIndexerResult.h"
 #include "host/InstrumentParameters.h"
 
 namespace Tarvel::Gallery

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/ISamplesManager.h"
+#include "core/binding/ISamplesManager.h"
 
 namespace Tarvel::Gallery
 {

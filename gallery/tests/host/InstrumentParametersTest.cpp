@@ -9,7 +9,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "binding/IViewControlled.h"
+#include "core/binding/IViewControlled.h"
 #include "host/InstrumentParameterController.h"
 #include "host/InstrumentParameters.h"
 

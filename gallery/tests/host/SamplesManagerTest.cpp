@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BasicToolsTestSupport.h"
-#include "Samples/SampleFile.h"
-#include "Samples/SampleIndexerResult.h"
+#include "rest/Samples/SampleFile.h"
+#include "rest/Samples/SampleIndexerResult.h"
 #include "host/GeneratedSamples.h"
 #include "host/InstrumentParameters.h"
 #include "host/SamplesManager.h"

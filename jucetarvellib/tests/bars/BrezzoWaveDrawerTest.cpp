@@ -2,7 +2,7 @@
 // slider, Ctrl holding the first one, unbound rows and the refused counts.
 #include "BarsFixture.h"
 
-#include "widgets/bars/BrezzoWaveDrawer.h"
+#include "rest/widgets/bars/BrezzoWaveDrawer.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "dialogs/OkCancelDialog.h"
-#include "widgets/curves/VelocityCurveEditor.h"
-#include "widgets/plinv1/BrowsableVelocityEditor.h"
-#include "widgets/plinv1/DeprecatedVelocityCurveEditor.h"
+#include "core/dialogs/OkCancelDialog.h"
+#include "rest/widgets/curves/VelocityCurveEditor.h"
+#include "rest/widgets/plinv1/BrowsableVelocityEditor.h"
+#include "rest/widgets/plinv1/DeprecatedVelocityCurveEditor.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // restrictions, the waveform slots, the animation, the shift mapping and the tooltip.
 #include "BarsFixture.h"
 
-#include "widgets/bars/Histogram.h"
+#include "rest/widgets/bars/Histogram.h"
 
 namespace
 {

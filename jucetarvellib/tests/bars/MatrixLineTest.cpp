@@ -2,7 +2,7 @@
 // column, the hovered cell and the image errors.
 #include "BarsFixture.h"
 
-#include "widgets/bars/MatrixLine.h"
+#include "rest/widgets/bars/MatrixLine.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // sliders, shifts, the inactive cover, the grid and linked steps.
 #include "BarsFixture.h"
 
-#include "widgets/bars/StepSequencer.h"
-#include "widgets/sliders/ISlider.h"
+#include "rest/widgets/bars/StepSequencer.h"
+#include "core/widgets/sliders/ISlider.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // manager, and both without any undo system.
 #include "BarsFixture.h"
 
-#include "presets/manager/IUndoSystem.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/lists/UndoSystemDisplay.h"
+#include "core/presets/manager/IUndoSystem.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/lists/UndoSystemDisplay.h"
 
 namespace
 {

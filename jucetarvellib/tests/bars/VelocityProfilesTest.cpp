@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "BasicToolsTestSupport.h"
-#include "widgets/plinv1/VelocityProfiles.h"
+#include "rest/widgets/plinv1/VelocityProfiles.h"
 
 namespace
 {

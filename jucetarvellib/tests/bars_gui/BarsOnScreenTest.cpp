@@ -2,12 +2,12 @@
 // used with the X server's pointer and checked in their parameters and on the screen.
 #include "OnScreenFixture.h"
 
-#include "presets/manager/IUndoSystem.h"
-#include "widgets/bars/BrezzoWaveDrawer.h"
-#include "widgets/bars/Histogram.h"
-#include "widgets/bars/MatrixLine.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/lists/UndoSystemDisplay.h"
+#include "core/presets/manager/IUndoSystem.h"
+#include "rest/widgets/bars/BrezzoWaveDrawer.h"
+#include "rest/widgets/bars/Histogram.h"
+#include "rest/widgets/bars/MatrixLine.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/lists/UndoSystemDisplay.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // server's pointer, seen in the parameters and on the screen.
 #include "OnScreenFixture.h"
 
-#include "widgets/bars/StepSequencer.h"
+#include "rest/widgets/bars/StepSequencer.h"
 
 namespace
 {

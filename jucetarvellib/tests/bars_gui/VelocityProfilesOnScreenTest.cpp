@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "widgets/plinv1/BrowsableVelocityEditor.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/plinv1/DeprecatedVelocityCurveEditor.h"
+#include "rest/widgets/plinv1/BrowsableVelocityEditor.h"
+#include "core/widgets/buttons/Button.h"
+#include "rest/widgets/plinv1/DeprecatedVelocityCurveEditor.h"
 
 namespace
 {

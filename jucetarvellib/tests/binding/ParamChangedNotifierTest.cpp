@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "BindingTestSupport.h"
-#include "binding/ParamChangedNotifier.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/binding/ParamChangedNotifier.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace BindingTest

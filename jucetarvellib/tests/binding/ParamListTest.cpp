@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "BindingTestSupport.h"
-#include "binding/IViewControlledWithParamList.h"
+#include "core/binding/IViewControlledWithParamList.h"
 
 namespace BindingTest
 {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "BindingTestSupport.h"
-#include "binding/ParametersAttributes.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/binding/ParametersAttributes.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 namespace BindingTest

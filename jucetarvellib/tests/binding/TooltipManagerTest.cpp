@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "BindingTestSupport.h"
-#include "binding/ParametersAttributes.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TextTooltipManager.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/widgets/ParamTooltipManager.h"
+#include "core/widgets/TextTooltipManager.h"
 
 namespace BindingTest
 {

@@ -2,7 +2,7 @@
 // tree, its Tab order, texts and shortcuts.
 #include "BuilderTestSupport.h"
 
-#include "component/AccessibilityLayers.h"
+#include "core/component/AccessibilityLayers.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include <chrono>
 
 #include "BasicToolsTestSupport.h"
-#include "builder/UIBuilder.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "widgets/MessageManager.h"
-#include "widgets/TextTooltipManager.h"
+#include "core/builder/UIBuilder.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/widgets/MessageManager.h"
+#include "core/widgets/TextTooltipManager.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The builder's shared names, developer hooks and mode switches.
 #include "BuilderTestSupport.h"
 
-#include "language/BuilderConstants.h"
+#include "language/description/BuilderConstants.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include "BasicToolsTestSupport.h"
 #include "BuilderTestSupport.h"
 #include "ParsedXmlDocument.h"
-#include "builder/ComponentSearch.h"
-#include "language/SShared.h"
+#include "core/builder/ComponentSearch.h"
+#include "language/description/SShared.h"
 
 namespace
 {

@@ -4,15 +4,15 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "builder/ActionTagTable.h"
-#include "builder/WidgetTagTable.h"
-#include "component/SmartComponentMouseGroup.h"
-#include "signals/Signals.h"
-#include "actions/pages/ResizableTabbedGroup.h"
-#include "actions/pages/SlidingTabbedGroupControlled.h"
-#include "actions/pages/TabbedGroup.h"
-#include "widgets/IWindowResizer.h"
-#include "widgets/buttons/ButtonBase.h"
+#include "core/builder/ActionTagTable.h"
+#include "core/builder/WidgetTagTable.h"
+#include "core/component/SmartComponentMouseGroup.h"
+#include "language/signals/Signals.h"
+#include "core/actions/pages/ResizableTabbedGroup.h"
+#include "core/actions/pages/SlidingTabbedGroupControlled.h"
+#include "core/actions/pages/TabbedGroup.h"
+#include "core/widgets/IWindowResizer.h"
+#include "core/widgets/buttons/ButtonBase.h"
 
 namespace
 {

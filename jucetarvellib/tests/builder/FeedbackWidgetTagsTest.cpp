@@ -1,7 +1,7 @@
 // The animated image built from its tag, rendered with OpenGL and painting nothing itself.
 #include "BuilderTestSupport.h"
 
-#include "widgets/displays/GLAnimatedImage.h"
+#include "rest/widgets/displays/GLAnimatedImage.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "widgets/displays/FilterScreens.h"
+#include "rest/widgets/displays/FilterScreens.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // attributes, which name the description file.
 #include "BuilderTestSupport.h"
 
-#include "widgets/buttons/EditableButton.h"
-#include "widgets/textbox/SmartSearchBar.h"
+#include "core/widgets/buttons/EditableButton.h"
+#include "core/widgets/textbox/SmartSearchBar.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 
 #include "BuilderTestSupport.h"
 
-#include "midi/MidiAssignmentResultList.h"
-#include "midi/TarvelToolbarMidiConfig.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/MessagePopup.h"
+#include "core/midi/MidiAssignmentResultList.h"
+#include "core/midi/TarvelToolbarMidiConfig.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 // The modulation widgets built from their tags, linked to each other by name once loaded.
 #include "BuilderTestSupport.h"
 
-#include "widgets/modulation/DraggableModulationContainer.h"
-#include "widgets/modulation/ModulationDragDest.h"
-#include "widgets/modulation/ModulationDragSource.h"
-#include "widgets/modulation/ModulationDragTarget.h"
-#include "widgets/modulation/ModulationMatrix.h"
-#include "widgets/modulation/ModulationSlots.h"
+#include "rest/widgets/modulation/DraggableModulationContainer.h"
+#include "rest/widgets/modulation/ModulationDragDest.h"
+#include "rest/widgets/modulation/ModulationDragSource.h"
+#include "rest/widgets/modulation/ModulationDragTarget.h"
+#include "rest/widgets/modulation/ModulationMatrix.h"
+#include "rest/widgets/modulation/ModulationSlots.h"
 
 namespace
 {

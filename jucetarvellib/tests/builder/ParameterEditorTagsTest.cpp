@@ -1,15 +1,15 @@
 // The equaliser editor and the small parameter screens built from their tags.
 #include "BuilderTestSupport.h"
 
-#include "widgets/displays/DistortionScreen.h"
-#include "widgets/displays/ReverbScreen.h"
-#include "widgets/displays/VoiceModulator.h"
-#include "widgets/eq/MultiBandEQ.h"
-#include "widgets/eq/ParamEQ.h"
-#include "widgets/pads/ModulationCurve.h"
-#include "widgets/pads/Ribbon.h"
-#include "widgets/pads/XYPad.h"
-#include "widgets/plinv1/DeprecatedParamEQ.h"
+#include "rest/widgets/displays/DistortionScreen.h"
+#include "rest/widgets/displays/ReverbScreen.h"
+#include "rest/widgets/displays/VoiceModulator.h"
+#include "rest/widgets/eq/MultiBandEQ.h"
+#include "rest/widgets/eq/ParamEQ.h"
+#include "rest/widgets/pads/ModulationCurve.h"
+#include "rest/widgets/pads/Ribbon.h"
+#include "rest/widgets/pads/XYPad.h"
+#include "rest/widgets/plinv1/DeprecatedParamEQ.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "BuilderTestSupport.h"
-#include "builder/ActionTagTable.h"
-#include "builder/WidgetTagTable.h"
-#include "builder/rest/RestFamilies.h"
+#include "core/builder/ActionTagTable.h"
+#include "core/builder/WidgetTagTable.h"
+#include "rest/builder/RestFamilies.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "StreamTestSupport.h"
 #include "BuilderTestSupport.h"
 
-#include "widgets/displays/ShapeScreens.h"
+#include "rest/widgets/displays/ShapeScreens.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include "StreamTestSupport.h"
 #include "BuilderTestSupport.h"
 
-#include "widgets/spectrum/EQSpectrum.h"
-#include "widgets/spectrum/Spectrum.h"
-#include "widgets/streams/EnvFollowerVisualizer.h"
-#include "widgets/streams/StreamFeedbackTracer.h"
+#include "rest/widgets/spectrum/EQSpectrum.h"
+#include "rest/widgets/spectrum/Spectrum.h"
+#include "rest/widgets/streams/EnvFollowerVisualizer.h"
+#include "rest/widgets/streams/StreamFeedbackTracer.h"
 
 namespace
 {

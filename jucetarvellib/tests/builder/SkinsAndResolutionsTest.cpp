@@ -1,7 +1,7 @@
 // Skins from the skins folder with the stored choice, and resolutions with the render scale.
 #include "BuilderTestSupport.h"
 
-#include "widgets/IWindowResizer.h"
+#include "core/widgets/IWindowResizer.h"
 
 namespace
 {

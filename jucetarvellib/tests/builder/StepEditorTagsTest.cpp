@@ -1,7 +1,7 @@
 // The partial selector and the velocity roll built from their tags over their parameters.
 #include "BuilderTestSupport.h"
 
-#include "widgets/bars/StepEditors.h"
+#include "rest/widgets/bars/StepEditors.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "widgets/points/IMouseBoundsScrollComp.h"
-#include "widgets/points/DraggablePoint.h"
-#include "widgets/rulers/TimeRuler.h"
+#include "rest/widgets/points/IMouseBoundsScrollComp.h"
+#include "rest/widgets/points/DraggablePoint.h"
+#include "rest/widgets/rulers/TimeRuler.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-#include "widgets/combobox/Combobox.h"
+#include "core/widgets/combobox/Combobox.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "builder/UIBuilder.h"
-#include "component/SmartComponent.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "presets/manager/IPresetManager.h"
-#include "debug/DebugWindow.h"
+#include "core/builder/UIBuilder.h"
+#include "core/component/SmartComponent.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "devtools/debug/DebugWindow.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 
 #include <iostream>
 
-#include "actions/groups/CopySelector.h"
-#include "actions/groups/GroupDispatcher.h"
-#include "actions/groups/GroupVoiceManager.h"
-#include "component/AccessibilityLayers.h"
-#include "widgets/buttons/CopyIcon.h"
+#include "core/actions/groups/CopySelector.h"
+#include "core/actions/groups/GroupDispatcher.h"
+#include "core/actions/groups/GroupVoiceManager.h"
+#include "core/component/AccessibilityLayers.h"
+#include "core/widgets/buttons/CopyIcon.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "midi/MidiAssignmentResultList.h"
-#include "midi/TarvelToolbarMidiConfig.h"
-#include "widgets/buttons/Button.h"
+#include "core/midi/MidiAssignmentResultList.h"
+#include "core/midi/TarvelToolbarMidiConfig.h"
+#include "core/widgets/buttons/Button.h"
 
 namespace
 {

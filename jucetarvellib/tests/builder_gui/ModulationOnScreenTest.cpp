@@ -9,9 +9,9 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "actions/modulation/ModulationManager.h"
-#include "binding/ModulationManagerDest.h"
-#include "actions/presets/LocalPresetManager.h"
+#include "core/actions/modulation/ModulationManager.h"
+#include "core/binding/ModulationManagerDest.h"
+#include "rest/actions/presets/LocalPresetManager.h"
 
 namespace
 {

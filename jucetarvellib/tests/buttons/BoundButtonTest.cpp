@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "widgets/buttons/ButtonControlled.h"
-#include "widgets/buttons/CircularButton.h"
+#include "core/widgets/buttons/ButtonControlled.h"
+#include "core/widgets/buttons/CircularButton.h"
 
 using namespace ButtonTest;
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "graphics/TFont.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/buttons/Button.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/buttons/Button.h"
 
 using namespace ButtonTest;
 using GraphicsTest::Near;

@@ -1,8 +1,8 @@
 // The basic button: state changes and their signals, clicks, texts and creation.
 #include "ButtonTestSupport.h"
 
-#include "builder/WidgetTagTable.h"
-#include "widgets/buttons/Button.h"
+#include "core/builder/WidgetTagTable.h"
+#include "core/widgets/buttons/Button.h"
 
 using namespace ButtonTest;
 

@@ -3,8 +3,8 @@
 #include "ButtonTestSupport.h"
 
 #include "TextTestSupport.h"
-#include "widgets/buttons/EditableButton.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/widgets/buttons/EditableButton.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace ButtonTest
 {

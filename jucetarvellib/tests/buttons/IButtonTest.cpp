@@ -1,12 +1,12 @@
 // The "ibutton", its factory and its four features over fake parameters.
 #include "ButtonTestSupport.h"
 
-#include "component/ComponentFXStack.h"
-#include "widgets/buttons/composed/Buttons.h"
-#include "widgets/buttons/features/WithIcon.h"
-#include "widgets/buttons/features/WithParamIncrement.h"
-#include "widgets/buttons/features/WithToggleSwitch.h"
-#include "component/IComponentFX.h"
+#include "core/component/ComponentFXStack.h"
+#include "core/widgets/buttons/composed/Buttons.h"
+#include "core/widgets/buttons/features/WithIcon.h"
+#include "core/widgets/buttons/features/WithParamIncrement.h"
+#include "core/widgets/buttons/features/WithToggleSwitch.h"
+#include "core/component/IComponentFX.h"
 
 using namespace ButtonTest;
 

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "widgets/buttons/ButtonControlled.h"
-#include "widgets/buttons/composed/Buttons.h"
+#include "core/widgets/buttons/ButtonControlled.h"
+#include "core/widgets/buttons/composed/Buttons.h"
 #include "MessagePump.h"
 #include "PeerWindow.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "MessagePump.h"
-#include "widgets/buttons/EditableButton.h"
+#include "core/widgets/buttons/EditableButton.h"
 
 using namespace ButtonTest;
 using namespace std::chrono_literals;

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "MessagePump.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "widgets/buttons/ButtonControlled.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/widgets/buttons/ButtonControlled.h"
 #include "XServerPointer.h"
 
 using namespace ButtonTest;

@@ -3,7 +3,7 @@
 #include "ComponentTestSupport.h"
 
 #include "CException.h"
-#include "graphics/gl/OpenGLRenderContext.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
 
 using namespace ComponentTest;
 

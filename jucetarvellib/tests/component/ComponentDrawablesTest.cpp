@@ -4,9 +4,9 @@
 #include "ComponentTestSupport.h"
 
 #include "GraphicsTestSupport.h"
-#include "language/SShared.h"
-#include "graphics/DrawableImage.h"
-#include "graphics/DrawableLine.h"
+#include "language/description/SShared.h"
+#include "core/graphics/DrawableImage.h"
+#include "core/graphics/DrawableLine.h"
 
 using namespace ComponentTest;
 using GraphicsTest::GraphicsErrorOf;

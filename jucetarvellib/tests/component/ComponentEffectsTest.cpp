@@ -4,10 +4,10 @@
 #include "ComponentTestSupport.h"
 
 #include "GraphicsTestSupport.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "language/SShared.h"
-#include "component/ComponentFXStack.h"
-#include "component/IComponentFX.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "language/description/SShared.h"
+#include "core/component/ComponentFXStack.h"
+#include "core/component/IComponentFX.h"
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;

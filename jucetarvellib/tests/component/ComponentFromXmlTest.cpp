@@ -5,9 +5,9 @@
 
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
-#include "language/SShared.h"
-#include "widgets/Flex.h"
-#include "graphics/BaseLookAndFeel.h"
+#include "language/description/SShared.h"
+#include "core/widgets/Flex.h"
+#include "core/graphics/BaseLookAndFeel.h"
 
 using namespace ComponentTest;
 using GraphicsTest::GraphicsErrorOf;

@@ -3,7 +3,7 @@
 
 #include "ComponentTestSupport.h"
 
-#include "component/SmartComponentMouseGroup.h"
+#include "core/component/SmartComponentMouseGroup.h"
 
 using namespace ComponentTest;
 

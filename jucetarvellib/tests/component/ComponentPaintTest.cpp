@@ -5,8 +5,8 @@
 
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
-#include "component/SmartComponentMouseGroup.h"
-#include "component/IComponentFX.h"
+#include "core/component/SmartComponentMouseGroup.h"
+#include "core/component/IComponentFX.h"
 
 using namespace ComponentTest;
 using GraphicsTest::Canvas;

@@ -4,7 +4,7 @@
 #include "ComponentTestSupport.h"
 
 #include "ImageFixtures.h"
-#include "component/IComponentFX.h"
+#include "core/component/IComponentFX.h"
 
 using namespace ComponentTest;
 

@@ -4,9 +4,9 @@
 #include "ComponentTestSupport.h"
 
 #include "GraphicsTestSupport.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "component/ReferencePosition.h"
-#include "language/SShared.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/component/ReferencePosition.h"
+#include "language/description/SShared.h"
 
 using namespace ComponentTest;
 using GraphicsTest::GraphicsErrorOf;

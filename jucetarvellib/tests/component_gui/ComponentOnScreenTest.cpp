@@ -10,8 +10,8 @@
 
 #include "ComponentTestSupport.h"
 #include "ImageFixtures.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "component/SmartComponentMouseGroup.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/component/SmartComponentMouseGroup.h"
 #include "MessagePump.h"
 
 using namespace ComponentTest;

@@ -2,12 +2,12 @@
 #include "DebugFixture.h"
 
 #include "CLog.h"
-#include "component/ShiftLock.h"
-#include "debug/DebugComponentEditors.h"
-#include "debug/DebugWindow.h"
-#include "view/BaseView.h"
-#include "view/ViewComp.h"
-#include "widgets/buttons/Button.h"
+#include "core/component/ShiftLock.h"
+#include "devtools/debug/DebugComponentEditors.h"
+#include "devtools/debug/DebugWindow.h"
+#include "core/view/BaseView.h"
+#include "core/view/ViewComp.h"
+#include "core/widgets/buttons/Button.h"
 
 namespace
 {

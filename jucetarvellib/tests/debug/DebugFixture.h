@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "debug/WidgetPreviewer.h"
+#include "devtools/debug/WidgetPreviewer.h"
 
 namespace DebugTest
 {

@@ -6,10 +6,10 @@
 #include "CLog.h"
 #include "Resources.h"
 #include "XmlTools.h"
-#include "debug/DebugWindow.h"
-#include "debug/WidgetEditor.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
+#include "devtools/debug/DebugWindow.h"
+#include "devtools/debug/WidgetEditor.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace
 {

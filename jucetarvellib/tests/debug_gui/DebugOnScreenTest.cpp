@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "debug/DebugComponentEditors.h"
-#include "debug/DebugWindow.h"
-#include "debug/WidgetEditor.h"
+#include "devtools/debug/DebugComponentEditors.h"
+#include "devtools/debug/DebugWindow.h"
+#include "devtools/debug/WidgetEditor.h"
 
 namespace
 {

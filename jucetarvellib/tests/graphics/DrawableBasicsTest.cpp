@@ -2,10 +2,10 @@
 // settings with change notification, and sizes kept at render scale 1.
 #include <gtest/gtest.h>
 
-#include "graphics/gl/OpenGLRenderContext.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
 #include "GraphicsTestSupport.h"
-#include "graphics/FilledDrawable.h"
-#include "graphics/StrokeDrawable.h"
+#include "core/graphics/FilledDrawable.h"
+#include "core/graphics/StrokeDrawable.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
-#include "graphics/DrawableImage.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/DrawableImage.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace
 {

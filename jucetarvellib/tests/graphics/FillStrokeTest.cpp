@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/DrawableLine.h"
-#include "graphics/FilledDrawable.h"
-#include "graphics/StrokeDrawable.h"
+#include "core/graphics/DrawableLine.h"
+#include "core/graphics/FilledDrawable.h"
+#include "core/graphics/StrokeDrawable.h"
 
 namespace
 {

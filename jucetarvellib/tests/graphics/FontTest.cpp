@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ImageFixtures.h"
-#include "graphics/TFont.h"
+#include "core/graphics/TFont.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using GraphicsTest::ScopedResources;

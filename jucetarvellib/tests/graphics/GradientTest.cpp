@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/FilledDrawable.h"
-#include "graphics/Gradient.h"
+#include "core/graphics/FilledDrawable.h"
+#include "core/graphics/Gradient.h"
 
 namespace
 {

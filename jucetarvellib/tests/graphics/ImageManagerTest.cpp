@@ -7,7 +7,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TarvelImageManager.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using GraphicsTest::Bytes;

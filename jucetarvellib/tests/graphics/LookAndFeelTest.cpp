@@ -7,10 +7,10 @@
 
 #include "GraphicsTestSupport.h"
 #include "ImageFixtures.h"
-#include "language/SShared.h"
-#include "graphics/BaseLookAndFeel.h"
-#include "graphics/TColour.h"
-#include "graphics/TLookAndFeel.h"
+#include "language/description/SShared.h"
+#include "core/graphics/BaseLookAndFeel.h"
+#include "core/graphics/TColour.h"
+#include "core/graphics/TLookAndFeel.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using DeclarativeUI::SShared;

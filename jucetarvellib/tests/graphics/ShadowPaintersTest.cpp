@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/ShadowEffect.h"
+#include "core/graphics/ShadowEffect.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/ShadowEffect.h"
+#include "core/graphics/ShadowEffect.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "GraphicsTestSupport.h"
-#include "language/XMLUtils.h"
-#include "graphics/TDrawable.h"
+#include "language/description/XMLUtils.h"
+#include "core/graphics/TDrawable.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/TextDrawable.h"
+#include "core/graphics/TextDrawable.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "InstrumentTestSupport.h"
-#include "signals/Signals.h"
-#include "widgets/cables/CableJacks.h"
-#include "widgets/cables/CableManager.h"
+#include "language/signals/Signals.h"
+#include "rest/widgets/cables/CableJacks.h"
+#include "rest/widgets/cables/CableManager.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "InstrumentTestSupport.h"
-#include "widgets/keyboards/EightPositionsKeyboard.h"
+#include "rest/widgets/keyboards/EightPositionsKeyboard.h"
 
 namespace
 {

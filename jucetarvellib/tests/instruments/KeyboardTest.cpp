@@ -6,8 +6,8 @@
 
 #include "CException.h"
 #include "InstrumentTestSupport.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "widgets/keyboards/Keyboard.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "rest/widgets/keyboards/Keyboard.h"
 
 namespace
 {

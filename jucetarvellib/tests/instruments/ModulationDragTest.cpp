@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "ModulationTestSupport.h"
-#include "widgets/modulation/DraggableModulationContainer.h"
-#include "widgets/modulation/ModulationDragDest.h"
-#include "widgets/modulation/ModulationDragSource.h"
-#include "widgets/modulation/ModulationDragTarget.h"
-#include "widgets/modulation/ModulationSlots.h"
-#include "widgets/sliders/features/WithModulationDisplay.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "rest/widgets/modulation/DraggableModulationContainer.h"
+#include "rest/widgets/modulation/ModulationDragDest.h"
+#include "rest/widgets/modulation/ModulationDragSource.h"
+#include "rest/widgets/modulation/ModulationDragTarget.h"
+#include "rest/widgets/modulation/ModulationSlots.h"
+#include "core/widgets/sliders/features/WithModulationDisplay.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

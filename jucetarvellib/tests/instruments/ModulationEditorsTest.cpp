@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "ModulationTestSupport.h"
-#include "widgets/modulation/DestinationEditorBase.h"
-#include "widgets/modulation/ModulationDragDest.h"
-#include "widgets/modulation/SourceEditorBase.h"
-#include "widgets/sliders/features/WithModulationDisplay.h"
-#include "widgets/sliders/views/SoftBar.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "rest/widgets/modulation/DestinationEditorBase.h"
+#include "rest/widgets/modulation/ModulationDragDest.h"
+#include "rest/widgets/modulation/SourceEditorBase.h"
+#include "core/widgets/sliders/features/WithModulationDisplay.h"
+#include "core/widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

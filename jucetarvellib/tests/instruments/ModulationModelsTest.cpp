@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ModulationTestSupport.h"
-#include "widgets/modulation/ModulationMatrix.h"
-#include "widgets/modulation/ModulationSlots.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "rest/widgets/modulation/ModulationMatrix.h"
+#include "rest/widgets/modulation/ModulationSlots.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "InstrumentTestSupport.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/racks/EffectPedals.h"
-#include "widgets/racks/ModuleManager.h"
-#include "widgets/racks/Stomps.h"
-#include "component/IComponentFX.h"
+#include "core/widgets/buttons/Button.h"
+#include "rest/widgets/racks/EffectPedals.h"
+#include "rest/widgets/racks/ModuleManager.h"
+#include "rest/widgets/racks/Stomps.h"
+#include "core/component/IComponentFX.h"
 
 namespace
 {

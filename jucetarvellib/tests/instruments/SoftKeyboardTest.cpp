@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "InstrumentTestSupport.h"
-#include "widgets/keyboards/SoftKeyboard.h"
+#include "rest/widgets/keyboards/SoftKeyboard.h"
 
 namespace
 {

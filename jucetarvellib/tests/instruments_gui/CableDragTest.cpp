@@ -9,8 +9,8 @@
 #include "FakeParameters.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "widgets/cables/CableJacks.h"
-#include "widgets/cables/CableManager.h"
+#include "rest/widgets/cables/CableJacks.h"
+#include "rest/widgets/cables/CableManager.h"
 
 namespace
 {

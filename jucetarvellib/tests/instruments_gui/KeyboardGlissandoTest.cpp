@@ -10,8 +10,8 @@
 #include "FakeParameters.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/keyboards/Keyboard.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "rest/widgets/keyboards/Keyboard.h"
 
 namespace
 {

@@ -8,11 +8,11 @@
 #include "ModulationTestSupport.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "widgets/modulation/DraggableModulationContainer.h"
-#include "widgets/modulation/ModulationDragDest.h"
-#include "widgets/modulation/ModulationDragSource.h"
-#include "widgets/modulation/ModulationSlots.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "rest/widgets/modulation/DraggableModulationContainer.h"
+#include "rest/widgets/modulation/ModulationDragDest.h"
+#include "rest/widgets/modulation/ModulationDragSource.h"
+#include "rest/widgets/modulation/ModulationSlots.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "KnobTestSupport.h"
-#include "actions/selection/ClickAndDragSelector.h"
-#include "widgets/buttons/Button.h"
+#include "core/actions/selection/ClickAndDragSelector.h"
+#include "core/widgets/buttons/Button.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 
 #include "BuilderTestSupport.h"
 #include "ImageFixtures.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/knobs/DoubleSlider.h"
-#include "widgets/knobs/HoverableSlider.h"
-#include "widgets/knobs/Joystick.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/knobs/DoubleSlider.h"
+#include "core/widgets/knobs/HoverableSlider.h"
+#include "core/widgets/knobs/Joystick.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "KnobTestSupport.h"
-#include "widgets/knobs/DoubleSlider.h"
-#include "widgets/knobs/HoverableSlider.h"
-#include "widgets/knobs/Joystick.h"
+#include "core/widgets/knobs/DoubleSlider.h"
+#include "core/widgets/knobs/HoverableSlider.h"
+#include "core/widgets/knobs/Joystick.h"
 
 namespace
 {

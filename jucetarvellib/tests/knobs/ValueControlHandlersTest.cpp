@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "KnobTestSupport.h"
-#include "graphics/AttributeValue.h"
-#include "widgets/knobs/Joystick.h"
+#include "core/graphics/AttributeValue.h"
+#include "core/widgets/knobs/Joystick.h"
 
 namespace
 {

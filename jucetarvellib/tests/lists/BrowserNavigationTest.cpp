@@ -2,7 +2,7 @@
 #include "ListTestSupport.h"
 
 #include "TestBrowserController.h"
-#include "presetbrowser/views/PresetBrowser.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
 
 namespace ListTest
 {

@@ -4,8 +4,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "component/FileDropTarget.h"
-#include "widgets/lists/DraggableSlot.h"
+#include "core/component/FileDropTarget.h"
+#include "core/lists/DraggableSlot.h"
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include <boost/signals2/signal.hpp>
 
 #include "CException.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/lists/PresetsResultListHeader.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/lists/PresetsResultListHeader.h"
 
 #include "TestBrowserController.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "presets/manager/IPresetManager.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace ListTest
 {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "widgets/layout/ZoomableComponent.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 
 namespace ListTest
 {

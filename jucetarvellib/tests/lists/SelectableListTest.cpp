@@ -4,8 +4,8 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "widgets/lists/DynaList.h"
-#include "widgets/lists/SCList.h"
+#include "core/lists/DynaList.h"
+#include "core/lists/SCList.h"
 
 namespace
 {

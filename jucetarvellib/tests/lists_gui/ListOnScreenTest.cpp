@@ -3,9 +3,9 @@
 #include "ListTestSupport.h"
 #include "GuiSupport.h"
 
-#include "widgets/buttons/Button.h"
-#include "widgets/layout/ZoomableComponent.h"
-#include "widgets/lists/ResultListHeader.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/layout/ZoomableComponent.h"
+#include "core/lists/ResultListHeader.h"
 
 namespace ListTest
 {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "MCBTestSupport.h"
-#include "binding/ISamplesManager.h"
+#include "core/binding/ISamplesManager.h"
 #include "platform/PlatformFolders.h"
 
 namespace

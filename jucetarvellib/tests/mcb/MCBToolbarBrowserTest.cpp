@@ -3,7 +3,7 @@
 
 #include "TestBrowserController.h"
 #include "MCBTestSupport.h"
-#include "MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "rest/MultiColumnBrowser/MCBToolbarBrowser.h"
 
 using namespace MCBTest;
 

@@ -5,7 +5,7 @@
 #include "TestBrowserController.h"
 #include "GuiSupport.h"
 #include "MCBTestSupport.h"
-#include "MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "rest/MultiColumnBrowser/MCBToolbarBrowser.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "widgets/axes/LogAxis.h"
-#include "widgets/axes/TickLabels.h"
-#include "widgets/axes/ValueSeries.h"
-#include "widgets/lists/ResultListColumn.h"
+#include "rest/widgets/axes/LogAxis.h"
+#include "rest/widgets/axes/TickLabels.h"
+#include "rest/widgets/axes/ValueSeries.h"
+#include "core/lists/ResultListColumn.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

@@ -2,7 +2,7 @@
 // rebuild and the shading of its tube.
 
 #include "MeterTestSupport.h"
-#include "widgets/cables/SimulatedCable.h"
+#include "rest/widgets/cables/SimulatedCable.h"
 
 using namespace MeterTest;
 

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "MeterTestSupport.h"
-#include "widgets/displays/FeedbackTracer.h"
+#include "rest/widgets/displays/FeedbackTracer.h"
 
 using namespace MeterTest;
 

@@ -1,10 +1,10 @@
 // The flex container, the custom-shaped component and the auto-scrolling label, headless.
 #include "MeterTestSupport.h"
 
-#include "widgets/AutoScrollLabel.h"
-#include "widgets/Flex.h"
-#include "widgets/layout/CustomShapedComponent.h"
-#include "widgets/Easing.h"
+#include "core/widgets/AutoScrollLabel.h"
+#include "core/widgets/Flex.h"
+#include "core/widgets/layout/CustomShapedComponent.h"
+#include "core/widgets/Easing.h"
 
 namespace MeterTest
 {

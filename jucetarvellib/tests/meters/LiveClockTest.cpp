@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "MeterTestSupport.h"
-#include "widgets/displays/LiveClock.h"
+#include "rest/widgets/displays/LiveClock.h"
 
 using namespace MeterTest;
 

@@ -2,10 +2,10 @@
 // at pixels, and the clip light and the peak display.
 #include "MeterTestSupport.h"
 
-#include "widgets/meters/ImageVuMeter.h"
-#include "widgets/meters/SoftVuMeter.h"
-#include "widgets/meters/VuMeter.h"
-#include "widgets/meters/VuMeterClip.h"
+#include "core/widgets/meters/ImageVuMeter.h"
+#include "core/widgets/meters/SoftVuMeter.h"
+#include "core/widgets/meters/VuMeter.h"
+#include "core/widgets/meters/VuMeterClip.h"
 
 namespace MeterTest
 {

@@ -2,14 +2,14 @@
 // description line, the popup and the bubble.
 #include "MeterTestSupport.h"
 
-#include "binding/ParametersAttributes.h"
-#include "widgets/AutoScrollLabel.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTextDisplay.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/widgets/AutoScrollLabel.h"
+#include "core/widgets/MessageManager.h"
+#include "core/widgets/ParamTextDisplay.h"
+#include "core/widgets/ParamTooltipManager.h"
+#include "core/widgets/TextTooltipManager.h"
+#include "core/widgets/Tooltip.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace MeterTest
 {

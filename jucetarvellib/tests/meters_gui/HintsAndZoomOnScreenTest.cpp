@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "MeterTestSupport.h"
-#include "widgets/AutoScrollLabel.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
-#include "widgets/layout/ZoomableComponent.h"
+#include "core/widgets/AutoScrollLabel.h"
+#include "core/widgets/MessageManager.h"
+#include "core/widgets/ParamTooltipManager.h"
+#include "core/widgets/TextTooltipManager.h"
+#include "core/widgets/Tooltip.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 #include "MessagePump.h"
 
 using namespace MeterTest;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "midi/MidiAssignmentConfig.h"
+#include "core/midi/MidiAssignmentConfig.h"
 
 namespace
 {

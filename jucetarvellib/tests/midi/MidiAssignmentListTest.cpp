@@ -8,8 +8,8 @@
 
 #include "BindingTestSupport.h"
 #include "CException.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "midi/MidiAssignmentResultList.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/midi/MidiAssignmentResultList.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "BasicToolsTestSupport.h"
 #include "CLog.h"
 #include "XmlTools.h"
-#include "midi/BasicMidiAssignmentManager.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
 
 namespace
 {

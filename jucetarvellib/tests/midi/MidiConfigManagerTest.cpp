@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/BasicMidiAssignmentManager.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
 
 namespace
 {

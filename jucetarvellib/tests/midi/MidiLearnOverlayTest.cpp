@@ -6,8 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BindingTestSupport.h"
-#include "binding/MidiAssignable.h"
-#include "midi/BasicMidiAssignmentManager.h"
+#include "core/binding/MidiAssignable.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
 
 namespace
 {

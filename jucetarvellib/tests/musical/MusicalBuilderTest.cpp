@@ -3,9 +3,9 @@
 
 #include "BuilderTestSupport.h"
 #include "MusicalTestSupport.h"
-#include "actions/selection/ClickAndDragSelector.h"
-#include "widgets/musical/Scales.h"
-#include "widgets/musical/TranceGateSequencerEditor.h"
+#include "core/actions/selection/ClickAndDragSelector.h"
+#include "rest/widgets/musical/Scales.h"
+#include "rest/widgets/musical/TranceGateSequencerEditor.h"
 
 namespace
 {

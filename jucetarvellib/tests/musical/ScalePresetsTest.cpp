@@ -1,7 +1,7 @@
 // The table of named scales.
 #include <gtest/gtest.h>
 
-#include "widgets/musical/ScalePresets.h"
+#include "rest/widgets/musical/ScalePresets.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "MusicalTestSupport.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/musical/Scales.h"
-#include "widgets/sliders/composed/SliderComposer.h"
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/widgets/buttons/Button.h"
+#include "rest/widgets/musical/Scales.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "MusicalTestSupport.h"
-#include "widgets/musical/TranceGateSequencerEditor.h"
+#include "rest/widgets/musical/TranceGateSequencerEditor.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "EnvelopeTestSupport.h"
-#include "widgets/envelopes/ADSREnvelope.h"
+#include "rest/widgets/envelopes/ADSREnvelope.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "StoreTestSupport.h"
-#include "widgets/curves/BasicCurveEditor.h"
-#include "widgets/curves/VelocityCurveEditor.h"
-#include "widgets/plinv1/DeprecatedBasicCurveEditor.h"
+#include "rest/widgets/curves/BasicCurveEditor.h"
+#include "rest/widgets/curves/VelocityCurveEditor.h"
+#include "rest/widgets/plinv1/DeprecatedBasicCurveEditor.h"
 
 namespace
 {

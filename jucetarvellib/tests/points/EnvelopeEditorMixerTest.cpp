@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "EnvelopeTestSupport.h"
-#include "widgets/envelopes/EnvelopeEditor.h"
-#include "widgets/envelopes/EnvelopeMixer.h"
+#include "rest/widgets/envelopes/EnvelopeEditor.h"
+#include "rest/widgets/envelopes/EnvelopeMixer.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 #include "EnvelopeTestSupport.h"
-#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
-#include "widgets/envelopes/InterpolateCurve.h"
-#include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
-#include "widgets/envelopes/MsegRegenDrawingFeature.h"
+#include "rest/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "rest/widgets/envelopes/InterpolateCurve.h"
+#include "rest/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "rest/widgets/envelopes/MsegRegenDrawingFeature.h"
 
 namespace
 {

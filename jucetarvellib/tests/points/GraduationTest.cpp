@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "widgets/rulers/GraduationComponent.h"
+#include "rest/widgets/rulers/GraduationComponent.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "EnvelopeTestSupport.h"
-#include "widgets/envelopes/NoteCurveEditor.h"
+#include "rest/widgets/envelopes/NoteCurveEditor.h"
 
 namespace
 {

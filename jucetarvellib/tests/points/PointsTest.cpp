@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "BuilderTestSupport.h"
-#include "language/SShared.h"
-#include "widgets/points/BendableSegment.h"
-#include "widgets/points/DraggablePoint.h"
+#include "language/description/SShared.h"
+#include "rest/widgets/points/BendableSegment.h"
+#include "rest/widgets/points/DraggablePoint.h"
 
 namespace
 {

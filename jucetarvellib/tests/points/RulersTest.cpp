@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "BuilderTestSupport.h"
-#include "language/XMLUtils.h"
-#include "signals/Signals.h"
-#include "widgets/rulers/TimeRuler.h"
-#include "widgets/rulers/ZoomRuler.h"
+#include "language/description/XMLUtils.h"
+#include "language/signals/Signals.h"
+#include "rest/widgets/rulers/TimeRuler.h"
+#include "rest/widgets/rulers/ZoomRuler.h"
 
 namespace
 {

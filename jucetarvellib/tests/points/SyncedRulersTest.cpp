@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "widgets/rulers/SyncedTimeRuler.h"
+#include "rest/widgets/rulers/SyncedTimeRuler.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 
 #include "EnvelopeTestSupport.h"
 #include "PeerWindow.h"
-#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
-#include "widgets/envelopes/ADSREnvelope.h"
-#include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
-#include "widgets/envelopes/MsegRegenDrawingFeature.h"
+#include "rest/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "rest/widgets/envelopes/ADSREnvelope.h"
+#include "rest/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "rest/widgets/envelopes/MsegRegenDrawingFeature.h"
 
 using namespace std::chrono_literals;
 using namespace BuilderTestSupport;

@@ -7,9 +7,9 @@
 
 #include "MessagePump.h"
 #include "PeerWindow.h"
-#include "widgets/curves/BasicCurveEditor.h"
-#include "widgets/points/DraggablePoint.h"
-#include "widgets/rulers/TimeRuler.h"
+#include "rest/widgets/curves/BasicCurveEditor.h"
+#include "rest/widgets/points/DraggablePoint.h"
+#include "rest/widgets/rulers/TimeRuler.h"
 
 using namespace std::chrono_literals;
 using Tarvel::JuceTarvelLib::BasicCurveEditor;

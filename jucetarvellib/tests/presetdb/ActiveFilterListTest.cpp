@@ -5,8 +5,8 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/controller/SearchFilters.h"
-#include "soundstore/SoundStoreController.h"
+#include "rest/presetbrowser/controller/SearchFilters.h"
+#include "rest/soundstore/SoundStoreController.h"
 
 #include <set>
 

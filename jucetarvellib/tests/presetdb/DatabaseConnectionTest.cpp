@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/db/DatabaseConnection.h"
-#include "presetbrowser/db/PresetBrowserModel.h"
-#include "presetbrowser/db/PresetDatabaseFile.h"
-#include "presets/database/PresetDatabaseSchema.h"
+#include "rest/presetbrowser/db/DatabaseConnection.h"
+#include "rest/presetbrowser/db/PresetBrowserModel.h"
+#include "rest/presetbrowser/db/PresetDatabaseFile.h"
+#include "rest/presets/database/PresetDatabaseSchema.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using TestSupport::LogCapture;

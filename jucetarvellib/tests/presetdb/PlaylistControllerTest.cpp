@@ -4,7 +4,7 @@
 #include "TestBrowserController.h"
 #include "TestPlaylistController.h"
 #include "BasicToolsTestSupport.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <fstream>
 

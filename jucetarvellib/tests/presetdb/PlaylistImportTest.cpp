@@ -5,9 +5,9 @@
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
 #include "ZipFile.h"
-#include "presetbrowser/playlists/PlaylistController.h"
-#include "presets/data/PresetData.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/playlists/PlaylistController.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <Poco/Checksum.h>
 #include <Poco/DeflatingStream.h>

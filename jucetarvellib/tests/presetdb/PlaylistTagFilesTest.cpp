@@ -4,10 +4,10 @@
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "CException.h"
-#include "presetbrowser/files/PlaylistFile.h"
-#include "presetbrowser/files/TagFile.h"
-#include "presets/data/PresetData.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/files/PlaylistFile.h"
+#include "rest/presetbrowser/files/TagFile.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <fstream>
 #include <sstream>

@@ -6,14 +6,14 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/controller/PresetInfoEditor.h"
-#include "presetbrowser/controller/PresetSelectionInfo.h"
-#include "soundstore/SoundStoreController.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "presets/manager/IPresetManager.h"
-#include "presets/data/PresetData.h"
-#include "presets/database/PresetDatabaseQueries.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/controller/PresetInfoEditor.h"
+#include "rest/presetbrowser/controller/PresetSelectionInfo.h"
+#include "rest/soundstore/SoundStoreController.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "core/presets/data/PresetData.h"
+#include "rest/presets/database/PresetDatabaseQueries.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <nlohmann/json.hpp>
 

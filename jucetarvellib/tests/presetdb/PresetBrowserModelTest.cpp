@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/db/PresetBrowserModel.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/db/PresetBrowserModel.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using TestSupport::LogCapture;

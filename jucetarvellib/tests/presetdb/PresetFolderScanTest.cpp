@@ -3,8 +3,8 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presets/data/PresetData.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <fstream>
 

@@ -3,8 +3,8 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presets/manager/IPresetManager.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <fstream>
 #include <set>

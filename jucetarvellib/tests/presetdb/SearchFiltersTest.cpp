@@ -3,9 +3,9 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/controller/SearchFilters.h"
-#include "presetbrowser/db/QueryCollectors.h"
-#include "presets/manager/IPresetManager.h"
+#include "rest/presetbrowser/controller/SearchFilters.h"
+#include "rest/presetbrowser/db/QueryCollectors.h"
+#include "core/presets/manager/IPresetManager.h"
 
 #include <fstream>
 

@@ -9,9 +9,9 @@
 #include "CLog.h"
 #include "Resources.h"
 #include "ZipFile.h"
-#include "presetbrowser/playlists/PlaylistController.h"
-#include "presets/data/PresetData.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/playlists/PlaylistController.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <juce_events/juce_events.h>
 #include <nlohmann/json.hpp>

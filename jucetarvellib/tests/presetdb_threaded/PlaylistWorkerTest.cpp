@@ -8,9 +8,9 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/db/PresetDatabaseFile.h"
-#include "presetbrowser/files/PlaylistFile.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/db/PresetDatabaseFile.h"
+#include "rest/presetbrowser/files/PlaylistFile.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

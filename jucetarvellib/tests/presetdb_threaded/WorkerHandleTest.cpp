@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/db/PresetBrowserModel.h"
-#include "presetbrowser/db/PresetDatabaseFile.h"
+#include "rest/presetbrowser/db/PresetBrowserModel.h"
+#include "rest/presetbrowser/db/PresetDatabaseFile.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

@@ -6,11 +6,11 @@
 #include "BasicToolsTestSupport.h"
 #include "CException.h"
 #include "PresetManagerTestSupport.h"
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presets/manager/IUndoSystem.h"
-#include "presets/manager/PresetLoader.h"
-#include "presets/manager/SoundDesignModes.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "core/presets/manager/IUndoSystem.h"
+#include "core/presets/manager/PresetLoader.h"
+#include "core/presets/manager/SoundDesignModes.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include <chrono>
 #include <fstream>

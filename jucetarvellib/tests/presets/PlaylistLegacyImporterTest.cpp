@@ -3,8 +3,8 @@
 
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
-#include "presetbrowser/import/PlaylistLegacyImporter.h"
-#include "presets/data/PresetData.h"
+#include "rest/presetbrowser/import/PlaylistLegacyImporter.h"
+#include "core/presets/data/PresetData.h"
 
 #include <fstream>
 

@@ -2,7 +2,7 @@
 // archives of older class versions, and damaged archives that must fail without reading past
 // their end or allocating what they claim.
 
-#include "presets/data/PresetArchive.h"
+#include "core/presets/data/PresetArchive.h"
 
 #include <gtest/gtest.h>
 

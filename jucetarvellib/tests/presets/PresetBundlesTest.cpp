@@ -1,8 +1,8 @@
 // Preset bundles in temporary folders: export of factory presets, the round trip, hostile
 // file destinations, pack name repair, and a failed write that keeps the old bundle.
 
-#include "presets/data/PresetBundles.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/data/PresetBundles.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include "ZipFile.h"
 #include "platform/AtomicFile.h"

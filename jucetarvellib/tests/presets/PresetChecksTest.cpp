@@ -3,10 +3,10 @@
 
 #include "PresetIdTestSupport.h"
 
-#include "presets/checks/PresetMetadataValidation.h"
-#include "presets/checks/PresetPartChecks.h"
-#include "presets/checks/PresetValidationReport.h"
-#include "presets/data/PresetData.h"
+#include "rest/presets/checks/PresetMetadataValidation.h"
+#include "rest/presets/checks/PresetPartChecks.h"
+#include "rest/presets/checks/PresetValidationReport.h"
+#include "core/presets/data/PresetData.h"
 
 #include <gtest/gtest.h>
 

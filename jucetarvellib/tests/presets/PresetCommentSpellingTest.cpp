@@ -1,8 +1,8 @@
 // The comment spell check with a fake checker: the tokens of a word and the warnings.
 
-#include "presets/checks/CommentSpellCheck.h"
-#include "presets/checks/PresetValidationReport.h"
-#include "presets/data/PresetData.h"
+#include "rest/presets/checks/CommentSpellCheck.h"
+#include "rest/presets/checks/PresetValidationReport.h"
+#include "core/presets/data/PresetData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Preset records: the dump, copies, paths and JSON, identity equality, slot queries, the
 // metadata the archive carries and the comparison of whole presets.
 
-#include "presets/data/PresetData.h"
-#include "presets/data/PresetMetadataKeys.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/data/PresetMetadataKeys.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include "BasicToolsTestSupport.h"
 

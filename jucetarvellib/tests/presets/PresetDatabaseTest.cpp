@@ -6,9 +6,9 @@
 
 #include "BasicToolsTestSupport.h"
 #include "SqliteTestDatabase.h"
-#include "presets/database/PresetDatabaseQueries.h"
-#include "presets/database/PresetDatabaseSchema.h"
-#include "presets/names/PresetBrowserViewNames.h"
+#include "rest/presets/database/PresetDatabaseQueries.h"
+#include "rest/presets/database/PresetDatabaseSchema.h"
+#include "core/presets/names/PresetBrowserViewNames.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::PresetDatabase;

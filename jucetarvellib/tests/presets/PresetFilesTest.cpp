@@ -1,9 +1,9 @@
 // Preset files in a temporary presets root: name and pack repair, the side file of a factory
 // preset, atomic writes that keep the old file, and names that would leave their folder.
 
-#include "presets/data/PresetArchive.h"
-#include "presets/data/PresetData.h"
-#include "presets/data/PresetFiles.h"
+#include "core/presets/data/PresetArchive.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/data/PresetFiles.h"
 
 #include "platform/AtomicFile.h"
 

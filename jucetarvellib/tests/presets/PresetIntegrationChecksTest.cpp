@@ -2,9 +2,9 @@
 
 #include "PresetIdTestSupport.h"
 
-#include "presets/checks/IntegrationChecks.h"
-#include "presets/checks/PresetValidationReport.h"
-#include "presets/data/PresetData.h"
+#include "rest/presets/checks/IntegrationChecks.h"
+#include "rest/presets/checks/PresetValidationReport.h"
+#include "core/presets/data/PresetData.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "BasicToolsTestSupport.h"
-#include "presets/manager/PresetInfoUrl.h"
-#include "presets/names/PresetNameRules.h"
-#include "presets/manager/IPresetManager.h"
+#include "core/presets/manager/PresetInfoUrl.h"
+#include "core/presets/names/PresetNameRules.h"
+#include "core/presets/manager/IPresetManager.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

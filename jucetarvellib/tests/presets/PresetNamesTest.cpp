@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "presets/names/PlaylistStoreNames.h"
-#include "presets/names/PresetBrowserViewNames.h"
-#include "presets/names/PresetConstants.h"
-#include "presets/names/PresetLoaderNames.h"
-#include "presets/names/TutorialNames.h"
+#include "core/presets/names/PlaylistStoreNames.h"
+#include "core/presets/names/PresetBrowserViewNames.h"
+#include "core/presets/names/PresetConstants.h"
+#include "core/presets/names/PresetLoaderNames.h"
+#include "core/presets/names/TutorialNames.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

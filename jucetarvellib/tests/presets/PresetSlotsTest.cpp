@@ -1,9 +1,9 @@
 // Moving single presets in and out of the multi player's slots, and the macro and mapping
 // parameters.
 
-#include "presets/data/MacroMappingEditor.h"
-#include "presets/data/PresetData.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/data/MacroMappingEditor.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include "BasicToolsTestSupport.h"
 

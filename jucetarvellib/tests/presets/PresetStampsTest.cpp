@@ -1,7 +1,7 @@
 // The player version stamps, variation indexes from selector parameters, and version order.
 
-#include "presets/data/PresetData.h"
-#include "presets/data/PresetStamps.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/data/PresetStamps.h"
 
 #include <gtest/gtest.h>
 

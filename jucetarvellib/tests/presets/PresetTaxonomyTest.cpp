@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "presets/taxonomy/InstrumentVariations.h"
-#include "presets/taxonomy/PresetTaxonomy.h"
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "presets/taxonomy/TaxonomyRenames.h"
-#include "presets/taxonomy/ValidationMessages.h"
+#include "core/presets/taxonomy/InstrumentVariations.h"
+#include "core/presets/taxonomy/PresetTaxonomy.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/taxonomy/TaxonomyRenames.h"
+#include "core/presets/taxonomy/ValidationMessages.h"
 
 using namespace Tarvel::JuceTarvelLib::PresetTaxonomy;
 

@@ -1,9 +1,9 @@
 // The taxonomy and parameter upgrades of presets written by older instruments, and the
 // taxonomy sets the validator checks names against.
 
-#include "presets/data/PresetData.h"
-#include "presets/data/TaxonomySets.h"
-#include "presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/data/PresetData.h"
+#include "core/presets/data/TaxonomySets.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
 
 #include "BasicToolsTestSupport.h"
 

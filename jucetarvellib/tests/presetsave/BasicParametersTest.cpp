@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "binding/IViewControlled.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "presets/basic/BasicParameterController.h"
-#include "presets/basic/BasicParametersDescriptors.h"
-#include "presets/basic/BasicPresetManager.h"
-#include "presets/basic/BasicPresetParamWrapper.h"
-#include "presets/data/PresetData.h"
+#include "core/binding/IViewControlled.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "rest/presets/basic/BasicParameterController.h"
+#include "rest/presets/basic/BasicParametersDescriptors.h"
+#include "rest/presets/basic/BasicPresetManager.h"
+#include "rest/presets/basic/BasicPresetParamWrapper.h"
+#include "core/presets/data/PresetData.h"
 
 namespace
 {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "BasicToolsTestSupport.h"
-#include "presetbrowser/save/InstrumentParts.h"
-#include "presetbrowser/save/InstrumentPresetEntries.h"
-#include "presetbrowser/save/PresetSaveAsHelper.h"
-#include "presets/data/PresetParts.h"
-#include "presets/manager/IPresetManager.h"
+#include "rest/presetsave/InstrumentParts.h"
+#include "rest/presetsave/InstrumentPresetEntries.h"
+#include "rest/presetsave/PresetSaveAsHelper.h"
+#include "core/presets/data/PresetParts.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include "SavePopupTestSupport.h"
 
 #include "SignalsTestSupport.h"
-#include "presetbrowser/filters/BrowserCombobox.h"
-#include "presetbrowser/filters/SmartFilledComponent.h"
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
+#include "rest/presetbrowser/filters/BrowserCombobox.h"
+#include "rest/presetbrowser/filters/SmartFilledComponent.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace SavePopupTest
 {

@@ -7,11 +7,11 @@
 
 #include "OnScreenSupport.h"
 #include "PresetWidgetsTestSupport.h"
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "presets/widgets/PresetLoaderComponent.h"
-#include "presets/widgets/PresetMultiLoaderComponent.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetwidgets/PresetLoaderComponent.h"
+#include "rest/presetwidgets/PresetMultiLoaderComponent.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace SavePopupTest
 {

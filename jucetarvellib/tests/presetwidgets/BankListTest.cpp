@@ -3,11 +3,11 @@
 #include "BuilderTestSupport.h"
 
 #include "TestBrowserController.h"
-#include "presetbrowser/filters/SmartFilledBank.h"
-#include "widgets/buttons/EditableButton.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/MessagePopup.h"
-#include "widgets/windows/TextInputPopup.h"
+#include "rest/presetbrowser/filters/SmartFilledBank.h"
+#include "core/widgets/buttons/EditableButton.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/MessagePopup.h"
+#include "core/widgets/windows/TextInputPopup.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <rapidxml.hpp>
 
 #include "BasicToolsTestSupport.h"
-#include "component/AccessibilityLayers.h"
-#include "language/SShared.h"
-#include "presetbrowser/filters/SmartFilledTypes.h"
-#include "widgets/layout/ZoomableComponent.h"
-#include "widgets/buttons/EditableButton.h"
+#include "core/component/AccessibilityLayers.h"
+#include "language/description/SShared.h"
+#include "rest/presetbrowser/filters/SmartFilledTypes.h"
+#include "core/widgets/layout/ZoomableComponent.h"
+#include "core/widgets/buttons/EditableButton.h"
 
 using namespace PresetWidgetsTest;
 using Tarvel::JuceTarvelLib::DeclarativeUI::SShared;

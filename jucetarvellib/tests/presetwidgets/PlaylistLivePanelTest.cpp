@@ -4,9 +4,9 @@
 #include "PlaylistTestSupport.h"
 
 #include "BuilderTestSupport.h"
-#include "language/SShared.h"
-#include "presetbrowser/playlists/PlaylistLivePanel.h"
-#include "widgets/layout/ZoomableComponent.h"
+#include "language/description/SShared.h"
+#include "rest/presetbrowser/playlists/PlaylistLivePanel.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 
 namespace PresetWidgetsTest
 {

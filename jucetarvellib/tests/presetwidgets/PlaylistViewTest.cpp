@@ -4,7 +4,7 @@
 
 #include "UserPresetsTestSupport.h"
 
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 
 namespace PresetWidgetsTest
 {

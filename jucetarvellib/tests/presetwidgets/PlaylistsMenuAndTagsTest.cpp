@@ -2,8 +2,8 @@
 
 #include "UserPresetsTestSupport.h"
 
-#include "presetbrowser/tags/TagColours.h"
-#include "widgets/ManualTimerClock.h"
+#include "rest/presetbrowser/tags/TagColours.h"
+#include "core/widgets/ManualTimerClock.h"
 
 namespace PresetWidgetsTest
 {

@@ -3,7 +3,7 @@
 
 #include "PresetViewsTestSupport.h"
 
-#include "presetbrowser/controller/SearchFilters.h"
+#include "rest/presetbrowser/controller/SearchFilters.h"
 
 #include <stdexcept>
 #include <typeinfo>

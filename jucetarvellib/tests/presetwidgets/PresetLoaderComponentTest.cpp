@@ -2,8 +2,8 @@
 // texts, the modified mark and the disabled fill.
 #include "PresetWidgetsTestSupport.h"
 
-#include "language/SShared.h"
-#include "presets/widgets/PresetLoaderComponent.h"
+#include "language/description/SShared.h"
+#include "rest/presetwidgets/PresetLoaderComponent.h"
 
 #include <stdexcept>
 

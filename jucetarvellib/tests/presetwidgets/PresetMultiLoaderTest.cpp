@@ -3,11 +3,11 @@
 // one single and the undo labels.
 #include "PresetWidgetsTestSupport.h"
 
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "presets/widgets/PresetLoaderComponent.h"
-#include "presets/widgets/PresetMultiLoaderComponent.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/windows/IMessagePopup.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "rest/presetwidgets/PresetLoaderComponent.h"
+#include "rest/presetwidgets/PresetMultiLoaderComponent.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/windows/IMessagePopup.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 // offers and in which order, the identifiers behind its items, the preset and part it remembers.
 #include "PresetWidgetsTestSupport.h"
 
-#include "presets/widgets/PresetPopupMenu.h"
+#include "rest/presetwidgets/PresetPopupMenu.h"
 
 #include <stdexcept>
 

@@ -5,8 +5,8 @@
 #include "ResultListTestSupport.h"
 
 #include "ListTestSupport.h"
-#include "presetbrowser/playlists/IPlaylistController.h"
-#include "widgets/buttons/Button.h"
+#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "core/widgets/buttons/Button.h"
 
 #include <regex>
 

@@ -4,9 +4,9 @@
 // the importers chosen by extension.
 #include "PresetToolbarTestSupport.h"
 
-#include "graphics/TarvelImageManager.h"
-#include "presets/data/PresetBundles.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/presets/data/PresetBundles.h"
+#include "core/widgets/textbox/TextBox.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,9 +9,9 @@
 #include "PresetWidgetsTestSupport.h"
 #include "ResultListTestSupport.h"
 
-#include "presetbrowser/toolbar/SimpleBrowserToolbarPreset.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/presettoolbar/SimpleBrowserToolbarPreset.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 #include <nlohmann/json.hpp>
 

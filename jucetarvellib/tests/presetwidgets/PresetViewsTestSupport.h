@@ -8,12 +8,12 @@
 #include "PresetWidgetsTestSupport.h"
 #include "ResultListTestSupport.h"
 
-#include "presetbrowser/filters/BrowserCombobox.h"
-#include "presetbrowser/filters/SmartFilledComponent.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "presetbrowser/views/PresetInfoViewer.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
+#include "rest/presetbrowser/filters/BrowserCombobox.h"
+#include "rest/presetbrowser/filters/SmartFilledComponent.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "rest/presetbrowser/views/PresetInfoViewer.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
 
 #include <fstream>
 #include <map>

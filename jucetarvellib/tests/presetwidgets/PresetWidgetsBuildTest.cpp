@@ -2,8 +2,8 @@
 // errors of a description that lacks what the multi preset loader needs.
 #include "BuilderTestSupport.h"
 
-#include "presets/widgets/PresetLoaderComponent.h"
-#include "presets/widgets/PresetMultiLoaderComponent.h"
+#include "rest/presetwidgets/PresetLoaderComponent.h"
+#include "rest/presetwidgets/PresetMultiLoaderComponent.h"
 
 namespace
 {

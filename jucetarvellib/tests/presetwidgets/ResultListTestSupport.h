@@ -8,11 +8,11 @@
 #include "BuilderTestSupport.h"
 #include "PresetWidgetsTestSupport.h"
 
-#include "presetbrowser/files/TagFile.h"
-#include "presetbrowser/lists/DropPresetComponent.h"
-#include "presetbrowser/lists/PresetsResultList.h"
-#include "widgets/lists/PresetsResultListHeader.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/presetbrowser/files/TagFile.h"
+#include "rest/presetbrowser/lists/DropPresetComponent.h"
+#include "rest/presetbrowser/lists/PresetsResultList.h"
+#include "core/lists/PresetsResultListHeader.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 #include <fstream>
 

@@ -7,11 +7,11 @@
 #include "BuilderTestSupport.h"
 
 #include "TestBrowserController.h"
-#include "presetbrowser/filters/ActiveFiltersComponent.h"
-#include "presetbrowser/search/SearchResultDialog.h"
-#include "presetbrowser/search/SmartSearchBarPresetBrowser.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "widgets/lists/ResultList.h"
+#include "rest/presetbrowser/filters/ActiveFiltersComponent.h"
+#include "rest/presetbrowser/search/SearchResultDialog.h"
+#include "rest/presetbrowser/search/SmartSearchBarPresetBrowser.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/lists/ResultList.h"
 
 #include <string>
 #include <vector>

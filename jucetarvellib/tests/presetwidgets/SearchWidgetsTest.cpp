@@ -4,13 +4,13 @@
 #include "SearchTestSupport.h"
 
 #include "PresetWidgetsTestSupport.h"
-#include "widgets/windows/BrowserComboboxMessagePopup.h"
-#include "presetbrowser/filters/BrowserCombobox.h"
-#include "presetbrowser/search/FilterSuggestions.h"
-#include "presets/taxonomy/PresetTaxonomy.h"
-#include "widgets/windows/PopupsHelper.h"
-#include "widgets/buttons/EditableButton.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/widgets/windows/BrowserComboboxMessagePopup.h"
+#include "rest/presetbrowser/filters/BrowserCombobox.h"
+#include "rest/presetbrowser/search/FilterSuggestions.h"
+#include "core/presets/taxonomy/PresetTaxonomy.h"
+#include "core/widgets/windows/PopupsHelper.h"
+#include "core/widgets/buttons/EditableButton.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace SearchTest
 {

@@ -9,16 +9,16 @@
 
 #include "MessagePump.h"
 #include "TestPlaylistController.h"
-#include "presetbrowser/files/TagFile.h"
-#include "presetbrowser/playlists/NewPlaylistButton.h"
-#include "presetbrowser/playlists/PlaylistComponent.h"
-#include "presetbrowser/playlists/PlaylistsMenu.h"
-#include "presetbrowser/tags/TagDetailComponent.h"
-#include "presetbrowser/tags/TagsListComponent.h"
-#include "presets/names/PresetBrowserViewNames.h"
-#include "presets/names/PresetConstants.h"
-#include "widgets/layout/ZoomableComponent.h"
-#include "widgets/windows/TextInputPopup.h"
+#include "rest/presetbrowser/files/TagFile.h"
+#include "rest/presetbrowser/playlists/NewPlaylistButton.h"
+#include "rest/presetbrowser/playlists/PlaylistComponent.h"
+#include "rest/presetbrowser/playlists/PlaylistsMenu.h"
+#include "rest/presetbrowser/tags/TagDetailComponent.h"
+#include "rest/presetbrowser/tags/TagsListComponent.h"
+#include "core/presets/names/PresetBrowserViewNames.h"
+#include "core/presets/names/PresetConstants.h"
+#include "core/widgets/layout/ZoomableComponent.h"
+#include "core/widgets/windows/TextInputPopup.h"
 
 #include <string>
 #include <utility>

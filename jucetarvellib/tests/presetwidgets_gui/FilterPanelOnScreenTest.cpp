@@ -5,13 +5,13 @@
 #include "PresetWidgetsTestSupport.h"
 
 #include "MessagePump.h"
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 #include "XServerPointer.h"
-#include "presetbrowser/filters/SmartFilledBank.h"
-#include "presetbrowser/filters/SmartFilledTypes.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "widgets/buttons/EditableButton.h"
-#include "widgets/lists/ResultList.h"
+#include "rest/presetbrowser/filters/SmartFilledBank.h"
+#include "rest/presetbrowser/filters/SmartFilledTypes.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/widgets/buttons/EditableButton.h"
+#include "core/lists/ResultList.h"
 
 #include <rapidxml.hpp>
 

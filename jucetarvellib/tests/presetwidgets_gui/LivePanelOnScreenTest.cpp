@@ -6,9 +6,9 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "language/SShared.h"
-#include "presetbrowser/playlists/PlaylistLivePanel.h"
-#include "widgets/layout/ZoomableComponent.h"
+#include "language/description/SShared.h"
+#include "rest/presetbrowser/playlists/PlaylistLivePanel.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 
 #include <chrono>
 

@@ -8,7 +8,7 @@
 #include "MessagePump.h"
 #include "MenuWalker.h"
 #include "XServerPointer.h"
-#include "presets/widgets/PresetLoaderComponent.h"
+#include "rest/presetwidgets/PresetLoaderComponent.h"
 
 #include <chrono>
 #include <memory>

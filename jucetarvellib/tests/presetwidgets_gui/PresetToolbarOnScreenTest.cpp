@@ -5,7 +5,7 @@
 #include "PresetToolbarTestSupport.h"
 
 #include "MessagePump.h"
-#include "presetbrowser/views/PresetBrowser.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
 #include "MenuWalker.h"
 #include "XServerPointer.h"
 

@@ -5,9 +5,9 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "language/SShared.h"
-#include "presetbrowser/filters/SmartFilledComponent.h"
-#include "widgets/buttons/EditableButton.h"
+#include "language/description/SShared.h"
+#include "rest/presetbrowser/filters/SmartFilledComponent.h"
+#include "core/widgets/buttons/EditableButton.h"
 
 #include <rapidxml.hpp>
 

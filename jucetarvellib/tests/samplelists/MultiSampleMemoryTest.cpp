@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include "SamplesTestSupport.h"
-#include "builder/rest/RestFamilies.h"
-#include "widgets/samples/MultiSampleMemory.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/builder/RestFamilies.h"
+#include "rest/sampleviews/MultiSampleMemory.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "SampleBrowser/NewSampleBrowser.h"
+#include "rest/SampleBrowser/NewSampleBrowser.h"
 #include "SamplesTestSupport.h"
 
 namespace

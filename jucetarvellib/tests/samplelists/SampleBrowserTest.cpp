@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "MessagePump.h"
-#include "SampleBrowser/SampleBrowser.h"
+#include "rest/SampleBrowser/SampleBrowser.h"
 #include "SamplesTestSupport.h"
-#include "widgets/windows/MessagePopup.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace
 {

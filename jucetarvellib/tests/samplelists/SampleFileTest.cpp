@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "SamplesTestSupport.h"
-#include "Samples/SampleFile.h"
-#include "Samples/SampleIndexerResult.h"
-#include "Samples/SndFileLibrary.h"
+#include "rest/Samples/SampleFile.h"
+#include "rest/Samples/SampleIndexerResult.h"
+#include "rest/Samples/SndFileLibrary.h"
 
 namespace
 {

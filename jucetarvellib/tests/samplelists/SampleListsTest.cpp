@@ -7,8 +7,8 @@
 
 #include "MessagePump.h"
 #include "SampleListsTestSupport.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "widgets/layout/ZoomableComponent.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "SamplesTestSupport.h"
-#include "Samples/SampleLoader.h"
-#include "Samples/SndFileLibrary.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/Samples/SampleLoader.h"
+#include "rest/Samples/SndFileLibrary.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SamplesTestSupport.h"
-#include "widgets/samples/SampleMarker.h"
+#include "rest/sampleviews/SampleMarker.h"
 
 namespace
 {

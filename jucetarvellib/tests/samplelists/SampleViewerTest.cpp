@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SamplesTestSupport.h"
-#include "builder/rest/RestFamilies.h"
-#include "widgets/samples/MultiSampleMemory.h"
-#include "widgets/samples/SampleViewer.h"
+#include "rest/builder/RestFamilies.h"
+#include "rest/sampleviews/MultiSampleMemory.h"
+#include "rest/sampleviews/SampleViewer.h"
 
 namespace
 {

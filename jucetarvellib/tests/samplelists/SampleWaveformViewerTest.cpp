@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "SamplesTestSupport.h"
-#include "widgets/samples/SampleWaveformViewer.h"
+#include "rest/sampleviews/SampleWaveformViewer.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SamplesTestSupport.h"
-#include "widgets/displays/WaveformDisplay.h"
+#include "rest/widgets/displays/WaveformDisplay.h"
 
 namespace
 {

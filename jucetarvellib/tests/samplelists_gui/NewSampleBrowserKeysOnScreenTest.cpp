@@ -5,7 +5,7 @@
 
 #include "SamplesTestSupport.h"
 #include "GuiSupport.h"
-#include "SampleBrowser/NewSampleBrowser.h"
+#include "rest/SampleBrowser/NewSampleBrowser.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "SamplesTestSupport.h"
 #include "GuiSupport.h"
-#include "SampleBrowser/SampleBrowser.h"
+#include "rest/SampleBrowser/SampleBrowser.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
 #include "BasicToolsTestSupport.h"
-#include "widgets/files/FileNavigator.h"
+#include "rest/widgets/files/FileNavigator.h"
 
 namespace
 {

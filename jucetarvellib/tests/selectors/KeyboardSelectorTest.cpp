@@ -6,7 +6,7 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "widgets/selectors/KeyboardSelector.h"
+#include "rest/widgets/selectors/KeyboardSelector.h"
 
 namespace
 {

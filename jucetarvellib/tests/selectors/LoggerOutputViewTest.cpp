@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "CLog.h"
-#include "widgets/displays/LoggerOutputView.h"
+#include "rest/widgets/displays/LoggerOutputView.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "component/IDrawableComponent.h"
-#include "widgets/selectors/RangeSelector.h"
+#include "core/component/IDrawableComponent.h"
+#include "rest/widgets/selectors/RangeSelector.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 
 #include "BuilderTestSupport.h"
 #include "CLog.h"
-#include "widgets/displays/LoggerOutputView.h"
-#include "widgets/files/FileNavigator.h"
-#include "widgets/selectors/KeyboardSelector.h"
-#include "widgets/selectors/RangeSelector.h"
+#include "rest/widgets/displays/LoggerOutputView.h"
+#include "rest/widgets/files/FileNavigator.h"
+#include "rest/widgets/selectors/KeyboardSelector.h"
+#include "rest/widgets/selectors/RangeSelector.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "SliderTestSupport.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "widgets/selectors/KeyboardSelector.h"
+#include "rest/widgets/selectors/KeyboardSelector.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "MusicalTestSupport.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "actions/selection/ClickAndDragSelector.h"
-#include "widgets/knobs/Slider.h"
-#include "widgets/musical/TranceGateSequencerEditor.h"
+#include "core/actions/selection/ClickAndDragSelector.h"
+#include "core/widgets/knobs/Slider.h"
+#include "rest/widgets/musical/TranceGateSequencerEditor.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "CLog.h"
 #include "MessagePump.h"
-#include "widgets/displays/LoggerOutputView.h"
+#include "rest/widgets/displays/LoggerOutputView.h"
 
 namespace
 {

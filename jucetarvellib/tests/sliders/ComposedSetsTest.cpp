@@ -7,15 +7,15 @@
 #include <cstring>
 
 #include "ImageFixtures.h"
-#include "binding/IParameterData.h"
+#include "core/binding/IParameterData.h"
 #include "FeatureTestSupport.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/sliders/composed/SliderFeatureSets.h"
-#include "widgets/sliders/composed/Sliders.h"
-#include "widgets/sliders/views/ImageSlider.h"
-#include "widgets/sliders/views/SoftBar.h"
-#include "widgets/sliders/views/SoftKnob.h"
-#include "widgets/sliders/views/TextSlider.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/sliders/composed/SliderFeatureSets.h"
+#include "core/widgets/sliders/composed/Sliders.h"
+#include "core/widgets/sliders/views/ImageSlider.h"
+#include "core/widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
+#include "core/widgets/sliders/views/TextSlider.h"
 
 namespace
 {

@@ -8,12 +8,12 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "widgets/sliders/composed/SliderFeatureSets.h"
-#include "widgets/sliders/views/ImageSlider.h"
-#include "widgets/sliders/views/SoftBar.h"
-#include "widgets/sliders/views/SoftImageKnob.h"
-#include "widgets/sliders/views/SoftKnob.h"
-#include "widgets/sliders/views/TextSlider.h"
+#include "core/widgets/sliders/composed/SliderFeatureSets.h"
+#include "core/widgets/sliders/views/ImageSlider.h"
+#include "core/widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftImageKnob.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
+#include "core/widgets/sliders/views/TextSlider.h"
 
 namespace
 {

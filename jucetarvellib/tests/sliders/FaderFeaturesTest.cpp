@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "FeatureTestSupport.h"
-#include "widgets/sliders/features/WithAutoFade.h"
-#include "widgets/sliders/features/WithFader.h"
-#include "widgets/sliders/features/WithHighlightedRegion.h"
-#include "widgets/sliders/features/WithSwitch.h"
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/features/WithAutoFade.h"
+#include "core/widgets/sliders/features/WithFader.h"
+#include "core/widgets/sliders/features/WithHighlightedRegion.h"
+#include "core/widgets/sliders/features/WithSwitch.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 
 namespace
 {

@@ -6,10 +6,10 @@
 #include "ImageFixtures.h"
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "graphics/TarvelImageManager.h"
-#include "binding/MidiAssignable.h"
-#include "widgets/sliders/composed/SliderComposer.h"
-#include "widgets/sliders/views/SoftImageKnob.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/binding/MidiAssignable.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/views/SoftImageKnob.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 #include "ImageFixtures.h"
 #include "FakeParameters.h"
 #include "FeatureTestSupport.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TarvelImageManager.h"
 #include "SliderTestSupport.h"
-#include "binding/MidiAssignable.h"
-#include "widgets/sliders/composed/SliderComposer.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "core/binding/MidiAssignable.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

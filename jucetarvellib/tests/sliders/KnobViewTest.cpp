@@ -7,9 +7,9 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "binding/MidiAssignable.h"
-#include "widgets/sliders/composed/SliderComposer.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "core/binding/MidiAssignable.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

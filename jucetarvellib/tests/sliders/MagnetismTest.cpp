@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FeatureTestSupport.h"
-#include "widgets/sliders/features/WithMagnetism.h"
+#include "core/widgets/sliders/features/WithMagnetism.h"
 
 namespace
 {

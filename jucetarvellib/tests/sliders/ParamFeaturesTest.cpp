@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "binding/IParameterData.h"
+#include "core/binding/IParameterData.h"
 #include "FeatureTestSupport.h"
-#include "widgets/sliders/features/WithModulationDisplay.h"
-#include "widgets/sliders/features/WithSecondaryParam.h"
+#include "core/widgets/sliders/features/WithModulationDisplay.h"
+#include "core/widgets/sliders/features/WithSecondaryParam.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstring>
 
-#include "binding/IParameterData.h"
+#include "core/binding/IParameterData.h"
 #include "FeatureTestSupport.h"
-#include "widgets/sliders/features/WithHighlightedRegion.h"
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/features/WithHighlightedRegion.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SliderTestSupport.h"
-#include "widgets/sliders/ISliderAttribute.h"
+#include "core/widgets/sliders/ISliderAttribute.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "binding/MidiAssignable.h"
-#include "widgets/sliders/composed/SliderComposer.h"
+#include "core/binding/MidiAssignable.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
 
 namespace
 {

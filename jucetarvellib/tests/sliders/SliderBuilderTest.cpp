@@ -4,8 +4,8 @@
 
 #include "BuilderTestSupport.h"
 #include "ImageFixtures.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/sliders/ISlider.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/sliders/ISlider.h"
 
 namespace
 {

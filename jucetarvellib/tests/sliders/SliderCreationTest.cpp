@@ -8,9 +8,9 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/sliders/composed/SliderComposer.h"
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/widgets/ParamTooltipManager.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 
 namespace
 {

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "binding/IParameterData.h"
+#include "core/binding/IParameterData.h"
 #include "FeatureTestSupport.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/sliders/composed/SliderCreatorTable.h"
-#include "widgets/sliders/composed/SliderFactoryExtension.h"
-#include "widgets/sliders/composed/SliderFeatureSets.h"
-#include "widgets/sliders/composed/Sliders.h"
-#include "widgets/sliders/views/ImageSlider.h"
-#include "widgets/sliders/views/SoftBar.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/sliders/composed/SliderCreatorTable.h"
+#include "core/widgets/sliders/composed/SliderFactoryExtension.h"
+#include "core/widgets/sliders/composed/SliderFeatureSets.h"
+#include "core/widgets/sliders/composed/Sliders.h"
+#include "core/widgets/sliders/views/ImageSlider.h"
+#include "core/widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

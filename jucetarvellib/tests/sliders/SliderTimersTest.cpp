@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "widgets/sliders/ISliderTimers.h"
-#include "widgets/sliders/IUncontrolledSlider.h"
+#include "core/widgets/sliders/ISliderTimers.h"
+#include "core/widgets/sliders/IUncontrolledSlider.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "widgets/sliders/SliderValueModel.h"
+#include "core/widgets/sliders/SliderValueModel.h"
 
 namespace
 {

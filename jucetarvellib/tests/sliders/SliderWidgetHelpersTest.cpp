@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeParameters.h"
-#include "widgets/sliders/views/SliderWidgetHelpers.h"
-#include "widgets/sliders/views/SoftBar.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "core/widgets/sliders/views/SliderWidgetHelpers.h"
+#include "core/widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

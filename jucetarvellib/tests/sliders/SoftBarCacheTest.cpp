@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FeatureTestSupport.h"
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 
 namespace
 {

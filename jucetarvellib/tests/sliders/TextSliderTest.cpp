@@ -6,9 +6,9 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "binding/MidiAssignable.h"
-#include "widgets/sliders/composed/SliderComposer.h"
-#include "widgets/sliders/views/TextSlider.h"
+#include "core/binding/MidiAssignable.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/views/TextSlider.h"
 
 namespace
 {

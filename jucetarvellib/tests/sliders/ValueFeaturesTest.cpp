@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "FeatureTestSupport.h"
-#include "widgets/sliders/features/ParamLinkFeatures.h"
-#include "widgets/sliders/features/ValueShapingFeatures.h"
-#include "widgets/sliders/features/WithHideOnDefaultValue.h"
+#include "core/widgets/sliders/features/ParamLinkFeatures.h"
+#include "core/widgets/sliders/features/ValueShapingFeatures.h"
+#include "core/widgets/sliders/features/WithHideOnDefaultValue.h"
 
 namespace
 {

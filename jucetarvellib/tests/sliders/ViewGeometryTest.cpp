@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "SliderTestSupport.h"
-#include "widgets/sliders/views/ImageSliderFrames.h"
-#include "widgets/sliders/views/KnobGeometry.h"
-#include "widgets/sliders/views/SoftBarGeometry.h"
-#include "widgets/sliders/views/TextSliderValues.h"
+#include "core/widgets/sliders/views/ImageSliderFrames.h"
+#include "core/widgets/sliders/views/KnobGeometry.h"
+#include "core/widgets/sliders/views/SoftBarGeometry.h"
+#include "core/widgets/sliders/views/TextSliderValues.h"
 
 namespace
 {

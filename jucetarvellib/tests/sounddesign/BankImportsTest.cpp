@@ -4,10 +4,10 @@
 
 #include "MessagePump.h"
 #include "Resources.h"
-#include "presets/data/PresetBundles.h"
-#include "presets/data/PresetFiles.h"
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "sounddesign/TabExport.h"
+#include "core/presets/data/PresetBundles.h"
+#include "core/presets/data/PresetFiles.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "rest/sounddesign/TabExport.h"
 
 namespace SoundDesignTest
 {

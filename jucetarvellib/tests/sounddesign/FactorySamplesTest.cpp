@@ -5,9 +5,9 @@
 
 #include "CException.h"
 #include "Resources.h"
-#include "Samples/AudioSampleArchive.h"
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "sounddesign/SampleHelper.h"
+#include "rest/Samples/AudioSampleArchive.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "rest/sounddesign/SampleHelper.h"
 
 #include <cstdlib>
 

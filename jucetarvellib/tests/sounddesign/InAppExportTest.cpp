@@ -5,8 +5,8 @@
 #include "SoundDesignTestSupport.h"
 
 #include "MessagePump.h"
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "sounddesign/TabExport.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "rest/sounddesign/TabExport.h"
 
 #include <Poco/Zip/ZipArchive.h>
 

@@ -4,10 +4,10 @@
 #include "SoundDesignTestSupport.h"
 
 #include "MessagePump.h"
-#include "Samples/AudioSampleArchive.h"
-#include "presetbrowser/views/PresetBrowser.h"
-#include "sounddesign/TabExport.h"
-#include "widgets/lists/ResultList.h"
+#include "rest/Samples/AudioSampleArchive.h"
+#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "rest/sounddesign/TabExport.h"
+#include "core/lists/ResultList.h"
 
 namespace SoundDesignTest
 {

@@ -4,10 +4,10 @@
 
 #include "MessagePump.h"
 
-#include "sounddesign/BottomInfoBar.h"
-#include "sounddesign/SoundDesignerWindow.h"
-#include "sounddesign/Tab.h"
-#include "sounddesign/ToolbarSoundDesigner.h"
+#include "rest/sounddesign/BottomInfoBar.h"
+#include "rest/sounddesign/SoundDesignerWindow.h"
+#include "rest/sounddesign/Tab.h"
+#include "rest/sounddesign/ToolbarSoundDesigner.h"
 
 namespace SoundDesignTest
 {

@@ -4,9 +4,9 @@
 #include "SoundDesignTestSupport.h"
 
 #include "MessagePump.h"
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "sounddesign/BottomInfoBar.h"
-#include "sounddesign/TabUtils.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "rest/sounddesign/BottomInfoBar.h"
+#include "rest/sounddesign/TabUtils.h"
 
 namespace SoundDesignTest
 {

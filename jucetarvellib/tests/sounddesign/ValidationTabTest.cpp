@@ -3,11 +3,11 @@
 // the CSV export of both reports.
 #include "SoundDesignTestSupport.h"
 
-#include "presets/taxonomy/ProductCatalogue.h"
-#include "presets/taxonomy/ValidationMessages.h"
-#include "sounddesign/BottomInfoBar.h"
-#include "sounddesign/GroupPresetToValidate.h"
-#include "sounddesign/TabPresetValidator.h"
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "core/presets/taxonomy/ValidationMessages.h"
+#include "rest/sounddesign/BottomInfoBar.h"
+#include "rest/sounddesign/GroupPresetToValidate.h"
+#include "rest/sounddesign/TabPresetValidator.h"
 
 #include <ctime>
 

@@ -5,13 +5,13 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "sounddesign/BottomInfoBar.h"
-#include "sounddesign/GroupPresetToValidate.h"
-#include "sounddesign/SoundDesignerWindow.h"
-#include "sounddesign/Tab.h"
-#include "sounddesign/TabExport.h"
-#include "sounddesign/TabPresetValidator.h"
-#include "sounddesign/ToolbarSoundDesigner.h"
+#include "rest/sounddesign/BottomInfoBar.h"
+#include "rest/sounddesign/GroupPresetToValidate.h"
+#include "rest/sounddesign/SoundDesignerWindow.h"
+#include "rest/sounddesign/Tab.h"
+#include "rest/sounddesign/TabExport.h"
+#include "rest/sounddesign/TabPresetValidator.h"
+#include "rest/sounddesign/ToolbarSoundDesigner.h"
 
 #include <chrono>
 

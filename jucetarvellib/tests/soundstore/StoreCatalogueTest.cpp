@@ -3,8 +3,8 @@
 // states and the look-ups.
 #include "SoundStoreTestSupport.h"
 
-#include "presetbrowser/db/DatabaseConnection.h"
-#include "soundstore/SoundStore.h"
+#include "rest/presetbrowser/db/DatabaseConnection.h"
+#include "rest/soundstore/SoundStore.h"
 
 #include <array>
 

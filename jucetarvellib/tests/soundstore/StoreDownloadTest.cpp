@@ -6,8 +6,8 @@
 #include "SSLContextInitializer.h"
 #include "TestPki.h"
 #include "ZipFile.h"
-#include "presetbrowser/playlists/PlaylistController.h"
-#include "soundstore/SoundStore.h"
+#include "rest/presetbrowser/playlists/PlaylistController.h"
+#include "rest/soundstore/SoundStore.h"
 
 #include <Poco/URI.h>
 

@@ -6,9 +6,9 @@
 #include "BasicTools.h"
 #include "CLog.h"
 #include "Resources.h"
-#include "soundstore/PresetPackFile.h"
-#include "soundstore/SoundStore.h"
-#include "widgets/ManualTimerClock.h"
+#include "rest/soundstore/PresetPackFile.h"
+#include "rest/soundstore/SoundStore.h"
+#include "core/widgets/ManualTimerClock.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,11 +3,11 @@
 // preset list's clicks, hover and sort, the new-packs badges and the page's destruction.
 #include "SoundStoreTestSupport.h"
 
-#include "presetbrowser/filters/SimpleFilledComponent.h"
-#include "soundstore/PackInfoViewer.h"
-#include "soundstore/PurchasablePacksFilter.h"
-#include "soundstore/SoundStore.h"
-#include "widgets/buttons/EditableButton.h"
+#include "rest/presetbrowser/filters/SimpleFilledComponent.h"
+#include "rest/soundstore/PackInfoViewer.h"
+#include "rest/soundstore/PurchasablePacksFilter.h"
+#include "rest/soundstore/SoundStore.h"
+#include "core/widgets/buttons/EditableButton.h"
 
 namespace SoundStoreTest
 {

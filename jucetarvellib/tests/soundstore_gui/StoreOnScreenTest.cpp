@@ -5,9 +5,9 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "soundstore/PurchasablePacksFilter.h"
-#include "soundstore/SoundStore.h"
-#include "widgets/buttons/EditableButton.h"
+#include "rest/soundstore/PurchasablePacksFilter.h"
+#include "rest/soundstore/SoundStore.h"
+#include "core/widgets/buttons/EditableButton.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // and gestures, and its grid.
 
 #include "StreamTestSupport.h"
-#include "widgets/plinv1/DeprecatedParamEQ.h"
+#include "rest/widgets/plinv1/DeprecatedParamEQ.h"
 
 using namespace StreamTest;
 

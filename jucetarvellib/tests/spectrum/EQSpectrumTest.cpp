@@ -2,8 +2,8 @@
 // responses, handle drags and resets, feedback curves and the fill fades.
 
 #include "StreamTestSupport.h"
-#include "component/SmartComponent.h"
-#include "widgets/spectrum/EQSpectrum.h"
+#include "core/component/SmartComponent.h"
+#include "rest/widgets/spectrum/EQSpectrum.h"
 
 using namespace StreamTest;
 

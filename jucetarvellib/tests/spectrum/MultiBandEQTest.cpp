@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "StreamTestSupport.h"
-#include "component/SmartComponent.h"
-#include "widgets/eq/MultiBandEQ.h"
+#include "core/component/SmartComponent.h"
+#include "rest/widgets/eq/MultiBandEQ.h"
 
 using namespace StreamTest;
 

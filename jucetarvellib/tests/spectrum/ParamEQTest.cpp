@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "StreamTestSupport.h"
-#include "component/SmartComponent.h"
-#include "widgets/eq/ParamEQ.h"
+#include "core/component/SmartComponent.h"
+#include "rest/widgets/eq/ParamEQ.h"
 
 using namespace StreamTest;
 

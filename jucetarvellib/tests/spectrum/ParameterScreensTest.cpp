@@ -7,15 +7,15 @@
 #include <unistd.h>
 
 #include "StreamTestSupport.h"
-#include "component/SmartComponent.h"
-#include "widgets/displays/CircularBandsViewer.h"
-#include "widgets/displays/DistortionScreen.h"
-#include "widgets/displays/ReverbScreen.h"
-#include "widgets/displays/SynthScreens.h"
-#include "widgets/pads/ModulationCurve.h"
-#include "widgets/pads/Ribbon.h"
-#include "widgets/pads/XYPad.h"
-#include "widgets/pads/XYParameterPin.h"
+#include "core/component/SmartComponent.h"
+#include "rest/widgets/displays/CircularBandsViewer.h"
+#include "rest/widgets/displays/DistortionScreen.h"
+#include "rest/widgets/displays/ReverbScreen.h"
+#include "rest/widgets/displays/SynthScreens.h"
+#include "rest/widgets/pads/ModulationCurve.h"
+#include "rest/widgets/pads/Ribbon.h"
+#include "rest/widgets/pads/XYPad.h"
+#include "rest/widgets/pads/XYParameterPin.h"
 
 using namespace StreamTest;
 

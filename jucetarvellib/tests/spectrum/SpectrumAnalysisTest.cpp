@@ -7,7 +7,7 @@
 #include <new>
 
 #include "StreamTestSupport.h"
-#include "widgets/spectrum/Spectrum.h"
+#include "rest/widgets/spectrum/Spectrum.h"
 
 using namespace StreamTest;
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "widgets/spectrum/SpectrumFFT.h"
+#include "rest/widgets/spectrum/SpectrumFFT.h"
 
 using Tarvel::JuceTarvelLib::SpectrumFFT;
 

@@ -1,7 +1,7 @@
 // The spectrum's creation checks, window and hop sizes, and its frequency grids.
 
 #include "StreamTestSupport.h"
-#include "widgets/spectrum/Spectrum.h"
+#include "rest/widgets/spectrum/Spectrum.h"
 
 using namespace StreamTest;
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "StreamTestSupport.h"
-#include "widgets/streams/EnvFollowerVisualizer.h"
-#include "widgets/streams/StreamFeedbackTracer.h"
+#include "rest/widgets/streams/EnvFollowerVisualizer.h"
+#include "rest/widgets/streams/StreamFeedbackTracer.h"
 
 using namespace StreamTest;
 

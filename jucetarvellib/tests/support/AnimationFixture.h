@@ -5,7 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "BehaviourFixture.h"
-#include "actions/animation/AnimationClock.h"
+#include "core/actions/animation/AnimationClock.h"
 
 namespace AnimationTest
 {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "SignalsTestSupport.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "binding/IViewControlled.h"
-#include "component/SmartComponent.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/binding/IViewControlled.h"
+#include "core/component/SmartComponent.h"
 
 namespace BindingTest
 {

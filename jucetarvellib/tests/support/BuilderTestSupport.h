@@ -15,12 +15,12 @@
 
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
-#include "binding/IParameterController.h"
-#include "builder/UIBuilder.h"
-#include "component/SmartComponent.h"
-#include "language/XMLUtils.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "presets/manager/IPresetManager.h"
+#include "core/binding/IParameterController.h"
+#include "core/builder/UIBuilder.h"
+#include "core/component/SmartComponent.h"
+#include "language/description/XMLUtils.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace BuilderTestSupport
 {

@@ -14,8 +14,8 @@
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
 #include "CException.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "ParsedXmlDocument.h"
 #include "XmlTools.h"
 

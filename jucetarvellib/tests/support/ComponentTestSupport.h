@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SignalsTestSupport.h"
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 
 namespace ComponentTest
 {

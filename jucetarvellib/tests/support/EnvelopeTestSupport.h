@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "BuilderTestSupport.h"
-#include "binding/IParameterData.h"
-#include "binding/IViewControlled.h"
+#include "core/binding/IParameterData.h"
+#include "core/binding/IViewControlled.h"
 
 namespace BuilderTestSupport
 {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "binding/IParameterControllerGenerator.h"
-#include "binding/IViewControlled.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/binding/IViewControlled.h"
 #include "math/mapping/PotardMappingHolder.h"
 
 namespace SliderTest

@@ -14,11 +14,11 @@
 
 #include <boost/any.hpp>
 
-#include "binding/IParameterData.h"
+#include "core/binding/IParameterData.h"
 #include "FakeParameters.h"
 #include "Resources.h"
 #include "SliderTestSupport.h"
-#include "widgets/sliders/composed/SliderComposer.h"
+#include "core/widgets/sliders/composed/SliderComposer.h"
 
 namespace SliderTest
 {

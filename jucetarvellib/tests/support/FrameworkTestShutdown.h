@@ -2,10 +2,10 @@
 // programs destroy them, while JUCE is still up.
 #pragma once
 
-#include "graphics/TColour.h"
-#include "graphics/TFont.h"
-#include "graphics/TLookAndFeel.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/graphics/TColour.h"
+#include "core/graphics/TFont.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace FrameworkTestShutdown
 {

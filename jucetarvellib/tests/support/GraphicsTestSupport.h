@@ -8,10 +8,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "CException.h"
-#include "language/BasicShared.h"
+#include "language/description/BasicShared.h"
 #include "ParsedXmlDocument.h"
 #include "BasicToolsTestSupport.h"
-#include "graphics/IDrawable.h"
+#include "core/graphics/IDrawable.h"
 
 namespace GraphicsTest
 {

@@ -7,8 +7,8 @@
 #include "ImageFixtures.h"
 #include "SliderTestSupport.h"
 #include "FakeParameters.h"
-#include "component/SmartComponent.h"
-#include "graphics/TarvelImageManager.h"
+#include "core/component/SmartComponent.h"
+#include "core/graphics/TarvelImageManager.h"
 
 namespace InstrumentTest
 {

@@ -10,8 +10,8 @@
 #include "ImageFixtures.h"
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/knobs/Slider.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/knobs/Slider.h"
 
 namespace KnobTest
 {

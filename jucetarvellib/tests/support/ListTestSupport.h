@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/lists/ResultList.h"
+#include "core/lists/ResultList.h"
 
 namespace ListTest
 {

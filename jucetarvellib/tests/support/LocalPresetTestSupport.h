@@ -6,17 +6,17 @@
 #include "BehaviourFixture.h"
 
 #include "BuilderTestSupport.h"
-#include "actions/presets/LocalPresetManager.h"
-#include "signals/Signals.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/localpresets/LocalPresetComboboxBrowser.h"
-#include "widgets/localpresets/MsegPresetBrowser.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/MessagePopup.h"
-#include "widgets/windows/TextInputPopup.h"
-#include "presets/manager/IPresetManager.h"
-#include "presets/manager/IUndoSystem.h"
-#include "binding/IParameterControllerGenerator.h"
+#include "rest/actions/presets/LocalPresetManager.h"
+#include "language/signals/Signals.h"
+#include "core/widgets/buttons/Button.h"
+#include "rest/localpresets/LocalPresetComboboxBrowser.h"
+#include "rest/localpresets/MsegPresetBrowser.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/MessagePopup.h"
+#include "core/widgets/windows/TextInputPopup.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "core/presets/manager/IUndoSystem.h"
+#include "core/binding/IParameterControllerGenerator.h"
 
 namespace LocalPresetTest
 {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "InstrumentTestSupport.h"
-#include "widgets/modulation/IDragSource.h"
-#include "widgets/modulation/IModulationEditor.h"
-#include "widgets/sliders/ISlider.h"
-#include "widgets/sliders/composed/Sliders.h"
+#include "rest/widgets/modulation/IDragSource.h"
+#include "rest/widgets/modulation/IModulationEditor.h"
+#include "core/widgets/sliders/ISlider.h"
+#include "core/widgets/sliders/composed/Sliders.h"
 
 namespace ModulationTest
 {

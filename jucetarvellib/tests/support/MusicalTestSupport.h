@@ -6,7 +6,7 @@
 
 #include "FakeParameters.h"
 #include "SliderTestSupport.h"
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 
 namespace MusicalTest
 {

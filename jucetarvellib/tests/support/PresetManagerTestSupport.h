@@ -3,8 +3,8 @@
 // A preset manager over a fake parameter wrapper: parameters are named slots of one map of
 // live values, each with its part; the wrapper counts its hooks.
 
-#include "presets/manager/IPresetManager.h"
-#include "presets/manager/IPresetParamWrapper.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "core/presets/manager/IPresetParamWrapper.h"
 
 #include <map>
 #include <memory>

@@ -7,10 +7,10 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presets/manager/IPresetManager.h"
-#include "presets/manager/IPresetParamWrapper.h"
-#include "presets/manager/IUndoSystem.h"
-#include "signals/Signals.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "core/presets/manager/IPresetParamWrapper.h"
+#include "core/presets/manager/IUndoSystem.h"
+#include "language/signals/Signals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

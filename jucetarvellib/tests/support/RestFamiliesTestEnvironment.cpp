@@ -2,7 +2,7 @@
 // builder before the first test, on the message thread that the programs' main has set up.
 #include <gtest/gtest.h>
 
-#include "builder/rest/RestFamilies.h"
+#include "rest/builder/RestFamilies.h"
 
 namespace
 {

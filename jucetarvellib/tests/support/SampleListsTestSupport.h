@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "BuilderTestSupport.h"
-#include "SampleBrowser/NewSampleBankList.h"
-#include "SampleBrowser/NewSampleList.h"
-#include "SampleBrowser/SampleBankList.h"
-#include "SampleBrowser/SampleFolderExplorer.h"
-#include "SampleBrowser/SampleList.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/SampleBrowser/NewSampleBankList.h"
+#include "rest/SampleBrowser/NewSampleList.h"
+#include "rest/SampleBrowser/SampleBankList.h"
+#include "rest/SampleBrowser/SampleFolderExplorer.h"
+#include "rest/SampleBrowser/SampleList.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace SampleListsTestSupport
 {

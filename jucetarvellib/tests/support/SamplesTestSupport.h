@@ -13,8 +13,8 @@
 
 #include "BindingTestSupport.h"
 #include "BuilderTestSupport.h"
-#include "binding/ISamplesManager.h"
-#include "language/SShared.h"
+#include "core/binding/ISamplesManager.h"
+#include "language/description/SShared.h"
 
 namespace SamplesTestSupport
 {

@@ -13,9 +13,9 @@
 
 #include "TestBrowserController.h"
 #include "BuilderTestSupport.h"
-#include "presetbrowser/save/PresetSavePopup.h"
-#include "presets/widgets/SavePopupListener.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/presetsave/PresetSavePopup.h"
+#include "rest/presetwidgets/SavePopupListener.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace SavePopupTest
 {

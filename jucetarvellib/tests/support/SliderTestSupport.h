@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CException.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 
 #include <juce_graphics/juce_graphics.h>

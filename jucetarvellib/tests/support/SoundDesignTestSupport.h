@@ -9,9 +9,9 @@
 
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
-#include "presets/data/PresetBundles.h"
-#include "presets/manager/IPresetManager.h"
-#include "sounddesign/SoundDesignerModeController.h"
+#include "core/presets/data/PresetBundles.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "rest/sounddesign/SoundDesignerModeController.h"
 
 #include <filesystem>
 #include <fstream>

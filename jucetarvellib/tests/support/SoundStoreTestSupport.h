@@ -7,8 +7,8 @@
 #include "TestBrowserController.h"
 #include "BasicToolsTestSupport.h"
 #include "BuilderTestSupport.h"
-#include "soundstore/SoundStoreController.h"
-#include "soundstore/StoreResultList.h"
+#include "rest/soundstore/SoundStoreController.h"
+#include "rest/soundstore/StoreResultList.h"
 
 #include <filesystem>
 #include <fstream>

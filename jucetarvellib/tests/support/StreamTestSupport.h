@@ -18,9 +18,9 @@
 
 #include "FakeParameters.h"
 #include "BasicToolsTestSupport.h"
-#include "binding/IParameterData.h"
-#include "binding/StreamRecord.h"
-#include "language/SShared.h"
+#include "core/binding/IParameterData.h"
+#include "core/binding/StreamRecord.h"
+#include "language/description/SShared.h"
 
 namespace StreamTest
 {

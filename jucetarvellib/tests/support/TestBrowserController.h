@@ -7,7 +7,7 @@
 // controller a test gives it, takes the one key a test names and counts clicks on unusable rows.
 // The same hooks serve over any controller class derived from the browser's (the store's).
 
-#include "presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
 
 #include <filesystem>
 #include <string>

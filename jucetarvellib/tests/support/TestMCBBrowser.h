@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MultiColumnBrowser/IMCBBrowser.h"
+#include "rest/MultiColumnBrowser/IMCBBrowser.h"
 
 namespace TestSupport
 {

@@ -4,9 +4,9 @@
 // reads its file and flattens its songs into items; selecting an item makes it current and is
 // recorded.
 
-#include "presetbrowser/controller/PresetBrowserController.h"
-#include "presetbrowser/files/PlaylistFile.h"
-#include "presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "rest/presetbrowser/files/PlaylistFile.h"
+#include "rest/presetbrowser/playlists/IPlaylistController.h"
 
 #include <string>
 #include <vector>

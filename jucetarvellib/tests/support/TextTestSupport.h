@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "CException.h"
-#include "binding/IParameterControllerGenerator.h"
-#include "binding/IViewControlled.h"
-#include "component/SmartComponent.h"
-#include "language/SShared.h"
+#include "core/binding/IParameterControllerGenerator.h"
+#include "core/binding/IViewControlled.h"
+#include "core/component/SmartComponent.h"
+#include "language/description/SShared.h"
 #include "XmlTools.h"
 
 namespace TextTest

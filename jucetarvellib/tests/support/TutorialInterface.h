@@ -5,10 +5,10 @@
 #include "BehaviourFixture.h"
 
 #include "Resources.h"
-#include "tutorials/TutoFocusComponent.h"
-#include "tutorials/TutoListComponent.h"
-#include "tutorials/TutorialAction.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/tutorials/TutoFocusComponent.h"
+#include "rest/tutorials/TutoListComponent.h"
+#include "rest/tutorials/TutorialAction.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 #include <filesystem>
 #include <fstream>

@@ -14,8 +14,8 @@
 #include <rapidxml.hpp>
 
 #include "BindingTestSupport.h"
-#include "language/SShared.h"
-#include "presets/manager/IPresetManager.h"
+#include "language/description/SShared.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace ValueActionsTest
 {

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
-#include "view/BaseView.h"
-#include "view/ViewComp.h"
+#include "core/view/BaseView.h"
+#include "core/view/ViewComp.h"
 #include "MessagePump.h"
 
 namespace ViewGL

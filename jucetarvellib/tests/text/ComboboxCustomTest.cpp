@@ -1,8 +1,8 @@
 // The custom combo box: its panel's value buttons, opening and closing, and what it forgets
 // when part of the panel is deleted.
 #include "TextTestSupport.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/combobox/ComboboxCustom.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/combobox/ComboboxCustom.h"
 
 namespace TextTest
 {

@@ -2,9 +2,9 @@
 // replaced texts, and the popup menu's model (ids, ticks, disabled items, sub-menus, the
 // second parameter's toggle, item heights), headless.
 #include "BasicToolsTestSupport.h"
-#include "binding/ParametersAttributes.h"
+#include "core/binding/ParametersAttributes.h"
 #include "TextTestSupport.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace TextTest
 {

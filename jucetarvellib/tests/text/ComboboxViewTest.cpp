@@ -1,7 +1,7 @@
 // The combo box view: text limits and the default text, the drop-down glyph's place, size
 // and colour, and its attribute checks.
 #include "TextTestSupport.h"
-#include "widgets/combobox/ComboboxView.h"
+#include "core/widgets/combobox/ComboboxView.h"
 
 namespace TextTest
 {

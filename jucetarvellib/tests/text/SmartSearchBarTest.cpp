@@ -1,7 +1,7 @@
 // The search bar headless on a manual clock: when searches and the Return hook run, the empty
 // signal, the clear slot, the typed characters and the creator's attributes.
 #include "TextTestSupport.h"
-#include "widgets/textbox/SmartSearchBar.h"
+#include "core/widgets/textbox/SmartSearchBar.h"
 
 namespace TextTest
 {

@@ -1,7 +1,7 @@
 // Text boxes bound to text and discrete parameters: what they show and what they write.
 #include "BasicToolsTestSupport.h"
 #include "TextTestSupport.h"
-#include "widgets/textbox/TextBoxControlled.h"
+#include "core/widgets/textbox/TextBoxControlled.h"
 
 namespace TextTest
 {

@@ -2,7 +2,7 @@
 // normalisation of committed texts.
 #include "BasicToolsTestSupport.h"
 #include "TextTestSupport.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace TextTest
 {

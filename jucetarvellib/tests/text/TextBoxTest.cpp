@@ -1,7 +1,7 @@
 // The text box's commits, edit cycle events, visibility rules, ellipsis, password masking and
 // the code box's colours, headless (the editor never has the keyboard focus here).
 #include "TextTestSupport.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace TextTest
 {

@@ -3,11 +3,11 @@
 #include <fstream>
 
 #include "BasicToolsTestSupport.h"
-#include "builder/UIBuilder.h"
+#include "core/builder/UIBuilder.h"
 #include "Resources.h"
 #include "TextTestSupport.h"
-#include "midi/BasicMidiAssignmentManager.h"
-#include "widgets/textbox/TextBoxControlled.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
+#include "core/widgets/textbox/TextBoxControlled.h"
 
 namespace TextTest
 {

@@ -2,7 +2,7 @@
 // that menu writes the parameter; a dismissed menu changes nothing.
 #include "GuiSupport.h"
 #include "TextTestSupport.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace TextGui
 {

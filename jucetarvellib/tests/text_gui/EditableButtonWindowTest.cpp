@@ -2,8 +2,8 @@
 // keyboard focus, typed keys replace the selected caption and Return makes them the caption.
 #include "GuiSupport.h"
 
-#include "widgets/buttons/EditableButton.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/widgets/buttons/EditableButton.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace TextGui
 {

@@ -4,7 +4,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "widgets/textbox/SmartSearchBar.h"
+#include "core/widgets/textbox/SmartSearchBar.h"
 
 namespace TextGui
 {

@@ -3,7 +3,7 @@
 // restores the text, and a press brings an ellipsised text back whole.
 #include "GuiSupport.h"
 #include "TextTestSupport.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace TextGui
 {

@@ -2,13 +2,13 @@
 
 #include "BasicToolsTestSupport.h"
 #include "XmlTools.h"
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 #include "platform/AtomicFile.h"
-#include "presets/manager/IPresetManager.h"
-#include "sounddesign/SpellChecker.h"
-#include "tutoeditor/TutoEditorController.h"
-#include "tutorials/TutorialAction.h"
-#include "widgets/buttons/Button.h"
+#include "core/presets/manager/IPresetManager.h"
+#include "rest/sounddesign/SpellChecker.h"
+#include "rest/tutoeditor/TutoEditorController.h"
+#include "rest/tutorials/TutorialAction.h"
+#include "core/widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

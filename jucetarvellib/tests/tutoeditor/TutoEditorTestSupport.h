@@ -2,8 +2,8 @@
 // documents parsed from text.
 #pragma once
 
-#include "tutoeditor/StepController.h"
-#include "tutorials/TutoZoneSelection.h"
+#include "rest/tutoeditor/StepController.h"
+#include "rest/tutorials/TutoZoneSelection.h"
 
 #include <rapidxml.hpp>
 #include <rapidxml_print.hpp>

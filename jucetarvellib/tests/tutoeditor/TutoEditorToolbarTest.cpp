@@ -2,10 +2,10 @@
 
 #include "BasicToolsTestSupport.h"
 #include "XmlTools.h"
-#include "language/SShared.h"
-#include "tutoeditor/TutoEditorWindow.h"
-#include "tutoeditor/TutorialImport.h"
-#include "tutorials/TutorialAction.h"
+#include "language/description/SShared.h"
+#include "rest/tutoeditor/TutoEditorWindow.h"
+#include "rest/tutoeditor/TutorialImport.h"
+#include "rest/tutorials/TutorialAction.h"
 
 #include <gtest/gtest.h>
 

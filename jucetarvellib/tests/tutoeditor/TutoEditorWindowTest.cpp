@@ -2,10 +2,10 @@
 
 #include "BasicToolsTestSupport.h"
 #include "XmlTools.h"
-#include "language/SShared.h"
-#include "tutoeditor/TutoEditorWindow.h"
-#include "tutorials/TutorialAction.h"
-#include "widgets/buttons/Button.h"
+#include "language/description/SShared.h"
+#include "rest/tutoeditor/TutoEditorWindow.h"
+#include "rest/tutorials/TutorialAction.h"
+#include "core/widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "MessagePump.h"
 #include "XServerPointer.h"
 #include "XmlTools.h"
-#include "dialogs/TarvelDialog.h"
-#include "language/SShared.h"
-#include "tutoeditor/TutoEditorWindow.h"
-#include "tutorials/TutorialAction.h"
-#include "widgets/buttons/Button.h"
+#include "core/dialogs/TarvelDialog.h"
+#include "language/description/SShared.h"
+#include "rest/tutoeditor/TutoEditorWindow.h"
+#include "rest/tutorials/TutorialAction.h"
+#include "core/widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The tutorial overlay's lit areas: insets, normalisation and outlines on integer rectangles.
 #include <gtest/gtest.h>
 
-#include "tutorials/TutoFocusGeometry.h"
+#include "rest/tutorials/TutoFocusGeometry.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::TutoFocusGeometry;

@@ -2,11 +2,11 @@
 // mouse handling, headless.
 #include <gtest/gtest.h>
 
-#include "component/SmartComponent.h"
-#include "graphics/TextDrawable.h"
-#include "tutorials/TutoFocusComponent.h"
-#include "tutorials/TutoListComponent.h"
-#include "tutorials/TutoZoneSelection.h"
+#include "core/component/SmartComponent.h"
+#include "core/graphics/TextDrawable.h"
+#include "rest/tutorials/TutoFocusComponent.h"
+#include "rest/tutorials/TutoListComponent.h"
+#include "rest/tutorials/TutoZoneSelection.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

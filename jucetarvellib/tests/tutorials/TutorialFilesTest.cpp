@@ -3,8 +3,8 @@
 
 #include "BasicToolsTestSupport.h"
 #include "Resources.h"
-#include "language/SShared.h"
-#include "tutorials/TutorialAction.h"
+#include "language/description/SShared.h"
+#include "rest/tutorials/TutorialAction.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "BasicToolsTestSupport.h"
-#include "component/SmartComponent.h"
-#include "language/SShared.h"
-#include "tutorials/TutorialAction.h"
+#include "core/component/SmartComponent.h"
+#include "language/description/SShared.h"
+#include "rest/tutorials/TutorialAction.h"
 
 #include <functional>
 

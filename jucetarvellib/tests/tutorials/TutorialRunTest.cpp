@@ -2,8 +2,8 @@
 // their counter, a failing step, the offer made on start, and closing.
 #include "TutorialInterface.h"
 
-#include "presetbrowser/toolbar/BrowserToolbarPreset.h"
-#include "widgets/buttons/Button.h"
+#include "rest/presettoolbar/BrowserToolbarPreset.h"
+#include "core/widgets/buttons/Button.h"
 
 using namespace TutorialTest;
 

@@ -6,8 +6,8 @@
 
 #include "MessagePump.h"
 #include "XServerPointer.h"
-#include "tutorials/TutoZoneSelection.h"
-#include "widgets/buttons/Button.h"
+#include "rest/tutorials/TutoZoneSelection.h"
+#include "core/widgets/buttons/Button.h"
 
 namespace
 {

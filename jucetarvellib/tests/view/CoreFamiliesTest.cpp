@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "builder/ActionTagTable.h"
-#include "builder/WidgetTagTable.h"
+#include "core/builder/ActionTagTable.h"
+#include "core/builder/WidgetTagTable.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/gl/GLGeometry.h"
-#include "graphics/gl/GLHelpers.h"
+#include "core/graphics/gl/GLGeometry.h"
+#include "core/graphics/gl/GLHelpers.h"
 
 using namespace Tarvel::JuceTarvelLib;
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BasicToolsTestSupport.h"
-#include "language/SShared.h"
-#include "widgets/lists/ResultListColumn.h"
-#include "widgets/lists/ResultListStyle.h"
+#include "language/description/SShared.h"
+#include "core/lists/ResultListColumn.h"
+#include "core/lists/ResultListStyle.h"
 
 using namespace Tarvel::JuceTarvelLib;
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;

@@ -9,11 +9,11 @@
 #include "BuilderTestSupport.h"
 #include "ComponentTestSupport.h"
 #include "BasicToolsTestSupport.h"
-#include "view/BaseView.h"
-#include "widgets/windows/IGuiErrorPopup.h"
-#include "view/IOpenGLBackground.h"
-#include "view/ViewComp.h"
-#include "component/BlurableComponent.h"
+#include "core/view/BaseView.h"
+#include "core/widgets/windows/IGuiErrorPopup.h"
+#include "core/view/IOpenGLBackground.h"
+#include "core/view/ViewComp.h"
+#include "core/component/BlurableComponent.h"
 #include "MessagePump.h"
 
 using namespace BuilderTestSupport;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "BasicToolsTestSupport.h"
-#include "view/XmlFileCopies.h"
+#include "core/view/XmlFileCopies.h"
 
 using namespace Tarvel::JuceTarvelLib::DeclarativeUI;
 

@@ -5,8 +5,8 @@
 
 #include "FakeParameters.h"
 #include "ViewGLSupport.h"
-#include "graphics/gl/GLHelpers.h"
-#include "widgets/envelopes/ADSREnvelope.h"
+#include "core/graphics/gl/GLHelpers.h"
+#include "rest/widgets/envelopes/ADSREnvelope.h"
 
 using namespace ViewGL;
 

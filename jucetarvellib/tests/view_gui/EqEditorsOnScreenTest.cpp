@@ -6,9 +6,9 @@
 
 #include "StreamTestSupport.h"
 #include "PeerWindow.h"
-#include "widgets/displays/VoiceModulator.h"
-#include "widgets/eq/ParamEQ.h"
-#include "widgets/pads/XYPad.h"
+#include "rest/widgets/displays/VoiceModulator.h"
+#include "rest/widgets/eq/ParamEQ.h"
+#include "rest/widgets/pads/XYPad.h"
 
 using namespace StreamTest;
 

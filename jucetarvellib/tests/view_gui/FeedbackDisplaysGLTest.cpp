@@ -5,8 +5,8 @@
 
 #include "FakeParameters.h"
 #include "ViewGLSupport.h"
-#include "widgets/displays/FeedbackTracer.h"
-#include "widgets/displays/GLAnimatedImage.h"
+#include "rest/widgets/displays/FeedbackTracer.h"
+#include "rest/widgets/displays/GLAnimatedImage.h"
 
 using namespace ViewGL;
 

@@ -9,10 +9,10 @@
 #include "BindingTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "ViewGLSupport.h"
-#include "signals/Signals.h"
-#include "widgets/rulers/TimeRuler.h"
-#include "widgets/samples/SampleMarker.h"
-#include "widgets/samples/SampleWaveformViewer.h"
+#include "language/signals/Signals.h"
+#include "rest/widgets/rulers/TimeRuler.h"
+#include "rest/sampleviews/SampleMarker.h"
+#include "rest/sampleviews/SampleWaveformViewer.h"
 
 using namespace ViewGL;
 

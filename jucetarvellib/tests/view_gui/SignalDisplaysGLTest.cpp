@@ -9,10 +9,10 @@
 #include "PeerWindow.h"
 #include "ViewGLSupport.h"
 #include "XServerPointer.h"
-#include "widgets/displays/CircularBandsViewer.h"
-#include "widgets/spectrum/EQSpectrum.h"
-#include "widgets/spectrum/Spectrum.h"
-#include "widgets/streams/StreamFeedbackTracer.h"
+#include "rest/widgets/displays/CircularBandsViewer.h"
+#include "rest/widgets/spectrum/EQSpectrum.h"
+#include "rest/widgets/spectrum/Spectrum.h"
+#include "rest/widgets/streams/StreamFeedbackTracer.h"
 
 using namespace ViewGL;
 using namespace StreamTest;

@@ -7,9 +7,9 @@
 #include "BuilderTestSupport.h"
 #include "BasicToolsTestSupport.h"
 #include "ViewGLSupport.h"
-#include "graphics/gl/GLHelpers.h"
-#include "component/GlowRenderer.h"
-#include "debug/DebugWindow.h"
+#include "core/graphics/gl/GLHelpers.h"
+#include "core/component/GlowRenderer.h"
+#include "devtools/debug/DebugWindow.h"
 
 using namespace ViewGL;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewGLSupport.h"
-#include "view/IOpenGLBackground.h"
+#include "core/view/IOpenGLBackground.h"
 
 using namespace ViewGL;
 

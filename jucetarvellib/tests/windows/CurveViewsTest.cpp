@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "StoreTestSupport.h"
-#include "widgets/curves/CurveViews.h"
-#include "widgets/curves/VocalFilterComponentXY.h"
+#include "rest/widgets/curves/CurveViews.h"
+#include "rest/widgets/curves/VocalFilterComponentXY.h"
 
 namespace
 {

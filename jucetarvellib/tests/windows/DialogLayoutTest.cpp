@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "dialogs/OkCancelDialog.h"
-#include "dialogs/TarvelDialog.h"
+#include "core/dialogs/OkCancelDialog.h"
+#include "core/dialogs/TarvelDialog.h"
 
 namespace
 {

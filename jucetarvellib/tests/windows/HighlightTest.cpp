@@ -6,11 +6,11 @@
 #include <boost/signals2/signal.hpp>
 
 #include "StoreTestSupport.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/highlight/HighlightContainer.h"
-#include "widgets/highlight/HighlightMenu.h"
-#include "widgets/sliders/features/WithHighlightedRegion.h"
-#include "widgets/windows/MessagePopup.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/highlight/HighlightContainer.h"
+#include "core/widgets/highlight/HighlightMenu.h"
+#include "core/widgets/sliders/features/WithHighlightedRegion.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace
 {

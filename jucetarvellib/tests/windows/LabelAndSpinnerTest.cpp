@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "BuilderTestSupport.h"
-#include "widgets/status/ParamLabel.h"
-#include "widgets/status/Spinner.h"
+#include "core/widgets/status/ParamLabel.h"
+#include "core/widgets/status/Spinner.h"
 
 namespace
 {

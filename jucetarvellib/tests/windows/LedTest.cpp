@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "widgets/status/Led.h"
+#include "core/widgets/status/Led.h"
 
 namespace
 {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "widgets/windows/IGuiErrorPopup.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/ConfirmationButton.h"
-#include "widgets/windows/MessagePopup.h"
-#include "widgets/windows/PopupsHelper.h"
-#include "widgets/windows/ProgressBarPopup.h"
+#include "core/widgets/windows/IGuiErrorPopup.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/ConfirmationButton.h"
+#include "core/widgets/windows/MessagePopup.h"
+#include "core/widgets/windows/PopupsHelper.h"
+#include "core/widgets/windows/ProgressBarPopup.h"
 
 namespace
 {

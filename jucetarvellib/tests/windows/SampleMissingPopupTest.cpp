@@ -7,9 +7,9 @@
 #include "BuilderTestSupport.h"
 #include "MessagePump.h"
 #include "platform/AtomicFile.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/SampleMissingPopup.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/SampleMissingPopup.h"
 
 namespace
 {

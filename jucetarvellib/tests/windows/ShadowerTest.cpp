@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "graphics/ShadowEffect.h"
-#include "widgets/buttons/ButtonBase.h"
-#include "widgets/status/Shadower.h"
+#include "core/graphics/ShadowEffect.h"
+#include "core/widgets/buttons/ButtonBase.h"
+#include "core/widgets/status/Shadower.h"
 
 namespace
 {

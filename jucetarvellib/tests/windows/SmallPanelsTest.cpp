@@ -5,11 +5,11 @@
 #include <regex>
 
 #include "BuilderTestSupport.h"
-#include "widgets/meters/CpuMeter.h"
-#include "widgets/windows/AboutPanel.h"
-#include "widgets/windows/SampleMissingPopup.h"
-#include "widgets/windows/TextInputPopup.h"
-#include "widgets/windows/WebBrowser.h"
+#include "core/widgets/meters/CpuMeter.h"
+#include "core/widgets/windows/AboutPanel.h"
+#include "core/widgets/windows/SampleMissingPopup.h"
+#include "core/widgets/windows/TextInputPopup.h"
+#include "core/widgets/windows/WebBrowser.h"
 
 namespace
 {

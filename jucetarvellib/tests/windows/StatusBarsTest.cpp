@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "BuilderTestSupport.h"
-#include "widgets/status/StatusBarControlled.h"
-#include "widgets/status/StatusBars.h"
+#include "core/widgets/status/StatusBarControlled.h"
+#include "core/widgets/status/StatusBars.h"
 #include "MessagePump.h"
 
 namespace

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "widgets/windows/PopupsHelper.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/TextInputPopup.h"
+#include "core/widgets/windows/PopupsHelper.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/TextInputPopup.h"
 
 namespace
 {

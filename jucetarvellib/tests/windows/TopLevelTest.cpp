@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/windows/TWindow.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/windows/TWindow.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "BuilderTestSupport.h"
-#include "component/IResizableView.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "widgets/windows/CornerComponents.h"
-#include "widgets/windows/WindowResizerButtons.h"
+#include "core/component/IResizableView.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/widgets/windows/CornerComponents.h"
+#include "core/widgets/windows/WindowResizerButtons.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "OnScreenSupport.h"
-#include "dialogs/OkCancelDialog.h"
-#include "dialogs/TarvelDialog.h"
+#include "core/dialogs/OkCancelDialog.h"
+#include "core/dialogs/TarvelDialog.h"
 
 namespace
 {

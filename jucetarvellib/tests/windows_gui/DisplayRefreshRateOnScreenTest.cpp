@@ -3,7 +3,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "graphics/DisplayRefreshRate.h"
+#include "core/graphics/DisplayRefreshRate.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "OnScreenSupport.h"
 #include "StoreTestSupport.h"
-#include "widgets/lists/DraggableSlot.h"
-#include "widgets/lists/SCList.h"
+#include "core/lists/DraggableSlot.h"
+#include "core/lists/SCList.h"
 #include "XServerPointer.h"
 
 namespace

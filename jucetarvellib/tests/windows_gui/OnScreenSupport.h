@@ -12,7 +12,7 @@
 #include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
 
-#include "signals/Signals.h"
+#include "language/signals/Signals.h"
 #include "MessagePump.h"
 
 namespace OnScreen

@@ -8,10 +8,10 @@
 
 #include "BuilderTestSupport.h"
 #include "OnScreenSupport.h"
-#include "builder/rest/RestFamilies.h"
-#include "widgets/selectors/ColorSelector.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/TextInputPopup.h"
+#include "rest/builder/RestFamilies.h"
+#include "rest/widgets/selectors/ColorSelector.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/TextInputPopup.h"
 
 namespace
 {

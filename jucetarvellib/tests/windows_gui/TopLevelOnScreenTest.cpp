@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "OnScreenSupport.h"
-#include "widgets/textbox/TextBox.h"
-#include "component/AccessibilityLayers.h"
-#include "widgets/windows/TTopLevelComponent.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/component/AccessibilityLayers.h"
+#include "core/widgets/windows/TTopLevelComponent.h"
 
 namespace
 {

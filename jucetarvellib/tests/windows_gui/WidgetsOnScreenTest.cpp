@@ -8,10 +8,10 @@
 
 #include "StoreTestSupport.h"
 #include "OnScreenSupport.h"
-#include "widgets/curves/CurveViews.h"
-#include "widgets/curves/VocalFilterComponentXY.h"
-#include "widgets/highlight/HighlightMenu.h"
-#include "widgets/windows/CornerComponents.h"
+#include "rest/widgets/curves/CurveViews.h"
+#include "rest/widgets/curves/VocalFilterComponentXY.h"
+#include "core/widgets/highlight/HighlightMenu.h"
+#include "core/widgets/windows/CornerComponents.h"
 #include "XServerPointer.h"
 
 namespace

@@ -10,7 +10,7 @@
 
 #include "OnScreenSupport.h"
 #include "XServerPointer.h"
-#include "graphics/WindowPaintPacer.h"
+#include "core/graphics/WindowPaintPacer.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "StoreTestSupport.h"
-#include "widgets/curves/FunctionEditor.h"
-#include "widgets/knobs/OpenGLSlider.h"
-#include "widgets/localpresets/CopyBlockComponent.h"
-#include "widgets/zirazroll/StepZirazRoll.h"
+#include "rest/widgets/curves/FunctionEditor.h"
+#include "core/widgets/knobs/OpenGLSlider.h"
+#include "rest/localpresets/CopyBlockComponent.h"
+#include "rest/widgets/zirazroll/StepZirazRoll.h"
 
 namespace
 {

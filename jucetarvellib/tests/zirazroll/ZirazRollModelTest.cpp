@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/zirazroll/FreeZirazRollModel.h"
+#include "rest/widgets/zirazroll/FreeZirazRollModel.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "StoreTestSupport.h"
-#include "widgets/windows/MessagePopup.h"
-#include "widgets/zirazroll/FreeVelocityRoll.h"
-#include "widgets/zirazroll/FreeZirazRoll.h"
-#include "widgets/zirazroll/FreeZirazRollMidiImport.h"
-#include "widgets/zirazroll/FreeZirazRollRangeDisplay.h"
+#include "core/widgets/windows/MessagePopup.h"
+#include "rest/widgets/zirazroll/FreeVelocityRoll.h"
+#include "rest/widgets/zirazroll/FreeZirazRoll.h"
+#include "rest/widgets/zirazroll/FreeZirazRollMidiImport.h"
+#include "rest/widgets/zirazroll/FreeZirazRollRangeDisplay.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "PeerWindow.h"
 #include "StoreTestSupport.h"
-#include "widgets/zirazroll/FreeVelocityRoll.h"
-#include "widgets/zirazroll/FreeZirazRoll.h"
+#include "rest/widgets/zirazroll/FreeVelocityRoll.h"
+#include "rest/widgets/zirazroll/FreeZirazRoll.h"
 
 using namespace std::chrono_literals;
 using namespace BuilderTestSupport;

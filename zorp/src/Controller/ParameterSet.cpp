@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "CLog.h"
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 #include "Controller/MessageThreadCheck.h"
 
 namespace Tarvel::Baltaro

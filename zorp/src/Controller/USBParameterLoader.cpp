@@ -20,9 +20,9 @@
 #include "CLog.h"
 #include "Resources.h"
 #include "Controller/MapNumbers.h"
-#include "language/SShared.h"
-#include "language/UIBuilderUtils.h"
-#include "language/XMLUtils.h"
+#include "language/description/SShared.h"
+#include "language/description/UIBuilderUtils.h"
+#include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 #include "math/mapping/PotardMappingFactory.h"
 

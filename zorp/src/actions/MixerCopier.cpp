@@ -3,9 +3,9 @@
 #include <boost/signals2/signal.hpp>
 
 #include "CException.h"
-#include "binding/ParametersAttributes.h"
-#include "builder/UIBuilder.h"
-#include "language/SShared.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/builder/UIBuilder.h"
+#include "language/description/SShared.h"
 
 namespace Tarvel::Baltaro
 {

@@ -16,9 +16,9 @@
 
 #include <rapidxml.hpp>
 
-#include "binding/IViewControlled.h"
-#include "component/SmartComponent.h"
-#include "signals/Signals.h"
+#include "core/binding/IViewControlled.h"
+#include "core/component/SmartComponent.h"
+#include "language/signals/Signals.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -1,10 +1,10 @@
 #include "actions/ParamTabbedGroup.h"
 
-#include "binding/IParameterController.h"
-#include "binding/ParametersAttributes.h"
-#include "builder/ActionTagTable.h"
-#include "builder/UIBuilder.h"
-#include "language/SShared.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/builder/ActionTagTable.h"
+#include "core/builder/UIBuilder.h"
+#include "language/description/SShared.h"
 
 namespace Tarvel::Baltaro
 {

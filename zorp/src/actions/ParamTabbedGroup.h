@@ -13,8 +13,8 @@
 
 #include <rapidxml.hpp>
 
-#include "actions/pages/TabbedGroup.h"
-#include "binding/IViewControlled.h"
+#include "core/actions/pages/TabbedGroup.h"
+#include "core/binding/IViewControlled.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

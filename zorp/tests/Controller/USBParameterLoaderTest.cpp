@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Controller/USBParameterLoader.h"
-#include "language/SShared.h"
+#include "language/description/SShared.h"
 #include "TestSupport.h"
 
 namespace

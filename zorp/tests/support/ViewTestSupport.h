@@ -11,7 +11,7 @@
 #include "ControllerEnvironment.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
-#include "graphics/TLookAndFeel.h"
+#include "core/graphics/TLookAndFeel.h"
 
 namespace ViewTest
 {

@@ -2,7 +2,7 @@
 // held-back shrink, the shared duration and the zero duration.
 #include "AnimationFixture.h"
 
-#include "actions/animation/ComponentAnimator.h"
+#include "core/actions/animation/ComponentAnimator.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // requests, cancelling, pausing, reversing, a single frame and the declaration errors.
 #include "AnimationFixture.h"
 
-#include "actions/animation/Animation.h"
+#include "core/actions/animation/Animation.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // refuses.
 #include "AnimationFixture.h"
 
-#include "actions/animation/FunctionGenerator.h"
+#include "core/actions/animation/FunctionGenerator.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // tick, the shortest step counts, the proxy knob's frame, and the declarations it refuses.
 #include "AnimationFixture.h"
 
-#include "actions/animation/KnobMover.h"
+#include "core/actions/animation/KnobMover.h"
 
 namespace
 {

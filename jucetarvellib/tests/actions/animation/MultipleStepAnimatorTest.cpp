@@ -2,7 +2,7 @@
 // the Position parameter at load and components without a size.
 #include "AnimationFixture.h"
 
-#include "actions/animation/MultipleStepComponentAnimator.h"
+#include "core/actions/animation/MultipleStepComponentAnimator.h"
 
 namespace
 {

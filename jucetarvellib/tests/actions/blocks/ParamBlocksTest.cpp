@@ -7,9 +7,9 @@
 #include "SignalsTestSupport.h"
 #include "ValueActionsSupport.h"
 #include "CException.h"
-#include "actions/blocks/ParamBlockModifier.h"
-#include "actions/blocks/ParamBlockSelector.h"
-#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "rest/actions/blocks/ParamBlockModifier.h"
+#include "rest/actions/blocks/ParamBlockSelector.h"
+#include "rest/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "SignalsTestSupport.h"
 #include "ValueActionsSupport.h"
 #include "CException.h"
-#include "actions/blocks/ParamCopier.h"
+#include "rest/actions/blocks/ParamCopier.h"
 
 namespace
 {

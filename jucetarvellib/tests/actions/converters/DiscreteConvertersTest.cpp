@@ -2,9 +2,9 @@
 // the constant and the declaration errors.
 #include "BehaviourFixture.h"
 
-#include "actions/converters/DiscreteConstantConverter.h"
-#include "actions/converters/DiscreteParamConverter.h"
-#include "actions/converters/DiscreteSignalConverter.h"
+#include "core/actions/converters/DiscreteConstantConverter.h"
+#include "core/actions/converters/DiscreteParamConverter.h"
+#include "core/actions/converters/DiscreteSignalConverter.h"
 
 namespace
 {

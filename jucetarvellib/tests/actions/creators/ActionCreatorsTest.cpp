@@ -2,13 +2,13 @@
 // action factory, over parameters the builder resolves by name.
 #include "BuilderTestSupport.h"
 #include "ValueActionsSupport.h"
-#include "actions/ComponentFlasher.h"
-#include "actions/values/ABComparison.h"
-#include "actions/values/ExclusiveComboboxValue.h"
-#include "actions/values/Expression.h"
-#include "actions/values/LinkedComponentParamDispatcher.h"
-#include "actions/values/UnisonPolyConstrainer.h"
-#include "actions/values/ViewLinked.h"
+#include "core/actions/ComponentFlasher.h"
+#include "core/actions/values/ABComparison.h"
+#include "core/actions/values/ExclusiveComboboxValue.h"
+#include "core/actions/values/Expression.h"
+#include "core/actions/values/LinkedComponentParamDispatcher.h"
+#include "core/actions/values/UnisonPolyConstrainer.h"
+#include "core/actions/values/ViewLinked.h"
 
 namespace
 {

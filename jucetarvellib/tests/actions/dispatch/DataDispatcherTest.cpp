@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "actions/dispatch/DataDispatcher.h"
+#include "core/actions/dispatch/DataDispatcher.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // visible component.
 #include "BehaviourFixture.h"
 
-#include "actions/dispatch/MouseDispatcher.h"
-#include "actions/dispatch/MultiComponentListener.h"
+#include "core/actions/dispatch/MouseDispatcher.h"
+#include "core/actions/dispatch/MultiComponentListener.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The signal dispatcher built from descriptions: its modes, its sending and its errors.
 #include "BehaviourFixture.h"
 
-#include "actions/dispatch/SignalDispatcher.h"
+#include "core/actions/dispatch/SignalDispatcher.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "widgets/Easing.h"
+#include "core/widgets/Easing.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // declaration errors.
 #include "BehaviourFixture.h"
 
-#include "actions/envelope/EnvelopePanelManagers.h"
+#include "rest/actions/envelope/EnvelopePanelManagers.h"
 
 namespace
 {

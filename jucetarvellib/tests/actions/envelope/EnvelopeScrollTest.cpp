@@ -2,11 +2,11 @@
 // zoom, over an editor of the test's own that offers the scroll interface and owns a point.
 #include "BehaviourFixture.h"
 
-#include "widgets/points/IMouseBoundsScrollComp.h"
-#include "actions/envelope/MouseBoundsScroll.h"
-#include "actions/envelope/MultiEnvAutoZoom.h"
-#include "widgets/points/DraggablePoint.h"
-#include "widgets/rulers/TimeRuler.h"
+#include "rest/widgets/points/IMouseBoundsScrollComp.h"
+#include "rest/actions/envelope/MouseBoundsScroll.h"
+#include "rest/actions/envelope/MultiEnvAutoZoom.h"
+#include "rest/widgets/points/DraggablePoint.h"
+#include "rest/widgets/rulers/TimeRuler.h"
 
 namespace
 {

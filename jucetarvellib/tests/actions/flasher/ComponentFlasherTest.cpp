@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "ValueActionsSupport.h"
-#include "actions/ComponentFlasher.h"
-#include "graphics/AttributesHolder.h"
+#include "core/actions/ComponentFlasher.h"
+#include "core/graphics/AttributesHolder.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // signals, the multi-selection, the end of a paste and the icons' modes, texts and flashes.
 #include "BehaviourFixture.h"
 
-#include "actions/groups/CopySelector.h"
-#include "widgets/buttons/CopyIcon.h"
+#include "core/actions/groups/CopySelector.h"
+#include "core/widgets/buttons/CopyIcon.h"
 
 namespace
 {

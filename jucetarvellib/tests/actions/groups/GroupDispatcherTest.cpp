@@ -2,8 +2,8 @@
 // and emptiness reports, and the linked groups in copy and offset modes.
 #include "BehaviourFixture.h"
 
-#include "actions/groups/GroupDispatcher.h"
-#include "graphics/StrokeDrawable.h"
+#include "core/actions/groups/GroupDispatcher.h"
+#include "core/graphics/StrokeDrawable.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // new group copied by the preset manager, and the declaration errors.
 #include "BehaviourFixture.h"
 
-#include "actions/groups/GroupVoiceManager.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/actions/groups/GroupVoiceManager.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace
 {

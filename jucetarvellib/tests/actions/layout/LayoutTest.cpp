@@ -7,8 +7,8 @@
 #include "SignalsTestSupport.h"
 #include "ValueActionsSupport.h"
 #include "CException.h"
-#include "actions/layout/AnimatedLayout.h"
-#include "actions/layout/Layout.h"
+#include "core/actions/layout/AnimatedLayout.h"
+#include "core/actions/layout/Layout.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 // the remove menu through its scripted runner, the assignment signals and the group wiring.
 #include "BehaviourFixture.h"
 
-#include "actions/modulation/ModulationManager.h"
-#include "binding/ModulationManagerDest.h"
-#include "widgets/buttons/ButtonControlled.h"
-#include "widgets/buttons/ModulableButton.h"
+#include "core/actions/modulation/ModulationManager.h"
+#include "core/binding/ModulationManagerDest.h"
+#include "core/widgets/buttons/ButtonControlled.h"
+#include "core/widgets/buttons/ModulableButton.h"
 
 namespace
 {

@@ -8,12 +8,12 @@
 #include "SignalsTestSupport.h"
 #include "ValueActionsSupport.h"
 #include "CException.h"
-#include "actions/layout/Layout.h"
-#include "actions/pages/ResizableTabbedGroup.h"
-#include "actions/pages/SlidingTabbedGroupControlled.h"
-#include "actions/pages/TabbedGroup.h"
-#include "component/BlurableComponent.h"
-#include "widgets/buttons/ButtonBase.h"
+#include "core/actions/layout/Layout.h"
+#include "core/actions/pages/ResizableTabbedGroup.h"
+#include "core/actions/pages/SlidingTabbedGroupControlled.h"
+#include "core/actions/pages/TabbedGroup.h"
+#include "core/component/BlurableComponent.h"
+#include "core/widgets/buttons/ButtonBase.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // form, relative placement rules and the declaration errors.
 #include "BehaviourFixture.h"
 
-#include "actions/positioning/Positionner.h"
-#include "actions/positioning/PositionnerControlled.h"
-#include "actions/positioning/RelativePositionner.h"
+#include "core/actions/positioning/Positionner.h"
+#include "core/actions/positioning/PositionnerControlled.h"
+#include "core/actions/positioning/RelativePositionner.h"
 
 namespace
 {

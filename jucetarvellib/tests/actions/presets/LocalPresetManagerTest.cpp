@@ -4,7 +4,7 @@
 // declaration errors.
 #include "BehaviourFixture.h"
 
-#include "actions/presets/LocalPresetManager.h"
+#include "rest/actions/presets/LocalPresetManager.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // reloads of one path, path values, and the declaration errors.
 #include "BehaviourFixture.h"
 
-#include "actions/presets/MiniPresetManager.h"
-#include "widgets/windows/MessagePopup.h"
+#include "rest/actions/presets/MiniPresetManager.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SignalsTestSupport.h"
-#include "language/ShortcutStrings.h"
+#include "language/description/ShortcutStrings.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ValueActionsSupport.h"
-#include "actions/values/ABComparison.h"
+#include "core/actions/values/ABComparison.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ValueActionsSupport.h"
-#include "actions/values/ExclusiveComboboxValue.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/actions/values/ExclusiveComboboxValue.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ValueActionsSupport.h"
-#include "actions/values/Expression.h"
-#include "language/XMLUtils.h"
+#include "core/actions/values/Expression.h"
+#include "language/description/XMLUtils.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "ValueActionsSupport.h"
-#include "actions/values/LinkedComponentParamDispatcher.h"
-#include "actions/values/ViewLinked.h"
-#include "binding/ParametersAttributes.h"
+#include "core/actions/values/LinkedComponentParamDispatcher.h"
+#include "core/actions/values/ViewLinked.h"
+#include "core/binding/ParametersAttributes.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ValueActionsSupport.h"
-#include "actions/values/UnisonPolyConstrainer.h"
+#include "core/actions/values/UnisonPolyConstrainer.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "gui/app/ConsoleDialog.h"
 
-#include "dialogs/TarvelDialog.h"
+#include "core/dialogs/TarvelDialog.h"
 
 namespace Tarvel::Baltaro
 {

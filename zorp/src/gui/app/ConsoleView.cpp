@@ -1,7 +1,7 @@
 #include "gui/app/ConsoleView.h"
 
 #include "platform/DesktopWindows.h"
-#include "widgets/windows/TTopLevelComponent.h"
+#include "core/widgets/windows/TTopLevelComponent.h"
 
 namespace Tarvel::Baltaro
 {

@@ -8,13 +8,13 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "binding/ParametersAttributes.h"
-#include "builder/UIBuilder.h"
-#include "graphics/TColour.h"
-#include "graphics/gl/GLHelpers.h"
-#include "graphics/gl/OpenGLRenderContext.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/builder/UIBuilder.h"
+#include "core/graphics/TColour.h"
+#include "core/graphics/gl/GLHelpers.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 
 namespace Tarvel::Baltaro
 {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "widgets/meters/SoftVuMeter.h"
+#include "core/widgets/meters/SoftVuMeter.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "CException.h"
-#include "language/XMLUtils.h"
+#include "language/description/XMLUtils.h"
 
 namespace Tarvel::Baltaro
 {

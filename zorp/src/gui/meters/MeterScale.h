@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 
 namespace Tarvel::Baltaro
 {

@@ -6,7 +6,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "widgets/buttons/IButton.h"
+#include "core/widgets/buttons/IButton.h"
 
 namespace Tarvel::Baltaro
 {

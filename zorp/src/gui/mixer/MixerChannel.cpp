@@ -10,12 +10,12 @@
 
 #include "CLog.h"
 #include "actions/WritePause.h"
-#include "binding/ParametersAttributes.h"
-#include "builder/UIBuilder.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/builder/UIBuilder.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/parameters/USBParameterController.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 
 namespace Tarvel::Baltaro
 {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "CLog.h"
-#include "widgets/layout/ZoomableComponent.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 
 namespace Tarvel::Baltaro
 {

@@ -17,7 +17,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 #include "gui/mixer/IMixerStrip.h"
 
 namespace Tarvel::Baltaro

@@ -8,7 +8,7 @@
 #include "CLog.h"
 #include "Controller/Names/AudioServerNames.h"
 #include "gui/mixer/MixerComponent.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace Tarvel::Baltaro
 {

@@ -22,7 +22,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Controller/Names/ChannelNames.h"
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 
 namespace Tarvel::Baltaro
 {

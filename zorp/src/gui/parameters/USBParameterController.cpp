@@ -13,7 +13,7 @@
 #include "Controller/App/BaltaroController.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
-#include "binding/IViewControlled.h"
+#include "core/binding/IViewControlled.h"
 #include "math/mapping/ValueFormatting.h"
 
 namespace Tarvel::Baltaro

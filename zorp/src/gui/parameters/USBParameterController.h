@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/IParameterController.h"
+#include "core/binding/IParameterController.h"
 #include "math/mapping/PotardMappingHolder.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

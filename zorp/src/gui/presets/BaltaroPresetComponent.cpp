@@ -5,11 +5,11 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "binding/IParameterController.h"
-#include "binding/ParametersAttributes.h"
-#include "language/SShared.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/ParametersAttributes.h"
+#include "language/description/SShared.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace Tarvel::Baltaro
 {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "binding/IViewControlled.h"
-#include "component/SmartComponent.h"
+#include "core/binding/IViewControlled.h"
+#include "core/component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib
 {

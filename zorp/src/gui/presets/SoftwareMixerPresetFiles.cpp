@@ -9,7 +9,7 @@
 #include "Controller/App/BaltaroController.h"
 #include "Controller/Presets/PresetFileCommands.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
-#include "widgets/buttons/IButton.h"
+#include "core/widgets/buttons/IButton.h"
 
 namespace Tarvel::Baltaro
 {

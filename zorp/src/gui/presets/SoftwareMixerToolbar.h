@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "binding/IViewControlled.h"
-#include "component/SmartComponent.h"
+#include "core/binding/IViewControlled.h"
+#include "core/component/SmartComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
-#include "widgets/windows/PopupsHelper.h"
+#include "core/widgets/windows/PopupsHelper.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -4,11 +4,11 @@
 
 #include "CException.h"
 #include "XmlTools.h"
-#include "binding/IParameterController.h"
-#include "binding/ParametersAttributes.h"
-#include "builder/UIBuilder.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/builder/UIBuilder.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 
 namespace Tarvel::Baltaro
 {

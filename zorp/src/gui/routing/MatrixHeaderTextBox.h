@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "binding/IViewControlled.h"
-#include "widgets/layout/CustomShapedComponent.h"
-#include "widgets/textbox/TextBoxControlled.h"
+#include "core/binding/IViewControlled.h"
+#include "core/widgets/layout/CustomShapedComponent.h"
+#include "core/widgets/textbox/TextBoxControlled.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

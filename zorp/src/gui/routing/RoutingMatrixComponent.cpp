@@ -7,12 +7,12 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "builder/UIBuilder.h"
-#include "graphics/TColour.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
-#include "widgets/TextTooltipManager.h"
-#include "widgets/layout/CustomShapedComponent.h"
+#include "core/builder/UIBuilder.h"
+#include "core/graphics/TColour.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
+#include "core/widgets/TextTooltipManager.h"
+#include "core/widgets/layout/CustomShapedComponent.h"
 
 namespace Tarvel::Baltaro
 {

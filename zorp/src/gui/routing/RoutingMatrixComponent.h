@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "widgets/buttons/ButtonControlled.h"
+#include "core/widgets/buttons/ButtonControlled.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -10,8 +10,8 @@
 
 #include "WithBaltaroFader.h"
 #include "WithLimiter.h"
-#include "widgets/sliders/composed/SliderCreatorTable.h"
-#include "widgets/sliders/composed/SliderFeatureSets.h"
+#include "core/widgets/sliders/composed/SliderCreatorTable.h"
+#include "core/widgets/sliders/composed/SliderFeatureSets.h"
 
 namespace Tarvel::Baltaro
 {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "widgets/sliders/composed/Sliders.h"
+#include "core/widgets/sliders/composed/Sliders.h"
 
 namespace Tarvel::Baltaro
 {

@@ -1,7 +1,7 @@
 #include "BaltaroSliderFactory.h"
 
 #include "BaltaroSliderCreators.h"
-#include "widgets/sliders/composed/SliderFactoryExtension.h"
+#include "core/widgets/sliders/composed/SliderFactoryExtension.h"
 
 namespace Tarvel::Baltaro
 {

@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "CException.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
-#include "graphics/TColour.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/sliders/ISlider.h"
-#include "widgets/sliders/SliderValueModel.h"
-#include "widgets/sliders/features/FeatureSupport.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
+#include "core/graphics/TColour.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/sliders/ISlider.h"
+#include "core/widgets/sliders/SliderValueModel.h"
+#include "core/widgets/sliders/features/FeatureSupport.h"
 
 namespace Tarvel::JuceTarvelLib::Baltaro
 {

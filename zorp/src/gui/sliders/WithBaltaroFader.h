@@ -13,9 +13,9 @@
 
 #include <rapidxml.hpp>
 
-#include "graphics/AttributesHolder.h"
-#include "widgets/sliders/features/SliderFeature.h"
-#include "widgets/sliders/views/PaintCache.h"
+#include "core/graphics/AttributesHolder.h"
+#include "core/widgets/sliders/features/SliderFeature.h"
+#include "core/widgets/sliders/views/PaintCache.h"
 
 namespace Tarvel::JuceTarvelLib
 {

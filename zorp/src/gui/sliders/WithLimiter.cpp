@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "binding/ParametersAttributes.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
-#include "graphics/TColour.h"
-#include "widgets/sliders/ISlider.h"
-#include "widgets/sliders/features/FeatureSupport.h"
+#include "core/binding/ParametersAttributes.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
+#include "core/graphics/TColour.h"
+#include "core/widgets/sliders/ISlider.h"
+#include "core/widgets/sliders/features/FeatureSupport.h"
 
 namespace Tarvel::Baltaro
 {

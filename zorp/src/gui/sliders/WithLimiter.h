@@ -12,9 +12,9 @@
 
 #include <rapidxml.hpp>
 
-#include "graphics/AttributesHolder.h"
-#include "widgets/sliders/SliderValueModel.h"
-#include "widgets/sliders/features/SliderFeature.h"
+#include "core/graphics/AttributesHolder.h"
+#include "core/widgets/sliders/SliderValueModel.h"
+#include "core/widgets/sliders/features/SliderFeature.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -9,11 +9,11 @@
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
 #include "Resources.h"
-#include "graphics/TLookAndFeel.h"
-#include "builder/UIBuilder.h"
+#include "core/graphics/TLookAndFeel.h"
+#include "core/builder/UIBuilder.h"
 #include "gui/toolbar/ChooserFolders.h"
 #include "gui/toolbar/IWindowSizes.h"
-#include "widgets/buttons/Button.h"
+#include "core/widgets/buttons/Button.h"
 
 namespace Tarvel::Baltaro
 {

@@ -16,7 +16,7 @@
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

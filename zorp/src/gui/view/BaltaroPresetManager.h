@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Controller/Preferences.h"
-#include "presets/manager/IPresetManager.h"
+#include "core/presets/manager/IPresetManager.h"
 
 namespace Tarvel::Baltaro
 {

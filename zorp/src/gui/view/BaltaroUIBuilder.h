@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "builder/UIBuilder.h"
+#include "core/builder/UIBuilder.h"
 
 namespace Tarvel::Baltaro
 {

@@ -11,16 +11,16 @@
 #include "CLog.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
-#include "actions/ComponentFlasher.h"
-#include "component/AccessibilityLayers.h"
-#include "component/SmartComponent.h"
-#include "signals/Signals.h"
-#include "graphics/TarvelImageManager.h"
-#include "midi/BasicMidiAssignmentManager.h"
+#include "core/actions/ComponentFlasher.h"
+#include "core/component/AccessibilityLayers.h"
+#include "core/component/SmartComponent.h"
+#include "language/signals/Signals.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/midi/BasicMidiAssignmentManager.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/toolbar/ChooserFolders.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace Tarvel::Baltaro
 {

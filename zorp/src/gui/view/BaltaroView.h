@@ -24,8 +24,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Controller/App/IBaltaroView.h"
-#include "view/BaseView.h"
-#include "view/ViewComp.h"
+#include "core/view/BaseView.h"
+#include "core/view/ViewComp.h"
 #include "gui/view/BaltaroPresetManager.h"
 #include "gui/view/BaltaroUIBuilder.h"
 #include "gui/toolbar/IWindowSizes.h"

@@ -8,7 +8,7 @@
 #include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
-#include "binding/IViewControlled.h"
+#include "core/binding/IViewControlled.h"
 #include "gui/names/ChannelNamesView.h"
 
 namespace Tarvel::Baltaro

@@ -4,12 +4,12 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "binding/IParameterController.h"
-#include "binding/ParametersAttributes.h"
-#include "builder/UIBuilder.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
-#include "widgets/textbox/TextBoxAttribute.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/builder/UIBuilder.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
+#include "core/widgets/textbox/TextBoxAttribute.h"
 
 namespace Tarvel::Baltaro
 {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "widgets/textbox/TextBoxControlled.h"
+#include "core/widgets/textbox/TextBoxControlled.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "CException.h"
-#include "binding/IParameterController.h"
-#include "binding/ParametersAttributes.h"
-#include "builder/UIBuilder.h"
-#include "graphics/TColour.h"
-#include "language/SShared.h"
-#include "language/XMLUtils.h"
+#include "core/binding/IParameterController.h"
+#include "core/binding/ParametersAttributes.h"
+#include "core/builder/UIBuilder.h"
+#include "core/graphics/TColour.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
 #include "math/mapping/PotardMappingFactory.h"
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "binding/IViewControlled.h"
-#include "component/SmartComponent.h"
+#include "core/binding/IViewControlled.h"
+#include "core/component/SmartComponent.h"
 #include "math/mapping/PotardMappingHolder.h"
 
 namespace Tarvel::JuceTarvelLib

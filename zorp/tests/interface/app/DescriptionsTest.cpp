@@ -14,9 +14,9 @@
 #include "gui/app/ConsoleView.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/sliders/WithBaltaroFader.h"
-#include "widgets/windows/AboutPanel.h"
-#include "widgets/windows/MessagePopup.h"
-#include "widgets/windows/TTopLevelComponent.h"
+#include "core/widgets/windows/AboutPanel.h"
+#include "core/widgets/windows/MessagePopup.h"
+#include "core/widgets/windows/TTopLevelComponent.h"
 
 namespace
 {

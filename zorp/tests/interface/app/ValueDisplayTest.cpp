@@ -13,8 +13,8 @@
 #include "ViewTestSupport.h"
 #include "Resources.h"
 #include "gui/app/ConsoleView.h"
-#include "widgets/ParamTextDisplay.h"
-#include "widgets/sliders/ISlider.h"
+#include "core/widgets/ParamTextDisplay.h"
+#include "core/widgets/sliders/ISlider.h"
 
 namespace
 {

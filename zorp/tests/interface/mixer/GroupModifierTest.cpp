@@ -7,7 +7,7 @@
 #include "ViewFixture.h"
 #include "gui/mixer/GroupModifier.h"
 #include "gui/view/BaltaroUIBuilder.h"
-#include "widgets/buttons/IButton.h"
+#include "core/widgets/buttons/IButton.h"
 
 namespace
 {

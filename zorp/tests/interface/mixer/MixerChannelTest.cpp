@@ -8,7 +8,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "StripFixture.h"
-#include "signals/Signals.h"
+#include "language/signals/Signals.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "gui/app/ConsoleView.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/names/ChannelNamesView.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace
 {

@@ -22,11 +22,11 @@
 #include "TestSupport.h"
 #include "WaitUntil.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/buttons/IButton.h"
-#include "widgets/textbox/TextBox.h"
-#include "widgets/windows/MessagePopup.h"
-#include "widgets/windows/TTopLevelComponent.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/buttons/IButton.h"
+#include "core/widgets/textbox/TextBox.h"
+#include "core/widgets/windows/MessagePopup.h"
+#include "core/widgets/windows/TTopLevelComponent.h"
 
 namespace
 {

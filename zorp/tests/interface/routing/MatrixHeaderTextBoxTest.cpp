@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixture.h"
-#include "graphics/gl/OpenGLRenderContext.h"
+#include "core/graphics/gl/OpenGLRenderContext.h"
 #include "gui/routing/MatrixHeaderTextBox.h"
 #include "gui/view/BaltaroUIBuilder.h"
 

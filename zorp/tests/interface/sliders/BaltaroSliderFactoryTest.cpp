@@ -5,8 +5,8 @@
 
 #include "BaltaroSliderFixture.h"
 #include "gui/sliders/BaltaroSliderFactory.h"
-#include "widgets/sliders/composed/Sliders.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "core/widgets/sliders/composed/Sliders.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "ImageFixtures.h"
 #include "FeatureTestSupport.h"
 #include "gui/sliders/BaltaroFeatureSets.h"
-#include "graphics/TarvelImageManager.h"
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/graphics/TarvelImageManager.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 
 namespace BaltaroSliderTest
 {

@@ -6,7 +6,7 @@
 
 #include "BaltaroSliderFixture.h"
 #include "gui/sliders/BaltaroSliderCreators.h"
-#include "widgets/sliders/views/SoftKnob.h"
+#include "core/widgets/sliders/views/SoftKnob.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "gui/sliders/WithLimiter.h"
 #include "gui/view/BaltaroPresetManager.h"
 #include "gui/view/BaltaroUIBuilder.h"
-#include "widgets/sliders/ISlider.h"
+#include "core/widgets/sliders/ISlider.h"
 
 namespace
 {

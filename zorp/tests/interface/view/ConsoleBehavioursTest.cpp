@@ -5,16 +5,16 @@
 #include <string>
 
 #include "ViewFixture.h"
-#include "actions/converters/DiscreteConstantConverter.h"
-#include "actions/converters/DiscreteParamConverter.h"
-#include "actions/converters/DiscreteSignalConverter.h"
-#include "actions/dispatch/DataDispatcher.h"
-#include "actions/dispatch/MouseDispatcher.h"
-#include "actions/dispatch/MultiComponentListener.h"
-#include "actions/dispatch/SignalDispatcher.h"
-#include "actions/positioning/PositionnerControlled.h"
-#include "actions/positioning/RelativePositionner.h"
-#include "component/SmartComponent.h"
+#include "core/actions/converters/DiscreteConstantConverter.h"
+#include "core/actions/converters/DiscreteParamConverter.h"
+#include "core/actions/converters/DiscreteSignalConverter.h"
+#include "core/actions/dispatch/DataDispatcher.h"
+#include "core/actions/dispatch/MouseDispatcher.h"
+#include "core/actions/dispatch/MultiComponentListener.h"
+#include "core/actions/dispatch/SignalDispatcher.h"
+#include "core/actions/positioning/PositionnerControlled.h"
+#include "core/actions/positioning/RelativePositionner.h"
+#include "core/component/SmartComponent.h"
 
 namespace
 {

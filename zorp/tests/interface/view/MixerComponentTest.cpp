@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "component/SmartComponent.h"
+#include "core/component/SmartComponent.h"
 #include "FakeStrip.h"
 #include "gui/mixer/MixerComponent.h"
-#include "widgets/layout/ZoomableComponent.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "binding/IViewControlled.h"
+#include "core/binding/IViewControlled.h"
 #include "ViewTestSupport.h"
 #include "gui/parameters/USBParameterController.h"
 #include "math/mapping/ValueFormatting.h"

@@ -9,7 +9,7 @@
 #include "Controller/Interfaces/ITarvelDialog.h"
 #include "ViewFixture.h"
 #include "gui/toolbar/BaltaroToolbar.h"
-#include "widgets/buttons/Button.h"
+#include "core/widgets/buttons/Button.h"
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "component/SmartComponent.h"
-#include "signals/Signals.h"
+#include "core/component/SmartComponent.h"
+#include "language/signals/Signals.h"
 #include "FakeStrip.h"
 #include "ViewFixture.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
-#include "widgets/combobox/Combobox.h"
+#include "core/widgets/combobox/Combobox.h"
 
 namespace
 {

@@ -6,10 +6,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "builder/UIBuilder.h"
-#include "component/SmartComponent.h"
+#include "core/builder/UIBuilder.h"
+#include "core/component/SmartComponent.h"
 #include "ViewFixture.h"
-#include "graphics/TLookAndFeel.h"
+#include "core/graphics/TLookAndFeel.h"
 
 namespace
 {

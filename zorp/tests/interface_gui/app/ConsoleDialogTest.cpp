@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "dialogs/TarvelDialog.h"
+#include "core/dialogs/TarvelDialog.h"
 #include "gui/app/ConsoleDialog.h"
 #include "MessagePump.h"
 

@@ -8,7 +8,7 @@
 
 #include "ViewFixture.h"
 #include "gui/routing/RoutingMatrixComponent.h"
-#include "widgets/layout/CustomShapedComponent.h"
+#include "core/widgets/layout/CustomShapedComponent.h"
 #include "gui/view/BaltaroUIBuilder.h"
 #include "MessagePump.h"
 #include "XServerPointer.h"

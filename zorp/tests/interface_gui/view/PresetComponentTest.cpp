@@ -5,9 +5,9 @@
 #include "ViewFixture.h"
 #include "TestSupport.h"
 #include "gui/presets/BaltaroPresetComponent.h"
-#include "signals/Signals.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/textbox/TextBox.h"
+#include "language/signals/Signals.h"
+#include "core/widgets/buttons/Button.h"
+#include "core/widgets/textbox/TextBox.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "SoftwareMixerToolbarDescription.h"
 #include "ViewFixture.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
-#include "widgets/buttons/IButton.h"
-#include "widgets/layout/ZoomableComponent.h"
+#include "core/widgets/buttons/IButton.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 
 namespace
 {

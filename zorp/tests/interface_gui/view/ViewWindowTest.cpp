@@ -6,7 +6,7 @@
 
 #include "FakeStrip.h"
 #include "ViewFixture.h"
-#include "widgets/sliders/ISlider.h"
+#include "core/widgets/sliders/ISlider.h"
 
 namespace
 {

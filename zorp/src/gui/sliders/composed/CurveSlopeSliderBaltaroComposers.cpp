@@ -1,6 +1,6 @@
 // The console's feature sets on the CurveSlopeSlider view, compiled apart from the other views so that they
 // build in parallel.
-#include "widgets/sliders/views/TextSlider.h"
+#include "core/widgets/sliders/views/TextSlider.h"
 #include "gui/sliders/BaltaroFeatureSets.h"
 #include "gui/sliders/BaltaroSliderCreators.h"
 

@@ -1,6 +1,6 @@
 // The console's feature sets on the ISlider view, compiled apart from the other views so that they
 // build in parallel.
-#include "widgets/sliders/ISlider.h"
+#include "core/widgets/sliders/ISlider.h"
 #include "gui/sliders/BaltaroFeatureSets.h"
 #include "gui/sliders/BaltaroSliderCreators.h"
 

@@ -1,6 +1,6 @@
 // The console's feature sets on the SlidingKnob view, compiled apart from the other views so that they
 // build in parallel.
-#include "widgets/sliders/views/SoftImageKnob.h"
+#include "core/widgets/sliders/views/SoftImageKnob.h"
 #include "gui/sliders/BaltaroFeatureSets.h"
 #include "gui/sliders/BaltaroSliderCreators.h"
 

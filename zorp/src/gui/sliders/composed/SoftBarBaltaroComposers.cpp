@@ -1,6 +1,6 @@
 // The console's feature sets on the SoftBar view, compiled apart from the other views so that they
 // build in parallel.
-#include "widgets/sliders/views/SoftBar.h"
+#include "core/widgets/sliders/views/SoftBar.h"
 #include "gui/sliders/BaltaroFeatureSets.h"
 #include "gui/sliders/BaltaroSliderCreators.h"
 

@@ -1,0 +1,272 @@
+// Smart component: listeners, mouse, focus and keyboard events, and the focus layers.
+
+#include "core/component/SmartComponentSignals.h"
+
+#include "CLog.h"
+#include "core/component/AccessibilityLayers.h"
+#include "core/component/ShiftLock.h"
+
+namespace Tarvel::JuceTarvelLib::DeclarativeUI
+{
+
+// ---- Listeners ---------------------------------------------------------------------------------
+
+ISmartComponentListener::~ISmartComponentListener()
+{
+    m_destroying = true;
+    const auto observed = m_observed;
+    for (SmartComponent* component : observed)
+        RemoveListener(component, this);
+}
+
+void ISmartComponentListener::ForgetComponent(SmartComponent* component)
+{
+    if (component == nullptr || m_destroying)
+        return;
+    m_observed.erase(component);
+}
+
+void AddListener(SmartComponent* component, ISmartComponentListener* listener)
+{
+    TLOG("gui", CLog::Debug,
+         "Add Listeners for widget " << (component != nullptr ? component->getName() : juce::String()) << " : "
+                                     << (listener != nullptr ? listener->GetListenerName() : std::string()));
+    if (component == nullptr || listener == nullptr)
+        return;
+    listener->m_observed.insert(component);
+    auto& listeners = component->m_listeners;
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void RemoveListener(SmartComponent* component, ISmartComponentListener* listener)
+{
+    if (component != nullptr)
+    {
+        auto& listeners = component->m_listeners;
+        const auto it = std::find(listeners.begin(), listeners.end(), listener);
+        if (it != listeners.end())
+        {
+            TLOG("gui", CLog::Debug,
+                 "Remove Listeners for widget " << component->getName() << " : " << listener->GetListenerName());
+            listeners.erase(it);
+        }
+    }
+    if (listener != nullptr)
+        listener->ForgetComponent(component);
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------
+
+void SmartComponent::LogMouseEvent(const char* eventName, const juce::MouseEvent& e) const
+{
+    CLog* log = CLog::GetInstance();
+    if (!log->IsEnabled("gui_event", CLog::Info))
+        return;
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    const juce::Point<int> p = e.getEventRelativeTo(const_cast<SmartComponent*>(this)).getPosition();
+    line << eventName << " Component " << getName() << " (x:" << p.x << ",y:" << p.y << ")(w:" << getWidth()
+         << ",h:" << getHeight() << ")";
+    if (const juce::Component* parent = getParentComponent())
+        line << " Parent " << parent->getName() << " (w:" << parent->getWidth() << ",h:" << parent->getHeight() << ")";
+    line << " on component " << getName();
+    log->Write("gui_event", CLog::Info, line);
+}
+
+void SmartComponent::mouseDown(const juce::MouseEvent& e)
+{
+    if (IsShiftLockedGesture(*this, e))
+    {
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, e); });
+        return;
+    }
+    BuiltInSignals& s = SignalsStore();
+    EmitIfCreated(s.mouseDown, getName().toStdString());
+    EmitIfCreated(s.mouseDownVoid);
+    EmitIfCreated(s.mouseClick, 1);
+    LogMouseEvent("Down", e);
+    if (!isEnabled())
+        return;
+    if (!m_url.empty())
+    {
+        // Only web links leave the program.
+        const juce::URL link(juce::String::fromUTF8(m_url.c_str()));
+        const juce::String scheme = link.getScheme();
+        if (scheme.equalsIgnoreCase("http") || scheme.equalsIgnoreCase("https"))
+            link.launchInDefaultBrowser();
+        else
+            TLOG("gui", CLog::Warning, "Link " << m_url << " of component " << getName() << " is no web address");
+    }
+    if (m_clickOnMouseDown)
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, e); });
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, e); });
+}
+
+void SmartComponent::mouseUp(const juce::MouseEvent& e)
+{
+    if (IsShiftLockedGesture(*this, e))
+        return;
+    BuiltInSignals& s = SignalsStore();
+    EmitIfCreated(s.mouseUpVoid);
+    EmitIfCreated(s.mouseClick, 0);
+    LogMouseEvent("Up", e);
+    if (!isEnabled())
+        return;
+    if (!m_clickOnMouseDown && m_clickNotification)
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, e); });
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseUp(this, e); });
+}
+
+void SmartComponent::mouseMove(const juce::MouseEvent& e)
+{
+    LogMouseEvent("Move", e);
+    if (isEnabled())
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseMove(this, e); });
+}
+
+void SmartComponent::mouseDrag(const juce::MouseEvent& e)
+{
+    LogMouseEvent("Drag", e);
+    juce::Component::SafePointer<SmartComponent> self(this);
+    if (isEnabled() || IsShiftLocked(*this))
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDrag(this, e); });
+    if (self != nullptr && !IsShiftLockedGesture(*this, e))
+        EmitIfCreated(SignalsStore().componentDraggedY, e.getEventRelativeTo(this).getPosition().y);
+}
+
+void SmartComponent::mouseEnter(const juce::MouseEvent& e)
+{
+    EmitIfCreated(SignalsStore().mouseHover, 1);
+    LogMouseEvent("Enter", e);
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseEnter(this, e); });
+}
+
+void SmartComponent::mouseExit(const juce::MouseEvent& e)
+{
+    EmitIfCreated(SignalsStore().mouseHover, 0);
+    LogMouseEvent("Exit", e);
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseExit(this, e); });
+}
+
+void SmartComponent::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    EmitIfCreated(SignalsStore().mouseDoubleClickVoid);
+    LogMouseEvent("Double Click", e);
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentDoubleClicked(this, e); });
+}
+
+void SmartComponent::focusGained(FocusChangeType)
+{
+    // The focus ring of a component of the Tab order (see paintOverChildren).
+    if (m_accessibilityLayer != nullptr)
+        repaint();
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentFocusGained(this); });
+}
+
+void SmartComponent::focusLost(FocusChangeType)
+{
+    if (m_accessibilityLayer != nullptr)
+        repaint();
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentFocusLost(this); });
+}
+
+void SmartComponent::resized()
+{
+    UpdateChildrenLayout();
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentResized(this); });
+}
+
+void SmartComponent::moved()
+{
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMoved(this); });
+}
+
+juce::MouseEvent MakeSyntheticMouseEvent(juce::Point<float> position, juce::Component* eventComponent,
+                                         juce::Point<float> mouseDownPosition, juce::ModifierKeys modifiers)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    const juce::Time zero(0);
+    return juce::MouseEvent(desktop.getMainMouseSource(), position, modifiers, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            eventComponent, nullptr, zero, mouseDownPosition, zero, 0, false);
+}
+
+void SmartComponent::RepaintIfOnMouseActivity()
+{
+    if (m_repaintOnMouseActivity)
+        repaint();
+}
+
+void SmartComponent::SimulateClick(bool down, bool up)
+{
+    const juce::MouseEvent e = MakeSyntheticMouseEvent({}, this, {}, {});
+    juce::Component::SafePointer<SmartComponent> self(this);
+    if (down)
+        mouseDown(e);
+    if (self == nullptr || !up)
+        return;
+    if (down)
+    {
+        m_forcedHover = true;
+        RepaintIfOnMouseActivity();
+    }
+    mouseUp(e);
+    if (self == nullptr)
+        return;
+    if (down)
+    {
+        m_forcedHover = false;
+        RepaintIfOnMouseActivity();
+    }
+}
+
+// ---- Keyboard ----------------------------------------------------------------------------------
+
+bool SmartComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (m_accessibilityLayer != nullptr)
+    {
+        AccessibilityLayersManager* manager = m_accessibilityLayer->GetManager();
+        // Ctrl + Tab and the like are the application's shortcuts, not focus moves.
+        const juce::ModifierKeys mods = key.getModifiers();
+        if (key.getKeyCode() == juce::KeyPress::tabKey && !mods.isCtrlDown() && !mods.isAltDown() &&
+            !mods.isCommandDown())
+        {
+            const bool forward = !key.getModifiers().isShiftDown();
+            SmartComponent* next = AccessibilityLayersManager::FocusNext(this, forward);
+            if (next == nullptr && manager != nullptr)
+                next = manager->GetFirstFocusable(forward);
+            // Nothing that can take the focus: the key goes on to the parents.
+            if (!AccessibilityLayersManager::IsFocusCandidate(next))
+                return false;
+            next->grabKeyboardFocus();
+            return true;
+        }
+        if (manager != nullptr)
+            if (SmartComponent* target = manager->FindShortcut(key))
+            {
+                target->grabKeyboardFocus();
+                return true;
+            }
+    }
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (m_clickOnReturnKey)
+        {
+            SimulateClick(true, true);
+            return true;
+        }
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentReturnKeyPressed(this); });
+        return false;
+    }
+    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
+    {
+        const bool up = key.getKeyCode() == juce::KeyPress::upKey;
+        return AnyListener([&](ISmartComponentListener* l) { return l->onSmartComponentArrowKeyPressed(this, up); });
+    }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+        return AnyListener([&](ISmartComponentListener* l) { return l->onSmartComponentEscapeKeyPressed(this); });
+    return false;
+}
+
+} // namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -1,0 +1,260 @@
+// JUCE's X11 window system first, with its X headers: nothing of ours may bring in JUCE
+// before it, or the window system's declarations stay out.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include "core/graphics/WindowPaintPacer.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace juce
+{
+// JUCE's X11 peer calls these listeners' handleCommandMessage (0) on every expose, before it
+// asks for the exposed area's repaint. Its OpenGL contexts use them to redraw.
+void juce_LinuxAddRepaintListener(ComponentPeer*, Component* dummy);
+void juce_LinuxRemoveRepaintListener(ComponentPeer*, Component* dummy);
+} // namespace juce
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+
+// Xlib reads every event that arrives while it waits for a reply into a queue of its own (or
+// leaves it in the queue of the connection library beneath it), and JUCE reads events only when
+// the X connection has bytes for it. An event read during a round trip made outside JUCE's event
+// handler (a timer's, ours) therefore waits for the next bytes the server sends, which a still
+// window does not get: a click would stay unhandled. JUCE's own handler of the connection is
+// run here as if the connection had bytes; with nothing queued it returns at once.
+void HandleQueuedEvents()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(
+        juce::X11Symbols::getInstance()->xConnectionNumber(display));
+}
+
+// The handling runs from the message loop itself, after what runs now: an event it hands on
+// (a click on a close button, one that opens a menu) must not run inside a window's tick.
+void PostQueuedEventsHandling()
+{
+    static bool posted = false; // message thread only
+    if (posted)
+        return;
+    posted = true;
+    juce::MessageManager::callAsync([] {
+        posted = false;
+        HandleQueuedEvents();
+    });
+}
+
+class ExposeListener final : public juce::Component
+{
+public:
+    std::function<void()> onExpose;
+
+private:
+    void handleCommandMessage(int) override
+    {
+        if (onExpose)
+            onExpose();
+    }
+};
+
+// The window's cached image in name only: it paints the window as the window would paint
+// itself, and hears every repaint asked of the window on the way.
+class PacedImage final : public juce::CachedComponentImage, private juce::ComponentListener
+{
+public:
+    PacedImage(juce::Component& window, int restingRateHz)
+        : m_window(window)
+        , m_restingRateHz(restingRateHz)
+    {
+        m_expose.onExpose = [this] { Wake(); };
+        m_window.addComponentListener(this);
+        m_tick = std::make_unique<juce::VBlankAttachment>(&m_window, [this] { OnTick(); });
+        FollowPeer();
+    }
+
+    ~PacedImage() override { Detach(); }
+
+    // A window given a new peer since the last tick is not resting on it.
+    bool IsResting() const { return m_resting && m_window.getPeer() == m_peer; }
+
+    void paint(juce::Graphics& g) override { m_window.paintEntireComponent(g, false); }
+
+    bool invalidateAll() override
+    {
+        Wake();
+        return true;
+    }
+
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        Wake();
+        return true;
+    }
+
+    void releaseResources() override {}
+
+private:
+    // The window's members go after its listeners: the attachment and the expose listener let
+    // go of the window while it is still whole.
+    void componentBeingDeleted(juce::Component&) override { Detach(); }
+
+    void Detach()
+    {
+        if (!m_tick)
+            return;
+        m_tick.reset();
+        ListenTo(nullptr);
+        m_window.removeComponentListener(this);
+    }
+
+    // A window given a new peer (a new title bar, added to the desktop again) starts with the
+    // display's rate.
+    juce::ComponentPeer* FollowPeer()
+    {
+        juce::ComponentPeer* peer = m_window.getPeer();
+        if (peer != m_peer)
+        {
+            ListenTo(peer);
+            m_resting = false;
+            m_quietTicks = 0;
+        }
+        return peer;
+    }
+
+    void ListenTo(juce::ComponentPeer* peer)
+    {
+        if (m_peer != nullptr && juce::ComponentPeer::isValidPeer(m_peer))
+            juce::juce_LinuxRemoveRepaintListener(m_peer, &m_expose);
+        m_peer = peer;
+        if (m_peer != nullptr)
+            juce::juce_LinuxAddRepaintListener(m_peer, &m_expose);
+    }
+
+    void OnTick()
+    {
+        juce::ComponentPeer* peer = FollowPeer();
+        if (peer == nullptr)
+            return;
+        PostQueuedEventsHandling();
+        if (m_resting || m_unpaced)
+            return;
+        if (++m_quietTicks < kQuietTicksBeforeRest)
+            return;
+        m_resting = true;
+        m_restarting = true;
+        const bool restarted = RestartWindowPaintTimer(*peer, m_restingRateHz);
+        m_restarting = false;
+        if (!restarted)
+        {
+            m_resting = false;
+            m_unpaced = true; // a peer that cannot be paced keeps JUCE's timer as it is
+            return;
+        }
+        if (m_wakeWanted)
+            Wake();
+    }
+
+    void Wake()
+    {
+        m_quietTicks = 0;
+        if (m_restarting)
+        {
+            // Asked while the timer is being restarted (the window took its bounds again).
+            m_wakeWanted = true;
+            return;
+        }
+        juce::ComponentPeer* peer = FollowPeer();
+        if (!m_resting || peer == nullptr)
+            return;
+        m_resting = false;
+        m_restarting = true;
+        RestartWindowPaintTimer(*peer, 0);
+        m_restarting = false;
+        m_wakeWanted = false;
+    }
+
+    juce::Component& m_window;
+    const int m_restingRateHz;
+    ExposeListener m_expose;
+    std::unique_ptr<juce::VBlankAttachment> m_tick;
+    juce::ComponentPeer* m_peer = nullptr;
+    int m_quietTicks = 0;
+    bool m_resting = false;
+    bool m_restarting = false;
+    bool m_wakeWanted = false;
+    bool m_unpaced = false;
+};
+
+} // namespace
+
+bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr || !juce::ComponentPeer::isValidPeer(&peer))
+        return false;
+    // On X11 every peer is JUCE's window class, whose first base is ComponentPeer; a peer at
+    // another address within its object is of some other kind.
+    if (dynamic_cast<void*>(&peer) != static_cast<void*>(&peer))
+        return false;
+
+    // The window reads the rate of its display when it takes its bounds from the X server,
+    // which it does on a gravity notice; that display holds the asked rate for as long as the
+    // window handles the notice, and every other window reads the display's own.
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    const auto* found = displays.getDisplayForRect(peer.getBounds());
+    if (found == nullptr)
+        return false;
+    // The display is one of the desktop's list; the desktop may make that list again.
+    auto* display = const_cast<juce::Displays::Display*>(found);
+    const juce::Displays::Display* list = displays.displays.begin();
+    const std::optional<double> own = display->verticalFrequencyHz;
+    if (rateHz > 0)
+        display->verticalFrequencyHz = static_cast<double>(rateHz);
+
+    XEvent event{};
+    event.xgravity.type = GravityNotify;
+    event.xgravity.send_event = True;
+    event.xgravity.display = system->getDisplay();
+    event.xgravity.event = event.xgravity.window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    system->handleWindowMessage(reinterpret_cast<juce::LinuxComponentPeer*>(&peer), event);
+
+    // A display list the desktop made again meanwhile holds the displays' own rates already.
+    if (displays.displays.begin() == list)
+        display->verticalFrequencyHz = own;
+    // Taking the bounds asked the X server, from wherever this was called.
+    PostQueuedEventsHandling();
+    return true;
+}
+
+bool PaceWindowPaints(juce::Component& window, int restingRateHz)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr)
+        return false;
+    if (dynamic_cast<PacedImage*>(window.getCachedComponentImage()) != nullptr)
+        return true;
+    jassert(window.getCachedComponentImage() == nullptr);
+    window.setCachedComponentImage(new PacedImage(window, restingRateHz));
+    return true;
+}
+
+bool WindowPaintsRest(juce::Component& window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto* image = dynamic_cast<PacedImage*>(window.getCachedComponentImage());
+    return image != nullptr && image->IsResting();
+}
+
+} // namespace Tarvel::JuceTarvelLib

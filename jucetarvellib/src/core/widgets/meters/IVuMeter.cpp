@@ -1,0 +1,274 @@
+#include "core/widgets/meters/IVuMeter.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "CException.h"
+#include "XmlTools.h"
+#include "language/description/SShared.h"
+#include "language/description/XMLUtils.h"
+#include "core/graphics/TColour.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+
+// The shared 40 ms clock and the meters on it, in the order they joined.
+class MeterClock : public juce::Timer
+{
+public:
+    static MeterClock& Instance()
+    {
+        static MeterClock clock;
+        return clock;
+    }
+
+    void Join(IVuMeter* meter)
+    {
+        meters.push_back(meter);
+        if (!isTimerRunning())
+            startTimer(kMeterTickMs);
+    }
+
+    // A meter that leaves during a tick keeps its place until the tick ends.
+    void Leave(IVuMeter* meter)
+    {
+        const auto at = std::find(meters.begin(), meters.end(), meter);
+        if (at == meters.end())
+            return;
+        if (ticking)
+            *at = nullptr;
+        else
+            meters.erase(at);
+        if (!ticking && meters.empty())
+            stopTimer();
+    }
+
+    // Ticks again after a rest: a meter on the clock has something to step.
+    void Wake()
+    {
+        if (!ticking && !meters.empty() && !isTimerRunning())
+            startTimer(kMeterTickMs);
+    }
+
+    // One step of every meter on the clock. The clock rests once every meter does, until a
+    // meter has a new target.
+    void Tick()
+    {
+        ticking = true;
+        minimised.clear();
+        // Meters that join during the tick step in the next one.
+        const size_t count = meters.size();
+        bool moving = false;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (meters[i] == nullptr)
+                continue;
+            meters[i]->UpdateLevels();
+            // A meter deleted by its own step (a listener's doing) is no longer looked at.
+            if (meters[i] != nullptr && !meters[i]->AtRest())
+                moving = true;
+        }
+        moving = moving || meters.size() > count;
+        ticking = false;
+        meters.erase(std::remove(meters.begin(), meters.end(), nullptr), meters.end());
+        if (meters.empty() || !moving)
+            stopTimer();
+        else if (!isTimerRunning())
+            startTimer(kMeterTickMs);
+    }
+
+    // Whether the window of peer is minimised, asked once per tick.
+    bool IsMinimised(juce::ComponentPeer& peer)
+    {
+        if (!ticking)
+            return peer.isMinimised();
+        for (const auto& [known, answer] : minimised)
+            if (known == &peer)
+                return answer;
+        minimised.emplace_back(&peer, peer.isMinimised());
+        return minimised.back().second;
+    }
+
+private:
+    void timerCallback() override { Tick(); }
+
+    std::vector<IVuMeter*> meters;
+    std::vector<std::pair<juce::ComponentPeer*, bool>> minimised;
+    bool ticking = false;
+};
+
+} // namespace
+
+IVuMeter::IVuMeter(const std::string& name, IParameterControllerGenerator* generator, int32_t paramId)
+    : SmartComponent(name)
+    , IViewControlled(generator, paramId, this)
+{
+}
+
+IVuMeter::~IVuMeter()
+{
+    if (onClock)
+        MeterClock::Instance().Leave(this);
+}
+
+void IVuMeter::TickClock()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    MeterClock::Instance().Tick();
+}
+
+bool IVuMeter::ClockRuns()
+{
+    return MeterClock::Instance().isTimerRunning();
+}
+
+bool IVuMeter::ShownForRepaint() const
+{
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    juce::ComponentPeer* peer = getPeer();
+    return peer != nullptr && !MeterClock::Instance().IsMinimised(*peer);
+}
+
+void IVuMeter::ReadMeterAttributes(const rapidxml::xml_node<>& node, SShared& context)
+{
+    const XmlNode* style = context.GetNodeStyle(&node);
+    const auto& k = context.doubleConstants;
+    constexpr double kMaxDouble = std::numeric_limits<double>::max();
+    const auto flag = [&](const char* name, bool current) {
+        const XmlAttribute* attribute = GetAttribute(name, &node, style);
+        return attribute == nullptr ? current : ReadNodeAttribute(attribute, NameOf(node), k);
+    };
+    vertical = !flag("horizontal", !vertical);
+    releaseTicks = MillisecondsToTicks(GetDoubleAttribute("release-time", &node, style, 400.0, k, kMaxDouble));
+    peakReleaseTicks = MillisecondsToTicks(GetDoubleAttribute(
+        "peak-release-time", &node, style, static_cast<double>(releaseTicks) * kMeterTickMs, k, kMaxDouble));
+    peakHoldTicks = MillisecondsToTicks(GetDoubleAttribute("peak-hold-time", &node, style, 400.0, k, kMaxDouble));
+    peakCursorSize = TruncateToInt32(
+        GetDoubleAttribute("peak-cursor-size", &node, style, static_cast<double>(peakCursorSize), k, kMaxDouble));
+    infinitePeak = flag("infinite-peak", infinitePeak);
+    if (const XmlAttribute* colour = GetAttribute("peak-color", &node, style))
+    {
+        peakColour = TColour::GetColourAttribute(colour, context);
+        peakColourSet = true;
+    }
+    invert = flag("invert", invert);
+    if (const XmlAttribute* text = GetAttribute("vu-mapping", &node, style))
+    {
+        const std::string value = context.ExpandConstants(std::string(ValueOf(*text)));
+        if (value == "ppm")
+            mapping = VuMapping::Ppm;
+        else if (value == "param")
+            mapping = VuMapping::Param;
+        else
+            THROW_TARVEL_EXCEPTION("vu-mappingargument for component " + getName().toStdString() +
+                                   "is not a valid vu-meter mapping.");
+    }
+    showPeak = peakHoldTicks >= 1 && peakCursorSize > 0;
+}
+
+void IVuMeter::UpdateAfterChildrenLoading()
+{
+    const int length = BarLength();
+    // A meter built without a length has no marker thickness rather than an infinite one.
+    peakCursorRatio = length > 0 ? static_cast<float>(peakCursorSize) / static_cast<float>(length) : 0.0f;
+}
+
+float IVuMeter::MapValue(float normalized) const
+{
+    return FinitePosition(mapping == VuMapping::Ppm ? ToPpmPosition(normalized) : normalized);
+}
+
+void IVuMeter::UpdateViewFromModel(int32_t)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (GetParamCount() == 0 || GetEntries()[0].controller == nullptr)
+        return;
+    targetLevel = MapValue(GetParameterControllerAt(0).GetNormalizedValue());
+    // A meter on the clock takes the new target at its next tick.
+    if (!onClock)
+        UpdateLevels();
+    else if (!AtRest())
+        MeterClock::Instance().Wake();
+}
+
+bool IVuMeter::AtRest() const
+{
+    if (level != targetLevel)
+        return false;
+    // A peak above the level holds and then falls, unless it stays for good.
+    return !showPeak || peak == targetLevel || (infinitePeak && peak > targetLevel);
+}
+
+void IVuMeter::UpdateLevels()
+{
+    const float oldLevel = level;
+    float next = targetLevel;
+    if (targetLevel < level && releaseTicks > 0)
+    {
+        const float f = level - 1.0f / static_cast<float>(releaseTicks);
+        if (targetLevel <= f)
+            next = std::min(f, 1.0f);
+    }
+    level = next;
+    OnLevelChanged();
+    EmitParameterValueChanged(level);
+    if (NeedsRepaint(oldLevel, level, false) && ShownForRepaint())
+        RepaintLevels();
+
+    if (showPeak)
+        StepPeak();
+
+    if (!onClock && HasBallistics())
+    {
+        onClock = true;
+        MeterClock::Instance().Join(this);
+    }
+    else if (onClock && !AtRest())
+    {
+        MeterClock::Instance().Wake(); // stepped from elsewhere (a new peak hold)
+    }
+}
+
+void IVuMeter::StepPeak()
+{
+    const float oldPeak = peak;
+    if (peak <= targetLevel)
+    {
+        peak = targetLevel;
+        holdCountdown = peakHoldTicks;
+    }
+    else if (!infinitePeak)
+    {
+        if (holdCountdown < 1)
+        {
+            float fallen = targetLevel;
+            if (peakReleaseTicks > 0)
+            {
+                const float f = peak - 1.0f / static_cast<float>(peakReleaseTicks);
+                if (targetLevel <= f)
+                    fallen = std::min(f, 1.0f);
+            }
+            peak = fallen;
+        }
+        else
+        {
+            --holdCountdown;
+        }
+    }
+    OnPeakChanged();
+    if (NeedsRepaint(oldPeak, peak, true) && ShownForRepaint())
+        RepaintLevels();
+}
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,14 @@
+// The composed sliders of the SoftImageKnob view with every framework feature set, compiled apart from
+// the other views so that they build in parallel.
+#include "core/widgets/sliders/views/SoftImageKnob.h"
+#include "core/widgets/sliders/composed/SliderCreatorTable.h"
+
+namespace Tarvel::JuceTarvelLib
+{
+
+std::span<const SliderCreatorRow> SoftImageKnobCreators()
+{
+    return SliderCreatorTable::kRows<SoftImageKnob>;
+}
+
+} // namespace Tarvel::JuceTarvelLib

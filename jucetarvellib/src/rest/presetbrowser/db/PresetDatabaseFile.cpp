@@ -1,0 +1,284 @@
+#include "PresetDatabaseFile.h"
+
+#include "CLog.h"
+#include "rest/presets/database/PresetDatabaseSchema.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+constexpr const char* PresetDatabaseFileCategory = "database";
+
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+int PresetDatabaseFileFail(sqlite3* db, int code, char** error, const char* message = nullptr)
+{
+    if (error != nullptr)
+        *error = sqlite3_mprintf("%s", message != nullptr ? message : sqlite3_errmsg(db));
+    return code;
+}
+
+int Bind(sqlite3_stmt* statement, int index, const SqlValue& value)
+{
+    if (const auto* number = std::get_if<int64_t>(&value))
+        return sqlite3_bind_int64(statement, index, *number);
+    const std::string& text = std::get<std::string>(value);
+    return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Every statement of the text in turn, each taking as many values as it has placeholders. A
+// row callback that throws leaves through here: the statement is finalised on the way.
+int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& values, DatabaseRowCallback callback,
+               void* user, char** error)
+{
+    auto* db = static_cast<sqlite3*>(handle);
+    const char* next = sql.c_str();
+    const char* const end = next + sql.size();
+    size_t valueIndex = 0;
+    std::vector<const char*> texts;
+    std::vector<int> sizes;
+    std::vector<const char*> names;
+    while (next < end)
+    {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        int code = sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail);
+        if (code != SQLITE_OK)
+            return PresetDatabaseFileFail(db, code, error);
+        next = tail;
+        if (raw == nullptr) // blanks or a comment
+            continue;
+        Statement statement(raw);
+        const auto parameters = static_cast<size_t>(sqlite3_bind_parameter_count(raw));
+        if (values.size() - valueIndex < parameters)
+            return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "fewer bound values than placeholders");
+        // Values left over for no statement: refused before the last statement runs.
+        const bool last = std::all_of(next, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        if (last && values.size() - valueIndex > parameters)
+            return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "more bound values than placeholders");
+        for (int parameter = 1; parameter <= static_cast<int>(parameters); ++parameter)
+        {
+            if ((code = Bind(raw, parameter, values[valueIndex++])) != SQLITE_OK)
+                return PresetDatabaseFileFail(db, code, error);
+        }
+        const int columns = sqlite3_column_count(raw);
+        texts.resize(static_cast<size_t>(columns));
+        sizes.resize(static_cast<size_t>(columns));
+        names.resize(static_cast<size_t>(columns));
+        // The names stay valid until the statement is finalised once its first step (which may
+        // prepare it again) has run: read on the first row, not on every row.
+        bool namesRead = false;
+        while ((code = sqlite3_step(raw)) == SQLITE_ROW)
+        {
+            if (callback == nullptr)
+                continue;
+            for (int column = 0; column < columns; ++column)
+            {
+                const auto c = static_cast<size_t>(column);
+                texts[c] = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
+                sizes[c] = sqlite3_column_bytes(raw, column);
+                if (!namesRead)
+                    names[c] = sqlite3_column_name(raw, column);
+            }
+            namesRead = true;
+            if (callback(user, DatabaseRow(columns, texts.data(), sizes.data(), names.data())) != 0)
+                return PresetDatabaseFileFail(db, SQLITE_ABORT, error, "query aborted");
+        }
+        if (code != SQLITE_DONE)
+            return PresetDatabaseFileFail(db, code, error);
+    }
+    if (valueIndex != values.size())
+        return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "more bound values than placeholders");
+    return SQLITE_OK;
+}
+
+// A handle with this database's settings, or null with the reason logged.
+sqlite3* OpenHandle(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    int code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (code == SQLITE_OK)
+    {
+        // The first statement reads the file: a file that is no database fails here.
+        code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;", nullptr,
+                            nullptr, nullptr);
+    }
+    if (code != SQLITE_OK)
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "could not open the preset database "
+                 << file << " (" << code << ", " << (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)) << ")");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The version of an existing file, read without changing it (the handles of OpenHandle switch
+// the journal mode); empty when there is no readable file.
+std::optional<int> PeekUserVersion(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    std::optional<int> version;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+// Empty when the file cannot be read (busy, locked by another program).
+std::optional<int> ReadUserVersion(DatabaseConnection& connection)
+{
+    return connection.ExecuteScalarChecked("PRAGMA user_version");
+}
+
+// The table a creation statement makes: the word before its column list.
+std::string CreatedTable(std::string_view statement)
+{
+    const size_t open = statement.find('(');
+    std::string_view head = statement.substr(0, open);
+    while (!head.empty() && head.back() == ' ')
+        head.remove_suffix(1);
+    const size_t space = head.rfind(' ');
+    std::string name(space == std::string_view::npos ? head : head.substr(space + 1));
+    std::erase(name, '`');
+    std::erase(name, '\'');
+    return name;
+}
+
+// A file without a version may hold tables already (one made before versions were kept):
+// the plain statements would fail on those, so tables that exist are left as they are.
+bool CreateTables(DatabaseConnection& connection)
+{
+    ScopedTransaction transaction(connection);
+    if (!transaction.Begin())
+        return false;
+    for (std::string_view statement : PresetDatabase::SqlCreateTables)
+    {
+        const SqlValues table{CreatedTable(statement)};
+        const std::optional<int> present = connection.ExecuteScalarChecked(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table);
+        if (!present)
+            return false;
+        if (*present != 0)
+            continue;
+        if (connection.Execute(std::string(statement)) != 0)
+            return false;
+    }
+    if (connection.Execute("PRAGMA user_version = " + std::to_string(PresetDatabaseSchemaVersion)) != 0)
+        return false;
+    return transaction.Commit();
+}
+} // namespace
+
+DatabaseEngine MakeSqliteEngine()
+{
+    DatabaseEngine engine;
+    engine.exec = &SqliteExec;
+    engine.release = [](char* error) { sqlite3_free(error); };
+    engine.second = [](DatabaseHandle handle, const char* database, int, int*, int*) {
+        return sqlite3_wal_checkpoint_v2(static_cast<sqlite3*>(handle), database, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                         nullptr);
+    };
+    return engine;
+}
+
+bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::path& file)
+{
+    if (connection.IsOpen())
+        ClosePresetDatabase(connection);
+    // A newer program's tables may mean something else: such a file is left as it is.
+    std::error_code missing;
+    if (std::filesystem::exists(file, missing))
+        if (const std::optional<int> version = PeekUserVersion(file.string());
+            version && *version > PresetDatabaseSchemaVersion)
+        {
+            TLOG(PresetDatabaseFileCategory, CLog::Error,
+                 "the preset database " << file.string() << " has schema version " << *version
+                                        << ", newer than this program's " << PresetDatabaseSchemaVersion
+                                        << "; it is not opened");
+            return false;
+        }
+    sqlite3* db = OpenHandle(file.string());
+    if (db == nullptr)
+        return false;
+    connection.Open(MakeSqliteEngine(), db);
+    const std::optional<int> version = ReadUserVersion(connection);
+    if (!version)
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "could not read the schema version of the preset database " << file.string());
+        ClosePresetDatabase(connection);
+        return false;
+    }
+    if (*version > PresetDatabaseSchemaVersion)
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "the preset database " << file.string() << " has schema version " << *version
+                                    << ", newer than this program's " << PresetDatabaseSchemaVersion
+                                    << "; it is not opened");
+        ClosePresetDatabase(connection);
+        return false;
+    }
+    if (*version == 0 && !CreateTables(connection))
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "could not create the tables of the preset database " << file.string());
+        ClosePresetDatabase(connection);
+        return false;
+    }
+    return true;
+}
+
+void ClosePresetDatabase(DatabaseConnection& connection)
+{
+    if (!connection.IsOpen())
+        return;
+    sqlite3_close_v2(static_cast<sqlite3*>(connection.Close()));
+}
+
+ScopedThreadHandle::ScopedThreadHandle(DatabaseConnection& connection)
+    : m_connection(connection)
+    , m_thread(std::this_thread::get_id())
+{
+    if (!connection.IsOpen())
+        return;
+    const char* file = sqlite3_db_filename(static_cast<sqlite3*>(connection.DefaultHandle()), "main");
+    if (file == nullptr || *file == '\0')
+        return;
+    m_handle = OpenHandle(file);
+    if (m_handle != nullptr)
+        connection.RegisterThreadHandle(m_handle);
+}
+
+ScopedThreadHandle::~ScopedThreadHandle()
+{
+    if (m_handle == nullptr)
+        return;
+    if (std::this_thread::get_id() != m_thread)
+        TLOG(PresetDatabaseFileCategory, CLog::Error, "ScopedThreadHandle: ended on a thread other than its own");
+    m_connection.UnregisterThreadHandle(m_thread);
+    sqlite3_close_v2(static_cast<sqlite3*>(m_handle));
+}
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,203 @@
+#include "rest/sounddesign/TabExport.h"
+
+#include "core/presets/taxonomy/ProductCatalogue.h"
+#include "rest/sounddesign/SoundDesignerModeController.h"
+
+namespace Tarvel::JuceTarvelLib::SoundDesignManager
+{
+
+namespace
+{
+
+std::string ChooseFolder(const std::string& title)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(), "*", true);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (!chooser.browseForDirectory())
+        return {};
+    return chooser.getResult().getFullPathName().toStdString();
+#else
+    return {};
+#endif
+}
+
+std::string ChooseFileToSave(const std::string& title, const std::string& initialFile, const std::string& pattern)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
+                              juce::File(juce::String::fromUTF8(initialFile.c_str())),
+                              juce::String::fromUTF8(pattern.c_str()), true);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (!chooser.browseForFileToSave(true))
+        return {};
+    return chooser.getResult().getFullPathName().toStdString();
+#else
+    return {};
+#endif
+}
+
+std::string ChooseFileToOpen(const std::string& title, const std::string& pattern)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(),
+                              juce::String::fromUTF8(pattern.c_str()), true);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (!chooser.browseForFileToOpen())
+        return {};
+    return chooser.getResult().getFullPathName().toStdString();
+#else
+    return {};
+#endif
+}
+
+int ShowMenu(const juce::PopupMenu& menu, juce::Component& target)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::PopupMenu shown(menu);
+    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
+#else
+    (void)menu, (void)target;
+    return 0;
+#endif
+}
+
+} // namespace
+
+std::vector<std::string> TabExport::FactoryBankNames()
+{
+    if (PresetTaxonomy::IsCurrentProductEffect())
+        return {"Factory", "Mono", "Stereo", "MonoToStereo"};
+    return {"Factory", "Vintage Factory"};
+}
+
+TabExport::TabExport(SoundDesignerModeController* owner)
+    : chooseFolder(&ChooseFolder)
+    , chooseFileToSave(&ChooseFileToSave)
+    , chooseFileToOpen(&ChooseFileToOpen)
+    , runMenu(&ShowMenu)
+    , controller(owner)
+    , background(juce::Colour::fromString("FF27272d"))
+{
+    controller->RefillExportFolder();
+    folderLabel.setText(juce::String::fromUTF8(("Export Folder: " + controller->exportFolder).c_str()),
+                        juce::dontSendNotification);
+    folderLabel.setJustificationType(juce::Justification::centred);
+    for (juce::TextButton* button :
+         {&commentsButton, &artistsButton, &csvButton, &inAppButton, &spellButton, &folderButton, &allParamsButton,
+          &diffButton, &importDefaultButton, &importFactoryButton})
+    {
+        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff47464d));
+        button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+        button->setLookAndFeel(&look);
+        button->addListener(this);
+        addAndMakeVisible(*button);
+    }
+    actionsLabel.setLookAndFeel(&look);
+    addAndMakeVisible(actionsLabel);
+}
+
+TabExport::~TabExport()
+{
+    for (juce::Component* child : getChildren())
+        child->setLookAndFeel(nullptr);
+}
+
+void TabExport::paint(juce::Graphics& g)
+{
+    g.fillAll(background);
+}
+
+void TabExport::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int b = h / 16;
+    const int c = w / 6;
+    folderLabel.setBounds(0, 0, w / 2, h / 32);
+    folderButton.setBounds(w / 2, 0, w / 2, h / 32);
+    yamlButton.setBounds(0, b, c, b);
+    inAppButton.setBounds(c, b, c, b);
+    csvButton.setBounds(2 * c, b, c, b);
+    commentsButton.setBounds(3 * c, b, c, b);
+    artistsButton.setBounds(4 * c, b, c, b);
+    spellButton.setBounds(5 * c, b, c, b);
+    actionsLabel.setBounds(0, 5 * b - (3 * b) / 4, w / 2, b / 2);
+    importDefaultButton.setBounds(0, 3 * b, c, b);
+    importFactoryButton.setBounds(c, 3 * b, c, b);
+    allParamsButton.setBounds(0, 5 * b, c, b);
+    diffButton.setBounds(c, 5 * b, c, b);
+}
+
+void TabExport::buttonClicked(juce::Button* button)
+{
+    SoundDesignerModeController* owner = controller;
+    const auto task = [owner](void (SoundDesignerModeController::*method)()) {
+        owner->RunTask([owner, method] { (owner->*method)(); }, true);
+    };
+    if (button == &csvButton)
+        task(&SoundDesignerModeController::ExportToCsv);
+    else if (button == &commentsButton)
+        task(&SoundDesignerModeController::ExportCommentsToText);
+    else if (button == &artistsButton)
+        task(&SoundDesignerModeController::ExportArtistsToCsv);
+    else if (button == &spellButton)
+        task(&SoundDesignerModeController::ExportSpellIssuesToText);
+    else if (button == &yamlButton)
+        task(&SoundDesignerModeController::ExportToYaml);
+    else if (button == &inAppButton)
+        task(&SoundDesignerModeController::ExportToInApp);
+    else if (button == &importDefaultButton || button == &importFactoryButton)
+        Import(button == &importFactoryButton);
+    else if (button == &allParamsButton || button == &diffButton)
+        ExportParameters(button == &diffButton);
+    else if (button == &folderButton)
+    {
+        const std::string folder = chooseFolder ? chooseFolder("Choose a directory...") : std::string();
+        if (folder.empty())
+            return;
+        folderLabel.setText(juce::String::fromUTF8(("Export path: " + folder).c_str()), juce::dontSendNotification);
+        owner->SetExportFolder(folder);
+    }
+}
+
+void TabExport::Import(bool asFactory)
+{
+    SoundDesignerModeController* owner = controller;
+    std::string bank;
+    if (asFactory)
+    {
+        const std::vector<std::string> banks = FactoryBankNames();
+        juce::PopupMenu menu;
+        for (size_t i = 0; i < banks.size(); ++i)
+            menu.addItem(static_cast<int>(i) + 1, juce::String::fromUTF8(banks[i].c_str()));
+        const int chosen = runMenu ? runMenu(menu, importFactoryButton) : 0;
+        if (chosen < 1 || chosen > static_cast<int>(banks.size()))
+            return;
+        bank = banks[static_cast<size_t>(chosen - 1)];
+    }
+    const std::string path =
+        chooseFileToOpen ? chooseFileToOpen(asFactory ? "Choose an exported file..." : "Choose a exported file...", "*")
+                         : std::string();
+    if (path.empty())
+        return;
+    owner->importFilePath = path;
+    if (asFactory)
+    {
+        owner->factoryBankName = bank;
+        owner->RunTask([owner] { owner->ImportAsFactoryBank(); }, true);
+    }
+    else
+        owner->RunTask([owner] { owner->ImportAsDefault(); }, true);
+}
+
+void TabExport::ExportParameters(bool diffOnly)
+{
+    SoundDesignerModeController* owner = controller;
+    owner->RefillExportFolder();
+    const std::string initial = owner->exportFolder + (diffOnly ? "/presets_diff.csv" : "/presets.csv");
+    const std::string path =
+        chooseFileToSave ? chooseFileToSave("Export params to...", initial, "*.csv") : std::string();
+    if (path.empty())
+        return;
+    owner->RunTask([owner, path, diffOnly] { owner->DiffPresetsToCsv(path, diffOnly); }, true);
+}
+
+} // namespace Tarvel::JuceTarvelLib::SoundDesignManager
