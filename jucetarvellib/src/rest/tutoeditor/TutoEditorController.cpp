@@ -42,7 +42,7 @@ std::string FoundFile(const std::string& name)
     return (fs::path(folder) / name).string();
 }
 
-bool Exists(const std::string& path)
+bool FileExists(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && fs::exists(path, error);
@@ -80,7 +80,7 @@ TutoEditorController::TutoEditorController(IPresetManager* manager, TutorialActi
     const std::string affix = FoundFile("dictionary/en_US.aff");
     const std::string dictionary = FoundFile("dictionary/en_US.dic");
     const std::string extra = FoundFile("dictionary/en_US_tarvel.dic");
-    if (Exists(affix) && Exists(dictionary))
+    if (FileExists(affix) && FileExists(dictionary))
         spellChecker = SoundDesignManager::SpellChecker::Open(affix, dictionary, extra);
 }
 
@@ -176,7 +176,7 @@ void TutoEditorController::LoadTutoFromPath(const std::string& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     tutoPath = path;
-    if (!Exists(path))
+    if (!FileExists(path))
         return;
     ResetDocument();
     loaded = false;
@@ -230,7 +230,7 @@ void TutoEditorController::LoadTutoFromPath(const std::string& path)
 bool TutoEditorController::SaveTuto()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (!Exists(tutoPath) || !loaded || root == nullptr)
+    if (!FileExists(tutoPath) || !loaded || root == nullptr)
         return false;
     AnchorZones();
     for (auto& step : steps)
@@ -357,7 +357,7 @@ void TutoEditorController::ExportTutorials(std::string destination, bool all)
     if (!all)
     {
         const auto names = tutorialAction->GetTutoNames();
-        if (tutoIndex >= names.size() || !Exists(tutoPath))
+        if (tutoIndex >= names.size() || !FileExists(tutoPath))
             return;
         destination += "/" + names[tutoIndex] + ".xml";
         if (!fs::copy_file(tutoPath, destination, fs::copy_options::overwrite_existing, error))

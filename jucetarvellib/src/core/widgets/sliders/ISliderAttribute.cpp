@@ -21,8 +21,8 @@ void ReadBool(const char* name, const rapidxml::xml_node<>* node, const rapidxml
     field = GetBoolAttributeOrDefault(name, node, style, field, context.doubleConstants);
 }
 
-std::optional<std::string> ReadText(const char* name, const rapidxml::xml_node<>* node,
-                                    const rapidxml::xml_node<>* style)
+std::optional<std::string> ReadSliderText(const char* name, const rapidxml::xml_node<>* node,
+                                          const rapidxml::xml_node<>* style)
 {
     if (const auto* attribute = GetAttribute(name, node, style))
         return std::string(ValueOf(*attribute));
@@ -55,18 +55,18 @@ void ReadSliderAttributes(const rapidxml::xml_node<>& xml, const SShared& contex
         GetIntAttribute("wheel-nb-items-offset", node, style, a.mWheelNbItemsOffset, constants, INT_MAX);
     ReadBool("use-wheel", node, style, context, a.mUseWheel);
     ReadBool("discrete-wheel", node, style, context, a.mDiscreteWheel);
-    if (auto text = ReadText("show-standard-tooltip", node, style))
+    if (auto text = ReadSliderText("show-standard-tooltip", node, style))
         a.mStandardTooltip = context.ExpandConstants(*text);
     ReadBool("unbounded-drag", node, style, context, a.mUnboundedDrag);
-    const std::string release = ReadText("drag-release-pos", node, style).value_or("click");
+    const std::string release = ReadSliderText("drag-release-pos", node, style).value_or("click");
     a.mDragReleasePos = ParseDragReleasePos(context.ExpandConstants(release), name);
     ReadBool("move-in-parent", node, style, context, a.mMoveInParent);
     a.mDiscreteWheelStepMapped = static_cast<float>(
         GetDoubleAttribute("discrete-wheel-step-mapped", node, style, a.mDiscreteWheelStepMapped, constants, DBL_MAX));
 
-    const auto mappingName = ReadText("mapping", node, style);
-    const auto mappingMin = ReadText("mapping-min", node, style);
-    const auto mappingMax = ReadText("mapping-max", node, style);
+    const auto mappingName = ReadSliderText("mapping", node, style);
+    const auto mappingMin = ReadSliderText("mapping-min", node, style);
+    const auto mappingMax = ReadSliderText("mapping-max", node, style);
     if (mappingName || mappingMin || mappingMax)
     {
         a.mHasOwnMapping = true;
@@ -83,13 +83,13 @@ void ReadSliderAttributes(const rapidxml::xml_node<>& xml, const SShared& contex
         a.mMapping.precisionFinetune = -1;
         a.mMapping.reversed = false;
     }
-    const auto precision = ReadText("mapping-precision", node, style);
-    const auto finePrecision = ReadText("mapping-precision-finetune", node, style);
+    const auto precision = ReadSliderText("mapping-precision", node, style);
+    const auto finePrecision = ReadSliderText("mapping-precision-finetune", node, style);
     a.mMappingPrecision = precision ? std::stoi(*precision) : -1;
     a.mMappingPrecisionFinetune = finePrecision ? std::stoi(*finePrecision) : -1;
     a.mHasPrecision = precision || finePrecision;
     a.mAutomaticResetMs = GetIntAttribute("automatic-reset-ms", node, style, a.mAutomaticResetMs, constants, INT_MAX);
-    if (auto hover = ReadText("hover-animation", node, style))
+    if (auto hover = ReadSliderText("hover-animation", node, style))
         a.mHoverAnimation = ArithmeticExpression::Evaluate(context.ExpandConstants(*hover), constants) != 0.0;
     a.mDiscreteValueOffset =
         GetIntAttribute("discrete-value-offset", node, style, a.mDiscreteValueOffset, constants, INT_MAX);
