@@ -33,18 +33,6 @@ ALLOWED = {
         "the view hosts what the builder builds, and the builder fills a view: one room of the "
         "framework's levels, built into one library"
     ),
-    frozenset({
-        "jucetarvellib/src/rest/presetbrowser/controller", "jucetarvellib/src/rest/presetbrowser/db",
-        "jucetarvellib/src/rest/presetbrowser/files", "jucetarvellib/src/rest/presetbrowser/filters",
-        "jucetarvellib/src/rest/presetbrowser/lists", "jucetarvellib/src/rest/presetbrowser/playlists",
-        "jucetarvellib/src/rest/presetbrowser/search", "jucetarvellib/src/rest/presetbrowser/tags",
-        "jucetarvellib/src/rest/presetbrowser/views", "jucetarvellib/src/rest/soundstore",
-    }): (
-        "every part of the browser includes PresetBrowserController.h, which in turn includes db/ "
-        "and tags/ (and its sources views/ and rest/soundstore/), and db/ reads controller/SearchFilters.h; "
-        "closed by an interface of what the parts ask of the controller in a folder below them, and "
-        "SearchFilters beside db/"
-    ),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

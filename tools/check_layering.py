@@ -37,9 +37,10 @@ ROOMS = [
     ["core/lists"],  # result lists and their headers (the presets' columns among them)
     ["rest/localpresets"],  # the local-preset and MSEG preset strips over the preset manager
     ["core/midi"],  # MIDI assignment lists and learning
-    # the preset browser and the sound store, whose controller is the browser's, extended, and
-    # whose results the browser's search shows
-    ["rest/presetbrowser", "rest/soundstore"],
+    # the preset browser: its database and files, its controller, the parts (filters, lists,
+    # playlists, search, tags) and the view; what it asks of the store is an interface of its own
+    ["rest/presetbrowser"],
+    ["rest/soundstore"],  # the sound store, whose controller is the browser's, extended
     ["rest/presetwidgets"],  # the preset loaders and menus over the browser's controller
     ["rest/presetsave"],  # the preset save popup
     ["rest/sounddesign"],  # the sound-design tools over the preset browser

@@ -197,9 +197,10 @@ void GalleryBrowserController::OnBrowserLoaded()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     LoadFilterItems();
-    if (browserView != nullptr && browserView->context != nullptr)
+    const auto* view = dynamic_cast<const PresetBrowser*>(browserView);
+    if (view != nullptr && view->context != nullptr)
     {
-        const auto& components = browserView->context->components;
+        const auto& components = view->context->components;
         const std::pair<const char*, SearchFilter*> panels[] = {{kTypesPanel, &searchFilters.types},
                                                                 {kPacksPanel, &searchFilters.packs},
                                                                 {kDesignersPanel, &searchFilters.soundDesigners}};

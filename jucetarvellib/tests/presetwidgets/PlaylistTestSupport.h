@@ -3,7 +3,7 @@
 // A playlist model held in memory for the live panel's tests.
 
 #include "PresetWidgetsTestSupport.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 
 #include <string>
 #include <utility>

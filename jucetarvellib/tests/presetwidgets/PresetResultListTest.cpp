@@ -5,7 +5,7 @@
 #include "ResultListTestSupport.h"
 
 #include "ListTestSupport.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 #include "core/widgets/buttons/Button.h"
 
 #include <regex>

@@ -6,7 +6,7 @@
 
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "rest/presetbrowser/files/PlaylistFile.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 
 #include <string>
 #include <vector>

@@ -276,7 +276,7 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded()
     {
         if (m_context != nullptr)
             FindPopups(*m_context);
-        m_browserView = Controller().browserView;
+        m_browserView = dynamic_cast<PresetBrowser*>(Controller().browserView);
         if (m_context != nullptr)
         {
             SmartComponent* popup = m_context->GetRequiredComponent("PresetSavePopup", "(in BrowserToolbarPreset)", {});

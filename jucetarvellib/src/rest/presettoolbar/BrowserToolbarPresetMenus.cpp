@@ -6,7 +6,7 @@
 #include "core/presets/manager/PresetInfoUrl.h"
 #include "core/presets/names/PresetNameRules.h"
 #include "rest/presetbrowser/lists/PresetsResultList.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 #include "rest/presetbrowser/views/PresetBrowser.h"
 #include "core/presets/taxonomy/ProductCatalogue.h"
 #include "rest/sounddesign/SoundDesignerWindow.h"

@@ -1,5 +1,6 @@
 // The store controller's catalogue side: the packs in memory, the pack lists' queries with the
 // search text and the genre filters, and the pack page's preset query.
+#include "rest/presetbrowser/db/QueryCollectors.h"
 #include "rest/soundstore/SoundStoreController.h"
 
 #include "CLog.h"
@@ -144,6 +145,19 @@ SoundStoreController::~SoundStoreController()
 std::string SoundStoreController::GetInstrumentNameForKey(int32_t key)
 {
     return PresetTaxonomy::GetInstrumentName(static_cast<uint32_t>(std::max(key, 0)));
+}
+
+void SoundStoreController::SelectStorePreset(const std::string& name)
+{
+    std::string pack;
+    model.Connection().Execute("SELECT p.name FROM Purchasable_Packs p INNER JOIN Purchasable_Packs_Presets pp "
+                               "ON pp.product_id = p.product_id WHERE pp.name = ?",
+                               {name}, &CollectSingleText, &pack);
+    if (pack.empty())
+        return;
+    SelectFilterItem(pack);
+    if (storeView != nullptr)
+        SelectStoreResultByName(name);
 }
 
 void SoundStoreController::SelectStoreResultByName(const std::string& name)

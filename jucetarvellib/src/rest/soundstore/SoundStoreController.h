@@ -7,6 +7,7 @@
 //
 // Thread: the message thread only; every query and file operation runs in the calling operation.
 
+#include "rest/presetbrowser/controller/ISoundStore.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "rest/soundstore/PurchasablePacksController.h"
 #include "rest/soundstore/SmartFilledController.h"
@@ -84,7 +85,7 @@ std::string GetIconPath(const PackInfo& pack);
 // NUL, not "." or "..". Names come from the store's database, which is outside input.
 bool IsSafePackName(const std::string& name);
 
-class SoundStoreController : public PresetBrowserController, public ClockedMultiTimer
+class SoundStoreController : public PresetBrowserController, public ClockedMultiTimer, public ISoundStore
 {
 public:
     // Timer 1 runs for a moment after the store closes; timer 2 repeats a rejected download.
@@ -98,7 +99,10 @@ public:
 
     // What the preset browser asks of the store: open the pack page of that pack, then pick
     // one of its presets.
-    virtual void SelectFilterItem(const std::string& name) { OpenPackPage(name); }
+    // ISoundStore
+    bool IsStoreShown() const override { return storeView != nullptr && storeOpen; }
+    void SelectFilterItem(const std::string& name) override { OpenPackPage(name); }
+    void SelectStorePreset(const std::string& name) override;
     virtual void SelectStoreResultByName(const std::string& name);
 
     // Catalogue and queries.

@@ -1,9 +1,8 @@
 #include "PresetBrowserController.h"
 
-#include "rest/soundstore/SoundStoreController.h"
+#include "ISoundStore.h"
 
 #include "CLog.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
 #include "rest/presets/database/PresetDatabaseQueries.h"
 #include "core/presets/manager/IPresetManager.h"
 #include "core/presets/data/PresetData.h"
@@ -695,9 +694,9 @@ void PresetBrowserController::UpdateResults(bool refilter, bool showCurrent)
                                       ? browserView->GetResultList()->GetSelection().size()
                                       : 0;
     const auto* store = presetManager != nullptr && presetManager->HasPresetBrowserController()
-                            ? dynamic_cast<const SoundStoreController*>(&presetManager->GetPresetBrowserController())
+                            ? dynamic_cast<const ISoundStore*>(&presetManager->GetPresetBrowserController())
                             : nullptr;
-    const bool storeMode = store != nullptr && store->storeView != nullptr && store->storeOpen;
+    const bool storeMode = store != nullptr && store->IsStoreShown();
     if (refilter && storeMode)
     {
         // The store lists without the browser's view mode and orders; the browser's own query

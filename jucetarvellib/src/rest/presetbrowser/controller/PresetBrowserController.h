@@ -4,11 +4,13 @@
 // state and builds the statements behind the browser's lists. A derived controller supplies the
 // hooks (virtual, neutral by default). Message thread only, except the model and its connection.
 
+#include "IPresetBrowserView.h"
 #include "PresetBrowserTreeNode.h"
 #include "PresetSelectionInfo.h"
 #include "SearchFilters.h"
 #include "rest/presetbrowser/db/PresetBrowserModel.h"
-#include "rest/presetbrowser/tags/TagsListModel.h"
+#include "rest/presetbrowser/files/IPresetFileOwner.h"
+#include "TagsListModel.h"
 #include "core/presets/data/PresetDataId.h"
 #include "core/presets/manager/IPresetBrowserLink.h"
 
@@ -73,7 +75,7 @@ struct PresetScanRecord
 // file_path to (stored time_last_save, key_id).
 using KnownPresetFiles = std::map<std::string, std::pair<std::string, std::string>>;
 
-class PresetBrowserController : public IPresetBrowserLink
+class PresetBrowserController : public IPresetBrowserLink, public IPresetFileOwner
 {
 public:
     // Instrument arguments: 105 lists every instrument, 60 the instruments in the model's scope.
@@ -101,7 +103,7 @@ public:
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
-    PresetBrowserModel& Model() { return model; }
+    PresetBrowserModel& Model() override { return model; }
 
     // The preset manager's side of the controller.
     PresetBrowserController& Controller() override { return *this; }
@@ -280,7 +282,7 @@ public:
     // A load request was applied (into a part when the flag is set).
     void OnPresetLoaded(bool intoPart) override { (void)intoPart; }
     // Removes a preset's row and file.
-    virtual void RemovePreset(const std::string& presetKey, const std::string& path) { (void)presetKey, (void)path; }
+    void RemovePreset(const std::string& presetKey, const std::string& path) override { (void)presetKey, (void)path; }
     // Exports a bank through the preset toolbar; a program without one exports nothing.
     virtual void ExportBank(const std::string& bank) { (void)bank; }
     // The bank names of a kind (0 factory, 1 user).
@@ -356,7 +358,7 @@ public:
     TagsListModel& GetTagsListModel() { return tagsListModel; }
 
     IPresetManager* presetManager = nullptr;
-    PresetBrowser* browserView = nullptr;
+    IPresetBrowserView* browserView = nullptr;
     std::string variationName;
     int variationKey = 0;
     bool variationFilterOn = false;
@@ -403,7 +405,7 @@ public:
     virtual void ClearFilters(bool all) { (void)all; }
     // 0 all presets, 1 liked, 2 the current tag's, 3 user presets; refreshed when asked.
     virtual void SetViewMode(int mode, bool refresh) { (void)mode, (void)refresh; }
-    virtual void AttachBrowser(PresetBrowser* view) { browserView = view; }
+    virtual void AttachBrowser(IPresetBrowserView* view) { browserView = view; }
     virtual void DetachBrowser() { browserView = nullptr; }
     virtual void OnBrowserLoaded() {}
     virtual void StartBrowser(int) {}

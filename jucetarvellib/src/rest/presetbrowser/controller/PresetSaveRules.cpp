@@ -4,7 +4,6 @@
 #include "CLog.h"
 #include "Resources.h"
 #include "core/presets/names/PresetNameRules.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
 #include "core/presets/data/PresetData.h"
 #include "core/presets/data/PresetFiles.h"
 #include "core/presets/manager/IPresetManager.h"

@@ -1,7 +1,7 @@
 #include "SearchFilters.h"
 
 #include "PresetBrowserController.h"
-#include "rest/soundstore/SoundStoreController.h"
+#include "ISoundStore.h"
 #include "Resources.h"
 #include "rest/presetbrowser/db/QueryCollectors.h"
 #include "core/presets/data/PresetFiles.h"
@@ -21,6 +21,13 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 constexpr const char* kAll = "All";
+}
+
+int CollectFilterItems(void* user, const DatabaseRow& row)
+{
+    if (row.Columns() >= 1 && !row.IsNull(0))
+        static_cast<SearchFilter*>(user)->items.emplace_back(row.Text(0));
+    return 0;
 }
 
 namespace
@@ -285,7 +292,7 @@ SearchFilter* FilterOf(PresetBrowserController& controller, Categories category)
 
 SearchFilters::FilterCallback ToggleIn(Categories category)
 {
-    return [category](const std::string& name, PresetBrowserController* controller, SoundStoreController*) {
+    return [category](const std::string& name, PresetBrowserController* controller, ISoundStore*) {
         if (controller == nullptr)
             return;
         if (SearchFilter* filter = FilterOf(*controller, category))
@@ -293,26 +300,16 @@ SearchFilters::FilterCallback ToggleIn(Categories category)
     };
 }
 
-void SelectStoreBank(const std::string& name, PresetBrowserController*, SoundStoreController* store)
+void SelectStoreBank(const std::string& name, PresetBrowserController*, ISoundStore* store)
 {
     if (store != nullptr)
         store->SelectFilterItem(name);
 }
 
-void SelectStorePreset(const std::string& name, PresetBrowserController*, SoundStoreController* store)
+void SelectStorePreset(const std::string& name, PresetBrowserController*, ISoundStore* store)
 {
-    if (store == nullptr)
-        return;
-    std::string pack;
-    store->Model().Connection().Execute(
-        "SELECT p.name FROM Purchasable_Packs p INNER JOIN Purchasable_Packs_Presets pp "
-        "ON pp.product_id = p.product_id WHERE pp.name = ?",
-        {name}, &CollectSingleText, &pack);
-    if (pack.empty())
-        return;
-    store->SelectFilterItem(pack);
-    if (store->storeView != nullptr)
-        store->SelectStoreResultByName(name);
+    if (store != nullptr)
+        store->SelectStorePreset(name);
 }
 
 } // namespace
@@ -339,7 +336,7 @@ SearchFilters::FilterCallback SearchFilters::CallbackOf(int32_t category)
 }
 
 SearchFilters::ActiveFilter::ActiveFilter(FiltersCategories category_, std::string name_,
-                                          PresetBrowserController* controller_, SoundStoreController* store_)
+                                          PresetBrowserController* controller_, ISoundStore* store_)
     : category(category_)
     , name(std::move(name_))
     , callback(CallbackOf(category_))

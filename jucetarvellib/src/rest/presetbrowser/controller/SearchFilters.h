@@ -23,7 +23,7 @@ namespace Tarvel::JuceTarvelLib
 {
 
 class PresetBrowserController;
-class SoundStoreController;
+class ISoundStore;
 
 class SearchFilter;
 struct SearchFilters;
@@ -156,6 +156,10 @@ private:
 std::string PackImagePath(const std::string& bank, const std::string& folder);
 
 // The packs filter shows each bank's picture.
+// A database row reader for SearchFilter::LoadItems (user: the SearchFilter*): the first column
+// of each row, when not null, appended to the filter's items.
+int CollectFilterItems(void* user, const DatabaseRow& row);
+
 class PackSearchFilter : public SearchFilter
 {
 public:
@@ -207,14 +211,14 @@ struct SearchFilters
 
     // Applies (or, for a picked name, drops) a value of the category.
     using FilterCallback =
-        std::function<void(const std::string& name, PresetBrowserController* controller, SoundStoreController* store)>;
+        std::function<void(const std::string& name, PresetBrowserController* controller, ISoundStore* store)>;
 
     // One filter value: a suggestion of the search or an entry of the active list.
     struct ActiveFilter
     {
         // Throws std::runtime_error "Filter callback not found" outside 0 to 8.
         ActiveFilter(FiltersCategories category, std::string name, PresetBrowserController* controller,
-                     SoundStoreController* store);
+                     ISoundStore* store);
         // The category's action on this value.
         void Apply() const
         {
@@ -226,7 +230,7 @@ struct SearchFilters
         std::string name;
         FilterCallback callback;
         PresetBrowserController* controller = nullptr;
-        SoundStoreController* store = nullptr;
+        ISoundStore* store = nullptr;
     };
 
     // The category's action; throws std::runtime_error "Filter callback not found" outside 0 to 8.
@@ -250,7 +254,7 @@ struct SearchFilters
     std::vector<ActiveFilter> activeFilters;
     // The owning controller (set by it) and the store given to the entries the list creates.
     PresetBrowserController* controller = nullptr;
-    SoundStoreController* store = nullptr;
+    ISoundStore* store = nullptr;
     // The strip showing the list; may be null.
     ISearchFilterPanel* activeFiltersPanel = nullptr;
 

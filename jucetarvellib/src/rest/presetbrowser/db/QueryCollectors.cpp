@@ -1,7 +1,6 @@
 #include "QueryCollectors.h"
 
 #include "DecimalText.h"
-#include "rest/presetbrowser/controller/SearchFilters.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,13 +33,6 @@ int CollectColumnTexts(void* user, const DatabaseRow& row)
     for (int column = 0; column < columns; ++column)
         if (!row.IsNull(column))
             target.texts->emplace_back(row.Text(column));
-    return 0;
-}
-
-int CollectFilterItems(void* user, const DatabaseRow& row)
-{
-    if (row.Columns() >= 1 && !row.IsNull(0))
-        static_cast<SearchFilter*>(user)->items.emplace_back(row.Text(0));
     return 0;
 }
 

@@ -24,7 +24,5 @@ struct ColumnTexts
 };
 // ColumnTexts*: every non-null value of the first columns of every row, in order.
 int CollectColumnTexts(void* user, const DatabaseRow& row);
-// SearchFilter*: the first column of each row, when not null, appended to the filter's items.
-int CollectFilterItems(void* user, const DatabaseRow& row);
 
 } // namespace Tarvel::JuceTarvelLib

@@ -12,7 +12,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
-class PresetBrowserController;
+class IPresetFileOwner;
 class PresetBrowserModel;
 
 namespace JsonFileDetail
@@ -29,8 +29,7 @@ template <class T>
 class JsonFile
 {
 public:
-    JsonFile(std::string stem, const std::filesystem::path& folder, PresetBrowserController* owner,
-             PresetBrowserModel* model)
+    JsonFile(std::string stem, const std::filesystem::path& folder, IPresetFileOwner* owner, PresetBrowserModel* model)
         : mOwner(owner)
         , mModel(model)
         , mStem(std::move(stem))
@@ -57,7 +56,7 @@ public:
     bool DocumentRead() const { return mDocumentRead; }
 
 protected:
-    PresetBrowserController* mOwner;
+    IPresetFileOwner* mOwner;
     PresetBrowserModel* mModel;
     std::string mStem;
     std::filesystem::path mPath;

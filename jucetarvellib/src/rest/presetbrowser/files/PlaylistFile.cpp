@@ -1,7 +1,8 @@
 #include "PlaylistFile.h"
 
 #include "CLog.h"
-#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "IPresetFileOwner.h"
+#include "rest/presetbrowser/db/PresetBrowserModel.h"
 #include "core/presets/data/PresetData.h"
 #include "core/presets/data/PresetFiles.h"
 #include "core/presets/data/PresetStamps.h"
@@ -20,8 +21,7 @@ namespace
 constexpr size_t kRowsPerInsert = 500;
 constexpr uint32_t kMultiPlayer = PresetTaxonomy::kMultiProduct;
 
-std::filesystem::path PlaylistFolder(PresetBrowserController& owner, const std::string& instrument,
-                                     const std::string& name)
+std::filesystem::path PlaylistFolder(IPresetFileOwner& owner, const std::string& instrument, const std::string& name)
 {
     // A name that is not one path component would reach outside the playlists folder: such a
     // playlist is kept in memory only (its folder is the playlists folder itself, never written).
@@ -63,8 +63,8 @@ void DropUnsafeNames(JsonData::Playlist& playlist)
 
 } // namespace
 
-PlaylistFile::PlaylistFile(const std::string& playlistName, const std::string& instrumentName,
-                           PresetBrowserController& owner, bool convertPresets, bool keepPresetIndexes)
+PlaylistFile::PlaylistFile(const std::string& playlistName, const std::string& instrumentName, IPresetFileOwner& owner,
+                           bool convertPresets, bool keepPresetIndexes)
     : JsonFile<JsonData::Playlist>(playlistName, PlaylistFolder(owner, instrumentName, playlistName), &owner,
                                    &owner.Model())
     , mInstrument(instrumentName)

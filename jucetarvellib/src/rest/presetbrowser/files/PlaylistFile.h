@@ -22,7 +22,7 @@ class PlaylistFile : public JsonFile<JsonData::Playlist>
 {
 public:
     // Songs or entries whose names cannot be one path component are skipped (logged).
-    PlaylistFile(const std::string& playlistName, const std::string& instrumentName, PresetBrowserController& owner,
+    PlaylistFile(const std::string& playlistName, const std::string& instrumentName, IPresetFileOwner& owner,
                  bool convertPresets, bool keepPresetIndexes);
 
     bool Save(bool updateDatabase) override;

@@ -2,7 +2,8 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "rest/presetbrowser/controller/PresetBrowserController.h"
+#include "IPresetFileOwner.h"
+#include "rest/presetbrowser/db/PresetBrowserModel.h"
 #include "core/presets/names/PresetConstants.h"
 
 #include <algorithm>
@@ -28,13 +29,13 @@ const DefaultTag& RequireDefaultTag(const std::string& name)
 
 } // namespace
 
-std::filesystem::path TagFile::FolderFor(const std::string& name, PresetBrowserController& controller)
+std::filesystem::path TagFile::FolderFor(const std::string& name, IPresetFileOwner& controller)
 {
     (void)RequireDefaultTag(name); // before any file is opened
     return controller.Model().DataFolder() / std::string(SharedContentFolderName) / std::string(TagsFolderName);
 }
 
-TagFile::TagFile(const std::string& name, PresetBrowserController& controller)
+TagFile::TagFile(const std::string& name, IPresetFileOwner& controller)
     : JsonFile<JsonData::Tag>(name, FolderFor(name, controller), &controller, &controller.Model())
 {
     Init();

@@ -19,7 +19,7 @@ class TagFile : public JsonFile<JsonData::Tag>
 public:
     // Throws CException "Tag <name> not defined." for a name that is not a built-in tag (no
     // file is opened for it).
-    TagFile(const std::string& name, PresetBrowserController& controller);
+    TagFile(const std::string& name, IPresetFileOwner& controller);
 
     // Writes the file when asked not to update the database or once the update succeeded.
     bool Save(bool updateDatabase) override;
@@ -37,7 +37,7 @@ public:
     const std::string& Key() const { return mKey; }
 
 private:
-    static std::filesystem::path FolderFor(const std::string& name, PresetBrowserController& controller);
+    static std::filesystem::path FolderFor(const std::string& name, IPresetFileOwner& controller);
     void Init();
 
     std::string mKey;

@@ -3,7 +3,8 @@
 #include "core/component/SmartComponentSignals.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "rest/presetbrowser/filters/SimpleFilledSignals.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/lists/ResultList.h"
+#include "core/lists/PresetsResultListHeader.h"
 #include "core/widgets/buttons/EditableButton.h"
 #include "core/widgets/textbox/TextBox.h"
 
@@ -125,11 +126,11 @@ void ActiveFiltersComponent::HandOverToSearchBar(bool startEditing)
 {
     if (activeFilters == nullptr || activeFilters->controller == nullptr)
         return;
-    PresetBrowser* browser = activeFilters->controller->browserView;
+    IPresetBrowserView* browser = activeFilters->controller->browserView;
     if (browser == nullptr)
         return;
     browser->CloseSidePanels();
-    TextBox* bar = browser->searchBar;
+    TextBox* bar = browser->SearchBar();
     if (bar == nullptr || !bar->isShowing())
         return;
     if (startEditing)

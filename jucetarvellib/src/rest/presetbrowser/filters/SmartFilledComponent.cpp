@@ -10,7 +10,6 @@
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
 #include "core/widgets/buttons/EditableButton.h"
 #include "core/lists/ResultList.h"
 

@@ -9,7 +9,7 @@
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "rest/presetbrowser/db/PresetBrowserModel.h"
 #include "rest/presetbrowser/lists/PresetsResultList.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 #include "core/presets/manager/IPresetManager.h"
 #include "core/widgets/windows/MessagePopup.h"
 

@@ -8,7 +8,6 @@
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "rest/presetbrowser/lists/IPresetDragSource.h"
 #include "rest/presetbrowser/playlists/UserPresetsViewBase.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
 #include "core/presets/manager/IPresetManager.h"
 #include "core/lists/ResultList.h"
 

@@ -6,7 +6,7 @@
 // dispatching; on success the playlist is in the instrument's "Playlists" folder and its
 // presets are in the database.
 
-#include "IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 #include "rest/presetbrowser/import/PlaylistLegacyImporter.h"
 
 #include <atomic>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/component/SmartComponent.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 #include "core/widgets/buttons/Button.h"
 
 namespace Tarvel::JuceTarvelLib

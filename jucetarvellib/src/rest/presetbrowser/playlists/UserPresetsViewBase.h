@@ -18,7 +18,7 @@
 #include <rapidxml.hpp>
 
 #include "core/component/SmartComponent.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 #include "core/widgets/buttons/Button.h"
 #include "core/widgets/windows/PopupsHelper.h"
 

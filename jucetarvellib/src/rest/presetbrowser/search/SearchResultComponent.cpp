@@ -28,7 +28,7 @@ public:
 
 SearchResultComponent::SearchResultComponent(SearchFilters::FiltersCategories category, const std::string& value,
                                              int index_, const SearchResultColours& colours,
-                                             PresetBrowserController* controller, SoundStoreController* store,
+                                             PresetBrowserController* controller, ISoundStore* store,
                                              SmartSearchBarPresetBrowser* searchBar_)
     : SmartComponent(std::string(GetFilterCategoryName(category)) + " " + value + " Filter Result")
     , filter(category, value, controller, store)

@@ -28,8 +28,8 @@ public:
 
     // Named "<category> <value> Filter Result".
     SearchResultComponent(SearchFilters::FiltersCategories category, const std::string& value, int index,
-                          const SearchResultColours& colours, PresetBrowserController* controller,
-                          SoundStoreController* store, SmartSearchBarPresetBrowser* searchBar);
+                          const SearchResultColours& colours, PresetBrowserController* controller, ISoundStore* store,
+                          SmartSearchBarPresetBrowser* searchBar);
     ~SearchResultComponent() override;
 
     void mouseDown(const juce::MouseEvent& e) override;

@@ -7,7 +7,7 @@
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
-#include "rest/soundstore/SoundStoreController.h"
+#include "rest/presetbrowser/controller/ISoundStore.h"
 #include "rest/presetbrowser/search/FilterSuggestions.h"
 #include "rest/presetbrowser/search/SmartSearchBarPresetBrowser.h"
 #include "core/presets/manager/IPresetManager.h"
@@ -51,7 +51,7 @@ uint8_t Lighter(uint8_t channel)
 SearchResultDialog::SearchResultDialog(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name)
     , m_controller(presetManager != nullptr ? &presetManager->GetPresetBrowserController() : nullptr)
-    , m_store(dynamic_cast<SoundStoreController*>(m_controller))
+    , m_store(dynamic_cast<ISoundStore*>(m_controller))
 {
     if (m_controller == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");

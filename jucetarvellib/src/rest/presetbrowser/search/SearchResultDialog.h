@@ -88,7 +88,7 @@ private:
 
     bool m_shown = false;
     PresetBrowserController* m_controller;
-    SoundStoreController* m_store;
+    ISoundStore* m_store;
     std::array<DeclarativeUI::SmartComponent*, kCategoryCount> m_resultComponents{};
     std::array<DeclarativeUI::SmartComponent*, kCategoryCount> m_zones{};
     std::vector<SearchResultComponent*> m_results;

@@ -11,7 +11,6 @@
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "rest/presetbrowser/filters/ActiveFiltersComponent.h"
 #include "rest/presetbrowser/search/SearchResultDialog.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
 #include "core/presets/manager/IPresetManager.h"
 #include "core/presets/names/PresetBrowserViewNames.h"
 #include "core/lists/ResultList.h"

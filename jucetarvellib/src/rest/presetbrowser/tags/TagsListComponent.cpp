@@ -11,8 +11,7 @@
 #include "rest/presetbrowser/files/TagFile.h"
 #include "rest/presetbrowser/lists/IPresetDragSource.h"
 #include "rest/presetbrowser/tags/TagDetailComponent.h"
-#include "rest/presetbrowser/tags/TagsListModel.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "rest/presetbrowser/controller/TagsListModel.h"
 #include "core/presets/manager/IPresetManager.h"
 #include "core/lists/ResultList.h"
 
@@ -92,8 +91,8 @@ void TagsListComponent::InitAfterAllGUILoaded()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     UserPresetsViewBase::InitAfterAllGUILoaded();
-    if (PresetBrowser* browser = model->controller->browserView)
-        likedButton = browser->likedButton;
+    if (IPresetBrowserView* browser = model->controller->browserView)
+        likedButton = browser->LikedButton();
     // The browser may bind its children after this list does.
     if (likedButton == nullptr && context != nullptr)
         if (const auto found = context->components.find("Liked Sounds Button"); found != context->components.end())
@@ -196,7 +195,7 @@ bool TagsListComponent::IsItemHighlighted(int index)
 
 void TagsListComponent::FocusResultList()
 {
-    if (PresetBrowser* browser = model->controller->browserView)
+    if (IPresetBrowserView* browser = model->controller->browserView)
         if (ResultList* list = browser->GetResultList(); list != nullptr && list->isShowing())
             list->grabKeyboardFocus();
 }

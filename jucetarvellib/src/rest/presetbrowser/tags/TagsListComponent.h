@@ -14,6 +14,7 @@
 
 #include <rapidxml.hpp>
 
+#include "rest/presetbrowser/controller/TagsListModel.h"
 #include "rest/presetbrowser/playlists/UserPresetsViewBase.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -24,7 +25,7 @@ class IPresetManager;
 class TagDetailComponent;
 class TagsListModel;
 
-class TagsListComponent : public UserPresetsViewBase
+class TagsListComponent : public UserPresetsViewBase, public ITagsListView
 {
 public:
     class TagsListAH : public juce::AccessibilityHandler
@@ -52,7 +53,7 @@ public:
     void UpdateChildrenLayout() override;
 
     // With full, the items are made again from the model's rows; then the selection signals.
-    void RebuildItems(bool full);
+    void RebuildItems(bool full) override;
     // -1 is the liked button.
     bool FocusItem(int index);
     void SelectTagItem(int index);

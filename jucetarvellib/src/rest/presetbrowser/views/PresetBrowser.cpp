@@ -4,7 +4,7 @@
 #include "Resources.h"
 #include "language/description/SShared.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
-#include "rest/soundstore/SoundStoreController.h"
+#include "rest/presetbrowser/controller/ISoundStore.h"
 #include "rest/presetbrowser/search/SearchResultDialog.h"
 #include "rest/presetbrowser/search/SmartSearchBarPresetBrowser.h"
 #include "core/presets/manager/IPresetManager.h"
@@ -406,8 +406,8 @@ void PresetBrowser::ShowResults(bool showCurrent)
 
 bool PresetBrowser::AcceptsSelectionChanges()
 {
-    if (const auto* store = dynamic_cast<const SoundStoreController*>(controller))
-        if (store->storeView != nullptr && store->storeOpen)
+    if (const auto* store = dynamic_cast<const ISoundStore*>(controller))
+        if (store->IsStoreShown())
             return false;
     return !(presetManager != nullptr && presetManager->IsSecondaryResultViewMode() && controller != nullptr &&
              controller->secondaryView);

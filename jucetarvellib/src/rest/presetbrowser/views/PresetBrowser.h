@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/component/SmartComponent.h"
+#include "rest/presetbrowser/controller/IPresetBrowserView.h"
 #include "rest/presetbrowser/lists/PresetsResultList.h"
 #include "core/lists/PresetsResultListHeader.h"
 
@@ -35,7 +36,8 @@ class TextBox;
 class PresetBrowser : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::ISmartComponentListener,
                       public PresetsResultListHeader::IListener,
-                      public PresetsResultList::IListener
+                      public PresetsResultList::IListener,
+                      public IPresetBrowserView
 {
 public:
     static constexpr const char* kUserFilterOn =
@@ -56,16 +58,14 @@ public:
     void InitAfterAllGUILoaded() override;
     void SetBuildContext(DeclarativeUI::SShared* sharedContext) { context = sharedContext; }
 
-    // What the controller calls: the rows rebuilt from its records (and, with showCurrent, the
-    // current preset's row selected), and a selection change it made.
-    virtual void ShowResults(bool showCurrent);
-    virtual void OnSelectionChanged() { OnResultSelectionChanged(); }
+    // IPresetBrowserView: what the controller calls.
+    void ShowResults(bool showCurrent) override;
+    void OnSelectionChanged() override { OnResultSelectionChanged(); }
 
     virtual void OnResultSelectionChanged();
     virtual bool AcceptsSelectionChanges();
     virtual void BrowserHook1() {}
-    // Hides the banks panel, then closes the filter panels and hides the result button.
-    virtual void CloseSidePanels();
+    void CloseSidePanels() override;
     virtual void BrowserHook2() {}
     virtual void ShowBanksPanel(bool show);
 
@@ -97,11 +97,13 @@ public:
     void OnSelectionChanged(const std::vector<int>& rows) override;
     void OnPresetsLikedChanged(const std::unordered_map<int, SBrowserRow>& rows) override;
 
-    ResultList* GetResultList() const { return m_resultList; }
+    ResultList* GetResultList() const override { return m_resultList; }
     void SetResultList(ResultList* list) { m_resultList = list; }
-    PresetsResultListHeader* GetResultListHeader() const { return m_header; }
+    PresetsResultListHeader* GetResultListHeader() const override { return m_header; }
     void SetResultListHeader(PresetsResultListHeader* header) { m_header = header; }
-    void* GetLikedSoundsElement() const { return m_likedSounds; }
+    void* GetLikedSoundsElement() const override { return m_likedSounds; }
+    TextBox* SearchBar() const override { return searchBar; }
+    Button* LikedButton() const override { return likedButton; }
     void SetLikedSoundsElement(void* element) { m_likedSounds = element; }
     PresetBrowserController* GetController() const { return controller; }
 

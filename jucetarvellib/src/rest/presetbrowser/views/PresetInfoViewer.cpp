@@ -6,7 +6,7 @@
 #include "rest/presetbrowser/filters/BrowserCombobox.h"
 #include "rest/presetbrowser/filters/SmartFilledComponent.h"
 #include "core/widgets/buttons/EditableButton.h"
-#include "rest/presetbrowser/playlists/IPlaylistController.h"
+#include "rest/presetbrowser/controller/IPlaylistController.h"
 #include "rest/presetbrowser/views/PresetBrowser.h"
 #include "core/presets/names/PresetConstants.h"
 #include "core/presets/taxonomy/PresetTaxonomy.h"

@@ -17,7 +17,14 @@ namespace Tarvel::JuceTarvelLib
 {
 
 class PresetBrowserController;
-class TagsListComponent;
+
+// The tag list that shows the model (a component): rebuilt when the tags change.
+class ITagsListView
+{
+public:
+    virtual ~ITagsListView() = default;
+    virtual void RebuildItems(bool full) = 0;
+};
 
 class TagsListModel
 {
@@ -51,7 +58,7 @@ public:
 
     bool editMode = false;
     PresetBrowserController* controller;
-    TagsListComponent* view = nullptr;
+    ITagsListView* view = nullptr;
     std::vector<TagRow> rows;
     std::string selection;
 

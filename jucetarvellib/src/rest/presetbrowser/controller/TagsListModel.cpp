@@ -5,10 +5,11 @@
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "core/presets/names/PresetNameRules.h"
 #include "rest/presetbrowser/files/TagFile.h"
-#include "rest/presetbrowser/tags/TagsListComponent.h"
-#include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/lists/ResultList.h"
+#include "core/lists/PresetsResultListHeader.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -166,10 +167,11 @@ void TagsListModel::PostRebuild(bool full)
 {
     if (view == nullptr)
         return;
-    juce::Component::SafePointer<TagsListComponent> target(view);
+    // The view may be gone when the rebuild runs.
+    juce::Component::SafePointer<juce::Component> target(dynamic_cast<juce::Component*>(view));
     juce::MessageManager::callAsync([target, full] {
-        if (target != nullptr)
-            target->RebuildItems(full);
+        if (auto* list = dynamic_cast<ITagsListView*>(target.getComponent()))
+            list->RebuildItems(full);
     });
 }
 
