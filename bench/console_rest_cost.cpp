@@ -6,7 +6,9 @@
 // meters moving, 0.008 silent, 0.003 and 50 wake-ups/s with no unit; at most 16 threads, also
 // when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the program's
-// initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
+// initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure. The
+// start itself: seven starts on the QL4, each from the exec to the moment the window shows the
+// unit's state (the log's "Unit state shown."); goal: a median of at most 200 ms.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -234,6 +236,34 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     return result;
 }
 
+// From the exec to the unit's state on screen, in ms, for each of the starts (0: it never showed).
+std::vector<double> StartsToState(const std::string& scenario, const fs::path& root, int starts)
+{
+    std::vector<double> times;
+    const char* program = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
+    for (int i = 0; i < starts; ++i)
+    {
+        if (qcsim_reset(scenario.c_str()) != QCSIM_OK)
+            break;
+        const fs::path log = root / ("console-start-" + std::to_string(i) + ".log");
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t console = Spawn({program != nullptr ? program : QC_CONSOLE_PROGRAM}, log);
+        double shown = 0.0;
+        while (std::chrono::steady_clock::now() - started < 30s)
+        {
+            if (ReadText(log).find("Unit state shown.") != std::string::npos)
+            {
+                shown = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                break;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        Stop(console);
+        times.push_back(shown);
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -277,6 +307,11 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(100ms);
 
     const std::string ql4 = std::string(R"({"devices": [{"model": "QL4", "serial": ")") + kSerial + "\"}]}";
+    std::vector<double> starts = StartsToState(ql4, root, 7);
+    std::printf("QL4, exec to the unit's state shown:");
+    for (const double ms : starts)
+        std::printf(" %.0f", ms);
+    std::printf(" ms\n");
     const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
@@ -308,6 +343,17 @@ int main(int argc, char** argv)
                 none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
     for (const auto& [allowed, threads] : threadsOnCores)
         std::printf("console threads at rest on %d cores: %zu (goal: at most 16)\n", allowed, threads);
+    if (!starts.empty() && std::find(starts.begin(), starts.end(), 0.0) == starts.end())
+    {
+        std::sort(starts.begin(), starts.end());
+        const double median = starts[starts.size() / 2];
+        std::printf(
+            "console start, exec to the unit's state shown: median %.0f ms of %zu starts (goal: at most 200 ms)\n",
+            median, starts.size());
+        std::printf("ratio console start to the unit's state / 200 ms: %.2f (goal: at most 1)\n", median / 200.0);
+    }
+    else
+        std::printf("console start: the unit's state did not show in every start\n");
 
     Stop(daemon);
     std::error_code ignored;

@@ -1,7 +1,13 @@
 #include "FontFaces.h"
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <strings.h>
 #include <utility>
+
+#include <fontconfig/fontconfig.h>
 
 namespace Tarvel::Platform
 {
@@ -20,6 +26,66 @@ std::string MapWindowsFaceName(const std::string& faceName)
             return linuxName;
     }
     return faceName;
+}
+
+std::string ProgramFontFolders()
+{
+    // The faces by family, and the desktop's generic families (JUCE's defaults come from them).
+    struct Family
+    {
+        const char* name;
+        bool generic; // any face fontconfig gives for it
+    };
+    static const std::array<Family, 8> kFamilies{{{"Inter", false},
+                                                  {"FontAwesome", false},
+                                                  {"Liberation Sans", false},
+                                                  {"Liberation Serif", false},
+                                                  {"Liberation Mono", false},
+                                                  {"sans-serif", true},
+                                                  {"serif", true},
+                                                  {"monospace", true}}};
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr)
+        return {};
+    std::set<std::string> folders;
+    std::string joined;
+    for (const auto& [family, generic] : kFamilies)
+    {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+        if (pattern == nullptr)
+            continue;
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result))
+        {
+            FcChar8* file = nullptr;
+            FcChar8* found = nullptr;
+            // A named family that is not installed matches another face: that one's folder
+            // would not help.
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+                (generic || strcasecmp(reinterpret_cast<const char*>(found), family) == 0))
+            {
+                const std::string folder = std::filesystem::path(reinterpret_cast<const char*>(file)).parent_path();
+                if (!folder.empty() && folders.insert(folder).second)
+                    joined += (joined.empty() ? "" : ";") + folder;
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    return joined;
+}
+
+void LimitToolkitFontScan()
+{
+    if (const char* chosen = std::getenv("JUCE_FONT_PATH"); chosen != nullptr && *chosen != '\0')
+        return;
+    const std::string folders = ProgramFontFolders();
+    if (!folders.empty())
+        setenv("JUCE_FONT_PATH", folders.c_str(), 1);
 }
 
 } // namespace Tarvel::Platform

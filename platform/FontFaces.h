@@ -10,4 +10,15 @@ namespace Tarvel::Platform
 
 std::string MapWindowsFaceName(const std::string& faceName);
 
+// The folders that hold the faces the programs draw with (Inter, Font Awesome, the
+// replacements of the Windows faces, and the desktop's sans-serif, serif and monospace faces),
+// as fontconfig finds them, joined by ';'. Empty when fontconfig finds none.
+std::string ProgramFontFolders();
+
+// JUCE reads every font file of every folder fontconfig knows, with FreeType, the first time a
+// program asks for a system face: 50 ms here, seconds on a desktop with many fonts, before the
+// window shows. Unless the user set JUCE_FONT_PATH, points it at ProgramFontFolders(), so that
+// JUCE reads only the folders of the faces the programs use. Call before the first font.
+void LimitToolkitFontScan();
+
 } // namespace Tarvel::Platform

@@ -137,10 +137,9 @@ void MyRejectCertificateHandler::onInvalidCertificate(const void*, Poco::Net::Ve
     errorCert.setIgnoreError(false);
 }
 
-SSLContextInitializer::SSLContextInitializer()
-{
-    EnsureClientContext();
-}
+// The client context (and the system's certificate store it reads) waits for the first HTTPS
+// client: the console makes its update manager as it starts, long before an update check.
+SSLContextInitializer::SSLContextInitializer() = default;
 
 SSLContextInitializer::~SSLContextInitializer() = default;
 

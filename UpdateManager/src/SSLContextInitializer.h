@@ -31,8 +31,9 @@ public:
     void onInvalidCertificate(const void* sender, Poco::Net::VerificationErrorArgs& errorCert) override;
 };
 
-// Base of every update manager: initialises OpenSSL for as long as it lives and installs
-// the client context once per process, whichever thread constructs the first one.
+// Base of every update manager: initialises OpenSSL for as long as it lives. The client context
+// is installed once per process by the first HTTPS client (EnsureClientContext), whichever
+// thread makes it.
 class SSLContextInitializer : public Poco::Crypto::OpenSSLInitializer
 {
 public:

@@ -1,3 +1,4 @@
+#include "HttpClient.h"
 #include "SSLContextInitializer.h"
 #include "UpdateManager.h"
 
@@ -22,13 +23,18 @@ namespace
 
 using namespace Tarvel::UpdateManager;
 
-TEST(TlsContext, InstalledOnceWhicheverThreadStartsFirst)
+TEST(TlsContext, InstalledOnceByTheFirstClientWhicheverThreadMakesIt)
 {
+    // Update managers alone (the console makes one as it starts) leave the set-up to the first
+    // HTTPS client; two made at once on two threads install one context.
     std::vector<std::unique_ptr<UpdateManager>> managers(2);
+    std::vector<std::unique_ptr<HttpClient>> clients(2);
     std::thread other([&] {
         managers[0] = std::make_unique<UpdateManager>("", "https://x", "", std::map<std::string, std::string>{});
+        clients[0] = std::make_unique<HttpClient>();
     });
     managers[1] = std::make_unique<UpdateManager>("", "https://x", "", std::map<std::string, std::string>{});
+    clients[1] = std::make_unique<HttpClient>();
     other.join();
     ASSERT_TRUE(Poco::Tarvel::ClientContextInstalled());
     Poco::Net::Context::Ptr context = Poco::Net::SSLManager::instance().defaultClientContext();

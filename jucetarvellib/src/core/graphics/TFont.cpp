@@ -46,6 +46,9 @@ bool HoldsUsableFace(const std::vector<char>& bytes)
 
 TFont::TFont()
 {
+    // JUCE reads the font folders the first time it is asked for names: only those of the
+    // faces the programs use.
+    Platform::LimitToolkitFontScan();
     m_systemTypefaceNames = juce::Font::findAllTypefaceNames();
     m_systemTypefaceNames.add(juce::Font::getDefaultSansSerifFontName());
     m_systemTypefaceNames.add(juce::Font::getDefaultSerifFontName());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "CLog.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
@@ -133,6 +134,13 @@ void QuilletView::UnloadDeviceGUI()
 void QuilletView::ShowStateKnown(bool known)
 {
     m_stateShownUnknown = !known;
+    // The start is over for the user when a unit's state first shows (the start benchmark
+    // waits for this line).
+    if (known && !m_stateShownOnce)
+    {
+        m_stateShownOnce = true;
+        TLOG("gui", CLog::Notice, "Unit state shown.");
+    }
     for (const char* name : kStatePanels)
     {
         if (SmartComponent* panel = FindDeviceComponent(name))

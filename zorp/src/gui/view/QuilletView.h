@@ -67,6 +67,7 @@ private:
     std::unique_ptr<ITarvelDialog> m_notice;
     std::unique_ptr<ChannelNamesView> m_channelNames;
     bool m_stateShownUnknown = false;
+    bool m_stateShownOnce = false; // since the program started
 };
 
 } // namespace Tarvel::Baltaro

@@ -1,0 +1,36 @@
+#include "platform/FontFaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+// The folders of the faces the programs draw with, as fc-match would give them (scripts/setup
+// installs Inter, Font Awesome and Liberation).
+TEST(FontFaces, ToolkitScanIsLimitedToTheProgramsFacesUnlessTheUserChose)
+{
+    ::unsetenv("JUCE_FONT_PATH");
+    Tarvel::Platform::LimitToolkitFontScan();
+    const char* chosen = std::getenv("JUCE_FONT_PATH");
+    ASSERT_NE(chosen, nullptr);
+    const std::string folders = std::string(";") + chosen + ";";
+    for (const char* face : {"/opentype/inter;", "/liberation;", "/font-awesome;"})
+        EXPECT_NE(folders.find(face), std::string::npos) << face << " in " << chosen;
+    for (std::string rest = chosen; !rest.empty();)
+    {
+        const std::string folder = rest.substr(0, rest.find(';'));
+        rest = rest.find(';') == std::string::npos ? std::string() : rest.substr(rest.find(';') + 1);
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    }
+
+    ::setenv("JUCE_FONT_PATH", "/my/fonts", 1);
+    Tarvel::Platform::LimitToolkitFontScan();
+    EXPECT_STREQ(std::getenv("JUCE_FONT_PATH"), "/my/fonts");
+    ::unsetenv("JUCE_FONT_PATH");
+}
+
+} // namespace
