@@ -160,11 +160,7 @@ public:
     std::function<void()> onCreateStateController; // runs first, may throw
 
     // Switches of the message server waiting for the message thread.
-    size_t PendingSwitches()
-    {
-        std::lock_guard<std::mutex> lock(switchMutex);
-        return pendingSwitches.size();
-    }
+    size_t PendingSwitches() { return switches.Pending(); }
 
     ~TestController() override { Shutdown(); }
 

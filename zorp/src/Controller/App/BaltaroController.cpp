@@ -78,13 +78,7 @@ void BaltaroController::Shutdown()
         closing = true;
     }
     guiWaitCondition.notify_all();
-    {
-        std::lock_guard<std::mutex> lock(switchMutex);
-        for (const auto& answer : pendingSwitches)
-            answer->set_value(false);
-        pendingSwitches.clear();
-        queuedSwitches.clear();
-    }
+    switches.Close();
     // No request reaches a controller that is going away; a handler in progress has its
     // answer, so the server stops at once.
     ipcServer->Stop();
@@ -112,7 +106,7 @@ void BaltaroController::Shutdown()
         openingResults.clear();
     }
     openingController.reset();
-    switchesAwaitingOpen.clear();
+    switches.ForgetAwaitingOpen();
 
     // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)

@@ -19,6 +19,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Controller/App/BaltaroControllerBase.h"
+#include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/Interfaces/IUpdateManager.h"
@@ -84,7 +85,8 @@ class BaltaroController : public BaltaroControllerBase,
                           public IStateControllerHost,
                           public IPresetFileHost,
                           public IDeviceSwitchTarget,
-                          private ILatestFirmwareHost
+                          private ILatestFirmwareHost,
+                          private DeviceSwitchQueue::IHost
 {
 public:
     // The ids of the controller's multi-timer, one list for this class and the derived ones.
@@ -159,9 +161,12 @@ public:
     void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
     void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
-    // IDeviceSwitchTarget: the message server's switch, run by SwitchDevice on the message
-    // thread.
-    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override;
+    // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
+    // SwitchDevice on the message thread.
+    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
+    {
+        return switches.Request(id);
+    }
     // The command line's commands that reach the message server, carried out on the message
     // thread on the unit open here.
     IUnitCommandTarget& GetUnitCommands();
@@ -234,7 +239,7 @@ public:
     void WatchOwnedUnitButton();
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
-    bool IsOpeningInProgress() const { return !openingController.expired(); }
+    bool IsOpeningInProgress() const override { return !openingController.expired(); }
     void ShowNoDevice();
     // After a unit opened: the outcome of its firmware update, or nothing of an older one.
     void SayFirmwareOutcomeAfterOpen();
@@ -330,11 +335,12 @@ protected:
     void TakeOpeningResults();
     // Answers the switches that wait for the opening: success for those whose unit is open.
     void AnswerSwitchesAwaitingOpen();
-    // Answers a switch of the message server once, unless Shutdown already did.
-    void AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched);
-    // Runs the latest switch asked for since the last one, and answers everyone who asked;
-    // waits for the rest after the previous switch first.
-    void RunQueuedSwitch();
+    // DeviceSwitchQueue::IHost
+    void PostRunQueued() override;
+    bool IsShutDown() const override { return shutDown; }
+    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override;
+    bool Switch(const USB::UniqueDeviceIdentifier& id) override;
+    void RunQueuedAfter(std::chrono::milliseconds pause) override;
     // The message-thread half of OnDeviceConnectionChanged.
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
     // The first enumeration ended after the start had gone on without it: its units join as
@@ -415,22 +421,8 @@ protected:
     size_t paramQueuePeak = 0; // guarded by paramQueueMutex
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
-    // Switches of the message server not answered yet; Shutdown answers them "failed".
-    std::mutex switchMutex;
-    std::vector<std::shared_ptr<std::promise<bool>>> pendingSwitches; // guarded by switchMutex
-    // Switches asked for while one is queued or running coalesce to the last: one switch
-    // runs, and each asker learns whether its unit is the current one. Guarded by switchMutex.
-    struct QueuedSwitch
-    {
-        std::shared_ptr<std::promise<bool>> answer;
-        USB::UniqueDeviceIdentifier id;
-    };
-    std::vector<QueuedSwitch> queuedSwitches;
-    bool switchPosted = false;
-    // Interfaces are not built back to back: the window repaints and takes input between two
-    // switches. Message thread only.
-    std::chrono::steady_clock::time_point lastSwitchEnd;
-    static constexpr std::chrono::milliseconds SwitchRest{150};
+    // The message server's switches; Shutdown answers those not answered yet "failed".
+    DeviceSwitchQueue switches{*this};
     bool shutDown = false;
     // The opening thread and its one job: the state controller whose first read is wanted.
     std::thread openingThread;
@@ -450,10 +442,8 @@ protected:
         std::optional<uint16_t> firmware;
     };
     std::vector<OpeningResult> openingResults; // guarded by openingMutex
-    // The state controller whose opening has not ended, and the message server's switches
-    // that wait for it (message thread).
+    // The state controller whose opening has not ended (message thread).
     std::weak_ptr<IDeviceStateController> openingController;
-    std::vector<QueuedSwitch> switchesAwaitingOpen;
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;

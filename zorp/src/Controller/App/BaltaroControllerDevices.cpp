@@ -742,10 +742,8 @@ void BaltaroController::FinishOpening(const StateControllerPtr& controller, std:
 void BaltaroController::AnswerSwitchesAwaitingOpen()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
-    const bool open = GetStateController() != nullptr && BTDevice::IsConnected(GetDeviceRef());
-    for (const QueuedSwitch& asker : std::exchange(switchesAwaitingOpen, {}))
-        AnswerSwitch(asker.answer, open && asker.id.IsSameDevice(current));
+    switches.AnswerAwaitingOpen(GetStateController() != nullptr && BTDevice::IsConnected(GetDeviceRef()),
+                                GetCurrentDeviceIdentifier());
 }
 
 void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BTDevice>& dev)

@@ -326,78 +326,32 @@ void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& 
     }
 }
 
-std::future<bool> BaltaroController::RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id)
+void BaltaroController::PostRunQueued()
 {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = answer->get_future();
-    {
-        std::lock_guard<std::mutex> lock(switchMutex);
-        if (closing)
-        {
-            answer->set_value(false);
-            return result;
-        }
-        pendingSwitches.push_back(answer);
-        queuedSwitches.push_back({answer, id});
-        if (switchPosted)
-            return result; // the queued switch takes this one's unit
-        switchPosted = true;
-    }
-    CallInGuiThread([this] { RunQueuedSwitch(); });
-    return result;
+    CallInGuiThread([this] { switches.RunQueued(); });
 }
 
-void BaltaroController::RunQueuedSwitch()
+bool BaltaroController::IsOpen(const USB::UniqueDeviceIdentifier& id) const
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (shutDown)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < lastSwitchEnd + SwitchRest)
-    {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(lastSwitchEnd + SwitchRest - now);
-        startTimer(SwitchRestTimer, std::max(1, static_cast<int>(wait.count())));
-        return;
-    }
-    stopTimer(SwitchRestTimer);
-    std::vector<QueuedSwitch> askers;
-    {
-        std::lock_guard<std::mutex> lock(switchMutex);
-        askers.swap(queuedSwitches);
-        switchPosted = false;
-    }
-    if (askers.empty())
-        return;
-    const USB::UniqueDeviceIdentifier target = askers.back().id;
-    // Asked for again while the switch to it ran: it is open already, nothing to build.
-    bool switched = target.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr &&
-                    BaltaroLib::BTDevice::IsConnected(GetDeviceRef());
-    if (!switched)
-    {
-        // Those who wait for the opening of another unit learn that it was given up.
-        for (const QueuedSwitch& waiting : std::exchange(switchesAwaitingOpen, {}))
-            AnswerSwitch(waiting.answer, false);
-        RunGuarded([&] { switched = SwitchDevice(target); }, "Failure switching the device");
-    }
-    lastSwitchEnd = std::chrono::steady_clock::now();
-    for (const QueuedSwitch& asker : askers)
-    {
-        // A unit is open once its first state read has ended: until then its askers wait.
-        if (switched && asker.id.IsSameDevice(target) && IsOpeningInProgress())
-            switchesAwaitingOpen.push_back(asker);
-        else
-            AnswerSwitch(asker.answer, switched && asker.id.IsSameDevice(target));
-    }
+    return id.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr &&
+           BaltaroLib::BTDevice::IsConnected(GetDeviceRef());
 }
 
-void BaltaroController::AnswerSwitch(const std::shared_ptr<std::promise<bool>>& answer, bool switched)
+bool BaltaroController::Switch(const USB::UniqueDeviceIdentifier& id)
 {
-    std::lock_guard<std::mutex> lock(switchMutex);
-    const auto pending = std::find(pendingSwitches.begin(), pendingSwitches.end(), answer);
-    if (pending == pendingSwitches.end())
-        return; // answered by Shutdown
-    pendingSwitches.erase(pending);
-    answer->set_value(switched);
+    QC_ASSERT_MESSAGE_THREAD();
+    bool switched = false;
+    RunGuarded([&] { switched = SwitchDevice(id); }, "Failure switching the device");
+    return switched;
+}
+
+void BaltaroController::RunQueuedAfter(std::chrono::milliseconds pause)
+{
+    if (pause.count() > 0)
+        startTimer(SwitchRestTimer, static_cast<int>(pause.count()));
+    else
+        stopTimer(SwitchRestTimer);
 }
 
 void BaltaroController::OnInternalParamChanged(const USBParameter& param, float value, const std::string&)

@@ -150,7 +150,7 @@ void BaltaroController::timerCallback(int timerId)
         }
         break;
     case SwitchRestTimer:
-        RunQueuedSwitch();
+        switches.RunQueued();
         break;
     case UnitButtonTimer:
         WatchOwnedUnitButton();

@@ -1,0 +1,112 @@
+#include "Controller/App/DeviceSwitchQueue.h"
+
+#include "Controller/MessageThreadCheck.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Tarvel::Baltaro
+{
+
+DeviceSwitchQueue::DeviceSwitchQueue(IHost& host)
+    : m_host(host)
+{
+}
+
+std::future<bool> DeviceSwitchQueue::Request(const USB::UniqueDeviceIdentifier& id)
+{
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = answer->get_future();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+        {
+            answer->set_value(false);
+            return result;
+        }
+        m_pending.push_back(answer);
+        m_queued.push_back({answer, id});
+        if (m_posted)
+            return result; // the queued switch takes this one's unit
+        m_posted = true;
+    }
+    m_host.PostRunQueued();
+    return result;
+}
+
+void DeviceSwitchQueue::RunQueued()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_host.IsShutDown())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_lastSwitchEnd + Rest)
+    {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_lastSwitchEnd + Rest - now);
+        m_host.RunQueuedAfter(std::max(std::chrono::milliseconds(1), wait));
+        return;
+    }
+    m_host.RunQueuedAfter(std::chrono::milliseconds(0));
+    std::vector<Asker> askers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        askers.swap(m_queued);
+        m_posted = false;
+    }
+    if (askers.empty())
+        return;
+    const USB::UniqueDeviceIdentifier target = askers.back().id;
+    // Asked for again while the switch to it ran: it is open already, nothing to build.
+    bool switched = m_host.IsOpen(target);
+    if (!switched)
+    {
+        // Those who wait for the opening of another unit learn that it was given up.
+        for (const Asker& waiting : std::exchange(m_awaitingOpen, {}))
+            Answer(waiting.answer, false);
+        switched = m_host.Switch(target);
+    }
+    m_lastSwitchEnd = std::chrono::steady_clock::now();
+    for (const Asker& asker : askers)
+    {
+        // A unit is open once its first state read has ended: until then its askers wait.
+        if (switched && asker.id.IsSameDevice(target) && m_host.IsOpeningInProgress())
+            m_awaitingOpen.push_back(asker);
+        else
+            Answer(asker.answer, switched && asker.id.IsSameDevice(target));
+    }
+}
+
+void DeviceSwitchQueue::AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    for (const Asker& asker : std::exchange(m_awaitingOpen, {}))
+        Answer(asker.answer, open && asker.id.IsSameDevice(current));
+}
+
+void DeviceSwitchQueue::Close()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    for (const auto& answer : m_pending)
+        answer->set_value(false);
+    m_pending.clear();
+    m_queued.clear();
+}
+
+size_t DeviceSwitchQueue::Pending() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pending.size();
+}
+
+void DeviceSwitchQueue::Answer(const std::shared_ptr<std::promise<bool>>& answer, bool switched)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto pending = std::find(m_pending.begin(), m_pending.end(), answer);
+    if (pending == m_pending.end())
+        return; // answered by Close
+    m_pending.erase(pending);
+    answer->set_value(switched);
+}
+
+} // namespace Tarvel::Baltaro

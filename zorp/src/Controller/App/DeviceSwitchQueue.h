@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::Baltaro
+{
+
+// The message server's switches to another unit. Switches asked for while one is queued or
+// running coalesce to the last: one switch runs, and each asker learns whether its unit is the
+// current one, once that unit's first state read has ended. Two switches are never run back to
+// back: the window repaints and takes input between them. Requests come from any thread; the
+// rest runs on the message thread.
+class DeviceSwitchQueue
+{
+public:
+    // What the queue asks of the controller that owns it.
+    class IHost
+    {
+    public:
+        virtual ~IHost() = default;
+        // Any thread: runs the queued switch later on the message thread (RunQueued).
+        virtual void PostRunQueued() = 0;
+        // Message thread from here on.
+        virtual bool IsShutDown() const = 0;
+        // The unit is the current one, with its state controller, and on the bus.
+        virtual bool IsOpen(const USB::UniqueDeviceIdentifier& id) const = 0;
+        // Gives up the unit being opened, opens that one; false when it could not.
+        virtual bool Switch(const USB::UniqueDeviceIdentifier& id) = 0;
+        // The current unit's first state read has not ended yet.
+        virtual bool IsOpeningInProgress() const = 0;
+        // Calls RunQueued again after that pause (a pause of 0 stops such a call).
+        virtual void RunQueuedAfter(std::chrono::milliseconds pause) = 0;
+    };
+
+    static constexpr std::chrono::milliseconds Rest{150};
+
+    explicit DeviceSwitchQueue(IHost& host);
+
+    // Any thread. False at once after Close.
+    std::future<bool> Request(const USB::UniqueDeviceIdentifier& id);
+    // Message thread: runs the latest switch asked for since the last one, and answers everyone
+    // who asked; waits for the rest after the previous switch first.
+    void RunQueued();
+    // Message thread: the opening of the current unit ended (open: it is usable); answers those
+    // who wait for it.
+    void AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current);
+    // Any thread: answers every switch not answered yet "failed"; later requests fail at once.
+    void Close();
+    // Message thread, after Close: lets go of the askers that waited for an opening.
+    void ForgetAwaitingOpen() { m_awaitingOpen.clear(); }
+
+    // Switches not answered yet.
+    size_t Pending() const;
+
+private:
+    struct Asker
+    {
+        std::shared_ptr<std::promise<bool>> answer;
+        USB::UniqueDeviceIdentifier id;
+    };
+
+    // Answers once, unless Close already did.
+    void Answer(const std::shared_ptr<std::promise<bool>>& answer, bool switched);
+
+    IHost& m_host;
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<std::promise<bool>>> m_pending; // guarded by m_mutex
+    std::vector<Asker> m_queued;                                // guarded by m_mutex
+    bool m_posted = false;                                      // guarded by m_mutex
+    bool m_closed = false;                                      // guarded by m_mutex
+    // Message thread only.
+    std::chrono::steady_clock::time_point m_lastSwitchEnd;
+    std::vector<Asker> m_awaitingOpen;
+};
+
+} // namespace Tarvel::Baltaro
