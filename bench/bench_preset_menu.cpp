@@ -150,8 +150,9 @@ void PlainMenu(benchmark::State& state)
     std::string listing;
     {
         PresetPopupMenu menu(&Data().manager, 2, true);
-        for (const BenchSqlite::Statement& statement : BenchSqlite::Record(
-                 Data().manager.GetPresetBrowserController().Model().Connection(), [&] { menu.ShowPopupMenu(0, false); }))
+        for (const BenchSqlite::Statement& statement :
+             BenchSqlite::Record(Data().manager.GetPresetBrowserController().Model().Connection(),
+                                 [&] { menu.ShowPopupMenu(0, false); }))
             if (statement.values.empty() && statement.sql.find("AS presetName") != std::string::npos)
                 listing = statement.sql;
     }
@@ -177,7 +178,8 @@ void PlainMenu(benchmark::State& state)
             // Every column of the identity is read, as the entries hold it.
             for (int column = 0; column < columns; ++column)
                 benchmark::DoNotOptimize(sqlite3_column_text(query, column));
-            presets.push_back({sqlite3_column_int64(query, 0), text(1), text(6), text(5), sqlite3_column_int(query, 8) != 0});
+            presets.push_back(
+                {sqlite3_column_int64(query, 0), text(1), text(6), text(5), sqlite3_column_int(query, 8) != 0});
         }
         sqlite3_reset(query);
         std::vector<const PlainPreset*> listing;

@@ -86,9 +86,9 @@ struct Fixture
                            "0, '', 0)",
                            -1, &statement, nullptr);
         sqlite3_stmt* link = nullptr;
-        sqlite3_prepare_v2(plain,
-                           "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, 1)",
-                           -1, &link, nullptr);
+        sqlite3_prepare_v2(
+            plain, "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, 1)", -1,
+            &link, nullptr);
         int pending = 0;
         char head[512];
         std::string whole;
