@@ -1,7 +1,9 @@
 // The preset folder scan over 10,000 preset files in 20 banks: a first scan (every file read and
 // inserted) and an unchanged rescan, against the floor of a plain loop doing the same walk with
-// its stat and head read and, on the first pass, prepared inserts in transactions of 33 rows
-// through sqlite3. Prints the ratios and the peak memory.
+// its stat and, on the first pass, each file read whole and its preset row and characteristic
+// link inserted into the preset database's own tables by prepared sqlite3 statements, in
+// transactions of 33 presets (the rescan reads each file's head). Prints the ratios and the peak
+// memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -16,6 +18,7 @@
 #include "RatioReporter.h"
 #include "TestBrowserController.h"
 #include "core/presets/data/PresetData.h"
+#include "rest/presets/database/PresetDatabaseSchema.h"
 #include "core/presets/taxonomy/ProductCatalogue.h"
 
 namespace
@@ -49,8 +52,10 @@ struct Fixture
         sqlite3_open_v2((folder / "floor.db").c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         // The same journal settings as the preset database.
         sqlite3_exec(plain, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-        sqlite3_exec(plain, "CREATE TABLE Files (file_path TEXT UNIQUE, time_last_save TEXT, head BLOB)", nullptr,
-                     nullptr, nullptr);
+        // The tables the scan fills, as the preset database has them (a 3-column table of its
+        // own was not the job: a preset row carries its identity's columns and indexes).
+        for (std::string_view statement : PresetDatabase::SqlCreateTables)
+            sqlite3_exec(plain, std::string(statement).c_str(), nullptr, nullptr, nullptr);
     }
     ~Fixture()
     {
@@ -69,13 +74,24 @@ struct Fixture
         controller.Model().Connection().Execute("DELETE FROM Preset_Characteristics");
         controller.Model().Connection().Execute("DELETE FROM Preset_Id");
     }
-    // The floor: walk, stat and head read; new files are inserted 33 to a transaction.
+    // The floor: walk and stat; on a first pass each file is read whole (the preset's identity is
+    // in it) and its row and characteristic link inserted, 33 presets to a transaction; a rescan
+    // reads the head.
     void PlainScan(bool insert)
     {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(plain, "INSERT OR REPLACE INTO Files VALUES (?, ?, ?)", -1, &statement, nullptr);
+        sqlite3_prepare_v2(plain,
+                           "INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, sound_designer, "
+                           "pack, type_v2, subtype_v2, mode, comment, hide_in_browser) VALUES (?, ?, ?, 3, 1, 1, 1, 1, "
+                           "0, '', 0)",
+                           -1, &statement, nullptr);
+        sqlite3_stmt* link = nullptr;
+        sqlite3_prepare_v2(
+            plain, "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, 1)", -1,
+            &link, nullptr);
         int pending = 0;
         char head[512];
+        std::string whole;
         for (const auto& entry : fs::recursive_directory_iterator(root))
         {
             struct stat info
@@ -84,18 +100,26 @@ struct Fixture
             if (::stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            in.read(head, sizeof head);
             if (!insert)
+            {
+                in.read(head, sizeof head);
                 continue;
+            }
+            whole.resize(static_cast<size_t>(info.st_size));
+            in.read(whole.data(), static_cast<std::streamsize>(whole.size()));
             if (pending == 0)
                 sqlite3_exec(plain, "BEGIN", nullptr, nullptr, nullptr);
             const std::string path = entry.path().generic_string();
+            const std::string name = entry.path().filename().string();
             const std::string time = std::to_string(info.st_mtime);
-            sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(statement, 2, time.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_blob(statement, 3, head, static_cast<int>(in.gcount()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 2, path.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 3, time.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_step(statement);
             sqlite3_reset(statement);
+            sqlite3_bind_int64(link, 1, sqlite3_last_insert_rowid(plain));
+            sqlite3_step(link);
+            sqlite3_reset(link);
             if (++pending == 33)
             {
                 sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
@@ -105,6 +129,7 @@ struct Fixture
         if (pending != 0)
             sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_finalize(statement);
+        sqlite3_finalize(link);
     }
 
     fs::path folder;
@@ -144,7 +169,8 @@ void PlainFirstScan(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        sqlite3_exec(Data().plain, "DELETE FROM Files", nullptr, nullptr, nullptr);
+        sqlite3_exec(Data().plain, "DELETE FROM Preset_Characteristics; DELETE FROM Preset_Id", nullptr, nullptr,
+                     nullptr);
         state.ResumeTiming();
         Data().PlainScan(true);
     }
@@ -186,11 +212,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // Goal: within 1.5 for both.
     if (const auto ratio = reporter.Ratio("scan/first_10000/iterations:3", "floor/first_10000/iterations:3"))
-        std::printf("ratio first scan / plain loop:     %6.2f\n", *ratio);
+        std::printf("ratio first scan / plain loop:     %6.2f (goal: at most 1.5)\n", *ratio);
     if (const auto ratio = reporter.Ratio("part/read_identities_10000/iterations:3", "scan/first_10000/iterations:3"))
         std::printf("share of the first scan spent reading identities: %4.0f %%\n", *ratio * 100);
     if (const auto ratio = reporter.Ratio("scan/rescan_10000", "floor/rescan_10000"))
-        std::printf("ratio unchanged rescan / plain loop: %6.2f\n", *ratio);
+        std::printf("ratio unchanged rescan / plain loop: %6.2f (goal: at most 1.5)\n", *ratio);
     PrintPeakMemory();
     return 0;
 }

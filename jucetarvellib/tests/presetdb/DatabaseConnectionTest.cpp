@@ -7,7 +7,9 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "BasicToolsTestSupport.h"
 #include "rest/presetbrowser/db/DatabaseConnection.h"
@@ -178,9 +180,88 @@ TEST_F(OpenDatabase, ThrowingRowCallbackIsLoggedAndTheStatementEnded)
     EXPECT_EQ(connection().Execute("SELECT text FROM Notes", &Throw, nullptr), 1);
     EXPECT_TRUE(log.Contains("database", CLog::Notice, "[execute] PREVIOUS CMD THROW"));
     EXPECT_TRUE(log.Contains("database", CLog::Error, "query failed with error code 1 (Unknown sqlite error)"));
-    // No statement is left open on the handle, and the next one works.
-    EXPECT_EQ(sqlite3_next_stmt(static_cast<sqlite3*>(connection().DefaultHandle()), nullptr), nullptr);
+    // No statement is left running on the handle (the kept ones are reset), and the next one works.
+    sqlite3* db = SqliteConnectionOf(connection().DefaultHandle());
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement != nullptr;
+         statement = sqlite3_next_stmt(db, statement))
+        EXPECT_FALSE(sqlite3_stmt_busy(statement)) << sqlite3_sql(statement);
     EXPECT_EQ(connection().Execute("DROP TABLE Notes"), 0);
+}
+
+int StatementCount(DatabaseConnection& connection)
+{
+    int count = 0;
+    sqlite3* db = SqliteConnectionOf(connection.DefaultHandle());
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement != nullptr;
+         statement = sqlite3_next_stmt(db, statement))
+        ++count;
+    return count;
+}
+
+struct NestedRun
+{
+    DatabaseConnection* connection;
+    std::vector<std::string> seen;
+};
+
+// Runs the same text again for each row it is given.
+int RunAgainPerRow(void* user, const DatabaseRow& row)
+{
+    auto& run = *static_cast<NestedRun*>(user);
+    run.seen.push_back(std::string(row.Text(0)) + ":" +
+                       run.connection->ExecuteText("SELECT text FROM Notes WHERE rowid = ?", {int64_t{2}}));
+    return 0;
+}
+
+TEST_F(OpenDatabase, AKeptStatementRunsAgainWithItsNewValuesAndNotWhileInUse)
+{
+    connection().Execute("INSERT INTO Notes (text) VALUES ('a'), ('b'), ('c')");
+    const std::string byRow = "SELECT text FROM Notes WHERE rowid = ?";
+    const int before = StatementCount(connection());
+    for (int64_t row = 1; row <= 3; ++row)
+        EXPECT_EQ(connection().ExecuteText(byRow, {row}), std::string(1, static_cast<char>('a' + row - 1)));
+    EXPECT_EQ(StatementCount(connection()), before + 1);
+
+    // The text run from its own row callback gets a statement of its own.
+    NestedRun run{&connection(), {}};
+    EXPECT_EQ(connection().Execute(byRow, {int64_t{1}}, &RunAgainPerRow, &run), 0);
+    EXPECT_EQ(run.seen, (std::vector<std::string>{"a:b"}));
+
+    // A table made again under a kept statement: the statement reads the new table.
+    ASSERT_EQ(connection().Execute("DROP TABLE Notes"), 0);
+    ASSERT_EQ(connection().Execute("CREATE TABLE Notes (id INTEGER, text TEXT)"), 0);
+    connection().Execute("INSERT INTO Notes (id, text) VALUES (7, 'new')");
+    EXPECT_EQ(connection().ExecuteText(byRow, {int64_t{1}}), "new");
+
+    // Texts with values pasted in do not grow the kept statements without end.
+    for (int i = 0; i < 1000; ++i)
+        connection().ExecuteScalar("SELECT " + std::to_string(i));
+    EXPECT_LE(StatementCount(connection()), 200);
+}
+
+// The default handle serves every thread without a handle of its own: its lock keeps their
+// statements apart (this is what the thread sanitizer build checks).
+TEST_F(OpenDatabase, ThreadsSharingTheDefaultHandleEachGetTheirOwnRows)
+{
+    constexpr int Threads = 4;
+    constexpr int Rows = 200;
+    std::vector<std::thread> workers;
+    std::vector<int> wrong(Threads, 0);
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < Rows; ++i)
+            {
+                const std::string text = std::to_string(t) + "-" + std::to_string(i);
+                connection().Execute("INSERT INTO Notes (text) VALUES (?)", {text});
+                if (connection().ExecuteText("SELECT text FROM Notes WHERE text = ?", {text}) != text)
+                    ++wrong[static_cast<size_t>(t)];
+                connection().CallSecondEntry();
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong, std::vector<int>(Threads, 0));
+    EXPECT_EQ(Count("Notes"), Threads * Rows);
 }
 
 TEST_F(OpenDatabase, TransactionsDoNotNestAndRollBackWhatWasNotCommitted)

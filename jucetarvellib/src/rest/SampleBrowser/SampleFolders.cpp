@@ -1,6 +1,11 @@
 #include "rest/SampleBrowser/SampleFolders.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
 
 #include "rest/SampleBrowser/SampleBrowserNames.h"
 
@@ -77,16 +82,56 @@ std::vector<std::string> ListSubfolders(const fs::path& folder, const std::vecto
 
 std::vector<std::string> ListAcceptedFiles(const fs::path& folder, const std::vector<std::string>& extensions)
 {
+    // Read with readdir and sorted by name, the folder's part added once the list is sorted: a
+    // directory iterator made a whole path of every entry, and sorting whole paths compared the
+    // folder's part again and again. Same names, same order, same errors.
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        throw fs::filesystem_error("directory iterator cannot open directory", folder,
+                                   std::error_code(errno, std::generic_category()));
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    std::string extension;
+    try
     {
-        if (!entry.is_regular_file())
-            continue;
-        const std::string extension = LowerExtension(entry.path());
-        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
-            names.push_back(SlashPath(entry.path()));
+        while (const dirent* entry = ::readdir(directory))
+        {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            bool regular = entry->d_type == DT_REG;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            {
+                // A link counts as what it leads to, as std::filesystem::is_regular_file has it.
+                std::error_code error;
+                regular = fs::is_regular_file(folder / fs::path(std::string(name)), error);
+                if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+                    throw fs::filesystem_error("cannot read the status of a directory entry",
+                                               folder / fs::path(std::string(name)), error);
+            }
+            if (!regular)
+                continue;
+            // The extension as std::filesystem reads it: from the last dot, none for a name that
+            // only starts with one.
+            const size_t dot = name.rfind('.');
+            extension = LowerAscii(
+                std::string(dot == std::string_view::npos || dot == 0 ? std::string_view{} : name.substr(dot)));
+            if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+                continue;
+            std::string& kept = names.emplace_back(name);
+            std::replace(kept.begin(), kept.end(), '\\', '/');
+        }
     }
+    catch (...)
+    {
+        ::closedir(directory);
+        throw;
+    }
+    ::closedir(directory);
     std::sort(names.begin(), names.end());
+    std::string prefix = SlashPath(folder / "x");
+    prefix.pop_back();
+    for (std::string& name : names)
+        name.insert(0, prefix);
     return names;
 }
 

@@ -404,7 +404,7 @@ void PresetMultiLoaderComponent::StepPreset(MultiLoaderSingle& single, int step)
     const PresetPopupMenu::Entry& selection = menu.selection;
     const bool multiParts = menu.GetListMode() == 0 && selection.id.mMode != eMode_Single;
     const auto partCount = static_cast<int>(GetPartCount(static_cast<uint32_t>(menu.GetInstrument())));
-    const auto match = [&](const PresetPopupMenu::Entry& entry) {
+    const auto match = [&](const PresetPopupMenu::MenuEntry& entry) {
         if (!(entry.id == selection.id))
             return false;
         if (!multiParts)

@@ -109,9 +109,23 @@ void PresetPopupMenu::ChooseInstrument()
     }
 }
 
-int PresetPopupMenu::ShowPopupMenu(int menuKind, bool show)
+void PresetPopupMenu::ClearEntries()
 {
     entries.clear();
+    filterEntryCount = 0;
+    allPresetsEntryCount = 0;
+    m_listings.clear();
+}
+
+const std::vector<PresetDataId>& PresetPopupMenu::Keep(std::vector<PresetDataId> presets)
+{
+    // Moving the vector keeps its elements where they are.
+    return m_listings.emplace_back(std::move(presets));
+}
+
+int PresetPopupMenu::ShowPopupMenu(int menuKind, bool show)
+{
+    ClearEntries();
     ChooseInstrument();
     juce::PopupMenu menu;
     if (menuKind == 0)
@@ -134,7 +148,7 @@ int PresetPopupMenu::ShowPopupMenu(int menuKind, bool show)
         PRESET_GUI_LOG_LOCATED(CLog::Error, "could not find the preset from index " << chosen);
         return 0;
     }
-    selection = entries[static_cast<size_t>(chosen - 1)];
+    selection = entries[static_cast<size_t>(chosen - 1)].Copy();
     PRESET_GUI_LOG(CLog::Notice, "presetselected on popupmenu : Name [ " << selection.id.mName << " ] - Pack [ "
                                                                          << selection.id.mPackName << " ] - Idx [ "
                                                                          << selection.child << " ]");
@@ -157,14 +171,15 @@ void PresetPopupMenu::FetchPresets(const std::string& bankName, int bankKind, co
     presets.erase(std::remove_if(presets.begin(), presets.end(),
                                  [](const PresetDataId& preset) { return preset.mPlaylistPreset != 0; }),
                   presets.end());
-    AddPresetItems(presets, out);
+    AddPresetItems(std::move(presets), out);
 }
 
-void PresetPopupMenu::AddPresetItems(const std::vector<PresetDataId>& presets, juce::PopupMenu& out)
+void PresetPopupMenu::AddPresetItems(std::vector<PresetDataId> presets, juce::PopupMenu& out)
 {
+    const std::vector<PresetDataId>& kept = Keep(std::move(presets));
     std::vector<const PresetDataId*> listed;
-    listed.reserve(presets.size());
-    for (const PresetDataId& preset : presets)
+    listed.reserve(kept.size());
+    for (const PresetDataId& preset : kept)
         listed.push_back(&preset);
     AddPresetItems(listed, out);
 }
@@ -211,13 +226,18 @@ void PresetPopupMenu::AddResultItems(juce::PopupMenu& out)
 {
     out = juce::PopupMenu();
     const std::vector<PresetResultRecord>& records = m_manager->GetPresetBrowserController().Model().Records();
-    int identifier = static_cast<int>(entries.size()) + 1;
+    // The results change with the browser: the menu keeps its own copy.
+    std::vector<PresetDataId> copies;
+    copies.reserve(records.size());
     for (const PresetResultRecord& record : records)
+        copies.push_back(record.preset);
+    int identifier = static_cast<int>(entries.size()) + 1;
+    for (const PresetDataId& preset : Keep(std::move(copies)))
     {
-        if (!record.preset.mName.empty())
-            out.addItem(identifier, record.preset.mName, true, SameTypeNameAndBank(record.preset, selection.id));
+        if (!preset.mName.empty())
+            out.addItem(identifier, preset.mName, true, SameTypeNameAndBank(preset, selection.id));
         ++identifier;
-        entries.push_back({record.preset, -1});
+        entries.push_back({preset, -1});
     }
 }
 
@@ -232,10 +252,10 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
     Performance::ScopedTimer timer("Popup Menu : Types", CLog::Info, "timing", nullptr);
     PresetBrowserController& controller = m_manager->GetPresetBrowserController();
     std::vector<std::string> types;
-    if (listed != nullptr && !bankName.empty())
+    if (listed != nullptr)
     {
-        // A bank's types are those of its listed presets, in the database's order of types (by
-        // their lower-case names): a type without a listed preset would give an empty row.
+        // A listing's types are those of its presets, in the database's order of types (by their
+        // lower-case names): a type without a listed preset would give an empty row.
         for (const PresetDataId* preset : *listed)
             if (!preset->mType.empty() && std::find(types.begin(), types.end(), preset->mType) == types.end())
                 types.push_back(preset->mType);
@@ -255,7 +275,6 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
 
     // The bank's presets, listed once: its "All Presets" and every type row are cut from them
     // (a query per row read the whole table again for every type).
-    std::vector<PresetDataId> bankPresets;
     std::vector<const PresetDataId*> bankListing;
     bool bankListed = false;
     const auto listBank = [&]() -> const std::vector<const PresetDataId*>& {
@@ -263,9 +282,10 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
             return *listed;
         if (!bankListed)
         {
+            std::vector<PresetDataId> bankPresets;
             controller.GetPresetsByTypesAndPacks(bankPresets, m_modeFilter, bankName, bankKind, {},
                                                  static_cast<uint32_t>(m_instrument), {}, {});
-            for (const PresetDataId& preset : bankPresets)
+            for (const PresetDataId& preset : Keep(std::move(bankPresets)))
                 if (preset.mPlaylistPreset == 0)
                     bankListing.push_back(&preset);
             bankListed = true;
@@ -328,13 +348,24 @@ void PresetPopupMenu::BuildTypeMenu(const std::string& bankName, int bankKind, j
         }
         if (!m_keepTypeOrder)
             std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.label < b.label; });
+        // The listing cut by type once, in its order, rather than read again for every row.
+        std::map<std::string, std::vector<const PresetDataId*>, std::less<>> byType;
+        if (!rows.empty())
+            for (const PresetDataId* preset : listBank())
+                byType[preset->mType].push_back(preset);
+        static const std::vector<const PresetDataId*> none;
         std::vector<const PresetDataId*> rowPresets;
         for (const Row& row : rows)
         {
+            const auto ofType = byType.find(row.type);
+            const std::vector<const PresetDataId*>& typed = ofType == byType.end() ? none : ofType->second;
             rowPresets.clear();
-            for (const PresetDataId* preset : listBank())
-                if (preset->mType == row.type && (row.subtype.empty() || preset->mSubtype == row.subtype))
-                    rowPresets.push_back(preset);
+            if (row.subtype.empty())
+                rowPresets = typed;
+            else
+                for (const PresetDataId* preset : typed)
+                    if (preset->mSubtype == row.subtype)
+                        rowPresets.push_back(preset);
             AddPresetItems(rowPresets, sub);
             if (sub.getNumItems() > 0)
                 result.addSubMenu(row.label, std::move(sub), true, NoIcon(), row.ticked);
@@ -385,7 +416,7 @@ void PresetPopupMenu::BuildBankMenu(juce::PopupMenu& out)
     controller.GetPresetsByTypesAndPacks(library, m_modeFilter, {}, 2, {}, instrument, {}, {});
     std::vector<const PresetDataId*> listing;
     std::map<std::pair<bool, std::string>, std::vector<const PresetDataId*>> banks;
-    for (const PresetDataId& preset : library)
+    for (const PresetDataId& preset : Keep(std::move(library)))
         if (preset.mPlaylistPreset == 0)
         {
             listing.push_back(&preset);

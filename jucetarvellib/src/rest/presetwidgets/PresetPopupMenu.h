@@ -16,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ public:
     {
         PresetDataId id;
         int child = 0;
+    };
+    // An entry of the last built menu: its preset is one of the menu's listings (a preset
+    // shows in up to four places of the bank menu; it is listed, and held, once).
+    struct MenuEntry
+    {
+        const PresetDataId& id;
+        int child = 0;
+        Entry Copy() const { return {id, child}; }
     };
 
     struct TypeGroup
@@ -67,13 +76,15 @@ public:
                        const std::vector<const PresetDataId*>* listed);
     void FetchPresets(const std::string& bankName, int bankKind, const std::string& type, const std::string& subtype,
                       const std::vector<std::string>& characteristics, juce::PopupMenu& out);
-    void AddPresetItems(const std::vector<PresetDataId>& presets, juce::PopupMenu& out);
+    // The presets are kept by the menu with its entries.
+    void AddPresetItems(std::vector<PresetDataId> presets, juce::PopupMenu& out);
+    // The presets must be of the menu's own listings (Keep).
     void AddPresetItems(const std::vector<const PresetDataId*>& presets, juce::PopupMenu& out);
     // The "Filter" sub-menu: the browser's current results.
     void AddResultItems(juce::PopupMenu& out);
 
     // IPresetManager::IListener
-    void PresetManagerChanged() override { entries.clear(); }
+    void PresetManagerChanged() override { ClearEntries(); }
     void CurrentPresetChanged() override {}
 
     int GetListMode() const { return m_listMode; }
@@ -91,13 +102,18 @@ public:
 
     // The last preset chosen (or assigned by an owner) and the entries of the last built menu.
     Entry selection;
-    std::vector<Entry> entries;
+    std::vector<MenuEntry> entries;
     int filterEntryCount = 0;
     int allPresetsEntryCount = 0;
 
 private:
     void ChooseInstrument();
+    void ClearEntries();
+    // Holds a listing for the entries of the menu being built; its presets keep their place.
+    const std::vector<PresetDataId>& Keep(std::vector<PresetDataId> presets);
 
+    // The listings behind the entries.
+    std::deque<std::vector<PresetDataId>> m_listings;
     IPresetManager* m_manager;
     int m_listMode;
     bool m_showParts;

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -17,12 +20,6 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 constexpr const char* PresetDatabaseFileCategory = "database";
-
-struct StatementFinalizer
-{
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 int PresetDatabaseFileFail(sqlite3* db, int code, char** error, const char* message = nullptr)
 {
@@ -39,12 +36,109 @@ int Bind(sqlite3_stmt* statement, int index, const SqlValue& value)
     return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// What a handle of this file is: the SQLite connection, opened without SQLite's own mutex, the
+// lock that lets one thread at a time use it (the default handle serves every thread without a
+// handle of its own; recursive, so a row callback may run statements on it), and the prepared
+// statements of the single-statement texts run on it, kept for the next run of the same text.
+// A statement is taken out of the cache while it runs, so that a nested or repeated run of the
+// same text prepares one of its own; it is reset and its bindings cleared before it goes back.
+struct SqliteHandle
+{
+    static constexpr size_t CacheLimit = 128;
+
+    explicit SqliteHandle(sqlite3* connection)
+        : db(connection)
+    {
+    }
+    SqliteHandle(const SqliteHandle&) = delete;
+    SqliteHandle& operator=(const SqliteHandle&) = delete;
+    ~SqliteHandle()
+    {
+        ClearCache();
+        sqlite3_close_v2(db);
+    }
+
+    sqlite3_stmt* Take(const std::string& sql)
+    {
+        const auto found = cache.find(sql);
+        if (found == cache.end() || found->second == nullptr)
+            return nullptr;
+        return std::exchange(found->second, nullptr);
+    }
+    void Give(const std::string& sql, sqlite3_stmt* statement)
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        auto found = cache.find(sql);
+        if (found == cache.end())
+        {
+            // Texts with values pasted in would grow the cache without end: start again.
+            if (cache.size() >= CacheLimit)
+                ClearCache();
+            found = cache.emplace(sql, nullptr).first;
+        }
+        if (found->second != nullptr)
+            sqlite3_finalize(statement);
+        else
+            found->second = statement;
+    }
+    void ClearCache()
+    {
+        for (auto& [sql, statement] : cache)
+            sqlite3_finalize(statement);
+        cache.clear();
+    }
+
+    sqlite3* db;
+    std::recursive_mutex lock;
+    std::unordered_map<std::string, sqlite3_stmt*> cache;
+};
+
+SqliteHandle* HandleOf(DatabaseHandle handle)
+{
+    return static_cast<SqliteHandle*>(handle);
+}
+
+// A statement being run: finalised when it leaves, or back into the cache when it came from
+// there or is the whole text.
+class RunningStatement
+{
+public:
+    RunningStatement(SqliteHandle& handle, const std::string* cacheKey, sqlite3_stmt* statement)
+        : m_handle(handle)
+        , m_cacheKey(cacheKey)
+        , m_statement(statement)
+    {
+    }
+    RunningStatement(const RunningStatement&) = delete;
+    RunningStatement& operator=(const RunningStatement&) = delete;
+    ~RunningStatement()
+    {
+        if (m_cacheKey != nullptr)
+            m_handle.Give(*m_cacheKey, m_statement);
+        else
+            sqlite3_finalize(m_statement);
+    }
+
+private:
+    SqliteHandle& m_handle;
+    const std::string* m_cacheKey;
+    sqlite3_stmt* m_statement;
+};
+
+bool AllBlank(const char* begin, const char* end)
+{
+    return std::all_of(begin, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
 // Every statement of the text in turn, each taking as many values as it has placeholders. A
-// row callback that throws leaves through here: the statement is finalised on the way.
+// row callback that throws leaves through here: the statement is reset or finalised on the way.
 int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& values, DatabaseRowCallback callback,
                void* user, char** error)
 {
-    auto* db = static_cast<sqlite3*>(handle);
+    SqliteHandle& own = *HandleOf(handle);
+    const std::lock_guard lock(own.lock);
+    sqlite3* db = own.db;
     const char* next = sql.c_str();
     const char* const end = next + sql.size();
     size_t valueIndex = 0;
@@ -53,20 +147,29 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
     std::vector<const char*> names;
     while (next < end)
     {
-        sqlite3_stmt* raw = nullptr;
-        const char* tail = nullptr;
-        int code = sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail);
-        if (code != SQLITE_OK)
-            return PresetDatabaseFileFail(db, code, error);
-        next = tail;
-        if (raw == nullptr) // blanks or a comment
-            continue;
-        Statement statement(raw);
+        // A text that is one statement is prepared once per handle.
+        const bool whole = next == sql.c_str();
+        sqlite3_stmt* raw = whole ? own.Take(sql) : nullptr;
+        const bool cached = raw != nullptr;
+        int code = SQLITE_OK;
+        if (cached)
+            next = end;
+        else
+        {
+            const char* tail = nullptr;
+            code = sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail);
+            if (code != SQLITE_OK)
+                return PresetDatabaseFileFail(db, code, error);
+            next = tail;
+            if (raw == nullptr) // blanks or a comment
+                continue;
+        }
+        const bool last = cached || AllBlank(next, end);
+        RunningStatement statement(own, whole && last ? &sql : nullptr, raw);
         const auto parameters = static_cast<size_t>(sqlite3_bind_parameter_count(raw));
         if (values.size() - valueIndex < parameters)
             return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "fewer bound values than placeholders");
         // Values left over for no statement: refused before the last statement runs.
-        const bool last = std::all_of(next, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         if (last && values.size() - valueIndex > parameters)
             return PresetDatabaseFileFail(db, SQLITE_RANGE, error, "more bound values than placeholders");
         for (int parameter = 1; parameter <= static_cast<int>(parameters); ++parameter)
@@ -105,11 +208,12 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
     return SQLITE_OK;
 }
 
-// A handle with this database's settings, or null with the reason logged.
-sqlite3* OpenHandle(const std::string& file)
+// A handle with this database's settings, or null with the reason logged. SQLite's own mutex
+// is left out: the handle's lock (SqliteHandle) already keeps its users one at a time.
+SqliteHandle* OpenHandle(const std::string& file)
 {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (code == SQLITE_OK)
     {
@@ -125,7 +229,7 @@ sqlite3* OpenHandle(const std::string& file)
         sqlite3_close(db);
         return nullptr;
     }
-    return db;
+    return new SqliteHandle(db);
 }
 
 // The version of an existing file, read without changing it (the handles of OpenHandle switch
@@ -197,8 +301,9 @@ DatabaseEngine MakeSqliteEngine()
     engine.exec = &SqliteExec;
     engine.release = [](char* error) { sqlite3_free(error); };
     engine.second = [](DatabaseHandle handle, const char* database, int, int*, int*) {
-        return sqlite3_wal_checkpoint_v2(static_cast<sqlite3*>(handle), database, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                         nullptr);
+        SqliteHandle& own = *HandleOf(handle);
+        const std::lock_guard lock(own.lock);
+        return sqlite3_wal_checkpoint_v2(own.db, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     };
     return engine;
 }
@@ -219,7 +324,7 @@ bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::p
                                         << "; it is not opened");
             return false;
         }
-    sqlite3* db = OpenHandle(file.string());
+    SqliteHandle* db = OpenHandle(file.string());
     if (db == nullptr)
         return false;
     connection.Open(MakeSqliteEngine(), db);
@@ -250,11 +355,16 @@ bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::p
     return true;
 }
 
+sqlite3* SqliteConnectionOf(DatabaseHandle handle)
+{
+    return handle == nullptr ? nullptr : HandleOf(handle)->db;
+}
+
 void ClosePresetDatabase(DatabaseConnection& connection)
 {
     if (!connection.IsOpen())
         return;
-    sqlite3_close_v2(static_cast<sqlite3*>(connection.Close()));
+    delete HandleOf(connection.Close());
 }
 
 ScopedThreadHandle::ScopedThreadHandle(DatabaseConnection& connection)
@@ -263,9 +373,15 @@ ScopedThreadHandle::ScopedThreadHandle(DatabaseConnection& connection)
 {
     if (!connection.IsOpen())
         return;
-    const char* file = sqlite3_db_filename(static_cast<sqlite3*>(connection.DefaultHandle()), "main");
-    if (file == nullptr || *file == '\0')
-        return;
+    std::string file;
+    {
+        SqliteHandle& shared = *HandleOf(connection.DefaultHandle());
+        const std::lock_guard lock(shared.lock);
+        const char* name = sqlite3_db_filename(shared.db, "main");
+        if (name == nullptr || *name == '\0')
+            return;
+        file = name;
+    }
     m_handle = OpenHandle(file);
     if (m_handle != nullptr)
         connection.RegisterThreadHandle(m_handle);
@@ -278,7 +394,7 @@ ScopedThreadHandle::~ScopedThreadHandle()
     if (std::this_thread::get_id() != m_thread)
         TLOG(PresetDatabaseFileCategory, CLog::Error, "ScopedThreadHandle: ended on a thread other than its own");
     m_connection.UnregisterThreadHandle(m_thread);
-    sqlite3_close_v2(static_cast<sqlite3*>(m_handle));
+    delete HandleOf(m_handle);
 }
 
 } // namespace Tarvel::JuceTarvelLib

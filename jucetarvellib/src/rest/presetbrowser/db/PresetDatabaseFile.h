@@ -2,15 +2,19 @@
 
 // The preset database on SQLite: opens "presets.db" in the presets folder for a connection,
 // installs the engine entries (prepare, bind and step; sqlite3_free; a passive WAL checkpoint)
-// and sets up the tables of a new file. Handles are opened fully serialised, in WAL mode with
-// synchronous NORMAL and foreign keys off, and without a busy timeout: the connection retries
-// busy statements itself.
+// and sets up the tables of a new file. Handles are opened in WAL mode with synchronous NORMAL
+// and foreign keys off, and without a busy timeout: the connection retries busy statements
+// itself. Each handle has a lock that keeps its users one thread at a time (SQLite's own mutex is
+// not used), and keeps the prepared statement of every single-statement text run on it for the
+// next run of the same text.
 
 #include "DatabaseConnection.h"
 
 #include <filesystem>
 #include <string_view>
 #include <thread>
+
+struct sqlite3;
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -31,6 +35,8 @@ DatabaseEngine MakeSqliteEngine();
 bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::path& file);
 // Closes the default handle; thread handles must have gone before.
 void ClosePresetDatabase(DatabaseConnection& connection);
+// The SQLite connection behind a handle opened by this file (tests look at its statements).
+sqlite3* SqliteConnectionOf(DatabaseHandle handle);
 
 // A handle of its own for the calling thread while the object lives: a worker that writes
 // (a folder scan, a playlist import) opens one so that its statements and transactions stay
