@@ -10,9 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "ConsoleProgramSupport.h"
+#include "ProgramSession.h"
 
 namespace BenchProgram
 {
@@ -20,37 +19,21 @@ namespace BenchProgram
 struct Session
 {
     std::filesystem::path root;
-    std::unique_ptr<ConsoleProgram::Child> daemon;
+    std::unique_ptr<ProgramSupport::SimulatorDaemon> daemon;
 
     // prefix names the temporary folder; false with the reason when something is missing.
     bool Start(const std::string& prefix, const char* scenario, std::string& why)
     {
-        namespace fs = std::filesystem;
-        using namespace std::chrono_literals;
-        std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        root = ProgramSupport::MakePrivateFolder(prefix);
+        if (root.empty())
             return why = "no temporary folder", false;
-        root = pattern;
-        const fs::path runtime = root / "run";
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("QC_SIM_DAEMON", "1", 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
+        ProgramSupport::UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        daemon = std::make_unique<ConsoleProgram::Child>(std::vector<std::string>{QC_QCSIM, "daemon"},
-                                                         (root / "daemon.log").string());
-        if (!daemon->Started() || !ConsoleProgram::WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s))
-            return why = "the simulator daemon did not start", false;
-        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
-        fs::create_directories(resources);
-        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-                if (!fs::exists(resources / entry.path().filename()))
-                    fs::create_symlink(entry.path(), resources / entry.path().filename());
+        daemon = std::make_unique<ProgramSupport::SimulatorDaemon>();
+        why = daemon->StartAsDefault(QC_QCSIM, root / "run");
+        if (!why.empty())
+            return false;
+        ProgramSupport::LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR});
         if (qcsim_reset(scenario) != QCSIM_OK)
             return why = std::string("no scenario: ") + qcsim_last_error(), false;
         return true;

@@ -5,7 +5,7 @@
 // Reported as ratios: the gallery's start over the console's (goal <= 1), and each page's open
 // time over 150 ms (goal <= 1). Without a display or the programs it reports nothing; it never
 // fails.
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "ProgramBenchSession.h"
 
 #include <qcsim_control.h>
@@ -27,7 +27,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kScenario = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})";

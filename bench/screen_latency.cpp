@@ -6,7 +6,7 @@
 // is the floor of the worst case: p50 and p99 are reported as ratios of it, to be read beside
 // ql4_latency (unit to host), whose difference is the screen's share. Goal: p99 <= 1.1.
 // Without a display or a program to start it reports nothing; it never fails.
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "ProgramBenchSession.h"
 
 #include <qcsim_control.h>
@@ -28,7 +28,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSerial = "QL4X240117";

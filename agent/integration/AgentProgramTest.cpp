@@ -2,7 +2,6 @@
 // the recording stub in the console's place.
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,21 +12,23 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProgramChild.h"
+#include "ProgramSession.h"
 #include "WaitUntil.h"
 #include "platform/ProcessLauncher.h"
-
-extern char** environ;
 
 namespace
 {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using ProgramSupport::Child;
+using ProgramSupport::MakePrivateFolder;
+using ProgramSupport::SimulatorDaemon;
 using TestSupport::ReadText;
 using TestSupport::WaitUntil;
 
@@ -52,92 +53,28 @@ bool LockHeld(const fs::path& path)
     return false;
 }
 
-// A child process, ended and reaped with the object unless it was waited for.
-class Child
-{
-public:
-    explicit Child(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> copies = arguments;
-        std::vector<char*> argv;
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-    }
-    ~Child()
-    {
-        if (pid > 0)
-        {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                CheckEnd(status); // it ended during the test
-            else
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Started() const { return pid > 0; }
-    void Signal(int signal) const { kill(pid, signal); }
-    // The wait status, or -1 when it has not ended within the limit.
-    int WaitFor(std::chrono::milliseconds limit)
-    {
-        int status = -1;
-        const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
-        if (!ended)
-            return -1;
-        pid = -1;
-        CheckEnd(status);
-        return status;
-    }
-
-private:
-    // A crash fails the test; the signals a test sends to end a program do not.
-    static void CheckEnd(int status)
-    {
-        if (!WIFSIGNALED(status))
-            return;
-        const int signal = WTERMSIG(status);
-        if (signal != SIGTERM && signal != SIGKILL && signal != SIGINT && signal != SIGHUP)
-            ADD_FAILURE() << "the program ended by signal " << signal << " (" << strsignal(signal) << ")";
-    }
-
-    pid_t pid = -1;
-};
-
 class AgentProgram : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "qc-agent-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directories(root / "run");
-        fs::permissions(root / "run", fs::perms::owner_all);
+        root = MakePrivateFolder("qc-agent");
+        ASSERT_FALSE(root.empty());
         const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
         fs::create_directories(resources);
         const fs::path shipped = fs::path(std::getenv("QC_SOURCE_DIR")) / "resources";
         fs::copy(shipped / "param_base.xml", resources / "param_base.xml");
         fs::copy(shipped / "devices", resources / "devices", fs::copy_options::recursive);
-        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("QC_SIM_DAEMON", "1", 1);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         setenv("QC_AGENT_START_DELAY_MS", "0", 1);
         setenv("QC_STUB_CONSOLE_LOG", ConsoleLog().c_str(), 1);
         unsetenv("DISPLAY"); // no desktop: the window layer finds nothing and the stub is started
-        daemon = std::make_unique<Child>(std::vector<std::string>{QC_QCSIM, "daemon"});
-        ASSERT_TRUE(daemon->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "run/Tarvel/qcsim"); }, 10s));
+        daemon = std::make_unique<SimulatorDaemon>();
+        const std::string why = daemon->StartAsDefault(QC_QCSIM, root / "run");
+        ASSERT_TRUE(why.empty()) << why;
     }
 
     void TearDown() override
@@ -181,7 +118,7 @@ protected:
     }
 
     fs::path root;
-    std::unique_ptr<Child> daemon;
+    std::unique_ptr<SimulatorDaemon> daemon;
     std::vector<std::unique_ptr<Child>> agents;
 };
 

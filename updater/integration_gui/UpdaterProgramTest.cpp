@@ -32,16 +32,13 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProgramChild.h"
+#include "ProgramSession.h"
 // Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "ProgramXServer.h"
 
 extern char** environ;
 
@@ -49,6 +46,8 @@ namespace
 {
 
 using namespace std::chrono_literals;
+using ProgramSupport::Child;
+using ProgramSupport::XServer;
 using TestSupport::ReadText;
 using TestSupport::WaitUntil;
 namespace fs = std::filesystem;
@@ -88,204 +87,33 @@ std::string Bracketed(const Arguments& arguments)
     return text;
 }
 
-// A process of the test with its standard output in a file (its errors beside it, ".err"),
-// started with the default SIGPIPE action; killed and reaped with the object unless it ended
-// before.
-class Child
+// The updater as the console starts it: its standard output in output, its errors beside it
+// (".err"), both started empty, with the default SIGPIPE action.
+Child::Options UpdaterFiles(const fs::path& output, char* const* environment = nullptr)
 {
-public:
-    Child(const Arguments& arguments, const fs::path& output, char** environment = environ)
-    {
-        Arguments copies = arguments;
-        std::vector<char*> argv;
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string errors = output.string() + ".err";
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment) != 0)
-            pid = -1;
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child()
-    {
-        if (pid <= 0)
-            return;
-        // Asked to end first: one killed outright leaves its window's shared-memory images
-        // behind, and the system's segments run out over many runs.
-        kill(pid, SIGTERM);
-        int status = 0;
-        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(15)))
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        else
-            CheckEnd(status);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Started() const { return pid > 0; }
-    // The exit code, or -1 when it did not end normally within the limit.
-    int ExitCode(std::chrono::milliseconds limit)
-    {
-        int status = -1;
-        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
-            return -1;
-        pid = -1;
-        CheckEnd(status);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    // A crash, during the test or at its quit, fails the test; the quit's own signal does not.
-    static void CheckEnd(int status)
-    {
-        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGTERM && WTERMSIG(status) != SIGKILL)
-            ADD_FAILURE() << "the program ended by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status))
-                          << ")";
-    }
-
-    pid_t pid = -1;
-};
-
-int IgnoreXErrors(Display*, XErrorEvent*)
-{
-    return 0; // the program's windows come and go under the test's feet
+    return Child::Options{.output = output.string(),
+                          .errors = output.string() + ".err",
+                          .truncate = true,
+                          .environment = environment,
+                          .defaultSigpipe = true};
 }
 
-// The X server of $DISPLAY: the updater's window by title, its pixels, clicks.
-class XServer
+// The updater's window; 0 while there is none.
+Window AutoUpdateWindow(XServer& x)
 {
-public:
-    XServer()
-    {
-        WaitUntil([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, 20s);
-        if (display != nullptr)
-            XSetErrorHandler(IgnoreXErrors);
-    }
-    ~XServer()
-    {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    bool Open() const { return display != nullptr; }
-
-    // The first mapped top-level window titled exactly title; 0 when there is none.
-    Window Find(const std::string& title)
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-            return 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-        {
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            std::string name = Text(children[i], "_NET_WM_NAME");
-            if (name.empty())
-                name = Text(children[i], "WM_NAME");
-            if (name == title)
-                found = children[i];
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
-
-    // How many pixels of the rectangle (window coordinates) have one of the colours (0xRRGGBB).
-    int Count(Window window, int x, int y, int w, int h, std::initializer_list<unsigned long> colours)
-    {
-        XImage* image =
-            XGetImage(display, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return -1;
-        int count = 0;
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i)
-            {
-                const unsigned long pixel = XGetPixel(image, i, j) & 0xFFFFFF;
-                for (unsigned long colour : colours)
-                    count += pixel == colour ? 1 : 0;
-            }
-        XDestroyImage(image);
-        return count;
-    }
-
-    // Puts the pointer at (x, y) of the window.
-    void Move(Window window, int x, int y)
-    {
-        int originX = 0;
-        int originY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &originX, &originY, &child);
-        XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
-        XSync(display, False);
-        std::this_thread::sleep_for(80ms);
-    }
-
-    void Click(Window window, int x, int y)
-    {
-        Move(window, x, y);
-        for (const Bool pressed : {True, False})
-        {
-            XTestFakeButtonEvent(display, 1, pressed, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(80ms);
-        }
-    }
-
-private:
-    std::string Text(Window window, const char* property)
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::string text;
-        if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, AnyPropertyType,
-                               &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-        {
-            if (format == 8)
-                text.assign(reinterpret_cast<const char*>(data), count);
-            XFree(data);
-        }
-        return text;
-    }
-
-    Display* display = nullptr;
-};
+    const std::vector<Window> found = x.FindWindows("Auto Update");
+    return found.empty() ? 0 : found.front();
+}
 
 // Where the panel (500 x 120) lies in the window: below a one-pixel border and the 46-pixel
 // title bar.
 constexpr int kPanelX = 1;
 constexpr int kPanelY = 1 + 46;
-constexpr unsigned long kButton = 0x47464d;
-constexpr unsigned long kButtonHovered = 0x7b7a7f;
-constexpr unsigned long kWindowBackground = 0xf7f7f7;
-constexpr unsigned long kBarBackground = 0xeeeeee;
-constexpr unsigned long kBarFill = 0x00bcfa;
+constexpr long kButton = 0x47464d;
+constexpr long kButtonHovered = 0x7b7a7f;
+constexpr long kWindowBackground = 0xf7f7f7;
+constexpr long kBarBackground = 0xeeeeee;
+constexpr long kBarFill = 0x00bcfa;
 
 enum class Serve
 {
@@ -299,16 +127,12 @@ class UpdaterProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "updater-program-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = ProgramSupport::MakePrivateFolder("updater-program");
+        ASSERT_FALSE(root.empty());
         for (const char* folder : {"home/Downloads", "config", "data", "state", "run"})
             fs::create_directories(root / folder);
         fs::permissions(root / "run", fs::perms::owner_all);
-        ::setenv("HOME", (root / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        ProgramSupport::UseUserFolders(root, root / "home");
         ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
 
         // The program trusts the test's authority through SSL_CERT_FILE only; this process
@@ -453,7 +277,7 @@ protected:
     {
         XServer x;
         ASSERT_TRUE(x.Open());
-        Child updater(arguments, Output());
+        Child updater(arguments, UpdaterFiles(Output()));
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
@@ -525,11 +349,12 @@ TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArgu
 // afresh each time: JUCE replaces it by a new X window when it stops being always on top.
 bool InstallFailedShown(XServer& x)
 {
-    const Window window = x.Find("Auto Update");
-    return window != 0 && x.Count(window, kPanelX + 75, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
-           x.Count(window, kPanelX + 325, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
-           x.Count(window, kPanelX + 200, kPanelY + 60, 100, 30, {kWindowBackground}) == 3000 &&
-           x.Count(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
+    const Window window = AutoUpdateWindow(x);
+    return window != 0 &&
+           x.CountPixels(window, kPanelX + 75, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
+           x.CountPixels(window, kPanelX + 325, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
+           x.CountPixels(window, kPanelX + 200, kPanelY + 60, 100, 30, {kWindowBackground}) == 3000 &&
+           x.CountPixels(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
 }
 
 TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffersBothButtons)
@@ -540,19 +365,19 @@ TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffe
 
     XServer x;
     ASSERT_TRUE(x.Open());
-    Child updater(arguments, Output());
+    Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
     EXPECT_FALSE(fs::exists(root / "installer.args"));
 
     // "Launch Installer" meets the same check: still nothing runs, the buttons stay.
-    x.Click(x.Find("Auto Update"), kPanelX + 125, kPanelY + 80);
+    x.Click(AutoUpdateWindow(x), kPanelX + 125, kPanelY + 80);
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 10s));
     EXPECT_FALSE(fs::exists(root / "installer.args"));
 
     // "Quit": the program ends and the product starts again, told not to update.
-    x.Click(x.Find("Auto Update"), kPanelX + 375, kPanelY + 80);
+    x.Click(AutoUpdateWindow(x), kPanelX + 375, kPanelY + 80);
     EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
     ExpectTheProductToldNotToUpdate();
@@ -567,19 +392,19 @@ TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsAsQui
 
     XServer x;
     ASSERT_TRUE(x.Open());
-    Child updater(arguments, Output());
+    Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
-    const Window window = x.Find("Auto Update");
+    const Window window = AutoUpdateWindow(x);
 
     // The close button: 41 pixels wide, a quarter of that from the title bar's right end.
     constexpr int kCloseX = 1 + 500 - 41 - 10;
-    constexpr unsigned long kBlack = 0x000000;
-    constexpr unsigned long kGrey = 0x5f5f5f;
-    EXPECT_GT(x.Count(window, kCloseX, 1, 41, 46, {kBlack}), 20);
-    x.Move(window, kCloseX + 20, 1 + 23);
-    EXPECT_TRUE(WaitUntil([&] { return x.Count(window, kCloseX, 1, 41, 46, {kGrey}) > 20; }, 5s));
-    EXPECT_EQ(x.Count(window, kCloseX, 1, 41, 46, {kBlack}), 0);
+    constexpr long kBlack = 0x000000;
+    constexpr long kGrey = 0x5f5f5f;
+    EXPECT_GT(x.CountPixels(window, kCloseX, 1, 41, 46, {kBlack}), 20);
+    x.Hover(window, kCloseX + 20, 1 + 23);
+    EXPECT_TRUE(WaitUntil([&] { return x.CountPixels(window, kCloseX, 1, 41, 46, {kGrey}) > 20; }, 5s));
+    EXPECT_EQ(x.CountPixels(window, kCloseX, 1, 41, 46, {kBlack}), 0);
 
     x.Click(window, kCloseX + 20, 1 + 23);
     EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
@@ -712,7 +537,7 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
         else if (!c.server.empty())
             *std::next(serverOption) = c.server;
 
-        Child updater(arguments, Output());
+        Child updater(arguments, UpdaterFiles(Output()));
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
@@ -749,7 +574,7 @@ TEST_F(UpdaterProgramTest, HostileArgumentsDoNotReshapeTheRequests)
         SCOPED_TRACE(c.sku + " " + c.affinity);
         fs::path copyFolder;
         const Arguments arguments = HostileHandOver(copyFolder, c.sku, c.affinity);
-        Child updater(arguments, Output());
+        Child updater(arguments, UpdaterFiles(Output()));
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
@@ -775,7 +600,7 @@ TEST_F(UpdaterProgramTest, AUsersFolderOfThePrivateFoldersNameSurvives)
     arguments.front() = (own / "quillet-updater").string();
     SetCatalogue(std::string(), true);
 
-    Child updater(arguments, Output());
+    Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
@@ -801,7 +626,7 @@ TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)
     for (const Arguments& arguments : {Arguments{QC_UPDATER_PROGRAM}, Arguments{QC_UPDATER_PROGRAM, "--product-sku"},
                                        Arguments{QC_UPDATER_PROGRAM, "--product-sku", kSku, "--server"}})
     {
-        Child updater(arguments, Output(), environment.data());
+        Child updater(arguments, UpdaterFiles(Output(), environment.data()));
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(20s), 1);
         EXPECT_EQ(ReadText(Output().string()), kUsage);
@@ -812,7 +637,7 @@ TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)
           Arguments{QC_UPDATER_PROGRAM, "--product-sku", kSku, "--help", "--", "/bin/true"}})
     {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        Child updater(arguments, Output(), environment.data());
+        Child updater(arguments, UpdaterFiles(Output(), environment.data()));
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(20s), 0);
         EXPECT_EQ(ReadText(Output().string()), kUsage);
@@ -844,7 +669,7 @@ TEST_F(UpdaterProgramTest, ARelativeRelaunchPathIsRefusedAndNoRelaunchSaysNothin
     ASSERT_NE(dashes, arguments.end());
     *std::next(dashes) = "build/bin/quillet-console";
     {
-        Child updater(arguments, Output());
+        Child updater(arguments, UpdaterFiles(Output()));
         ASSERT_TRUE(updater.Started());
         EXPECT_EQ(updater.ExitCode(60s), 1) << ReadText(Output().string() + ".err");
     }
@@ -864,7 +689,7 @@ TEST_F(UpdaterProgramTest, ARelativeRelaunchPathIsRefusedAndNoRelaunchSaysNothin
     ForgetTheRun();
     arguments.erase(std::find(arguments.begin(), arguments.end(), "--"), arguments.end());
     SetCatalogue(sha256, true);
-    Child updater(arguments, Output());
+    Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     EXPECT_EQ(updater.ExitCode(60s), 1) << ReadText(Output().string() + ".err"); // nothing to start
     const std::string errors = ReadText(Output().string() + ".err");

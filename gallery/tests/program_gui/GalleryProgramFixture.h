@@ -13,12 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 
 namespace GalleryProgram
 {
 
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
 constexpr const char* kGalleryTitle = "Tarvel Gallery";
@@ -37,15 +37,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        std::string pattern = (fs::temp_directory_path() / "qc-gallery-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = MakePrivateFolder("qc-gallery");
+        ASSERT_FALSE(root.empty());
         for (const char* folder : {"data", "config", "state"})
             fs::create_directories(root / folder);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
+        UseUserFolders(root);
         ASSERT_NE(manager, nullptr);
         gallery = std::make_unique<Child>(std::vector<std::string>{QC_GALLERY_PROGRAM, "--trace-parameters"},
                                           (root / "gallery.log").string());

@@ -17,13 +17,13 @@
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "platform/ProcessLauncher.h"
 
 namespace
 {
 
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
 constexpr const char* kAgentRunSerial = "QL4X240117";
@@ -103,16 +103,12 @@ TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
     XServer x;
     AgentRunScreen screen;
     ASSERT_TRUE(x.Open() && screen.display != nullptr) << "no X server (run under xvfb-run)";
-    std::string pattern = (fs::temp_directory_path() / "qc-agent-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const fs::path root = MakePrivateFolder("qc-agent-run");
+    ASSERT_FALSE(root.empty());
     fs::create_directories(root / "run");
     fs::permissions(root / "run", fs::perms::owner_all);
     // A user's session: nothing copied into the data folder, the programs' own resources.
-    setenv("HOME", root.c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    UseUserFolders(root);
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     setenv("QC_RUN_NO_BUILD", "1", 1);
     setenv("QC_RUN_BUILD_DIR", std::getenv("QC_BINARY_DIR"), 1);

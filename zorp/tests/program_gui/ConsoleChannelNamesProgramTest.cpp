@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "qcsim_control.h"
 
 namespace
 {
 
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
 constexpr const char* kNamesTitle = "Quillet Console";
@@ -93,47 +93,26 @@ class ConsoleChannelNamesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (fs::temp_directory_path() / "qc-names-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        runtime = pattern;
-        fs::permissions(runtime, fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        const std::string socket = (runtime / "qcsim").string();
-        setenv("QC_SIM_DAEMON", socket.c_str(), 1);
-        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
-        ASSERT_TRUE(daemon->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, 10s)) << ReadText((runtime / "daemon.log").string());
+        daemon = new SimulatorDaemon;
+        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-names-run"));
+        ASSERT_TRUE(why.empty()) << why;
     }
 
     static void TearDownTestSuite()
     {
         delete daemon;
         daemon = nullptr;
-        std::error_code ignored;
-        fs::remove_all(runtime, ignored);
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
         ASSERT_NE(daemon, nullptr);
-        std::string pattern = (fs::temp_directory_path() / "qc-names-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
-        fs::create_directories(resources);
-        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            {
-                const fs::path link = resources / entry.path().filename();
-                if (entry.path().filename() != "log.conf" && !fs::exists(link))
-                    fs::create_symlink(entry.path(), link);
-            }
-        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\n";
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
+        root = MakePrivateFolder("qc-names");
+        ASSERT_FALSE(root.empty());
+        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
+                             "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\n");
+        UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"), QCSIM_OK)
             << qcsim_last_error();
@@ -214,8 +193,7 @@ protected:
         return WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s);
     }
 
-    static inline fs::path runtime;
-    static inline Child* daemon = nullptr;
+    static inline SimulatorDaemon* daemon = nullptr;
     XServer x;
     fs::path root;
     std::unique_ptr<Child> console;

@@ -4,7 +4,6 @@
 // the agent holding the message server; and its errors, each with its exit status.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "qcsim_control.h"
 
 extern char** environ;
@@ -25,7 +20,7 @@ extern char** environ;
 namespace
 {
 
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
 constexpr const char* kCliTitle = "Quillet Console";
@@ -85,24 +80,15 @@ class ConsoleCommandLineTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (fs::temp_directory_path() / "qc-cli-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        runtime = pattern;
-        fs::permissions(runtime, fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        const std::string socket = (runtime / "qcsim").string();
-        setenv("QC_SIM_DAEMON", socket.c_str(), 1);
-        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
-        ASSERT_TRUE(daemon->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, 10s)) << ReadText((runtime / "daemon.log").string());
+        daemon = new SimulatorDaemon;
+        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-cli-run"));
+        ASSERT_TRUE(why.empty()) << why;
     }
 
     static void TearDownTestSuite()
     {
         delete daemon;
         daemon = nullptr;
-        std::error_code ignored;
-        fs::remove_all(runtime, ignored);
     }
 
     void SetUp() override
@@ -110,23 +96,11 @@ protected:
         ASSERT_NE(daemon, nullptr);
         // Outside xvfb-run there is no server to look at: say so rather than read a null display.
         ASSERT_TRUE(x.Open()) << "no X display (these tests run under xvfb-run)";
-        std::string pattern = (fs::temp_directory_path() / "qc-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
-        fs::create_directories(resources);
-        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            {
-                const fs::path link = resources / entry.path().filename();
-                if (entry.path().filename() != "log.conf" && !fs::exists(link))
-                    fs::create_symlink(entry.path(), link);
-            }
-        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\n";
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
+        root = MakePrivateFolder("qc-cli");
+        ASSERT_FALSE(root.empty());
+        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
+                             "LogInRelease 1\nLogOutputColors 0\ninit notice\n");
+        UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(kCliOneQl4.c_str()), QCSIM_OK) << qcsim_last_error();
     }
@@ -137,7 +111,7 @@ protected:
         agent.reset();
         // A killed server leaves its socket behind: the next test must not take it for a live one.
         std::error_code ignored;
-        fs::remove(runtime / "Tarvel/Tarvel.ZorpServer", ignored);
+        fs::remove(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer", ignored);
         fs::remove_all(root, ignored);
     }
 
@@ -147,43 +121,27 @@ protected:
     // Runs a program with these arguments, on the display or with none, and waits for it.
     CliRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool display = true)
     {
-        std::vector<std::string> copies{program};
-        copies.insert(copies.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> line{program};
+        line.insert(line.end(), arguments.begin(), arguments.end());
         const std::string outFile = (root / "cli.out").string();
         const std::string errFile = (root / "cli.err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> environment;
         for (char** entry = environ; *entry != nullptr; ++entry)
             if (display || std::string(*entry).rfind("DISPLAY=", 0) != 0)
                 environment.push_back(*entry);
         environment.push_back(nullptr);
-        pid_t pid = -1;
         CliRun run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (pid <= 0)
-            return run;
-        int status = 0;
-        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kCliLimit))
         {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        else if (WIFEXITED(status))
-        {
-            run.code = WEXITSTATUS(status);
-        }
-        else
-        {
-            ADD_FAILURE() << program << " ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            // A run that ends by a fault fails the test; one that outlasts the limit is ended.
+            Child::Options files;
+            files.output = outFile;
+            files.errors = errFile;
+            files.truncate = true;
+            files.environment = environment.data();
+            Child child(line, files);
+            if (!child.Started())
+                return run;
+            run.code = child.ExitCode(kCliLimit);
         }
         run.out = ReadText(outFile);
         run.err = ReadText(errFile);
@@ -211,13 +169,12 @@ protected:
             !WaitUntil([&] { return CliNear(x.PixelAt(window, kCliMuteX, kCliMuteY), kCliButtonColour); }, kCliLimit))
             return 0;
         // Its message server is up once the socket is there.
-        if (!WaitUntil([&] { return fs::exists(runtime / "Tarvel/Tarvel.ZorpServer"); }, 20s))
+        if (!WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, 20s))
             return 0;
         return window;
     }
 
-    static inline fs::path runtime;
-    static inline Child* daemon = nullptr;
+    static inline SimulatorDaemon* daemon = nullptr;
     XServer x;
     fs::path root;
     std::unique_ptr<Child> console;
@@ -318,7 +275,7 @@ TEST_F(ConsoleCommandLineTest, WithTheAgentHoldingTheServerTheCommandStillRuns)
     const fs::path agentProgram = fs::path(std::getenv("QC_BINARY_DIR")) / "bin/quillet-console-agent";
     agent = std::make_unique<Child>(std::vector<std::string>{agentProgram.string()}, (root / "agent.log").string());
     unsetenv("QC_AGENT_START_DELAY_MS");
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/Tarvel.ZorpServer"); }, 30s))
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, 30s))
         << ReadText((root / "agent.log").string());
 
     const uint32_t mark = qcsim_log_count();

@@ -24,13 +24,13 @@
 #include <X11/Xlib.h>
 #include <sys/wait.h>
 
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "qcsim_control.h"
 
 namespace
 {
 
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
 constexpr const char* kNavTitle = "Quillet Console";
@@ -111,49 +111,25 @@ class ConsoleNavigationTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (fs::temp_directory_path() / "qc-console-nav-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        runtime = pattern;
-        fs::permissions(runtime, fs::perms::owner_all);
-        previousRuntime = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
-        previousDaemon = std::getenv("QC_SIM_DAEMON") != nullptr ? std::getenv("QC_SIM_DAEMON") : "";
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        fs::create_directories(runtime / "Tarvel");
-        fs::permissions(runtime / "Tarvel", fs::perms::owner_all);
-        setenv("QC_SIM_DAEMON", (runtime / "Tarvel/qcsim").c_str(), 1);
-        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
-        ASSERT_TRUE(daemon->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+        daemon = new SimulatorDaemon;
+        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-console-nav-run"), "Tarvel/qcsim");
+        ASSERT_TRUE(why.empty()) << why;
     }
 
     static void TearDownTestSuite()
     {
         delete daemon;
         daemon = nullptr;
-        std::error_code ignored;
-        fs::remove_all(runtime, ignored);
-        const auto restore = [](const char* name, const std::string& value) {
-            if (value.empty())
-                unsetenv(name);
-            else
-                setenv(name, value.c_str(), 1);
-        };
-        restore("XDG_RUNTIME_DIR", previousRuntime);
-        restore("QC_SIM_DAEMON", previousDaemon);
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
         ASSERT_NE(daemon, nullptr);
-        std::string pattern = (fs::temp_directory_path() / "qc-console-nav-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = MakePrivateFolder("qc-console-nav");
+        ASSERT_FALSE(root.empty());
         MakeResourceFolder();
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
+        UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(kNavScenario), QCSIM_OK) << qcsim_last_error();
     }
@@ -169,17 +145,8 @@ protected:
     // configuration that writes the start-up lines to standard output.
     void MakeResourceFolder()
     {
-        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
-        fs::create_directories(resources);
-        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            {
-                const fs::path link = resources / entry.path().filename();
-                if (entry.path().filename() != "log.conf" && !fs::exists(link))
-                    fs::create_symlink(entry.path(), link);
-            }
-        std::ofstream(resources / "log.conf")
-            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\n";
+        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
+                             "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\n");
     }
 
     Child& StartConsole(std::vector<std::string> arguments = {})
@@ -237,10 +204,7 @@ protected:
                NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour);
     }
 
-    static inline fs::path runtime;
-    static inline std::string previousRuntime;
-    static inline std::string previousDaemon;
-    static inline Child* daemon = nullptr;
+    static inline SimulatorDaemon* daemon = nullptr;
     XServer x;
     fs::path root;
     std::vector<std::unique_ptr<Child>> consoles;

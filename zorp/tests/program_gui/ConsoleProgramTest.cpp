@@ -26,13 +26,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "qcsim_control.h"
 
 namespace
 {
 
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 
 // The pixels (0xRRGGBBAA) of a PNG file; empty when it cannot be read.
 std::vector<uint32_t> ReadPng(const std::string& path)
@@ -149,37 +149,25 @@ class ConsoleProgramTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (fs::temp_directory_path() / "qc-console-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        runtime = pattern;
-        fs::permissions(runtime, fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("QC_SIM_DAEMON", "1", 1);
-        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
-        ASSERT_TRUE(daemon->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+        daemon = new SimulatorDaemon;
+        const std::string why = daemon->StartAsDefault(QC_QCSIM, MakePrivateFolder("qc-console-run"));
+        ASSERT_TRUE(why.empty()) << why;
     }
 
     static void TearDownTestSuite()
     {
         delete daemon;
         daemon = nullptr;
-        std::error_code ignored;
-        fs::remove_all(runtime, ignored);
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
         ASSERT_NE(daemon, nullptr);
-        std::string pattern = (fs::temp_directory_path() / "qc-console-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = MakePrivateFolder("qc-console");
+        ASSERT_FALSE(root.empty());
         MakeResourceFolder();
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
+        UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
     }
@@ -196,18 +184,8 @@ protected:
     // to standard output.
     void MakeResourceFolder()
     {
-        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
-        fs::create_directories(resources);
-        // The descriptions and maps of the programs' folder, then the fonts of the build's.
-        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            {
-                const fs::path link = resources / entry.path().filename();
-                if (entry.path().filename() != "log.conf" && !fs::exists(link))
-                    fs::create_symlink(entry.path(), link);
-            }
-        std::ofstream(resources / "log.conf")
-            << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\ngui_event info\nexit info\n";
+        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
+                             "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\ngui_event info\nexit info\n");
     }
 
     Child& StartConsole(std::vector<std::string> arguments = {})
@@ -254,8 +232,7 @@ protected:
         return WaitUntil([&] { return SameColour(x.PixelAt(window, x0, y0), colour); }, limit);
     }
 
-    static inline fs::path runtime;
-    static inline Child* daemon = nullptr;
+    static inline SimulatorDaemon* daemon = nullptr;
     XServer x;
     fs::path root;
     std::vector<std::unique_ptr<Child>> consoles;
@@ -483,7 +460,7 @@ TEST_F(ConsoleProgramTest, SwitchFromTheAgentAndUnplug)
 
     // The answer comes once the QL1's interface is built.
     const std::string reply =
-        AskToSwitch((runtime / "Tarvel/Tarvel.ZorpServer").string(),
+        AskToSwitch((daemon->Runtime() / "Tarvel/Tarvel.ZorpServer").string(),
                     R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })");
     EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
     // The QL1's strips have no solo button.
@@ -511,7 +488,7 @@ TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface";
-    const std::string socket = (runtime / "Tarvel/Tarvel.ZorpServer").string();
+    const std::string socket = (daemon->Runtime() / "Tarvel/Tarvel.ZorpServer").string();
     const std::string units[2] = {
         R"({ vid: 0x1d5a, pid: 0xaf80, uid: USB\\VID_1D5A&PID_AF80\\QL1X240001, locationId:  })",
         R"({ vid: 0x1d5a, pid: 0xaf70, uid: USB\\VID_1D5A&PID_AF70\\QL4X240117, locationId:  })"};
@@ -536,7 +513,7 @@ TEST_F(ConsoleProgramTest, AFloodOfSwitchesIsAnsweredAndTheWindowRepaints)
 // from its window, so the next start opens the unit used last and the socket is gone.
 TEST_F(ConsoleProgramTest, TermAndHangUpSignalsQuitAndKeepTheLastUnit)
 {
-    const fs::path socket = runtime / "Tarvel/Tarvel.ZorpServer";
+    const fs::path socket = daemon->Runtime() / "Tarvel/Tarvel.ZorpServer";
     for (const int signal : {SIGTERM, SIGHUP})
     {
         SCOPED_TRACE(signal);
@@ -572,13 +549,11 @@ TEST_F(ConsoleProgramTest, AfterTheDaemonRestartsChangesShowAgain)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
 
-    ASSERT_EQ(::kill(daemon->Pid(), SIGTERM), 0);
-    ASSERT_NE(daemon->WaitFor(10s), -1) << "the daemon did not end";
-    delete daemon;
+    ASSERT_TRUE(daemon->Stop(10s)) << "the daemon did not end";
     const fs::path scenario = root / "scenario.json";
     std::ofstream(scenario) << kScenario;
-    daemon = new Child({QC_QCSIM, "daemon", "--scenario", scenario.string()}, (runtime / "daemon.log").string());
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+    const std::string why = daemon->Restart({"--scenario", scenario.string()});
+    ASSERT_TRUE(why.empty()) << why;
 
     // Polled again: the new daemon hears from the console.
     ASSERT_TRUE(WaitUntil(

@@ -25,7 +25,7 @@
 #include <Poco/SHA2Engine.h>
 #include <Poco/URI.h>
 
-#include "ConsoleProgramSupport.h"
+#include "ProgramSupport.h"
 #include "LocalHttpsServer.h"
 #include "ZipFile.h"
 #include "qcsim_control.h"
@@ -33,7 +33,7 @@
 namespace
 {
 
-using namespace ConsoleProgram;
+using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
 constexpr const char* kFirmwareProgramSerial = "QL4X240117";
@@ -143,48 +143,28 @@ class FirmwareUpdateProgramTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string pattern = (fs::temp_directory_path() / "qc-fw-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        runtime = pattern;
-        fs::permissions(runtime, fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // The socket by its path: this process's driver library keeps one client per value,
         // and another suite's daemon may have been the default one.
-        setenv("QC_SIM_DAEMON", (runtime / "Tarvel/qcsim").c_str(), 1);
-        daemon = new Child({QC_QCSIM, "daemon"}, (runtime / "daemon.log").string());
-        ASSERT_TRUE(daemon->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "Tarvel/qcsim"); }, 10s));
+        daemon = new SimulatorDaemon;
+        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-fw-run"), "Tarvel/qcsim");
+        ASSERT_TRUE(why.empty()) << why;
     }
 
     static void TearDownTestSuite()
     {
         delete daemon;
         daemon = nullptr;
-        std::error_code ignored;
-        fs::remove_all(runtime, ignored);
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
         ASSERT_NE(daemon, nullptr);
-        std::string pattern = (fs::temp_directory_path() / "qc-fw-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
-        fs::create_directories(resources);
-        for (const char* folder : {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR})
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            {
-                const fs::path link = resources / entry.path().filename();
-                if (entry.path().filename() != "log.conf" && !fs::exists(link))
-                    fs::create_symlink(entry.path(), link);
-            }
-        std::ofstream(resources / "log.conf") << "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\n";
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
+        root = MakePrivateFolder("qc-fw");
+        ASSERT_FALSE(root.empty());
+        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
+                             "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\n");
+        UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(kFirmwareProgramScenario), QCSIM_OK) << qcsim_last_error();
         if (!updateService.empty())
@@ -275,8 +255,7 @@ protected:
     // The unit's status words: some text where "Upgrade Status" shows.
     bool StatusSaysSomething() { return FirmwareProgramTextPixels(StatusPixels()) > 20; }
 
-    static inline fs::path runtime;
-    static inline Child* daemon = nullptr;
+    static inline SimulatorDaemon* daemon = nullptr;
     std::string updateService;    // written as the update service's address when set
     bool startsOnTheMixer = true; // false: a question may cover the mixer as the unit opens
     XServer x;
@@ -459,9 +438,9 @@ protected:
     {
         static const TestHttps::Credentials authority = TestHttps::MakeAuthority("Console Test Authority");
         static const TestHttps::Credentials leaf = TestHttps::MakeLeaf(authority, "localhost", {"localhost"});
-        std::ofstream(runtime / "authority.pem") << authority.certificatePem;
-        setenv("SSL_CERT_FILE", (runtime / "authority.pem").c_str(), 1);
-        package = ReadText(FirmwareProgramPackage(runtime / "offered.ql4", 0x0135, true));
+        std::ofstream(daemon->Runtime() / "authority.pem") << authority.certificatePem;
+        setenv("SSL_CERT_FILE", (daemon->Runtime() / "authority.pem").c_str(), 1);
+        package = ReadText(FirmwareProgramPackage(daemon->Runtime() / "offered.ql4", 0x0135, true));
         server = std::make_unique<TestHttps::LocalServer>(
             &leaf, [this](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
                 Handle(request, response);

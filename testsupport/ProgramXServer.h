@@ -1,9 +1,10 @@
-// The console program started as a user starts it, over a simulator daemon of its own, in a
-// private set of XDG folders; its window is watched and driven through the X server.
+// The X server a program test watches and drives a program's windows on: windows found by
+// their titles, their pixels read, keys and clicks sent through XTest; and a window manager
+// started on it. Includes Xlib, whose macros (None, Bool, Status) must meet no header after it.
 #pragma once
 
 #include <chrono>
-#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,46 +12,16 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include "ProgramChild.h"
 #include "WaitUntil.h"
 
-namespace ConsoleProgram
+namespace ProgramSupport
 {
 
 using namespace std::chrono_literals;
 
 using TestSupport::ReadText;
 using TestSupport::WaitUntil;
-
-// A child process with its own environment additions and its output in a file; killed and
-// reaped with the object unless it ended before. A child that ends by a fault (a segfault, an
-// abort, a bus error...), during the test or at its quit, fails the running test.
-class Child
-{
-public:
-    Child(const std::vector<std::string>& arguments, const std::string& outputFile);
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Started() const { return pid > 0; }
-    pid_t Pid() const { return pid; }
-    // For a failure's message: whether the program still runs, the state of each of its
-    // threads and, where gdb is installed, their stacks.
-    std::string Report() const;
-    // The wait status, or -1 when it did not end within the limit.
-    int WaitFor(std::chrono::milliseconds limit);
-
-    // The failure's text when the wait status is a fault's end; empty otherwise.
-    static std::string Fault(int status, const std::string& program);
-
-private:
-    // Records a fault of the ended child in the running test.
-    void Check(int status) const;
-
-    pid_t pid = -1;
-    std::string program;
-    std::string output;
-};
 
 // The X server of $DISPLAY.
 class XServer
@@ -90,6 +61,11 @@ public:
     long PixelAt(Window window, int x, int y);
     // Position of the window's origin on the root window.
     bool Origin(Window window, int& x, int& y);
+    // Puts the pointer at a point of the window (over a button, say) and leaves it there.
+    void Hover(Window window, int x, int y);
+    // How many pixels of an area of the window have one of the colours (0xRRGGBB); -1 when
+    // it cannot be read.
+    int CountPixels(Window window, int x, int y, int width, int height, std::initializer_list<long> colours);
     // Asks for the window to move, as a user's drag of its title bar ends (under a window
     // manager, the manager moves its frame).
     void Move(Window window, int x, int y);
@@ -128,4 +104,4 @@ std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::str
                                           std::chrono::milliseconds limit = std::chrono::seconds(60),
                                           const std::vector<std::string>& arguments = {});
 
-} // namespace ConsoleProgram
+} // namespace ProgramSupport

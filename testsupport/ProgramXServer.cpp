@@ -1,126 +1,16 @@
-// gtest before Xlib, whose macros (None, Bool) its headers would otherwise meet.
-#include <gtest/gtest.h>
-
-#include "ConsoleProgramSupport.h"
+#include "ProgramXServer.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
-
-#include <csignal>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
-
-namespace ConsoleProgram
+namespace ProgramSupport
 {
-
-Child::Child(const std::vector<std::string>& arguments, const std::string& outputFile)
-    : program(arguments.empty() ? std::string() : arguments.front())
-    , output(outputFile)
-{
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-}
-
-Child::~Child()
-{
-    if (pid <= 0)
-        return;
-    // Asked to end first: a program killed outright leaves its windows' shared-memory images
-    // (MIT-SHM) behind, and once the system's segments run out every later window paints
-    // nothing. One that does not end on the request is killed.
-    kill(pid, SIGTERM);
-    if (WaitFor(std::chrono::seconds(15)) == -1)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-int Child::WaitFor(std::chrono::milliseconds limit)
-{
-    int status = -1;
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
-        return -1;
-    pid = -1;
-    Check(status);
-    return status;
-}
-
-std::string Child::Fault(int status, const std::string& program)
-{
-    if (!WIFSIGNALED(status))
-        return std::string();
-    // The signals a test or its teardown sends to end a program are no fault of the program.
-    const int signal = WTERMSIG(status);
-    if (signal == SIGTERM || signal == SIGKILL || signal == SIGINT || signal == SIGHUP)
-        return std::string();
-    const char* name = strsignal(signal);
-    return program + " ended by signal " + std::to_string(signal) + " (" + (name != nullptr ? name : "?") + ")" +
-           (WCOREDUMP(status) ? ", core dumped" : "");
-}
-
-void Child::Check(int status) const
-{
-    const std::string fault = Fault(status, program);
-    if (fault.empty())
-        return;
-    std::string text = ReadText(output);
-    if (text.size() > 4000)
-        text = "..." + text.substr(text.size() - 4000);
-    ADD_FAILURE() << fault << "\n" << text;
-}
-
-std::string Child::Report() const
-{
-    if (pid <= 0 || kill(pid, 0) != 0)
-        return "the program has ended\n";
-    std::ostringstream report;
-    const std::string task = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& thread : std::filesystem::directory_iterator(task, error))
-    {
-        std::ifstream stat(thread.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        std::ifstream wchan(thread.path() / "wchan");
-        std::string waiting;
-        std::getline(wchan, waiting);
-        report << "thread " << line.substr(0, line.find(' ', line.rfind(')') + 2)) << " waits in " << waiting << "\n";
-    }
-    if (access("/usr/bin/gdb", X_OK) == 0)
-    {
-        const std::string stacks = std::filesystem::temp_directory_path() / ("qc-stacks-" + std::to_string(pid));
-        Child gdb({"/usr/bin/timeout", "60", "/usr/bin/gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex",
-                   "thread apply all bt 30"},
-                  stacks);
-        gdb.WaitFor(std::chrono::seconds(90));
-        report << ReadText(stacks);
-        std::filesystem::remove(stacks, error);
-    }
-    return report.str();
-}
 
 namespace
 {
@@ -355,6 +245,33 @@ bool XServer::Origin(Window window, int& x, int& y)
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
 }
 
+void XServer::Hover(Window window, int x, int y)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(80ms);
+}
+
+int XServer::CountPixels(Window window, int x, int y, int width, int height, std::initializer_list<long> colours)
+{
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return -1;
+    int count = 0;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const long pixel = static_cast<long>(XGetPixel(image, column, row) & 0xFFFFFF);
+            count += std::find(colours.begin(), colours.end(), pixel) != colours.end() ? 1 : 0;
+        }
+    XDestroyImage(image);
+    return count;
+}
+
 void XServer::Move(Window window, int x, int y)
 {
     XMoveWindow(display, window, x, y);
@@ -483,4 +400,4 @@ std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::str
     return manager;
 }
 
-} // namespace ConsoleProgram
+} // namespace ProgramSupport
