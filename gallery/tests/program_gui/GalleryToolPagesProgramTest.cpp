@@ -122,7 +122,7 @@ TEST_F(GalleryToolPagesTest, DebugToolsSelectAndMoveAPageComponentAndRebuildTheP
         // (Its left edge may lie under the tool window, which comes back in front.)
         rebuilt = Shows(lampX + 60, middleY, kLamp, 60s);
     }
-    EXPECT_TRUE(rebuilt) << Seen(lampX + 60, middleY);
+    EXPECT_TRUE(rebuilt) << Seen(lampX + 60, middleY) << x.Describe("Debug Tool Window", 100, 647) << Output();
     EXPECT_TRUE(Shows(lampX + 110, middleY, kLamp)) << Seen(lampX + 110, middleY);
     EXPECT_NE(WaitForWindow("Debug Tool Window", 490, 620, 0x1B1B20), 0u)
         << x.Describe("Debug Tool Window", 490, 620) << Output();
