@@ -127,7 +127,8 @@ void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y
     // A record owns its child, so there is at most one; the area is worked out only for it.
     // The search starts after the record found last and wraps around.
     const auto matches = [child](const ChildRecord& record) { return record.child.get() == child; };
-    const auto start = m_children.begin() + static_cast<std::ptrdiff_t>(std::min(m_recordSearchStart, m_children.size()));
+    const auto start =
+        m_children.begin() + static_cast<std::ptrdiff_t>(std::min(m_recordSearchStart, m_children.size()));
     auto found = std::find_if(start, m_children.end(), matches);
     if (found == m_children.end())
     {
