@@ -97,6 +97,6 @@ int main(int argc, char** argv)
 
     // Ratio > 1: the controller takes longer than the floor (goal: within 5).
     if (const auto ratio = reporter.Ratio("btxr/idle_meters", "floor/convert_and_compare_38_meters"))
-        std::printf("ratio UpdateMeters (idle block) / floor: %6.2f\n", *ratio);
+        std::printf("ratio UpdateMeters (idle block) / floor: %.2f (goal: at most 5)\n", *ratio);
     return 0;
 }

@@ -88,6 +88,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const auto ratio = reporter.Ratio("DispatcherSignalAllInt", "DirectSignal"))
-        std::printf("\nratio SignalAllInt dispatcher / one signal, %d slots: %.2f (goal 1.3)\n", kTargets, *ratio);
+        std::printf("\nratio SignalAllInt dispatcher / one signal, %d slots: %.2f (goal: at most 1.3)\n", kTargets,
+                    *ratio);
     return 0;
 }

@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         if (const auto ratio = reporter.Ratio("CataloguePageOfPreviews", "OneDescriptionOfTheSameComponents"))
-            std::printf("ratio catalogue page / one description: %.2f (goal 2)\n", *ratio);
+            std::printf("ratio catalogue page / one description: %.2f (goal: at most 2)\n", *ratio);
         if (const auto page = reporter.times.find("CataloguePageOfPreviews"); page != reporter.times.end())
             std::printf("catalogue page of %d previews: %.2f ms (goal: under 300 ms)\n", kCards, page->second);
         TLookAndFeel::DestroyInstance();

@@ -492,6 +492,9 @@ private:
     // The first child of each name in m_children: finding a child by name must not scan the
     // list, or building many siblings turns quadratic.
     std::unordered_map<std::string, SmartComponent*> m_childByName;
+    // Where the search for a child's record starts: the place after the last record found, so
+    // that a layout placing its children in order finds each at once.
+    size_t m_recordSearchStart = 0;
     int32_t m_layoutMode = LayoutProportional;
     std::string m_lastChildName;
     std::unique_ptr<BuiltInSignals> m_builtInSignals;

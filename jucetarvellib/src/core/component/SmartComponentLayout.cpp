@@ -125,10 +125,18 @@ void SmartComponent::UpdateChildrenLayout()
 void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h)
 {
     // A record owns its child, so there is at most one; the area is worked out only for it.
-    const auto found = std::find_if(m_children.begin(), m_children.end(),
-                                    [child](const ChildRecord& record) { return record.child.get() == child; });
+    // The search starts after the record found last and wraps around.
+    const auto matches = [child](const ChildRecord& record) { return record.child.get() == child; };
+    const auto start =
+        m_children.begin() + static_cast<std::ptrdiff_t>(std::min(m_recordSearchStart, m_children.size()));
+    auto found = std::find_if(start, m_children.end(), matches);
     if (found == m_children.end())
-        return;
+    {
+        found = std::find_if(m_children.begin(), start, matches);
+        if (found == start)
+            return;
+    }
+    m_recordSearchStart = static_cast<size_t>(found - m_children.begin()) + 1;
     const float s = GetRenderScale();
     const juce::Rectangle<float> area = FindParentArea();
     const float aw = area.getWidth();

@@ -65,6 +65,12 @@ void SmartComponent::ForEachListener(F&& f)
 {
     if (m_listeners.empty())
         return;
+    // Most components have one listener: no copy of the list is needed to call it.
+    if (m_listeners.size() == 1)
+    {
+        f(m_listeners.front());
+        return;
+    }
     const std::vector<ISmartComponentListener*> copy = m_listeners;
     juce::Component::SafePointer<SmartComponent> self(this);
     for (ISmartComponentListener* listener : copy)

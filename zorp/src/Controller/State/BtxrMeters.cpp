@@ -26,16 +26,29 @@ static_assert(std::endian::native == std::endian::little);
 
 void BaltaroXrStateController::UpdateMeters(const uint8_t* block, size_t size, bool reset)
 {
-    std::array<int32_t, kMeterCount> raw{};
-    if (!reset && block != nullptr)
-        std::memcpy(raw.data(), block, std::min(size, sizeof raw));
-    std::array<float, kMeterCount> v;
-    int movedCount = 0;
-    for (size_t i = 0; i < kMeterCount; ++i)
+    // A whole block is copied with a length known here, and not cleared first: a copy of a
+    // length known only at run time, or a clearing, costs more than the rest of an idle pass.
+    std::array<int32_t, kMeterCount> raw;
+    if (!reset && block != nullptr && size >= sizeof raw)
+        std::memcpy(raw.data(), block, sizeof raw);
+    else
     {
-        v[i] = static_cast<float>(raw[i] >> 8) * kMeterScale;
-        movedCount += std::fabs(v[i] - meterLevels[i]) > kMeterChange ? 1 : 0;
+        raw.fill(0);
+        if (!reset && block != nullptr)
+            std::memcpy(raw.data(), block, size);
     }
+    std::array<float, kMeterCount> v;
+    for (size_t i = 0; i < kMeterCount; ++i)
+        v[i] = static_cast<float>(raw[i] >> 8) * kMeterScale;
+    const auto movedIn = [&](size_t from, size_t to) {
+        int n = 0;
+        for (size_t i = from; i < to; ++i)
+            n += std::fabs(v[i] - meterLevels[i]) > kMeterChange ? 1 : 0;
+        return n;
+    };
+    // The block's values 34 and 35 feed no meter, so their last values are never kept:
+    // counted, they would make every block news.
+    const int movedCount = movedIn(0, 34) + movedIn(36, kMeterCount);
 
     const int mode = RouteItem(kDeviceMode);
     const int spk = RouteItem(kSpeakersSource);

@@ -205,19 +205,29 @@ void SignalDispatcher::CheckReindexArguments()
 // ---- Connection and sending --------------------------------------------------------------------
 
 template <typename Sig>
-void SignalDispatcher::ConnectChildren()
+void SignalDispatcher::ConnectChildren(bool shared)
 {
     int counter = 1;
     bool failed = false;
+    if (m_sharedSignal != nullptr)
+        m_retiredSignals.push_back(std::move(m_sharedSignal));
+    TypedDispatcherSignal<Sig>* all = nullptr;
+    if (shared)
+    {
+        auto signal = std::make_unique<TypedDispatcherSignal<Sig>>();
+        all = signal.get();
+        m_sharedSignal = std::move(signal);
+    }
     for (DispatcherTarget& target : m_targets)
     {
         if (target.target == nullptr)
             continue;
         if (target.signal != nullptr)
             m_retiredSignals.push_back(std::move(target.signal));
+        // With a shared signal, the target's own one only marks it as connected.
         auto signal = std::make_unique<TypedDispatcherSignal<Sig>>();
         const std::string name = "__" + std::to_string(counter++);
-        RegisterSignal(name, &signal->signal);
+        RegisterSignal(name, all != nullptr ? &all->signal : &signal->signal);
         target.signal = std::move(signal);
         if (!SignalConnector(this, target.target).ConnectSignalToSlot(name, target.slot))
         {
@@ -245,6 +255,11 @@ void SignalDispatcher::SendAll(Args&&... args)
 {
     if (!m_enabled)
         return;
+    if (auto* all = dynamic_cast<TypedDispatcherSignal<Sig>*>(m_sharedSignal.get()))
+    {
+        all->signal(args...);
+        return;
+    }
     for (DispatcherTarget& target : m_targets)
         Send<Sig>(target, args...);
 }
@@ -390,13 +405,13 @@ void SignalDispatcher::GenerateSlots()
     else if (mode == "SignalAllVoid")
     {
         CheckNoArguments();
-        ConnectChildren<void()>();
+        ConnectChildren<void()>(true);
         RegisterSlot<void()>(mode, std::function<void()>([this] { SendAll<void()>(); }));
     }
     else if (mode == "SignalAllInt")
     {
         CheckNoArguments();
-        ConnectChildren<void(int)>();
+        ConnectChildren<void(int)>(true);
         RegisterSlot<void(int)>(mode, std::function<void(int)>([this](int value) {
                                     m_lastInt = value;
                                     m_hasLastValue = true;
@@ -410,7 +425,7 @@ void SignalDispatcher::GenerateSlots()
     else if (mode == "SignalAllString")
     {
         CheckNoArguments();
-        ConnectChildren<void(const std::string&)>();
+        ConnectChildren<void(const std::string&)>(true);
         RegisterSlot<void(const std::string&)>(
             mode, std::function<void(const std::string&)>([this](const std::string& value) {
                 m_lastString = value;
@@ -425,7 +440,7 @@ void SignalDispatcher::GenerateSlots()
     else if (mode == "SignalAllStringInt")
     {
         CheckNoArguments();
-        ConnectChildren<void(const std::string&, int)>();
+        ConnectChildren<void(const std::string&, int)>(true);
         RegisterSlot<void(const std::string&, int)>(
             mode, std::function<void(const std::string&, int)>([this](const std::string& text, int value) {
                 m_lastPairText = text;
@@ -441,7 +456,7 @@ void SignalDispatcher::GenerateSlots()
     else if (mode == "SignalAllDoubleDouble")
     {
         CheckNoArguments();
-        ConnectChildren<void(double, double)>();
+        ConnectChildren<void(double, double)>(true);
         RegisterSlot<void(double, double)>(mode, std::function<void(double, double)>([this](double a, double b) {
                                                m_lastDouble1 = a;
                                                m_lastDouble2 = b;
@@ -456,7 +471,7 @@ void SignalDispatcher::GenerateSlots()
     else if (mode == "SignalAllDouble")
     {
         CheckNoArguments();
-        ConnectChildren<void(double)>();
+        ConnectChildren<void(double)>(true);
         RegisterSlot<void(double)>(mode, std::function<void(double)>([this](double value) {
                                        m_lastDouble = value;
                                        m_hasLastValue = true;

@@ -76,9 +76,10 @@ public:
     void SetAlwaysEvaluateAndSignal(bool on) { m_alwaysEvaluateAndSignal = on; }
 
 private:
-    // Creates and connects the targets' signals of signature Sig; throws when one fails.
+    // Creates and connects the targets' signals of signature Sig; throws when one fails. With
+    // shared, every target is connected to one signal, which SendAll emits once.
     template <typename Sig>
-    void ConnectChildren();
+    void ConnectChildren(bool shared = false);
     template <typename Sig, typename... Args>
     void Send(DispatcherTarget& target, Args&&... args);
     template <typename Sig, typename... Args>
@@ -116,6 +117,9 @@ private:
     // Signals whose connection failed: their names stay registered, so they live as long as
     // the dispatcher.
     std::vector<std::unique_ptr<DispatcherSignal>> m_retiredSignals;
+    // The one signal every target of a sending-to-all mode is connected to, in the targets'
+    // order: one emission instead of one per target.
+    std::unique_ptr<DispatcherSignal> m_sharedSignal;
 };
 
 } // namespace Tarvel::JuceTarvelLib
