@@ -35,10 +35,14 @@ def verdict(figure, goal):
     return "met" if ok else "missed"
 
 
+# The colour codes Google Benchmark writes (a reset may open the next program's first line).
+COLOUR = re.compile(r"\x1b\[[0-9;]*m")
+
+
 def rows(log_lines):
     bench = None
     for raw in log_lines:
-        line = raw.rstrip("\n")
+        line = COLOUR.sub("", raw.rstrip("\n"))
         if line.startswith("=== "):
             bench = line[4:].strip()
             continue

@@ -9,16 +9,17 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import bench_table  # noqa: E402
 
+# Google Benchmark's colour codes stay in the log, a reset even before the next program's name.
 RUN = """#run Run of 2026-12-29 09:40 UTC on 15 cores.
 === bench_a
 BM_Floor_median  1.00 ms
-ratio list / floor: 2.39 (goal: at most 2.0)
+\x1b[mratio list / floor: 2.39 (goal: at most 2.0)
 ratio cached / plain: 0.91
 heap per row: 204 bytes
 === console_rest_cost
 console CPU with no unit: 0.0007 of a core (goal: at most 0.003)
 console threads at rest on 15 cores: 9 (goal: at most 16)
-=== bench_b
+\x1b[m=== bench_b
 rebuild of 100 bindings: 16.0 ms (goal: under 16 ms)
 ratio menu / plain: 1.40 (goal: within 1.5)
 tick: 3.1 (goal: near 30 for one item per line)
