@@ -6,20 +6,27 @@
 #include <set>
 #include <strings.h>
 #include <utility>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 
 namespace Tarvel::Platform
 {
 
+namespace
+{
+
+// Metric-compatible replacements, so that texts keep the widths the descriptions were laid out for.
+constexpr std::array<std::pair<const char*, const char*>, 3> kFaces{{
+    {"Arial", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+}};
+
+} // namespace
+
 std::string MapWindowsFaceName(const std::string& faceName)
 {
-    // Metric-compatible replacements, so that texts keep the widths the descriptions were laid out for.
-    static const std::array<std::pair<const char*, const char*>, 3> kFaces{{
-        {"Arial", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"},
-    }};
     for (const auto& [windowsName, linuxName] : kFaces)
     {
         if (faceName == windowsName)
@@ -30,26 +37,25 @@ std::string MapWindowsFaceName(const std::string& faceName)
 
 std::string ProgramFontFolders()
 {
-    // The faces by family, and the desktop's generic families (JUCE's defaults come from them).
+    // The faces by family (the replacements of the Windows faces among them), and the desktop's
+    // generic families, for which any face fontconfig gives will do (JUCE's defaults come from
+    // them).
     struct Family
     {
         const char* name;
-        bool generic; // any face fontconfig gives for it
+        bool generic;
     };
-    static const std::array<Family, 8> kFamilies{{{"Inter", false},
-                                                  {"FontAwesome", false},
-                                                  {"Liberation Sans", false},
-                                                  {"Liberation Serif", false},
-                                                  {"Liberation Mono", false},
-                                                  {"sans-serif", true},
-                                                  {"serif", true},
-                                                  {"monospace", true}}};
+    std::vector<Family> families{{"Inter", false}, {"FontAwesome", false}};
+    for (const auto& [windowsName, linuxName] : kFaces)
+        families.push_back({linuxName, false});
+    for (const char* generic : {"sans-serif", "serif", "monospace"})
+        families.push_back({generic, true});
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr)
         return {};
     std::set<std::string> folders;
     std::string joined;
-    for (const auto& [family, generic] : kFamilies)
+    for (const auto& [family, generic] : families)
     {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
         if (pattern == nullptr)

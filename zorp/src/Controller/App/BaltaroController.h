@@ -337,7 +337,6 @@ protected:
     void AnswerSwitchesAwaitingOpen();
     // DeviceSwitchQueue::IHost
     void PostRunQueued() override;
-    bool IsShutDown() const override { return shutDown; }
     bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override;
     bool Switch(const USB::UniqueDeviceIdentifier& id) override;
     void RunQueuedAfter(std::chrono::milliseconds pause) override;

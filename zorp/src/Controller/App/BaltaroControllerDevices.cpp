@@ -742,8 +742,8 @@ void BaltaroController::FinishOpening(const StateControllerPtr& controller, std:
 void BaltaroController::AnswerSwitchesAwaitingOpen()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    switches.AnswerAwaitingOpen(GetStateController() != nullptr && BTDevice::IsConnected(GetDeviceRef()),
-                                GetCurrentDeviceIdentifier());
+    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
+    switches.AnswerAwaitingOpen(IsOpen(current), current);
 }
 
 void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BTDevice>& dev)

@@ -37,8 +37,11 @@ std::future<bool> DeviceSwitchQueue::Request(const USB::UniqueDeviceIdentifier& 
 void DeviceSwitchQueue::RunQueued()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (m_host.IsShutDown())
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+            return;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now < m_lastSwitchEnd + Rest)
     {

@@ -28,7 +28,6 @@ public:
         // Any thread: runs the queued switch later on the message thread (RunQueued).
         virtual void PostRunQueued() = 0;
         // Message thread from here on.
-        virtual bool IsShutDown() const = 0;
         // The unit is the current one, with its state controller, and on the bus.
         virtual bool IsOpen(const USB::UniqueDeviceIdentifier& id) const = 0;
         // Gives up the unit being opened, opens that one; false when it could not.
