@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "CLog.h"
 #include "Controller/MapNumbers.h"
@@ -195,12 +196,24 @@ void USBParameter::NotifyViews() const
     const ViewUpdateFunction update = g_viewUpdate.load(std::memory_order_acquire);
     if (update == nullptr)
         return;
-    // A copy: a view may attach or detach views while it updates.
-    const std::set<IViewControlled*> snapshot = views;
-    for (IViewControlled* view : snapshot)
+    // A copy: a view may attach or detach views while it updates. Most records have a view
+    // or two, and meters update dozens of times a second: those are copied on the stack.
+    constexpr size_t kFew = 8;
+    IViewControlled* few[kFew];
+    std::vector<IViewControlled*> many;
+    IViewControlled* const* snapshot = few;
+    const size_t count = views.size();
+    if (count <= kFew)
+        std::copy(views.begin(), views.end(), few);
+    else
     {
-        if (view != nullptr)
-            update(view, id);
+        many.assign(views.begin(), views.end());
+        snapshot = many.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (snapshot[i] != nullptr)
+            update(snapshot[i], id);
     }
 }
 

@@ -139,6 +139,8 @@ public:
 
     // IStateControllerHost
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
+    void BeginDeviceReports() override;
+    void EndDeviceReports() override;
     void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) override;
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
     void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
@@ -351,6 +353,8 @@ protected:
     void WaitForHandOverLocked(std::unique_lock<std::mutex>& lock);
     // Whether a write of this parameter is queued or in the sender's hands. Any thread.
     bool IsWritePending(uint32_t id) const;
+    // A value or text read from the unit (or set by a caller), applied on the message thread.
+    void ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
     std::string DeviceLabel(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     std::string ReadDeviceName(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     // The device of deviceManager that is the same device as id, or null.

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "CLog.h"
 #include "Controller/App/CallInGuiThreadMessage.h"
@@ -244,34 +246,81 @@ void BaltaroController::ParamSenderThread()
     }
 }
 
+void BaltaroController::ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+{
+    const USBParameter& record = parameters.GetParamById(id);
+    // The setters write what the registry holds when the sender reaches them: a value the
+    // unit reported before the user's change, arriving now, would replace the change and
+    // be written back. The unit is about to hold the user's value; the next poll after the
+    // write reports what it really has.
+    if (fromDevice && record.sendToDevice && IsWritePending(id))
+        return;
+    std::optional<ParameterSet::DeviceReport> report;
+    if (fromDevice)
+        report.emplace(parameters);
+    if (!record.value.IsNumber())
+        parameters.SetParamText(id, text, true);
+    else
+        parameters.SetParamValue(id, value, true);
+    if (!fromDevice)
+        SendParamToDevice(id, value, text, false);
+}
+
+namespace
+{
+// The reports a thread gathers for one controller until its outermost batch ends.
+struct PendingDeviceReports
+{
+    const void* owner = nullptr;
+    int depth = 0;
+    std::vector<std::tuple<uint32_t, float, std::string, bool>> reports;
+};
+thread_local PendingDeviceReports t_pendingDeviceReports;
+} // namespace
+
 void BaltaroController::UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
 {
-    auto apply = [this, id, value, text, fromDevice] {
-        const USBParameter& record = parameters.GetParamById(id);
-        // The setters write what the registry holds when the sender reaches them: a value the
-        // unit reported before the user's change, arriving now, would replace the change and
-        // be written back. The unit is about to hold the user's value; the next poll after the
-        // write reports what it really has.
-        if (fromDevice && record.sendToDevice && IsWritePending(id))
-            return;
-        std::optional<ParameterSet::DeviceReport> report;
-        if (fromDevice)
-            report.emplace(parameters);
-        if (!record.value.IsNumber())
-            parameters.SetParamText(id, text, true);
-        else
-            parameters.SetParamValue(id, value, true);
-        if (!fromDevice)
-            SendParamToDevice(id, value, text, false);
-    };
     if (OnMessageThread())
     {
         // On the message thread an unknown id reaches the caller.
-        apply();
+        ApplyParamFromDevice(id, value, text, fromDevice);
+        return;
+    }
+    PendingDeviceReports& pending = t_pendingDeviceReports;
+    if (pending.depth > 0 && pending.owner == this)
+    {
+        pending.reports.emplace_back(id, value, text, fromDevice);
         return;
     }
     // Looked up on the message thread too: the registry is not read from other threads.
-    CallInGuiThread(std::move(apply));
+    CallInGuiThread([this, id, value, text, fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); });
+}
+
+void BaltaroController::BeginDeviceReports()
+{
+    PendingDeviceReports& pending = t_pendingDeviceReports;
+    if (OnMessageThread() || (pending.depth > 0 && pending.owner != this))
+        return;
+    pending.owner = this;
+    ++pending.depth;
+}
+
+void BaltaroController::EndDeviceReports()
+{
+    PendingDeviceReports& pending = t_pendingDeviceReports;
+    if (pending.depth == 0 || pending.owner != this || --pending.depth > 0)
+        return;
+    pending.owner = nullptr;
+    if (pending.reports.empty())
+        return;
+    // Each report fails alone, as it would in a message of its own.
+    CallInGuiThread([this, reports = std::move(pending.reports)] {
+        for (const auto& [id, value, text, fromDevice] : reports)
+            RunGuarded([&, id = id, value = value,
+                        fromDevice = fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); },
+                       "Failure in a call on the GUI thread");
+    });
+    pending.reports.clear();
 }
 
 void BaltaroController::SetParamValueAndSend(uint32_t id, float value, bool fromDevice)

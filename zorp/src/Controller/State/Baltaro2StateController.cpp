@@ -771,6 +771,7 @@ void Baltaro2StateController::OnMeters(const std::vector<uint8_t>& bytes)
         return;
     std::copy_n(bytes.begin(), kMeterBlockSize, m_seenMeters.begin());
     m_haveSeenMeters = true;
+    const DeviceReportBatch batch(Host());
     for (MeterEntry& meter : m_meters)
     {
         const float value = MeterWordToValue(Word16(bytes, 2u * meter.word));

@@ -396,6 +396,7 @@ void Baltaro4StateController::ReadBackMixerCell(const MixerCellEntry& entry)
 
 void Baltaro4StateController::UpdateMeters(const std::vector<uint8_t>& bytes)
 {
+    const DeviceReportBatch batch(Host());
     std::lock_guard<std::mutex> lock(meterMutex);
     std::memcpy(meterBuffer.data(), bytes.data(), std::min(bytes.size(), kMeterBytes));
     const auto* raw = reinterpret_cast<const uint8_t*>(meterBuffer.data());

@@ -36,6 +36,12 @@ public:
     // thread, where the bound views are notified. An unknown id throws std::out_of_range.
     virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
 
+    // Between these two calls on one thread, its UpdateParamFromDevice calls may be gathered
+    // and posted as one message at the end, in the order they were made; a call on the
+    // message thread still runs at once. Used through DeviceReportBatch, never directly.
+    virtual void BeginDeviceReports() {}
+    virtual void EndDeviceReports() {}
+
     // Sets the registry value at once on the calling thread, notifies the views, then
     // SendParamToDevice with the same id, value and flag.
     virtual void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) = 0;
@@ -94,6 +100,25 @@ public:
     virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
     virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
     virtual IDeviceStateController* GetCurrentStateController() const = 0;
+};
+
+// The reports a thread sends to host while one lives reach the message thread as one
+// message when it ends: a meter block is dozens of values read together, and one message a
+// value woke the message thread for each of them. Batches on one thread nest.
+class DeviceReportBatch
+{
+public:
+    explicit DeviceReportBatch(IStateControllerHost& host)
+        : m_host(host)
+    {
+        m_host.BeginDeviceReports();
+    }
+    ~DeviceReportBatch() { m_host.EndDeviceReports(); }
+    DeviceReportBatch(const DeviceReportBatch&) = delete;
+    DeviceReportBatch& operator=(const DeviceReportBatch&) = delete;
+
+private:
+    IStateControllerHost& m_host;
 };
 
 } // namespace Tarvel::Baltaro

@@ -436,6 +436,7 @@ protected:
         if (model == nullptr)
             return;
         std::vector<int32_t> read;
+        const Baltaro::DeviceReportBatch batch(Host());
         if (ReadMeterBlock(*model, read) && read.size() == N)
         {
             // Silence after silence changes no meter, whatever the routing: a silent unit posts

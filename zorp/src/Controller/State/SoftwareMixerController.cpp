@@ -269,6 +269,7 @@ void SoftwareMixerController::UpdateMeters()
     if (!device)
         return;
     device->CallInterface([](const BTDevice::InterfacePtr& audio) { audio->RefreshLevels(); });
+    const Baltaro::DeviceReportBatch batch(*m_controller);
     for (const Meter& meter : m_meters)
     {
         const int16_t raw = device->CallInterface([&meter](const BTDevice::InterfacePtr& audio) {

@@ -2,11 +2,13 @@
 // internal parameters, calls into the message thread, and a missing driver.
 #include "AppTestSupport.h"
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
 #include "BaltaroLib/DriverNotFoundException.h"
 #include "Controller/App/CallInGuiThreadMessage.h"
+#include "Controller/State/IStateControllerHost.h"
 
 using namespace AppTest;
 using Tarvel::Baltaro::BaltaroControllerBase;
@@ -214,6 +216,46 @@ TEST_F(ControllerUnit, CallsReachTheMessageThread)
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     setter.join();
     EXPECT_FLOAT_EQ(Value("BASE_ShowErrorPopup"), 1.f);
+}
+
+TEST_F(ControllerUnit, ABatchOfDeviceReportsReachesTheMessageThreadWhenItEnds)
+{
+    LoadCustomMap();
+    const uint32_t global = Id("GlobalLevel");
+    const uint32_t device = Id("DeviceLevel");
+    ControllerTest::LogCapture log({"parameters"});
+    std::pair<float, float> seenInside{-1.f, -1.f};
+    std::pair<float, float> seenAfter{-1.f, -1.f};
+    std::atomic<int> closures{0};
+    std::thread poller([&] {
+        {
+            const Tarvel::Baltaro::DeviceReportBatch batch(*controller);
+            const Tarvel::Baltaro::DeviceReportBatch nested(*controller);
+            controller->UpdateParamFromDevice(global, 0.25f, "", true);
+            controller->UpdateParamFromDevice(987654, 0.5f, "", true); // not in the registry
+            controller->UpdateParamFromDevice(global, 0.5f, "", true);
+            controller->UpdateParamFromDevice(device, 0.75f, "", true);
+            // Posted while the batch is open: it runs before the batch's reports.
+            controller->CallInGuiThread([&] {
+                seenInside = {Value("GlobalLevel"), Value("DeviceLevel")};
+                ++closures;
+            });
+        }
+        controller->CallInGuiThread([&] {
+            seenAfter = {Value("GlobalLevel"), Value("DeviceLevel")};
+            ++closures;
+        });
+    });
+    poller.join();
+    ASSERT_TRUE(PumpUntil([&] { return closures.load() == 2; }));
+    EXPECT_EQ(seenInside, std::make_pair(0.f, 0.f));
+    EXPECT_EQ(seenAfter, std::make_pair(0.5f, 0.75f)) << "in order, the unknown id failing alone";
+    EXPECT_TRUE(log.Has("error", "Failure in a call on the GUI thread"));
+
+    // On the message thread a batch changes nothing: each report applies at once.
+    const Tarvel::Baltaro::DeviceReportBatch batch(*controller);
+    controller->UpdateParamFromDevice(global, 0.125f, "", true);
+    EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.125f);
 }
 
 TEST_F(ControllerUnit, MissingDriverShowsTheDialogOnlyWhenAsked)

@@ -197,6 +197,7 @@ void BaltaroTowerStateController::ReadMeters()
 
 void BaltaroTowerStateController::PublishMeters(const std::array<uint16_t, kMeterWords>& words)
 {
+    const DeviceReportBatch batch(Host());
     for (size_t i = 0; i < kMeterWords; ++i)
         Host().UpdateParamFromDevice(meterIds[i], static_cast<float>(words[i]) / 32767.0f, std::string(), true);
 }
