@@ -130,8 +130,7 @@ void CaptureWriteAtomically(benchmark::State& state)
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("presets/save_current_preset_3000", SaveThroughManager)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("floor/capture_archive_write", CaptureWriteAtomically)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floor/capture_archive_write", CaptureWriteAtomically)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     Data();
     RatioReporter reporter;

@@ -36,7 +36,8 @@ bool SameIdentity(const PresetDataId& a, const PresetDataId& b)
            a.mHardwareVersion == b.mHardwareVersion && a.mIsInitPreset == b.mIsInitPreset &&
            a.mOriginalPackName == b.mOriginalPackName && a.mOriginalPresetName == b.mOriginalPresetName &&
            a.mOriginalFactory == b.mOriginalFactory && a.mInstrumentPart1 == b.mInstrumentPart1 &&
-           a.mInstrumentPart2 == b.mInstrumentPart2 && a.mInstrumentPart1VariationIdx == b.mInstrumentPart1VariationIdx &&
+           a.mInstrumentPart2 == b.mInstrumentPart2 &&
+           a.mInstrumentPart1VariationIdx == b.mInstrumentPart1VariationIdx &&
            a.mInstrumentPart2VariationIdx == b.mInstrumentPart2VariationIdx && a.mSVVersionFirst == b.mSVVersionFirst &&
            a.mSVVersionLast == b.mSVVersionLast && a.mInstVersionPart1 == b.mInstVersionPart1 &&
            a.mInstVersionPart2 == b.mInstVersionPart2 && a.mArtist == b.mArtist && a.mSubtype == b.mSubtype &&
@@ -51,7 +52,8 @@ bool SameIdentities(const std::vector<PresetDataId>& a, const std::vector<Preset
 // Exactly equal (a value that is not equal to itself, NaN, makes two presets differ).
 bool SamePreset(const PresetData& a, const PresetData& b)
 {
-    static_assert(sizeof(PresetData) == sizeof(PresetDataId) + 2 * sizeof(std::map<int, int>) + 2 * sizeof(std::vector<int>),
+    static_assert(sizeof(PresetData) ==
+                      sizeof(PresetDataId) + 2 * sizeof(std::map<int, int>) + 2 * sizeof(std::vector<int>),
                   "compare the new field of PresetData below");
     if (!SameIdentity(a.mId, b.mId) || a.mParameters != b.mParameters || a.mStringParameters != b.mStringParameters ||
         !SameIdentities(a.mChildren, b.mChildren) || a.mChildrenOfParts.size() != b.mChildrenOfParts.size())
@@ -151,7 +153,8 @@ int PresetValidationReport::CheckArchiveHeader(const std::string& path, std::str
 {
     std::string_view line = bytes.substr(0, kReportArchiveHeader.size());
     line = line.substr(0, std::min(line.size(), line.find_first_of("\r\n")));
-    if (line.compare(0, kReportArchiveHeader.size() - 1, kReportArchiveHeader.substr(0, kReportArchiveHeader.size() - 1)) != 0)
+    if (line.compare(0, kReportArchiveHeader.size() - 1,
+                     kReportArchiveHeader.substr(0, kReportArchiveHeader.size() - 1)) != 0)
         AddMessage(37, path + " : " + std::string(line));
     if (line.size() < kReportArchiveHeader.size())
         return 0;
