@@ -162,13 +162,19 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    // Ratio > 1: ours is slower than JUCE's slider (goal: at most 2).
+    // Ratio > 1: ours is slower than JUCE's slider (goal: at most 2 for the drag and the small
+    // paint; at most 4, and under 300 us a paint, for the full knob). The names avoid "::": the
+    // benchmark table reads a line's label up to its first colon.
     if (const auto ratio = reporter.Ratio("softbar/drag", "juce_slider/drag"))
-        std::printf("ratio drag  softbar / juce::Slider: %6.2f  (%d events)\n", *ratio, kEvents);
+        std::printf("ratio drag softbar / juce Slider (%d events): %.2f (goal: at most 2.0)\n", kEvents, *ratio);
     if (const auto ratio = reporter.Ratio("softknob/paint", "juce_rotary/paint"))
-        std::printf("ratio paint softknob / rotary juce::Slider: %6.2f\n", *ratio);
-    // Goal: at most 4, and under 300 us a paint.
+        std::printf("ratio paint softknob / rotary juce Slider: %.2f (goal: at most 2.0)\n", *ratio);
     if (const auto ratio = reporter.Ratio("softknob_full/paint", "juce_rotary100/paint"))
-        std::printf("ratio paint full knob / drawRotarySlider (100 x 100): %6.2f\n", *ratio);
+    {
+        const double us = reporter.RealTime("softknob_full/paint").value_or(0.0);
+        std::printf("ratio paint full knob / drawRotarySlider (100 x 100): %.2f (goal: at most 4.0, and under 300 us a "
+                    "paint: %.1f us)\n",
+                    *ratio, us);
+    }
     return 0;
 }

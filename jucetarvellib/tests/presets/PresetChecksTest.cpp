@@ -110,7 +110,7 @@ TEST(PresetValidationReport, AddsUnderTheCodeWithThePresetsPath)
     EXPECT_EQ(report.entries.at(21)[0].text, "first");
     EXPECT_EQ(report.entries.at(21)[0].filePath, "/root/presets/Cormivin V3/Factory/Deep Keys/Warm Pad");
     EXPECT_EQ(report.entries.at(21)[1].code, 21);
-    EXPECT_FALSE(report.entries.at(21)[1].preset.mId.mIsFactory);
+    EXPECT_FALSE(report.entries.at(21)[1].preset->mId.mIsFactory);
 }
 
 TEST(PresetMetadataValidation, CleanPresetPassesAndSupersededOnesAreSkipped)

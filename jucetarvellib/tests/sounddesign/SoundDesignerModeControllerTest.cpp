@@ -85,10 +85,65 @@ TEST(ArchiveHeader, ClassVersionAndHeaderFindings)
         PresetValidationReport report(folder.Path().string());
         EXPECT_EQ(report.CheckArchiveHeader(path), c.version) << c.line;
         EXPECT_EQ(report.entries.count(37), c.code37 ? 1u : 0u) << c.line;
+        // The pack validation checks the bytes it already read: the same verdict and finding.
+        PresetValidationReport fromBytes(folder.Path().string());
+        EXPECT_EQ(fromBytes.CheckArchiveHeader(path, c.line + "\n rest"), c.version) << c.line;
+        ASSERT_EQ(fromBytes.entries.count(37), c.code37 ? 1u : 0u) << c.line;
+        if (c.code37)
+            EXPECT_EQ(fromBytes.entries[37].front().text, report.entries[37].front().text) << c.line;
     }
     PresetValidationReport report(folder.Path().string());
     EXPECT_EQ(report.CheckArchiveHeader((folder.Path() / "missing").string()), 0);
     EXPECT_EQ(report.entries.count(33), 1u);
+}
+
+// Findings keep the preset as it was when found: those of an unchanged preset share one copy,
+// a change between two findings gives the later one its own, and a repair made to one finding's
+// preset leaves the others' as they were.
+TEST(ValidationReport, FindingsKeepThePresetAsFound)
+{
+    PresetValidationReport errors("/root");
+    PresetValidationReport warnings("/root");
+    errors.ShareCopiesWith(warnings);
+    PresetData preset;
+    preset.mId.mName = "Pad";
+    preset.mId.mPackName = "Bank";
+    preset.mParameters["Cutoff"] = 0.5f;
+    const auto& first = errors.Add(1, "a", preset);
+    const auto& second = warnings.Add(2, "b", preset);
+    EXPECT_TRUE(first.preset.SharesWith(second.preset));
+
+    const struct
+    {
+        const char* change;
+        void (*apply)(PresetData&);
+    } changes[] = {
+        {"a value", [](PresetData& p) { p.mParameters["Cutoff"] = 0.75f; }},
+        {"a tiny value step", [](PresetData& p) { p.mParameters["Cutoff"] += 1e-7f; }},
+        {"a new parameter", [](PresetData& p) { p.mParameters["Resonance"] = 0.0f; }},
+        {"an identity field outside the looser equality", [](PresetData& p) { p.mId.mVariationIdx = 3; }},
+        {"a part's identity", [](PresetData& p) { p.mChildren.emplace_back(); }},
+    };
+    int code = 10;
+    SharedPreset previous = second.preset;
+    for (const auto& c : changes)
+    {
+        c.apply(preset);
+        const auto& found = errors.Add(code++, "c", preset);
+        EXPECT_FALSE(found.preset.SharesWith(previous)) << c.change;
+        EXPECT_EQ(found.preset->mParameters, preset.mParameters) << c.change;
+        EXPECT_EQ(found.preset->mId.mVariationIdx, preset.mId.mVariationIdx) << c.change;
+        EXPECT_EQ(found.preset->mChildren.size(), preset.mChildren.size()) << c.change;
+        previous = found.preset;
+    }
+    EXPECT_EQ(first.preset->mParameters.at("Cutoff"), 0.5f);
+    EXPECT_EQ(first.preset->mParameters.count("Resonance"), 0u);
+
+    auto repaired = errors.entries.at(1).front();
+    repaired.preset.Edit().mId.mName = "Renamed";
+    EXPECT_EQ(repaired.preset->mId.mName, "Renamed");
+    EXPECT_EQ(errors.entries.at(1).front().preset->mId.mName, "Pad");
+    EXPECT_EQ(warnings.entries.at(2).front().preset->mId.mName, "Pad");
 }
 
 TEST_F(Fixture, ValidationOfAPackFillsBothReports)
@@ -159,9 +214,9 @@ TEST_F(Fixture, RepairsByCode)
         preset.mId.mSubtype = c.subtype;
         PresetValidationReport::ReportEntry entry = report.Add(c.code, "x", preset);
         EXPECT_EQ(sounddesign->FixPresetData(entry), c.result) << c.code << " " << c.name;
-        EXPECT_EQ(entry.preset.mId.mType, c.expectedType) << c.code;
-        EXPECT_EQ(entry.preset.mId.mName, c.expectedName) << c.code;
-        EXPECT_EQ(entry.preset.mId.mPackName, c.expectedPack) << c.code;
+        EXPECT_EQ(entry.preset->mId.mType, c.expectedType) << c.code;
+        EXPECT_EQ(entry.preset->mId.mName, c.expectedName) << c.code;
+        EXPECT_EQ(entry.preset->mId.mPackName, c.expectedPack) << c.code;
         if (c.code == 4)
         {
             EXPECT_EQ(std::filesystem::path(entry.displayPath).filename().string(), c.expectedName);
@@ -182,7 +237,7 @@ TEST_F(Fixture, FixRenamesTheFileAndRefusesToOverwriteAnother)
     EXPECT_TRUE(sounddesign->FixPreset(entry, true));
     EXPECT_EQ(sounddesign->GetStatusText(), "Fixed My Patch");
     EXPECT_FALSE(std::filesystem::exists(old));
-    EXPECT_TRUE(std::filesystem::exists(PathOf(entry.preset.mId)));
+    EXPECT_TRUE(std::filesystem::exists(PathOf(entry.preset->mId)));
     EXPECT_EQ(sounddesign->errorReport.entries.count(4), 0u);
 
     // A rename onto another preset's file is refused and both files stay.

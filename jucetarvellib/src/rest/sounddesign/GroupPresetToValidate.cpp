@@ -208,7 +208,7 @@ void GroupPresetToValidate::FixEntry(const SoundDesignerModeController::ReportEn
         // A finding the code cannot repair stays, its preset untouched.
         if (!owner->FixPresetData(entry))
         {
-            owner->SetStatus(0, "Not fixed: " + shown.preset.mId.mName);
+            owner->SetStatus(0, "Not fixed: " + shown.preset->mId.mName);
             owner->RefreshInfoBar();
             return;
         }

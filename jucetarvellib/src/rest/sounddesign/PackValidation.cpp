@@ -57,10 +57,11 @@ void SoundDesignerModeController::ValidatePack()
         const std::lock_guard<std::mutex> lock(mutex);
         const std::string path = controller.GetPresetFilePath(id, true);
         PresetData data;
+        std::string bytes; // the header check reads them instead of opening the file again
         bool ok = false;
         try
         {
-            ok = PresetData::ReadPresetFile(std::filesystem::u8path(path), data, 2);
+            ok = PresetData::ReadPresetFile(std::filesystem::u8path(path), data, 2, bytes);
         }
         catch (const std::exception&)
         {
@@ -74,7 +75,7 @@ void SoundDesignerModeController::ValidatePack()
             SetStatus(0, "Can't read " + name);
             continue;
         }
-        if (errorReport.CheckArchiveHeader(path) > 7)
+        if (errorReport.CheckArchiveHeader(path, bytes) > 7)
             errorReport.Add(36,
                             RelativeName(id) +
                                 ". This file will not be readbale into released Ostrel6 SV3 version. You should "

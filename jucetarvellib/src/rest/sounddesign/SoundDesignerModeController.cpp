@@ -71,6 +71,8 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager* manager
     // The reports name presets under the folder the browser's paths start from.
     if (presetManager != nullptr)
         errorReport.rootFolder = warningReport.rootFolder = presetManager->GetPresetsRoot().string();
+    // A preset with errors and warnings is kept once for both.
+    errorReport.ShareCopiesWith(warningReport);
     const std::string affix = FindResource("dictionary/en_US.aff");
     const std::string dictionary = FindResource("dictionary/en_US.dic");
     if (!affix.empty() && !dictionary.empty())

@@ -27,7 +27,7 @@ void WriteRows(std::ostringstream& out, const PresetValidationReport& report)
     for (const auto& [code, entries] : report.entries)
         for (const PresetValidationReport::ReportEntry& entry : entries)
         {
-            const PresetDataId& id = entry.preset.mId;
+            const PresetDataId& id = entry.preset->mId;
             const PresetTaxonomy::ProductInfo* product = PresetTaxonomy::FindProduct(id.mInstrumentIdx);
             out << id.mName << ',' << id.mSoundDesigner << ',' << id.mPackName << ','
                 << (product != nullptr ? std::string(product->name) : std::string()) << ',' << id.mType << ','

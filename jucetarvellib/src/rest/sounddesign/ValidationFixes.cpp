@@ -96,18 +96,19 @@ bool ValidationFixesSamePath(const std::string& a, const std::string& b)
 
 bool SoundDesignerModeController::FixPresetData(ReportEntry& entry)
 {
-    PresetDataId& id = entry.preset.mId;
+    PresetData& preset = entry.preset.Edit();
+    PresetDataId& id = preset.mId;
     if (id.mName.empty() || id.mPackName.empty())
         return false;
     const std::string oldName = id.mName;
     const std::string oldPack = id.mPackName;
-    const auto renamed = [&entry, &oldName](const std::string& name) {
+    const auto renamed = [&entry, &preset, &oldName](const std::string& name) {
         entry.displayPath = Prefix(entry.displayPath, oldName) + name;
-        entry.preset.mId.mName = name;
+        preset.mId.mName = name;
     };
-    const auto repacked = [&entry, &oldPack](const std::string& pack) {
-        entry.displayPath = Prefix(entry.displayPath, oldPack) + pack + "/" + entry.preset.mId.mName;
-        entry.preset.mId.mPackName = pack;
+    const auto repacked = [&entry, &preset, &oldPack](const std::string& pack) {
+        entry.displayPath = Prefix(entry.displayPath, oldPack) + pack + "/" + preset.mId.mName;
+        preset.mId.mPackName = pack;
     };
     std::string& comment = id.mComment;
     switch (entry.code)
@@ -146,10 +147,10 @@ bool SoundDesignerModeController::FixPresetData(ReportEntry& entry)
     }
     case 7:
         for (int part = 0; part <= 2; ++part)
-            if (!entry.preset.CheckInstrumentVariation(part))
+            if (!preset.CheckInstrumentVariation(part))
             {
                 // Back to the variation the preset's own selector gives.
-                (void)entry.preset.UpdateVariationIndexFromParameter(part);
+                (void)preset.UpdateVariationIndexFromParameter(part);
                 break;
             }
         return true;
@@ -174,26 +175,26 @@ bool SoundDesignerModeController::FixPresetData(ReportEntry& entry)
     case 12:
     {
         IPresetManager& host = *presetManager;
-        (void)host.LoadPresetIntoInstrument(entry.preset);
+        (void)host.LoadPresetIntoInstrument(preset);
         if (!host.ResetMacroRanges())
             return false;
         const PresetData current = host.GetCurrentPresetData();
-        entry.preset.mParameters = current.mParameters;
-        entry.preset.mStringParameters = current.mStringParameters;
+        preset.mParameters = current.mParameters;
+        preset.mStringParameters = current.mStringParameters;
         return true;
     }
     case 13:
-        (void)entry.preset.RemoveMacrosParameters(0, 0u);
+        (void)preset.RemoveMacrosParameters(0, 0u);
         return true;
     case 14:
         if (id.mInstrumentIdx == 60)
             for (const char* name : {"Part1_OnOff", "Part2_OnOff"})
-                if (const auto found = entry.preset.mParameters.find(name);
-                    found != entry.preset.mParameters.end() && found->second <= 0.5f)
+                if (const auto found = preset.mParameters.find(name);
+                    found != preset.mParameters.end() && found->second <= 0.5f)
                     found->second = 1.0f;
         return true;
     case 15:
-        (void)entry.preset.RemoveReservedStateParameters();
+        (void)preset.RemoveReservedStateParameters();
         return true;
     case 17:
         repacked(TitleCase(oldPack));
@@ -208,8 +209,8 @@ bool SoundDesignerModeController::FixPreset(ReportEntry& entry, bool notify)
     if (notify && RefuseWhileBusy())
         return false;
     PresetBrowserController& controller = GetBrowserController();
-    const std::string& name = entry.preset.mId.mName;
-    const std::string target = controller.GetPresetFilePath(entry.preset.mId, true);
+    const std::string& name = entry.preset->mId.mName;
+    const std::string target = controller.GetPresetFilePath(entry.preset->mId, true);
     const bool moved = !target.empty() && !ValidationFixesSamePath(target, entry.filePath);
     std::error_code error;
     bool ok = false;
@@ -220,7 +221,7 @@ bool SoundDesignerModeController::FixPreset(ReportEntry& entry, bool notify)
     {
         // Saved first, in place of the old file only once written; the old file and its row go
         // only when the preset moved.
-        ok = SavePresetLocked(entry.preset);
+        ok = SavePresetLocked(*entry.preset);
         if (ok && moved && std::filesystem::exists(std::filesystem::u8path(entry.filePath), error))
         {
             const std::filesystem::path folder = std::filesystem::u8path(entry.filePath).parent_path();

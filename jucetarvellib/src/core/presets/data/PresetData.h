@@ -71,6 +71,9 @@ public:
     };
     // False when the file cannot be opened (the preset is then untouched).
     static bool ReadPresetFile(const std::filesystem::path& file, PresetData& preset, int flags);
+    // The same, also handing back the file's bytes (for checks of the file itself, without a
+    // second read); bytes is left empty when the file cannot be opened.
+    static bool ReadPresetFile(const std::filesystem::path& file, PresetData& preset, int flags, std::string& bytes);
     static bool ReadPresetId(const std::filesystem::path& file, PresetDataId& id, int flags);
     // The favourite flag of a factory preset from its ".info" side file; false when none was read.
     static bool ReadInfoFile(const std::filesystem::path& file, PresetDataId& id);

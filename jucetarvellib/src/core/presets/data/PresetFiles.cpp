@@ -89,13 +89,21 @@ bool IsPlainFileName(std::string_view name)
 
 bool PresetData::ReadPresetFile(const std::filesystem::path& file, PresetData& preset, int flags)
 {
+    std::string bytes;
+    return ReadPresetFile(file, preset, flags, bytes);
+}
+
+bool PresetData::ReadPresetFile(const std::filesystem::path& file, PresetData& preset, int flags, std::string& bytes)
+{
     auto text = PresetFilesReadWholeFile(file);
     if (!text)
     {
+        bytes.clear();
         PRESET_LOG_LOCATED(CLog::Error, "Could not read preset. File not found: " << PresetFilesQuoted(file));
         return false;
     }
-    PresetData read = ParseFile(file, *text, [](std::string_view t) { return ReadPresetArchive(t); });
+    bytes = std::move(*text);
+    PresetData read = ParseFile(file, bytes, [](std::string_view t) { return ReadPresetArchive(t); });
     if ((flags & eRead_CheckAgainstFileSystem) != 0)
         CheckPresetDataAgainstFileSystem(file, read.mId);
     if (read.mId.mIsFactory)

@@ -7,11 +7,34 @@
 #include "core/presets/data/PresetData.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tarvel::JuceTarvelLib
 {
+
+// A preset held as a value whose copies share one instance until one of them is changed (then
+// that one takes a copy of its own first). The findings of one preset share its copy.
+class SharedPreset
+{
+public:
+    SharedPreset();
+    explicit SharedPreset(std::shared_ptr<PresetData> preset);
+
+    const PresetData& operator*() const { return *m_preset; }
+    const PresetData* operator->() const { return m_preset.get(); }
+    // For a change: this value's own instance, copied first when another value shares it.
+    PresetData& Edit();
+    SharedPreset& operator=(const PresetData& preset);
+    // Whether both share one instance (not whether they are equal).
+    bool SharesWith(const SharedPreset& other) const { return m_preset == other.m_preset; }
+
+private:
+    friend class PresetValidationReport;
+    std::shared_ptr<PresetData> m_preset;
+};
 
 class PresetValidationReport
 {
@@ -21,7 +44,7 @@ public:
         std::string displayPath; // the fixes rewrite this one when they rename the preset
         std::string filePath;    // where the preset was found, "/" separated
         std::string text;
-        PresetData preset; // a copy, as it was when found
+        SharedPreset preset; // as it was when found
         int code = 0;
     };
 
@@ -31,7 +54,12 @@ public:
 
     // Appends a finding under code. Its path is root / the instrument's name / "Factory" or
     // "User" / pack / preset name. The entry stays where it is until the next Add of its code.
+    // A preset found again exactly as it was at the last Add (of this report or of one it shares
+    // copies with) shares that finding's copy.
     ReportEntry& Add(int code, const std::string& text, const PresetData& preset);
+    // This report and other share the copies of the presets both find (the error and warning
+    // reports of one validation). Copies of a report share them too.
+    void ShareCopiesWith(PresetValidationReport& other) { other.m_lastCopy = m_lastCopy; }
 
     // A finding without a preset (paths empty), as the archive header check reports them.
     void AddMessage(int code, const std::string& text);
@@ -39,6 +67,8 @@ public:
     // line is "22 serialization::archive 10 0 5". An unreadable file is code 33, another header
     // code 37. A line too short to hold the version, or no digit there, gives 0.
     int CheckArchiveHeader(const std::string& path);
+    // The same check on the bytes of the file at path, already read.
+    int CheckArchiveHeader(const std::string& path, std::string_view bytes);
     // After a fix: the entry leaves its code's list; every other entry of the same file takes
     // its preset and its display path (as both of its paths).
     void RemoveFixedEntry(const ReportEntry& entry);
@@ -48,6 +78,10 @@ public:
 
     std::map<int, std::vector<ReportEntry>> entries;
     std::string rootFolder;
+
+private:
+    // The copy the last Add made or shared, while a finding still holds it.
+    std::shared_ptr<std::weak_ptr<PresetData>> m_lastCopy = std::make_shared<std::weak_ptr<PresetData>>();
 };
 
 } // namespace Tarvel::JuceTarvelLib
