@@ -8,7 +8,8 @@
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the program's
 // initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure. The
 // start itself: seven starts on the QL4, each from the exec to the moment the window shows the
-// unit's state (the log's "Unit state shown."); goal: a median of at most 200 ms.
+// unit's state (the first frame the log shows after its "Unit state shown."); goal: a median of at
+// most 200 ms.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -251,7 +252,11 @@ std::vector<double> StartsToState(const std::string& scenario, const fs::path& r
         double shown = 0.0;
         while (std::chrono::steady_clock::now() - started < 30s)
         {
-            if (ReadText(log).find("Unit state shown.") != std::string::npos)
+            // The state is on screen with the first frame drawn after the view took it.
+            const std::string text = ReadText(log);
+            const size_t known = text.find("Unit state shown.");
+            const size_t frame = known == std::string::npos ? known : text.find("| Frame ", known);
+            if (frame != std::string::npos && text.find('\n', frame) != std::string::npos)
             {
                 shown = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
                 break;

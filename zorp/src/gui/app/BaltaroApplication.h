@@ -12,6 +12,11 @@ namespace Tarvel
 class XEventQueueWatch;
 }
 
+namespace Tarvel::Platform
+{
+class OpenGLDriverPreload;
+}
+
 namespace Tarvel::Quillet
 {
 class QuilletController;
@@ -88,7 +93,8 @@ private:
     std::unique_ptr<Quillet::QuilletController> controller;
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
-    std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
+    std::unique_ptr<XEventQueueWatch> xEvents;                   // typed keys and clicks never left in Xlib's queue
+    std::unique_ptr<Platform::OpenGLDriverPreload> openGLDriver; // loaded while the interface builds
     LaunchOptions options;
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;

@@ -1,0 +1,41 @@
+// The OpenGL driver is loaded ahead of the first context, over a connection of its own.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/OpenGLDriverPreload.h"
+
+namespace
+{
+
+bool DriverMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("_dri.so") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(OpenGLDriverPreload, LoadsTheDriverAndKeepsItUntilItEnds)
+{
+    ASSERT_FALSE(DriverMapped()) << "nothing in this test asked for OpenGL before";
+    {
+        Tarvel::Platform::OpenGLDriverPreload preload;
+        EXPECT_TRUE(preload.Answered()) << "the test's X server has GLX";
+        EXPECT_TRUE(DriverMapped()) << "the driver is in the process for the first context";
+    }
+
+    // Without a display there is nothing to load, and no thread to wait for.
+    const std::string display = std::getenv("DISPLAY");
+    ::unsetenv("DISPLAY");
+    {
+        Tarvel::Platform::OpenGLDriverPreload preload;
+        EXPECT_FALSE(preload.Answered());
+    }
+    ::setenv("DISPLAY", display.c_str(), 1);
+}
