@@ -1,11 +1,12 @@
 // The modulation editors' models against their floor: a refresh of a matrix source editor (32
 // sources x 128 destinations, 16 modulations on the shown destination) against the least a
 // refresh must do, in plain JUCE: read the shown destination's 32 amount cells through
-// controllers of their own, then give each of the 16 modulations a knob in its place in the
-// grid (four a row, as the editor's attributes say) in its source's colour, and place the
-// editor's frame (goal: within 3x; reading the cells alone, the former floor, leaves out the
-// knobs the refresh exists to show). And the slots model's list of what a source modulates over
-// 128 destinations x 8 slots, in microseconds. Prints the ratio after the table; never fails.
+// controllers of their own, then give each of the 16 modulations a knob (a component and its
+// colour) in its place in the grid (four a row, as the editor's attributes say) in its
+// source's colour, and place the editor's frame (goal: within 3x; reading the cells alone, the
+// former floor, leaves out the knobs the refresh exists to show). And the slots model's list of
+// what a source modulates over 128 destinations x 8 slots, in microseconds. Prints the ratio
+// after the table; never fails.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -117,6 +118,20 @@ void MatrixRefresh(benchmark::State& state)
     state.counters["knobs"] = static_cast<double>(matrix.editor->GetModulationEntries().size());
 }
 
+// A knob as little as it can be: a component and its colour, repainted when the colour changes.
+struct PlainKnob : juce::Component
+{
+    void SetColour(juce::Colour c)
+    {
+        if (c != colour)
+        {
+            colour = c;
+            repaint();
+        }
+    }
+    juce::Colour colour;
+};
+
 void AmountCellsAndKnobPlaces(benchmark::State& state)
 {
     SliderTest::FakeRegistry registry;
@@ -130,10 +145,10 @@ void AmountCellsAndKnobPlaces(benchmark::State& state)
     root.setBounds(0, 0, 1200, 900);
     juce::Component frame;
     root.addAndMakeVisible(frame);
-    std::vector<std::unique_ptr<juce::Slider>> knobs;
+    std::vector<std::unique_ptr<PlainKnob>> knobs;
     for (int j = 0; j < kModulations; ++j)
     {
-        knobs.push_back(std::make_unique<juce::Slider>(juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox));
+        knobs.push_back(std::make_unique<PlainKnob>());
         frame.addAndMakeVisible(*knobs.back());
     }
     const juce::Colour sourceColour(0xFFFF8000u);
@@ -145,10 +160,10 @@ void AmountCellsAndKnobPlaces(benchmark::State& state)
         {
             if (controllers[s]->GetNormalizedValue() == 0.5f || shown >= knobs.size())
                 continue;
-            juce::Slider& knob = *knobs[shown];
+            PlainKnob& knob = *knobs[shown];
             const int place = static_cast<int>(shown++);
             knob.setBounds(kMargin + kKnob * (place % kPerRow), kMargin + kKnob * (place / kPerRow), kKnob, kKnob);
-            knob.setColour(juce::Slider::rotarySliderFillColourId, sourceColour);
+            knob.SetColour(sourceColour);
         }
         const int rows = (static_cast<int>(shown) + kPerRow - 1) / kPerRow;
         frame.setBounds(300, 130, 2 * kMargin + kPerRow * kKnob, 2 * kMargin + rows * kKnob);
