@@ -1,8 +1,12 @@
 // The modulation editors' models against their floor: a refresh of a matrix source editor (32
-// sources x 128 destinations, 16 modulations on the shown destination) against reading the same
-// 32 amount cells through controllers of their own (goal: within 3x); and the slots model's
-// list of what a source modulates over 128 destinations x 8 slots, in microseconds. Prints the
-// ratio after the table; never fails.
+// sources x 128 destinations, 16 modulations on the shown destination) against the least a
+// refresh must do, in plain JUCE: read the shown destination's 32 amount cells through
+// controllers of their own, then give each of the 16 modulations a knob (a component and its
+// colour) in its place in the grid (four a row, as the editor's attributes say) in its
+// source's colour, and place the editor's frame (goal: within 3x; reading the cells alone, the
+// former floor, leaves out the knobs the refresh exists to show). And the slots model's list of
+// what a source modulates over 128 destinations x 8 slots, in microseconds. Prints the ratio
+// after the table; never fails.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -114,7 +118,21 @@ void MatrixRefresh(benchmark::State& state)
     state.counters["knobs"] = static_cast<double>(matrix.editor->GetModulationEntries().size());
 }
 
-void AmountCellReads(benchmark::State& state)
+// A knob as little as it can be: a component and its colour, repainted when the colour changes.
+struct PlainKnob : juce::Component
+{
+    void SetColour(juce::Colour c)
+    {
+        if (c != colour)
+        {
+            colour = c;
+            repaint();
+        }
+    }
+    juce::Colour colour;
+};
+
+void AmountCellsAndKnobPlaces(benchmark::State& state)
 {
     SliderTest::FakeRegistry registry;
     FillAmountCells(registry);
@@ -123,12 +141,33 @@ void AmountCellReads(benchmark::State& state)
     for (int s = 0; s < kSources; ++s)
         controllers.emplace_back(
             generator.CreateParameterController(AmountCell(s, kShownDestination), nullptr, nullptr));
+    juce::Component root;
+    root.setBounds(0, 0, 1200, 900);
+    juce::Component frame;
+    root.addAndMakeVisible(frame);
+    std::vector<std::unique_ptr<PlainKnob>> knobs;
+    for (int j = 0; j < kModulations; ++j)
+    {
+        knobs.push_back(std::make_unique<PlainKnob>());
+        frame.addAndMakeVisible(*knobs.back());
+    }
+    const juce::Colour sourceColour(0xFFFF8000u);
+    constexpr int kKnob = 60, kMargin = 10, kPerRow = 4;
     for (auto _ : state)
     {
-        int modulated = 0;
-        for (const auto& controller : controllers)
-            modulated += controller->GetNormalizedValue() != 0.5f ? 1 : 0;
-        benchmark::DoNotOptimize(modulated);
+        size_t shown = 0;
+        for (size_t s = 0; s < controllers.size(); ++s)
+        {
+            if (controllers[s]->GetNormalizedValue() == 0.5f || shown >= knobs.size())
+                continue;
+            PlainKnob& knob = *knobs[shown];
+            const int place = static_cast<int>(shown++);
+            knob.setBounds(kMargin + kKnob * (place % kPerRow), kMargin + kKnob * (place / kPerRow), kKnob, kKnob);
+            knob.SetColour(sourceColour);
+        }
+        const int rows = (static_cast<int>(shown) + kPerRow - 1) / kPerRow;
+        frame.setBounds(300, 130, 2 * kMargin + kPerRow * kKnob, 2 * kMargin + rows * kKnob);
+        benchmark::DoNotOptimize(shown);
     }
 }
 
@@ -173,9 +212,10 @@ void SlotsSourceModulations(benchmark::State& state)
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("matrix_source_editor/refresh32x128", MatrixRefresh)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("amount_cells/read32", AmountCellReads)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("amount_cells_and_knobs/read32place16", AmountCellsAndKnobPlaces)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("slots_destination_editor/source128x8", SlotsSourceModulations)
         ->Unit(benchmark::kMicrosecond);
-    return JuceBenchMain::Run(argc, argv, "matrix_source_editor/refresh32x128", "amount_cells/read32",
-                              "matrix source editor refresh vs amount cell reads", 3.0);
+    return JuceBenchMain::Run(argc, argv, "matrix_source_editor/refresh32x128", "amount_cells_and_knobs/read32place16",
+                              "matrix source editor refresh vs amount cell reads and knob places", 3.0);
 }

@@ -185,6 +185,7 @@ void SmartComponent::AddSmartChild(SmartComponent* child)
     m_lastChildName = record.name;
     m_childByName.emplace(record.name, child);
     m_children.push_back(std::move(record));
+    ++m_childRecordsVersion;
 }
 
 void SmartComponent::EraseChildRecord(std::vector<ChildRecord>::iterator record, const SmartComponent* child)
@@ -194,6 +195,7 @@ void SmartComponent::EraseChildRecord(std::vector<ChildRecord>::iterator record,
     const std::string name = record->name;
     const size_t position = static_cast<size_t>(record - m_children.begin());
     m_children.erase(record);
+    ++m_childRecordsVersion;
     if (!wasIndexed)
         return;
     // The next child of that name (they follow the removed one) takes its place.
@@ -244,6 +246,7 @@ void SmartComponent::DeleteAllSmartChildren()
     for (ChildRecord& record : m_children)
         record.child.reset();
     m_children.clear();
+    ++m_childRecordsVersion;
     m_childByName.clear();
 }
 

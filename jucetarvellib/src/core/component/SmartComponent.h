@@ -259,6 +259,9 @@ public:
 
     // Geometry
     void UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h);
+    // Counts the changes of the child records (one written, added or removed): a caller that
+    // wrote records can tell that nothing has written any of them since.
+    uint64_t GetChildRecordsVersion() const { return m_childRecordsVersion; }
     void UpdatePositionInParent();
     void SetRotation(float degrees);
     float GetRotation() const { return m_rotationDegrees; }
@@ -495,6 +498,7 @@ private:
     // Where the search for a child's record starts: the place after the last record found, so
     // that a layout placing its children in order finds each at once.
     size_t m_recordSearchStart = 0;
+    uint64_t m_childRecordsVersion = 0;
     int32_t m_layoutMode = LayoutProportional;
     std::string m_lastChildName;
     std::unique_ptr<BuiltInSignals> m_builtInSignals;

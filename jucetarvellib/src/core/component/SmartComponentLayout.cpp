@@ -137,6 +137,7 @@ void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y
             return;
     }
     m_recordSearchStart = static_cast<size_t>(found - m_children.begin()) + 1;
+    ++m_childRecordsVersion;
     const float s = GetRenderScale();
     const juce::Rectangle<float> area = FindParentArea();
     const float aw = area.getWidth();

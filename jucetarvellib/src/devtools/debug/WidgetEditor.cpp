@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "CException.h"
 #include "CLog.h"
@@ -48,6 +51,30 @@ std::string WidgetEditorOwnFile(const std::string& name)
     if (resources->FindFile(name, folder, false, true))
         return folder + name;
     return resources->GetResourcesFolder() + name;
+}
+
+// The cards' title font, or none where it is not shipped: the default font stands in for it.
+// A miss is remembered for the search folders it was looked for in, so that a page of cards
+// does not search them all again for every card (a new folder on the list tries again).
+std::optional<juce::Font> WidgetEditorCardFont()
+{
+    static constexpr const char* kCardFont = "BarlowCondensed-Medium.ttf";
+    static std::optional<std::vector<std::string>> missedIn;
+    std::vector<std::string> folders = Resources::GetInstance()->GetSearchList();
+    if (missedIn == folders)
+        return std::nullopt;
+    try
+    {
+        juce::Font font = TFont::GetInstance()->GetFont(kCardFont);
+        missedIn.reset();
+        return font;
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("gui", CLog::Notice, "[WidgetTemplateComponent] " << error.what());
+        missedIn = std::move(folders);
+        return std::nullopt;
+    }
 }
 
 // Each channel moved towards white: 255 - (255 - c) * factor.
@@ -479,16 +506,7 @@ void WidgetTemplateComponent::SetupParts(IPresetManager* presetManager)
     m_preview->setInterceptsMouseClicks(false, false);
     m_previewer = std::make_unique<WidgetPreviewer>(presetManager, m_preview.get());
     m_title->SetTextColour(juce::Colour(0xFFAAAAAAu));
-    // The card font is not shipped everywhere: the default font stands in for it.
-    juce::Font font = m_title->GetTextDrawable().GetFont();
-    try
-    {
-        font = TFont::GetInstance()->GetFont("BarlowCondensed-Medium.ttf");
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("gui", CLog::Notice, "[WidgetTemplateComponent] " << error.what());
-    }
+    const juce::Font font = WidgetEditorCardFont().value_or(m_title->GetTextDrawable().GetFont());
     m_title->SetFont(font.withHeight(16.f), true);
     m_title->GetTextDrawable().SetCaseMode(TextDrawable::CaseUpper);
     m_title->setInterceptsMouseClicks(false, false);

@@ -162,9 +162,10 @@ TemplateTexts SplitTemplateFile(const std::string& text)
 
 std::string ProgramName()
 {
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-        .getFileNameWithoutExtension()
-        .toStdString();
+    // The executable does not change while it runs: asked once, not for every preview.
+    static const std::string name =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileNameWithoutExtension().toStdString();
+    return name;
 }
 
 WidgetPreviewer::WidgetPreviewer(IPresetManager* presetManager, SmartComponent* preview)

@@ -1,5 +1,5 @@
-// The stacking layout: the first layout, hiding an item, a fixed-height share, the build
-// errors of its description and the deletion of an item.
+// The stacking layout: the first layout, hiding an item, a fixed-height share, records kept
+// in step across re-stacks, the build errors of its description and the deletion of an item.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,6 +95,30 @@ TEST_F(LayoutTest, FixedHeightKeepsTheTotalWhenAnItemGrows)
     // An item asking for all of it gets the total minus one.
     items[0]->setSize(200, 500);
     EXPECT_FLOAT_EQ(layout->GetItems()[0].length, 99.0f);
+}
+
+// A re-stack leaves alone an item already in its place, whose record it wrote: the record must
+// still be rewritten when someone else wrote it since, or when the area it is a fraction of
+// changed.
+TEST_F(LayoutTest, RestackRewritesARecordChangedSinceItsLastPass)
+{
+    auto layout = Make();
+    layout->onAllGUILoaded();
+    const auto record = [&]() -> const SmartComponent::ChildRecord& { return *parent->GetChildRecord(items[1]); };
+    ASSERT_FLOAT_EQ(record().absY, 20.0f);
+    ASSERT_FLOAT_EQ(record().relY, 0.2f);
+
+    parent->UpdateChildRecordBounds(items[1], 5, 7, 10, 10);
+    layout->LayoutItems(true);
+    EXPECT_FLOAT_EQ(record().absX, 0.0f);
+    EXPECT_FLOAT_EQ(record().absY, 20.0f);
+    EXPECT_FLOAT_EQ(record().absH, 30.0f);
+    EXPECT_EQ(items[1]->getBounds(), juce::Rectangle<int>(0, 20, 200, 30));
+
+    parent->SetParentArea({0.0f, 0.0f, 200.0f, 200.0f});
+    layout->LayoutItems(true);
+    EXPECT_FLOAT_EQ(record().relY, 0.1f);
+    EXPECT_FLOAT_EQ(record().relH, 0.15f);
 }
 
 TEST_F(LayoutTest, DescriptionErrors)

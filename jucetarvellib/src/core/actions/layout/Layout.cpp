@@ -238,12 +238,29 @@ void Layout::FitToShownItems()
         m_layoutComponent->SetSize(m_layoutComponent->getWidth(), static_cast<int>(total));
 }
 
-void Layout::PlaceItem(SmartComponent* component, int at, int length, int cross)
+Layout::RecordFrame Layout::CurrentRecordFrame() const
 {
+    return {m_layoutComponent->FindParentArea(), m_layoutComponent->GetRenderScale()};
+}
+
+void Layout::PlaceItem(const LayoutItem& item, int at, int length, int cross, const RecordFrame& frame)
+{
+    SmartComponent* component = item.component;
     const juce::Rectangle<int> bounds =
         m_horizontal ? juce::Rectangle<int>(at, 0, length, cross) : juce::Rectangle<int>(0, at, cross, length);
+    const size_t index = static_cast<size_t>(&item - m_items.data());
+    if (m_placements.size() != m_items.size() || m_layoutComponent->GetChildRecordsVersion() != m_placedVersion)
+        m_placements.assign(m_items.size(), {});
+    Placement& placed = m_placements[index];
+    if (placed.component == component && placed.bounds == bounds && placed.frame.area == frame.area &&
+        placed.frame.scale == frame.scale && component->getBounds() == bounds)
+        return;
     m_layoutComponent->UpdateChildRecordBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(),
                                                bounds.getHeight());
+    m_placedVersion = m_layoutComponent->GetChildRecordsVersion();
+    placed.component = component;
+    placed.bounds = bounds;
+    placed.frame = frame;
     SetItemBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
 }
 
@@ -306,11 +323,12 @@ void Layout::ResizeLayout(SmartComponent* component)
     m_layoutComponent->SetParentArea(m_horizontal ? juce::Rectangle<float>(0, 0, mainF, crossF)
                                                   : juce::Rectangle<float>(0, 0, crossF, mainF));
     int offset = 0;
+    const RecordFrame frame = CurrentRecordFrame();
     for (const LayoutItem& item : m_items)
     {
         const int width = CrossSize(*m_layoutComponent);
         const int length = MainSize(*item.component);
-        PlaceItem(item.component, offset, length, width);
+        PlaceItem(item, offset, length, width, frame);
         if (IsShown(item))
         {
             offset += MainSize(*item.component);
@@ -378,6 +396,7 @@ void Layout::LayoutItems(bool keepLayoutCross)
     int position = 0;
     float carry = 0.0f;
     float sum = 0.0f;
+    const RecordFrame frame = CurrentRecordFrame();
     for (LayoutItem& item : m_items)
     {
         int size = 0;
@@ -399,7 +418,7 @@ void Layout::LayoutItems(bool keepLayoutCross)
                 item.length = static_cast<float>(size);
         }
         const int cross = keepLayoutCross ? layoutCross : CrossSize(*item.component);
-        PlaceItem(item.component, position, size, cross);
+        PlaceItem(item, position, size, cross, frame);
         if (IsShown(item))
         {
             sum += item.length;

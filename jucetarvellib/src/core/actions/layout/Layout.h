@@ -92,7 +92,17 @@ protected:
     int MainSize(const juce::Component& component) const;
     int CrossSize(const juce::Component& component) const;
     // Records and applies an item's place: at and length along the layout, cross across it.
-    void PlaceItem(DeclarativeUI::SmartComponent* component, int at, int length, int cross);
+    // An item already there, whose record this layout wrote with the same bounds, area and
+    // scale and which no one has written since, is left as it is: a re-stack that changes
+    // nothing for it (the resize's own pass, then the column's) costs no record or setBounds.
+    // The area and scale the records are written at, taken once a pass.
+    struct RecordFrame
+    {
+        juce::Rectangle<float> area;
+        float scale = 0.0f;
+    };
+    RecordFrame CurrentRecordFrame() const;
+    void PlaceItem(const LayoutItem& item, int at, int length, int cross, const RecordFrame& frame);
     // Sizes the layout component along its direction to the shown items' lengths.
     void FitToShownItems();
     static bool IsShown(const LayoutItem& item) { return item.component->IsVisibilityRequested(); }
@@ -124,6 +134,18 @@ protected:
     DeclarativeUI::SmartComponent* m_layoutComponent = nullptr;
     std::vector<LayoutItem> m_items;
     TabbedGroup* m_tabbedGroup = nullptr;
+
+private:
+    // What PlaceItem last wrote for each item, by its index, and the layout component's record
+    // version after the layout's last write (another version: someone else wrote a record).
+    struct Placement
+    {
+        const DeclarativeUI::SmartComponent* component = nullptr;
+        juce::Rectangle<int> bounds;
+        RecordFrame frame;
+    };
+    std::vector<Placement> m_placements;
+    uint64_t m_placedVersion = UINT64_MAX;
 };
 
 } // namespace Tarvel::JuceTarvelLib

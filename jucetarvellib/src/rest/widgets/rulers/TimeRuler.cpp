@@ -424,6 +424,44 @@ std::string TimeRuler::LabelText(float value)
     return text;
 }
 
+int TimeRuler::LabelWidth(const juce::Font& font)
+{
+    LabelLayouts& cache = m_labelLayouts;
+    if (!cache.measured || !(cache.font == font) || cache.maxTime != m_maxTime)
+    {
+        cache = {};
+        cache.measured = true;
+        cache.font = font;
+        cache.maxTime = m_maxTime;
+        cache.labelWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(SixDecimalText(m_maxTime + 0.25f))));
+    }
+    return cache.labelWidth;
+}
+
+const juce::GlyphArrangement& TimeRuler::LabelGlyphs(float time, juce::Rectangle<int> box)
+{
+    LabelLayouts& cache = m_labelLayouts;
+    if (cache.top != box.getY() || cache.height != box.getHeight())
+    {
+        cache.labels.clear();
+        cache.top = box.getY();
+        cache.height = box.getHeight();
+    }
+    for (const LabelLayout& label : cache.labels)
+        if (label.time == time && label.x == box.getX())
+            return label.glyphs;
+    // A scroll lays out new places: the old ones go rather than pile up.
+    if (cache.labels.size() >= 256)
+        cache.labels.clear();
+    LabelLayout& label = cache.labels.emplace_back();
+    label.time = time;
+    label.x = box.getX();
+    label.glyphs.addFittedText(cache.font, juce::String(LabelText(time)), static_cast<float>(box.getX()),
+                               static_cast<float>(box.getY()), static_cast<float>(box.getWidth()),
+                               static_cast<float>(box.getHeight()), juce::Justification::centred, 1, 0.0f);
+    return label.glyphs;
+}
+
 void TimeRuler::PaintDrawables(juce::Graphics& g)
 {
     const int H = GetStripHeight();
@@ -437,7 +475,7 @@ void TimeRuler::PaintDrawables(juce::Graphics& g)
     const float px = static_cast<float>(getWidth()) / m_maxTime;
     const int q = H / 4;
     const int labelHeight = static_cast<int>(GetTextDrawable().GetFontSize() * 1.5f);
-    const int L = static_cast<int>(std::ceil(font.getStringWidthFloat(SixDecimalText(m_maxTime + 0.25f))));
+    const int L = LabelWidth(font);
     const auto [s, l] = ChooseSteps(m_tickSteps, static_cast<float>(L), px);
     const bool sparse = static_cast<float>(L) > s * px;
 
@@ -457,8 +495,11 @@ void TimeRuler::PaintDrawables(juce::Graphics& g)
         int tick = static_cast<int>(static_cast<double>(q) * 0.6);
         if (!sparse || std::fmod(t, l) == 0.0f)
         {
-            g.drawFittedText(juce::String(LabelText(t)), x - L / 2, q, L, std::min(H - q, labelHeight),
-                             juce::Justification::centred, 1, 0.0f);
+            // Drawn as Graphics::drawFittedText draws: only a box that is not empty and that
+            // the clip meets.
+            const juce::Rectangle<int> box(x - L / 2, q, L, std::min(H - q, labelHeight));
+            if (!box.isEmpty() && g.clipRegionIntersects(box))
+                LabelGlyphs(t, box).draw(g);
             tick = q;
         }
         if (tick > 0)

@@ -119,6 +119,28 @@ private:
     bool m_emitting = false;
     bool m_fractionPending = false;
     juce::Rectangle<int> m_pressDisplay;
+
+    // What a paint lays out, kept between paints: the label width (a text measure) for the font
+    // and maximum time, and each label's glyphs for the font and box they were laid out in.
+    // Laying text out costs more than drawing it, and a repaint at the same zoom and scroll
+    // draws the same labels in the same places.
+    struct LabelLayout
+    {
+        float time = 0.0f;
+        int x = 0;
+        juce::GlyphArrangement glyphs;
+    };
+    struct LabelLayouts
+    {
+        bool measured = false;
+        juce::Font font;
+        float maxTime = 0.0f;
+        int labelWidth = 0;
+        int top = -1, height = -1;
+        std::vector<LabelLayout> labels;
+    } m_labelLayouts;
+    int LabelWidth(const juce::Font& font);
+    const juce::GlyphArrangement& LabelGlyphs(float time, juce::Rectangle<int> box);
 };
 
 } // namespace Tarvel::JuceTarvelLib
