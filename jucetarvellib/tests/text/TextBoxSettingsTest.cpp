@@ -168,8 +168,15 @@ TEST(TextBoxFilter, GivenTextsKeepWhatTypingIntoTheEmptyEditorKeeps)
     boxes.push_back(std::make_unique<TextBox>("box", Settings(TextBoxDataType::Filename, 3)));
     boxes.back()->SetInputRestrictions(0, "");
     const char* const inputs[] = {
-        "", "a", "plain name", "a/b\\c:d*e?f\"g<h>i|j", "Ab~c#1 (x)[y]{z}&'", "caba1caba1", "\xC3\xA9t\xC3\xA9",
-        "\xF0\x9F\x98\x80 smile", "  ",
+        "",
+        "a",
+        "plain name",
+        "a/b\\c:d*e?f\"g<h>i|j",
+        "Ab~c#1 (x)[y]{z}&'",
+        "caba1caba1",
+        "\xC3\xA9t\xC3\xA9",
+        "\xF0\x9F\x98\x80 smile",
+        "  ",
     };
     for (size_t b = 0; b < boxes.size(); ++b)
         for (const char* input : inputs)
