@@ -154,6 +154,41 @@ TEST(TextBoxFilter, EditorFiltersTypedAndPastedInput)
     }
 }
 
+// A text given to a box keeps what the same text typed into the box's empty editor keeps, for
+// every text rule and with and without a length limit, restrictions set later included.
+TEST(TextBoxFilter, GivenTextsKeepWhatTypingIntoTheEmptyEditorKeeps)
+{
+    std::vector<std::unique_ptr<TextBox>> boxes;
+    for (const TextBoxDataType type :
+         {TextBoxDataType::String, TextBoxDataType::Filename, TextBoxDataType::LimitedString})
+        for (const int32_t maxLength : {0, 1, 4})
+            boxes.push_back(std::make_unique<TextBox>("box", Settings(type, maxLength)));
+    boxes.push_back(std::make_unique<TextBox>("box", Settings(TextBoxDataType::String)));
+    boxes.back()->SetInputRestrictions(5, "abc1");
+    boxes.push_back(std::make_unique<TextBox>("box", Settings(TextBoxDataType::Filename, 3)));
+    boxes.back()->SetInputRestrictions(0, "");
+    const char* const inputs[] = {
+        "",
+        "a",
+        "plain name",
+        "a/b\\c:d*e?f\"g<h>i|j",
+        "Ab~c#1 (x)[y]{z}&'",
+        "caba1caba1",
+        "\xC3\xA9t\xC3\xA9",
+        "\xF0\x9F\x98\x80 smile",
+        "  ",
+    };
+    for (size_t b = 0; b < boxes.size(); ++b)
+        for (const char* input : inputs)
+        {
+            TextBox& box = *boxes[b];
+            box.GetEditor().clear();
+            box.GetEditor().insertTextAtCaret(juce::String::fromUTF8(input));
+            const std::string typed = box.GetEditor().getText().toStdString();
+            EXPECT_EQ(box.FilterInputText(input, box.GetDataType()), typed) << "box " << b << ": " << input;
+        }
+}
+
 TEST(TextBoxFilter, RemoveCharactersFilterKeepsRoomOfTheSelection)
 {
     juce::TextEditor editor;

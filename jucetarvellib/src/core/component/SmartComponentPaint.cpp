@@ -98,6 +98,11 @@ void SmartComponent::SetDisableColour(juce::Colour colour)
 
 void SmartComponent::RepaintDrawable(IDrawable& drawable)
 {
+    // Outside any parent and window, without a cached image, a repaint does nothing: a
+    // component set up before it is added (hundreds of cells of a matrix) skips finding its
+    // current drawable, which asks where the mouse is.
+    if (getParentComponent() == nullptr && !isOnDesktop() && getCachedComponentImage() == nullptr)
+        return;
     TDrawable& current = GetCurrentDrawable();
     bool ours = &drawable == static_cast<IDrawable*>(&current) || &drawable == &current.GetBackground() ||
                 &drawable == &current.GetBorder() || &drawable == &current.GetTextDrawable() ||

@@ -301,7 +301,11 @@ std::string TextBox::FilterInputText(const std::string& text, TextBoxDataType ty
     juce::TextEditor::InputFilter* filter = m_editor.getInputFilter();
     if (filter == nullptr)
         return text;
-    // Against an empty editor only the character rules and the length limit act.
+    // Against an empty editor only the character rules and the length limit act. The box's own
+    // filters know that result without one (an editor asks the display server as it is made);
+    // a filter set on the editor from outside gets an empty editor.
+    if (const auto* own = dynamic_cast<const TextBoxInputFilter*>(filter))
+        return own->FilterAlone(ToJuce(text)).toStdString();
     juce::TextEditor scratch;
     return filter->filterNewText(scratch, ToJuce(text)).toStdString();
 }
@@ -379,7 +383,7 @@ void TextBox::CommitEditorText()
 
 void TextBox::SetInputRestrictions(int maximumLength, const std::string& allowedCharacters)
 {
-    m_editor.setInputRestrictions(maximumLength, ToJuce(allowedCharacters));
+    m_editor.setInputFilter(new KeepCharactersFilter(ToJuce(allowedCharacters), maximumLength), true);
 }
 
 void TextBox::SetEmptyText(const std::string& text)

@@ -129,37 +129,57 @@ TextBoxAttribute TextBoxAttribute::FromXML(const rapidxml::xml_node<>& node, Dec
     return a;
 }
 
-RemoveCharactersFilter::RemoveCharactersFilter(const std::string& charactersToRemove, int32_t maxLength)
-    : m_charactersToRemove(juce::String::fromUTF8(charactersToRemove.c_str()))
-    , m_maxLength(maxLength)
+juce::String TextBoxInputFilter::filterNewText(juce::TextEditor& editor, const juce::String& newInput)
+{
+    return Filter(newInput, editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+}
+
+juce::String TextBoxInputFilter::Filter(const juce::String& newInput, int held) const
+{
+    const juce::String kept = ApplyCharacterRule(newInput);
+    if (m_maxLength <= 0)
+        return kept;
+    return kept.substring(0, m_maxLength - held);
+}
+
+KeepCharactersFilter::KeepCharactersFilter(const juce::String& charactersToKeep, int32_t maxLength)
+    : TextBoxInputFilter(maxLength)
+    , m_charactersToKeep(charactersToKeep)
 {
 }
 
-juce::String RemoveCharactersFilter::filterNewText(juce::TextEditor& editor, const juce::String& newInput)
+juce::String KeepCharactersFilter::ApplyCharacterRule(const juce::String& newInput) const
 {
-    const juce::String kept = newInput.removeCharacters(m_charactersToRemove);
-    if (m_maxLength <= 0)
-        return kept;
-    return kept.substring(0, m_maxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength()));
+    return m_charactersToKeep.isEmpty() ? newInput : newInput.retainCharacters(m_charactersToKeep);
+}
+
+RemoveCharactersFilter::RemoveCharactersFilter(const std::string& charactersToRemove, int32_t maxLength)
+    : TextBoxInputFilter(maxLength)
+    , m_charactersToRemove(juce::String::fromUTF8(charactersToRemove.c_str()))
+{
+}
+
+juce::String RemoveCharactersFilter::ApplyCharacterRule(const juce::String& newInput) const
+{
+    return newInput.removeCharacters(m_charactersToRemove);
 }
 
 std::unique_ptr<juce::TextEditor::InputFilter> MakeInputFilter(TextBoxDataType type, int32_t maxLength)
 {
-    using Restriction = juce::TextEditor::LengthAndCharacterRestriction;
     switch (type)
     {
     case TextBoxDataType::Filename:
         return std::make_unique<RemoveCharactersFilter>(kFileNameCharacters, maxLength);
     case TextBoxDataType::LimitedString:
-        return std::make_unique<Restriction>(maxLength, kLimitedStringCharacters);
+        return std::make_unique<KeepCharactersFilter>(kLimitedStringCharacters, maxLength);
     case TextBoxDataType::Dec:
-        return std::make_unique<Restriction>(maxLength, "0123456789");
+        return std::make_unique<KeepCharactersFilter>("0123456789", maxLength);
     case TextBoxDataType::Hex:
-        return std::make_unique<Restriction>(maxLength, "0123456789ABCDEFabcdefx");
+        return std::make_unique<KeepCharactersFilter>("0123456789ABCDEFabcdefx", maxLength);
     case TextBoxDataType::String:
         break;
     }
-    return std::make_unique<Restriction>(maxLength, juce::String());
+    return std::make_unique<KeepCharactersFilter>(juce::String(), maxLength);
 }
 
 ParsedUnsigned ParseUnsigned32(const std::string& text, int base)

@@ -65,17 +65,50 @@ struct TextBoxAttribute
     static TextBoxAttribute FromXML(const rapidxml::xml_node<>& node, DeclarativeUI::SShared& context);
 };
 
-// Drops the listed characters from typed or pasted input, then limits the length the way
-// JUCE's length restriction does.
-class RemoveCharactersFilter : public juce::TextEditor::InputFilter
+// A character rule and a length limit on typed or pasted input, the limit counted the way
+// JUCE's length restriction counts it (what the editor keeps besides the selection). The
+// rule alone decides what a text committed into the empty box keeps: that needs no editor.
+class TextBoxInputFilter : public juce::TextEditor::InputFilter
+{
+public:
+    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override;
+    // What newInput keeps when it is typed into an empty editor.
+    juce::String FilterAlone(const juce::String& newInput) const { return Filter(newInput, 0); }
+
+protected:
+    explicit TextBoxInputFilter(int32_t maxLength)
+        : m_maxLength(maxLength)
+    {
+    }
+    virtual juce::String ApplyCharacterRule(const juce::String& newInput) const = 0;
+
+private:
+    // held: the characters the editor keeps besides the new input.
+    juce::String Filter(const juce::String& newInput, int held) const;
+    int32_t m_maxLength;
+};
+
+// Keeps only the listed characters (every character when none are listed), as JUCE's
+// length-and-character restriction does.
+class KeepCharactersFilter : public TextBoxInputFilter
+{
+public:
+    KeepCharactersFilter(const juce::String& charactersToKeep, int32_t maxLength);
+
+private:
+    juce::String ApplyCharacterRule(const juce::String& newInput) const override;
+    juce::String m_charactersToKeep;
+};
+
+// Drops the listed characters.
+class RemoveCharactersFilter : public TextBoxInputFilter
 {
 public:
     RemoveCharactersFilter(const std::string& charactersToRemove, int32_t maxLength);
-    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override;
 
 private:
+    juce::String ApplyCharacterRule(const juce::String& newInput) const override;
     juce::String m_charactersToRemove;
-    int32_t m_maxLength;
 };
 
 // The input filter a data type installs in the editor.

@@ -462,7 +462,7 @@ void Keyboard::onSmartComponentMouseDrag(SmartComponent* c, const juce::MouseEve
     if (from == nullptr)
         return;
     const juce::Point<int> p(from->getX() + e.x, from->getY() + e.y);
-    auto* target = dynamic_cast<KeyboardKey*>(getComponentAt(p));
+    auto* target = dynamic_cast<KeyboardKey*>(ComponentAt(p));
     const auto held = m_held.find(from->GetNote());
     if (target == nullptr || held == m_held.end())
         return;
@@ -489,6 +489,24 @@ void Keyboard::onSmartComponentMouseDrag(SmartComponent* c, const juce::MouseEve
     }
     if (move)
         MoveHeldNote(*from, *target, e);
+}
+
+juce::Component* Keyboard::ComponentAt(juce::Point<int> p)
+{
+    if (!isVisible() || !getLocalBounds().contains(p) || !hitTest(p.x, p.y))
+        return nullptr;
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        juce::Component* child = getChildComponent(i);
+        juce::Component* found = nullptr;
+        if (child->isTransformed())
+            found = child->getComponentAt(child->getLocalPoint(this, p.toFloat()));
+        else if (child->getBounds().contains(p))
+            found = child->getComponentAt(p - child->getPosition());
+        if (found != nullptr)
+            return found;
+    }
+    return this;
 }
 
 void Keyboard::MoveHeldNote(KeyboardKey& from, KeyboardKey& to, const juce::MouseEvent& e)

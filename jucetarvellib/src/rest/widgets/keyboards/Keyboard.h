@@ -107,6 +107,9 @@ private:
     void LayoutKeys();
     void ApplyKeyBounds(int note, bool pressed);
     void MoveHeldNote(KeyboardKey& from, KeyboardKey& to, const juce::MouseEvent& e);
+    // What getComponentAt(p) finds, p in the keyboard's space: the keys lie side by side, so
+    // only those whose bounds hold p are asked (every drag step of a glissando asks).
+    juce::Component* ComponentAt(juce::Point<int> p);
     KeyRecord* Find(int note);
 
     DeclarativeUI::IParameterControllerGenerator* m_generator;
