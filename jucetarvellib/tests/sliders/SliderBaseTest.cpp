@@ -62,6 +62,27 @@ TEST_F(SliderBase, VerticalDragWritesExactValuesInsideOneGesture)
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.46f);
 }
 
+// The controller found when the drag began serves the drag only while the binding stays: a
+// drag that goes on after the slider was bound elsewhere moves the new parameter.
+TEST_F(SliderBase, ADragGoesOnWithTheParameterBoundMidDrag)
+{
+    registry.At(1).value = 0.5f;
+    registry.At(2).value = 0.5f;
+    auto slider = Make();
+    Drag(*slider, 60.f, 50.f);
+    const float first = registry.At(1).value;
+    EXPECT_FLOAT_EQ(first, 0.54f);
+
+    slider->SetParamIds({2});
+    // The first event on the new parameter anchors the drag there; the next one moves it.
+    slider->mouseDrag(Event(*slider, {10.f, 40.f}, {10.f, 60.f}));
+    slider->mouseDrag(Event(*slider, {10.f, 30.f}, {10.f, 60.f}));
+    EXPECT_EQ(registry.At(1).value, first);
+    EXPECT_GT(registry.At(2).value, 0.5f);
+    EXPECT_EQ(slider->GetActiveParamId(), 2);
+    slider->mouseUp(Event(*slider, {10.f, 40.f}, {10.f, 60.f}));
+}
+
 TEST_F(SliderBase, DiscreteParametersStepAndSignalTheirIndex)
 {
     registry.At(1).items = {"a", "b", "c", "d", "e"};

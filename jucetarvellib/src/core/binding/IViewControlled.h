@@ -164,6 +164,9 @@ public:
     size_t GetParamCount() const { return m_entries.size(); }
     int32_t GetCurrentIndex() const { return m_currentIndex; }
     bool HasController() const { return m_hasController != 0; }
+    // Changes whenever an entry or the current entry changes: while it stays the same, a
+    // controller looked up for an id is still the one GetParameterController answers.
+    uint32_t BindingGeneration() const { return m_bindingGeneration; }
     SmartComponent* GetComponent() const { return m_component; }
     IParameterControllerGenerator* GetGenerator() const { return m_generator; }
     IParameterController* GetMacroController() const { return m_macroController.get(); }
@@ -191,6 +194,11 @@ private:
     struct OwnSignals;
 
     void UpdateHasController();
+    void BindingChanged()
+    {
+        m_indexDirty = true;
+        ++m_bindingGeneration;
+    }
     // The first entry carrying id, or null; through an index kept sorted by id.
     const ParamEntry* FindEntry(int32_t id) const;
     // Makes currentIndex follow the first active entry, once switching has started.
@@ -202,6 +210,7 @@ private:
     // (id, index of the first entry with that id), sorted by id; rebuilt after the ids changed.
     mutable std::vector<std::pair<int32_t, uint32_t>> m_index;
     mutable bool m_indexDirty = true;
+    uint32_t m_bindingGeneration = 0;
     std::unique_ptr<IParameterController> m_macroController;
     std::string m_tooltipName;
     uint8_t m_tooltipEnabled = 1;

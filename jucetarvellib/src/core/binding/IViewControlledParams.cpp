@@ -34,7 +34,7 @@ void IViewControlled::Init(const std::vector<int32_t>& paramIds)
         THROW_TARVEL_EXCEPTION("Init failed, ParameterController Generator is null for component " + ComponentName());
     if (paramIds.empty())
         THROW_TARVEL_EXCEPTION("Init failed, no param id defined for component" + ComponentName());
-    m_indexDirty = true;
+    BindingChanged();
     m_entries.reserve(m_entries.size() + paramIds.size());
     bool firstValid = true;
     for (const int32_t id : paramIds)
@@ -69,7 +69,7 @@ void IViewControlled::SetParamIds(const std::vector<int32_t>& paramIds)
             m_generator->ReleaseParameterController(entry.controller.get(), -1);
     }
     m_entries.clear();
-    m_indexDirty = true;
+    BindingChanged();
     Init(paramIds);
     int32_t index = 0;
     if (hadEntries && previousFirstId != -1)
@@ -84,7 +84,7 @@ void IViewControlled::SetParamId(size_t index, int32_t id)
         return;
     ParamEntry& entry = m_entries[index];
     entry.paramId = id;
-    m_indexDirty = true;
+    BindingChanged();
     if (id == -1)
     {
         entry.controller.reset();
@@ -225,6 +225,7 @@ void IViewControlled::FollowFirstActive()
     const int32_t id = first->paramId;
     // An empty entry made active has no id to look up: it is current by its place.
     m_currentIndex = id == -1 ? static_cast<int32_t>(first - m_entries.begin()) : GetParamIdxFromId(id);
+    ++m_bindingGeneration;
     UpdateViewFromModel(id);
 }
 
@@ -238,6 +239,7 @@ void IViewControlled::SwitchParam(int32_t index)
         m_entries[static_cast<size_t>(index)].active = true;
     FollowFirstActive();
     m_currentIndex = std::clamp(index, 0, std::max(count - 1, 0));
+    ++m_bindingGeneration;
     UpdateViewFromModel(GetParamIdFromIdx(m_currentIndex));
 }
 

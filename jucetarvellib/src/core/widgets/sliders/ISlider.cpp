@@ -88,11 +88,19 @@ ISlider::~ISlider()
 
 // ---- parameter access ----
 
+IParameterController& ISlider::ControllerOf(int32_t paramId)
+{
+    const DragController& cached = mDragController;
+    if (cached.controller != nullptr && cached.paramId == paramId && cached.binding == BindingGeneration())
+        return *cached.controller;
+    return GetParameterController(paramId);
+}
+
 float ISlider::GetSliderValue(int32_t paramId)
 {
     if (!HasController())
         return 0.f;
-    const float p = GetParameterController(paramId).GetNormalizedValue();
+    const float p = ControllerOf(paramId).GetNormalizedValue();
     return mReverse ? 1.f - p : p;
 }
 
@@ -100,12 +108,13 @@ SliderParamFacts ISlider::GetParamFacts(int32_t paramId)
 {
     if (!HasController())
         return {};
-    return {GetParamNumValues(paramId), IsParamDiscrete(paramId)};
+    IParameterController& controller = ControllerOf(paramId);
+    return {controller.GetNumValues(), controller.IsDiscrete()};
 }
 
 int32_t ISlider::GetActiveParamId()
 {
-    return HasController() ? GetParameterController(CurrentParamId()).GetParamId() : -1;
+    return HasController() ? ControllerOf(CurrentParamId()).GetParamId() : -1;
 }
 
 int32_t ISlider::GetDisplayedParamId() const
@@ -244,6 +253,7 @@ void ISlider::BeginDrag(const juce::MouseEvent& e, int32_t paramId, float s)
     if (!HasController())
         return;
     IParameterController& controller = GetParameterController(paramId);
+    mDragController = {&controller, paramId, BindingGeneration()};
     controller.BeginGesture();
     mRoundingRemainder = RoundingRemainder(mMapping, mMapping.FromNormalized(mReverse ? 1.f - s : s));
     controller.NotifyGestureButton(e.mods.isRightButtonDown(), false);
@@ -498,6 +508,7 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
     if (mHoverAnimation && mIsDragging && !isMouseOver(false))
         mHoverTimer->Animate(false);
     mIsDragging = false;
+    mDragController = {};
     if (!IsEnabledForEvents())
         return;
     int32_t id = GetActiveParamId();

@@ -175,6 +175,16 @@ protected:
 
 private:
     struct SliderSignals;
+    // The controller of an id, through the one looked up when the drag began while the id and
+    // the binding are the same: a drag asks for it several times per mouse event.
+    IParameterController& ControllerOf(int32_t paramId);
+    struct DragController
+    {
+        IParameterController* controller = nullptr;
+        int32_t paramId = -1;
+        uint32_t binding = 0;
+    };
+    DragController mDragController;
     std::unique_ptr<SliderSignals> mSignals;
     std::unique_ptr<ISliderTimerReset> mResetTimer;
     std::unique_ptr<ISliderTimerHover> mHoverTimer;

@@ -178,11 +178,15 @@ PresetRowUpdate PresetBrowserController::MakeRowUpdate(const PresetDataId& id, c
     update.typeKey = key(typeKey);
     const auto subtype = keys.subtypes.find({id.mSubtype, typeKey});
     update.subtypeKey = key(subtype == keys.subtypes.end() ? 0 : subtype->second);
-    update.variationKey = key(model.SelectOrInsertVariation(id.mVariationIdx, id.mInstrumentIdx, false));
-    update.part1VariationKey =
-        model.SelectOrInsertVariation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
-    update.part2VariationKey =
-        model.SelectOrInsertVariation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
+    const auto variation = [&](int index, uint32_t instrument) {
+        const auto [found, added] = keys.variations.try_emplace({index, instrument}, 0);
+        if (added)
+            found->second = model.SelectOrInsertVariation(index, instrument, false);
+        return found->second;
+    };
+    update.variationKey = key(variation(id.mVariationIdx, id.mInstrumentIdx));
+    update.part1VariationKey = variation(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1);
+    update.part2VariationKey = variation(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2);
     update.favorite = id.mIsFavorite;
     update.setFavorite = true;
     update.comment = id.mComment;

@@ -31,6 +31,9 @@ struct PresetLookupTables
     std::map<std::string, int> flatTypes;
     std::map<std::pair<std::string, int>, int> subtypes;                // (name, type key)
     std::map<std::pair<std::string, std::string>, int> characteristics; // (name, group name)
+    // Variation keys by (variation index, instrument), filled as rows ask for them: the tables
+    // serve one scan, during which the Variations rows do not change.
+    mutable std::map<std::pair<int, uint32_t>, int> variations;
 };
 
 struct PresetResultRecord
