@@ -104,6 +104,35 @@ TEST(TextBox, FocusLossValidatesOnlyAfterAClickOutside)
     EXPECT_EQ(signals.Of("TextEditorFocusLost").size(), 3u);
 }
 
+// The desktop asks the X server for the pointer on a timer while anything listens to its
+// every mouse event; a box listens only while it edits (to end the edit on a click elsewhere).
+TEST(TextBox, ListensToTheDesktopsClicksOnlyWhileEditing)
+{
+    // Desktop's timer is a private base; a C-style cast may name it.
+    const auto desktopPolls = [] { return ((juce::Timer&)juce::Desktop::getInstance()).isTimerRunning(); };
+    ASSERT_FALSE(desktopPolls());
+    auto box = MakeBox(Editable());
+    auto second = MakeBox(Editable());
+    EXPECT_FALSE(desktopPolls());
+
+    box->SetEditMode(true);
+    EXPECT_TRUE(desktopPolls());
+    box->SetEditMode(false);
+    EXPECT_FALSE(desktopPolls());
+
+    // The focus going elsewhere ends the edit and the listening with it.
+    box->SetEditMode(true);
+    box->textEditorFocusLost(box->GetEditor());
+    EXPECT_FALSE(box->IsCurrentlyEditing());
+    EXPECT_FALSE(desktopPolls());
+
+    // A box that goes away while it edits leaves nothing behind.
+    box->SetEditMode(true);
+    EXPECT_TRUE(desktopPolls());
+    box.reset();
+    EXPECT_FALSE(desktopPolls());
+}
+
 TEST(TextBox, ForceEmptyTextReplacesAnEmptyEdit)
 {
     TextBoxAttribute a = Editable();

@@ -16,6 +16,21 @@ namespace
 
 constexpr uint32_t kUnsetArgb = 0x00FFFFFFu;
 
+// A juce::TextEditor listens to the desktop's every mouse event for as long as it lives, only
+// for its "clicks outside dismiss the virtual keyboard" option, and while the desktop has any
+// such listener it asks the X server for the pointer ten times a second, fifty once the mouse
+// has moved. The member is private: an explicit instantiation may name it, and a function
+// declared friend there hands it out.
+constexpr auto EditorDesktopMouseListener();
+
+template <auto Member>
+struct ExposeEditorMember
+{
+    friend constexpr auto EditorDesktopMouseListener() { return Member; }
+};
+
+template struct ExposeEditorMember<&juce::TextEditor::globalMouseListener>;
+
 bool TextBoxIsSet(juce::Colour colour)
 {
     return colour.getARGB() != kUnsetArgb;
@@ -85,7 +100,6 @@ TextBox::TextBox(const std::string& name, const TextBoxAttribute& settings)
     , m_signals(std::make_unique<OwnSignals>())
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::Desktop::getInstance().addGlobalMouseListener(&m_globalMouseHandler);
     m_backgroundColour = GetBackground().GetColour();
     ApplyEditable(settings.editable);
 
@@ -327,7 +341,37 @@ void TextBox::SetEditMode(bool editing)
     }
     if (editing && m_focusOnEdit)
         StartEditing();
+    UpdateClickWatch();
     EmitIfCreated(m_signals->currentlyEditing, editing ? 1 : 0);
+}
+
+void TextBox::UpdateClickWatch()
+{
+    const bool wanted = m_currentlyEditing || m_editor.hasKeyboardFocus(true);
+    if (wanted == m_watchingClicks)
+        return;
+    m_watchingClicks = wanted;
+    if (wanted)
+        juce::Desktop::getInstance().addGlobalMouseListener(&m_globalMouseHandler);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(&m_globalMouseHandler);
+}
+
+TextBox::Editor::Editor(const juce::String& name)
+    : juce::TextEditor(name)
+{
+    // The box never sets that option; it listens to clicks itself, while it edits.
+    jassert(!getClicksOutsideDismissVirtualKeyboard());
+    const auto& listener = this->*EditorDesktopMouseListener();
+    // The listener's base is private; a C-style cast may name it.
+    juce::Desktop::getInstance().removeGlobalMouseListener((juce::MouseListener*)&listener);
+}
+
+void TextBox::Editor::focusGained(FocusChangeType cause)
+{
+    juce::TextEditor::focusGained(cause);
+    if (auto* box = dynamic_cast<TextBox*>(getParentComponent()))
+        box->UpdateClickWatch();
 }
 
 void TextBox::ApplyEditColours(bool editing)
@@ -464,6 +508,7 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
     if (self == nullptr || !IsEditable())
         return;
     m_currentlyEditing = true;
+    UpdateClickWatch();
     ApplyEditColours(true);
     if (m_hideEditorIfNotFocused)
     {
@@ -505,6 +550,7 @@ void TextBox::focusGained(FocusChangeType cause)
             return;
         }
         m_currentlyEditing = true;
+        UpdateClickWatch();
         EmitIfCreated(m_signals->currentlyEditing, 1);
         m_editor.setVisible(true);
         SetTextDisplay(false);
@@ -682,6 +728,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
     if (focused != this && focused != &m_editor)
     {
         m_currentlyEditing = false;
+        UpdateClickWatch();
         EmitIfCreated(m_signals->currentlyEditing, 0);
         if (self == nullptr)
             return;

@@ -53,7 +53,9 @@ public:
     {
     public:
         using juce::TextEditor::newTransaction;
-        using juce::TextEditor::TextEditor;
+        explicit Editor(const juce::String& name);
+
+        void focusGained(FocusChangeType cause) override;
     };
 
     TextBox(const std::string& name, const TextBoxAttribute& settings);
@@ -161,6 +163,10 @@ private:
     void ApplyEditable(bool editable);
     void ApplyForceEmptyText();
     void GiveEditorFocus();
+    // Clicks elsewhere end an edit, so the box listens to every click while it edits or its
+    // editor has the focus, and only then: a global mouse listener keeps JUCE asking the X
+    // server for the pointer ten to fifty times a second.
+    void UpdateClickWatch();
 
     TextBoxDataType m_dataType;
     Editor m_editor;
@@ -189,6 +195,7 @@ private:
     uint32_t m_passwordChar = 0;
     std::string m_text;
     GlobalMouseHandler m_globalMouseHandler;
+    bool m_watchingClicks = false;
     std::unique_ptr<OwnSignals> m_signals;
 };
 
