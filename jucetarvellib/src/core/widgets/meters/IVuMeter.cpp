@@ -64,7 +64,11 @@ public:
     void Tick()
     {
         ticking = true;
-        minimised.clear();
+        // Windows that went away are forgotten.
+        minimised.erase(
+            std::remove_if(minimised.begin(), minimised.end(),
+                           [](const MinimisedAnswer& known) { return !juce::ComponentPeer::isValidPeer(known.peer); }),
+            minimised.end());
         // Meters that join during the tick step in the next one.
         const size_t count = meters.size();
         bool moving = false;
@@ -86,23 +90,38 @@ public:
             startTimer(kMeterTickMs);
     }
 
-    // Whether the window of peer is minimised, asked once per tick.
+    // Whether the window of peer is minimised. Each answer is a round trip to the X server,
+    // so it is kept for a while: a window minimised or restored meanwhile has its meters
+    // painted, or not, a few ticks longer (a restored window is painted whole anyway).
     bool IsMinimised(juce::ComponentPeer& peer)
     {
-        if (!ticking)
-            return peer.isMinimised();
-        for (const auto& [known, answer] : minimised)
-            if (known == &peer)
-                return answer;
-        minimised.emplace_back(&peer, peer.isMinimised());
-        return minimised.back().second;
+        const uint32_t now = juce::Time::getMillisecondCounter();
+        for (auto& known : minimised)
+            if (known.peer == &peer)
+            {
+                if (now - known.askedAt >= kMinimisedKeptMs)
+                {
+                    known.answer = peer.isMinimised();
+                    known.askedAt = now;
+                }
+                return known.answer;
+            }
+        minimised.push_back({&peer, peer.isMinimised(), now});
+        return minimised.back().answer;
     }
 
 private:
     void timerCallback() override { Tick(); }
 
     std::vector<IVuMeter*> meters;
-    std::vector<std::pair<juce::ComponentPeer*, bool>> minimised;
+    struct MinimisedAnswer
+    {
+        juce::ComponentPeer* peer;
+        bool answer;
+        uint32_t askedAt;
+    };
+    static constexpr uint32_t kMinimisedKeptMs = 250;
+    std::vector<MinimisedAnswer> minimised;
     bool ticking = false;
 };
 
