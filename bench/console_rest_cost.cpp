@@ -1,15 +1,17 @@
 // What the console costs while the user does not touch it: the real program on a simulated QL4
 // under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open. For each,
-// the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, the
-// frames per second it logged, its wake-ups per second (the context switches of all its
-// threads), its thread count and its busiest threads. Goals: at most 0.03 of a core with the
+// the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, its
+// wake-ups per second (the context switches of all its threads), its thread count and its
+// busiest threads, with the log as users have it (no line per frame). Beside them, the device
+// traffic alone: the driver calls the console makes on a silent QL4, at its periods, which is
+// the least the silent console can cost on this driver. Goals: at most 0.03 of a core with the
 // meters moving, 0.008 silent, 0.003 and 50 wake-ups/s with no unit; at most 16 threads, also
 // when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
-// program runs itself again under xvfb-run. Also prints each start's time to the end of the program's
-// initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure. The
-// start itself: seven starts on the QL4, each from the exec to the moment the window shows the
-// unit's state (the first frame the log shows after its "Unit state shown."); goal: a median of at
-// most 200 ms.
+// program runs itself again under xvfb-run. Also prints each start's time to the end of the
+// program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to
+// measure. The start itself: seven starts on the QL4, each from the exec to the moment the
+// window shows the unit's state (the first frame the log shows after its "Unit state shown.");
+// goal: a median of at most 200 ms.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -33,6 +36,7 @@
 
 #include "UnderXvfb.h"
 #include "qcsim_control.h"
+#include "tusbaudio_sim.h"
 
 extern char** environ;
 
@@ -138,25 +142,27 @@ long ContextSwitches(pid_t pid)
     return total;
 }
 
-size_t Frames(const std::string& log)
-{
-    size_t count = 0;
-    for (size_t at = log.find("| Frame "); at != std::string::npos; at = log.find("| Frame ", at + 1))
-        ++count;
-    return count;
-}
-
 struct Result
 {
     double coreShare = 0.0;
-    double framesPerSecond = 0.0;
     double wakeUpsPerSecond = 0.0;
     size_t threads = 0;
 };
 
+// The log the console writes: its start's end always; each frame only where the frames are
+// timed (a line per frame costs the program a few per cent of its CPU at rest).
+void WriteLogConfig(const fs::path& root, bool frames)
+{
+    std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf")
+        << "LogInRelease 1\nLogOutputColors 0\ninit notice\n"
+        << (frames ? "gui notice\nrender debug\n" : "");
+}
+
 Result Measure(const char* what, const std::string& scenario, bool silent, const fs::path& root, int seconds)
 {
     Result result;
+    // Measured as users run it, without the frame log.
+    WriteLogConfig(root, false);
     if (qcsim_reset(scenario.c_str()) != QCSIM_OK)
     {
         std::printf("%s: the simulator refused the scenario: %s\n", what, qcsim_last_error());
@@ -187,40 +193,18 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     const long before = Ticks(stat);
     const long switchesBefore = ContextSwitches(console);
     const auto threadsBefore = ThreadTicks(console);
-    const size_t framesBefore = Frames(ReadText(log));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const long after = Ticks(stat);
     const long switchesAfter = ContextSwitches(console);
     const auto threadsAfter = ThreadTicks(console);
-    const std::string text = ReadText(log);
-    const size_t framesAfter = Frames(text);
     Stop(console);
-    // How much of the window the frames drew: the changed parts only, or all of it.
-    size_t parts = 0, wholes = 0;
-    std::string lastPart;
-    for (size_t at = text.find("rendered with OpenGL, "); at != std::string::npos;
-         at = text.find("rendered with OpenGL, ", at + 1))
-    {
-        const size_t kind = at + std::strlen("rendered with OpenGL, ");
-        if (text.compare(kind, 5, "part ") == 0)
-        {
-            ++parts;
-            lastPart = text.substr(kind, text.find('\n', kind) - kind);
-        }
-        else
-            ++wholes;
-    }
 
     const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
     result.coreShare = static_cast<double>(after - before) / hz / seconds;
-    result.framesPerSecond = static_cast<double>(framesAfter - framesBefore) / seconds;
     result.wakeUpsPerSecond = static_cast<double>(switchesAfter - switchesBefore) / seconds;
     result.threads = threadsAfter.size();
-    std::printf("%s: %.4f of a core, %.1f frames/s, %.0f wake-ups/s, %zu threads\n", what, result.coreShare,
-                result.framesPerSecond, result.wakeUpsPerSecond, result.threads);
-    if (parts + wholes > 0)
-        std::printf("    OpenGL frames since start: %zu of the changed parts (last: %s), %zu whole\n", parts,
-                    lastPart.c_str(), wholes);
+    std::printf("%s: %.4f of a core, %.0f wake-ups/s, %zu threads\n", what, result.coreShare, result.wakeUpsPerSecond,
+                result.threads);
     std::multimap<long, std::string, std::greater<>> busiest;
     for (const auto& [id, thread] : threadsAfter)
     {
@@ -241,6 +225,7 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
 std::vector<double> StartsToState(const std::string& scenario, const fs::path& root, int starts)
 {
     std::vector<double> times;
+    WriteLogConfig(root, true);
     const char* program = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
     for (int i = 0; i < starts; ++i)
     {
@@ -269,10 +254,89 @@ std::vector<double> StartsToState(const std::string& scenario, const fs::path& r
     return times;
 }
 
+// The least the console's device traffic needs on this driver: the driver calls it makes on a
+// QL4 at rest, at the same periods, on two threads as it makes them, each sleeping until its
+// next call is due. One thread reads the state every 250 ms, the meters every 40 ms, the
+// sample rate and the ASIO buffer size every 50 ms; the other reads the device's
+// notifications every 50 ms and the sample rate and the ASIO values every 400 ms. Runs until
+// it is stopped.
+[[noreturn]] void PollsAlone()
+{
+    TUsbAudioHandle handle = 0;
+    while (TUSBAUDIO_EnumerateDevices() != TSTATUS_SUCCESS || TUSBAUDIO_GetDeviceCount() == 0 ||
+           TUSBAUDIO_OpenDeviceByIndex(0, &handle) != TSTATUS_SUCCESS)
+        std::this_thread::sleep_for(50ms);
+    struct Task
+    {
+        std::chrono::milliseconds period;
+        std::function<void()> call;
+    };
+    const auto run = [](std::vector<Task> tasks) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::chrono::steady_clock::time_point> due(tasks.size(), start);
+        for (;;)
+        {
+            const size_t next = static_cast<size_t>(std::min_element(due.begin(), due.end()) - due.begin());
+            std::this_thread::sleep_until(due[next]);
+            tasks[next].call();
+            due[next] += tasks[next].period;
+        }
+    };
+    const auto block = [handle](uint8_t request, uint32_t length) {
+        uint8_t data[256] = {};
+        uint32_t transferred = 0;
+        TUSBAUDIO_AudioControlRequestGet(handle, 0, request, 0, 0, data, length, &transferred, 1000);
+    };
+    const auto rate = [handle] {
+        TUsbAudioClockSource clock{};
+        TUSBAUDIO_GetCurrentClockSource(handle, &clock);
+    };
+    const auto asio = [] {
+        TUsbAudioAsioInstanceInfo info{};
+        TUSBAUDIO_GetASIOInstanceInfo(0, &info);
+    };
+    std::thread watch(run, std::vector<Task>{{50ms,
+                                              [handle] {
+                                                  uint32_t kind = 0, count = 0;
+                                                  uint8_t buffer[64] = {};
+                                                  TUSBAUDIO_ReadDeviceNotification(handle, &kind, buffer, sizeof buffer,
+                                                                                   &count);
+                                              }},
+                                             {400ms, rate},
+                                             {400ms, asio},
+                                             {400ms, asio}});
+    run({{250ms, [&] { block(0xB2, 2 * 95); }}, {40ms, [&] { block(0xC2, 4 * 16); }}, {50ms, rate}, {50ms, asio}});
+    std::_Exit(0);
+}
+
+// The CPU share of the device traffic alone, as the console makes it with the meters silent.
+double MeasurePollsAlone(const std::string& scenario, const fs::path& root, const char* self, int seconds)
+{
+    if (qcsim_reset(scenario.c_str()) != QCSIM_OK)
+        return 0.0;
+    for (uint32_t meter = 0; meter < 16; ++meter)
+        qcsim_set_meter(kSerial, meter, 0);
+    const pid_t polls = Spawn({fs::read_symlink(self).string(), "--polls-alone"}, (root / "polls.log").string());
+    std::this_thread::sleep_for(2s);
+    const std::string stat = "/proc/" + std::to_string(polls) + "/stat";
+    const long before = Ticks(stat);
+    const long switchesBefore = ContextSwitches(polls);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const long after = Ticks(stat);
+    const long switchesAfter = ContextSwitches(polls);
+    Stop(polls);
+    const double share = static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / seconds;
+    std::printf("the device polls alone (the same driver calls at the same periods): %.4f of a core, %.0f wake-ups/s\n",
+                share, static_cast<double>(switchesAfter - switchesBefore) / seconds);
+    return share;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--polls-alone") == 0)
+        PollsAlone();
     RunUnderXvfbWithoutDisplay(argc, argv);
     const char* secondsText = std::getenv("QC_BENCH_SECONDS");
     const int seconds = secondsText != nullptr && std::atoi(secondsText) > 0 ? std::atoi(secondsText) : 30;
@@ -296,9 +360,6 @@ int main(int argc, char** argv)
             if (entry.path().filename() != "log.conf" && !fs::exists(link))
                 fs::create_symlink(entry.path(), link);
         }
-    // The frames are counted from the log.
-    std::ofstream(resources / "log.conf")
-        << "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\nrender debug\n";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -320,6 +381,7 @@ int main(int argc, char** argv)
     const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
+    const double pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
     // The threads must not follow the cores the process may use.
     const int cores = std::min<int>(15, static_cast<int>(std::thread::hardware_concurrency()));
     std::vector<std::pair<int, size_t>> threadsOnCores;
@@ -343,6 +405,9 @@ int main(int argc, char** argv)
     }
     std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.03)\n", moving.coreShare);
     std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
+    if (pollsAlone > 0.0)
+        std::printf("console CPU with meters silent, above the device polls alone: %.4f of a core\n",
+                    silent.coreShare - pollsAlone);
     std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.003)\n", none.coreShare);
     std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
                 none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
