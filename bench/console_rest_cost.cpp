@@ -406,8 +406,12 @@ int main(int argc, char** argv)
     std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.03)\n", moving.coreShare);
     std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
     if (pollsAlone > 0.0)
+    {
         std::printf("console CPU with meters silent, above the device polls alone: %.4f of a core\n",
                     silent.coreShare - pollsAlone);
+        std::printf("ratio console CPU with meters silent / the device polls alone: %.2f\n",
+                    silent.coreShare / pollsAlone);
+    }
     std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.003)\n", none.coreShare);
     std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
                 none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
