@@ -1,5 +1,7 @@
 // Filling a flow filter panel with 400 names and laying it out, against 400 JUCE text buttons
-// placed by a wrapping flex box of the same width (the peer).
+// placed by a wrapping flex box of the same width (the peer). The panel's items tell a screen
+// reader their name and how to move through them, a title that differs from the shown text:
+// the peer gives its buttons the same titles, the least a JUCE panel needs to say as much.
 #include "JuceBenchMain.h"
 #include "RatioReporter.h"
 
@@ -78,6 +80,7 @@ void FlexBoxButtons(benchmark::State& state)
         for (size_t i = 0; i < buttons.size(); ++i)
         {
             buttons[i]->setButtonText(juce::String(names[i]));
+            buttons[i]->setTitle(juce::String(names[i] + SimpleFilledComponent::kArrowsSuffix));
             const float width =
                 std::max(std::ceil(font.getStringWidthFloat(buttons[i]->getButtonText())) + 10.0f, 48.0f);
             box.items.add(juce::FlexItem(*buttons[i]).withWidth(width).withHeight(24.0f).withMargin({0, 4, 4, 0}));

@@ -191,6 +191,11 @@ TEST(FilterPanel, FlowWidthsFollowTheText)
               std::max(static_cast<int>(std::ceil(font.getStringWidthFloat("Pad"))) + 10, 20) + 30);
     const int last = std::max(static_cast<int>(std::ceil(font.getStringWidthFloat("Add"))) + 10, 20);
     EXPECT_EQ(p.Item(2).getWidth(), last) << "the last element has no cross";
+    // A shorter fill leaves the unused item out of the flow, back to a square of the item height.
+    p.Slot("FillWithNames", "Pad");
+    EXPECT_EQ(p.Item(0).getWidth(), p.Item(1).getX() - 2);
+    EXPECT_EQ(p.Item(1).getWidth(), last);
+    EXPECT_EQ(p.Item(2).getBounds().withPosition(0, 0), juce::Rectangle<int>(10, 10));
 
     Panel narrow(R"(item-h="10" padding="2")", textWidth + 10 + 5);
     narrow.Slot("FillWithNames", "Keys and Synths,Pad");

@@ -141,7 +141,8 @@ void SmartComponent::GetSmartComponentAttribute(const rapidxml::xml_node<>& node
 
 void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context)
 {
-    const std::string name = getName().toStdString();
+    // Only the error messages need the name.
+    const auto name = [this] { return getName().toStdString(); };
     auto& k = context.doubleConstants;
 
     // Parent and previous sibling.
@@ -156,7 +157,7 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     {
         const SmartComponent* previous = smartParent->GetChild(smartParent->GetLastChildName(), false);
         if (previous == nullptr)
-            SmartComponentXMLFail("Error when getting previous component of component " + name, 2306);
+            SmartComponentXMLFail("Error when getting previous component of component " + name(), 2306);
         const juce::Rectangle<int> b = previous->getBounds();
         k["PXB"] = b.getX();
         k["PXE"] = b.getRight();
@@ -175,7 +176,7 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
         const std::string text = Expanded(*image, context);
         if (!SetImageAttribute("bg-image", text, true))
             SmartComponentXMLFail(
-                "Can't find background image " + std::string(ValueOf(*image)) + " for component " + name, 2331);
+                "Can't find background image " + std::string(ValueOf(*image)) + " for component " + name(), 2331);
         AutoSizeFromImage("bg-image");
         (void)SetImageAttribute("bg-image-hover", text, true);
         int w = -1, h = -1;
@@ -234,32 +235,33 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     if (attributeX != nullptr)
         x = Evaluate(*attributeX, context);
     if (x == kUnset)
-        SmartComponentXMLFail(Prefixed(name, "Attribute (x) required not defined"), 2410);
+        SmartComponentXMLFail(Prefixed(name(), "Attribute (x) required not defined"), 2410);
     if (attributeY != nullptr)
         y = Evaluate(*attributeY, context);
     if (y == kUnset)
-        SmartComponentXMLFail(Prefixed(name, "Attribute (y) required not defined"), 2417);
+        SmartComponentXMLFail(Prefixed(name(), "Attribute (y) required not defined"), 2417);
 
     // Size; FILL is the room left in the parent.
     k["FILL"] = centredX ? 2.0 * std::min(x, k["PW"] - x) : k["PW"] - x;
     const XmlAttribute* attributeW = Attr("w", node, style);
     if (width == kUnset && attributeW == nullptr)
-        SmartComponentXMLFail(Prefixed(name, "Attribute (w) required not defined"), 2428);
+        SmartComponentXMLFail(Prefixed(name(), "Attribute (w) required not defined"), 2428);
     const bool scaleW = attributeW != nullptr && ValueOf(*attributeW) == "scale";
     if (attributeW != nullptr && !scaleW)
         width = Evaluate(*attributeW, context);
     k["FILL"] = centredY ? 2.0 * std::min(y, k["PH"] - y) : k["PH"] - y;
     const XmlAttribute* attributeH = Attr("h", node, style);
     if (height == kUnset && attributeH == nullptr)
-        SmartComponentXMLFail(Prefixed(name, "Attribute (h) required not defined"), 2445);
-    const std::string scaleOnlyWithImage =
-        Prefixed(name, "'scale' is available only when using an image to deduce the size.");
+        SmartComponentXMLFail(Prefixed(name(), "Attribute (h) required not defined"), 2445);
+    const auto scaleOnlyWithImage = [&name] {
+        return Prefixed(name(), "'scale' is available only when using an image to deduce the size.");
+    };
     if (attributeH != nullptr && ValueOf(*attributeH) == "scale")
     {
         if (scaleW)
-            SmartComponentXMLFail(Prefixed(name, "can't use 'scale' for both w and h."), 2455);
+            SmartComponentXMLFail(Prefixed(name(), "can't use 'scale' for both w and h."), 2455);
         if (!(iw > 0 && ih > 0))
-            SmartComponentXMLFail(scaleOnlyWithImage, 2452);
+            SmartComponentXMLFail(scaleOnlyWithImage(), 2452);
         height = ih * width / iw;
     }
     else if (attributeH != nullptr)
@@ -268,16 +270,16 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     }
     if (!(height > 0))
         SmartComponentXMLFail(
-            "Height is negative or null for component " + name + " (h=" + SmartComponentXMLFixed(height) + ")", 2462);
+            "Height is negative or null for component " + name() + " (h=" + SmartComponentXMLFixed(height) + ")", 2462);
     if (scaleW)
     {
         if (!(iw > 0 && ih > 0))
-            SmartComponentXMLFail(scaleOnlyWithImage, 2468);
+            SmartComponentXMLFail(scaleOnlyWithImage(), 2468);
         width = iw * height / ih;
     }
     if (!(width > 0))
         SmartComponentXMLFail(
-            "Width is negative or null for component " + name + " (w=" + SmartComponentXMLFixed(width) + ")", 2473);
+            "Width is negative or null for component " + name() + " (w=" + SmartComponentXMLFixed(width) + ")", 2473);
     const double left = centredX ? x - width / 2.0 : x;
     const double top = centredY ? y - height / 2.0 : y;
 
@@ -293,7 +295,7 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     if (resizing != nullptr || desktopScale.has_value() || usingScale)
     {
         if (usingScale && desktopScale.value_or(false))
-            SmartComponentXMLFail(Prefixed(name, "Can't use both 'using-scale' and 'using-desktop-scale'"), 2498);
+            SmartComponentXMLFail(Prefixed(name(), "Can't use both 'using-scale' and 'using-desktop-scale'"), 2498);
         if (usingScale)
             m_layoutMode = LayoutScaled;
         else if (desktopScale.value_or(false))
@@ -315,17 +317,18 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
         const std::string parentName = parent->getName().toStdString();
         if (left < 0)
             SmartComponentXMLFail(
-                "Position X is negative for component " + name + " (x=" + SmartComponentXMLFixed(left) + ")", 2519);
+                "Position X is negative for component " + name() + " (x=" + SmartComponentXMLFixed(left) + ")", 2519);
         if (top < 0)
             SmartComponentXMLFail(
-                "Position Y is negative for component " + name + " (y=" + SmartComponentXMLFixed(top) + ")", 2520);
+                "Position Y is negative for component " + name() + " (y=" + SmartComponentXMLFixed(top) + ")", 2520);
         if (left + width > pw)
-            SmartComponentXMLFail("Horizontal Bounds Failure: " + name + " (x:" + SmartComponentXMLFixed(left) + ",w:" +
-                                      SmartComponentXMLFixed(width) + ",right:" + SmartComponentXMLFixed(left + width) +
-                                      ") Parent : " + parentName + " (w:" + std::to_string(parent->getWidth()) + ")\n",
+            SmartComponentXMLFail("Horizontal Bounds Failure: " + name() + " (x:" + SmartComponentXMLFixed(left) +
+                                      ",w:" + SmartComponentXMLFixed(width) +
+                                      ",right:" + SmartComponentXMLFixed(left + width) + ") Parent : " + parentName +
+                                      " (w:" + std::to_string(parent->getWidth()) + ")\n",
                                   2525);
         if (top + height > ph)
-            SmartComponentXMLFail("Vertical Bounds Failure: " + name + " (y:" + SmartComponentXMLFixed(top) + ",h:" +
+            SmartComponentXMLFail("Vertical Bounds Failure: " + name() + " (y:" + SmartComponentXMLFixed(top) + ",h:" +
                                       SmartComponentXMLFixed(height) + ",bot:" + SmartComponentXMLFixed(top + height) +
                                       ") Parent : " + parentName + " (h:" + std::to_string(parent->getHeight()) + ")\n",
                                   2531);
@@ -339,14 +342,16 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
 void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
                                         SShared& context)
 {
-    const std::string name = getName().toStdString();
+    // Only the error messages need the name.
+    const auto name = [this] { return getName().toStdString(); };
     const XmlAttribute* excluded = Attr("excluded-region", node, style);
     if (excluded != nullptr)
     {
         std::vector<std::string> parts;
         SplitString(Expanded(*excluded, context), parts, ",", false);
         if (parts.size() != 4)
-            SmartComponentXMLFail("Excluded region must explicit x, y, w & h coordinates for component " + name, 2559);
+            SmartComponentXMLFail("Excluded region must explicit x, y, w & h coordinates for component " + name(),
+                                  2559);
         const auto& k = context.doubleConstants;
         const float cw = static_cast<float>(getWidth()), ch = static_cast<float>(getHeight());
         const float w = static_cast<float>(ArithmeticExpression::Evaluate(parts[2], k));
@@ -370,8 +375,9 @@ void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const 
     if (hoverImage == nullptr)
         hoverImage = Attr("bg-image-hover", node, style);
     if (hoverImage != nullptr && !SetImageAttribute("bg-image-hover", Expanded(*hoverImage, context), true))
-        SmartComponentXMLFail(
-            "Can't find background image hover " + std::string(ValueOf(*hoverImage)) + " for component " + name, 2598);
+        SmartComponentXMLFail("Can't find background image hover " + std::string(ValueOf(*hoverImage)) +
+                                  " for component " + name(),
+                              2598);
 
     m_backgroundImageCorners = ConstantBool("bg-image-corners", node, style, context).value_or(false);
     const float marginX =
@@ -387,7 +393,8 @@ void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const 
 void SmartComponent::ReadTooltipAndVisibility(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
                                               SShared& context)
 {
-    const std::string name = getName().toStdString();
+    // Only the error messages need the name.
+    const auto name = [this] { return getName().toStdString(); };
     const auto& k = context.doubleConstants;
     if (const XmlAttribute* disable = Attr("disable", node, style))
         setEnabled(!ReadExpandedBoolAttribute(disable, NameOf(node), k, context.stringConstants, context.dollarSyntax));
@@ -417,7 +424,7 @@ void SmartComponent::ReadTooltipAndVisibility(const rapidxml::xml_node<>& node, 
     if (StrictBool("clip-children", node, style).value_or(false))
     {
         if (Attr("excluded-region", node, style) != nullptr)
-            SmartComponentXMLFail(Prefixed(name, "excluded-region and clip-children are incompatible"), 2683);
+            SmartComponentXMLFail(Prefixed(name(), "excluded-region and clip-children are incompatible"), 2683);
         m_clipChildren = true;
         m_clipInsideBorders = StrictBool("clip-inside-borders", node, style).value_or(false);
     }
@@ -447,7 +454,8 @@ void SmartComponent::ReadTooltipAndVisibility(const rapidxml::xml_node<>& node, 
 void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
                                          SShared& context)
 {
-    const std::string name = getName().toStdString();
+    // Only the error messages need the name.
+    const auto name = [this] { return getName().toStdString(); };
     const auto& k = context.doubleConstants;
     const bool fitHeight = ConstantBool("fit-height-to-text", node, style, context).value_or(false);
     const bool fitWidth = ConstantBool("fit-width-to-text", node, style, context).value_or(false);
@@ -456,9 +464,9 @@ void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const
     if (fitHeight)
     {
         if (fitWidth)
-            SmartComponentXMLFail(Prefixed(name, "fit-height-to-text and fit-width-to-text are incompatible"), 2718);
+            SmartComponentXMLFail(Prefixed(name(), "fit-height-to-text and fit-width-to-text are incompatible"), 2718);
         if (text.GetEllipsize())
-            SmartComponentXMLFail(Prefixed(name, "fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""),
+            SmartComponentXMLFail(Prefixed(name(), "fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""),
                                   2719);
         SetFitHeightToText(true);
         if (multiLine)
@@ -470,7 +478,7 @@ void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const
     else if (fitWidth)
     {
         if (multiLine)
-            SmartComponentXMLFail(Prefixed(name, "fit-width-to-text and text-multiline are incompatible"), 2726);
+            SmartComponentXMLFail(Prefixed(name(), "fit-width-to-text and text-multiline are incompatible"), 2726);
         SetFitWidthToText(true);
         m_paddingForFitToText = GetIntAttribute("padding-for-fit-to-text", &node, style, 0, k, kMaxInt);
         FitWidthToText();
@@ -481,12 +489,12 @@ void SmartComponent::ReadTextFitAndPopup(const rapidxml::xml_node<>& node, const
         std::vector<std::string> parts;
         SplitString(Expanded(*popup, context), parts, ",", false);
         if (parts.size() != 2)
-            SmartComponentXMLFail("Poupup position must be defined as a string \"x,y\" for component " + name, 2739);
+            SmartComponentXMLFail("Poupup position must be defined as a string \"x,y\" for component " + name(), 2739);
         const std::optional<int> px = IsIntegerString(parts[0]) ? ParseInt(parts[0]) : std::nullopt;
         const std::optional<int> py = IsIntegerString(parts[1]) ? ParseInt(parts[1]) : std::nullopt;
         // A number beyond 32 bits is no usable position either.
         if (!px || !py)
-            SmartComponentXMLFail("x and y position for popup must be integers for component " + name, 2742);
+            SmartComponentXMLFail("x and y position for popup must be integers for component " + name(), 2742);
         m_popupAnchor = {*px, *py};
     }
 }

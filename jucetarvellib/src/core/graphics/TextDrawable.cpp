@@ -108,7 +108,10 @@ juce::Colour TextDrawable::GetColour() const
 }
 juce::Font TextDrawable::GetBaseFont() const
 {
-    return Inherited(this, &TextDrawable::m_font, juce::Font());
+    // The fallback is made only when no drawable of the chain has a font: making a font
+    // looks the default typeface up under a lock.
+    const juce::Font* found = FindInherited(this, &TextDrawable::m_font);
+    return found != nullptr ? *found : juce::Font();
 }
 float TextDrawable::GetFontSize() const
 {

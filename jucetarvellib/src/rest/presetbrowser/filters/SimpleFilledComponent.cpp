@@ -411,7 +411,9 @@ void SimpleFilledComponent::SetItemText(size_t index, const std::string& text)
     item.SetText(text);
     item.SetAccessibilityTexts(text + accessibilitySuffix, {}, {}, false);
     item.SetEditable(text == GetAddItemText());
-    item.SetIconText({});
+    // An item without icon text stays as it is (the refresh below repaints it anyway).
+    if (item.GetIcon().enabled || !item.GetIcon().text.empty())
+        item.SetIconText({});
     item.UpdateIconLayout();
     int32_t justification = GetCurrentDrawable().GetTextDrawable().GetJustification();
     if (justification == 0)

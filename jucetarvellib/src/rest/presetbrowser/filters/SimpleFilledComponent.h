@@ -214,6 +214,11 @@ protected:
     static std::string TextOf(const Button& button);
     int LayoutGrid(int columns);
     int LayoutFlow();
+    // The size the layout reads for an item before placing it: the item's own, or during a full
+    // layout pass the square every item starts the pass as.
+    juce::Rectangle<int> SizeBeforePlacing(const EditableButton& item) const;
+    // Gives the item its bounds of this pass.
+    void Place(size_t index, int x, int y, int w, int h);
     bool PagingActive() const;
     // Neither the add item nor the last element: an item that names something.
     bool IsNamedItem(const std::string& text) const;
@@ -228,6 +233,9 @@ protected:
 private:
     // The selected names while no item's text or state changed (every refresh asks).
     std::optional<std::vector<std::string>> m_selectionCache;
+    // During a full layout pass: the side of the square items start it as, and which items it placed.
+    std::optional<int> squareSide;
+    std::vector<bool> placedInPass;
 };
 
 } // namespace Tarvel::JuceTarvelLib

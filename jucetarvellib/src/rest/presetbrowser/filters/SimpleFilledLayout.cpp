@@ -53,14 +53,39 @@ void SimpleFilledComponent::UpdateChildrenLayout()
     if (!initialised || inLayout)
         return;
     renderScale = GetRenderScale();
+    // Every item starts the pass as a square of the item height. An item the pass places goes
+    // straight to its final bounds (a resize runs the button's own layout, so one is enough);
+    // the others are squared after the pass. An item with an icon is squared first, as its
+    // icon font may follow the width the layout then measures.
+    const int side = static_cast<int>(static_cast<float>(attributes.itemHeight) * renderScale);
     for (const auto& item : items)
-    {
-        const int height = static_cast<int>(static_cast<float>(attributes.itemHeight) * renderScale);
-        item->setSize(height, height);
-        item->UpdateIconLayout();
-    }
+        if (item->GetIcon().enabled)
+        {
+            item->setSize(side, side);
+            item->UpdateIconLayout();
+        }
+    squareSide = side;
+    placedInPass.assign(items.size(), false);
     UpdateLayout();
+    squareSide.reset();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!placedInPass[i])
+            items[i]->setSize(side, side);
     LayoutSeparators();
+}
+
+juce::Rectangle<int> SimpleFilledComponent::SizeBeforePlacing(const EditableButton& item) const
+{
+    if (squareSide)
+        return {*squareSide, *squareSide};
+    return {item.getWidth(), item.getHeight()};
+}
+
+void SimpleFilledComponent::Place(size_t index, int x, int y, int w, int h)
+{
+    items[index]->setBounds(x, y, w, h);
+    if (index < placedInPass.size())
+        placedInPass[index] = true;
 }
 
 void SimpleFilledComponent::UpdateLayout()
@@ -143,9 +168,9 @@ int SimpleFilledComponent::LayoutGrid(int n)
                 w = lastItemWidth;
             w = std::min(w, columnWidth);
         }
-        item.setBounds(static_cast<int>((columnWidth + gap) * static_cast<double>(column)),
-                       static_cast<int>(itemHeight * static_cast<float>(row) + static_cast<float>(row * gap)), w,
-                       static_cast<int>(itemHeight));
+        Place(i, static_cast<int>((columnWidth + gap) * static_cast<double>(column)),
+              static_cast<int>(itemHeight * static_cast<float>(row) + static_cast<float>(row * gap)), w,
+              static_cast<int>(itemHeight));
         OnItemLaidOut(i);
         ++placed;
     }
@@ -189,11 +214,12 @@ int SimpleFilledComponent::LayoutFlow()
         const IconAttributes& icon = item.GetIcon();
         if (icon.enabled && icon.w > 0.0f && !icon.verticalIcon && !icon.text.empty() && icon.font != nullptr)
             w += static_cast<int>(std::ceil(icon.font->getStringWidthFloat(icon.text))) + 18;
-        if (text == GetAddItemText() && item.getWidth() > w)
-            w = item.getWidth();
+        const juce::Rectangle<int> before = SizeBeforePlacing(item);
+        if (text == GetAddItemText() && before.getWidth() > w)
+            w = before.getWidth();
         if (!item.isVisible())
             continue;
-        w = std::max(w, 2 * item.getHeight());
+        w = std::max(w, 2 * before.getHeight());
         const bool lastElement = attributes.lastElement && i + 1 == shownCount;
         if (attributes.cross && !lastElement)
             w += static_cast<int>(30.0f * renderScale);
@@ -205,9 +231,10 @@ int SimpleFilledComponent::LayoutFlow()
             inRow = 0;
             x = 0;
         }
-        item.setBounds(x, static_cast<int>((itemHeight + gap) * static_cast<float>(rowIndex)), w, height);
-        item.GetCurrentDrawable().SetRoundedCornersSize(corner);
-        item.GetCurrentDrawable().GetBorder().SetThickness(border);
+        Place(i, x, static_cast<int>((itemHeight + gap) * static_cast<float>(rowIndex)), w, height);
+        TDrawable& placed = item.GetCurrentDrawable();
+        placed.SetRoundedCornersSize(corner);
+        placed.GetBorder().SetThickness(border);
         OnItemLaidOut(i);
         ++inRow;
         x += w + static_cast<int>(gap);
