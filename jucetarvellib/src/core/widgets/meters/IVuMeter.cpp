@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CException.h"
+#include "MessageThreadTimer.h"
 #include "XmlTools.h"
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
@@ -21,8 +22,10 @@ using namespace DeclarativeUI;
 namespace
 {
 
-// The shared 40 ms clock and the meters on it, in the order they joined.
-class MeterClock : public juce::Timer
+// The shared 40 ms clock and the meters on it, in the order they joined. It ticks on the
+// message loop's own timer: with the meters moving it runs 25 times a second, and a JUCE timer
+// would wake JUCE's timer thread twice for each tick besides.
+class MeterClock
 {
 public:
     static MeterClock& Instance()
@@ -34,8 +37,8 @@ public:
     void Join(IVuMeter* meter)
     {
         meters.push_back(meter);
-        if (!isTimerRunning())
-            startTimer(kMeterTickMs);
+        if (!timer.IsRunning())
+            timer.Start(kMeterTickMs);
     }
 
     // A meter that leaves during a tick keeps its place until the tick ends.
@@ -49,14 +52,14 @@ public:
         else
             meters.erase(at);
         if (!ticking && meters.empty())
-            stopTimer();
+            timer.Stop();
     }
 
     // Ticks again after a rest: a meter on the clock has something to step.
     void Wake()
     {
-        if (!ticking && !meters.empty() && !isTimerRunning())
-            startTimer(kMeterTickMs);
+        if (!ticking && !meters.empty() && !timer.IsRunning())
+            timer.Start(kMeterTickMs);
     }
 
     // One step of every meter on the clock. The clock rests once every meter does, until a
@@ -85,9 +88,9 @@ public:
         ticking = false;
         meters.erase(std::remove(meters.begin(), meters.end(), nullptr), meters.end());
         if (meters.empty() || !moving)
-            stopTimer();
-        else if (!isTimerRunning())
-            startTimer(kMeterTickMs);
+            timer.Stop();
+        else if (!timer.IsRunning())
+            timer.Start(kMeterTickMs);
     }
 
     // Whether the window of peer is minimised. Each answer is a round trip to the X server,
@@ -110,9 +113,9 @@ public:
         return minimised.back().answer;
     }
 
-private:
-    void timerCallback() override { Tick(); }
+    bool IsRunning() const { return timer.IsRunning(); }
 
+private:
     std::vector<IVuMeter*> meters;
     struct MinimisedAnswer
     {
@@ -123,6 +126,7 @@ private:
     static constexpr uint32_t kMinimisedKeptMs = 250;
     std::vector<MinimisedAnswer> minimised;
     bool ticking = false;
+    MessageThreadTimer timer{[this] { Tick(); }};
 };
 
 } // namespace
@@ -147,7 +151,7 @@ void IVuMeter::TickClock()
 
 bool IVuMeter::ClockRuns()
 {
-    return MeterClock::Instance().isTimerRunning();
+    return MeterClock::Instance().IsRunning();
 }
 
 bool IVuMeter::ShownForRepaint() const
