@@ -70,14 +70,13 @@ TEST(PresetIntegrationChecks, OnlyTheInstrumentsOwnRulesAct)
     EXPECT_TRUE(templ.warnings.IsEmpty());
 }
 
-TEST(PresetIntegrationChecks, StringEnsembleReadsCreateAndRepairsSetVolumes)
+TEST(PresetIntegrationChecks, StringEnsembleRepairsSetVolumes)
 {
     PresetIntegrationChecksFindings run;
     PresetData preset = PresetIntegrationChecksPreset(12);
     run.Check(preset);
     EXPECT_TRUE(run.warnings.IsEmpty());
-    EXPECT_EQ(preset.mParameters.at("Bass Volume"), 0.0f);
-    EXPECT_EQ(preset.mParameters.at("Upper Volume"), 0.0f);
+    EXPECT_TRUE(preset.mParameters.empty());
 
     PresetData active = PresetIntegrationChecksPreset(12);
     active.mParameters["Cello"] = 1.0f;
@@ -89,6 +88,36 @@ TEST(PresetIntegrationChecks, StringEnsembleReadsCreateAndRepairsSetVolumes)
     EXPECT_EQ(active.mParameters.at("Cello"), 0.0f);
     EXPECT_EQ(active.mParameters.at("Upper Volume"), 0.5f);
     EXPECT_EQ(active.mParameters.at("Horn"), 0.0f);
+}
+
+// A rule that only reads leaves the preset as it is, and the findings keep it as found: a
+// missing parameter reads as 0 but is not added (a fix saves the finding's copy to the file).
+TEST(PresetIntegrationChecks, ReadingRulesLeaveThePresetAsFound)
+{
+    const struct
+    {
+        uint32_t instrument;
+        bool reports;
+    } cases[] = {{3, true}, {5, true}, {6, true}, {7, true}, {12, false}, {14, false}, {51, true}};
+    for (const auto& c : cases)
+    {
+        PresetIntegrationChecksFindings run;
+        PresetData preset = PresetIntegrationChecksPreset(c.instrument);
+        preset.mParameters["VST3_CtrlModWheel"] = 0.25f;
+        const auto original = preset.mParameters;
+        run.Check(preset);
+        EXPECT_FALSE(run.modified) << c.instrument;
+        EXPECT_EQ(preset.mParameters, original) << c.instrument;
+        size_t findings = 0;
+        for (const PresetValidationReport* report : {&run.errors, &run.warnings})
+            for (const auto& [code, entries] : report->entries)
+                for (const auto& entry : entries)
+                {
+                    EXPECT_EQ(entry.preset->mParameters, original) << c.instrument << " " << entry.text;
+                    ++findings;
+                }
+        EXPECT_EQ(findings > 0, c.reports) << c.instrument;
+    }
 }
 
 TEST(PresetIntegrationChecks, ComboOrganSlots)

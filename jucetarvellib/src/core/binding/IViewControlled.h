@@ -207,8 +207,12 @@ private:
     std::unique_ptr<OwnSignals> m_signals;
     int32_t m_currentIndex = -1;
     std::vector<ParamEntry> m_entries;
+    // Up to this many entries, a look-up reads each entry and needs no index.
+    static constexpr size_t kEntriesWithoutIndex = 8;
     // (id, index of the first entry with that id), sorted by id; rebuilt after the ids changed.
     mutable std::vector<std::pair<int32_t, uint32_t>> m_index;
+    // The last id the index found and its entry ({-1, 0} for none), forgotten with the index.
+    mutable std::pair<int32_t, uint32_t> m_lastFound{-1, 0};
     mutable bool m_indexDirty = true;
     uint32_t m_bindingGeneration = 0;
     std::unique_ptr<IParameterController> m_macroController;

@@ -150,22 +150,43 @@ const IViewControlled::ParamEntry* IViewControlled::FindEntry(int32_t id) const
     // Empty entries carry -1 too: they are no parameter to find.
     if (id == -1)
         return nullptr;
+    // A few entries are found faster by looking at each than through an index.
+    if (m_entries.size() <= kEntriesWithoutIndex)
+    {
+        for (const ParamEntry& entry : m_entries)
+            if (entry.paramId == id)
+                return &entry;
+        return nullptr;
+    }
     if (m_indexDirty)
     {
         m_index.clear();
         m_index.reserve(m_entries.size());
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_index.emplace_back(m_entries[i].paramId, static_cast<uint32_t>(i));
-        // Stable, so that the first entry of an id bound twice comes first.
-        std::stable_sort(m_index.begin(), m_index.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // By id, then by entry: the first entry of an id bound twice comes first.
+        std::sort(m_index.begin(), m_index.end());
         m_indexDirty = false;
+        m_lastFound = {-1, 0};
     }
-    const auto found = std::lower_bound(m_index.begin(), m_index.end(), id,
-                                        [](const auto& item, int32_t value) { return item.first < value; });
-    if (found == m_index.end() || found->first != id)
+    // A widget usually asks for one id several times in a row (write, then read its text).
+    if (id == m_lastFound.first)
+        return &m_entries[m_lastFound.second];
+    // Lower bound without branches on the comparisons: ids come in no order the predictor knows.
+    const std::pair<int32_t, uint32_t>* base = m_index.data();
+    size_t length = m_index.size();
+    while (length > 1)
+    {
+        const size_t half = length / 2;
+        base = base[half - 1].first < id ? base + half : base;
+        length -= half;
+    }
+    if (base->first < id)
+        ++base;
+    if (base == m_index.data() + m_index.size() || base->first != id)
         return nullptr;
-    return &m_entries[found->second];
+    m_lastFound = *base;
+    return &m_entries[base->second];
 }
 
 int32_t IViewControlled::GetParamIdxFromId(int32_t id) const

@@ -30,7 +30,15 @@ std::string InstrumentTableName(const PresetData& preset)
     return product != nullptr ? std::string(product->name) : std::string();
 }
 
-// Reading creates the parameter with 0, as the rules expect of a preset that lacks it.
+// A parameter the preset lacks reads as 0, as the rules expect; reading leaves the preset as it
+// is (a finding keeps the preset as found, and a fix saves that copy back to its file).
+float Value(const PresetData& preset, const std::string& name)
+{
+    const auto found = preset.mParameters.find(name);
+    return found == preset.mParameters.end() ? 0.0f : found->second;
+}
+
+// For a repair: the parameter to write, added when the preset lacks it.
 float& Param(PresetData& preset, const std::string& name)
 {
     return preset.mParameters[name];
@@ -52,9 +60,9 @@ bool IsTemplate(const PresetData& preset)
     return preset.mId.mType == "Template";
 }
 
-void ModWheelRule(PresetValidationReport& warnings, PresetData& preset)
+void ModWheelRule(PresetValidationReport& warnings, const PresetData& preset)
 {
-    const float value = Param(preset, "VST3_CtrlModWheel");
+    const float value = Value(preset, "VST3_CtrlModWheel");
     if (value != 0.0f)
         ReportGuideline(warnings, preset, "Mod Wheel activated " + CheckHelpers::Fixed6(value));
 }
@@ -86,23 +94,23 @@ const std::pair<std::string_view, float>* OrganEffectOf(float value)
     return nullptr;
 }
 
-bool IsOrganSlotActive(PresetValidationReport& warnings, PresetData& preset, int slot)
+bool IsOrganSlotActive(PresetValidationReport& warnings, const PresetData& preset, int slot)
 {
-    const auto* effect = OrganEffectOf(Param(preset, OrganSlot(slot)));
+    const auto* effect = OrganEffectOf(Value(preset, OrganSlot(slot)));
     if (effect == nullptr)
     {
         warnings.Add(40, "[Brezzo] " + preset.mId.mName, preset);
         return false;
     }
-    return Param(preset, std::string(effect->first)) > 0.0f;
+    return Value(preset, std::string(effect->first)) > 0.0f;
 }
 
-std::vector<std::string_view> ActiveOrganEffects(PresetData& preset)
+std::vector<std::string_view> ActiveOrganEffects(const PresetData& preset)
 {
     std::vector<std::string_view> active;
     for (int slot = 1; slot <= 5; ++slot)
-        if (const auto* effect = OrganEffectOf(Param(preset, OrganSlot(slot))))
-            if (Param(preset, std::string(effect->first)) > 0.0f)
+        if (const auto* effect = OrganEffectOf(Value(preset, OrganSlot(slot))))
+            if (Value(preset, std::string(effect->first)) > 0.0f)
                 active.push_back(effect->first);
     return active;
 }
@@ -148,19 +156,19 @@ bool IsLfoSource(float value)
     return false;
 }
 
-bool IsEnvelopeInUse(PresetData& preset, int envelope)
+bool IsEnvelopeInUse(const PresetData& preset, int envelope)
 {
     const float source = EnvelopeSource(envelope);
     for (int slot = 1; slot <= kModSlots; ++slot)
-        if (Param(preset, ModSlot(slot, "_src")) == source)
+        if (Value(preset, ModSlot(slot, "_src")) == source)
             return true;
-    if (Param(preset, "Voice1_Lag_In") == source)
+    if (Value(preset, "Voice1_Lag_In") == source)
         return true;
     for (int k = 1; k <= 2; ++k)
-        if (Param(preset, "Voice1_Track" + Num(k) + "_Input") == source)
+        if (Value(preset, "Voice1_Track" + Num(k) + "_Input") == source)
             return true;
     for (int k = 1; k <= 4; ++k)
-        if (Param(preset, "Voice1_LFO" + Num(k) + "_Input") == source)
+        if (Value(preset, "Voice1_LFO" + Num(k) + "_Input") == source)
             return true;
     return false;
 }
@@ -241,8 +249,8 @@ void CheckStringEnsemblePreset(PresetValidationReport& warnings, PresetData& pre
 {
     if (preset.mId.mInstrumentIdx != 12)
         return;
-    const bool bassActive = Param(preset, "Contrabass") > 0.0f || Param(preset, "Cello") > 0.0f;
-    if (Param(preset, "Bass Volume") == 0.0f && bassActive)
+    const bool bassActive = Value(preset, "Contrabass") > 0.0f || Value(preset, "Cello") > 0.0f;
+    if (Value(preset, "Bass Volume") == 0.0f && bassActive)
     {
         ReportGuideline(warnings, preset,
                         "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and set "
@@ -254,12 +262,12 @@ void CheckStringEnsemblePreset(PresetValidationReport& warnings, PresetData& pre
     }
     bool upperActive = false;
     for (const char* name : {"Violin", "Viola", "Trumpet", "Humana", "Horn"})
-        if (Param(preset, name) > 0.0f)
+        if (Value(preset, name) > 0.0f)
         {
             upperActive = true;
             break;
         }
-    if (Param(preset, "Upper Volume") == 0.0f && upperActive)
+    if (Value(preset, "Upper Volume") == 0.0f && upperActive)
     {
         ReportGuideline(warnings, preset,
                         "Some Upper instrument active but Upper Volume is 0 => disable Violin, Viola, Trumpet, Horn "
@@ -284,8 +292,8 @@ void CheckMonoSynthPreset(PresetValidationReport& warnings, PresetData& preset, 
     int freeSlot = 0;
     for (int slot = 1; slot <= 8; ++slot)
     {
-        const float input = Param(preset, name(slot, "_INPUT"));
-        if (input == lfoInput && Param(preset, name(slot, "_OUTPUT")) == cutoffOutput)
+        const float input = Value(preset, name(slot, "_INPUT"));
+        if (input == lfoInput && Value(preset, name(slot, "_OUTPUT")) == cutoffOutput)
             lfoOnCutoff = true;
         if (input == freeInput)
             freeSlot = slot;
@@ -305,7 +313,7 @@ void CheckMonoSynthPreset(PresetValidationReport& warnings, PresetData& preset, 
             modified = true;
         }
     }
-    if (Param(preset, "TRAPPE_MODUL") == 0.0f)
+    if (Value(preset, "TRAPPE_MODUL") == 0.0f)
         ReportGuideline(warnings, preset, "Modulation Matrix OFF");
     ModWheelRule(warnings, preset);
 }
@@ -315,13 +323,13 @@ void CheckExpanderSynthPreset(PresetValidationReport& errors, PresetValidationRe
 {
     if (preset.mId.mInstrumentIdx != 8 || IsTemplate(preset))
         return;
-    auto source = [&preset](int k) -> float& { return Param(preset, "Modulation " + Num(k) + " Source"); };
-    bool routed = Param(preset, "VCF Modulation Source") != 0.0f;
+    auto source = [](int k) { return "Modulation " + Num(k) + " Source"; };
+    bool routed = Value(preset, "VCF Modulation Source") != 0.0f;
     for (const char* vco : {"VCO1", "VCO2"})
-        routed = routed || (Param(preset, std::string(vco) + " Modulation Source") != 0.0f &&
-                            Param(preset, std::string(vco) + " Mix") != 0.5f);
+        routed = routed || (Value(preset, std::string(vco) + " Modulation Source") != 0.0f &&
+                            Value(preset, std::string(vco) + " Mix") != 0.5f);
     for (int k = 1; k <= 8 && !routed; ++k)
-        routed = source(k) == 0.875f || source(k) == 1.0f;
+        routed = Value(preset, source(k)) == 0.875f || Value(preset, source(k)) == 1.0f;
     if (routed)
         return;
     ReportGuideline(warnings, preset, "LFO not connected on modulation matrix / filter / vco1 / vco2");
@@ -329,9 +337,9 @@ void CheckExpanderSynthPreset(PresetValidationReport& errors, PresetValidationRe
     if (modified)
         return;
     for (int k = 1; k <= 8; ++k)
-        if (source(k) == 0.0f)
+        if (Value(preset, source(k)) == 0.0f)
         {
-            source(k) = 0.875f;
+            Param(preset, source(k)) = 0.875f;
             Param(preset, "Modulation " + Num(k) + " Amount") = 0.5f;
             Param(preset, "Modulation " + Num(k) + " Destination") = 0.30769232f;
             LogModified("Vostra", preset);
@@ -345,7 +353,7 @@ void CheckHybridPolySynthPreset(PresetValidationReport& warnings, PresetData& pr
 {
     if (preset.mId.mInstrumentIdx != 6 || IsTemplate(preset))
         return;
-    if (Param(preset, "SYNTH_MODE") != 0.0f && Param(preset, "MATRIX_LINE_1") == 0.0f)
+    if (Value(preset, "SYNTH_MODE") != 0.0f && Value(preset, "MATRIX_LINE_1") == 0.0f)
     {
         ReportGuideline(warnings, preset, "LFO not connected");
         Param(preset, "MATRIX_LINE_1") = 64.0f;
@@ -360,9 +368,9 @@ void CheckLayeredPolySynthPreset(PresetValidationReport& warnings, PresetData& p
 {
     if (preset.mId.mInstrumentIdx != 4)
         return;
-    if (Param(preset, "SUSTAIN_TIME") != 0.0f && Param(preset, "PEDALE_SUSTAIN_ON") == 0.0f)
+    if (Value(preset, "SUSTAIN_TIME") != 0.0f && Value(preset, "PEDALE_SUSTAIN_ON") == 0.0f)
         ReportGuideline(warnings, preset, "Sustain Time defined but Pedal not activated");
-    if (Param(preset, "SUSTAIN_TIME") == 0.0f)
+    if (Value(preset, "SUSTAIN_TIME") == 0.0f)
     {
         ReportGuideline(warnings, preset, "Sustain Time = 0, No Sustain Effect");
         LogModified("Quessa", preset);
@@ -370,22 +378,22 @@ void CheckLayeredPolySynthPreset(PresetValidationReport& warnings, PresetData& p
         Param(preset, "PEDALE_SUSTAIN_ON") = 1.0f;
         modified = true;
     }
-    if (Param(preset, "ON_CHORUS") == 0.0f && Param(preset, "TYPE_CHORUS") == 0.0f &&
-        Param(preset, "DEPTH_CHORUS") == 0.0f)
+    if (Value(preset, "ON_CHORUS") == 0.0f && Value(preset, "TYPE_CHORUS") == 0.0f &&
+        Value(preset, "DEPTH_CHORUS") == 0.0f)
         ReportGuideline(warnings, preset,
                         "Chorus Off / Tremolo Off / Depth = 0. Set the depth to a value > 0 to improve efficiency "
                         "into Sorvanel");
     ModWheelRule(warnings, preset);
 }
 
-void CheckSemiModularPreset(PresetValidationReport& warnings, PresetData& preset)
+void CheckSemiModularPreset(PresetValidationReport& warnings, const PresetData& preset)
 {
     if (preset.mId.mInstrumentIdx != 5)
         return;
     bool empty = true;
     for (const char* name :
          {"AMOUNT_FM3_OSC1", "AMOUNT_FM3_OSC2", "AMOUNT_FM3_OSC3", "AMOUNT_FM2_FILTER", "AMOUNT_AM_EXP_VCA"})
-        if (Param(preset, name) != 0.0f)
+        if (Value(preset, name) != 0.0f)
         {
             empty = false;
             break;
@@ -400,8 +408,8 @@ void CheckModMatrixPolySynthPreset(PresetValidationReport& errors, PresetValidat
 {
     if (preset.mId.mInstrumentIdx != 13)
         return;
-    auto source = [&preset](int slot) -> float& { return Param(preset, ModSlot(slot, "_src")); };
-    auto destination = [&preset](int slot) -> float& { return Param(preset, ModSlot(slot, "_dest")); };
+    auto source = [&preset](int slot) { return Value(preset, ModSlot(slot, "_src")); };
+    auto destination = [&preset](int slot) { return Value(preset, ModSlot(slot, "_dest")); };
 
     bool envelopeOnFilter = false;
     for (int slot = 1; slot <= kModSlots && !envelopeOnFilter; ++slot)
@@ -426,8 +434,8 @@ void CheckModMatrixPolySynthPreset(PresetValidationReport& errors, PresetValidat
         {
             GUIDELINE_LOG("[Lunder] " << preset.mId.mName << " (failed). Assign unused Env " << unusedEnvelope
                                       << " to Filter Freq on modulation slot " << freeSlot);
-            source(freeSlot) = EnvelopeSource(unusedEnvelope);
-            destination(freeSlot) = kFilterFrequency;
+            Param(preset, ModSlot(freeSlot, "_src")) = EnvelopeSource(unusedEnvelope);
+            Param(preset, ModSlot(freeSlot, "_dest")) = kFilterFrequency;
             Param(preset, ModSlot(freeSlot, "_amount")) = 0.5f;
             const std::string envelope = "Voice1_Env" + Num(unusedEnvelope);
             Param(preset, envelope + "_Delay") = 0.0f;
@@ -502,7 +510,7 @@ void CheckZirazPreset(PresetValidationReport& warnings, PresetData& preset, bool
     for (const char* shelf : {"Low", "High"})
     {
         const std::string name = std::string("Equalizer ") + shelf + " Shelf";
-        if (Param(preset, name + " Active") == 0.0f)
+        if (Value(preset, name + " Active") == 0.0f)
         {
             ReportGuideline(warnings, preset, name + " Not Active");
             Param(preset, name + " Active") = 1.0f;
@@ -513,8 +521,8 @@ void CheckZirazPreset(PresetValidationReport& warnings, PresetData& preset, bool
     for (int band = 1; band <= 3; ++band)
     {
         const std::string name = "Equalizer Band " + Num(band);
-        const bool inUse = Param(preset, name + " Gain") != 0.5f && Param(preset, name + " Active") != 0.0f;
-        if (!inUse && Param(preset, name + " Q") != 0.1f)
+        const bool inUse = Value(preset, name + " Gain") != 0.5f && Value(preset, name + " Active") != 0.0f;
+        if (!inUse && Value(preset, name + " Q") != 0.1f)
         {
             ReportGuideline(warnings, preset, "Bad " + name + " Q default value -> set to 0.1f");
             Param(preset, name + " Q") = 0.1f;
@@ -547,27 +555,28 @@ void CheckSorvanelMultiPreset(PresetValidationReport& warnings, const PresetData
             ReportGuideline(warnings, preset, std::string(": ") + name + " is OFF");
 }
 
-void CheckUnisonPolySynthPreset(PresetValidationReport& errors, PresetValidationReport& warnings, PresetData& preset)
+void CheckUnisonPolySynthPreset(PresetValidationReport& errors, PresetValidationReport& warnings,
+                                const PresetData& preset)
 {
     if (preset.mId.mInstrumentIdx != 51 || preset.mId.mName == "Default")
         return;
     bool modWheel = false;
     for (int i = 5; i <= 10 && !modWheel; ++i)
-        modWheel = Param(preset, "ModMatrixAmount_Src8_Dest" + Num(i)) != 0.5f &&
-                   Param(preset, "ModMatrixDest" + Num(i)) != 0.0f;
+        modWheel = Value(preset, "ModMatrixAmount_Src8_Dest" + Num(i)) != 0.5f &&
+                   Value(preset, "ModMatrixDest" + Num(i)) != 0.0f;
     if (!modWheel)
         ReportGuidelineFailure(errors, preset, ": Modwheel is not assigned");
     for (int slot = 1; slot <= 2; ++slot)
     {
         const std::string fx = "FX" + Num(slot);
-        if (Param(preset, fx + "_ModuleType") == 0.0f)
+        if (Value(preset, fx + "_ModuleType") == 0.0f)
             ReportGuidelineFailure(errors, preset, ": No FX is selected on slot " + Num(slot));
-        if (Param(preset, fx + "_Bypass") == 0.0f)
+        if (Value(preset, fx + "_Bypass") == 0.0f)
             ReportGuidelineFailure(errors, preset, ": FX " + Num(slot) + " is bypassed");
     }
-    const int unison = CheckHelpers::ScaledIndex(8.0f, Param(preset, "UnisonNb"), 7) + 1;
-    const int polyphony = CheckHelpers::ScaledIndex(10.0f, Param(preset, "Polyphony"), 9) + 1;
-    const bool unisonOn = Param(preset, "UnisonOn") > 0.5f;
+    const int unison = CheckHelpers::ScaledIndex(8.0f, Value(preset, "UnisonNb"), 7) + 1;
+    const int polyphony = CheckHelpers::ScaledIndex(10.0f, Value(preset, "Polyphony"), 9) + 1;
+    const bool unisonOn = Value(preset, "UnisonOn") > 0.5f;
     if (polyphony > 8)
         return;
     if (polyphony < unison)

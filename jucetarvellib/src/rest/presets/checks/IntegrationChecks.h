@@ -2,8 +2,8 @@
 
 // Guideline rules for presets meant to be played inside the multi-instrument player, one check
 // per instrument. Where a rule knows the fix it changes the preset in memory and sets
-// modified; nothing is saved here. Reading a float parameter creates it with 0 unless a rule
-// only looks it up. Run on the sound-design tools' worker, one preset at a time.
+// modified; nothing is saved here. A float parameter the preset lacks reads as 0; only a
+// repair adds one. Run on the sound-design tools' worker, one preset at a time.
 
 #include <string>
 
@@ -25,7 +25,7 @@ void CheckExpanderSynthPreset(PresetValidationReport& errors, PresetValidationRe
                               bool& modified);
 void CheckHybridPolySynthPreset(PresetValidationReport& warnings, PresetData& preset, bool& modified);
 void CheckLayeredPolySynthPreset(PresetValidationReport& warnings, PresetData& preset, bool& modified);
-void CheckSemiModularPreset(PresetValidationReport& warnings, PresetData& preset);
+void CheckSemiModularPreset(PresetValidationReport& warnings, const PresetData& preset);
 void CheckModMatrixPolySynthPreset(PresetValidationReport& errors, PresetValidationReport& warnings, PresetData& preset,
                                    bool& modified);
 void CheckSamplingWorkstationPreset(PresetValidationReport& warnings, const PresetData& preset);
@@ -34,7 +34,8 @@ void CheckZirazPreset(PresetValidationReport& warnings, PresetData& preset, bool
 void CheckSorvanelMultiPreset(PresetValidationReport& warnings, const PresetData& preset);
 void CheckWavetableSynthPreset(PresetValidationReport& errors, PresetValidationReport& warnings,
                                const PresetData& preset);
-void CheckUnisonPolySynthPreset(PresetValidationReport& errors, PresetValidationReport& warnings, PresetData& preset);
+void CheckUnisonPolySynthPreset(PresetValidationReport& errors, PresetValidationReport& warnings,
+                                const PresetData& preset);
 
 // "[<instrument>] <preset> - <text>." as a guideline finding (code 16), also logged.
 void ReportGuideline(PresetValidationReport& report, const PresetData& preset, const std::string& text);

@@ -298,33 +298,43 @@ void FeedbackTracer::AddSamples(const float* samples, size_t count)
     else
         history.push_back({0.0f, samples[0]});
 
-    // The last vertex is kept by address (a deque keeps its elements in place on push_back):
-    // this loop runs for every sample of every block.
+    // This loop runs for every sample of every block: the last vertex is kept in registers and
+    // written back when the next one starts (a deque keeps its elements in place on push_back),
+    // and the slope's tolerance is worked out once per vertex.
     HistoryVertex* last = &history.back();
     bool several = history.size() > 1;
-    float anchor = last->value;
+    float length = last->length;
+    float value = last->value;
+    float anchor = value;
     float run = 1.0f;
+    float tolerance = std::abs(slope) * SlopeTolerance + SlopeFloor;
     for (size_t i = 0; i < count; ++i)
     {
         const float h = samples[i];
         const float candidate = (h - anchor) / run;
-        if (several && last->length < MaxSegmentLength &&
-            std::abs(slope - candidate) <= std::abs(slope) * SlopeTolerance + SlopeFloor)
+        if (several && length < MaxSegmentLength && std::abs(slope - candidate) <= tolerance)
         {
-            last->length += 1.0f;
-            last->value = h;
+            length += 1.0f;
+            value = h;
             run += 1.0f;
         }
         else
         {
+            last->length = length;
+            last->value = value;
             history.push_back({1.0f, h});
             last = &history.back();
             several = true;
+            length = 1.0f;
+            value = h;
             slope = candidate;
+            tolerance = std::abs(slope) * SlopeTolerance + SlopeFloor;
             anchor = h;
             run = 1.0f;
         }
     }
+    last->length = length;
+    last->value = value;
 
     const float firstValue = history.front().value;
     const bool flat = sampleCount == historySize && history.size() <= historySize / 8 + 2 &&

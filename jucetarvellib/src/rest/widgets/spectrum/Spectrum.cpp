@@ -526,14 +526,19 @@ void ReduceBinsToColumns(const float* mag, size_t bins, float binWidth, const fl
         const float fraction = std::min(b - static_cast<float>(k), 1.0f);
         return mag[k] + (mag[k + 1] - mag[k]) * fraction;
     };
+    // Column c ends at the edge where column c + 1 starts: each edge is interpolated once.
+    size_t kLow = 0;
+    float low = interpolate(edges[0], kLow);
     for (size_t c = 0; c < columns; ++c)
     {
-        size_t kLow = 0;
         size_t kHigh = 0;
-        float v = std::max(interpolate(edges[c], kLow), interpolate(edges[c + 1], kHigh));
+        const float high = interpolate(edges[c + 1], kHigh);
+        float v = std::max(low, high);
         for (size_t k = kLow + 1; k <= kHigh; ++k)
             v = std::max(v, mag[k]);
         peaks[c] = v;
+        kLow = kHigh;
+        low = high;
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -82,7 +86,21 @@ void SpectrumFFT::Magnitudes(const float* input, float* magnitudes)
         return;
     Transform(input);
     const size_t bins = m_length / 2 + 1;
-    for (size_t k = 0; k < bins; ++k)
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four bins at a time: the compiler leaves std::sqrt scalar (it may set errno), while the
+    // square root instruction gives the same correctly rounded result for four at once.
+    const float* parts = reinterpret_cast<const float*>(m_output);
+    for (; k + 4 <= bins; k += 4)
+    {
+        const __m128 low = _mm_loadu_ps(parts + 2 * k);      // re0 im0 re1 im1
+        const __m128 high = _mm_loadu_ps(parts + 2 * k + 4); // re2 im2 re3 im3
+        const __m128 re = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(magnitudes + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+    }
+#endif
+    for (; k < bins; ++k)
     {
         const float re = m_output[k].real();
         const float im = m_output[k].imag();
