@@ -54,7 +54,18 @@ struct TextBox::OwnSignals
 
 GlobalMouseHandler::~GlobalMouseHandler()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    SetRegistered(false);
+}
+
+void GlobalMouseHandler::SetRegistered(bool on)
+{
+    if (on == m_registered)
+        return;
+    m_registered = on;
+    if (on)
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
 }
 
 void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
@@ -85,7 +96,6 @@ TextBox::TextBox(const std::string& name, const TextBoxAttribute& settings)
     , m_signals(std::make_unique<OwnSignals>())
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::Desktop::getInstance().addGlobalMouseListener(&m_globalMouseHandler);
     m_backgroundColour = GetBackground().GetColour();
     ApplyEditable(settings.editable);
 
@@ -144,7 +154,7 @@ TextBox::TextBox(const std::string& name, const TextBoxAttribute& settings)
 
 TextBox::~TextBox()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(&m_globalMouseHandler);
+    m_globalMouseHandler.SetRegistered(false);
     m_globalMouseHandler.Forget();
     m_editor.removeListener(this);
 }
@@ -315,6 +325,7 @@ std::string TextBox::FilterInputText(const std::string& text, TextBoxDataType ty
 void TextBox::SetEditMode(bool editing)
 {
     m_currentlyEditing = editing;
+    FollowMouseReleases();
     ApplyEditColours(editing);
     if (m_hideEditorIfNotFocused)
     {
@@ -346,12 +357,18 @@ void TextBox::ApplyEditColours(bool editing)
     repaint();
 }
 
+void TextBox::FollowMouseReleases()
+{
+    m_globalMouseHandler.SetRegistered(m_currentlyEditing || EditorHasFocus());
+}
+
 void TextBox::GiveEditorFocus()
 {
     const bool wanted = m_editor.getWantsKeyboardFocus();
     m_editor.setWantsKeyboardFocus(true);
     m_editor.grabKeyboardFocus();
     m_editor.setWantsKeyboardFocus(wanted);
+    FollowMouseReleases();
 }
 
 void TextBox::StartEditing()
@@ -464,6 +481,7 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
     if (self == nullptr || !IsEditable())
         return;
     m_currentlyEditing = true;
+    FollowMouseReleases();
     ApplyEditColours(true);
     if (m_hideEditorIfNotFocused)
     {
@@ -497,6 +515,7 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
 
 void TextBox::focusGained(FocusChangeType cause)
 {
+    FollowMouseReleases();
     if (m_editOnFocusGain)
     {
         if (m_hideEditorIfNotFocused && isVisible() && EditorHasFocus())
@@ -505,6 +524,7 @@ void TextBox::focusGained(FocusChangeType cause)
             return;
         }
         m_currentlyEditing = true;
+        FollowMouseReleases();
         EmitIfCreated(m_signals->currentlyEditing, 1);
         m_editor.setVisible(true);
         SetTextDisplay(false);
@@ -513,8 +533,16 @@ void TextBox::focusGained(FocusChangeType cause)
     SmartComponent::focusGained(cause);
 }
 
+void TextBox::focusLost(FocusChangeType cause)
+{
+    // The focus may have gone to the editor, without a change of the box's focused subtree.
+    FollowMouseReleases();
+    SmartComponent::focusLost(cause);
+}
+
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
+    FollowMouseReleases();
     if (IsEditable() && EditorHasFocus())
     {
         ApplyEditColours(true);
@@ -682,6 +710,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
     if (focused != this && focused != &m_editor)
     {
         m_currentlyEditing = false;
+        FollowMouseReleases();
         EmitIfCreated(m_signals->currentlyEditing, 0);
         if (self == nullptr)
             return;

@@ -40,9 +40,13 @@ public:
 
     void mouseUp(const juce::MouseEvent& e) override;
     void Forget() { m_box = nullptr; }
+    // Registers the handler with the desktop (on) or takes it off; a no-op when already so.
+    void SetRegistered(bool on);
+    bool IsRegistered() const { return m_registered; }
 
 private:
     TextBox* m_box;
+    bool m_registered = false;
 };
 
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
@@ -79,6 +83,7 @@ public:
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void enablementChanged() override;
     void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -121,6 +126,9 @@ public:
     const Editor& GetEditor() const { return m_editor; }
     TextBoxDataType GetDataType() const { return m_dataType; }
     bool IsCurrentlyEditing() const { return m_currentlyEditing; }
+    // Whether the desktop reports mouse releases to the box (only while it edits or its editor
+    // has the focus: the only times a release elsewhere has anything to end).
+    bool IsFollowingMouseReleases() const { return m_globalMouseHandler.IsRegistered(); }
     bool IsEllipsised() const { return m_ellipsised; }
     const std::string& GetFullText() const { return m_fullText; }
     const std::string& GetEmptyText() const { return m_emptyText; }
@@ -161,6 +169,10 @@ private:
     void ApplyEditable(bool editable);
     void ApplyForceEmptyText();
     void GiveEditorFocus();
+    // Registers the release handler with the desktop while the box edits or its editor has the
+    // focus, and takes it off otherwise: every registration and removal makes JUCE ask the
+    // display server where the pointer is, which a list of boxes built at once would pay per box.
+    void FollowMouseReleases();
 
     TextBoxDataType m_dataType;
     Editor m_editor;
