@@ -82,10 +82,12 @@ SourceEditorAttributes ReadSourceEditorAttributes(DeclarativeUI::SShared& contex
 }
 
 // Bounds in the parent, kept in the parent's child record so that later layouts keep them.
-void SourceEditorBasePlace(SmartComponent& child, juce::Rectangle<int> bounds)
+// known: a smart component that is usually the child's parent (then no search up the tree).
+void SourceEditorBasePlace(SmartComponent& child, juce::Rectangle<int> bounds, SmartComponent* known = nullptr)
 {
     child.setBounds(bounds);
-    if (SmartComponent* parent = child.FindSmartParent())
+    SmartComponent* parent = known != nullptr && child.getParentComponent() == known ? known : child.FindSmartParent();
+    if (parent != nullptr)
         parent->UpdateChildRecordBounds(&child, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
 }
 
@@ -328,7 +330,7 @@ void SourceEditorBase::RefreshContent()
     SourceEditorBasePlace(*this, {ex, ey, width, height});
     if (m_background != nullptr)
     {
-        SourceEditorBasePlace(*m_background, {G, G, W, Hc});
+        SourceEditorBasePlace(*m_background, {G, G, W, Hc}, this);
         m_background->GetBorder().SetThickness(backgroundBorderThickness * s);
         m_background->SetRoundedCornersSize(static_cast<float>(backgroundCornerSize) * s);
     }
@@ -415,7 +417,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     {
         const size_t p = item - m_entries.size();
         if (p < placeholders.size())
-            SourceEditorBasePlace(*placeholders[p], {x, y, K, K});
+            SourceEditorBasePlace(*placeholders[p], {x, y, K, K}, m_background);
         return;
     }
     const ModulationEntry& e = m_entries[item];
@@ -426,7 +428,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     if (item < m_amountKnobs.size())
     {
         SoftKnob& knob = *m_amountKnobs[item];
-        SourceEditorBasePlace(knob, {x, y, K, K});
+        SourceEditorBasePlace(knob, {x, y, K, K}, m_background);
         RebindParam(knob, 0, e.amountId);
         if (!sourceTooltips.empty())
             knob.mStandardTooltip = GetSourceTooltip(e.source) + ": @";
@@ -439,7 +441,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
             SetShown(knob, false);
         else
         {
-            SourceEditorBasePlace(knob, {x + (K - H) / 2, y + K, H, H});
+            SourceEditorBasePlace(knob, {x + (K - H) / 2, y + K, H, H}, m_background);
             RebindParam(knob, 0, e.sidechainAmountId);
             if (!sourceTooltips.empty())
                 knob.mStandardTooltip = GetSourceTooltip(e.sidechainSource) + " SC: @";
@@ -455,7 +457,8 @@ void SourceEditorBase::PlaceDropZone(size_t place, const ModulationEntry& e, int
         return;
     const float s = GetRenderScale();
     SidechainDropZone& zone = *m_dropZones[place];
-    SourceEditorBasePlace(zone, {x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize)});
+    SourceEditorBasePlace(zone, {x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize)},
+                          m_background);
     zone.SetSourceIndex(e.source);
     const bool shown = m_dragOver && !e.hasSidechain;
     zone.setVisible(shown);
