@@ -154,6 +154,7 @@ TextBox::TextBox(const std::string& name, const TextBoxAttribute& settings)
 
 TextBox::~TextBox()
 {
+    m_closing = true;
     m_globalMouseHandler.SetRegistered(false);
     m_globalMouseHandler.Forget();
     m_editor.removeListener(this);
@@ -359,6 +360,8 @@ void TextBox::ApplyEditColours(bool editing)
 
 void TextBox::FollowMouseReleases()
 {
+    if (m_closing)
+        return;
     m_globalMouseHandler.SetRegistered(m_currentlyEditing || EditorHasFocus());
 }
 

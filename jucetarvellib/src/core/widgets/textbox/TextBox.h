@@ -175,6 +175,9 @@ private:
     void FollowMouseReleases();
 
     TextBoxDataType m_dataType;
+    // Set by the destructor: the editor's own destruction moves the focus and calls back here
+    // after the release handler is gone (declared before the editor, so that it outlives it).
+    bool m_closing = false;
     Editor m_editor;
     bool m_editable = false;
     bool m_showScrollbar = false;
