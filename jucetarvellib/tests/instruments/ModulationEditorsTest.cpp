@@ -185,6 +185,40 @@ TEST_F(SourceEditorTest, FiveKnobsMakeTwoRowsWithTheFifthCentred)
     EXPECT_FALSE(editor->isVisible()) << "nothing to show";
 }
 
+// Later layouts place the knobs from the background's records: every refresh leaves them
+// holding the knobs' places, whatever wrote them in between.
+TEST_F(SourceEditorTest, RefreshRewritesKnobRecordsChangedSinceTheLastOne)
+{
+    Build();
+    Model(5);
+    editor->RefreshContent();
+    const auto recordOf = [this](size_t i) {
+        const SmartComponent::ChildRecord* r = background->GetChildRecord(&Knob(i));
+        return r != nullptr ? juce::Rectangle<double>(r->absX, r->absY, r->absW, r->absH) : juce::Rectangle<double>();
+    };
+    const juce::Rectangle<double> first(10, 10, 60, 60), fifth(100, 70, 60, 60);
+    ASSERT_EQ(recordOf(0), first);
+    ASSERT_EQ(recordOf(4), fifth);
+    const std::vector<std::pair<const char*, std::function<void()>>> disturbances = {
+        {"its own record written", [&] { background->UpdateChildRecordBounds(&Knob(0), 1, 2, 3, 4); }},
+        {"a knob moved with its record",
+         [&] {
+             Knob(0).setBounds(1, 2, 3, 4);
+             background->UpdateChildRecordBounds(&Knob(0), 1, 2, 3, 4);
+             background->UpdateChildRecordBounds(&Knob(4), 5, 6, 7, 8);
+         }},
+        {"nothing", [] {}},
+    };
+    for (const auto& [what, disturb] : disturbances)
+    {
+        disturb();
+        editor->RefreshContent();
+        EXPECT_EQ(recordOf(0), first) << what;
+        EXPECT_EQ(recordOf(4), fifth) << what;
+        EXPECT_EQ(Knob(0).getBounds(), first.toNearestInt()) << what;
+    }
+}
+
 TEST_F(SourceEditorTest, OwnerNearTheBottomOpensAboveAndAFrozenEditorStays)
 {
     Build();

@@ -104,9 +104,49 @@ TEST(TextBox, FocusLossValidatesOnlyAfterAClickOutside)
     EXPECT_EQ(signals.Of("TextEditorFocusLost").size(), 3u);
 }
 
-// The desktop asks the X server for the pointer on a timer while anything listens to its
-// every mouse event; a box listens only while it edits (to end the edit on a click elsewhere).
-TEST(TextBox, ListensToTheDesktopsClicksOnlyWhileEditing)
+// The desktop reports releases to the box exactly while an edit is open, whichever way it opens
+// or ends: a release elsewhere must end every open edit, and an idle box costs no listener.
+TEST(TextBox, FollowsMouseReleasesOnlyWhileEditing)
+{
+    auto box = MakeBox(Editable());
+    EXPECT_FALSE(box->IsFollowingMouseReleases());
+    const auto at = MakeSyntheticMouseEvent({5, 5}, box.get(), {5, 5}, juce::ModifierKeys::leftButtonModifier);
+    struct Step
+    {
+        const char* what;
+        std::function<void(TextBox&)> act;
+        bool following;
+    };
+    const std::vector<Step> steps = {
+        {"edit mode on", [](TextBox& b) { b.SetEditMode(true); }, true},
+        {"return", [](TextBox& b) { b.textEditorReturnKeyPressed(b.GetEditor()); }, false},
+        {"double click", [&](TextBox& b) { b.mouseDoubleClick(at); }, true},
+        {"escape", [](TextBox& b) { b.textEditorEscapeKeyPressed(b.GetEditor()); }, false},
+        {"click", [&](TextBox& b) { b.mouseDown(at); }, true},
+        {"focus gone elsewhere", [](TextBox& b) { b.textEditorFocusLost(b.GetEditor()); }, false},
+        {"edit mode on again", [](TextBox& b) { b.SetEditMode(true); }, true},
+        {"made read-only", [](TextBox& b) { b.SetEditable(false); }, false},
+    };
+    for (const Step& step : steps)
+    {
+        step.act(*box);
+        EXPECT_EQ(box->IsFollowingMouseReleases(), step.following) << step.what;
+    }
+
+    // A box deleted mid-edit leaves no handler behind on the desktop.
+    box->SetEditable(true);
+    box->SetEditMode(true);
+    ASSERT_TRUE(box->IsFollowingMouseReleases());
+    box.reset();
+    auto other = MakeBox(Editable());
+    other->SetEditMode(true);
+    other->SetEditMode(false);
+    EXPECT_FALSE(other->IsFollowingMouseReleases());
+}
+
+// While anything listens to the desktop's every mouse event, JUCE asks the X server for the
+// pointer on a timer; an idle box, its editor included, leaves that timer off.
+TEST(TextBox, IdleBoxesLeaveTheDesktopsPointerTimerOff)
 {
     // Desktop's timer is a private base; a C-style cast may name it.
     const auto desktopPolls = [] { return ((juce::Timer&)juce::Desktop::getInstance()).isTimerRunning(); };
@@ -114,22 +154,9 @@ TEST(TextBox, ListensToTheDesktopsClicksOnlyWhileEditing)
     auto box = MakeBox(Editable());
     auto second = MakeBox(Editable());
     EXPECT_FALSE(desktopPolls());
-
     box->SetEditMode(true);
     EXPECT_TRUE(desktopPolls());
     box->SetEditMode(false);
-    EXPECT_FALSE(desktopPolls());
-
-    // The focus going elsewhere ends the edit and the listening with it.
-    box->SetEditMode(true);
-    box->textEditorFocusLost(box->GetEditor());
-    EXPECT_FALSE(box->IsCurrentlyEditing());
-    EXPECT_FALSE(desktopPolls());
-
-    // A box that goes away while it edits leaves nothing behind.
-    box->SetEditMode(true);
-    EXPECT_TRUE(desktopPolls());
-    box.reset();
     EXPECT_FALSE(desktopPolls());
 }
 

@@ -69,7 +69,18 @@ struct TextBox::OwnSignals
 
 GlobalMouseHandler::~GlobalMouseHandler()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    SetRegistered(false);
+}
+
+void GlobalMouseHandler::SetRegistered(bool on)
+{
+    if (on == m_registered)
+        return;
+    m_registered = on;
+    if (on)
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
 }
 
 void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
@@ -90,6 +101,16 @@ void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
 }
 
 // ---- Construction ------------------------------------------------------------------------------
+
+TextBox::Editor::Editor(const juce::String& name)
+    : juce::TextEditor(name)
+{
+    // The box never sets that option; it follows releases itself, while it edits.
+    jassert(!getClicksOutsideDismissVirtualKeyboard());
+    const auto& listener = this->*EditorDesktopMouseListener();
+    // The listener's base is private; a C-style cast may name it.
+    juce::Desktop::getInstance().removeGlobalMouseListener((juce::MouseListener*)&listener);
+}
 
 TextBox::TextBox(const std::string& name, const TextBoxAttribute& settings)
     : SmartComponent(name)
@@ -158,7 +179,8 @@ TextBox::TextBox(const std::string& name, const TextBoxAttribute& settings)
 
 TextBox::~TextBox()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(&m_globalMouseHandler);
+    m_closing = true;
+    m_globalMouseHandler.SetRegistered(false);
     m_globalMouseHandler.Forget();
     m_editor.removeListener(this);
 }
@@ -329,6 +351,7 @@ std::string TextBox::FilterInputText(const std::string& text, TextBoxDataType ty
 void TextBox::SetEditMode(bool editing)
 {
     m_currentlyEditing = editing;
+    FollowMouseReleases();
     ApplyEditColours(editing);
     if (m_hideEditorIfNotFocused)
     {
@@ -341,37 +364,7 @@ void TextBox::SetEditMode(bool editing)
     }
     if (editing && m_focusOnEdit)
         StartEditing();
-    UpdateClickWatch();
     EmitIfCreated(m_signals->currentlyEditing, editing ? 1 : 0);
-}
-
-void TextBox::UpdateClickWatch()
-{
-    const bool wanted = m_currentlyEditing || m_editor.hasKeyboardFocus(true);
-    if (wanted == m_watchingClicks)
-        return;
-    m_watchingClicks = wanted;
-    if (wanted)
-        juce::Desktop::getInstance().addGlobalMouseListener(&m_globalMouseHandler);
-    else
-        juce::Desktop::getInstance().removeGlobalMouseListener(&m_globalMouseHandler);
-}
-
-TextBox::Editor::Editor(const juce::String& name)
-    : juce::TextEditor(name)
-{
-    // The box never sets that option; it listens to clicks itself, while it edits.
-    jassert(!getClicksOutsideDismissVirtualKeyboard());
-    const auto& listener = this->*EditorDesktopMouseListener();
-    // The listener's base is private; a C-style cast may name it.
-    juce::Desktop::getInstance().removeGlobalMouseListener((juce::MouseListener*)&listener);
-}
-
-void TextBox::Editor::focusGained(FocusChangeType cause)
-{
-    juce::TextEditor::focusGained(cause);
-    if (auto* box = dynamic_cast<TextBox*>(getParentComponent()))
-        box->UpdateClickWatch();
 }
 
 void TextBox::ApplyEditColours(bool editing)
@@ -390,12 +383,20 @@ void TextBox::ApplyEditColours(bool editing)
     repaint();
 }
 
+void TextBox::FollowMouseReleases()
+{
+    if (m_closing)
+        return;
+    m_globalMouseHandler.SetRegistered(m_currentlyEditing || EditorHasFocus());
+}
+
 void TextBox::GiveEditorFocus()
 {
     const bool wanted = m_editor.getWantsKeyboardFocus();
     m_editor.setWantsKeyboardFocus(true);
     m_editor.grabKeyboardFocus();
     m_editor.setWantsKeyboardFocus(wanted);
+    FollowMouseReleases();
 }
 
 void TextBox::StartEditing()
@@ -508,7 +509,7 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
     if (self == nullptr || !IsEditable())
         return;
     m_currentlyEditing = true;
-    UpdateClickWatch();
+    FollowMouseReleases();
     ApplyEditColours(true);
     if (m_hideEditorIfNotFocused)
     {
@@ -542,6 +543,7 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
 
 void TextBox::focusGained(FocusChangeType cause)
 {
+    FollowMouseReleases();
     if (m_editOnFocusGain)
     {
         if (m_hideEditorIfNotFocused && isVisible() && EditorHasFocus())
@@ -550,7 +552,7 @@ void TextBox::focusGained(FocusChangeType cause)
             return;
         }
         m_currentlyEditing = true;
-        UpdateClickWatch();
+        FollowMouseReleases();
         EmitIfCreated(m_signals->currentlyEditing, 1);
         m_editor.setVisible(true);
         SetTextDisplay(false);
@@ -559,8 +561,16 @@ void TextBox::focusGained(FocusChangeType cause)
     SmartComponent::focusGained(cause);
 }
 
+void TextBox::focusLost(FocusChangeType cause)
+{
+    // The focus may have gone to the editor, without a change of the box's focused subtree.
+    FollowMouseReleases();
+    SmartComponent::focusLost(cause);
+}
+
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
+    FollowMouseReleases();
     if (IsEditable() && EditorHasFocus())
     {
         ApplyEditColours(true);
@@ -728,7 +738,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
     if (focused != this && focused != &m_editor)
     {
         m_currentlyEditing = false;
-        UpdateClickWatch();
+        FollowMouseReleases();
         EmitIfCreated(m_signals->currentlyEditing, 0);
         if (self == nullptr)
             return;

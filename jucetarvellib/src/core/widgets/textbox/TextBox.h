@@ -40,9 +40,13 @@ public:
 
     void mouseUp(const juce::MouseEvent& e) override;
     void Forget() { m_box = nullptr; }
+    // Registers the handler with the desktop (on) or takes it off; a no-op when already so.
+    void SetRegistered(bool on);
+    bool IsRegistered() const { return m_registered; }
 
 private:
     TextBox* m_box;
+    bool m_registered = false;
 };
 
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
@@ -54,8 +58,6 @@ public:
     public:
         using juce::TextEditor::newTransaction;
         explicit Editor(const juce::String& name);
-
-        void focusGained(FocusChangeType cause) override;
     };
 
     TextBox(const std::string& name, const TextBoxAttribute& settings);
@@ -81,6 +83,7 @@ public:
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void enablementChanged() override;
     void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -123,6 +126,9 @@ public:
     const Editor& GetEditor() const { return m_editor; }
     TextBoxDataType GetDataType() const { return m_dataType; }
     bool IsCurrentlyEditing() const { return m_currentlyEditing; }
+    // Whether the desktop reports mouse releases to the box (only while it edits or its editor
+    // has the focus: the only times a release elsewhere has anything to end).
+    bool IsFollowingMouseReleases() const { return m_globalMouseHandler.IsRegistered(); }
     bool IsEllipsised() const { return m_ellipsised; }
     const std::string& GetFullText() const { return m_fullText; }
     const std::string& GetEmptyText() const { return m_emptyText; }
@@ -163,12 +169,15 @@ private:
     void ApplyEditable(bool editable);
     void ApplyForceEmptyText();
     void GiveEditorFocus();
-    // Clicks elsewhere end an edit, so the box listens to every click while it edits or its
-    // editor has the focus, and only then: a global mouse listener keeps JUCE asking the X
-    // server for the pointer ten to fifty times a second.
-    void UpdateClickWatch();
+    // Registers the release handler with the desktop while the box edits or its editor has the
+    // focus, and takes it off otherwise: every registration and removal makes JUCE ask the
+    // display server where the pointer is, which a list of boxes built at once would pay per box.
+    void FollowMouseReleases();
 
     TextBoxDataType m_dataType;
+    // Set by the destructor: the editor's own destruction moves the focus and calls back here
+    // after the release handler is gone (declared before the editor, so that it outlives it).
+    bool m_closing = false;
     Editor m_editor;
     bool m_editable = false;
     bool m_showScrollbar = false;
@@ -195,7 +204,6 @@ private:
     uint32_t m_passwordChar = 0;
     std::string m_text;
     GlobalMouseHandler m_globalMouseHandler;
-    bool m_watchingClicks = false;
     std::unique_ptr<OwnSignals> m_signals;
 };
 

@@ -64,8 +64,14 @@ IParameterController* ModulationMatrixCells::WorkController(int32_t id)
 
 IParameterController* ModulationMatrixCells::ReadController(int32_t id)
 {
+    RecentReader& recent = m_recent[static_cast<uint32_t>(id) % kRecentSlots];
+    if (recent.id == id && recent.controller != nullptr)
+        return recent.controller;
     if (const auto found = m_readers.find(id); found != m_readers.end())
-        return found->second.get();
+    {
+        recent = {id, found->second.get()};
+        return recent.controller;
+    }
     DeclarativeUI::IParameterControllerGenerator* generator = m_list.GetGenerator();
     IParameterController* controller =
         generator != nullptr ? generator->CreateParameterController(id, m_list.GetComponent(), nullptr) : nullptr;
@@ -76,8 +82,13 @@ IParameterController* ModulationMatrixCells::ReadController(int32_t id)
         return nullptr;
     }
     if (m_readers.size() >= kMaxReaders)
+    {
         m_readers.clear();
+        m_recent.fill({});
+    }
     m_readers.emplace(id, std::unique_ptr<IParameterController>(controller));
+    // The slot is the one above: clearing the map emptied it, so it is written after.
+    m_recent[static_cast<uint32_t>(id) % kRecentSlots] = {id, controller};
     return controller;
 }
 
@@ -141,6 +152,7 @@ int32_t SourceEditorWithMatrix::CellId(Role block, int32_t src, int32_t dest) co
 std::vector<ModulationEntry> SourceEditorWithMatrix::GetDestinationModulations(int32_t dest)
 {
     std::vector<ModulationEntry> entries;
+    entries.reserve(displayedSources.size());
     for (const uint8_t s : displayedSources)
     {
         const int32_t amountId = CellId(FirstAmount, s, dest);
@@ -152,8 +164,9 @@ std::vector<ModulationEntry> SourceEditorWithMatrix::GetDestinationModulations(i
         // A display re-bound to no parameter could not read its switch: only a declared one.
         if (m_cells.IsDeclared(FirstActivated))
             entry.activatedId = CellId(FirstActivated, s, dest);
-        const int32_t h = m_cells.ValueIndex(CellId(FirstSidechain, s, dest));
-        const int32_t sidechainAmountId = CellId(FirstSidechainAmount, s, dest);
+        // Without a sidechain block no modulation has one (an undeclared cell reads as none).
+        const int32_t h = m_cells.IsDeclared(FirstSidechain) ? m_cells.ValueIndex(CellId(FirstSidechain, s, dest)) : 0;
+        const int32_t sidechainAmountId = h != 0 ? CellId(FirstSidechainAmount, s, dest) : -1;
         if (h != 0 && m_cells.Value(sidechainAmountId, kNeutralAmount) != kNeutralAmount)
         {
             entry.hasSidechain = true;

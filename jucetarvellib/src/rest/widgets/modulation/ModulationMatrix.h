@@ -11,6 +11,7 @@
 //
 // Thread: message thread only.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,10 +53,20 @@ private:
     IParameterController* WorkController(int32_t id);
     IParameterController* ReadController(int32_t id);
 
+    // The last reader found per slot of the id's low bits, in front of the map: a refresh reads
+    // the same row of cells each time, which these slots hold without a hash look-up.
+    struct RecentReader
+    {
+        int32_t id = -1;
+        IParameterController* controller = nullptr;
+    };
+    static constexpr size_t kRecentSlots = 256;
+
     DeclarativeUI::IViewControlledWithParamList& m_list;
     size_t m_workIndex;
     const char* m_owner;
     std::unordered_map<int32_t, std::unique_ptr<IParameterController>> m_readers;
+    std::array<RecentReader, kRecentSlots> m_recent{};
 };
 
 class SourceEditorWithMatrix : public SourceEditorBase, public DeclarativeUI::IViewControlledWithParamList

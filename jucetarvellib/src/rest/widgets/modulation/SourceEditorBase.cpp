@@ -328,7 +328,7 @@ void SourceEditorBase::RefreshContent()
     SourceEditorBasePlace(*this, {ex, ey, width, height});
     if (m_background != nullptr)
     {
-        SourceEditorBasePlace(*m_background, {G, G, W, Hc});
+        Place(*m_background, {G, G, W, Hc});
         m_background->GetBorder().SetThickness(backgroundBorderThickness * s);
         m_background->SetRoundedCornersSize(static_cast<float>(backgroundCornerSize) * s);
     }
@@ -415,7 +415,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     {
         const size_t p = item - m_entries.size();
         if (p < placeholders.size())
-            SourceEditorBasePlace(*placeholders[p], {x, y, K, K});
+            Place(*placeholders[p], {x, y, K, K});
         return;
     }
     const ModulationEntry& e = m_entries[item];
@@ -426,7 +426,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     if (item < m_amountKnobs.size())
     {
         SoftKnob& knob = *m_amountKnobs[item];
-        SourceEditorBasePlace(knob, {x, y, K, K});
+        Place(knob, {x, y, K, K});
         RebindParam(knob, 0, e.amountId);
         if (!sourceTooltips.empty())
             knob.mStandardTooltip = GetSourceTooltip(e.source) + ": @";
@@ -439,7 +439,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
             SetShown(knob, false);
         else
         {
-            SourceEditorBasePlace(knob, {x + (K - H) / 2, y + K, H, H});
+            Place(knob, {x + (K - H) / 2, y + K, H, H});
             RebindParam(knob, 0, e.sidechainAmountId);
             if (!sourceTooltips.empty())
                 knob.mStandardTooltip = GetSourceTooltip(e.sidechainSource) + " SC: @";
@@ -449,13 +449,59 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     ColourKnobs(item, e, active, active && IsSidechainActive(e.source, dest));
 }
 
+void SourceEditorBase::Place(SmartComponent& child, juce::Rectangle<int> bounds)
+{
+    juce::Component* parent = child.getParentComponent();
+    if (parent == this)
+    {
+        child.setBounds(bounds);
+        UpdateChildRecordBounds(&child, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+        return;
+    }
+    if (m_background == nullptr || parent != m_background)
+    {
+        SourceEditorBasePlace(child, bounds);
+        return;
+    }
+    child.setBounds(bounds);
+    const float scale = m_background->GetRenderScale();
+    const juce::Rectangle<float> area = m_background->FindParentArea();
+    auto& written = m_written.bounds;
+    if (m_written.version != m_background->GetChildRecordsVersion() || m_written.scale != scale ||
+        m_written.area != area)
+        written.clear();
+    const auto matches = [&child](const auto& record) { return record.first == &child; };
+    const auto start = written.begin() + static_cast<std::ptrdiff_t>(std::min(m_written.next, written.size()));
+    auto found = std::find_if(start, written.end(), matches);
+    if (found == written.end())
+    {
+        found = std::find_if(written.begin(), start, matches);
+        if (found == start)
+            found = written.end();
+    }
+    if (found != written.end() && found->second == bounds)
+    {
+        m_written.next = static_cast<size_t>(found - written.begin()) + 1;
+        return;
+    }
+    m_background->UpdateChildRecordBounds(&child, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    if (found != written.end())
+        found->second = bounds;
+    else
+        found = written.emplace(written.end(), &child, bounds);
+    m_written.next = static_cast<size_t>(found - written.begin()) + 1;
+    m_written.version = m_background->GetChildRecordsVersion();
+    m_written.scale = scale;
+    m_written.area = area;
+}
+
 void SourceEditorBase::PlaceDropZone(size_t place, const ModulationEntry& e, int x, int y)
 {
     if (place >= m_dropZones.size())
         return;
     const float s = GetRenderScale();
     SidechainDropZone& zone = *m_dropZones[place];
-    SourceEditorBasePlace(zone, {x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize)});
+    Place(zone, {x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize)});
     zone.SetSourceIndex(e.source);
     const bool shown = m_dragOver && !e.hasSidechain;
     zone.setVisible(shown);

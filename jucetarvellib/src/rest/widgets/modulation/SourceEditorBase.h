@@ -158,6 +158,10 @@ private:
     void EmitSrcIsEdited(bool visible);
     void KeepKnobPositions();
     void PlaceItem(size_t item, int x, int y, const std::vector<DeclarativeUI::SmartComponent*>& placeholders);
+    // Bounds of a child, kept in its parent's child record; a record of the background that
+    // holds them already (nothing has changed the background's records, area or scale since it
+    // was written here) is not written again.
+    void Place(DeclarativeUI::SmartComponent& child, juce::Rectangle<int> bounds);
     void PlaceDropZone(size_t place, const ModulationEntry& entry, int x, int y);
     void ColourKnobs(size_t place, const ModulationEntry& entry, bool amountActive, bool sidechainActive);
     juce::Colour SourceColour(uint8_t source) const;
@@ -177,6 +181,17 @@ private:
     bool m_hoveredSidechainFlag = true;
     uint8_t m_draggedSource = 0;
     DeclarativeUI::SmartComponent* m_background = nullptr;
+    // The background's records as this editor last wrote them.
+    struct WrittenRecords
+    {
+        uint64_t version = 0;
+        float scale = 0.f;
+        juce::Rectangle<float> area;
+        std::vector<std::pair<const DeclarativeUI::SmartComponent*, juce::Rectangle<int>>> bounds;
+        // Where the next search starts: a refresh places the children in the same order.
+        size_t next = 0;
+    };
+    WrittenRecords m_written;
     std::unordered_map<int32_t, std::vector<ModulationDragDest*>> m_destinationsByIndex;
     std::unique_ptr<SourceSignals> m_signals;
     bool m_frozen = false;
