@@ -164,7 +164,8 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     if (view != nullptr)
         view->LoadBaseGUI(guiBase);
 
-    ScanDeviceFolders();
+    // The device folders were read by the base's start (parsing each model's whole map): the
+    // base window changes none of them.
     launchOptions = options;
     showDriverDialogAtStart = showDriverDialog;
     // A unit slow to give its identifier keeps the window only so long: the start goes on
