@@ -103,8 +103,13 @@ void UIBuilder::OpenDebugWindow()
     if (made.window == nullptr)
         return;
     m_debugToolWindow = std::move(made.window);
+    // The native window is made once, at its final size: a window made at JUCE's default size
+    // and resized at once can take that first size back from the window manager's late answer
+    // on a busy machine.
+    m_debugToolWindow->removeFromDesktop();
     m_debugToolWindow->setUsingNativeTitleBar(true);
     m_debugToolWindow->setBounds(100, 100, 500, 680);
+    m_debugToolWindow->addToDesktop();
     m_debugToolWindow->setVisible(true);
     SetDebugListener(made.listener);
 }
