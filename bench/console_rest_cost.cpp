@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -158,19 +159,48 @@ void WriteLogConfig(const fs::path& root, bool frames)
         << (frames ? "gui notice\nrender debug\n" : "");
 }
 
+// Puts the simulator in the scenario, its QL4's meters at zero when silent; false (said) when
+// the simulator refuses it.
+bool SetScenario(const char* what, const std::string& scenario, bool silent)
+{
+    if (qcsim_reset(scenario.c_str()) != QCSIM_OK)
+    {
+        std::printf("%s: the simulator refused the scenario: %s\n", what, qcsim_last_error());
+        return false;
+    }
+    if (silent)
+        for (uint32_t meter = 0; meter < 16; ++meter)
+            qcsim_set_meter(kSerial, meter, 0);
+    return true;
+}
+
+// A process's CPU time (clock ticks) and context switches so far.
+struct Counters
+{
+    long ticks = 0;
+    long switches = 0;
+};
+
+Counters CountersOf(pid_t pid)
+{
+    return {Ticks("/proc/" + std::to_string(pid) + "/stat"), ContextSwitches(pid)};
+}
+
+// The share of a core and the wake-ups a second between two readings seconds apart.
+std::pair<double, double> UsageBetween(const Counters& before, const Counters& after, int seconds)
+{
+    const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return {static_cast<double>(after.ticks - before.ticks) / hz / seconds,
+            static_cast<double>(after.switches - before.switches) / seconds};
+}
+
 Result Measure(const char* what, const std::string& scenario, bool silent, const fs::path& root, int seconds)
 {
     Result result;
     // Measured as users run it, without the frame log.
     WriteLogConfig(root, false);
-    if (qcsim_reset(scenario.c_str()) != QCSIM_OK)
-    {
-        std::printf("%s: the simulator refused the scenario: %s\n", what, qcsim_last_error());
+    if (!SetScenario(what, scenario, silent))
         return result;
-    }
-    if (silent)
-        for (uint32_t meter = 0; meter < 16; ++meter)
-            qcsim_set_meter(kSerial, meter, 0);
     std::string name = what;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
@@ -189,19 +219,14 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
         std::printf("%s: start to \"App Initialise done\": %.2f s\n", what,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     std::this_thread::sleep_for(8s);
-    const std::string stat = "/proc/" + std::to_string(console) + "/stat";
-    const long before = Ticks(stat);
-    const long switchesBefore = ContextSwitches(console);
+    const Counters before = CountersOf(console);
     const auto threadsBefore = ThreadTicks(console);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long after = Ticks(stat);
-    const long switchesAfter = ContextSwitches(console);
+    const Counters after = CountersOf(console);
     const auto threadsAfter = ThreadTicks(console);
     Stop(console);
 
-    const double hz = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    result.coreShare = static_cast<double>(after - before) / hz / seconds;
-    result.wakeUpsPerSecond = static_cast<double>(switchesAfter - switchesBefore) / seconds;
+    std::tie(result.coreShare, result.wakeUpsPerSecond) = UsageBetween(before, after, seconds);
     result.threads = threadsAfter.size();
     std::printf("%s: %.4f of a core, %.0f wake-ups/s, %zu threads\n", what, result.coreShare, result.wakeUpsPerSecond,
                 result.threads);
@@ -216,7 +241,8 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     {
         if (shown++ == 6 || ticks == 0)
             break;
-        std::printf("    %-20s %.3f of a core\n", name.c_str(), static_cast<double>(ticks) / hz / seconds);
+        std::printf("    %-20s %.3f of a core\n", name.c_str(),
+                    static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / seconds);
     }
     return result;
 }
@@ -312,22 +338,17 @@ std::vector<double> StartsToState(const std::string& scenario, const fs::path& r
 // The CPU share of the device traffic alone, as the console makes it with the meters silent.
 double MeasurePollsAlone(const std::string& scenario, const fs::path& root, const char* self, int seconds)
 {
-    if (qcsim_reset(scenario.c_str()) != QCSIM_OK)
+    if (!SetScenario("the device polls alone", scenario, true))
         return 0.0;
-    for (uint32_t meter = 0; meter < 16; ++meter)
-        qcsim_set_meter(kSerial, meter, 0);
     const pid_t polls = Spawn({fs::read_symlink(self).string(), "--polls-alone"}, (root / "polls.log").string());
     std::this_thread::sleep_for(2s);
-    const std::string stat = "/proc/" + std::to_string(polls) + "/stat";
-    const long before = Ticks(stat);
-    const long switchesBefore = ContextSwitches(polls);
+    const Counters before = CountersOf(polls);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long after = Ticks(stat);
-    const long switchesAfter = ContextSwitches(polls);
+    const Counters after = CountersOf(polls);
     Stop(polls);
-    const double share = static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / seconds;
+    const auto [share, wakeUps] = UsageBetween(before, after, seconds);
     std::printf("the device polls alone (the same driver calls at the same periods): %.4f of a core, %.0f wake-ups/s\n",
-                share, static_cast<double>(switchesAfter - switchesBefore) / seconds);
+                share, wakeUps);
     return share;
 }
 
