@@ -2,51 +2,129 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <ctime>
+#include <mutex>
 
-#include <poll.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace Tarvel
 {
 
-MessageThreadTimer::MessageThreadTimer(std::function<void()> onTick)
-    : m_onTick(std::move(onTick))
-    , m_fd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+// What the timer, its thread and the ticks it posted share. The ticks may reach the message
+// thread after the timer is gone: they hold this, and find it ended.
+struct MessageThreadTimer::Shared
 {
+    using Clock = std::chrono::steady_clock;
+
+    explicit Shared(std::function<void()> tick)
+        : onTick(std::move(tick))
+    {
+    }
+
+    // The thread's loop: sleeps until the next tick is due (or for good while stopped) and
+    // posts it, one at a time.
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!quit)
+        {
+            if (period.count() == 0)
+            {
+                changed.wait(lock);
+                continue;
+            }
+            if (changed.wait_until(lock, due) != std::cv_status::timeout)
+                continue; // started, stopped or ended meanwhile: look again
+            const auto now = Clock::now();
+            if (now < due)
+                continue;
+            due += period;
+            if (due <= now)
+                due = now + period; // ticks missed make one
+            if (tickPosted)
+                continue;
+            tickPosted = true;
+            const uint64_t generation = startGeneration;
+            lock.unlock();
+            const bool posted = Post(generation);
+            lock.lock();
+            if (!posted)
+                tickPosted = false;
+        }
+    }
+
+    bool Post(uint64_t generation)
+    {
+        return juce::MessageManager::callAsync([self = this->weak.lock(), generation] {
+            if (self)
+                self->Deliver(generation);
+        });
+    }
+
+    // Message thread.
+    void Deliver(uint64_t generation)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            tickPosted = false;
+            if (generation != startGeneration || period.count() == 0 || quit)
+                return;
+        }
+        if (onTick)
+            onTick();
+    }
+
+    const std::function<void()> onTick;
+    std::weak_ptr<Shared> weak;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::chrono::milliseconds period{0}; // 0 while stopped
+    Clock::time_point due;
+    uint64_t startGeneration = 0; // a tick posted before the last start or stop is dropped
+    bool tickPosted = false;
+    bool quit = false;
+};
+
+MessageThreadTimer::MessageThreadTimer(std::function<void()> onTick)
+    : m_shared(std::make_shared<Shared>(std::move(onTick)))
+{
+    m_shared->weak = m_shared;
 }
 
 MessageThreadTimer::~MessageThreadTimer()
 {
-    if (m_registered)
-        juce::LinuxEventLoop::unregisterFdCallback(m_fd);
-    if (m_fd >= 0)
-        ::close(m_fd);
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->quit = true;
+    }
+    m_shared->changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void MessageThreadTimer::Start(int periodMs)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (m_fd < 0 || periodMs <= 0)
+    if (periodMs <= 0)
         return;
-    if (!m_registered)
     {
-        juce::LinuxEventLoop::registerFdCallback(
-            m_fd,
-            [this](int fd) {
-                uint64_t expirations = 0;
-                if (::read(fd, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations))
-                    return; // nothing expired (a stop or a restart came first)
-                if (m_running && m_onTick)
-                    m_onTick();
-            },
-            POLLIN);
-        m_registered = true;
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->period = std::chrono::milliseconds(periodMs);
+        m_shared->due = Shared::Clock::now() + m_shared->period;
+        ++m_shared->startGeneration;
     }
+    m_shared->changed.notify_all();
     m_running = true;
-    Arm(periodMs);
+    if (!m_thread.joinable())
+    {
+        m_thread = std::thread([shared = m_shared] {
+            pthread_setname_np(pthread_self(), "Message timer");
+            shared->Run();
+        });
+    }
 }
 
 void MessageThreadTimer::Stop()
@@ -55,16 +133,12 @@ void MessageThreadTimer::Stop()
     if (!m_running)
         return;
     m_running = false;
-    Arm(0);
-}
-
-void MessageThreadTimer::Arm(int periodMs)
-{
-    itimerspec spec{};
-    spec.it_interval.tv_sec = periodMs / 1000;
-    spec.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
-    spec.it_value = spec.it_interval; // all zero disarms, and drops an expiry not yet read
-    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->period = std::chrono::milliseconds(0);
+        ++m_shared->startGeneration;
+    }
+    m_shared->changed.notify_all();
 }
 
 } // namespace Tarvel

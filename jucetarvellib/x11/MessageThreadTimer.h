@@ -1,14 +1,21 @@
-// A periodic timer whose ticks the message thread's own loop wakes for.
+// A periodic timer whose ticks cost the message thread one wake-up each.
 //
-// A juce::Timer is run by JUCE's timer thread: each tick wakes that thread, which posts a
-// message to the message thread and is woken again once the message is handled, three wake-ups
-// for one callback. This one is a timer descriptor the message loop polls beside its others:
-// the kernel wakes the message thread, which runs the callback. Ticks missed while the thread
-// was busy make one callback. Message thread only; without a running message loop (no GUI
-// initialised) it never ticks.
+// A juce::Timer is run by JUCE's timer thread, which shares its period with every other JUCE
+// timer, posts a message to the message thread and then waits to be told the message was
+// handled: three wake-ups for one callback, each taking JUCE's timer lock. This one has a
+// sleeping thread of its own that posts one message to JUCE's queue when a tick is due; the
+// message thread runs the callback. Ticks missed while the message thread was busy make one
+// callback. Message thread only; without a running message loop (no GUI initialised) it never
+// ticks.
+//
+// It adds no descriptor to JUCE's message loop: JUCE 7.0.5 walks the callbacks of the
+// descriptors a poll found ready, and a callback that runs a modal loop (a file chooser opened
+// by a click) clears that walk under the outer one, which then calls into what it cleared.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace Tarvel
 {
@@ -21,17 +28,18 @@ public:
     MessageThreadTimer(const MessageThreadTimer&) = delete;
     MessageThreadTimer& operator=(const MessageThreadTimer&) = delete;
 
-    // Ticks every periodMs from now on (a running timer starts its period again).
+    // Ticks every periodMs from now on (a running timer starts its period again, and a tick
+    // already due under the old period is dropped).
     void Start(int periodMs);
+    // No tick runs after this, not even one already due.
     void Stop();
     bool IsRunning() const { return m_running; }
 
 private:
-    void Arm(int periodMs);
+    struct Shared;
 
-    std::function<void()> m_onTick;
-    int m_fd = -1;
-    bool m_registered = false;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
     bool m_running = false;
 };
 

@@ -1,8 +1,16 @@
-// The message loop's own timer: it ticks on the message thread while the loop runs, stops and
-// starts again, and a timer destroyed leaves the loop nothing to call.
+// The message thread's own timer: it ticks on the message thread while the loop runs, stops and
+// starts again, a timer destroyed leaves the loop nothing to call, and it adds no descriptor to
+// the loop's poll set (a modal loop run from one descriptor's callback would leave JUCE's walk
+// calling into the callbacks it cleared).
 #include <gtest/gtest.h>
 
+#include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "MessageThreadTimer.h"
 #include "OnScreenSupport.h"
@@ -19,10 +27,12 @@ TEST(MessageThreadTimer, TicksOnTheMessageThreadUntilStoppedAndAgainWhenStarted)
         offThread = offThread || !juce::MessageManager::existsAndIsCurrentThread();
     });
     EXPECT_FALSE(timer.IsRunning());
+    const std::vector<int> loopDescriptors = juce::LinuxEventLoopInternal::getRegisteredFds();
     timer.Start(5);
     EXPECT_TRUE(timer.IsRunning());
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return ticks >= 3; }));
     EXPECT_FALSE(offThread);
+    EXPECT_EQ(juce::LinuxEventLoopInternal::getRegisteredFds(), loopDescriptors);
 
     // Stopped: while another timer ticks many of the first one's periods, the first is still.
     timer.Stop();
@@ -36,6 +46,15 @@ TEST(MessageThreadTimer, TicksOnTheMessageThreadUntilStoppedAndAgainWhenStarted)
 
     timer.Start(5);
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return ticks >= stoppedAt + 2; }));
+
+    // Stopped while a tick is already on its way to the message thread: it does not run.
+    timer.Start(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the tick is due and posted
+    timer.Stop();
+    const int stoppedAgainAt = ticks;
+    const int witnessedBefore = witness;
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return witness >= witnessedBefore + 5; }));
+    EXPECT_EQ(ticks, stoppedAgainAt);
 
     // A timer that goes away while due: the loop must not call into it afterwards.
     auto gone = std::make_unique<Tarvel::MessageThreadTimer>([&] { ADD_FAILURE() << "a destroyed timer ticked"; });
