@@ -1,5 +1,6 @@
-// A paced window's paint timer rests while nothing repaints, and a repaint asked of the window
-// or an area the X server exposes is painted as soon as at the display's rate.
+// A paced window's paint timer rests while nothing repaints, a repaint asked of the window or an
+// area the X server exposes is painted as soon as at the display's rate, and repaints closer
+// together than the display's frames wake the timer.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include "OnScreenSupport.h"
 #include "XServerPointer.h"
@@ -23,9 +25,13 @@ struct Patch : juce::Component
     void paint(juce::Graphics& g) override
     {
         ++paints;
-        g.fillAll(juce::Colours::orange);
+        g.fillAll(colour);
+        if (std::exchange(repaintWhilePainting, false))
+            repaint(); // as an animation asks for its next frame
     }
     int paints = 0;
+    bool repaintWhilePainting = false;
+    juce::Colour colour = juce::Colours::orange;
 };
 
 struct Window : juce::Component
@@ -107,19 +113,39 @@ protected:
     TestSupport::XServerPointer server;
 };
 
-TEST_F(RestingWindowOnScreen, AStillWindowRestsAndARepaintWakesItAtOnce)
+TEST_F(RestingWindowOnScreen, ALoneRepaintPaintsAtOnceAndFramesInARowWakeTheTimer)
 {
     EXPECT_LE(scene.TicksDuring(1500), 3) << "at rest the timer ticks about once a second";
 
     scene.window.patch.repaint();
-    EXPECT_FALSE(WindowPaintsRest(scene.window)) << "a repaint wakes the window at once";
     ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "a component's repaint");
-    EXPECT_GE(scene.TicksDuring(300), 6) << "awake, the timer runs at the display's rate again";
-
-    ASSERT_TRUE(scene.Rest()) << "and rests again once nothing repaints";
+    EXPECT_TRUE(WindowPaintsRest(scene.window)) << "a lone repaint is painted without the timer";
+    scene.TicksDuring(100); // more than a frame apart
     scene.window.repaint(); // the whole window, as a resize asks
-    EXPECT_FALSE(WindowPaintsRest(scene.window));
     ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "the window's repaint");
+    EXPECT_TRUE(WindowPaintsRest(scene.window));
+
+    // And what it paints reaches the screen then, not with the next resting tick.
+    scene.TicksDuring(100);
+    scene.window.patch.colour = juce::Colours::blue;
+    scene.window.patch.repaint();
+    const juce::Point<int> centre = scene.window.patch.getScreenBounds().getCentre();
+    const auto start = Clock::now();
+    ASSERT_TRUE(OnScreen::PumpUntil(
+        [&] { return TestSupport::XServerPointer::Near(server.PixelAt(centre), 0x0000FF, 8); }, 3000))
+        << "the frame never reached the screen";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 300)
+        << "the frame reached the screen with a resting tick";
+    EXPECT_TRUE(WindowPaintsRest(scene.window));
+
+    // A repaint asked while a frame paints comes within that frame: the timer paces it.
+    scene.window.patch.repaintWhilePainting = true;
+    scene.window.patch.repaint();
+    ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "the first frame");
+    EXPECT_FALSE(WindowPaintsRest(scene.window)) << "frames in a row wake the timer";
+    ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "the next frame");
+    EXPECT_GE(scene.TicksDuring(300), 6) << "awake, the timer runs at the display's rate again";
+    ASSERT_TRUE(scene.Rest()) << "and rests again once nothing repaints";
 }
 
 TEST_F(RestingWindowOnScreen, AnAreaTheServerExposesPaintsAtOnce)
@@ -128,7 +154,7 @@ TEST_F(RestingWindowOnScreen, AnAreaTheServerExposesPaintsAtOnce)
     // expose comes as a window whose cover went away gets it from a server without that copy.
     server.ExposeArea(WindowId(), {0, 0, 120, 90});
     ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "an exposed area");
-    EXPECT_FALSE(WindowPaintsRest(scene.window));
+    EXPECT_TRUE(WindowPaintsRest(scene.window)) << "a lone expose is painted without the timer";
 }
 
 TEST_F(RestingWindowOnScreen, AnEventReadDuringAnotherRoundTripIsHandled)
@@ -138,14 +164,15 @@ TEST_F(RestingWindowOnScreen, AnEventReadDuringAnotherRoundTripIsHandled)
     // JUCE does not look until the connection has bytes again.
     bool asked = false;
     const uintptr_t window = WindowId();
+    const int paintsBefore = scene.window.patch.paints;
     OnScreen::Post([&] {
         server.ExposeArea(window, {0, 0, 120, 90});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         juce::Desktop::getMousePosition();
         asked = true;
     });
-    ASSERT_TRUE(OnScreen::PumpUntil([&] { return asked; }));
-    EXPECT_GE(scene.MsUntilThePatchPaints(3000), 0) << "the expose stayed in Xlib's queue";
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return asked && scene.window.patch.paints > paintsBefore; }, 3000))
+        << "the expose stayed in Xlib's queue";
 }
 
 TEST_F(RestingWindowOnScreen, AWindowGivenANewPeerIsPacedOnIt)

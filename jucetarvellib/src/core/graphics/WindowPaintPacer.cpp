@@ -76,28 +76,36 @@ public:
         : m_window(window)
         , m_restingRateHz(restingRateHz)
     {
-        m_expose.onExpose = [this] { Wake(); };
+        m_expose.onExpose = [this] { RequestPaint(); };
         m_window.addComponentListener(this);
         m_tick = std::make_unique<juce::VBlankAttachment>(&m_window, [this] { OnTick(); });
         FollowPeer();
     }
 
-    ~PacedImage() override { Detach(); }
+    ~PacedImage() override
+    {
+        *m_alive = false;
+        Detach();
+    }
 
     // A window given a new peer since the last tick is not resting on it.
-    bool IsResting() const { return m_resting && m_window.getPeer() == m_peer; }
+    bool IsResting() const
+    {
+        const juce::ComponentPeer* peer = m_window.getPeer();
+        return m_resting && peer == m_peer && peer != nullptr && peer->getNativeHandle() == m_peerWindow;
+    }
 
     void paint(juce::Graphics& g) override { m_window.paintEntireComponent(g, false); }
 
     bool invalidateAll() override
     {
-        Wake();
+        RequestPaint();
         return true;
     }
 
     bool invalidate(const juce::Rectangle<int>&) override
     {
-        Wake();
+        RequestPaint();
         return true;
     }
 
@@ -119,12 +127,15 @@ private:
 
     // A window given a new peer (a new title bar, added to the desktop again) starts with the
     // display's rate.
+    // A peer made where the last one was is told apart by its window.
     juce::ComponentPeer* FollowPeer()
     {
         juce::ComponentPeer* peer = m_window.getPeer();
-        if (peer != m_peer)
+        void* handle = peer != nullptr ? peer->getNativeHandle() : nullptr;
+        if (peer != m_peer || handle != m_peerWindow)
         {
             ListenTo(peer);
+            m_peerWindow = handle;
             m_resting = false;
             m_quietTicks = 0;
         }
@@ -142,6 +153,8 @@ private:
 
     void OnTick()
     {
+        // JUCE paints what was asked right after its listeners hear the tick.
+        m_changePending = false;
         juce::ComponentPeer* peer = FollowPeer();
         if (peer == nullptr)
             return;
@@ -162,6 +175,72 @@ private:
         }
         if (m_wakeWanted)
             Wake();
+    }
+
+    // The repaints asked between two paints make one change. A change that comes a frame or
+    // more after the one before is painted from the message loop at once, and the timer may
+    // rest: a window that changes a few times a second (meters, a clock) paints each change with
+    // no timer at all. Changes closer together than the display's frames (a drag) wake the
+    // timer, which paints them a frame at a time.
+    void RequestPaint()
+    {
+        FollowPeer();
+        if (m_changePending)
+            return;
+        m_changePending = true;
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const double sinceLastChange = now - m_lastChangeMs;
+        m_lastChangeMs = now;
+        if (sinceLastChange < FramePeriodMs())
+        {
+            Wake();
+            return;
+        }
+        if (!m_resting)
+            return; // the running timer paints it at its next tick
+        juce::MessageManager::callAsync([this, alive = m_alive] {
+            if (*alive)
+                PaintNow();
+        });
+    }
+
+    void PaintNow()
+    {
+        m_changePending = false;
+        juce::ComponentPeer* peer = FollowPeer();
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        if (peer == nullptr || system == nullptr || system->getDisplay() == nullptr)
+            return;
+        // As the window's timer does: a frame the server has not taken yet holds the next one
+        // back (the timer paints it once the server has).
+        const auto handle = reinterpret_cast<::Window>(peer->getNativeHandle());
+        system->processPendingPaintsForWindow(handle);
+        if (system->getNumPaintsPendingForWindow(handle) > 0)
+        {
+            Wake();
+            return;
+        }
+        peer->performAnyPendingRepaintsNow();
+        int waiting = 0;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            auto* x = juce::X11Symbols::getInstance();
+            // The frame goes to the server now: JUCE leaves its image request in Xlib's buffer
+            // for whatever reads or writes the connection next, which at rest may be a while.
+            x->xFlush(system->getDisplay());
+            // Looking for the server's notice of the last frame read the connection.
+            waiting = x->xEventsQueued(system->getDisplay(), QueuedAlready);
+        }
+        if (waiting > 0)
+            PostQueuedEventsHandling();
+    }
+
+    // The display's frame period, as the window's timer takes it.
+    double FramePeriodMs() const
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(m_window.getScreenBounds());
+        const int rate = display != nullptr ? juce::roundToInt(display->verticalFrequencyHz.value_or(0.0)) : 0;
+        return 1000.0 / (rate > 0 ? rate : 100);
     }
 
     void Wake()
@@ -188,11 +267,15 @@ private:
     ExposeListener m_expose;
     std::unique_ptr<juce::VBlankAttachment> m_tick;
     juce::ComponentPeer* m_peer = nullptr;
+    void* m_peerWindow = nullptr;
     int m_quietTicks = 0;
     bool m_resting = false;
     bool m_restarting = false;
     bool m_wakeWanted = false;
     bool m_unpaced = false;
+    bool m_changePending = false;
+    double m_lastChangeMs = -1.0e9;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace

@@ -2,11 +2,12 @@
 
 // A JUCE window on X11 paints the areas it has gathered on a timer that runs at its display's
 // refresh rate for as long as the window exists: a window where nothing changes still wakes two
-// threads 60 times a second. Pacing lets that timer run at the display's rate while the window
-// repaints, and slows it to a resting rate once the window has asked for no repaint for a while.
-// The first repaint asked for afterwards, an area the X server exposes among them, puts the
-// timer back at the display's rate at once, so that paint comes as soon as it would have
-// without pacing.
+// threads 60 times a second, and one whose meters change 25 times a second is woken 60 times.
+// Pacing slows that timer to a resting rate once the window has gone a while without repaints
+// closer together than the display's frames. A repaint asked a frame or more after the one
+// before (an area the X server exposes among them) is painted from the message loop at once,
+// with no timer; repaints closer together (a drag, an animation) put the timer back at the
+// display's rate, which paints them a frame at a time, as it would without pacing.
 //
 // The pacing sits on the window's top-level component and sees every repaint that goes up to
 // it; OpenGL contexts inside the window draw on their own thread and need no window timer.
@@ -23,7 +24,7 @@ namespace Tarvel::JuceTarvelLib
 
 // The window's paint timer, in frames per second, while the window rests.
 inline constexpr int kRestingPaintRateHz = 2;
-// Timer ticks without a repaint after which the window rests.
+// Timer ticks without repaints a frame apart after which the window rests.
 inline constexpr int kQuietTicksBeforeRest = 30;
 
 // Paces the paint timer of the window, a top-level component, for as long as it lives. Answers
