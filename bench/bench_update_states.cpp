@@ -1,6 +1,9 @@
 // One step of the update manager (SwitchProductState) with 50 products whose installers are
 // downloaded and confirmed (state 8), against the controller's 20 ms timer tick, the floor
-// it must leave room in (goal: under 5% of a tick).
+// it must leave room in (goal: under 5% of a tick). The products wait there for the user's
+// click, as they do once their downloads are seconds old: the files are made once and the
+// timing starts when they are older than the span in which a check reads every time
+// (kConfirmSettledNs).
 #include "RatioReporter.h"
 
 #include "Installer.h"
@@ -8,10 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -61,9 +66,22 @@ struct Fixture
     }
 };
 
+// Made at the first run and kept for the repetitions; deleted by main.
+Fixture* g_products = nullptr;
+
+Fixture& Products()
+{
+    if (g_products == nullptr)
+    {
+        g_products = new Fixture;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(kConfirmSettledNs) + std::chrono::milliseconds(200));
+    }
+    return *g_products;
+}
+
 void SwitchProductState50(benchmark::State& state)
 {
-    Fixture fixture;
+    Fixture& fixture = Products();
     if (fixture.manager->GetProduct({"P0", kProductTypeFirmware}).installer.GetState() != StatusInstallerAvailable)
     {
         state.SkipWithError("the products are not in state 8");
@@ -85,6 +103,7 @@ int main(int argc, char** argv)
     if (found != reporter.times.end())
         std::printf("SwitchProductState with 50 products in state 8: %.2f%% of a 20 ms tick (goal: under 5%%)\n",
                     found->second / kTickNs * 100.0);
+    delete g_products;
     benchmark::Shutdown();
     return 0;
 }

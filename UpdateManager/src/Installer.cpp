@@ -11,7 +11,10 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -72,7 +75,8 @@ void Installer::AddComponent(const std::string& url, const std::string& checksum
                              const std::string& kind, const std::string& name, const std::string& version,
                              const std::string& sha256)
 {
-    InstallerComponent component{url, checksum, path, state, installedHash, hash, shared, kind, name, version, sha256};
+    InstallerComponent component{url,    checksum, path, state,   installedHash, hash,
+                                 shared, kind,     name, version, sha256,        {}};
     ClassifyComponent(component);
     mComponents.push_back(std::move(component));
 }
@@ -233,7 +237,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
                 {
                     if (component.state != StatusUpdateNeeded)
                         continue;
-                    if (ReadConfirmFile(component.path, ConfirmPath(component.path)))
+                    if (ReadConfirmFile(component.path, ConfirmPath(component.path), component.confirmMemo))
                         component.state = StatusInstallerAvailable;
                     else
                         complete = false;
@@ -241,7 +245,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
             }
             else
             {
-                complete = ReadConfirmFile(mInstallerPath, ConfirmPath(mInstallerPath));
+                complete = ReadConfirmFile(mInstallerPath, ConfirmPath(mInstallerPath), mConfirmMemo);
             }
             if (complete)
                 mState.store(StatusInstallerAvailable);
@@ -369,6 +373,50 @@ bool ReadConfirmFile(const std::filesystem::path& file, const std::filesystem::p
         TLOG(kInstallerCategory, CLog::Error,
              "Failed to remove " << confirmation.string() << "(" << removeError.message() << ")");
     return false;
+}
+
+namespace
+{
+
+bool StampOf(const std::filesystem::path& path, ConfirmMemo::Stamp& stamp)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    stamp.device = static_cast<uint64_t>(info.st_dev);
+    stamp.inode = static_cast<uint64_t>(info.st_ino);
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.changedNs = static_cast<int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    return true;
+}
+
+bool SameStamp(const ConfirmMemo::Stamp& a, const ConfirmMemo::Stamp& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.changedNs == b.changedNs;
+}
+
+} // namespace
+
+bool ReadConfirmFile(const std::filesystem::path& file, const std::filesystem::path& confirmation, ConfirmMemo& memo,
+                     int64_t settledNs)
+{
+    // Taken before the stamps: a write after it moves a stamp that it finds settled.
+    const int64_t checkedNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    ConfirmMemo seen;
+    const bool stamped = StampOf(file, seen.file) && StampOf(confirmation, seen.confirmation);
+    if (stamped && memo.held && SameStamp(seen.file, memo.file) && SameStamp(seen.confirmation, memo.confirmation))
+        return true;
+    memo.held = false;
+    if (!ReadConfirmFile(file, confirmation))
+        return false;
+    if (stamped && seen.file.changedNs < checkedNs - settledNs && seen.confirmation.changedNs < checkedNs - settledNs)
+    {
+        memo = seen;
+        memo.held = true;
+    }
+    return true;
 }
 
 std::string GetPayloadExtension(const std::filesystem::path& file)

@@ -14,6 +14,23 @@
 namespace Tarvel::UpdateManager
 {
 
+// What a confirmation check that held saw of the file and of its confirmation. While both
+// files stay as they were, the check needs no new read (it runs for every waiting product on
+// every tick of the update manager).
+struct ConfirmMemo
+{
+    struct Stamp
+    {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        uint64_t size = 0;
+        int64_t changedNs = 0; // status change time: every write and rename moves it
+    };
+    bool held = false;
+    Stamp file;
+    Stamp confirmation;
+};
+
 // One component file of a product.
 struct InstallerComponent
 {
@@ -28,6 +45,7 @@ struct InstallerComponent
     std::string name;
     std::string version;
     std::string sha256; // SHA-256 from the catalogue; empty: never installed
+    ConfirmMemo confirmMemo;
 };
 
 // An atomic state that copies by value, so that the record keeps its default copy.
@@ -134,6 +152,7 @@ public:
     std::vector<InstallerComponent> mComponents;
     std::string mComponentKind;
     std::vector<std::string> mSkipHashes;
+    ConfirmMemo mConfirmMemo; // of mInstallerPath's confirmation
 
 private:
     // Checks, marks executable and runs one payload; false with the error text set.
@@ -163,6 +182,12 @@ bool ReadConfirmFile(const std::filesystem::path& file, const std::filesystem::p
 bool ParseConfirmText(const std::string& text, ConfirmContent& out, std::string& error);
 // The confirmation's extension when it has one, else the file's own (from its last ".").
 std::string GetPayloadExtension(const std::filesystem::path& file);
+// ReadConfirmFile, remembered: true at once while both files are as memo saw them when the
+// check last held. A check remembers only files last changed more than settledNs before it:
+// a file system's time step (two seconds on FAT) could hide a rewrite within that span.
+constexpr int64_t kConfirmSettledNs = 3'000'000'000;
+bool ReadConfirmFile(const std::filesystem::path& file, const std::filesystem::path& confirmation, ConfirmMemo& memo,
+                     int64_t settledNs = kConfirmSettledNs);
 // MD5 of the file as 32 lower-case hexadecimal digits; empty when it cannot be read.
 // Hex digest of a file's bytes through the given engine; empty when it cannot be read.
 std::string FileDigest(const std::filesystem::path& file, Poco::DigestEngine& engine);

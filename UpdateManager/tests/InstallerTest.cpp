@@ -220,4 +220,41 @@ TEST(ConfirmFile, WritesTheIndentedFormAndReadsItBack)
     EXPECT_THROW(WriteConfirmFile(installer, "", "", folder / "no-such-folder" / "x.bin"), std::exception);
 }
 
+TEST(ConfirmFile, RememberedCheckSeesEveryChangeOfEitherFile)
+{
+    UpdateTest::TempFolder folder;
+    Installer installer;
+    installer.mInstallerPath = folder / "Setup.exe";
+    const std::filesystem::path& file = installer.mInstallerPath;
+    const std::filesystem::path confirmation = ConfirmPath(file);
+    WriteFile(file, std::string(300, 'x'));
+    WriteConfirmFile(installer, "", "", "");
+
+    // Files this fresh may be rewritten without their times moving: read every time.
+    ConfirmMemo memo;
+    EXPECT_TRUE(ReadConfirmFile(file, confirmation, memo));
+    EXPECT_FALSE(memo.held);
+
+    // Settled (no span asked here): remembered, and answered from the memo while both stay.
+    EXPECT_TRUE(ReadConfirmFile(file, confirmation, memo, 0));
+    EXPECT_TRUE(memo.held);
+    EXPECT_TRUE(ReadConfirmFile(file, confirmation, memo, 0));
+
+    // A confirmation written anew for another size is read, and fails.
+    WriteFile(folder / "other.bin", std::string(299, 'y'));
+    WriteConfirmFile(installer, "", "", folder / "other.bin");
+    std::filesystem::rename(ConfirmPath(folder / "other.bin"), confirmation);
+    EXPECT_FALSE(ReadConfirmFile(file, confirmation, memo, 0));
+    EXPECT_FALSE(memo.held);
+    EXPECT_FALSE(std::filesystem::exists(confirmation));
+
+    // The file growing after a remembered check is seen as well.
+    WriteConfirmFile(installer, "", "", "");
+    EXPECT_TRUE(ReadConfirmFile(file, confirmation, memo, 0));
+    EXPECT_TRUE(memo.held);
+    WriteFile(file, std::string(301, 'x'));
+    EXPECT_FALSE(ReadConfirmFile(file, confirmation, memo, 0));
+    EXPECT_FALSE(std::filesystem::exists(confirmation));
+}
+
 } // namespace

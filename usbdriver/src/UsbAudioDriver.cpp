@@ -133,6 +133,7 @@ UsbAudioDriver::UsbAudioDriver(const UsbCalls& calls, DriverOptions options)
     : m_calls(calls)
     , m_options(std::move(options))
 {
+    HandlesChanged();
     m_initResult = m_calls.init(&m_context);
     if (m_initResult != 0)
         m_context = nullptr;
@@ -149,6 +150,7 @@ UsbAudioDriver::~UsbAudioDriver()
         m_known.clear();
         m_enumerated.clear();
         m_handles.clear();
+        HandlesChanged();
     }
     for (auto& unit : units)
         ForgetUnit(unit);
@@ -656,6 +658,7 @@ uint32_t UsbAudioDriver::OpenDeviceByIndex(uint32_t index, uint32_t* handle)
         if (m_nextHandle == 0)
             m_nextHandle = 1;
         m_handles[id].unit = unit;
+        HandlesChanged();
         *handle = id;
         first = unit->openHandles++ == 0;
     }
@@ -676,6 +679,7 @@ uint32_t UsbAudioDriver::CloseDevice(uint32_t handle)
         if (--at->second.unit->openHandles == 0)
             last = at->second.unit;
         m_handles.erase(at);
+        HandlesChanged();
     }
     // The last handle lets the unit go: the claim, and the kernel's driver gets it back.
     if (last)
@@ -683,8 +687,47 @@ uint32_t UsbAudioDriver::CloseDevice(uint32_t handle)
     return kStatusSuccess;
 }
 
+namespace
+{
+
+// Versions of the drivers' handle tables, never given twice in a process.
+std::atomic<uint64_t> g_handleTableVersions{1};
+
+// The calling thread's last handle lookup. It holds the unit weakly: a unit still closes with
+// its last driver reference, whatever threads looked it up.
+struct LastHandleLookup
+{
+    const void* driver = nullptr;
+    uint32_t handle = 0;
+    uint64_t version = 0;
+    std::weak_ptr<UsbAudioDriver::Unit> unit;
+};
+thread_local LastHandleLookup t_lastHandleLookup;
+
+} // namespace
+
+void UsbAudioDriver::HandlesChanged()
+{
+    m_handlesVersion.store(g_handleTableVersions.fetch_add(1), std::memory_order_release);
+}
+
 std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::UnitOf(uint32_t handle, uint32_t& status)
 {
+    // A caller's requests go to one handle again and again: the table is read under the lock
+    // only when the handle differs from this thread's last one or the table changed since.
+    LastHandleLookup& last = t_lastHandleLookup;
+    if (last.driver == this && last.handle == handle &&
+        last.version == m_handlesVersion.load(std::memory_order_acquire))
+    {
+        if (std::shared_ptr<Unit> unit = last.unit.lock())
+        {
+            if (!unit->gone)
+            {
+                status = kStatusSuccess;
+                return unit;
+            }
+        }
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     auto at = m_handles.find(handle);
     if (at == m_handles.end())
@@ -697,6 +740,10 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::UnitOf(uint32_t handle, ui
         status = kStatusDeviceDisconnected;
         return nullptr;
     }
+    last.driver = this;
+    last.handle = handle;
+    last.version = m_handlesVersion.load(std::memory_order_relaxed);
+    last.unit = at->second.unit;
     status = kStatusSuccess;
     return at->second.unit;
 }

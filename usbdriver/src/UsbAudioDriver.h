@@ -154,6 +154,10 @@ private:
     std::map<libusb_device*, std::shared_ptr<Unit>> m_known;
     std::map<uint32_t, OpenHandle> m_handles;
     uint32_t m_nextHandle = 1;
+    // Moved (under m_lock) by every change of m_handles, to a value no driver had before: a
+    // thread's last handle lookup stands while this is what it saw.
+    std::atomic<uint64_t> m_handlesVersion{0};
+    void HandlesChanged();
 
     std::mutex m_hotplugLock;
     HotplugNoticeFn m_hotplugCallback = nullptr;

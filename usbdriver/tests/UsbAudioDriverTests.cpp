@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <set>
 #include <fstream>
@@ -308,6 +309,46 @@ TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
     const uint32_t again = Open();
     EXPECT_EQ(Driver().ClassVendorRequest(true, again, 0, 0, 0xC2, 0, 0, 8, data, &n, 500), kStatusSuccess);
     EXPECT_EQ(n, 8u);
+}
+
+// A handle closed on one thread is refused on every thread that used it before, without a
+// transfer, while the unit's other handles go on working.
+TEST_F(UsbAudioDriverTest, AClosedHandleIsRefusedOnEveryThreadThatUsedIt)
+{
+    const uint32_t first = Open();
+    const uint32_t second = Open();
+    const auto request = [this](uint32_t handle) {
+        uint8_t data[8];
+        uint32_t n = 0;
+        return Driver().ClassVendorRequest(true, handle, 0, 0, 0xC2, 0, 0, 8, data, &n, 500);
+    };
+    // Another thread uses the handle, waits for it to be closed, and tries again.
+    std::promise<void> used, closed;
+    uint32_t before = 0, after = 0;
+    std::thread other([&] {
+        before = request(first);
+        used.set_value();
+        closed.get_future().wait();
+        after = request(first);
+    });
+    used.get_future().wait();
+    for (uint32_t handle : {first, second, first})
+        EXPECT_EQ(request(handle), kStatusSuccess);
+    EXPECT_EQ(Driver().CloseDevice(first), kStatusSuccess);
+    FakeUsb::TheBus().log.clear();
+    closed.set_value();
+    other.join();
+    EXPECT_EQ(before, kStatusSuccess);
+    EXPECT_EQ(after, kStatusInvalidHandle);
+    EXPECT_EQ(request(first), kStatusInvalidHandle);
+    EXPECT_TRUE(FakeUsb::TheBus().log.empty());
+    EXPECT_EQ(request(second), kStatusSuccess);
+
+    // A driver made anew numbers its handles from the start again: the number is its own.
+    m_driver.reset();
+    const uint32_t fresh = Open();
+    EXPECT_EQ(fresh, first);
+    EXPECT_EQ(request(fresh), kStatusSuccess);
 }
 
 // The host's plug notices: product id and arrival, in order.

@@ -1,4 +1,6 @@
-// The spectrum's creation checks, window and hop sizes, and its frequency grids.
+// The spectrum's creation checks, window and hop sizes, its frequency grids and its columns.
+
+#include <limits>
 
 #include "StreamTestSupport.h"
 #include "rest/widgets/spectrum/Spectrum.h"
@@ -148,4 +150,29 @@ TEST(SpectrumTables, LinearGridUpToTheRateLimit)
     EXPECT_GE(edges.front(), 0.0f);
     EXPECT_LE(edges.back(), 22047.0f);
     EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end()));
+}
+
+// A column takes the largest of the magnitudes interpolated at its edges and of every bin
+// between them, whatever the count of bins and wherever the peak lies; a NaN bin is passed over.
+TEST(SpectrumTables, AColumnTakesTheLargestMagnitudeBetweenItsEdges)
+{
+    constexpr size_t bins = 64;
+    constexpr size_t low = 10; // the column starts a quarter of a bin after bin 10
+    for (size_t count = 1; count <= 24; ++count)
+        for (size_t peak = 0; peak < count; ++peak)
+        {
+            SCOPED_TRACE(testing::Message() << count << " bins, the peak at " << peak);
+            std::vector<float> magnitudes(bins + 1);
+            for (size_t k = 0; k <= bins; ++k)
+                magnitudes[k] = 0.1f + 0.01f * static_cast<float>(k % 7);
+            magnitudes[low + 1 + peak] = 3.0f;
+            // Inside the run, away from the edges (an edge interpolated from NaN is NaN).
+            const size_t nan = 1 + (peak + 1) % count;
+            if (nan > 1 && nan < count && nan != peak + 1)
+                magnitudes[low + nan] = std::numeric_limits<float>::quiet_NaN();
+            const float edges[] = {static_cast<float>(low) + 0.25f, static_cast<float>(low + count) + 0.25f};
+            float column = 0.0f;
+            ReduceBinsToColumns(magnitudes.data(), bins, 1.0f, edges, 1, &column);
+            EXPECT_EQ(column, 3.0f);
+        }
 }

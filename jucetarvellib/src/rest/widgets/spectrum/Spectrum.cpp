@@ -6,6 +6,10 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CException.h"
 #include "core/binding/IParameterData.h"
 #include "core/binding/ParametersAttributes.h"
@@ -513,6 +517,34 @@ bool Spectrum::PullAndAnalyse()
     return analysed;
 }
 
+namespace
+{
+
+// The larger of start and count values, as std::max taken along them gives it (a NaN value
+// is passed over). One running maximum waits on the one before it: four lanes of it at once
+// take the long runs of the high columns at a quarter of the time.
+float MaxOfRun(const float* values, size_t count, float start)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    if (count >= 8)
+    {
+        // maxps gives its second operand when either is NaN, as std::max(v, x) keeps v.
+        __m128 lanes = _mm_set1_ps(start);
+        for (; k + 4 <= count; k += 4)
+            lanes = _mm_max_ps(_mm_loadu_ps(values + k), lanes);
+        alignas(16) float lane[4];
+        _mm_store_ps(lane, lanes);
+        start = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+    }
+#endif
+    for (; k < count; ++k)
+        start = std::max(start, values[k]);
+    return start;
+}
+
+} // namespace
+
 void ReduceBinsToColumns(const float* mag, size_t bins, float binWidth, const float* edges, size_t columns,
                          float* peaks)
 {
@@ -533,10 +565,7 @@ void ReduceBinsToColumns(const float* mag, size_t bins, float binWidth, const fl
     {
         size_t kHigh = 0;
         const float high = interpolate(edges[c + 1], kHigh);
-        float v = std::max(low, high);
-        for (size_t k = kLow + 1; k <= kHigh; ++k)
-            v = std::max(v, mag[k]);
-        peaks[c] = v;
+        peaks[c] = MaxOfRun(mag + kLow + 1, kHigh - kLow, std::max(low, high));
         kLow = kHigh;
         low = high;
     }
