@@ -1,7 +1,10 @@
 // What rebuilding the MIDI assignment list costs for 100 and for 2080 bindings (a row: the
 // channel selector, the CC editor and two range sliders over the cells), against the floor of
 // building as many plain juce::Label rows (four labels a row, placed and shown). The goal is
-// under 16 ms for 100 bindings.
+// under 16 ms for 100 bindings. The rebuild is the list's answer to a configuration notice whose
+// bindings stayed (a configuration stored or selected again): rows whose binding is found again
+// keep their widgets. "moved" is the same notice after every binding moved to another slot,
+// where every row is made anew; it is printed beside, without a goal.
 #include <memory>
 #include <vector>
 
@@ -24,7 +27,7 @@ ResultListStyle Style()
     return style;
 }
 
-void ListRebuild(benchmark::State& state)
+void ListRebuild(benchmark::State& state, bool moveBindings)
 {
     const auto count = static_cast<int>(state.range(0));
     BasicMidiAssignmentManager manager;
@@ -42,8 +45,20 @@ void ListRebuild(benchmark::State& state)
     MidiAssignmentResultList list("list", Style(), nullptr, &manager, &manager, &generator, attributes);
     list.setBounds(0, 0, 600, 400);
     list.UpdateAfterChildrenLoading();
+    // The same bindings one controller further on (wrapping inside their channel): switching
+    // between the two moves every binding (the copy of a configuration is a small part).
+    MidiAssignmentConfig configs[2] = {current, config};
+    for (int i = 0; i < count; ++i)
+        configs[1].AssignCC(static_cast<uint32_t>((i % 130 + 1) % 130), static_cast<uint32_t>(i / 130), i + 1, false,
+                            false);
+    size_t shown = 0;
     for (auto _ : state)
     {
+        if (moveBindings)
+        {
+            shown = 1 - shown;
+            current = configs[shown];
+        }
         list.OnMidiConfigChanged();
         benchmark::DoNotOptimize(list.GetRowCount());
     }
@@ -77,7 +92,10 @@ int main(int argc, char** argv)
 {
     for (const int count : {100, 2080})
     {
-        benchmark::RegisterBenchmark("midi_list/rebuild", ListRebuild)->Arg(count)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("midi_list/rebuild", ListRebuild, false)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("midi_list/moved", ListRebuild, true)->Arg(count)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("floor/label_rows", LabelRows)->Arg(count)->Unit(benchmark::kMillisecond);
     }
     return JuceBenchMain::RunWith(argc, argv, [](const RatioReporter& reporter) {
@@ -88,6 +106,8 @@ int main(int argc, char** argv)
         const auto found = reporter.times.find("midi_list/rebuild/100");
         if (found != reporter.times.end())
             std::printf("rebuild of 100 bindings: %.2f ms (goal: under 16 ms)\n", found->second);
+        if (const auto moved = reporter.times.find("midi_list/moved/100"); moved != reporter.times.end())
+            std::printf("rebuild of 100 bindings that all moved: %.2f ms\n", moved->second);
         PrintPeakMemory();
     });
 }

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BindingTestSupport.h"
+#include "MessagePump.h"
 #include "CException.h"
 #include "core/midi/BasicMidiAssignmentManager.h"
 #include "core/midi/MidiAssignmentResultList.h"
@@ -263,6 +264,98 @@ TEST_F(MidiAssignmentList, ALearnSelectionAddsAPendingRowAndSelectsIt)
     EXPECT_EQ(list->GetCellText(1, 0), "3");
     ASSERT_NE(Row(1).ccEditor, nullptr);
     EXPECT_EQ(Row(1).ccEditor->GetText(), "20");
+}
+
+// Everything a row shows and does, as text, for comparing a kept row with a freshly made one.
+std::string Describe(const MidiAssignmentRow& row, const juce::Component& list)
+{
+    std::string text = std::to_string(row.paramId) + " ch" + std::to_string(row.channel) + " cc" +
+                       std::to_string(row.cc) + " " + std::to_string(row.min) + ".." + std::to_string(row.max) +
+                       (row.unassigned ? " unassigned" : "") + " controller " +
+                       (row.controller != nullptr ? std::to_string(row.controller->GetParamId()) : "none");
+    const auto widget = [&](juce::Component& c, const MidiSlotEditor& slot) {
+        text += " | " + c.getName().toStdString() + " " + c.getBounds().toString().toStdString() +
+                (c.isVisible() ? " visible" : "") + (c.isEnabled() ? " enabled" : "") +
+                (c.getParentComponent() == &list ? "" : " elsewhere") + " slot " + std::to_string(slot.cc) + "/" +
+                std::to_string(slot.channel) + (slot.editMode ? " edit-mode" : "") +
+                (c.getMouseCursor() == juce::MouseCursor::IBeamCursor ? " ibeam" : "") +
+                (c.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor ? " updown" : "");
+    };
+    for (MidiMinMaxSlider* slider : {row.minSlider.get(), row.maxSlider.get()})
+    {
+        widget(*slider, *slider);
+        text += " value " + std::to_string(slider->GetValue()) + " '" + slider->GetText() + "' " +
+                slider->textColour.toString().toStdString() + " " + std::to_string(slider->fontHeight);
+    }
+    widget(*row.channelSelector, *row.channelSelector);
+    text += " " + row.channelSelector->backgroundColour.toString().toStdString();
+    MidiAssignementCC& cc = *row.ccEditor;
+    widget(cc, cc);
+    text += " '" + cc.GetText() + "' editor '" + cc.GetEditor().getText().toStdString() + "'" +
+            (cc.IsEditable() ? " editable" : "") + (cc.IsAsMade() ? " as-made" : "") + " " +
+            cc.GetEditor().findColour(juce::TextEditor::backgroundColourId).toString().toStdString() + " " +
+            cc.GetEditor().findColour(juce::TextEditor::textColourId).toString().toStdString() + " " +
+            cc.GetTextDrawable().GetFont().toString().toStdString();
+    return text;
+}
+
+TEST_F(MidiAssignmentList, ARebuildKeepsTheRowsOfStayingBindingsAsAFreshListWouldMakeThem)
+{
+    Assign(1, 10, 0);
+    Assign(2, 11, 0);
+    Assign(4, 12, 0);
+    Assign(5, 13, 1);
+    Assign(7, 14, 1);
+    Build();
+    // Messages the widgets posted while being made are handled before the rebuild.
+    bool handled = false;
+    juce::MessageManager::callAsync([&handled] { handled = true; });
+    ASSERT_TRUE(TestSupport::WaitFor([&handled] { return handled; }));
+
+    const auto widgetsOf = [this](int32_t paramId) {
+        for (const MidiAssignmentRow& row : list->rows)
+            if (row.paramId == paramId)
+                return std::vector<const void*>{row.minSlider.get(), row.maxSlider.get(), row.channelSelector.get(),
+                                                row.ccEditor.get()};
+        return std::vector<const void*>{};
+    };
+    const std::vector<const void*> first = widgetsOf(1);
+    const std::vector<const void*> ranged = widgetsOf(5);
+    const std::vector<const void*> typedIn = widgetsOf(7);
+    // Text typed into a box makes its row new, as before.
+    for (MidiAssignmentRow& row : list->rows)
+        if (row.paramId == 7)
+        {
+            row.ccEditor->GetEditor().setText("99", false);
+            row.ccEditor->textEditorTextChanged(row.ccEditor->GetEditor());
+        }
+
+    // Another slot holder, a binding gone, a range changed, a binding before all others.
+    MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
+    config.AssignCC(11, 0, 3, false, false);
+    config.UnassignCC(12, 0);
+    config.SetCCMinMax(13, 1, 0.25f, 0.5f);
+    config.AssignCC(5, 0, 6, false, false);
+    registry.At(1).displayName = "Renamed";
+    list->runMenu = [](const juce::PopupMenu&, juce::Component*) { return 9; };
+    list->OnMidiConfigChanged();
+
+    EXPECT_EQ(widgetsOf(1), first);
+    EXPECT_EQ(widgetsOf(5), ranged);
+    EXPECT_NE(widgetsOf(7), typedIn);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"Param 6", "Renamed", "Param 3", "Param 5", "Param 7"}));
+    for (const MidiAssignmentRow& row : list->rows)
+        EXPECT_EQ(row.channelSelector->runMenu(juce::PopupMenu(), nullptr), 9) << row.paramId;
+
+    std::unique_ptr<MidiAssignmentResultList> kept = std::move(list);
+    Build();
+    ASSERT_EQ(kept->GetRowCount(), list->GetRowCount());
+    for (int r = 0; r < list->GetRowCount(); ++r)
+    {
+        EXPECT_EQ(Describe(kept->rows[static_cast<size_t>(r)], *kept), Describe(Row(r), *list));
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(kept->GetCellText(r, column), list->GetCellText(r, column));
+    }
 }
 
 } // namespace

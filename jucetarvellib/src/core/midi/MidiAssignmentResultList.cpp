@@ -183,6 +183,31 @@ void MidiAssignementCC::textEditorFocusLost(juce::TextEditor& editor)
     Accept();
 }
 
+void MidiAssignementCC::textEditorTextChanged(juce::TextEditor& editor)
+{
+    m_touched = true;
+    TextBox::textEditorTextChanged(editor);
+}
+
+void MidiAssignementCC::focusGained(FocusChangeType cause)
+{
+    m_touched = true;
+    TextBox::focusGained(cause);
+}
+
+void MidiAssignementCC::focusOfChildComponentChanged(FocusChangeType cause)
+{
+    m_touched = true;
+    TextBox::focusOfChildComponentChanged(cause);
+}
+
+bool MidiAssignementCC::IsAsMade() const
+{
+    const std::string number = std::to_string(cc);
+    return !m_touched && !IsCurrentlyEditing() && m_lastText == number && GetText() == number &&
+           GetEditor().getText() == juce::String(number);
+}
+
 void MidiAssignementCC::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 {
     TextBox::textEditorEscapeKeyPressed(editor);
@@ -375,31 +400,21 @@ void MidiAssignmentResultList::PlaceRowWidgets(MidiAssignmentRow& row, int rowIn
         row.ccEditor->setBounds(CellBounds(1, rowIndex));
 }
 
-MidiAssignmentRow MidiAssignmentResultList::MakeAssignedRow(std::unique_ptr<IParameterController> controller,
-                                                            int32_t channel, int32_t cc)
+void MidiAssignmentResultList::ApplyRowWidgetSettings(MidiAssignmentRow& row)
 {
-    MidiAssignmentRow row;
-    row.paramId = controller != nullptr ? controller->GetParamId() : -1;
     const bool mode = m_attributes.controllerEditMode;
-    const std::string id = IdText(row.paramId);
     const float fontHeight = static_cast<float>(RowPx()) / 2.0f;
-    for (int end = 0; end < 2; ++end)
+    for (MidiMinMaxSlider* slider : {row.minSlider.get(), row.maxSlider.get()})
     {
-        auto slider = std::make_unique<MidiMinMaxSlider>("Param_" + id + (end == 0 ? "_Min_Slider" : "_Max_Slider"),
-                                                         m_manager, cc, channel, mode, controller.get(), end);
         slider->setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
         slider->textColour = m_attributes.sliderTextColour;
         slider->fontHeight = fontHeight;
         addAndMakeVisible(*slider);
-        (end == 0 ? row.minSlider : row.maxSlider) = std::move(slider);
     }
-    row.channelSelector =
-        std::make_unique<MidiAssignementChannel>("Channel_Selector_" + id, m_manager, cc, channel, mode);
     row.channelSelector->backgroundColour = kWidgetBackground;
     row.channelSelector->runMenu = runMenu;
     row.channelSelector->setEnabled(!mode);
     addAndMakeVisible(*row.channelSelector);
-    row.ccEditor = std::make_unique<MidiAssignementCC>("CC_Selector_" + id, m_manager, cc, channel, mode);
     row.ccEditor->SetFont(RowFont(), false);
     row.ccEditor->SetTextColour(GetTextDrawable().GetColour());
     row.ccEditor->GetEditor().setColour(juce::TextEditor::backgroundColourId, kWidgetBackground);
@@ -408,6 +423,23 @@ MidiAssignmentRow MidiAssignmentResultList::MakeAssignedRow(std::unique_ptr<IPar
     if (!mode)
         row.ccEditor->setMouseCursor(juce::MouseCursor::IBeamCursor);
     addAndMakeVisible(*row.ccEditor);
+}
+
+MidiAssignmentRow MidiAssignmentResultList::MakeAssignedRow(std::unique_ptr<IParameterController> controller,
+                                                            int32_t channel, int32_t cc)
+{
+    MidiAssignmentRow row;
+    row.paramId = controller != nullptr ? controller->GetParamId() : -1;
+    const bool mode = m_attributes.controllerEditMode;
+    const std::string id = IdText(row.paramId);
+    for (int end = 0; end < 2; ++end)
+        (end == 0 ? row.minSlider : row.maxSlider) =
+            std::make_unique<MidiMinMaxSlider>("Param_" + id + (end == 0 ? "_Min_Slider" : "_Max_Slider"), m_manager,
+                                               cc, channel, mode, controller.get(), end);
+    row.channelSelector =
+        std::make_unique<MidiAssignementChannel>("Channel_Selector_" + id, m_manager, cc, channel, mode);
+    row.ccEditor = std::make_unique<MidiAssignementCC>("CC_Selector_" + id, m_manager, cc, channel, mode);
+    ApplyRowWidgetSettings(row);
     const MidiAssignmentConfig& config = m_manager->GetCurrentMidiConfig(mode);
     row.channel = channel;
     row.cc = cc;
@@ -417,18 +449,71 @@ MidiAssignmentRow MidiAssignmentResultList::MakeAssignedRow(std::unique_ptr<IPar
     return row;
 }
 
+bool MidiAssignmentResultList::CanKeepRow(const MidiAssignmentRow& row)
+{
+    if (row.unassigned || row.cc < 0 || row.channel < 0 || row.minSlider == nullptr || row.maxSlider == nullptr ||
+        row.channelSelector == nullptr || row.ccEditor == nullptr)
+        return false;
+    const MidiSlotEditor* editors[] = {row.minSlider.get(), row.maxSlider.get(), row.channelSelector.get(),
+                                       row.ccEditor.get()};
+    const juce::Component* widgets[] = {row.minSlider.get(), row.maxSlider.get(), row.channelSelector.get(),
+                                        row.ccEditor.get()};
+    for (size_t i = 0; i < 4; ++i)
+        if (editors[i]->busy || editors[i]->cc != row.cc || editors[i]->channel != row.channel ||
+            widgets[i]->isMouseButtonDown(true))
+            return false;
+    return row.ccEditor->IsAsMade();
+}
+
+void MidiAssignmentResultList::RefreshKeptRow(MidiAssignmentRow& row, std::unique_ptr<IParameterController> controller)
+{
+    row.minSlider->SetController(controller.get());
+    row.maxSlider->SetController(controller.get());
+    row.controller = std::move(controller);
+    ApplyRowWidgetSettings(row);
+    row.minSlider->Refresh();
+    row.maxSlider->Refresh();
+    const MidiAssignmentConfig& config = m_manager->GetCurrentMidiConfig(m_attributes.controllerEditMode);
+    row.min = config.GetCCMin(static_cast<uint32_t>(row.cc), static_cast<uint32_t>(row.channel));
+    row.max = config.GetCCMax(static_cast<uint32_t>(row.cc), static_cast<uint32_t>(row.channel));
+}
+
 void MidiAssignmentResultList::RebuildRows()
 {
     const bool mode = m_attributes.controllerEditMode;
     const MidiAssignmentConfig& config = m_manager->GetCurrentMidiConfig(mode);
+    // A row whose binding is found again keeps its widgets: a text box made and dropped costs
+    // four pointer queries to the display server (its editor and its viewport register with
+    // the desktop's mouse listeners and leave them), which a rebuild would pay per row.
+    std::vector<int> kept(static_cast<size_t>(kChannels * kControllers), -1);
+    if (isEnabled())
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (CanKeepRow(rows[i]))
+                kept[static_cast<size_t>(rows[i].channel * kControllers + rows[i].cc)] = static_cast<int>(i);
     std::vector<MidiAssignmentRow> made;
     for (uint32_t channel = 0; channel < kChannels; ++channel)
         for (uint32_t cc = 0; cc < kControllers; ++cc)
         {
             if (!config.IsCCAssigned(cc, channel) || (mode && !config.IsCCEditable(cc, channel)))
                 continue;
-            made.push_back(MakeAssignedRow(MakeController(config.GetCCParam(cc, channel)),
-                                           static_cast<int32_t>(channel), static_cast<int32_t>(cc)));
+            const int32_t paramId = config.GetCCParam(cc, channel);
+            const int old = kept[channel * kControllers + cc];
+            if (old >= 0 && rows[static_cast<size_t>(old)].paramId == paramId)
+            {
+                MidiAssignmentRow& row = rows[static_cast<size_t>(old)];
+                std::unique_ptr<IParameterController> controller = MakeController(paramId);
+                if ((controller != nullptr ? controller->GetParamId() : -1) == row.paramId)
+                {
+                    RefreshKeptRow(row, std::move(controller));
+                    made.push_back(std::move(row));
+                    continue;
+                }
+                made.push_back(
+                    MakeAssignedRow(std::move(controller), static_cast<int32_t>(channel), static_cast<int32_t>(cc)));
+                continue;
+            }
+            made.push_back(
+                MakeAssignedRow(MakeController(paramId), static_cast<int32_t>(channel), static_cast<int32_t>(cc)));
         }
     rows = std::move(made);
     RowsChanged();

@@ -76,13 +76,20 @@ public:
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
     // Leading digits, 0 when none, kept to 0..127.
     static int32_t ParseCC(const std::string& text);
     void ChangeCC(int32_t cc);
+    // Whether the box is still as it was made for its slot: never focused, never edited,
+    // showing the slot's number. Only such a box may stand in for a new one.
+    bool IsAsMade() const;
 
 private:
     void Accept();
     std::string m_lastText;
+    bool m_touched = false;
 };
 
 class MidiMinMaxSlider : public IUncontrolledSlider, public MidiSlotEditor
@@ -97,6 +104,7 @@ public:
     void PaintDrawables(juce::Graphics& g) override;
     std::string GetText() const override;
     int GetEnd() const { return m_end; }
+    void SetController(IParameterController* controller) { m_controller = controller; }
 
     juce::Colour textColour{0xFFFFFFFFu};
     float fontHeight = 10.0f;
@@ -215,6 +223,13 @@ private:
 
     std::unique_ptr<IParameterController> MakeController(int32_t paramId) const;
     MidiAssignmentRow MakeAssignedRow(std::unique_ptr<IParameterController> controller, int32_t channel, int32_t cc);
+    // Whether a row's widgets are idle and as made, so that the row may stay over a rebuild
+    // that finds its binding again.
+    static bool CanKeepRow(const MidiAssignmentRow& row);
+    // Brings a kept row to what MakeAssignedRow makes for its slot.
+    void RefreshKeptRow(MidiAssignmentRow& row, std::unique_ptr<IParameterController> controller);
+    // The settings MakeAssignedRow and RefreshKeptRow give a row's widgets.
+    void ApplyRowWidgetSettings(MidiAssignmentRow& row);
     void PlaceRowWidgets(MidiAssignmentRow& row, int rowIndex);
     juce::Rectangle<int> CellBounds(int column, int rowIndex) const;
     void RebuildRows();
