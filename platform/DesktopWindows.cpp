@@ -250,7 +250,18 @@ std::unique_ptr<IDesktopWindows> CreateX11DesktopWindows(const std::string& disp
     return std::make_unique<X11DesktopWindows>(displayName);
 }
 
-bool IsDisplayReachable(const std::string& displayName, std::string* tried)
+HeldDisplayConnection::HeldDisplayConnection(void* display)
+    : m_display(display)
+{
+}
+
+HeldDisplayConnection::~HeldDisplayConnection()
+{
+    if (m_display != nullptr)
+        XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+bool IsDisplayReachable(const std::string& displayName, std::string* tried, std::unique_ptr<HeldDisplayConnection>* held)
 {
     std::string name = displayName;
     if (name.empty())
@@ -266,7 +277,10 @@ bool IsDisplayReachable(const std::string& displayName, std::string* tried)
     Display* display = XOpenDisplay(name.c_str());
     if (display == nullptr)
         return false;
-    XCloseDisplay(display);
+    if (held != nullptr)
+        *held = std::make_unique<HeldDisplayConnection>(display);
+    else
+        XCloseDisplay(display);
     return true;
 }
 

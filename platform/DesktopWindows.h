@@ -30,10 +30,29 @@ public:
 // children are searched and the window is mapped, raised and focused.
 std::unique_ptr<IDesktopWindows> CreateX11DesktopWindows(const std::string& displayName = std::string());
 
+// A connection to an X server that does nothing but stay open; closed when this goes.
+class HeldDisplayConnection
+{
+public:
+    explicit HeldDisplayConnection(void* display);
+    ~HeldDisplayConnection();
+    HeldDisplayConnection(const HeldDisplayConnection&) = delete;
+    HeldDisplayConnection& operator=(const HeldDisplayConnection&) = delete;
+
+private:
+    void* m_display;
+};
+
 // Whether an X server answers at $DISPLAY (or at the given display name): a connection is
 // opened and closed again. False with $DISPLAY unset or empty, as over SSH without X
 // forwarding or on a Wayland session without XWayland; displayName then says which display
 // was tried ("" for none). Threads: any.
-bool IsDisplayReachable(const std::string& displayName = std::string(), std::string* tried = nullptr);
+//
+// Given held, the connection stays open there instead: a server with no other client (a bare
+// Xvfb, a kiosk without a window manager) resets itself when its last client leaves, which
+// takes Xvfb 40-50 ms, and a connection opened meanwhile waits for the reset. A program that
+// connects next holds it until its own connection is open.
+bool IsDisplayReachable(const std::string& displayName = std::string(), std::string* tried = nullptr,
+                        std::unique_ptr<HeldDisplayConnection>* held = nullptr);
 
 } // namespace Tarvel::Platform

@@ -23,6 +23,7 @@
 #include "gui/app/ScreenshotWriter.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
+#include "platform/DesktopWindows.h"
 #include "platform/LostDisplay.h"
 #include "platform/OpenGLDriverPreload.h"
 #include "platform/QuitSignals.h"
@@ -34,6 +35,7 @@ namespace Tarvel::Baltaro
 using JuceTarvelLib::TLookAndFeel;
 
 std::string BaltaroApplication::screenshotPath;
+std::unique_ptr<Platform::HeldDisplayConnection> BaltaroApplication::displayProbe;
 
 BaltaroApplication::BaltaroApplication()
     : juce::DocumentWindow(kTitle, juce::Colour(0xFF000000),
@@ -48,6 +50,7 @@ BaltaroApplication::BaltaroApplication()
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
     addToDesktop();
+    displayProbe.reset(); // the window's connection is open
     // The console sits open all day, mostly still: its window's paint timer rests meanwhile.
     JuceTarvelLib::PaceWindowPaints(*this);
 }

@@ -14,6 +14,7 @@ class XEventQueueWatch;
 
 namespace Tarvel::Platform
 {
+class HeldDisplayConnection;
 class OpenGLDriverPreload;
 }
 
@@ -46,6 +47,9 @@ public:
     // then quits (exit code 0, non-zero when it cannot); empty: it runs as usual. Set by the
     // entry before the runner creates the application.
     static std::string screenshotPath;
+    // The connection the program's entry found the X server with, closed once the window has
+    // its own (a server without other clients would reset in between).
+    static std::unique_ptr<Platform::HeldDisplayConnection> displayProbe;
 
     BaltaroApplication();
     ~BaltaroApplication() override;
