@@ -320,6 +320,20 @@ bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz)
     return true;
 }
 
+bool WindowIsViewable(juce::ComponentPeer& peer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr || !juce::ComponentPeer::isValidPeer(&peer))
+        return true;
+    XWindowAttributes attributes{};
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes(
+            system->getDisplay(), reinterpret_cast<::Window>(peer.getNativeHandle()), &attributes) == 0)
+        return true;
+    return attributes.map_state == IsViewable;
+}
+
 bool PaceWindowPaints(juce::Component& window, int restingRateHz)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -35,6 +35,10 @@ bool PaceWindowPaints(juce::Component& window, int restingRateHz = kRestingPaint
 // True while the paced window's timer runs at the resting rate.
 bool WindowPaintsRest(juce::Component& window);
 
+// Whether the X server shows the peer's window (mapped, and its parents too), so that what is
+// painted into it is seen. True where the windows are not X11 ones.
+bool WindowIsViewable(juce::ComponentPeer& peer);
+
 // Restarts the paint timer of a window's peer at the given rate, the display's own when the
 // rate is 0. Answers false where that cannot be done (no X11 display, a peer of another kind).
 bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz);

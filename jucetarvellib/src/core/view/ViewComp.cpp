@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "CLog.h"
 #include "core/builder/UIBuilder.h"
@@ -15,6 +16,7 @@
 #include "core/widgets/windows/IGuiErrorPopup.h"
 #include "core/view/IOpenGLBackground.h"
 #include "core/graphics/TarvelImageManager.h"
+#include "core/graphics/WindowPaintPacer.h"
 #include "core/graphics/gl/BackBufferAge.h"
 #include "platform/ProcessLauncher.h"
 
@@ -282,7 +284,8 @@ void ViewComp::CreateContext()
 void ViewComp::AttachToParentGLContext()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (m_hostView == nullptr)
+    // A tree rebuilt before the first frame gets the context that frame brings.
+    if (m_hostView == nullptr || m_attachAfterFrame)
         return;
     CreateContext();
     m_renderContext->openGLContext = m_context.get();
@@ -295,6 +298,18 @@ void ViewComp::AttachToParentGLContext()
         HandleOpenGLVersion(nullptr);
     };
     m_contextCheck.startTimer(m_contextCheckDelayMs);
+}
+
+void ViewComp::AttachToParentGLContextAfterFirstFrame()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_attachAfterFrame = true;
+    m_firstFrameWait.onTimeout = [this] {
+        if (std::exchange(m_attachAfterFrame, false))
+            AttachToParentGLContext();
+    };
+    m_firstFrameWait.startTimer(1000);
+    repaint();
 }
 
 void ViewComp::HandleOpenGLVersion(const char* version, const std::string& renderer)
@@ -677,6 +692,16 @@ void ViewComp::PaintOver(juce::Graphics& g)
         const uint64_t frame = ++m_frameCount;
         TLOG("render", CLog::Debug,
              "Frame " << frame << " painted in software, part " << g.getClipBounds().toString().toStdString());
+        // A frame painted before the server shows the window is lost; the one after it counts.
+        if (m_attachAfterFrame && getPeer() != nullptr && WindowIsViewable(*getPeer()))
+        {
+            m_attachAfterFrame = false;
+            m_firstFrameWait.stopTimer();
+            juce::MessageManager::callAsync([self = juce::Component::SafePointer<ViewComp>(this)] {
+                if (self != nullptr)
+                    self->AttachToParentGLContext();
+            });
+        }
     }
     if (!m_highlightRepaints)
         return;

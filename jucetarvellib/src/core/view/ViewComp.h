@@ -55,6 +55,10 @@ public:
 
     // Creates the OpenGL context on the host view; OpenGL stays off without OpenGL 2.
     void AttachToParentGLContext() override;
+    // The same once the window has shown a frame painted in software: a context's driver takes
+    // tens of milliseconds to come up (and to be found a software rasterizer), which the first
+    // sight of the window then does not wait for.
+    void AttachToParentGLContextAfterFirstFrame();
     void UpdateChildrenLayout() override;
     void UpdateScaleFactor() override;
     void SetSize(int width, int height) override;
@@ -204,6 +208,10 @@ private:
         }
     };
     ContextCheck m_contextCheck;
+    // Set until the first frame after which the context is to be attached; the wait gives up
+    // after a while (a window that is never shown still gets its context).
+    bool m_attachAfterFrame = false;
+    ContextCheck m_firstFrameWait;
     bool m_versionReported = false;
     // Set by the render thread when the context is ready; the tree learns of it in the first
     // frame that holds the lock.

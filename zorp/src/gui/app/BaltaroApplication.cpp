@@ -174,7 +174,7 @@ void BaltaroApplication::ShowWindow()
     RestoreWindowPosition();
     setVisible(true);
     FixWindowSize();
-    view->AttachOpenGLContext();
+    view->AttachOpenGLContextAfterFirstFrame();
     view->ShowUpgradeStatusBar(false);
     toFront(true);
     TLOG("init", CLog::Notice, "App Initialise done.");

@@ -126,10 +126,19 @@ public:
     void CloseSettingsWindow();
     // Posts the controller's reload of the device's parameter map; false without controller.
     bool RequestParameterReload();
+    // Before the window shows (the unit's interface built as the console starts) nothing is
+    // attached: the window's first frame is painted in software, and the context comes after it.
     void AttachOpenGLContext()
     {
-        if (m_openGLEnabled)
+        if (m_openGLEnabled && m_windowShown)
             viewComp.AttachToParentGLContext();
+    }
+    // As the window shows.
+    void AttachOpenGLContextAfterFirstFrame()
+    {
+        m_windowShown = true;
+        if (m_openGLEnabled)
+            viewComp.AttachToParentGLContextAfterFirstFrame();
     }
     // Without OpenGL the tree is painted in software only, as a picture of it is: nothing then
     // keeps its pixels in textures that a picture cannot see.
@@ -183,6 +192,7 @@ protected:
     std::string m_deviceGuiFile;
     FileChooserFunction m_fileChooser;
     bool m_openGLEnabled = true;
+    bool m_windowShown = false;
     bool m_baseGuiFailed = false;
     bool m_deviceGuiFailed = false;
 
