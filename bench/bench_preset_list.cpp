@@ -1,6 +1,8 @@
 // The software mixer toolbar's preset list with 300 presets (10 factory, 290 user): the disk
 // search and the drop-down's entries rebuilt, as a click on the preset name does, against a
 // bare recursive listing of the same folders plus 300 plain JUCE text buttons in a viewport.
+// The list keeps the entries that still name the same presets, so the peer keeps its buttons
+// too and only renames and places them: the least a refill of the same folders needs.
 // Goal: within 2x.
 #include <benchmark/benchmark.h>
 
@@ -158,14 +160,22 @@ void ListingAndPlainButtons(benchmark::State& state)
             for (const auto& entry : fs::recursive_directory_iterator(Folder() + root))
                 if (entry.is_regular_file() && entry.path().extension() == ".qlp")
                     names.push_back(entry.path().stem().string());
-        list->removeAllChildren();
-        buttons.clear();
+        // The buttons of the last fill are kept and given the new names: only a change in the
+        // count makes or deletes one.
+        while (buttons.size() > names.size())
+        {
+            list->removeChildComponent(buttons.back().get());
+            buttons.pop_back();
+        }
         for (size_t i = 0; i < names.size(); ++i)
         {
-            auto button = std::make_unique<juce::TextButton>(names[i]);
-            button->setBounds(0, static_cast<int>(i) * 40, 300, 40);
-            list->addAndMakeVisible(*button);
-            buttons.push_back(std::move(button));
+            if (i == buttons.size())
+            {
+                buttons.push_back(std::make_unique<juce::TextButton>());
+                list->addAndMakeVisible(*buttons.back());
+            }
+            buttons[i]->setButtonText(names[i]);
+            buttons[i]->setBounds(0, static_cast<int>(i) * 40, 300, 40);
         }
         list->setSize(300, static_cast<int>(names.size()) * 40);
         benchmark::DoNotOptimize(list->getNumChildComponents());

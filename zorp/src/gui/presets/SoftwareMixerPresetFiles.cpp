@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "CLog.h"
@@ -44,7 +45,7 @@ void EnsureFolder(const std::string& path)
         throw fs::filesystem_error("Cannot create the preset folder", path, error);
 }
 
-bool EndsWith(const std::string& text, const std::string& end)
+bool EndsWith(std::string_view text, std::string_view end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -141,10 +142,16 @@ std::vector<PresetListEntry> SoftwareMixerToolbar::ListPresets(const std::vector
             std::error_code typeError;
             if (!it->is_regular_file(typeError))
                 continue;
-            const std::string path = it->path().string();
-            if (!EndsWith(it->path().filename().string(), kExtension))
+            // Read off the path's text: the walk joins each name to its folder with one '/'.
+            const std::string& path = it->path().native();
+            const size_t slash = path.rfind('/');
+            const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+            if (!EndsWith(file, kExtension))
                 continue;
-            list.push_back({NameOfPath(path), it->path().parent_path().filename() == "Factory"});
+            std::string_view folder =
+                slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+            folder = folder.substr(folder.rfind('/') == std::string_view::npos ? 0 : folder.rfind('/') + 1);
+            list.push_back({NameOfPath(path), folder == "Factory"});
         }
         if (error)
             TLOG(kSoftwareMixerPresetFilesCategory, CLog::Warning,

@@ -876,9 +876,9 @@ void SoftwareMixerToolbar::ShowNewPresetPopup()
 
 // ---- The list drop-down and stepping ----------------------------------------------------------
 
-void SoftwareMixerToolbar::DeleteEntries()
+void SoftwareMixerToolbar::DeleteEntries(size_t from)
 {
-    while (!m_entryButtons.empty())
+    while (m_entryButtons.size() > from)
     {
         IButton* entry = m_entryButtons.back();
         SmartComponent* icon = m_entryIcons.back();
@@ -918,7 +918,6 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
                          TARVEL_SOURCE_FILE_NAME, __LINE__);
     SmartComponent* iconTemplate = entryTemplate->GetSmartChildCount() > 0 ? entryTemplate->GetSmartChild(0) : nullptr;
 
-    DeleteEntries();
     const float scale = GetRenderScale();
     const juce::Rectangle<int> entryBounds = Scaled(DeclaredBounds(*entryTemplate), scale);
     // Its drawables' settings are copied: they must be those of an entry's size, not of the size
@@ -929,8 +928,45 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
     if (m_prototype == nullptr)
         m_prototype = std::make_unique<EntryPrototype>(*entryTemplate, iconTemplate);
     const EntryPrototype& prototype = *m_prototype;
-    for (const PresetListEntry& preset : m_presetList)
+    // The entries that already list the first presets, in order, stay and are set up again as
+    // new ones would be; the others are made anew after them. A refill of the same names makes
+    // and deletes no button.
+    size_t kept = 0;
+    while (kept < m_entryButtons.size() && kept < m_presetList.size() && m_entryButtons[kept] != nullptr &&
+           m_entryButtons[kept]->getName().toStdString() == m_presetList[kept].name &&
+           m_entryFactory[kept] == m_presetList[kept].factory &&
+           (m_entryIcons[kept] != nullptr) ==
+               (m_presetList[kept].factory && iconTemplate != nullptr && prototype.icon.has_value()))
+        ++kept;
+    DeleteEntries(kept);
+    for (size_t i = 0; i < kept; ++i)
     {
+        const PresetListEntry& preset = m_presetList[i];
+        IButton* entry = m_entryButtons[i];
+        prototype.entry.WriteInto(*entry);
+        prototype.active.WriteInto(entry->GetActiveDrawable());
+        prototype.hoverActive.WriteInto(entry->GetHoverActiveDrawable());
+        entry->SetText(preset.name);
+        entry->GetActiveDrawable().SetText(preset.name);
+        entry->GetHoverActiveDrawable().SetText(preset.name);
+        entry->GetHoverDrawable().SetText(preset.name);
+        entry->setBounds(entryBounds);
+        if (SmartComponent* icon = m_entryIcons[i])
+        {
+            prototype.icon->WriteInto(*icon);
+            icon->setBounds(iconTemplate->getBounds());
+            const juce::Rectangle<int> b = icon->getBounds();
+            entry->UpdateChildRecordBounds(icon, b.getX(), b.getY(), b.getWidth(), b.getHeight());
+        }
+        const bool current = preset.name == m_currentName && preset.factory == m_factory;
+        if (entry->GetToggleState() != current)
+            entry->SetToggleState(current);
+        container->UpdateChildRecordBounds(entry, entryBounds.getX(), entryBounds.getY(), entryBounds.getWidth(),
+                                           entryBounds.getHeight());
+    }
+    for (size_t i = kept; i < m_presetList.size(); ++i)
+    {
+        const PresetListEntry& preset = m_presetList[i];
         auto* entry = new IButton(preset.name);
         // Built by code, not read from a description: no flex margins of its own.
         entry->flexMarginLeft = entry->flexMarginRight = entry->flexMarginTop = entry->flexMarginBottom = 0;

@@ -203,7 +203,8 @@ private:
     void OpenEntryPopup(JuceTarvelLib::TTopLevelComponent* popup, JuceTarvelLib::TextBox* field,
                         const std::string& text);
     void ClickOk(JuceTarvelLib::IButton* ok);
-    void DeleteEntries();
+    // Deletes the entries from the given one on (all by default).
+    void DeleteEntries(size_t from = 0);
     void Detach();
     std::string DefaultChooser(const std::string& title, const std::string& pattern, bool save) const;
 

@@ -42,7 +42,7 @@ void Layout(MatrixButton* cell, float x, float y, float w, float h)
     if (cell == nullptr)
         return;
     cell->setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-    cell->setVisible(true);
+    cell->placed = true;
 }
 
 // Whether [a0, a1] and the interval between b0 and b1 (either order) meet.
@@ -348,7 +348,8 @@ void RoutingMatrixComponent::CreateCell(CellTable& table, uint32_t key, const st
                                                              : "Click to expand this group"));
     if (context.textTooltipManager != nullptr)
         context.textTooltipManager->AddComponent(cell.get(), cell.get());
-    addAndMakeVisible(cell.get());
+    // Shown by the layout, which places it: a summary cell of an expanded group never shows.
+    addChildComponent(cell.get());
     table.emplace(key, std::move(cell));
 }
 
@@ -529,9 +530,10 @@ float RoutingMatrixComponent::LayoutRow(float y, RoutingGroup& destinationGroup,
 void RoutingMatrixComponent::UpdateLayout()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    for (CellTable* table : {&m_entryCells, &m_sourceGroupCells, &m_destinationGroupCells, &m_groupGroupCells})
+    const auto tables = {&m_entryCells, &m_sourceGroupCells, &m_destinationGroupCells, &m_groupGroupCells};
+    for (CellTable* table : tables)
         for (auto& [key, cell] : *table)
-            cell->setVisible(false);
+            cell->placed = false;
     const float s = GetRenderScale();
     float y = static_cast<float>(verticalOffset) * s;
     float widest = 0.0f;
@@ -553,6 +555,12 @@ void RoutingMatrixComponent::UpdateLayout()
         widest = std::max(widest, LayoutRow(y, dg, nullptr, s));
         y += static_cast<float>(cellHeight) * s;
     }
+    // Only the cells whose visibility changes are shown or hidden: a cell that stays on screen
+    // keeps its focus and is not hidden and shown again.
+    for (CellTable* table : tables)
+        for (auto& [key, cell] : *table)
+            if (cell->isVisible() != cell->placed)
+                cell->setVisible(cell->placed);
     m_layingOut = true;
     const float margin = static_cast<float>(groupMargin) * s;
     setSize(static_cast<int>(widest + margin), static_cast<int>(y + margin));

@@ -111,6 +111,8 @@ public:
     RoutingEntry* destination = nullptr;
     // The cell's top on screen at the first drag event of a gesture; -1 outside a gesture.
     int dragStartTop = -1;
+    // Given a place by the layout pass under way.
+    bool placed = false;
 };
 
 class RoutingMatrixComponent : public JuceTarvelLib::DeclarativeUI::SmartComponent

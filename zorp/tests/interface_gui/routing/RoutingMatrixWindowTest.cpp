@@ -116,4 +116,24 @@ TEST_F(MatrixWindow, APointerDragRoutesThreeCellsAndTheyShowLit)
     EXPECT_TRUE(Near(pointer.PixelAt(Centre(1, 0)), kDark)) << std::hex << pointer.PixelAt(Centre(1, 0));
 }
 
+// Collapsing one group lays every cell out again; the cell under the keyboard stays on screen
+// there and keeps the focus.
+TEST_F(MatrixWindow, AFocusedCellKeepsTheFocusWhenAnotherGroupCollapses)
+{
+    constexpr std::chrono::seconds kLimit{10};
+    Tarvel::Baltaro::MatrixButton* cell = matrix->EntryCell(2, 0);
+    cell->setWantsKeyboardFocus(true);
+    view->toFront(true);
+    ASSERT_TRUE(TestSupport::PumpMessagesUntil(
+        [&] {
+            cell->grabKeyboardFocus();
+            return cell->hasKeyboardFocus(false);
+        },
+        kLimit));
+    matrix->SetGroupExpanded(0, false, true);
+    EXPECT_TRUE(cell->isShowing());
+    EXPECT_FALSE(matrix->EntryCell(0, 0)->isVisible()) << "the collapsed group's cells left";
+    EXPECT_TRUE(cell->hasKeyboardFocus(false));
+}
+
 } // namespace

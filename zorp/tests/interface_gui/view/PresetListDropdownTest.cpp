@@ -165,4 +165,59 @@ TEST_F(PresetListDropdown, ALongListIsCappedAndScrolls)
     EXPECT_FALSE(Scroll().GetViewport().isVerticalScrollBarShown());
 }
 
+// What a reader of the list meets: per entry in the container's child order, its name, text,
+// place, tick, accessible title and factory icon.
+std::vector<std::string> ListSnapshot(SmartComponent& entries)
+{
+    std::vector<std::string> rows;
+    for (juce::Component* child : entries.getChildren())
+    {
+        auto* entry = dynamic_cast<IButton*>(child);
+        if (entry == nullptr)
+        {
+            rows.push_back("other child");
+            continue;
+        }
+        std::string row = entry->getName().toStdString() + "|" + entry->GetText() + "|" +
+                          entry->getBounds().toString().toStdString() + "|" + (entry->GetToggleState() ? "on" : "off") +
+                          "|" + (entry->isShowing() ? "shown" : "hidden") + "|" + entry->getTitle().toStdString() +
+                          "|" + std::to_string(entry->getNumChildComponents());
+        for (juce::Component* icon : entry->getChildren())
+            row += "|" + icon->getName().toStdString() + " " + icon->getBounds().toString().toStdString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(PresetListDropdown, AReopenedListIsTheOneAFreshBuildMakes)
+{
+    Preset("resources/preset/Factory/Default.qlp");
+    Preset("data/preset/User/Live.qlp");
+    Preset("data/preset/User/Stage.qlp");
+    toolbar->ApplyPreset("Live", false);
+    Open();
+    ASSERT_EQ(toolbar->GetEntryButtons().size(), 3u);
+    IButton* const first = toolbar->GetEntryButtons()[0];
+
+    // A kept entry now current and a new preset among them: the same names at the head stay.
+    Preset("data/preset/User/Mix.qlp");
+    toolbar->ApplyPreset("Default", true);
+    Find("Preset List Dropdown")->Hide();
+    Open();
+    ASSERT_EQ(toolbar->GetEntryButtons().size(), 4u);
+    EXPECT_EQ(toolbar->GetEntryButtons()[0], first) << "an entry that still lists its preset is kept";
+    const std::vector<std::string> refilled = ListSnapshot(*Find("Entries"));
+
+    // The same list made from nothing: every entry deleted by an empty list first.
+    toolbar->SetPresetRoots(env.folder / "none/a", env.folder / "none/b");
+    Find("Preset List Dropdown")->Hide();
+    Open();
+    ASSERT_TRUE(toolbar->GetEntryButtons().empty());
+    toolbar->SetPresetRoots(env.folder / "resources/preset", env.folder / "data/preset");
+    Find("Preset List Dropdown")->Hide();
+    Open();
+    EXPECT_EQ(refilled, ListSnapshot(*Find("Entries")));
+    EXPECT_EQ(refilled.size(), 4u);
+}
+
 } // namespace
