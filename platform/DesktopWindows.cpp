@@ -261,7 +261,8 @@ HeldDisplayConnection::~HeldDisplayConnection()
         XCloseDisplay(static_cast<Display*>(m_display));
 }
 
-bool IsDisplayReachable(const std::string& displayName, std::string* tried, std::unique_ptr<HeldDisplayConnection>* held)
+bool IsDisplayReachable(const std::string& displayName, std::string* tried,
+                        std::unique_ptr<HeldDisplayConnection>* held)
 {
     std::string name = displayName;
     if (name.empty())

@@ -139,7 +139,8 @@ int main(int argc, char* argv[])
     // The console is an X11 program (under Wayland through XWayland); without a server to
     // talk to, the toolkit would fail on its first window.
     std::string display;
-    if (!Tarvel::Platform::IsDisplayReachable(std::string(), &display, &Tarvel::Baltaro::BaltaroApplication::displayProbe))
+    if (!Tarvel::Platform::IsDisplayReachable(std::string(), &display,
+                                              &Tarvel::Baltaro::BaltaroApplication::displayProbe))
     {
         if (display.empty())
             std::fprintf(stderr, "quillet-console: no X display is reachable: DISPLAY is not set\n");

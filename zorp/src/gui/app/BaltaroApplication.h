@@ -16,7 +16,7 @@ namespace Tarvel::Platform
 {
 class HeldDisplayConnection;
 class OpenGLDriverPreload;
-}
+} // namespace Tarvel::Platform
 
 namespace Tarvel::Quillet
 {
