@@ -510,7 +510,11 @@ TEST_F(ConsoleNavigationTest, ALostDisplayEndsTheConsoleCleanly)
             kNavStartLimit))
             << ConsoleOutput();
     }
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(preferences); }, 20s)) << ConsoleOutput();
+    // At rest: the preferences written and the renderer chosen (Mesa's GLX, coming up on the
+    // window's connection after the first frame, crashes on a server that ends meanwhile).
+    ASSERT_TRUE(WaitUntil(
+        [&] { return fs::exists(preferences) && ConsoleOutput().find("Renderer: ") != std::string::npos; }, 20s))
+        << ConsoleOutput();
     server.reset(); // the X server ends
     const int status = console.WaitFor(60s);
     ASSERT_NE(status, -1) << "the console runs on without its display\n" << console.Report() << ConsoleOutput();

@@ -334,6 +334,16 @@ bool WindowIsViewable(juce::ComponentPeer& peer)
     return attributes.map_state == IsViewable;
 }
 
+void SyncWithTheDisplay()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xSync(system->getDisplay(), False);
+}
+
 bool PaceWindowPaints(juce::Component& window, int restingRateHz)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -39,6 +39,12 @@ bool WindowPaintsRest(juce::Component& window);
 // painted into it is seen. True where the windows are not X11 ones.
 bool WindowIsViewable(juce::ComponentPeer& peer);
 
+// One round trip to the X server of JUCE's windows, if there is one. A connection found lost
+// on the way goes through Xlib's handler of a lost connection (which ends the program),
+// rather than reaching a driver that reads the server's answers without Xlib (Mesa's GLX
+// crashes on a server that went away).
+void SyncWithTheDisplay();
+
 // Restarts the paint timer of a window's peer at the given rate, the display's own when the
 // rate is 0. Answers false where that cannot be done (no X11 display, a peer of another kind).
 bool RestartWindowPaintTimer(juce::ComponentPeer& peer, int rateHz);

@@ -259,6 +259,9 @@ void ViewComp::OpenProductPage()
 void ViewComp::CreateContext()
 {
     ReleaseContext();
+    // The driver comes up on the window's connection: a server gone meanwhile (the first frame
+    // shown, then the session ended) must end the program as a lost display does.
+    SyncWithTheDisplay();
     m_detaching = false;
     m_versionReported = false;
     m_context = std::make_unique<juce::OpenGLContext>();
