@@ -328,10 +328,10 @@ TEST_F(UsbAudioDriverTest, AClosedHandleIsRefusedOnEveryThreadThatUsedIt)
     std::thread other([&] {
         before = request(first);
         used.set_value();
-        closed.get_future().wait();
+        ASSERT_EQ(closed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
         after = request(first);
     });
-    used.get_future().wait();
+    ASSERT_EQ(used.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     for (uint32_t handle : {first, second, first})
         EXPECT_EQ(request(handle), kStatusSuccess);
     EXPECT_EQ(Driver().CloseDevice(first), kStatusSuccess);

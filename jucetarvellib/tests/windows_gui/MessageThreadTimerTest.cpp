@@ -49,7 +49,9 @@ TEST(MessageThreadTimer, TicksOnTheMessageThreadUntilStoppedAndAgainWhenStarted)
 
     // Stopped while a tick is already on its way to the message thread: it does not run.
     timer.Start(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the tick is due and posted
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (std::chrono::steady_clock::now() < due) // the message thread busy while a tick comes due
+        std::this_thread::yield();
     timer.Stop();
     const int stoppedAgainAt = ticks;
     const int witnessedBefore = witness;
