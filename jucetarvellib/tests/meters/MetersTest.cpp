@@ -353,6 +353,53 @@ TEST(VuMeterClipTest, LightsAtFullScaleOnlyAndResets)
     EXPECT_FALSE(clip->GetToggleState());
 }
 
+// Counts the repaints asked of the component it is set on.
+struct RepaintCount final : juce::CachedComponentImage
+{
+    int* count;
+    explicit RepaintCount(int* c)
+        : count(c)
+    {
+    }
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++*count;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++*count;
+        return true;
+    }
+    void releaseResources() override {}
+};
+
+TEST(VuMeterClipTest, ALitLightIsNotRepaintedByEachFullScaleReport)
+{
+    Fixture f(R"(<vumeterclip><multiple_params param="1" title="Peak"/></vumeterclip>)");
+    std::unique_ptr<VuMeterClip> clip(VuMeterClip::Create("clip", *f.node, f.context));
+    clip->setBounds(0, 0, 20, 10);
+    clip->setVisible(true);
+    int repaints = 0;
+    clip->setCachedComponentImage(new RepaintCount(&repaints));
+    SetLevel(f, 1.0f);
+    ASSERT_TRUE(clip->GetToggleState());
+    ASSERT_GT(repaints, 0) << "lighting up is painted";
+    repaints = 0;
+    for (const float level : {1.0f, 1.0f, 0.5f, 1.0f})
+        SetLevel(f, level);
+    EXPECT_EQ(repaints, 0) << "a light that stays on is left alone";
+    SignalSlotEntry slot;
+    ASSERT_TRUE(clip->GetSlot("ResetClip", slot));
+    boost::any_cast<std::function<void()>>(slot.value)();
+    ASSERT_FALSE(clip->GetToggleState());
+    repaints = 0;
+    SetLevel(f, 1.0f);
+    EXPECT_TRUE(clip->GetToggleState());
+    EXPECT_GT(repaints, 0) << "a light reset lights up again at full scale";
+}
+
 TEST(VuMeterClipTest, AClickPutsTheLightOutForGood)
 {
     Fixture f(R"(<vumeterclip><multiple_params param="1" title="Peak"/></vumeterclip>)");

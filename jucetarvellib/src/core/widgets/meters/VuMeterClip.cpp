@@ -123,6 +123,11 @@ void VuMeterClip::UpdateViewFromModel(int32_t id)
     if (peakController.GetNormalizedValue() >= kClipLevel)
     {
         stopTimer();
+        // A light already on stays as it is: a level held at full scale comes with every
+        // meter report, and repainting the light for each would paint the window once more
+        // between the meters' own frames.
+        if (clipped && GetToggleState())
+            return;
         clipped = true;
         SetToggleState(true);
         repaint();
