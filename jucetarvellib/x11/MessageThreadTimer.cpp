@@ -127,6 +127,18 @@ void MessageThreadTimer::Start(int periodMs)
     }
 }
 
+void MessageThreadTimer::PutOff(int delayMs)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!m_running || delayMs <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    const auto later = Shared::Clock::now() + std::chrono::milliseconds(delayMs);
+    if (m_shared->due < later)
+        m_shared->due = later;
+    ++m_shared->startGeneration;
+}
+
 void MessageThreadTimer::Stop()
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -31,6 +31,10 @@ public:
     // Ticks every periodMs from now on (a running timer starts its period again, and a tick
     // already due under the old period is dropped).
     void Start(int periodMs);
+    // Puts the next tick off until delayMs from now when it was due sooner; the period stays,
+    // and a tick already posted is dropped. The timer's thread is not woken for it: asleep
+    // until the earlier time, it finds the later one when it wakes.
+    void PutOff(int delayMs);
     // No tick runs after this, not even one already due.
     void Stop();
     bool IsRunning() const { return m_running; }

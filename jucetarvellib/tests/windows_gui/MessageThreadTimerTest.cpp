@@ -1,7 +1,7 @@
 // The message thread's own timer: it ticks on the message thread while the loop runs, stops and
-// starts again, a timer destroyed leaves the loop nothing to call, and it adds no descriptor to
-// the loop's poll set (a modal loop run from one descriptor's callback would leave JUCE's walk
-// calling into the callbacks it cleared).
+// starts again, its next tick can be put off, a timer destroyed leaves the loop nothing to call,
+// and it adds no descriptor to the loop's poll set (a modal loop run from one descriptor's
+// callback would leave JUCE's walk calling into the callbacks it cleared).
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -57,6 +57,21 @@ TEST(MessageThreadTimer, TicksOnTheMessageThreadUntilStoppedAndAgainWhenStarted)
     const int witnessedBefore = witness;
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return witness >= witnessedBefore + 5; }));
     EXPECT_EQ(ticks, stoppedAgainAt);
+
+    // Put off: the next tick waits for the later time, and one already on its way is dropped.
+    timer.Start(1);
+    const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (std::chrono::steady_clock::now() < soon)
+        std::this_thread::yield();
+    timer.PutOff(60 * 1000);
+    const int putOffAt = ticks;
+    const int witnessedBeforePutOff = witness;
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return witness >= witnessedBeforePutOff + 10; }));
+    EXPECT_EQ(ticks, putOffAt);
+    EXPECT_TRUE(timer.IsRunning());
+    timer.Start(1);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return ticks >= putOffAt + 2; })) << "started again, it ticks";
+    timer.Stop();
 
     // A timer that goes away while due: the loop must not call into it afterwards.
     auto gone = std::make_unique<Tarvel::MessageThreadTimer>([&] { ADD_FAILURE() << "a destroyed timer ticked"; });

@@ -55,6 +55,33 @@ public:
             timer.Stop();
     }
 
+    // A meter took a new target (a report of the unit's levels, which sets every meter's
+    // target at once). The meters step once the report is in, behind it on the message queue,
+    // rather than at the timer's next tick: the report and the step are then one change of the
+    // window, painted in one frame, and the message thread wakes once for both. While reports
+    // come they pace the clock and its timer stays put off; a report less than three quarters
+    // of a tick after the last step waits for the timer, so the meters never step much faster
+    // than the clock and their release times hold.
+    void TargetChanged()
+    {
+        if (ticking || meters.empty())
+            return;
+        if (!timer.IsRunning())
+            timer.Start(kMeterTickMs);
+        if (stepPosted)
+            return;
+        // The timer steps the meters only when the next report is late.
+        timer.PutOff(kMeterTickMs + kMeterTickMs / 2);
+        if (juce::Time::getMillisecondCounterHiRes() - lastStepMs < 0.75 * kMeterTickMs)
+            return;
+        stepPosted = true;
+        juce::MessageManager::callAsync([this] {
+            stepPosted = false;
+            if (!meters.empty())
+                Tick();
+        });
+    }
+
     // Ticks again after a rest: a meter on the clock has something to step.
     void Wake()
     {
@@ -67,6 +94,7 @@ public:
     void Tick()
     {
         ticking = true;
+        lastStepMs = juce::Time::getMillisecondCounterHiRes();
         // Windows that went away are forgotten.
         minimised.erase(
             std::remove_if(minimised.begin(), minimised.end(),
@@ -126,6 +154,8 @@ private:
     static constexpr uint32_t kMinimisedKeptMs = 250;
     std::vector<MinimisedAnswer> minimised;
     bool ticking = false;
+    bool stepPosted = false;
+    double lastStepMs = -1.0e9;
     MessageThreadTimer timer{[this] { Tick(); }};
 };
 
@@ -218,11 +248,11 @@ void IVuMeter::UpdateViewFromModel(int32_t)
     if (GetParamCount() == 0 || GetEntries()[0].controller == nullptr)
         return;
     targetLevel = MapValue(GetParameterControllerAt(0).GetNormalizedValue());
-    // A meter on the clock takes the new target at its next tick.
+    // A meter on the clock takes the new target at its next step.
     if (!onClock)
         UpdateLevels();
     else if (!AtRest())
-        MeterClock::Instance().Wake();
+        MeterClock::Instance().TargetChanged();
 }
 
 bool IVuMeter::AtRest() const
