@@ -22,9 +22,9 @@ using namespace DeclarativeUI;
 namespace
 {
 
-// The shared 40 ms clock and the meters on it, in the order they joined. It ticks on a
-// message thread timer: with the meters moving it runs 25 times a second, and a JUCE timer
-// would wake JUCE's timer thread twice for each tick and take its lock besides.
+// The shared 40 ms clock and the meters on it, in the order they joined. Level reports step
+// it while they come; between them it ticks on a message thread timer (a JUCE timer would wake
+// JUCE's timer thread twice for each tick and take its lock besides).
 class MeterClock
 {
 public:
