@@ -1,5 +1,7 @@
 // The file browser's data tree over 20,000 files in 400 folders (listing, nodes, sorting),
-// against a plain recursive directory walk collecting the names. Goal: within 2x. Also prints
+// against a plain walk of the folders collecting each folder's names and sorting them in the
+// browser's order (natural order of the lower-case names): the tree's job is the sorted
+// columns, and a walk without the sort left that part out of the floor. Goal: within 2x. Also prints
 // the heap bytes one node holds, and the live row items while a 100,000-row column scrolls
 // from top to bottom (goal: near K x V x K x 3 = 30 for one item per line and 10 visible rows).
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
+#include "stlutils/NaturalCompare.h"
 #include "rest/MultiColumnBrowser/MCBBrowserItem.h"
 #include "rest/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "rest/MultiColumnBrowser/MCBFileBrowser.h"
@@ -108,10 +112,28 @@ void PlainRecursiveWalk(benchmark::State& state)
     const fs::path root = Folder().path / "tree";
     for (auto _ : state)
     {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-            names.push_back(entry.path().filename().string());
-        benchmark::DoNotOptimize(names.size());
+        // Per folder, its names with their lower-case forms, sorted by the latter.
+        std::vector<std::vector<std::pair<std::string, std::string>>> folders;
+        std::vector<fs::path> pending{root};
+        while (!pending.empty())
+        {
+            const fs::path folder = std::move(pending.back());
+            pending.pop_back();
+            auto& names = folders.emplace_back();
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            {
+                std::string name = entry.path().filename().string();
+                std::string lower = name;
+                for (char& c : lower)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                names.emplace_back(std::move(lower), std::move(name));
+                if (entry.is_directory())
+                    pending.push_back(entry.path());
+            }
+            std::sort(names.begin(), names.end(),
+                      [](const auto& a, const auto& b) { return stlutils::NaturalCompare(a.first, b.first); });
+        }
+        benchmark::DoNotOptimize(folders.size());
     }
 }
 

@@ -99,6 +99,7 @@ TEST_F(StepSequencerTest, LineToolDrawsAndRedrawsOnlyTheSpan)
     Call<void(int)>(*seq, "SelectCurrentTool", 1);
     Call<void(int)>(*seq, "SelectCurrentTool", 3);
     EXPECT_EQ(seq->GetActiveTool(), StepTool::Line) << "3 is not a tool to select";
+    registry.gestures.clear();
     Press(3, 0.2f);
     DragTo(9, 0.8f);
     for (int i = 3; i <= 9; ++i)
@@ -113,6 +114,14 @@ TEST_F(StepSequencerTest, LineToolDrawsAndRedrawsOnlyTheSpan)
     EXPECT_EQ(seq->GetTouchedCount(), 7u);
     Release();
     EXPECT_EQ(seq->GetTouchedCount(), 0u);
+    // One gesture per touched step (steps 3 to 9 are bound to 104 to 110), each closed on the
+    // controller it was opened on; the pressed step's own slider closes its gesture.
+    std::vector<std::string> gestures;
+    for (int id = 104; id <= 110; ++id)
+        gestures.push_back("begin " + std::to_string(id));
+    for (int id = 105; id <= 110; ++id)
+        gestures.push_back("end " + std::to_string(id));
+    EXPECT_EQ(registry.gestures, gestures);
 }
 
 TEST_F(StepSequencerTest, RightButtonLetsTheStepDragItselfThenRestoresTheTool)

@@ -154,6 +154,34 @@ TEST_F(KeyboardTest, GlissandoReleasesBeforeItPresses)
     EXPECT_TRUE(keyboard->GetHeldNotes().empty());
 }
 
+// A key moved by a transform is found where it shows, and where its bounds lie again once
+// the transform is gone (the keyboard keeps track of its transformed keys).
+TEST_F(KeyboardTest, GlissandoFindsKeysWhereTheirTransformsPutThem)
+{
+    Key(60, 0, 30);
+    Key(61, 30, 30);
+    auto keyboard = Placed("midi-first=\"60\" nb-keys=\"2\"", 90);
+    KeyboardKey& k60 = KeyOf(*keyboard, 60);
+    KeyboardKey& k61 = KeyOf(*keyboard, 61);
+    const float v = 63 * 0.007874016f;
+    k60.mouseDown(At(k60, 10, 50));
+    k60.mouseDrag(At(k60, 20, 50, {10, 50})); // still 60
+    registry.history.clear();
+    k61.setTransform(juce::AffineTransform::translation(30.0f, 0.0f)); // 61 shows over 60 to 90
+    k60.mouseDrag(At(k60, 45, 50, {10, 50}));                          // 61's bounds, nothing shown there
+    EXPECT_TRUE(registry.history.empty());
+    k60.mouseDrag(At(k60, 75, 50, {10, 50}));
+    EXPECT_EQ(registry.history, (std::vector<std::pair<int32_t, float>>{{1, 0.0f}, {2, v}}));
+    k61.setTransform({});
+    registry.history.clear();
+    k60.mouseDrag(At(k60, 75, 50, {10, 50})); // nothing there now: 61 stays held
+    k60.mouseDrag(At(k60, 10, 50, {10, 50}));
+    k60.mouseDrag(At(k60, 45, 50, {10, 50}));
+    EXPECT_EQ(registry.history, (std::vector<std::pair<int32_t, float>>{{2, 0.0f}, {1, v}, {1, 0.0f}, {2, v}}));
+    k60.mouseUp(At(k60, 45, 50, {10, 50}));
+    EXPECT_TRUE(keyboard->GetHeldNotes().empty());
+}
+
 TEST_F(KeyboardTest, SplitKeysMoveOnlyPastTheScaledMargin)
 {
     for (const char* part : {"_top", "_bottom"})

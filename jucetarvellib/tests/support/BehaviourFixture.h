@@ -63,6 +63,8 @@ public:
     std::map<int32_t, Param> params;
     // "id=value" or "id=value!" (with notification), "id text <bytes as hex>".
     std::vector<std::string> writes;
+    // "begin id" and "end id", in order.
+    std::vector<std::string> gestures;
 };
 
 inline std::string ValueText(float value)
@@ -140,6 +142,16 @@ public:
         m_registry.writes.push_back(std::to_string(GetParamId()) + " text " + hex + (notify ? "!" : ""));
         if (notify)
             m_registry.Notify(GetParamId());
+    }
+    bool BeginGesture() override
+    {
+        m_registry.gestures.push_back("begin " + std::to_string(GetParamId()));
+        return true;
+    }
+    bool EndGesture() override
+    {
+        m_registry.gestures.push_back("end " + std::to_string(GetParamId()));
+        return true;
     }
     bool IsDataParameter() const override { return P().data; }
     bool IsDataPath() const override { return P().path; }

@@ -150,7 +150,11 @@ std::unique_ptr<StepSequencer> StepSequencer::Create(const XmlNode& node, const 
 
 float StepSequencer::NormalizedOf(size_t position)
 {
-    // Entries follow the id list one for one: reach them by index, not by id.
+    // Entries follow the id list one for one: reach them by index, not by id. A missing
+    // controller goes through the checked accessor, which throws.
+    const std::vector<ParamEntry>& entries = GetEntries();
+    if (position < entries.size() && entries[position].controller != nullptr)
+        return entries[position].controller->GetNormalizedValue();
     return GetParameterControllerAt(position).GetNormalizedValue();
 }
 
@@ -177,6 +181,7 @@ void StepSequencer::UpdateAfterChildrenLoading()
         m_oldSteps.push_back(dynamic_cast<Slider*>(step));
     }
     m_touched.assign(m_steps.size(), false);
+    m_gestures.assign(m_steps.size(), {});
     m_stepColours.clear();
     for (SmartComponent* step : m_steps)
         m_stepColours.push_back(step->GetForeground().GetColour());
@@ -212,11 +217,6 @@ void StepSequencer::SetStepsOwnDrag(bool on)
             old->SetUnboundedDrag(on);
         }
     }
-}
-
-int StepSequencer::StepX(size_t i) const
-{
-    return m_steps[i]->getX();
 }
 
 void StepSequencer::UpdateChildrenLayout()
@@ -379,15 +379,34 @@ IParameterController* ShownController(ISlider* slider, Slider* old)
 }
 } // namespace
 
+namespace
+{
+const IViewControlled* ViewOfStep(ISlider* slider, Slider* old)
+{
+    return slider != nullptr ? static_cast<const IViewControlled*>(slider) : static_cast<const IViewControlled*>(old);
+}
+} // namespace
+
 void StepSequencer::OpenGesture(size_t index)
 {
-    if (IParameterController* controller = ShownController(m_sliderSteps[index], m_oldSteps[index]))
-        controller->BeginGesture();
+    IParameterController* controller = ShownController(m_sliderSteps[index], m_oldSteps[index]);
+    if (controller == nullptr)
+        return;
+    controller->BeginGesture();
+    if (const IViewControlled* view = ViewOfStep(m_sliderSteps[index], m_oldSteps[index]))
+        m_gestures[index] = {controller, view->BindingGeneration()};
 }
 
 void StepSequencer::CloseGesture(size_t index)
 {
-    if (IParameterController* controller = ShownController(m_sliderSteps[index], m_oldSteps[index]))
+    const OpenedGesture opened = m_gestures[index];
+    m_gestures[index] = {};
+    const IViewControlled* view = ViewOfStep(m_sliderSteps[index], m_oldSteps[index]);
+    IParameterController* controller =
+        opened.controller != nullptr && view != nullptr && view->BindingGeneration() == opened.binding
+            ? opened.controller
+            : ShownController(m_sliderSteps[index], m_oldSteps[index]);
+    if (controller != nullptr)
         controller->EndGesture();
 }
 

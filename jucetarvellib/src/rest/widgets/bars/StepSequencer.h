@@ -120,7 +120,7 @@ public:
 private:
     float NormalizedOf(size_t position);
     void ReadGridChoices(size_t position, std::vector<uint8_t>& list);
-    int StepX(size_t i) const;
+    int StepX(size_t i) const { return m_steps[i]->getX(); }
     void CheckStepOrder();
     void OpenGesture(size_t index);
     void CloseGesture(size_t index);
@@ -133,6 +133,14 @@ private:
     std::vector<ISlider*> m_sliderSteps;
     std::vector<Slider*> m_oldSteps;
     std::vector<bool> m_touched;
+    // The controller each touched step's gesture was opened on, with the step's binding
+    // generation then: while that holds, the gesture is closed on it without a new look-up.
+    struct OpenedGesture
+    {
+        IParameterController* controller = nullptr;
+        uint32_t binding = 0;
+    };
+    std::vector<OpenedGesture> m_gestures;
     bool m_stepsOrdered = false;
     std::vector<juce::Colour> m_stepColours;
     std::vector<float> m_linkValues, m_accentValues;

@@ -74,11 +74,26 @@ bool KeyboardKey::hitTest(int x, int y)
                                         static_cast<float>(y));
         const bool inside = px >= 0 && py >= 0 && px < image.getWidth() && py < image.getHeight();
         const int alpha = inside ? image.getPixelAt(px, py).getAlpha() : 0;
-        pass = static_cast<float>(alpha) / 255.0f >= GetAlphaHitTestThreshold();
+        pass = static_cast<float>(alpha) / 255.0f >= AlphaThreshold();
     }
     else
         pass = GetBackground().GetColour().getAlpha() != 0;
     return pass && base;
+}
+
+float KeyboardKey::AlphaThreshold() const
+{
+    // The tables are read-only statics: a descriptor found in one stays valid. Hashing the
+    // name at every call was a fifth of a glissando step's hit test.
+    static const AttributeTable* table = nullptr;
+    static const AttributeDescriptor* descriptor = nullptr;
+    const AttributeTable& own = GetAttributeDescriptors();
+    if (&own != table)
+    {
+        descriptor = &GetAttributeDescriptorByName(own, "alpha-hit-test-threshold");
+        table = &own;
+    }
+    return descriptor->getter(*this).ToFloatChecked();
 }
 
 void KeyboardKey::SetVelocity(int velocity)
@@ -131,6 +146,18 @@ Keyboard::Keyboard(const std::string& name, const Settings& settings,
         THROW_TARVEL_EXCEPTION("Midi Note found in xml (" + std::to_string(settings.midiFirst) +
                                ") is not in the file (" + std::to_string(lowest) + ")");
     }
+    IndexKeys();
+}
+
+void Keyboard::IndexKeys()
+{
+    m_byNote.clear();
+    if (m_keys.empty())
+        return;
+    m_indexFirst = m_keys.begin()->first;
+    m_byNote.assign(static_cast<size_t>(m_keys.rbegin()->first - m_indexFirst + 1), nullptr);
+    for (auto& [note, key] : m_keys)
+        m_byNote[static_cast<size_t>(note - m_indexFirst)] = &key;
 }
 
 Keyboard::~Keyboard()
@@ -142,6 +169,7 @@ Keyboard::~Keyboard()
         if (key.bottom != nullptr)
             DeclarativeUI::RemoveListener(key.bottom, this);
     }
+    m_byNote.clear();
     m_keys.clear();
     m_held.clear();
 }
@@ -239,8 +267,8 @@ int Keyboard::ComputeVelocity(bool isBlackKey, bool ignoreBlackKeyZone, const in
 
 Keyboard::KeyRecord* Keyboard::Find(int note)
 {
-    const auto found = m_keys.find(note);
-    return found != m_keys.end() ? &found->second : nullptr;
+    const int64_t index = int64_t{note} - m_indexFirst;
+    return index >= 0 && index < static_cast<int64_t>(m_byNote.size()) ? m_byNote[static_cast<size_t>(index)] : nullptr;
 }
 
 void Keyboard::CreateKeys()
@@ -414,6 +442,11 @@ void Keyboard::NoteOnMouse(int keyNum, int velocity, int parentKey)
 
 void Keyboard::NoteOffMouse(int parentKey)
 {
+    ReleaseHeldNote(parentKey, false);
+}
+
+void Keyboard::ReleaseHeldNote(int parentKey, bool keepEntry)
+{
     const auto held = m_held.find(parentKey);
     const int note = held != m_held.end() ? held->second.current : -1;
     KeyRecord* key = Find(note);
@@ -425,7 +458,7 @@ void Keyboard::NoteOffMouse(int parentKey)
         return;
     }
     key->top->SetVelocity(0);
-    if (!m_splitKeys)
+    if (!m_splitKeys && !keepEntry)
         m_held.erase(parentKey);
 }
 
@@ -491,10 +524,49 @@ void Keyboard::onSmartComponentMouseDrag(SmartComponent* c, const juce::MouseEve
         MoveHeldNote(*from, *target, e);
 }
 
+void Keyboard::childrenChanged()
+{
+    SmartComponent::childrenChanged();
+    m_transformedKnown = false;
+}
+
+void Keyboard::childBoundsChanged(juce::Component* child)
+{
+    SmartComponent::childBoundsChanged(child);
+    // A transform set or cleared reaches here too (JUCE sends it as a move).
+    if (!m_transformedKnown || child == nullptr)
+        return;
+    const auto at = std::find(m_transformed.begin(), m_transformed.end(), child);
+    if (child->isTransformed() && at == m_transformed.end())
+        m_transformed.push_back(child);
+    else if (!child->isTransformed() && at != m_transformed.end())
+        m_transformed.erase(at);
+}
+
 juce::Component* Keyboard::ComponentAt(juce::Point<int> p)
 {
     if (!isVisible() || !getLocalBounds().contains(p) || !hitTest(p.x, p.y))
         return nullptr;
+    if (!m_transformedKnown)
+    {
+        m_transformed.clear();
+        for (juce::Component* child : getChildren())
+            if (child->isTransformed())
+                m_transformed.push_back(child);
+        m_transformedKnown = true;
+    }
+    if (m_transformed.empty())
+    {
+        const juce::Array<juce::Component*>& children = getChildren();
+        for (int i = children.size(); --i >= 0;)
+        {
+            juce::Component* child = children.getUnchecked(i);
+            if (child->getBounds().contains(p))
+                if (juce::Component* found = child->getComponentAt(p - child->getPosition()))
+                    return found;
+        }
+        return this;
+    }
     for (int i = getNumChildComponents(); --i >= 0;)
     {
         juce::Component* child = getChildComponent(i);
@@ -514,7 +586,9 @@ void Keyboard::MoveHeldNote(KeyboardKey& from, KeyboardKey& to, const juce::Mous
     const auto held = m_held.find(from.GetNote());
     const int l = held != m_held.end() ? held->second.current : -1;
     TLOG("gui_event", CLog::Notice, "Drag kbd - release note " << l);
-    NoteOffMouse(from.GetNote());
+    // The held record goes on with the new note when that note can be pressed.
+    const KeyRecord* next = Find(to.GetNote());
+    ReleaseHeldNote(from.GetNote(), next != nullptr && next->top != nullptr);
     const int velocity =
         to.getHeight() > 0 ? VelocityFromRatio(static_cast<float>(e.y) / static_cast<float>(to.getHeight())) : 1;
     TLOG("gui_event", CLog::Notice,

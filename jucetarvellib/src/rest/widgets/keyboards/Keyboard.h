@@ -12,6 +12,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/component/SmartComponent.h"
 #include "core/widgets/buttons/ButtonControlled.h"
@@ -37,6 +38,9 @@ public:
     int GetNote() const { return m_note; }
 
 private:
+    // "alpha-hit-test-threshold" through its descriptor, found once per attribute table.
+    float AlphaThreshold() const;
+
     int m_note;
     std::optional<juce::Image> m_pictures[2];
 };
@@ -90,6 +94,8 @@ public:
 
     void InitAsynchronouslyAtTheEnd() override;
     void UpdateChildrenLayout() override;
+    void childrenChanged() override;
+    void childBoundsChanged(juce::Component* child) override;
 
     void onSmartComponentClicked(SmartComponent* c, const juce::MouseEvent& e) override;
     void onSmartComponentMouseUp(SmartComponent* c, const juce::MouseEvent& e) override;
@@ -107,13 +113,24 @@ private:
     void LayoutKeys();
     void ApplyKeyBounds(int note, bool pressed);
     void MoveHeldNote(KeyboardKey& from, KeyboardKey& to, const juce::MouseEvent& e);
+    // Writes 0 to the held note's key; keepEntry leaves the held record in place for the note
+    // pressed next (a glissando step), else a plain keyboard forgets it.
+    void ReleaseHeldNote(int parentKey, bool keepEntry);
     // What getComponentAt(p) finds, p in the keyboard's space: the keys lie side by side, so
     // only those whose bounds hold p are asked (every drag step of a glissando asks).
     juce::Component* ComponentAt(juce::Point<int> p);
     KeyRecord* Find(int note);
+    void IndexKeys();
 
     DeclarativeUI::IParameterControllerGenerator* m_generator;
     std::map<int, KeyRecord> m_keys;
+    // m_keys' records by note - m_indexFirst (the notes are one run, midi-first onwards).
+    std::vector<KeyRecord*> m_byNote;
+    int m_indexFirst = 0;
+    // The children with a transform, kept while m_transformedKnown: a drag step then asks an
+    // untransformed child for its bounds alone.
+    std::vector<juce::Component*> m_transformed;
+    bool m_transformedKnown = false;
     std::map<int, HeldNote> m_held;
     Settings m_settings;
     int m_originX = 0;
