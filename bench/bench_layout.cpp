@@ -1,6 +1,7 @@
 // Re-stacking a column of 50 items after one of them resized (the resize's own re-stack and one
-// more pass over the items), against placing 50 plain components with setBounds (the floor).
-// Prints the ratio after the table; never fails.
+// more pass over the items), against the floor: the same 50 placements made with setBounds on
+// plain components, and the column sized to what it holds, as the layout sizes its component to
+// its items (the least a re-stack must do). Prints the ratio after the table; never fails.
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ void Restack(benchmark::State& state)
 }
 BENCHMARK(Restack);
 
-// The floor: the same 50 moves made straight on plain components.
+// The floor: the same 50 moves made straight on plain components, and the column's new height.
 void PlainSetBounds(benchmark::State& state)
 {
     juce::Component column;
@@ -74,6 +75,7 @@ void PlainSetBounds(benchmark::State& state)
         items.front()->setBounds(0, 0, 300, first);
         for (int i = 1; i < kItems; ++i)
             items[static_cast<size_t>(i)]->setBounds(0, first + (i - 1) * kHeight, 300, kHeight);
+        column.setSize(300, first + (kItems - 1) * kHeight);
     }
     benchmark::DoNotOptimize(column.getHeight());
 }

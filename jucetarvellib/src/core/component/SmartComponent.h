@@ -259,6 +259,11 @@ public:
 
     // Geometry
     void UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h);
+    // The same with this component's parent area and render scale as the caller found them
+    // (FindParentArea, GetRenderScale): a caller writing many records in one pass looks them
+    // up once.
+    void UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h, juce::Rectangle<float> area,
+                                 float scale);
     // Counts the changes of the child records (one written, added or removed): a caller that
     // wrote records can tell that nothing has written any of them since.
     uint64_t GetChildRecordsVersion() const { return m_childRecordsVersion; }

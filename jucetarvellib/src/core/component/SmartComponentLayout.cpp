@@ -124,7 +124,13 @@ void SmartComponent::UpdateChildrenLayout()
 
 void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h)
 {
-    // A record owns its child, so there is at most one; the area is worked out only for it.
+    UpdateChildRecordBounds(child, x, y, w, h, FindParentArea(), GetRenderScale());
+}
+
+void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h,
+                                             juce::Rectangle<float> area, float s)
+{
+    // A record owns its child, so there is at most one.
     // The search starts after the record found last and wraps around.
     const auto matches = [child](const ChildRecord& record) { return record.child.get() == child; };
     const auto start =
@@ -138,8 +144,6 @@ void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y
     }
     m_recordSearchStart = static_cast<size_t>(found - m_children.begin()) + 1;
     ++m_childRecordsVersion;
-    const float s = GetRenderScale();
-    const juce::Rectangle<float> area = FindParentArea();
     const float aw = area.getWidth();
     const float ah = area.getHeight();
     {

@@ -209,16 +209,6 @@ Layout::~Layout()
     m_items.clear();
 }
 
-int Layout::MainSize(const juce::Component& component) const
-{
-    return m_horizontal ? component.getWidth() : component.getHeight();
-}
-
-int Layout::CrossSize(const juce::Component& component) const
-{
-    return m_horizontal ? component.getHeight() : component.getWidth();
-}
-
 float Layout::FixedLength(const LayoutItem& item) const
 {
     if (item.neverResize)
@@ -243,25 +233,19 @@ Layout::RecordFrame Layout::CurrentRecordFrame() const
     return {m_layoutComponent->FindParentArea(), m_layoutComponent->GetRenderScale()};
 }
 
-void Layout::PlaceItem(const LayoutItem& item, int at, int length, int cross, const RecordFrame& frame)
+void Layout::MoveItem(const LayoutItem& item, size_t index, int x, int y, int width, int height,
+                      const RecordFrame& frame)
 {
     SmartComponent* component = item.component;
-    const juce::Rectangle<int> bounds =
-        m_horizontal ? juce::Rectangle<int>(at, 0, length, cross) : juce::Rectangle<int>(0, at, cross, length);
-    const size_t index = static_cast<size_t>(&item - m_items.data());
     if (m_placements.size() != m_items.size() || m_layoutComponent->GetChildRecordsVersion() != m_placedVersion)
         m_placements.assign(m_items.size(), {});
-    Placement& placed = m_placements[index];
-    if (placed.component == component && placed.bounds == bounds && placed.frame.area == frame.area &&
-        placed.frame.scale == frame.scale && component->getBounds() == bounds)
-        return;
-    m_layoutComponent->UpdateChildRecordBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(),
-                                               bounds.getHeight());
+    m_layoutComponent->UpdateChildRecordBounds(component, x, y, width, height, frame.area, frame.scale);
     m_placedVersion = m_layoutComponent->GetChildRecordsVersion();
+    Placement& placed = m_placements[index];
     placed.component = component;
-    placed.bounds = bounds;
+    placed.bounds.setBounds(x, y, width, height);
     placed.frame = frame;
-    SetItemBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    SetItemBounds(component, x, y, width, height);
 }
 
 void Layout::SetItemBounds(SmartComponent* component, int x, int y, int width, int height)

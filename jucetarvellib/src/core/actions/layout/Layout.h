@@ -89,8 +89,14 @@ public:
     DeclarativeUI::SmartComponent* GetLayoutComponent() const { return m_layoutComponent; }
 
 protected:
-    int MainSize(const juce::Component& component) const;
-    int CrossSize(const juce::Component& component) const;
+    int MainSize(const juce::Component& component) const
+    {
+        return m_horizontal ? component.getWidth() : component.getHeight();
+    }
+    int CrossSize(const juce::Component& component) const
+    {
+        return m_horizontal ? component.getHeight() : component.getWidth();
+    }
     // Records and applies an item's place: at and length along the layout, cross across it.
     // An item already there, whose record this layout wrote with the same bounds, area and
     // scale and which no one has written since, is left as it is: a re-stack that changes
@@ -102,7 +108,22 @@ protected:
         float scale = 0.0f;
     };
     RecordFrame CurrentRecordFrame() const;
-    void PlaceItem(const LayoutItem& item, int at, int length, int cross, const RecordFrame& frame);
+    void PlaceItem(const LayoutItem& item, int at, int length, int cross, const RecordFrame& frame)
+    {
+        const juce::Rectangle<int> bounds =
+            m_horizontal ? juce::Rectangle<int>(at, 0, length, cross) : juce::Rectangle<int>(0, at, cross, length);
+        const size_t index = static_cast<size_t>(&item - m_items.data());
+        // Most items of a re-stack are where the last pass put them: that test is made here, in
+        // the pass's loop, and only a move goes out to write the record and the bounds.
+        if (m_placements.size() == m_items.size() && m_layoutComponent->GetChildRecordsVersion() == m_placedVersion)
+        {
+            const Placement& placed = m_placements[index];
+            if (placed.component == item.component && placed.bounds == bounds && placed.frame.area == frame.area &&
+                placed.frame.scale == frame.scale && item.component->getBounds() == bounds)
+                return;
+        }
+        MoveItem(item, index, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), frame);
+    }
     // Sizes the layout component along its direction to the shown items' lengths.
     void FitToShownItems();
     static bool IsShown(const LayoutItem& item) { return item.component->IsVisibilityRequested(); }
@@ -136,6 +157,10 @@ protected:
     TabbedGroup* m_tabbedGroup = nullptr;
 
 private:
+    // The bounds go as four ints: a rectangle by value in two registers, stored and read back
+    // whole, stalls the store forwarding at every move.
+    void MoveItem(const LayoutItem& item, size_t index, int x, int y, int width, int height, const RecordFrame& frame);
+
     // What PlaceItem last wrote for each item, by its index, and the layout component's record
     // version after the layout's last write (another version: someone else wrote a record).
     struct Placement

@@ -328,7 +328,7 @@ void SourceEditorBase::RefreshContent()
     SourceEditorBasePlace(*this, {ex, ey, width, height});
     if (m_background != nullptr)
     {
-        Place(*m_background, {G, G, W, Hc});
+        Place(*m_background, G, G, W, Hc);
         m_background->GetBorder().SetThickness(backgroundBorderThickness * s);
         m_background->SetRoundedCornersSize(static_cast<float>(backgroundCornerSize) * s);
     }
@@ -415,7 +415,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     {
         const size_t p = item - m_entries.size();
         if (p < placeholders.size())
-            Place(*placeholders[p], {x, y, K, K});
+            Place(*placeholders[p], x, y, K, K);
         return;
     }
     const ModulationEntry& e = m_entries[item];
@@ -426,7 +426,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     if (item < m_amountKnobs.size())
     {
         SoftKnob& knob = *m_amountKnobs[item];
-        Place(knob, {x, y, K, K});
+        Place(knob, x, y, K, K);
         RebindParam(knob, 0, e.amountId);
         if (!sourceTooltips.empty())
             knob.mStandardTooltip = GetSourceTooltip(e.source) + ": @";
@@ -439,7 +439,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
             SetShown(knob, false);
         else
         {
-            Place(knob, {x + (K - H) / 2, y + K, H, H});
+            Place(knob, x + (K - H) / 2, y + K, H, H);
             RebindParam(knob, 0, e.sidechainAmountId);
             if (!sourceTooltips.empty())
                 knob.mStandardTooltip = GetSourceTooltip(e.sidechainSource) + " SC: @";
@@ -449,12 +449,13 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     ColourKnobs(item, e, active, active && IsSidechainActive(e.source, dest));
 }
 
-void SourceEditorBase::Place(SmartComponent& child, juce::Rectangle<int> bounds)
+void SourceEditorBase::Place(SmartComponent& child, int x, int y, int width, int height)
 {
+    const juce::Rectangle<int> bounds(x, y, width, height);
     juce::Component* parent = child.getParentComponent();
     if (parent == this)
     {
-        child.setBounds(bounds);
+        child.setBounds(x, y, width, height);
         UpdateChildRecordBounds(&child, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
         return;
     }
@@ -463,7 +464,7 @@ void SourceEditorBase::Place(SmartComponent& child, juce::Rectangle<int> bounds)
         SourceEditorBasePlace(child, bounds);
         return;
     }
-    child.setBounds(bounds);
+    child.setBounds(x, y, width, height);
     const float scale = m_background->GetRenderScale();
     const juce::Rectangle<float> area = m_background->FindParentArea();
     auto& written = m_written.bounds;
@@ -501,7 +502,7 @@ void SourceEditorBase::PlaceDropZone(size_t place, const ModulationEntry& e, int
         return;
     const float s = GetRenderScale();
     SidechainDropZone& zone = *m_dropZones[place];
-    Place(zone, {x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize)});
+    Place(zone, x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize));
     zone.SetSourceIndex(e.source);
     const bool shown = m_dragOver && !e.hasSidechain;
     zone.setVisible(shown);

@@ -161,7 +161,9 @@ private:
     // Bounds of a child, kept in its parent's child record; a record of the background that
     // holds them already (nothing has changed the background's records, area or scale since it
     // was written here) is not written again.
-    void Place(DeclarativeUI::SmartComponent& child, juce::Rectangle<int> bounds);
+    // The bounds go as four ints: a rectangle by value in two registers, stored and read back
+    // whole, stalls the store forwarding at every knob.
+    void Place(DeclarativeUI::SmartComponent& child, int x, int y, int width, int height);
     void PlaceDropZone(size_t place, const ModulationEntry& entry, int x, int y);
     void ColourKnobs(size_t place, const ModulationEntry& entry, bool amountActive, bool sidechainActive);
     juce::Colour SourceColour(uint8_t source) const;
