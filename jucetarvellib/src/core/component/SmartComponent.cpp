@@ -334,7 +334,15 @@ void SmartComponent::SetAlpha(float alpha, bool recursive)
 
 bool SmartComponent::IsHovered() const
 {
-    return m_forcedHover || isMouseOver(false);
+    if (m_forcedHover)
+        return true;
+    // The mouse is over this component only if a mouse source has it under the mouse. Asking
+    // that first spares juce::Component::isMouseOver, which locks the message manager's thread
+    // id on every call, for the many components a look or a layout pass asks about.
+    for (const juce::MouseInputSource& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.getComponentUnderMouse() == this)
+            return isMouseOver(false);
+    return false;
 }
 
 void SmartComponent::SetURL(const std::string& url)

@@ -150,10 +150,12 @@ void Button::SetToggleState(bool on)
             m_savedHoverColour = GetHoverColour();
             m_hoverColourSaved = true;
         }
-        if (!on)
-            SetHoverColour(m_savedHoverColour);
-        else
-            SetHoverColour(m_hoverActiveColour != UnsetColour ? m_hoverActiveColour : m_backgroundActive);
+        const juce::Colour hover =
+            !on ? m_savedHoverColour : (m_hoverActiveColour != UnsetColour ? m_hoverActiveColour : m_backgroundActive);
+        // A hover fill already set to the colour is left as it is: setting it goes through the
+        // attribute table by name, on every refresh of the state.
+        if (hover == UnsetColour || GetHoverColour() != hover)
+            SetHoverColour(hover);
     }
     if (m_textGlowActive)
         GetTextDrawable().SetGlow(on);
@@ -520,10 +522,15 @@ void Button::SetInactiveText(const std::string& text)
 
 void Button::SetTextColourInactive(juce::Colour colour)
 {
+    // A refresh that sets the colour it had changes nothing shown and repaints nothing; the
+    // hover look's own colour repaints through its drawable when it changes.
+    const bool changes = !m_textColoursSet || m_textColourInactive != colour;
+    const juce::Colour shown = GetTextDrawable().GetColour();
     m_textColourInactive = colour;
     m_textColoursSet = true;
     UpdateTextColour(m_state);
-    repaint();
+    if (changes || GetTextDrawable().GetColour() != shown)
+        repaint();
 }
 
 void Button::SetTextColourActive(juce::Colour colour)

@@ -327,8 +327,9 @@ void SimpleFilledComponent::SetItems(const std::vector<std::string>& source, boo
     if (attributes.lastElement)
         names.push_back(attributes.lastElementName);
     SetItemCount(names.size());
+    const int32_t justification = ItemJustification();
     for (size_t i = 0; i < names.size(); ++i)
-        SetItemText(i, names[i]);
+        SetItemText(i, names[i], justification);
     NotifyListenersColour();
     UpdateChildrenLayout();
     rememberSelections = remember;
@@ -400,7 +401,18 @@ void SimpleFilledComponent::SetItemCount(size_t count)
     EmitIfCreated(m_signals->hideSeeAll, noNext);
 }
 
+int32_t SimpleFilledComponent::ItemJustification()
+{
+    const int32_t justification = GetCurrentDrawable().GetTextDrawable().GetJustification();
+    return justification == 0 ? 36 : justification;
+}
+
 void SimpleFilledComponent::SetItemText(size_t index, const std::string& text)
+{
+    SetItemText(index, text, ItemJustification());
+}
+
+void SimpleFilledComponent::SetItemText(size_t index, const std::string& text, int32_t justification)
 {
     if (index >= items.size())
         throw std::out_of_range("SmartFilledComponent: index out of range");
@@ -408,22 +420,27 @@ void SimpleFilledComponent::SetItemText(size_t index, const std::string& text)
     // Only a picked item's name is part of the selection.
     if (item.GetToggleState())
         m_selectionCache.reset();
+    // A shown text that changes repaints the whole item, which then covers the refresh below.
+    const bool shown = item.isVisible();
+    const std::string shownBefore = shown ? item.TDrawable::GetText() : std::string();
     item.SetText(text);
+    bool repainted = shown && item.TDrawable::GetText() != shownBefore;
     item.SetAccessibilityTexts(text + accessibilitySuffix, {}, {}, false);
     item.SetEditable(text == GetAddItemText());
     // An item without icon text stays as it is (the refresh below repaints it anyway).
     if (item.GetIcon().enabled || !item.GetIcon().text.empty())
         item.SetIconText({});
     item.UpdateIconLayout();
-    int32_t justification = GetCurrentDrawable().GetTextDrawable().GetJustification();
-    if (justification == 0)
-        justification = 36;
-    if (item.GetCurrentDrawable().GetTextDrawable().GetJustification() != justification)
+    TextDrawable& itemText = item.GetCurrentDrawable().GetTextDrawable();
+    if (itemText.GetJustification() != justification)
     {
-        item.GetCurrentDrawable().GetTextDrawable().SetJustification(justification);
+        itemText.SetJustification(justification);
         item.repaint();
+        repainted = item.isVisible();
     }
+    wholeItemRepainted = repainted ? std::optional<size_t>(index) : std::nullopt;
     RefreshItem(index);
+    wholeItemRepainted.reset();
 }
 
 std::vector<std::string> SimpleFilledComponent::GetSelectedItems()

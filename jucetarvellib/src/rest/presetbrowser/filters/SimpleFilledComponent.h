@@ -212,6 +212,9 @@ protected:
     void ApplyItemColours(Button& button);
     // The text of an item as laid out and compared.
     static std::string TextOf(const Button& button);
+    // The justification every item's text takes: the panel's, centred when it has none.
+    int32_t ItemJustification();
+    void SetItemText(size_t index, const std::string& text, int32_t justification);
     int LayoutGrid(int columns);
     int LayoutFlow();
     // The size the layout reads for an item before placing it: the item's own, or during a full
@@ -233,6 +236,8 @@ protected:
 private:
     // The selected names while no item's text or state changed (every refresh asks).
     std::optional<std::vector<std::string>> m_selectionCache;
+    // While an item's text is set: the item, when a whole repaint of it was asked for already.
+    std::optional<size_t> wholeItemRepainted;
     // During a full layout pass: the side of the square items start it as, and which items it placed.
     std::optional<int> squareSide;
     std::vector<bool> placedInPass;

@@ -207,7 +207,8 @@ void SimpleFilledComponent::RefreshItem(size_t index)
     if (attributes.titleOutOfElement)
         RefreshTitle(item, name, selected, available);
     OnItemRefreshed(item, name, selected, available);
-    item.repaint();
+    if (wholeItemRepainted != index)
+        item.repaint();
     inRefresh = false;
     // Items that are their own accessible elements follow the panel in its layer's Tab order.
     if (AccessibilityLayer* layer = GetAccessibilityLayer(); layer != nullptr && !arrowKeyNavigation)
