@@ -1,11 +1,13 @@
 // The software mixer toolbar's preset list with 300 presets (10 factory, 290 user): the disk
 // search and the drop-down's entries rebuilt, as a click on the preset name does, against a
-// bare recursive listing of the same folders plus 300 plain JUCE text buttons in a viewport.
+// bare recursive listing of the same folders, each folder's names sorted as the drop-down
+// shows them, plus 300 plain JUCE text buttons in a viewport.
 // The list keeps the entries that still name the same presets, so the peer keeps its buttons
 // too and only renames and places them: the least a refill of the same folders needs.
 // Goal: within 2x.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <strings.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -157,9 +161,15 @@ void ListingAndPlainButtons(benchmark::State& state)
     {
         std::vector<std::string> names;
         for (const char* root : {"/factory", "/user"})
+        {
+            const size_t first = names.size();
             for (const auto& entry : fs::recursive_directory_iterator(Folder() + root))
                 if (entry.is_regular_file() && entry.path().extension() == ".qlp")
                     names.push_back(entry.path().stem().string());
+            // A folder lists its files in no order: the drop-down shows each folder's by name.
+            std::sort(names.begin() + static_cast<std::ptrdiff_t>(first), names.end(),
+                      [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+        }
         // The buttons of the last fill are kept and given the new names: only a change in the
         // count makes or deletes one.
         while (buttons.size() > names.size())
