@@ -27,6 +27,28 @@ void SetLevel(Fixture& f, float value, int32_t id = 1)
     f.registry.At(id).value = value;
     f.registry.Notify(id);
 }
+
+// Counts the repaints asked of the component it is set on.
+struct RepaintCount final : juce::CachedComponentImage
+{
+    int* count;
+    explicit RepaintCount(int* c)
+        : count(c)
+    {
+    }
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++*count;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++*count;
+        return true;
+    }
+    void releaseResources() override {}
+};
 } // namespace
 
 TEST(PpmCurve, MapsDecibelsToPositions)
@@ -352,28 +374,6 @@ TEST(VuMeterClipTest, LightsAtFullScaleOnlyAndResets)
     boost::any_cast<std::function<void()>>(slot.value)();
     EXPECT_FALSE(clip->GetToggleState());
 }
-
-// Counts the repaints asked of the component it is set on.
-struct RepaintCount final : juce::CachedComponentImage
-{
-    int* count;
-    explicit RepaintCount(int* c)
-        : count(c)
-    {
-    }
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++*count;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override
-    {
-        ++*count;
-        return true;
-    }
-    void releaseResources() override {}
-};
 
 TEST(VuMeterClipTest, ALitLightIsNotRepaintedByEachFullScaleReport)
 {
