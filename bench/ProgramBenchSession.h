@@ -30,7 +30,9 @@ struct Session
         ProgramSupport::UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         daemon = std::make_unique<ProgramSupport::SimulatorDaemon>();
-        why = daemon->StartAsDefault(QC_QCSIM, root / "run");
+        // Named by its path: the simulated driver keeps the client of each name it was given,
+        // and the next repetition's daemon lives in another folder.
+        why = daemon->Start(QC_QCSIM, root / "run");
         if (!why.empty())
             return false;
         ProgramSupport::LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR});
