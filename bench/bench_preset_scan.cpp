@@ -1,9 +1,11 @@
 // The preset folder scan over 10,000 preset files in 20 banks: a first scan (every file read and
 // inserted) and an unchanged rescan, against the floor of a plain loop doing the same walk with
-// its stat and, on the first pass, each file read whole and its preset row and characteristic
-// link inserted into the preset database's own tables by prepared sqlite3 statements, in
-// transactions of 33 presets (the rescan reads each file's head). Prints the ratios and the peak
-// memory.
+// its stat and, on the first pass, each file read whole, the identity at its head decoded (a new
+// file's row is made of its identity, so the scan cannot do without that decode; the floor
+// decodes the head alone, without the rest of the archive, the factory info file or the
+// taxonomy upgrade) and its preset row and characteristic link inserted into the preset
+// database's own tables by prepared sqlite3 statements, in transactions of 33 presets (the
+// rescan reads each file's head). Prints the ratios and the peak memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,6 +19,7 @@
 
 #include "RatioReporter.h"
 #include "TestBrowserController.h"
+#include "core/presets/data/PresetArchive.h"
 #include "core/presets/data/PresetData.h"
 #include "rest/presets/database/PresetDatabaseSchema.h"
 #include "core/presets/taxonomy/ProductCatalogue.h"
@@ -74,9 +77,9 @@ struct Fixture
         controller.Model().Connection().Execute("DELETE FROM Preset_Characteristics");
         controller.Model().Connection().Execute("DELETE FROM Preset_Id");
     }
-    // The floor: walk and stat; on a first pass each file is read whole (the preset's identity is
-    // in it) and its row and characteristic link inserted, 33 presets to a transaction; a rescan
-    // reads the head.
+    // The floor: walk and stat; on a first pass each file is read whole, the identity at its head
+    // decoded and its row (named as the identity names it) and characteristic link inserted, 33
+    // presets to a transaction; a rescan reads the head.
     void PlainScan(bool insert)
     {
         sqlite3_stmt* statement = nullptr;
@@ -107,10 +110,11 @@ struct Fixture
             }
             whole.resize(static_cast<size_t>(info.st_size));
             in.read(whole.data(), static_cast<std::streamsize>(whole.size()));
+            const PresetDataId id = ReadPresetHead(whole);
             if (pending == 0)
                 sqlite3_exec(plain, "BEGIN", nullptr, nullptr, nullptr);
             const std::string path = entry.path().generic_string();
-            const std::string name = entry.path().filename().string();
+            const std::string& name = id.mName;
             const std::string time = std::to_string(info.st_mtime);
             sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(statement, 2, path.c_str(), -1, SQLITE_TRANSIENT);

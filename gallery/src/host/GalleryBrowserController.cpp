@@ -90,14 +90,16 @@ void GalleryBrowserController::InsertLibraryRow(PresetBrowserModel& model, Prese
                                                 const PresetScanRecord& record, const std::string& path,
                                                 const PresetLookupTables& keys)
 {
-    model.Connection().Execute("INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, "
-                               "sound_designer, pack) VALUES (?, ?, '0', ?, ?, ?)",
-                               {record.identity.mName, path, int64_t{update.instrument},
-                                KeyValue(update.soundDesignerKey), KeyValue(update.packKey)});
-    update.presetKey = model.GetPresetKeyByPath(path);
+    update.presetKey = model.InsertPresetRow(record.identity.mName, path, update);
     if (update.presetKey.empty())
-        return;
-    model.UpdatePresetRow(update);
+    {
+        // A row with that path is there already (of another instrument): it takes the file's
+        // identity.
+        update.presetKey = model.GetPresetKeyByPath(path);
+        if (update.presetKey.empty())
+            return;
+        model.UpdatePresetRow(update);
+    }
     model.LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
 }
 

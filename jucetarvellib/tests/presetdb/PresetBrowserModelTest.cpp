@@ -382,6 +382,102 @@ TEST_F(Model, UpdatePresetRowWritesOnlyWhatIsGiven)
     EXPECT_EQ(Count("Preset_Metadata"), 1);
 }
 
+// One INSERT leaves the row as the insert of its name, path and keys followed by
+// UpdatePresetRow did, whatever the update gives or leaves.
+TEST_F(Model, InsertPresetRowIsTheInsertThenTheUpdate)
+{
+    PresetRowUpdate full;
+    full.soundDesignerKey = "2";
+    full.artistKey = "3";
+    full.favorite = true;
+    full.setFavorite = true;
+    full.comment = "O'Brien's";
+    full.setComment = true;
+    full.saveTime = 1700000000;
+    full.mode = "2";
+    full.typeKey = "4";
+    full.subtypeKey = "5";
+    full.packKey = "6";
+    full.variationKey = "7";
+    full.hideInBrowser = true;
+    full.instrument = 3;
+    full.instrumentVersion = "1.2";
+    full.part1Instrument = 8;
+    full.part2Instrument = 9;
+    full.part1VariationKey = 10;
+    full.part2VariationKey = 11;
+    full.part1Version = "p1";
+    full.part2Version = "p2";
+    PresetRowUpdate renamed = full;
+    renamed.name = "Other name";
+    renamed.filePath = "/presets/elsewhere";
+    PresetRowUpdate withMetadata = full;
+    withMetadata.metadata = {{"k", "v"}};
+    withMetadata.updateMetadata = true;
+    const std::vector<std::pair<const char*, PresetRowUpdate>> cases{
+        {"every column", full},
+        {"nothing optional", PresetRowUpdate{}},
+        {"a name and path of its own", renamed},
+        {"metadata", withMetadata},
+    };
+    const std::vector<std::string> columns =
+        connection().ExecuteTexts("SELECT name FROM pragma_table_info('Preset_Id')");
+    int index = 0;
+    for (const auto& [what, update] : cases)
+    {
+        SCOPED_TRACE(what);
+        connection().Execute("DELETE FROM Preset_Id");
+        connection().Execute("DELETE FROM Preset_Metadata");
+        const std::string path = "/presets/" + std::to_string(++index);
+        const std::string name = HostileNames()[static_cast<size_t>(index) % HostileNames().size()];
+        // The row as an insert of the few columns without default and an update made it.
+        connection().Execute(
+            "INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, sound_designer, "
+            "pack) VALUES (?, ?, '0', ?, ?, ?)",
+            {name, path, int64_t{update.instrument}, KeyValue(update.soundDesignerKey), KeyValue(update.packKey)});
+        PresetRowUpdate old = update;
+        old.presetKey = model.GetPresetKeyByPath(path);
+        model.UpdatePresetRow(old);
+        std::vector<std::string> expected = Row(old.presetKey);
+        const int metadataRows = Count("Preset_Metadata");
+        connection().Execute("DELETE FROM Preset_Id");
+        connection().Execute("DELETE FROM Preset_Metadata");
+
+        const std::string key = model.InsertPresetRow(name, path, update);
+        ASSERT_EQ(key, old.presetKey) << "the key the row got";
+        EXPECT_EQ(model.GetPresetKeyByPath(update.filePath.empty() ? path : update.filePath), key);
+        const std::vector<std::string> row = Row(key);
+        ASSERT_EQ(row.size(), columns.size());
+        ASSERT_EQ(expected.size(), columns.size());
+        for (size_t i = 0; i < columns.size(); ++i)
+            EXPECT_EQ(row[i], expected[i]) << columns[i];
+        EXPECT_EQ(connection().ExecuteTexts("SELECT typeof(time_last_save), typeof(sound_designer), typeof(pack) "
+                                            "FROM Preset_Id"),
+                  (std::vector<std::string>{"text", update.soundDesignerKey.empty() ? "text" : "integer",
+                                            update.packKey.empty() ? "text" : "integer"}));
+        EXPECT_EQ(Count("Preset_Metadata"), metadataRows);
+    }
+
+    // A path that has a row makes none and leaves that row as it was.
+    const std::string taken = model.GetPresetKeyByPath("/presets/4");
+    ASSERT_FALSE(taken.empty());
+    const std::vector<std::string> before = Row(taken);
+    {
+        LogCapture log;
+        EXPECT_EQ(model.InsertPresetRow("Again", "/presets/4", full), "");
+    }
+    EXPECT_EQ(Row(taken), before);
+    EXPECT_EQ(Count("Preset_Id"), 1);
+
+    // An engine that cannot tell the last key still gives the new row's.
+    DatabaseEngine engine = connection().Engine();
+    engine.lastInsertId = nullptr;
+    connection().SetEngine(engine);
+    const std::string key = model.InsertPresetRow("Keyless", "/presets/keyless", full);
+    EXPECT_FALSE(key.empty());
+    EXPECT_EQ(key, model.GetPresetKeyByPath("/presets/keyless"));
+}
+
 TEST_F(Model, PathsProductIdsAndFavorites)
 {
     const std::string a = AddPreset("A", "/presets/A");

@@ -55,7 +55,86 @@ protected:
     int commits = 0;
 };
 
+// Makes each new row as the insert of its few columns without default, a look-up of its key by
+// path, an update of the rest and the characteristic links did: what the one-statement insert
+// must equal.
+class StepByStepController : public TestSupport::TestBrowserController
+{
+public:
+    void InsertPresetRow(const PresetScanRecord& record, const std::string& path, const PresetLookupTables& keys,
+                         uint64_t time, bool, bool hidden) override
+    {
+        auto update = MakeRowUpdate(record.identity, keys, time, hidden);
+        Model().Connection().Execute("INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, "
+                                     "sound_designer, pack) VALUES (?, ?, '0', ?, ?, ?)",
+                                     {record.identity.mName, path, int64_t{update.instrument},
+                                      KeyValue(update.soundDesignerKey), KeyValue(update.packKey)});
+        update.presetKey = Model().GetPresetKeyByPath(path);
+        Model().UpdatePresetRow(update);
+        Model().LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
+    }
+};
+
 } // namespace
+
+TEST_F(FolderScan, AFirstScanMakesTheRowsKeysAndLinksOfTheStepByStepInsert)
+{
+    struct Preset
+    {
+        const char* kind;
+        const char* pack;
+        const char* name;
+        const char* designer;
+        const char* artist;
+        PresetCharacteristics characteristics;
+    };
+    const std::vector<Preset> presets{
+        {"Factory", "Bank A", "Dark Pad", "Ann", "", {{"Mood", {"Dark"}}}},
+        {"Factory", "Bank A", "O'Brien's Lead", "Bob", "Cara", {{"Mood", {"Dark", "Warm"}}, {"Genre", {"Ambient"}}}},
+        {"Factory", "Bank B", "Bare", "", "", {}},
+        {"User", "Mine", "My Bass", "Ann", "Cara", {{"Genre", {"Techno"}}}},
+        {"User", "Mine", "Grüße – 音色", "Dee", "", {{"Mood", {"Warm"}}}},
+    };
+    for (const Preset& p : presets)
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(p.pack, p.name, "Pads", p.designer);
+        preset.mId.mInstrumentIdx = 3;
+        preset.mId.mIsFactory = std::string(p.kind) == "Factory";
+        preset.mId.mArtist = p.artist;
+        preset.mId.mComment = std::string("About ") + p.name;
+        preset.mId.mCharacteristics = p.characteristics;
+        ASSERT_TRUE(PresetData::WritePresetFile(root / p.kind / p.pack / p.name, preset));
+    }
+
+    DatabaseConnection& connection = controller.Model().Connection();
+    const auto rows = [&] {
+        return std::make_pair(
+            connection.ExecuteTexts("SELECT * FROM Preset_Id ORDER BY key_id"),
+            connection.ExecuteTexts("SELECT preset_key, characteristic_key FROM "
+                                    "Preset_Characteristics ORDER BY preset_key, characteristic_key"));
+    };
+    ASSERT_TRUE(Scan());
+    const auto made = rows();
+    ASSERT_EQ(Rows(), static_cast<int>(presets.size()));
+    EXPECT_EQ(connection.ExecuteScalar("SELECT COUNT(*) FROM Preset_Characteristics"), 6);
+
+    // The same scan again over emptied tables (the taxonomy rows and their keys stay), the
+    // step-by-step way.
+    StepByStepController reference;
+    controller.Model().CloseDatabase();
+    ASSERT_TRUE(reference.Model().OpenDatabase(folder.Path()));
+    reference.Model().Connection().Execute("DELETE FROM Preset_Characteristics");
+    reference.Model().Connection().Execute("DELETE FROM Preset_Id");
+    KnownPresetFiles known;
+    reference.LoadKnownPresetFiles(known, 3);
+    ASSERT_TRUE(reference.processPresetsFiles(root.string(), 1, known, "", false));
+    DatabaseConnection& stepByStep = reference.Model().Connection();
+    EXPECT_EQ(made.first, stepByStep.ExecuteTexts("SELECT * FROM Preset_Id ORDER BY key_id"));
+    EXPECT_EQ(made.second,
+              stepByStep.ExecuteTexts("SELECT preset_key, characteristic_key FROM Preset_Characteristics ORDER BY "
+                                      "preset_key, characteristic_key"));
+}
 
 TEST_F(FolderScan, AGeneratedTreeGetsItsRowsInCommitsOf33)
 {

@@ -62,14 +62,12 @@ public:
                          bool hidden) override
     {
         auto update = MakeRowUpdate(record.identity, keys, time, hidden);
-        Model().Connection().Execute(
-            "INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, sound_designer, pack) "
-            "VALUES (?, ?, '0', ?, ?, ?)",
-            {record.identity.mName, path, int64_t{update.instrument},
-             Tarvel::JuceTarvelLib::KeyValue(update.soundDesignerKey),
-             Tarvel::JuceTarvelLib::KeyValue(update.packKey)});
-        update.presetKey = Model().GetPresetKeyByPath(path);
-        Model().UpdatePresetRow(update);
+        update.presetKey = Model().InsertPresetRow(record.identity.mName, path, update);
+        if (update.presetKey.empty())
+        {
+            update.presetKey = Model().GetPresetKeyByPath(path);
+            Model().UpdatePresetRow(update);
+        }
         Model().LinkPresetToCharacteristics(record.identity.mCharacteristics, update.presetKey, keys.characteristics);
         ++inserted;
     }

@@ -225,6 +225,13 @@ void DatabaseConnection::CallSecondEntry()
         m_engine.second(GetThreadHandle(), nullptr, 0, nullptr, nullptr);
 }
 
+int64_t DatabaseConnection::LastInsertId() const
+{
+    if (!m_open || !m_engine.lastInsertId)
+        return 0;
+    return m_engine.lastInsertId(GetThreadHandle());
+}
+
 bool ScopedTransaction::Begin()
 {
     DatabaseConnection& connection = m_connection;

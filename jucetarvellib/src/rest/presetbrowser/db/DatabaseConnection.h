@@ -97,6 +97,9 @@ struct DatabaseEngine
     std::function<void(char* error)> release;
     // Called by CallSecondEntry with the calling thread's handle; its result is not used.
     std::function<int(DatabaseHandle, const char*, int, int*, int*)> second;
+    // The key of the row the handle's last successful INSERT made (0 before any); may be
+    // missing, in which case LastInsertId reports 0.
+    std::function<int64_t(DatabaseHandle)> lastInsertId;
 };
 
 class DatabaseConnection
@@ -150,6 +153,9 @@ public:
     // Every non-null column of every row, in order.
     std::vector<std::string> ExecuteTexts(const std::string& sql, const SqlValues& values = {});
     void CallSecondEntry();
+    // The key of the row that the calling thread's handle last inserted; 0 when the connection
+    // is closed or the engine cannot tell. Read it right after the INSERT it belongs to.
+    int64_t LastInsertId() const;
 
     // How the connection waits between busy retries (tests count the waits instead).
     void SetSleepUntil(std::function<void(std::chrono::steady_clock::time_point)> sleepUntil)

@@ -163,6 +163,10 @@ public:
     void ReplacePresetPath(const std::string& oldPath, const std::string& newPath);
     std::string RelativePresetPath(const std::string& path) const;
     void UpdatePresetRow(const PresetRowUpdate& update);
+    // A new row with that name and path, as it stands after UpdatePresetRow(update) on it (a
+    // name or path in the update wins; a column the update leaves keeps its default), made by
+    // one statement. Its key, or empty when no row was made (a row with that path exists).
+    std::string InsertPresetRow(const std::string& name, const std::string& path, const PresetRowUpdate& update);
     void SetPresetProductIds(const std::string& presetKey, const std::vector<unsigned>& productIds);
     void SetPresetMetadata(const std::string& presetKey, const std::map<std::string, std::string>& metadata);
     void SetFavorite(const std::vector<std::string>& presetKeys, bool favorite);

@@ -179,16 +179,14 @@ std::string PresetBrowserModel::RelativePresetPath(const std::string& path) cons
     return key.size() < base.size() ? std::string() : key.substr(base.size());
 }
 
-void PresetBrowserModel::UpdatePresetRow(const PresetRowUpdate& update)
+namespace
 {
-    std::string sql = "UPDATE Preset_Id SET time_last_save=?";
-    SqlValues values{std::to_string(update.saveTime)};
-    const auto set = [&](const char* column, SqlValue value) {
-        sql += ", ";
-        sql += column;
-        sql += "=?";
-        values.push_back(std::move(value));
-    };
+// Every column UpdatePresetRow writes, in order, as (column, value); those the update leaves
+// as they are do not come.
+template <typename Visit>
+void ForEachWrittenColumn(const PresetRowUpdate& update, Visit&& set)
+{
+    set("time_last_save", std::to_string(update.saveTime));
     if (!update.soundDesignerKey.empty())
         set("sound_designer", KeyValue(update.soundDesignerKey));
     if (!update.artistKey.empty())
@@ -223,11 +221,55 @@ void PresetBrowserModel::UpdatePresetRow(const PresetRowUpdate& update)
         set("instrument_version_part1", update.part1Version);
     if (!update.part2Version.empty())
         set("instrument_version_part2", update.part2Version);
+}
+} // namespace
+
+void PresetBrowserModel::UpdatePresetRow(const PresetRowUpdate& update)
+{
+    std::string sql = "UPDATE Preset_Id SET ";
+    SqlValues values;
+    ForEachWrittenColumn(update, [&](std::string_view column, SqlValue value) {
+        if (!values.empty())
+            sql += ", ";
+        sql += column;
+        sql += "=?";
+        values.push_back(std::move(value));
+    });
     sql += " WHERE key_id = ?";
     values.push_back(KeyValue(update.presetKey));
     m_connection.Execute(sql, values);
     if (update.updateMetadata)
         SetPresetMetadata(update.presetKey, update.metadata);
+}
+
+std::string PresetBrowserModel::InsertPresetRow(const std::string& name, const std::string& path,
+                                                const PresetRowUpdate& update)
+{
+    // The sound designer and the pack have no default: they always come, as the update has them.
+    std::string sql = "INSERT INTO Preset_Id (name, file_path, sound_designer, pack";
+    SqlValues values{update.name.empty() ? name : update.name, update.filePath.empty() ? path : update.filePath,
+                     KeyValue(update.soundDesignerKey), KeyValue(update.packKey)};
+    ForEachWrittenColumn(update, [&](std::string_view column, SqlValue value) {
+        if (column == "name" || column == "file_path" || column == "sound_designer" || column == "pack")
+            return;
+        sql += ", ";
+        sql += column;
+        values.push_back(std::move(value));
+    });
+    sql += ") VALUES (?";
+    for (size_t i = 1; i < values.size(); ++i)
+        sql += ", ?";
+    sql += ")";
+    if (m_connection.Execute(sql, values) != 0)
+        return {};
+    // An engine that cannot tell the key leaves it to the path.
+    const int64_t key = m_connection.LastInsertId();
+    std::string keyText = key != 0 ? std::to_string(key) : GetPresetKeyByPath(path);
+    if (keyText.empty())
+        return {};
+    if (update.updateMetadata)
+        SetPresetMetadata(keyText, update.metadata);
+    return keyText;
 }
 
 void PresetBrowserModel::SetPresetProductIds(const std::string& presetKey, const std::vector<unsigned>& productIds)

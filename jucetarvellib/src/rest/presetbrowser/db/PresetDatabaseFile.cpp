@@ -305,6 +305,11 @@ DatabaseEngine MakeSqliteEngine()
         const std::lock_guard lock(own.lock);
         return sqlite3_wal_checkpoint_v2(own.db, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     };
+    engine.lastInsertId = [](DatabaseHandle handle) -> int64_t {
+        SqliteHandle& own = *HandleOf(handle);
+        const std::lock_guard lock(own.lock);
+        return sqlite3_last_insert_rowid(own.db);
+    };
     return engine;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // The preset database on SQLite: opens "presets.db" in the presets folder for a connection,
-// installs the engine entries (prepare, bind and step; sqlite3_free; a passive WAL checkpoint)
-// and sets up the tables of a new file. Handles are opened in WAL mode with synchronous NORMAL
-// and foreign keys off, and without a busy timeout: the connection retries busy statements
-// itself. Each handle has a lock that keeps its users one thread at a time (SQLite's own mutex is
+// installs the engine entries (prepare, bind and step; sqlite3_free; a passive WAL checkpoint;
+// the last inserted row's key) and sets up the tables of a new file. Handles are opened in WAL
+// mode with synchronous NORMAL and foreign keys off, and without a busy timeout: the connection
+// retries busy statements itself. Each handle has a lock that keeps its users one thread at a time (SQLite's own mutex is
 // not used), and keeps the prepared statement of every single-statement text run on it for the
 // next run of the same text.
 
