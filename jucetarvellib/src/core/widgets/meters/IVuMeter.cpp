@@ -66,8 +66,7 @@ public:
     {
         if (ticking || meters.empty())
             return;
-        if (!timer.IsRunning())
-            timer.Start(kMeterTickMs);
+        Wake();
         if (stepPosted)
             return;
         // The timer steps the meters only when the next report is late.
