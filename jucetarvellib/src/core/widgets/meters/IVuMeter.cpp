@@ -185,10 +185,15 @@ bool IVuMeter::ClockRuns()
 
 bool IVuMeter::ShownForRepaint() const
 {
+    // One walk up: the window's peer is its top component's.
+    const juce::Component* top = this;
     for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+    {
         if (!c->isVisible())
             return false;
-    juce::ComponentPeer* peer = getPeer();
+        top = c;
+    }
+    juce::ComponentPeer* peer = top->getPeer();
     return peer != nullptr && !MeterClock::Instance().IsMinimised(*peer);
 }
 
@@ -275,11 +280,18 @@ void IVuMeter::UpdateLevels()
     level = next;
     OnLevelChanged();
     EmitParameterValueChanged(level);
-    if (NeedsRepaint(oldLevel, level, false) && ShownForRepaint())
-        RepaintLevels();
-
-    if (showPeak)
-        StepPeak();
+    bool changed = NeedsRepaint(oldLevel, level, false);
+    if (showPeak && StepPeak())
+        changed = true;
+    // The bar and the peak are one repaint: a meter that draws only what changed asks for one
+    // area, and the window is asked whether it shows once.
+    if (changed)
+    {
+        if (ShownForRepaint())
+            RepaintLevels();
+        else
+            ChangedWhileNotShown();
+    }
 
     if (!onClock && HasBallistics())
     {
@@ -292,7 +304,7 @@ void IVuMeter::UpdateLevels()
     }
 }
 
-void IVuMeter::StepPeak()
+bool IVuMeter::StepPeak()
 {
     const float oldPeak = peak;
     if (peak <= targetLevel)
@@ -319,8 +331,7 @@ void IVuMeter::StepPeak()
         }
     }
     OnPeakChanged();
-    if (NeedsRepaint(oldPeak, peak, true) && ShownForRepaint())
-        RepaintLevels();
+    return NeedsRepaint(oldPeak, peak, true);
 }
 
 } // namespace Tarvel::JuceTarvelLib

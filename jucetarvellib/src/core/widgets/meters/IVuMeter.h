@@ -40,8 +40,12 @@ public:
     virtual bool NeedsRepaint(float oldValue, float newValue, bool isPeak) = 0;
     virtual void OnLevelChanged() {}
     virtual void OnPeakChanged() {}
-    // Asks for the drawing of a changed level or peak: a repaint of the meter by default.
+    // Asks for the drawing of a changed level or peak, once per step however much changed: a
+    // repaint of the meter by default.
     virtual void RepaintLevels() { repaint(); }
+    // A step changed what the meter shows while it could not show (hidden, or its window
+    // minimised): the next repaint cannot start from what was last drawn.
+    virtual void ChangedWhileNotShown() {}
 
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(int32_t id) override;
@@ -87,7 +91,8 @@ protected:
     int BarLength() const { return vertical ? getHeight() : getWidth(); }
 
 private:
-    void StepPeak();
+    // One step of the peak; true when the step changed what the meter shows.
+    bool StepPeak();
     bool HasBallistics() const { return releaseTicks > 0 || showPeak; }
     // Whether a repaint can show: isShowing, asking the window system whether the window is
     // minimised once per tick instead of once per meter.

@@ -92,11 +92,17 @@ void SoftVuMeter::ReadMeterAttributes(const XmlNode& node, SShared& context)
     }
     RegisterSlot<void(double, int)>("SetOptionalColorThresholdDB", [this](double value, int index) {
         if (index >= 0 && static_cast<size_t>(index) < colourBands.size())
+        {
             colourBands[static_cast<size_t>(index)].threshold = ThresholdFromDb(value);
+            m_drawnKnown = false;
+        }
     });
     RegisterSlot<void(double, int)>("SetOptionalColorThreshold", [this](double value, int index) {
         if (index >= 0 && static_cast<size_t>(index) < colourBands.size())
+        {
             colourBands[static_cast<size_t>(index)].threshold = ThresholdFromValue(value);
+            m_drawnKnown = false;
+        }
     });
 }
 
@@ -108,6 +114,76 @@ bool SoftVuMeter::NeedsRepaint(float oldValue, float newValue, bool)
     if (static_cast<int>(length * newValue) == static_cast<int>(length * oldValue))
         return false;
     return std::abs(oldValue - newValue) > 1e-5f;
+}
+
+bool SoftVuMeter::DrawsOnlyAlongTheBar() const
+{
+    // A gradient band spans its segment, whose length follows the level; a text may say the
+    // level.
+    if (GetForeground().GetGradientRef().mirror || (GetTextDisplay() && !GetText().empty()))
+        return false;
+    if (hasClippingBand && clippingBand.hasGradientColour)
+        return false;
+    return std::none_of(colourBands.begin(), colourBands.end(),
+                        [](const ColourBand& band) { return band.hasGradientColour; });
+}
+
+std::pair<float, float> SoftVuMeter::SpanOf(float l, float p) const
+{
+    const float length = static_cast<float>(BarLength());
+    // As DrawSegment places the bar's end and PaintDrawables the marker, with a pixel of room
+    // for anti-aliasing on each side.
+    const float end = (vertical != invert ? 1.0f - l : l) * length;
+    const float reach = separationThickness / 2.0f + 2.0f;
+    float from = end - reach;
+    float to = end + reach;
+    if (showPeak)
+    {
+        const int t = static_cast<int>(peakCursorRatio * length);
+        const float at = vertical ? static_cast<float>(static_cast<int>(length * (invert ? p : 1.0f - p)) - t / 2)
+                                  : static_cast<float>(static_cast<int>(length * (invert ? 1.0f - p : p)) - t / 2);
+        from = std::min(from, at - 1.0f);
+        to = std::max(to, at + static_cast<float>(t) + 1.0f);
+    }
+    return {from, to};
+}
+
+void SoftVuMeter::RepaintLevels()
+{
+    const float l = std::clamp(FinitePosition(level), 0.0f, 1.0f);
+    const float p = std::clamp(FinitePosition(peak), 0.0f, 1.0f);
+    const bool clipping = hasClippingBand && clippingBand.threshold <= std::max(l, p);
+    const bool partial = m_drawnKnown && clipping == m_drawnClipping && DrawsOnlyAlongTheBar();
+    const auto [oldFrom, oldTo] = SpanOf(m_drawnLevel, m_drawnPeak);
+    m_drawnKnown = true;
+    m_drawnLevel = l;
+    m_drawnPeak = p;
+    m_drawnClipping = clipping;
+    if (!partial)
+    {
+        repaint();
+        return;
+    }
+    const auto [newFrom, newTo] = SpanOf(l, p);
+    const int length = BarLength();
+    const int from = std::max(0, static_cast<int>(std::floor(std::min(oldFrom, newFrom))));
+    const int to = std::min(length, static_cast<int>(std::ceil(std::max(oldTo, newTo))));
+    // Most of the bar: one plain repaint costs no more.
+    if (to <= from || (to - from) * 4 >= length * 3)
+    {
+        repaint();
+        return;
+    }
+    if (vertical)
+        repaint(0, from, getWidth(), to - from);
+    else
+        repaint(from, 0, to - from, getHeight());
+}
+
+void SoftVuMeter::resized()
+{
+    IVuMeter::resized();
+    m_drawnKnown = false;
 }
 
 void SoftVuMeter::SetRepainting(float& member, float value)
