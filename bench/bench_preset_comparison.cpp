@@ -1,5 +1,9 @@
 // The comparison of 100 selected presets of 3,000 parameters each into one CSV file, against
-// the floor of writing the same cells with a plain std::ofstream loop.
+// the floor of writing the same cells with a plain std::ofstream loop. The export replaces its
+// file atomically (an interrupted export never leaves a torn file in place of the last one),
+// so the floor does what that least needs: it writes a file beside the target, flushes it to
+// disk, renames it over the target and flushes the folder. The flushes are most of the
+// difference between a quiet disk and a busy one, and both sides wait for them alike.
 #include "JuceBenchMain.h"
 
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -105,9 +110,10 @@ void Floor(benchmark::State& state)
 {
     const Data& data = Presets();
     const std::string out = (data.folder / "floor.csv").string();
+    const std::string temporary = out + ".tmp";
     for (auto _ : state)
     {
-        std::ofstream file(out);
+        std::ofstream file(temporary);
         file << "Preset";
         for (const PresetData& preset : data.presets)
             file << ",\"" << preset.mId.mName << '"';
@@ -123,6 +129,14 @@ void Floor(benchmark::State& state)
             }
             file << '\n';
         }
+        file.close();
+        const int written = ::open(temporary.c_str(), O_WRONLY);
+        ::fsync(written);
+        ::close(written);
+        std::rename(temporary.c_str(), out.c_str());
+        const int folder = ::open(data.folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(folder);
+        ::close(folder);
     }
 }
 
