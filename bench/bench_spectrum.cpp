@@ -13,9 +13,12 @@
 #include "rest/widgets/spectrum/Spectrum.h"
 #include "rest/widgets/spectrum/SpectrumFFT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #if QC_HAVE_FFTW
@@ -106,7 +109,17 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("peer/fftw_r2c_16384_measured_plan", FftwRealTransform, FFTW_MEASURE)
         ->Unit(benchmark::kMicrosecond);
 #endif
-    return JuceBenchMain::RunWith(argc, argv, [](const RatioReporter& reporter) {
+    // Unless the command line says otherwise, repetitions are interleaved at random: this
+    // machine's speed for a transform drifts by up to half over seconds (the same plan ran at
+    // 22 and at 38 us a minute apart), and a drift between the two sides' turns moved the ratio.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin() + 1, args.end(),
+                     [](const char* a) { return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0; }))
+        args.push_back(interleaving.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    return JuceBenchMain::RunWith(count, args.data(), [](const RatioReporter& reporter) {
         if (const auto ratio = reporter.Ratio("spectrum/frame_16384_to_1000_columns", "floor/fftw_r2c_16384"))
             std::printf("ratio spectrum frame / FFTW real transform: %.2f (goal: at most 2.0)\n", *ratio);
         if (const auto ratio = reporter.Ratio("spectrum/transform_16384", "floor/fftw_r2c_16384"))
