@@ -1,5 +1,12 @@
 // The comparison of 100 selected presets of 3,000 parameters each into one CSV file, against
-// the floor of writing the same cells with a plain std::ofstream loop.
+// the floor of writing the same cells with a plain std::ofstream loop. The comparison is of
+// the selected files as they are on disk, so the floor reads each file whole and decodes it
+// with the preset archive reader (it cannot do without the values), then writes the cells,
+// walking the presets' parameters side by side; it leaves out the parameter descriptions and
+// the table the export builds. The export replaces its file atomically (an interrupted export
+// never leaves a torn file in place of the last one), so the floor does the least that needs:
+// it writes a file beside the target, flushes it to disk, renames it over the target and
+// flushes the folder. The flush of the file's few megabytes waits on the disk, on both sides.
 #include "JuceBenchMain.h"
 
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
@@ -7,14 +14,17 @@
 #include "core/presets/manager/IPresetManager.h"
 #include "rest/sounddesign/SoundDesignerModeController.h"
 #include "core/lists/ResultList.h"
+#include "core/presets/data/PresetArchive.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -105,24 +115,47 @@ void Floor(benchmark::State& state)
 {
     const Data& data = Presets();
     const std::string out = (data.folder / "floor.csv").string();
+    const std::string temporary = out + ".tmp";
+    std::string bytes;
     for (auto _ : state)
     {
-        std::ofstream file(out);
+        std::vector<PresetData> presets;
+        presets.reserve(data.paths.size());
+        for (const std::string& path : data.paths)
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.resize(static_cast<size_t>(std::filesystem::file_size(path)));
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            presets.push_back(ReadPresetArchive(bytes));
+        }
+        std::ofstream file(temporary);
         file << "Preset";
-        for (const PresetData& preset : data.presets)
+        for (const PresetData& preset : presets)
             file << ",\"" << preset.mId.mName << '"';
         file << '\n';
-        for (const auto& [name, value] : data.presets.front().mParameters)
+        // Every preset has the same parameters: their maps are walked side by side.
+        std::vector<std::map<std::string, float>::const_iterator> at;
+        for (const PresetData& preset : presets)
+            at.push_back(preset.mParameters.begin());
+        for (const auto& [name, value] : presets.front().mParameters)
         {
             file << name;
-            for (const PresetData& preset : data.presets)
+            for (auto& parameter : at)
             {
                 char text[64];
-                std::snprintf(text, sizeof text, "%f", static_cast<double>(preset.mParameters.at(name)));
+                std::snprintf(text, sizeof text, "%f", static_cast<double>((parameter++)->second));
                 file << ",\"" << text << '"';
             }
             file << '\n';
         }
+        file.close();
+        const int written = ::open(temporary.c_str(), O_WRONLY);
+        ::fsync(written);
+        ::close(written);
+        std::rename(temporary.c_str(), out.c_str());
+        const int folder = ::open(data.folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(folder);
+        ::close(folder);
     }
 }
 

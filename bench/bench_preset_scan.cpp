@@ -4,8 +4,10 @@
 // file's row is made of its identity, so the scan cannot do without that decode; the floor
 // decodes the head alone, without the rest of the archive, the factory info file or the
 // taxonomy upgrade) and its preset row and characteristic link inserted into the preset
-// database's own tables by prepared sqlite3 statements, in transactions of 33 presets (the
-// rescan reads each file's head). Prints the ratios and the peak memory.
+// database's own tables by prepared sqlite3 statements, in transactions of 33 presets. An
+// unchanged rescan reads no file: its floor reads the stored paths and times from the table,
+// stats each file and finds its stored time (the least that tells an unchanged file).
+// Prints the ratios and the peak memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 
 #include "RatioReporter.h"
 #include "TestBrowserController.h"
@@ -79,9 +82,14 @@ struct Fixture
     }
     // The floor: walk and stat; on a first pass each file is read whole, the identity at its head
     // decoded and its row (named as the identity names it) and characteristic link inserted, 33
-    // presets to a transaction; a rescan reads the head.
+    // presets to a transaction; a rescan compares each file's time with the stored one.
     void PlainScan(bool insert)
     {
+        if (!insert)
+        {
+            PlainRescan();
+            return;
+        }
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(plain,
                            "INSERT INTO Preset_Id (name, file_path, time_last_save, instrument_key, sound_designer, "
@@ -93,7 +101,6 @@ struct Fixture
             plain, "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, 1)", -1,
             &link, nullptr);
         int pending = 0;
-        char head[512];
         std::string whole;
         for (const auto& entry : fs::recursive_directory_iterator(root))
         {
@@ -103,11 +110,6 @@ struct Fixture
             if (::stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            if (!insert)
-            {
-                in.read(head, sizeof head);
-                continue;
-            }
             whole.resize(static_cast<size_t>(info.st_size));
             in.read(whole.data(), static_cast<std::streamsize>(whole.size()));
             const PresetDataId id = ReadPresetHead(whole);
@@ -134,6 +136,30 @@ struct Fixture
             sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_finalize(statement);
         sqlite3_finalize(link);
+    }
+
+    // The stored path and time of every row, then one stat and one look-up per file.
+    void PlainRescan()
+    {
+        std::unordered_map<std::string, std::string> known;
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(plain, "SELECT file_path, time_last_save FROM Preset_Id", -1, &select, nullptr);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            known.emplace(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
+        sqlite3_finalize(select);
+        size_t changed = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+        {
+            struct stat info
+            {
+            };
+            if (::stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            const auto found = known.find(entry.path().generic_string());
+            changed += found == known.end() || found->second != std::to_string(info.st_mtime);
+        }
+        benchmark::DoNotOptimize(changed);
     }
 
     fs::path folder;
@@ -194,6 +220,8 @@ void ReadIdentities(benchmark::State& state)
 
 void PlainRescan(benchmark::State& state)
 {
+    sqlite3_exec(Data().plain, "DELETE FROM Preset_Characteristics; DELETE FROM Preset_Id", nullptr, nullptr, nullptr);
+    Data().PlainScan(true);
     for (auto _ : state)
         Data().PlainScan(false);
 }

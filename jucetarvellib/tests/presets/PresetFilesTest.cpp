@@ -115,6 +115,26 @@ TEST(PresetFiles, FactoryFavouriteComesFromTheSideFile)
     EXPECT_FALSE(id.mIsFavorite);
 }
 
+TEST(PresetFiles, SideFileLiesBesideTheInstrumentFolders)
+{
+    const struct
+    {
+        const char* preset;
+        const char* info;
+    } cases[] = {
+        {"/presets/Synth/Factory/Keys/Bright", "/presets/FactoryEdit/Synth/Factory/Keys/Bright.info"},
+        {"/presets/Synth/Factory/Vintage Factory/Bright", "/presets/FactoryEdit/Synth/Factory/Factory/Bright.info"},
+        {"/Synth/Factory/Keys/Bright", "/FactoryEdit/Synth/Factory/Keys/Bright.info"},
+        {"presets/Synth/Factory/Keys/Bright", "presets/FactoryEdit/Synth/Factory/Keys/Bright.info"},
+        {"Synth/Factory/Keys/Bright", "FactoryEdit/Synth/Factory/Keys/Bright.info"},
+        {"/a/b/presets/Synth/User/My Bank/A.b c", "/a/b/presets/FactoryEdit/Synth/User/My Bank/A.b c.info"},
+        {"/presets//Synth/Factory/Keys/Bright", "/presets/FactoryEdit/Synth/Factory/Keys/Bright.info"},
+        {"/presets/Synth//Factory/Keys/Bright", "/presets/FactoryEdit/Synth/Factory/Keys/Bright.info"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetData::InfoFilePath(c.preset), c.info) << c.preset;
+}
+
 TEST(PresetFiles, AFailedWriteKeepsTheOldFile)
 {
     PresetsRoot root;

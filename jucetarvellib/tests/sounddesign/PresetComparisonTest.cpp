@@ -113,8 +113,15 @@ TEST_F(Comparison, DataParameterDisplay)
     // A cut archive is no sample reference.
     const std::string cut = EncodeAudioSample(kick).substr(0, 40);
     EXPECT_FALSE(DecodeAudioSample(cut).has_value());
-    EXPECT_EQ(SoundDesignerModeController::QuoteCsvCell(std::string("Say \"hi\"")), "\"Say \"\"hi\"\"\"");
-    EXPECT_EQ(SoundDesignerModeController::QuoteCsvCell(std::nullopt), "");
+    const std::pair<std::optional<std::string>, std::string> quoted[] = {
+        {std::string("Say \"hi\""), "\"Say \"\"hi\"\"\""},
+        {std::string("\"edge\""), "\"\"\"edge\"\"\""},
+        {std::string("\"\""), "\"\"\"\"\"\""},
+        {std::string(), "\"\""},
+        {std::nullopt, ""},
+    };
+    for (const auto& [cell, text] : quoted)
+        EXPECT_EQ(SoundDesignerModeController::QuoteCsvCell(cell), text) << text;
 }
 
 TEST_F(Comparison, AllFieldsOfOnePreset)

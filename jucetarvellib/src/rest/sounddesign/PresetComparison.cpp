@@ -18,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
 {
@@ -99,19 +100,45 @@ void SetApart(std::map<Key, Cells>& from, std::map<Key, Cells>& to, size_t names
     }
 }
 
-std::string JoinCells(const Cells& cells)
+// Cells are appended where they go: the file is about 300,000 cells for 100 presets of 3,000
+// parameters, and a temporary string per cell and per character was most of its writing.
+void AppendQuoted(std::string& out, std::string_view cell)
 {
-    std::string line;
+    out += '"';
+    for (size_t start = 0;;)
+    {
+        const size_t quote = cell.find('"', start);
+        if (quote == std::string_view::npos)
+        {
+            out.append(cell.substr(start));
+            break;
+        }
+        out.append(cell.substr(start, quote + 1 - start)).append(1, '"');
+        start = quote + 1;
+    }
+    out += '"';
+}
+
+void AppendCells(std::string& out, const Cells& cells)
+{
     for (size_t i = 0; i < cells.size(); ++i)
-        line += (i == 0 ? "" : ",") + SoundDesignerModeController::QuoteCsvCell(cells[i]);
-    return line;
+    {
+        if (i != 0)
+            out += ',';
+        if (cells[i])
+            AppendQuoted(out, *cells[i]);
+    }
 }
 
 std::string PresetComparisonJoinNames(const std::vector<std::string>& names)
 {
     std::string line;
     for (size_t i = 0; i < names.size(); ++i)
-        line += (i == 0 ? "" : ",") + SoundDesignerModeController::QuoteCsvCell(names[i]);
+    {
+        if (i != 0)
+            line += ',';
+        AppendQuoted(line, names[i]);
+    }
     return line;
 }
 
@@ -126,7 +153,9 @@ void WriteTable(std::string& out, const ComparisonTable& table, const std::strin
                 out += key.first;
             else
                 out += key;
-            out += "," + JoinCells(cells) + "\n";
+            out += ',';
+            AppendCells(out, cells);
+            out += '\n';
         }
     };
     section("Info", table.info);
@@ -145,10 +174,9 @@ std::string SoundDesignerModeController::QuoteCsvCell(const std::optional<std::s
 {
     if (!cell)
         return {};
-    std::string quoted = "\"";
-    for (const char c : *cell)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+    std::string quoted;
+    AppendQuoted(quoted, *cell);
+    return quoted;
 }
 
 std::string SoundDesignerModeController::FormatDataParameterValue(const std::string& name, const std::string& bytes)

@@ -77,6 +77,10 @@ public:
     static bool ReadPresetId(const std::filesystem::path& file, PresetDataId& id, int flags);
     // The favourite flag of a factory preset from its ".info" side file; false when none was read.
     static bool ReadInfoFile(const std::filesystem::path& file, PresetDataId& id);
+    // Where that side file lies: root / "FactoryEdit" / instrument / kind / bank / name ".info"
+    // for the preset root / instrument / kind / bank / name ("Vintage Factory" shares the
+    // "Factory" bank's side files).
+    static std::string InfoFilePath(const std::filesystem::path& file);
     static void CheckPresetDataAgainstFileSystem(const std::filesystem::path& file, PresetDataId& id);
     // True when written and its bytes read back equal to the preset.
     static bool WritePresetFile(const std::filesystem::path& file, PresetData& preset);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -29,9 +30,10 @@ std::string PresetFilesQuoted(const std::filesystem::path& path)
 
 // The whole file, or nothing when it is no regular file or cannot be read: a FIFO picked as
 // a preset would otherwise block the reader for good.
+constexpr size_t kPresetFilesMaxBytes = 256u * 1024 * 1024;
+
 std::optional<std::string> PresetFilesReadWholeFile(const std::filesystem::path& file)
 {
-    constexpr size_t kPresetFilesMaxBytes = 256u * 1024 * 1024;
     std::string text;
     if (Platform::ReadRegularFile(file.string(), kPresetFilesMaxBytes, text) != Platform::RegularFileRead::Read)
         return std::nullopt;
@@ -136,23 +138,56 @@ bool PresetData::ReadPresetId(const std::filesystem::path& file, PresetDataId& i
     return true;
 }
 
+std::string PresetData::InfoFilePath(const std::filesystem::path& file)
+{
+    // A path with no doubled or trailing separator (every path a folder walk gives) is cut at
+    // its last four separators: the names the path's own decomposition gives, without the
+    // allocations of building a path object for each part (a folder scan asks once a file).
+    const std::string& text = file.native();
+    constexpr size_t kParts = 4; // name, bank, kind, instrument
+    size_t cuts[kParts] = {};
+    bool plain = !text.empty() && text.back() != '/' && text.find("//") == std::string::npos;
+    size_t end = text.size();
+    for (size_t i = 0; plain && i < kParts; ++i)
+    {
+        const size_t cut = end == 0 ? std::string::npos : text.rfind('/', end - 1);
+        plain = cut != std::string::npos;
+        cuts[i] = end = cut;
+    }
+    if (plain)
+    {
+        const std::string_view view(text);
+        std::string_view bank = view.substr(cuts[1] + 1, cuts[0] - cuts[1] - 1);
+        if (bank == "Vintage Factory")
+            bank = "Factory";
+        std::string info;
+        info.reserve(text.size() + 24);
+        info.append(view.substr(0, cuts[3])).append("/FactoryEdit/");
+        info.append(view.substr(cuts[3] + 1, cuts[1] - cuts[3])); // instrument/kind/
+        info.append(bank).append(1, '/').append(view.substr(cuts[0] + 1)).append(".info");
+        return info;
+    }
+    const auto bankFolder = file.parent_path();
+    const auto kindFolder = bankFolder.parent_path();
+    const auto instrumentFolder = kindFolder.parent_path();
+    const auto root = instrumentFolder.parent_path();
+    std::string bank = bankFolder.filename().string();
+    if (bank == "Vintage Factory")
+        bank = "Factory";
+    return (root / "FactoryEdit" / instrumentFolder.filename() / kindFolder.filename() / bank /
+            (file.filename().string() + ".info"))
+        .string();
+}
+
 bool PresetData::ReadInfoFile(const std::filesystem::path& file, PresetDataId& id)
 {
     try
     {
-        const auto bankFolder = file.parent_path();
-        const auto kindFolder = bankFolder.parent_path();
-        const auto instrumentFolder = kindFolder.parent_path();
-        const auto root = instrumentFolder.parent_path();
-        std::string bank = bankFolder.filename().string();
-        if (bank == "Vintage Factory")
-            bank = "Factory";
-        const auto info = root / "FactoryEdit" / instrumentFolder.filename() / kindFolder.filename() / bank /
-                          (file.filename().string() + ".info");
-        auto text = PresetFilesReadWholeFile(info);
-        if (!text)
+        std::string text;
+        if (Platform::ReadRegularFile(InfoFilePath(file), kPresetFilesMaxBytes, text) !=
+            Platform::RegularFileRead::Read)
             return false;
-        id.mIsFavorite = ReadFactoryModifiedArchive(*text);
+        id.mIsFavorite = ReadFactoryModifiedArchive(text);
         return true;
     }
     catch (const std::exception&)
