@@ -22,28 +22,33 @@ struct OpenGLDriverPreload::State
     }
 };
 
-OpenGLDriverPreload::OpenGLDriverPreload()
+OpenGLDriverPreload::OpenGLDriverPreload(std::function<void()> loaded)
     : m_state(std::make_unique<State>())
 {
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-        return;
     // Xlib from two threads: a no-op when the toolkit has made it so already.
-    if (::XInitThreads() == 0)
+    if (name == nullptr || *name == '\0' || ::XInitThreads() == 0)
+    {
+        if (loaded)
+            loaded();
         return;
+    }
     State* state = m_state.get();
-    m_state->thread = std::thread([state] {
+    m_state->thread = std::thread([state, loaded = std::move(loaded)] {
         state->display = ::XOpenDisplay(nullptr);
-        if (state->display == nullptr)
-            return;
-        const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, None};
-        int count = 0;
-        if (GLXFBConfig* configs =
-                ::glXChooseFBConfig(state->display, DefaultScreen(state->display), attributes, &count))
+        if (state->display != nullptr)
         {
-            state->answered = count > 0;
-            ::XFree(configs);
+            const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, None};
+            int count = 0;
+            if (GLXFBConfig* configs =
+                    ::glXChooseFBConfig(state->display, DefaultScreen(state->display), attributes, &count))
+            {
+                state->answered = count > 0;
+                ::XFree(configs);
+            }
         }
+        if (loaded)
+            loaded();
     });
 }
 

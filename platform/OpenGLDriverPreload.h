@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 // The first OpenGL context a program asks for loads the system's OpenGL driver (Mesa's, a
 // library of 30 MB or more with LLVM's beside it): tens of milliseconds of relocations, taken
-// on the thread that asks, the message thread that would meanwhile show the window. Asking the
-// driver for its configurations over a display connection of its own, on a thread of its own,
-// loads it while the program builds its interface; the window's context then finds it loaded.
+// on the thread that asks, which for JUCE's contexts is the message thread. Asking the driver
+// for its configurations over a display connection of its own, on a thread of its own, loads
+// it there; a context made once that is done finds it loaded. While the driver loads, the
+// dynamic loader holds the lock that every new thread of the process needs: load it once the
+// program has started its threads, not while it builds its interface.
 namespace Tarvel::Platform
 {
 
@@ -14,8 +17,10 @@ class OpenGLDriverPreload
 {
 public:
     // Starts the thread; does nothing without a display. Call after the toolkit opened its
-    // display, from the thread that did.
-    OpenGLDriverPreload();
+    // display, from the thread that did. loaded, when given, is called once the driver has
+    // answered or could not (on the preload's thread; at once, on the calling thread, without
+    // a display).
+    explicit OpenGLDriverPreload(std::function<void()> loaded = {});
     // Waits for the thread and closes its connection (a driver unloaded with it would be
     // loaded again by the next context).
     ~OpenGLDriverPreload();

@@ -1,4 +1,5 @@
 // The OpenGL driver is loaded ahead of the first context, over a connection of its own.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,9 +29,15 @@ TEST(OpenGLDriverPreload, LoadsTheDriverAndKeepsItUntilItEnds)
     // software driver itself, first thing.
     const bool mappedBefore = DriverMapped();
     {
-        Tarvel::Platform::OpenGLDriverPreload preload;
+        std::atomic<int> told{0};
+        Tarvel::Platform::OpenGLDriverPreload preload([&] {
+            // The driver is in by the time its user hears of it.
+            EXPECT_TRUE(DriverMapped());
+            ++told;
+        });
         EXPECT_TRUE(preload.Answered()) << "the test's X server has GLX";
         EXPECT_TRUE(DriverMapped()) << "the driver is in the process for the first context";
+        EXPECT_EQ(told.load(), 1);
         if (mappedBefore)
             std::printf("the driver was loaded before the preload: only its answer was checked\n");
     }
@@ -39,7 +46,9 @@ TEST(OpenGLDriverPreload, LoadsTheDriverAndKeepsItUntilItEnds)
     const std::string display = std::getenv("DISPLAY");
     ::unsetenv("DISPLAY");
     {
-        Tarvel::Platform::OpenGLDriverPreload preload;
+        int told = 0;
+        Tarvel::Platform::OpenGLDriverPreload preload([&] { ++told; });
+        EXPECT_EQ(told, 1) << "told at once";
         EXPECT_FALSE(preload.Answered());
     }
     ::setenv("DISPLAY", display.c_str(), 1);

@@ -18,6 +18,7 @@
 #include "core/graphics/TarvelImageManager.h"
 #include "core/graphics/WindowPaintPacer.h"
 #include "core/graphics/gl/BackBufferAge.h"
+#include "platform/OpenGLDriverPreload.h"
 #include "platform/ProcessLauncher.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -700,10 +701,16 @@ void ViewComp::PaintOver(juce::Graphics& g)
         {
             m_attachAfterFrame = false;
             m_firstFrameWait.stopTimer();
-            juce::MessageManager::callAsync([self = juce::Component::SafePointer<ViewComp>(this)] {
-                if (self != nullptr)
-                    self->AttachToParentGLContext();
-            });
+            auto attach = [self = juce::Component::SafePointer<ViewComp>(this)] {
+                juce::MessageManager::callAsync([self] {
+                    if (self != nullptr)
+                        self->AttachToParentGLContext();
+                });
+            };
+            if (m_driverLoad == nullptr)
+                m_driverLoad = std::make_unique<Platform::OpenGLDriverPreload>(std::move(attach));
+            else
+                attach();
         }
     }
     if (!m_highlightRepaints)

@@ -32,6 +32,11 @@
 #include "core/component/IResizableView.h"
 #include "core/component/OpenGLRenderedSmartComponent.h"
 
+namespace Tarvel::Platform
+{
+class OpenGLDriverPreload;
+}
+
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
@@ -212,6 +217,10 @@ private:
     // after a while (a window that is never shown still gets its context).
     bool m_attachAfterFrame = false;
     ContextCheck m_firstFrameWait;
+    // After the first frame the OpenGL driver loads on a thread of its own, and the context is
+    // attached once it is in: JUCE would load it on the message thread. Kept while the view
+    // lives, so that the driver stays loaded for the next context.
+    std::unique_ptr<Platform::OpenGLDriverPreload> m_driverLoad;
     bool m_versionReported = false;
     // Set by the render thread when the context is ready; the tree learns of it in the first
     // frame that holds the lock.

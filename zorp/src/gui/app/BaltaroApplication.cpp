@@ -25,7 +25,6 @@
 #include "platform/PlatformFolders.h"
 #include "platform/DesktopWindows.h"
 #include "platform/LostDisplay.h"
-#include "platform/OpenGLDriverPreload.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSizeHints.h"
 
@@ -77,9 +76,6 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     xEvents = std::make_unique<XEventQueueWatch>();
-    // The window's OpenGL context comes once the window shows: its driver loads meanwhile.
-    if (screenshotPath.empty())
-        openGLDriver = std::make_unique<Platform::OpenGLDriverPreload>();
     // A session's end or a service manager closes the console the way its window does.
     Platform::InstallQuitSignals([] {
         juce::MessageManager::callAsync([] {
@@ -250,7 +246,6 @@ void BaltaroApplication::shutdown()
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     screenshot.reset();
     xEvents.reset();
-    openGLDriver.reset();
     // The controller must not reach the view from here on; both are deleted with the
     // application, the view first.
     if (controller)

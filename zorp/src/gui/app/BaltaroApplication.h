@@ -15,7 +15,6 @@ class XEventQueueWatch;
 namespace Tarvel::Platform
 {
 class HeldDisplayConnection;
-class OpenGLDriverPreload;
 } // namespace Tarvel::Platform
 
 namespace Tarvel::Quillet
@@ -97,8 +96,7 @@ private:
     std::unique_ptr<Quillet::QuilletController> controller;
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
-    std::unique_ptr<XEventQueueWatch> xEvents;                   // typed keys and clicks never left in Xlib's queue
-    std::unique_ptr<Platform::OpenGLDriverPreload> openGLDriver; // loaded while the interface builds
+    std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
     LaunchOptions options;
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
