@@ -1,6 +1,9 @@
 // Applying the attributes of 1,000 component elements with GetSmartComponentAttribute, against
 // a floor that evaluates the same geometry attributes with the typed getters and sets the
 // bounds. Both create the components and add them to their panel. Goal: within 2x.
+// The floor asks nothing about the attributes the elements lack: the least a reader needs to
+// know which are absent is one walk over an element's own attributes, and each of the floor's
+// look-ups makes that walk; the reader's many questions about absent names are its own cost.
 #include <benchmark/benchmark.h>
 
 #include <clocale>

@@ -138,7 +138,7 @@ TEST_F(AttributeTest, LookUpGoesFromTheNodeToItsStyleOnly)
 }
 
 // Inside the table of an element and its style the answers are those of the lists, and it
-// answers only for that pair.
+// answers only for that pair. The first pair has more attributes than the table keeps in place.
 TEST_F(AttributeTest, AnIndexedElementAnswersAsItsLists)
 {
     const char* names[] = {"width", "only", "hover-bg-image", "bg-image-hover", "f", "junk", "nope",

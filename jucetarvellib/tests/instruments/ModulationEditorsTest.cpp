@@ -208,6 +208,11 @@ TEST_F(SourceEditorTest, RefreshRewritesKnobRecordsChangedSinceTheLastOne)
              background->UpdateChildRecordBounds(&Knob(4), 5, 6, 7, 8);
          }},
         {"nothing", [] {}},
+        // The relative part of a record is kept against the area it was written for.
+        {"the background's area changed",
+         [&] {
+             background->SetParentArea({0.f, 0.f, 500.f, 400.f});
+         }},
     };
     for (const auto& [what, disturb] : disturbances)
     {
@@ -216,6 +221,9 @@ TEST_F(SourceEditorTest, RefreshRewritesKnobRecordsChangedSinceTheLastOne)
         EXPECT_EQ(recordOf(0), first) << what;
         EXPECT_EQ(recordOf(4), fifth) << what;
         EXPECT_EQ(Knob(0).getBounds(), first.toNearestInt()) << what;
+        const SmartComponent::ChildRecord* record = background->GetChildRecord(&Knob(4));
+        ASSERT_NE(record, nullptr);
+        EXPECT_FLOAT_EQ(static_cast<float>(record->relX), 100.f / background->FindParentArea().getWidth()) << what;
     }
 }
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "BasicTools.h"
 #include "CException.h"
@@ -102,6 +104,42 @@ std::optional<int> ParseInt(const std::string& text)
     return value;
 }
 
+// A constant the reader writes for every element, its hash worked out once: the table is keyed
+// by text, and hashing and building the key each time is most of a write.
+class GeometryConstant
+{
+public:
+    explicit GeometryConstant(const char* name)
+        : m_name(name)
+        , m_hash(std::hash<std::string>{}(m_name))
+    {
+    }
+    // Made 0 when absent, as the table's operator[] does.
+    double Get(DoubleConstantMap& constants) const
+    {
+        auto found = constants.find(m_name, m_hash);
+        if (found == constants.end())
+            found = constants.emplace(m_name, 0.0).first;
+        return found->second;
+    }
+    void Set(DoubleConstantMap& constants, double value) const
+    {
+        if (auto found = constants.find(m_name, m_hash); found != constants.end())
+            found.value() = value;
+        else
+            constants.emplace(m_name, value);
+    }
+    void Erase(DoubleConstantMap& constants) const { constants.erase(m_name, m_hash); }
+
+private:
+    std::string m_name;
+    size_t m_hash;
+};
+
+const GeometryConstant kConstantPW("PW"), kConstantPH("PH"), kConstantPXB("PXB"), kConstantPXE("PXE"),
+    kConstantPXC("PXC"), kConstantPYB("PYB"), kConstantPYE("PYE"), kConstantPYC("PYC"), kConstantFILL("FILL"),
+    kConstantThisW("THIS_W"), kConstantThisH("THIS_H");
+
 } // namespace
 
 void SmartComponent::GetSmartComponentAttribute(const rapidxml::xml_node<>& node, SShared& context)
@@ -125,8 +163,8 @@ void SmartComponent::GetSmartComponentAttribute(const rapidxml::xml_node<>& node
         EffectsChanged();
     }
     ReadExtraAttributes(node, style, context);
-    constants.erase("THIS_W");
-    constants.erase("THIS_H");
+    kConstantThisW.Erase(constants);
+    kConstantThisH.Erase(constants);
 
     if (FindChildElement(node, "graphics") != nullptr)
     {
@@ -149,8 +187,8 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     juce::Component* parent = getParentComponent();
     if (parent != nullptr)
     {
-        k["PW"] = parent->getWidth();
-        k["PH"] = parent->getHeight();
+        kConstantPW.Set(k, parent->getWidth());
+        kConstantPH.Set(k, parent->getHeight());
     }
     if (auto* smartParent = dynamic_cast<SmartComponent*>(parent);
         smartParent != nullptr && smartParent->GetSmartChildCount() > 0)
@@ -159,12 +197,12 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
         if (previous == nullptr)
             SmartComponentXMLFail("Error when getting previous component of component " + name(), 2306);
         const juce::Rectangle<int> b = previous->getBounds();
-        k["PXB"] = b.getX();
-        k["PXE"] = b.getRight();
-        k["PXC"] = b.getX() + b.getWidth() / 2;
-        k["PYB"] = b.getY();
-        k["PYE"] = b.getBottom();
-        k["PYC"] = b.getY() + b.getHeight() / 2;
+        kConstantPXB.Set(k, b.getX());
+        kConstantPXE.Set(k, b.getRight());
+        kConstantPXC.Set(k, b.getX() + b.getWidth() / 2);
+        kConstantPYB.Set(k, b.getY());
+        kConstantPYE.Set(k, b.getBottom());
+        kConstantPYC.Set(k, b.getY() + b.getHeight() / 2);
     }
 
     ReadFlexItemAttributes(node, style, context);
@@ -207,17 +245,17 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     const XmlAttribute* offsetX = Attr("offset-x", node, style);
     const XmlAttribute* offsetY = Attr("offset-y", node, style);
     if (offsetX != nullptr)
-        x = Evaluate(*offsetX, context) + k["PXE"];
+        x = Evaluate(*offsetX, context) + kConstantPXE.Get(k);
     if (offsetY != nullptr)
-        y = Evaluate(*offsetY, context) + k["PYE"];
+        y = Evaluate(*offsetY, context) + kConstantPYE.Get(k);
     if (offsetX != nullptr || offsetY != nullptr)
     {
         if (offsetY == nullptr)
-            y = k["PYB"];
+            y = kConstantPYB.Get(k);
         if (offsetX == nullptr)
-            x = k["PXB"];
-        width = k["PXE"] - k["PXB"];
-        height = k["PYE"] - k["PYB"];
+            x = kConstantPXB.Get(k);
+        width = kConstantPXE.Get(k) - kConstantPXB.Get(k);
+        height = kConstantPYE.Get(k) - kConstantPYB.Get(k);
     }
     else
     {
@@ -242,14 +280,16 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
         SmartComponentXMLFail(Prefixed(name(), "Attribute (y) required not defined"), 2417);
 
     // Size; FILL is the room left in the parent.
-    k["FILL"] = centredX ? 2.0 * std::min(x, k["PW"] - x) : k["PW"] - x;
+    const double roomW = kConstantPW.Get(k);
+    kConstantFILL.Set(k, centredX ? 2.0 * std::min(x, roomW - x) : roomW - x);
     const XmlAttribute* attributeW = Attr("w", node, style);
     if (width == kUnset && attributeW == nullptr)
         SmartComponentXMLFail(Prefixed(name(), "Attribute (w) required not defined"), 2428);
     const bool scaleW = attributeW != nullptr && ValueOf(*attributeW) == "scale";
     if (attributeW != nullptr && !scaleW)
         width = Evaluate(*attributeW, context);
-    k["FILL"] = centredY ? 2.0 * std::min(y, k["PH"] - y) : k["PH"] - y;
+    const double roomH = kConstantPH.Get(k);
+    kConstantFILL.Set(k, centredY ? 2.0 * std::min(y, roomH - y) : roomH - y);
     const XmlAttribute* attributeH = Attr("h", node, style);
     if (height == kUnset && attributeH == nullptr)
         SmartComponentXMLFail(Prefixed(name(), "Attribute (h) required not defined"), 2445);
@@ -335,8 +375,8 @@ void SmartComponent::ReadGeometry(const rapidxml::xml_node<>& node, const rapidx
     }
 
     setBounds(TruncateToInt32(left), TruncateToInt32(top), TruncateToInt32(width), TruncateToInt32(height));
-    k["THIS_W"] = getWidth();
-    k["THIS_H"] = getHeight();
+    kConstantThisW.Set(k, getWidth());
+    kConstantThisH.Set(k, getHeight());
 }
 
 void SmartComponent::ReadMouseAndImages(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,

@@ -1,8 +1,11 @@
 #include "core/graphics/TDrawable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "CException.h"
 #include "language/description/XMLUtils.h"
@@ -33,6 +36,38 @@ juce::Rectangle<float> Inset(juce::Rectangle<float> b, float o)
     return {b.getX() + o, b.getY() + o, std::max(b.getWidth() - 2.0f * o, 0.0f),
             std::max(b.getHeight() - 2.0f * o, 0.0f)};
 }
+
+// A drawable's attribute name, its prefix and name joined on the stack: most are read to find
+// them absent, and building each as a string would cost more than the question.
+class PrefixedName
+{
+public:
+    PrefixedName(const std::string& prefix, std::string_view name)
+    {
+        if (prefix.empty())
+            m_view = name;
+        else if (prefix.size() + name.size() <= sizeof m_buffer)
+        {
+            std::copy(prefix.begin(), prefix.end(), m_buffer);
+            std::copy(name.begin(), name.end(), m_buffer + prefix.size());
+            m_view = std::string_view(m_buffer, prefix.size() + name.size());
+        }
+        else
+        {
+            m_long = prefix;
+            m_long.append(name);
+            m_view = m_long;
+        }
+    }
+    PrefixedName(const PrefixedName&) = delete;
+    PrefixedName& operator=(const PrefixedName&) = delete;
+    operator std::string_view() const { return m_view; }
+
+private:
+    char m_buffer[64];
+    std::string m_long;
+    std::string_view m_view;
+};
 
 // Used by DrawBorderWith: its temporary stroke must not ask the owner to repaint while painting.
 class NoRepaint : public IDrawable::RepaintHandler
@@ -406,30 +441,31 @@ void TDrawable::DrawBorderWith(juce::Graphics& g, juce::Colour colour, float thi
 void TDrawable::InitFromXML(const XmlNode& node, const XmlNode* style, const BasicShared& context,
                             const std::string& prefix, bool readBounds)
 {
-    if (HasAnyAttribute(prefix + "bg-", &node, style))
+    if (HasAnyAttribute(PrefixedName(prefix, "bg-"), &node, style))
         m_background.InitFromXML(node, style, context, prefix + "bg-", false);
-    if (HasAnyAttribute(prefix + "border-", &node, style))
+    if (HasAnyAttribute(PrefixedName(prefix, "border-"), &node, style))
         m_border.InitFromXML(node, style, context, prefix + "border-", false);
-    if (HasAnyAttribute(prefix + "text", &node, style))
+    if (HasAnyAttribute(PrefixedName(prefix, "text"), &node, style))
         m_text.InitFromXML(node, style, context, prefix, true);
-    if (HasAnyAttribute(prefix + "fg-", &node, style))
+    if (HasAnyAttribute(PrefixedName(prefix, "fg-"), &node, style))
         m_foreground.InitFromXML(node, style, context, prefix + "fg-", false);
 
-    if (const auto corners = ReadExpandedText(context, prefix + "rounded-corners", node, style);
+    if (const auto corners = ReadExpandedText(context, PrefixedName(prefix, "rounded-corners"), node, style);
         corners && !corners->empty())
         m_corners = GetSidesFromAttribute(*corners, GetTitle(), 2);
-    m_cornerSize = ReadOptionalFloat(context, prefix + "rounded-corners-size", node, style);
+    m_cornerSize = ReadOptionalFloat(context, PrefixedName(prefix, "rounded-corners-size"), node, style);
     if (m_cornerSize.value_or(0.0f) > 0.0f && GetRoundedCorners() == 0)
         m_corners = SideAll;
-    m_borderOffset = ReadOptionalFloat(context, prefix + "border-offset", node, style);
-    if (const auto sides = ReadExpandedText(context, prefix + "border-style", node, style); sides && !sides->empty())
+    m_borderOffset = ReadOptionalFloat(context, PrefixedName(prefix, "border-offset"), node, style);
+    if (const auto sides = ReadExpandedText(context, PrefixedName(prefix, "border-style"), node, style);
+        sides && !sides->empty())
         m_borderStyle = GetSidesFromAttribute(*sides, GetTitle(), 3);
-    m_borderOn = ReadOptionalBool(context, prefix + "border", node, style);
+    m_borderOn = ReadOptionalBool(context, PrefixedName(prefix, "border"), node, style);
     // A border thickness alone switches the border on, unless this drawable says otherwise or
     // already inherits it.
     if (m_border.GetDrawnThickness() > 0.0f && !m_borderOn.has_value() && !GetBorderOn())
         m_borderOn = true;
-    m_textDisplay = ReadOptionalBool(context, prefix + "text-display", node, style);
+    m_textDisplay = ReadOptionalBool(context, PrefixedName(prefix, "text-display"), node, style);
     if (readBounds)
         InitBoundsFromXML(node, style, context, prefix);
     if (prefix.empty())

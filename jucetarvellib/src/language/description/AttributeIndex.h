@@ -27,8 +27,18 @@ public:
     ScopedAttributeIndex& operator=(const ScopedAttributeIndex&) = delete;
 
     // The table of this thread's innermost scope when it was made for node and style, else null.
-    static const ScopedAttributeIndex* For(const rapidxml::xml_node<>* node, const rapidxml::xml_node<>* style);
-    const rapidxml::xml_attribute<>* Find(std::string_view name) const;
+    // Inline, with Find's test of the summary: a reader asks mostly about absent attributes, and
+    // each such question is then a few instructions in the caller.
+    static const ScopedAttributeIndex* For(const rapidxml::xml_node<>* node, const rapidxml::xml_node<>* style)
+    {
+        const ScopedAttributeIndex* index = s_innermost;
+        return index != nullptr && index->m_node == node && index->m_style == style ? index : nullptr;
+    }
+    const rapidxml::xml_attribute<>* Find(std::string_view name) const
+    {
+        const uint64_t bit = BitOf(name);
+        return (m_present & bit) == 0 ? nullptr : FindPresent(name, bit);
+    }
     bool HasAnyWithPrefix(std::string_view prefix) const;
 
 private:
@@ -38,12 +48,28 @@ private:
         const rapidxml::xml_attribute<>* attribute;
         uint64_t bit;
     };
-    static uint64_t BitOf(std::string_view name);
+    static uint64_t BitOf(std::string_view name)
+    {
+        if (name.empty())
+            return 1;
+        const auto letter = [&](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(name[at])); };
+        return uint64_t{1} << ((name.size() * 7 + letter(0) + letter(name.size() - 1) * 3 +
+                                letter(name.size() / 2) * 5) &
+                               63);
+    }
+    const rapidxml::xml_attribute<>* FindPresent(std::string_view name, uint64_t bit) const;
+
+    static constinit inline thread_local const ScopedAttributeIndex* s_innermost = nullptr;
 
     const rapidxml::xml_node<>* m_node;
     const rapidxml::xml_node<>* m_style;
     uint64_t m_present = 0;
-    std::vector<Entry> m_entries; // the element's, then the style's
+    // The element's, then the style's: in place for the usual few, else in m_more.
+    static constexpr size_t kInPlace = 16;
+    Entry m_inPlace[kInPlace];
+    std::vector<Entry> m_more;
+    const Entry* m_begin = m_inPlace;
+    const Entry* m_end = m_inPlace;
     const ScopedAttributeIndex* m_outer;
 };
 

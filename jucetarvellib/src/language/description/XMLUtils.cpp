@@ -33,6 +33,12 @@ namespace
     THROW_TARVEL_EXCEPTION(message);
 }
 
+// Out of line: GetAttribute, asked mostly about absent attributes, then needs no stack frame.
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowNullNode(std::string_view name)
+{
+    THROW_TARVEL_EXCEPTION("Node null when accessing to attribute " + std::string(name));
+}
+
 double EvaluateText(const XmlAttribute& attribute, const DoubleConstantMap& constants)
 {
     return ArithmeticExpression::Evaluate(ValueOf(attribute), constants);
@@ -172,7 +178,7 @@ const XmlNode* FindChildElement(const XmlNode& node, std::string_view name)
 const XmlAttribute* GetAttribute(std::string_view name, const XmlNode* node, const XmlNode* style)
 {
     if (node == nullptr)
-        THROW_TARVEL_EXCEPTION("Node null when accessing to attribute " + std::string(name));
+        ThrowNullNode(name);
     if (const ScopedAttributeIndex* index = ScopedAttributeIndex::For(node, style))
         return index->Find(name);
     if (const XmlAttribute* own = FindAttribute(*node, name))

@@ -153,9 +153,14 @@ std::vector<ModulationEntry> SourceEditorWithMatrix::GetDestinationModulations(i
 {
     std::vector<ModulationEntry> entries;
     entries.reserve(displayedSources.size());
+    // The shown destination's row of amount cells; a source or destination out of range goes
+    // through CellId, which says so in the log.
+    const int32_t firstAmount = paramList[FirstAmount];
+    const bool rowInRange = dest >= 0 && dest < nbDest && firstAmount != -1;
+    const int32_t rowStart = rowInRange ? firstAmount + nbSrc * dest : -1;
     for (const uint8_t s : displayedSources)
     {
-        const int32_t amountId = CellId(FirstAmount, s, dest);
+        const int32_t amountId = rowInRange && s < nbSrc ? rowStart + s : CellId(FirstAmount, s, dest);
         if (amountId == -1 || m_cells.Value(amountId, kNeutralAmount) == kNeutralAmount)
             continue;
         ModulationEntry entry;

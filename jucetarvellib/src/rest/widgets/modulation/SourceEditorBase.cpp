@@ -1,6 +1,7 @@
 #include "rest/widgets/modulation/SourceEditorBase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -302,15 +303,16 @@ void SourceEditorBase::RefreshContent()
         return;
     }
 
-    std::vector<bool> marked(static_cast<size_t>(r), false);
+    // At most 256 places (n is a byte), so at most 256 rows.
+    std::array<bool, 256> marked{};
     for (size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].hasSidechain && c > 0)
+        if (m_entries[i].hasSidechain && c > 0 && i / static_cast<size_t>(c) < marked.size())
             marked[i / static_cast<size_t>(c)] = true;
     const bool allRows = m_dragOver && consistent;
     const auto rowsBefore = [&](int k) {
         return allRows ? k : static_cast<int>(std::count(marked.begin(), marked.begin() + k, true));
     };
-    const int A = allRows && !onlyOne ? r : static_cast<int>(std::count(marked.begin(), marked.end(), true));
+    const int A = allRows && !onlyOne ? r : static_cast<int>(std::count(marked.begin(), marked.begin() + r, true));
     const int Hc = 2 * M + A * H + (r + 1) * S + r * K;
 
     const juce::Rectangle<int> owner = GetOwnerBounds();
@@ -332,6 +334,7 @@ void SourceEditorBase::RefreshContent()
         m_background->GetBorder().SetThickness(backgroundBorderThickness * s);
         m_background->SetRoundedCornersSize(static_cast<float>(backgroundCornerSize) * s);
     }
+    BeginPlacing();
 
     const int full = n >= perRow ? (n / perRow) * perRow : n;
     for (int i = 0; i < n; ++i)
@@ -346,7 +349,7 @@ void SourceEditorBase::RefreshContent()
             const int N = n % perRow, j = i - full;
             ix = x((perRow - N + 1) / 2 + j) - ((N + perRow) % 2 != 0 ? P / 2 : 0);
         }
-        PlaceItem(static_cast<size_t>(i), ix, y, placeholders);
+        PlaceItem(static_cast<size_t>(i), ix, y, s, placeholders);
     }
     for (size_t i = m_entries.size(); i < m_amountKnobs.size(); ++i)
     {
@@ -362,6 +365,8 @@ void SourceEditorBase::RefreshContent()
 
 void SourceEditorBase::KeepKnobPositions()
 {
+    const float s = GetRenderScale();
+    BeginPlacing();
     size_t t = 0;
     while (t < m_entries.size() && t < m_amountKnobs.size() &&
            m_amountKnobs[t]->GetParamIdFromIdx(size_t{0}) == m_entries[t].amountId)
@@ -381,12 +386,12 @@ void SourceEditorBase::KeepKnobPositions()
     {
         const size_t from = i < t ? i : std::min(i + 1, m_amountKnobs.size() - 1);
         const juce::Point<int> at = m_amountKnobs[from]->getPosition();
-        PlaceItem(i, at.x, at.y, none);
+        PlaceItem(i, at.x, at.y, s, none);
         const ModulationEntry& e = m_entries[i];
         const bool pending =
             m_pendingSidechain.has_value() && e.hasSidechain && e.sidechainAmountId == *m_pendingSidechain;
         if (pending || !e.hasSidechain)
-            PlaceDropZone(i, e, at.x, at.y);
+            PlaceDropZone(i, e, at.x, at.y, s);
         ColourKnobs(i, e, !pending && !e.hasSidechain, !pending && !e.hasSidechain);
     }
 }
@@ -407,9 +412,8 @@ void SourceEditorBase::ColourKnobs(size_t place, const ModulationEntry& e, bool 
     }
 }
 
-void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<SmartComponent*>& placeholders)
+void SourceEditorBase::PlaceItem(size_t item, int x, int y, float s, const std::vector<SmartComponent*>& placeholders)
 {
-    const float s = GetRenderScale();
     const int K = Scaled(s, knobSize), H = Scaled(s, sidechainKnobSize);
     if (item >= m_entries.size())
     {
@@ -420,7 +424,7 @@ void SourceEditorBase::PlaceItem(size_t item, int x, int y, const std::vector<Sm
     }
     const ModulationEntry& e = m_entries[item];
     if (PlacesConsistent() && !m_keepLayout && !e.isTentative)
-        PlaceDropZone(item, e, x, y);
+        PlaceDropZone(item, e, x, y, s);
     const int32_t dest = GetOwnerIndex();
     const bool active = IsAmountActive(e.source, dest) && (!m_tentative.has_value() || e.isTentative);
     if (item < m_amountKnobs.size())
@@ -465,42 +469,54 @@ void SourceEditorBase::Place(SmartComponent& child, int x, int y, int width, int
         return;
     }
     child.setBounds(x, y, width, height);
-    const float scale = m_background->GetRenderScale();
-    const juce::Rectangle<float> area = m_background->FindParentArea();
     auto& written = m_written.bounds;
-    if (m_written.version != m_background->GetChildRecordsVersion() || m_written.scale != scale ||
-        m_written.area != area)
+    if (m_written.version != m_background->GetChildRecordsVersion())
         written.clear();
-    const auto matches = [&child](const auto& record) { return record.first == &child; };
-    const auto start = written.begin() + static_cast<std::ptrdiff_t>(std::min(m_written.next, written.size()));
-    auto found = std::find_if(start, written.end(), matches);
-    if (found == written.end())
+    // Indices, not iterators: the usual case, the record expected next, is one comparison.
+    const size_t count = written.size();
+    size_t at = m_written.next < count ? m_written.next : 0;
+    if (at >= count || written[at].first != &child)
     {
-        found = std::find_if(written.begin(), start, matches);
-        if (found == start)
-            found = written.end();
+        at = count;
+        for (size_t i = 0; i < count; ++i)
+            if (written[i].first == &child)
+            {
+                at = i;
+                break;
+            }
     }
-    if (found != written.end() && found->second == bounds)
+    if (at < count && written[at].second == bounds)
     {
-        m_written.next = static_cast<size_t>(found - written.begin()) + 1;
+        m_written.next = at + 1;
         return;
     }
     m_background->UpdateChildRecordBounds(&child, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
-    if (found != written.end())
-        found->second = bounds;
+    if (at < count)
+        written[at].second = bounds;
     else
-        found = written.emplace(written.end(), &child, bounds);
-    m_written.next = static_cast<size_t>(found - written.begin()) + 1;
+        written.emplace_back(&child, bounds);
+    m_written.next = at + 1;
     m_written.version = m_background->GetChildRecordsVersion();
-    m_written.scale = scale;
-    m_written.area = area;
 }
 
-void SourceEditorBase::PlaceDropZone(size_t place, const ModulationEntry& e, int x, int y)
+void SourceEditorBase::BeginPlacing()
+{
+    if (m_background == nullptr)
+        return;
+    const float scale = m_background->GetRenderScale();
+    const juce::Rectangle<float> area = m_background->FindParentArea();
+    if (m_written.scale != scale || m_written.area != area)
+    {
+        m_written.bounds.clear();
+        m_written.scale = scale;
+        m_written.area = area;
+    }
+}
+
+void SourceEditorBase::PlaceDropZone(size_t place, const ModulationEntry& e, int x, int y, float s)
 {
     if (place >= m_dropZones.size())
         return;
-    const float s = GetRenderScale();
     SidechainDropZone& zone = *m_dropZones[place];
     Place(zone, x, y, Scaled(s, knobSize), Scaled(s, knobSize) + Scaled(s, sidechainKnobSize));
     zone.SetSourceIndex(e.source);

@@ -157,14 +157,18 @@ private:
     void EmitPerSourceSignals();
     void EmitSrcIsEdited(bool visible);
     void KeepKnobPositions();
-    void PlaceItem(size_t item, int x, int y, const std::vector<DeclarativeUI::SmartComponent*>& placeholders);
+    // s is the editor's render scale, read once per pass.
+    void PlaceItem(size_t item, int x, int y, float s, const std::vector<DeclarativeUI::SmartComponent*>& placeholders);
     // Bounds of a child, kept in its parent's child record; a record of the background that
     // holds them already (nothing has changed the background's records, area or scale since it
     // was written here) is not written again.
     // The bounds go as four ints: a rectangle by value in two registers, stored and read back
     // whole, stalls the store forwarding at every knob.
     void Place(DeclarativeUI::SmartComponent& child, int x, int y, int width, int height);
-    void PlaceDropZone(size_t place, const ModulationEntry& entry, int x, int y);
+    // Starts a pass of Place calls: the background's scale and area are the same for the whole
+    // pass, so they are compared with the written records' once here rather than per child.
+    void BeginPlacing();
+    void PlaceDropZone(size_t place, const ModulationEntry& entry, int x, int y, float s);
     void ColourKnobs(size_t place, const ModulationEntry& entry, bool amountActive, bool sidechainActive);
     juce::Colour SourceColour(uint8_t source) const;
 
@@ -190,7 +194,7 @@ private:
         float scale = 0.f;
         juce::Rectangle<float> area;
         std::vector<std::pair<const DeclarativeUI::SmartComponent*, juce::Rectangle<int>>> bounds;
-        // Where the next search starts: a refresh places the children in the same order.
+        // The record expected next: a refresh places the children in the same order.
         size_t next = 0;
     };
     WrittenRecords m_written;
