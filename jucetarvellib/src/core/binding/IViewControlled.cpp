@@ -42,15 +42,27 @@ IViewControlled::ParamEntry& IViewControlled::ParamEntry::operator=(ParamEntry&&
 
 IViewControlled::IViewControlled(IParameterControllerGenerator* generator, const std::vector<int32_t>& paramIds,
                                  SmartComponent* component)
-    : m_signals(std::make_unique<OwnSignals>())
-    , m_generator(generator)
+    : m_generator(generator)
     , m_component(component)
-    , m_alive(std::make_shared<IViewControlled*>(this))
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (!paramIds.empty())
-        Init(paramIds);
-    // Only once Init succeeded: a view whose construction failed leaves no pointer behind.
+        Init(paramIds.data(), paramIds.size());
+    Attach(component);
+}
+
+IViewControlled::IViewControlled(IParameterControllerGenerator* generator, int32_t paramId, SmartComponent* component)
+    : m_generator(generator)
+    , m_component(component)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Init(&paramId, 1);
+    Attach(component);
+}
+
+// Only once Init succeeded: a view whose construction failed leaves no pointer behind.
+void IViewControlled::Attach(SmartComponent* component)
+{
     if (component != nullptr)
     {
         m_componentGuard = component;
@@ -58,9 +70,11 @@ IViewControlled::IViewControlled(IParameterControllerGenerator* generator, const
     }
 }
 
-IViewControlled::IViewControlled(IParameterControllerGenerator* generator, int32_t paramId, SmartComponent* component)
-    : IViewControlled(generator, std::vector<int32_t>{paramId}, component)
+IViewControlled::OwnSignals& IViewControlled::SignalStore()
 {
+    if (m_signals == nullptr)
+        m_signals = std::make_unique<OwnSignals>();
+    return *m_signals;
 }
 
 IViewControlled::~IViewControlled()
@@ -108,27 +122,30 @@ bool IViewControlled::RegisterSignalImpl(SmartComponent* /*requester*/, const st
     if (m_component == nullptr)
         return false;
     if (name == "ParameterValueChanged")
-        return IViewControlledCreateAndRegister(*m_component, m_signals->parameterValueChanged, name);
+        return IViewControlledCreateAndRegister(*m_component, SignalStore().parameterValueChanged, name);
     if (name == "ParameterValueChangedWithParamId")
-        return IViewControlledCreateAndRegister(*m_component, m_signals->parameterValueChangedWithParamId, name);
+        return IViewControlledCreateAndRegister(*m_component, SignalStore().parameterValueChangedWithParamId, name);
     if (name == "DiscreteParameterValueChanged")
-        return IViewControlledCreateAndRegister(*m_component, m_signals->discreteParameterValueChanged, name);
+        return IViewControlledCreateAndRegister(*m_component, SignalStore().discreteParameterValueChanged, name);
     return false;
 }
 
 void IViewControlled::EmitParameterValueChanged(double value)
 {
-    EmitIfAsked(m_signals->parameterValueChanged, value);
+    if (m_signals != nullptr)
+        EmitIfAsked(m_signals->parameterValueChanged, value);
 }
 
 void IViewControlled::EmitParameterValueChangedWithParamId(int32_t id, float value)
 {
-    EmitIfAsked(m_signals->parameterValueChangedWithParamId, static_cast<int>(id), value);
+    if (m_signals != nullptr)
+        EmitIfAsked(m_signals->parameterValueChangedWithParamId, static_cast<int>(id), value);
 }
 
 void IViewControlled::EmitDiscreteParameterValueChanged(int32_t index)
 {
-    EmitIfAsked(m_signals->discreteParameterValueChanged, static_cast<int>(index));
+    if (m_signals != nullptr)
+        EmitIfAsked(m_signals->discreteParameterValueChanged, static_cast<int>(index));
 }
 
 bool IViewControlled::RegisterSlotImpl(SmartComponent* /*requester*/, const std::string& name)
@@ -138,6 +155,8 @@ bool IViewControlled::RegisterSlotImpl(SmartComponent* /*requester*/, const std:
         return false;
     SmartComponent& table = *m_component;
     // The closures outlive nothing: once the view is gone they do nothing.
+    if (m_alive == nullptr)
+        m_alive = std::make_shared<IViewControlled*>(this);
     const std::weak_ptr<IViewControlled*> alive = m_alive;
     auto with = [alive](auto&& action) {
         if (const std::shared_ptr<IViewControlled*> view = alive.lock())

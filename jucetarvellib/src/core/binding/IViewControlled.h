@@ -121,7 +121,7 @@ public:
     virtual void ResetAllParams(bool notify);
 
     // Appends one entry per id; an id of -1 gives an empty entry.
-    void Init(const std::vector<int32_t>& paramIds);
+    void Init(const std::vector<int32_t>& paramIds) { Init(paramIds.data(), paramIds.size()); }
     // Replaces all entries and switches to the entry of the previous first id (else 0).
     void SetParamIds(const std::vector<int32_t>& paramIds);
     void SetParamId(size_t index, int32_t id);
@@ -193,6 +193,10 @@ private:
     friend class Tarvel::JuceTarvelLib::MidiAssignable;
     struct OwnSignals;
 
+    void Init(const int32_t* paramIds, size_t count);
+    void Attach(SmartComponent* component);
+    // Made when the wiring first asks for one of the signals: most views are never asked.
+    OwnSignals& SignalStore();
     void UpdateHasController();
     void BindingChanged()
     {
@@ -228,6 +232,7 @@ private:
     // Tells whether the component still exists when the view goes.
     juce::Component::SafePointer<juce::Component> m_componentGuard;
     // Slot closures stay in the component's table; they do nothing once the view is gone.
+    // Made with the first closure.
     std::shared_ptr<IViewControlled*> m_alive;
 };
 

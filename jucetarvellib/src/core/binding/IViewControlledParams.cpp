@@ -27,18 +27,19 @@ std::string UnsignedText(int32_t value)
 // ---------------------------------------------------------------------------------------
 // Entries
 
-void IViewControlled::Init(const std::vector<int32_t>& paramIds)
+void IViewControlled::Init(const int32_t* paramIds, size_t count)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_generator == nullptr)
         THROW_TARVEL_EXCEPTION("Init failed, ParameterController Generator is null for component " + ComponentName());
-    if (paramIds.empty())
+    if (count == 0)
         THROW_TARVEL_EXCEPTION("Init failed, no param id defined for component" + ComponentName());
     BindingChanged();
-    m_entries.reserve(m_entries.size() + paramIds.size());
+    m_entries.reserve(m_entries.size() + count);
     bool firstValid = true;
-    for (const int32_t id : paramIds)
+    for (const int32_t* it = paramIds; it != paramIds + count; ++it)
     {
+        const int32_t id = *it;
         ParamEntry& entry = m_entries.emplace_back();
         if (id == -1)
             continue;

@@ -511,6 +511,14 @@ void SmartComponent::SetAttributeValueByName(const std::string& slotName, const 
     }
 }
 
+void SmartComponent::SetTooltip(const std::string& text)
+{
+    if (m_tooltip == text)
+        return;
+    m_tooltip = text;
+    repaint();
+}
+
 void SmartComponent::SetAttributeByName(const std::string& slotName, const std::string& attributeName, int value)
 {
     SetAttributeValueByName(slotName, attributeName, AttributeValue(static_cast<int64_t>(value)));

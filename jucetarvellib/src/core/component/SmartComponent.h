@@ -368,6 +368,8 @@ public:
     const juce::Image& GetCachedImage() const { return m_cachedImage; }
     bool GetTooltipNameOnly() const { return m_tooltipNameOnly; }
     const std::string& GetTooltip() const { return m_tooltip; }
+    // The "tooltip" attribute: a new text repaints.
+    void SetTooltip(const std::string& text);
     int32_t GetTooltipOffsetX() const { return m_tooltipOffsetX; }
     int32_t GetTooltipOffsetXLeft() const { return m_tooltipOffsetXLeft; }
     int32_t GetTooltipOffsetY() const { return m_tooltipOffsetY; }

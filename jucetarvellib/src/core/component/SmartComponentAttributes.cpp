@@ -135,12 +135,7 @@ struct SmartComponentAttributes
         Add(
             t, "tooltip", AT::String, AttributeValue(std::string()),
             [](const C& c) { return AttributeValue(c.m_tooltip); },
-            [](C& c, const AttributeValue& v) {
-                if (c.m_tooltip == v.ToStringChecked())
-                    return;
-                c.m_tooltip = v.ToStringChecked();
-                c.repaint();
-            });
+            [](C& c, const AttributeValue& v) { c.SetTooltip(v.ToStringChecked()); });
         AddMember(t, "tooltip-delay-ms", AT::Int, int32_t{350}, &C::m_tooltipDelayMs, toInt);
         AddMember(t, "check-bounds", AT::Bool, true, &C::m_checkBounds, toBool);
         Add(

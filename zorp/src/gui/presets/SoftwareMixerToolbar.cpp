@@ -136,6 +136,17 @@ public:
         for (const auto& [descriptor, value] : m_writes)
             descriptor->setter(target, value);
     }
+    // The same into an object written before: a value it still holds is left alone, as writing
+    // it again would change nothing but costs its setter's work.
+    void RewriteInto(JuceTarvelLib::AttributesHolder& target) const
+    {
+        for (const auto& [descriptor, value] : m_writes)
+        {
+            const JuceTarvelLib::AttributeValue current = descriptor->getter(target);
+            if (!(current.IsSameKind(value) && current == value))
+                descriptor->setter(target, value);
+        }
+    }
 
 private:
     std::vector<std::pair<const JuceTarvelLib::AttributeDescriptor*, JuceTarvelLib::AttributeValue>> m_writes;
@@ -943,9 +954,9 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
     {
         const PresetListEntry& preset = m_presetList[i];
         IButton* entry = m_entryButtons[i];
-        prototype.entry.WriteInto(*entry);
-        prototype.active.WriteInto(entry->GetActiveDrawable());
-        prototype.hoverActive.WriteInto(entry->GetHoverActiveDrawable());
+        prototype.entry.RewriteInto(*entry);
+        prototype.active.RewriteInto(entry->GetActiveDrawable());
+        prototype.hoverActive.RewriteInto(entry->GetHoverActiveDrawable());
         entry->SetText(preset.name);
         entry->GetActiveDrawable().SetText(preset.name);
         entry->GetHoverActiveDrawable().SetText(preset.name);
@@ -953,7 +964,7 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
         entry->setBounds(entryBounds);
         if (SmartComponent* icon = m_entryIcons[i])
         {
-            prototype.icon->WriteInto(*icon);
+            prototype.icon->RewriteInto(*icon);
             icon->setBounds(iconTemplate->getBounds());
             const juce::Rectangle<int> b = icon->getBounds();
             entry->UpdateChildRecordBounds(icon, b.getX(), b.getY(), b.getWidth(), b.getHeight());

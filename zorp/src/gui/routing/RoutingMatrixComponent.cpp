@@ -316,14 +316,14 @@ void RoutingMatrixComponent::CreateCell(CellTable& table, uint32_t key, const st
                                         RoutingGroup* sourceGroup, RoutingEntry* source, RoutingGroup* destinationGroup,
                                         RoutingEntry* destination)
 {
+    if (table.count(key) != 0)
+        return;
     bool found = false;
     const int32_t id = builder.GetParameterId(nodeName, parameter, found);
     SShared& context = builder.GetContext();
     IParameterControllerGenerator* generator =
         context.parameterControllerGenerator != nullptr ? context.parameterControllerGenerator : &builder;
     auto cell = std::make_unique<MatrixButton>(name, generator, id, sourceGroup, source, destinationGroup, destination);
-    if (table.count(key) != 0)
-        return;
     cell->SetBackgroundColourActive(juce::Colour(m_style.activeBackgroundColour));
     cell->SetBackgroundColourInactive(juce::Colour(m_style.backgroundColour));
     if (!cell->GetToggleState())
@@ -343,9 +343,9 @@ void RoutingMatrixComponent::CreateCell(CellTable& table, uint32_t key, const st
         cell->SetRoundedCorners(15);
         cell->SetRoundedCornersSize(static_cast<float>(m_style.roundedCornersSize));
     }
-    cell->SetAttributeByName(name, "tooltip",
-                             std::string(cell->IsEntryCell() ? "Click to create or remove a routing connection"
-                                                             : "Click to expand this group"));
+    static const std::string entryTooltip = "Click to create or remove a routing connection";
+    static const std::string groupTooltip = "Click to expand this group";
+    cell->SetTooltip(cell->IsEntryCell() ? entryTooltip : groupTooltip);
     if (context.textTooltipManager != nullptr)
         context.textTooltipManager->AddComponent(cell.get(), cell.get());
     // Shown by the layout, which places it: a summary cell of an expanded group never shows.

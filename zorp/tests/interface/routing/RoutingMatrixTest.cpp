@@ -101,22 +101,27 @@ TEST_F(RoutingMatrix, FourCellTablesWithTheirParameters)
     EXPECT_EQ(m->GetSourceGroupCells().size(), 6u);
     EXPECT_EQ(m->GetDestinationGroupCells().size(), 4u);
     EXPECT_EQ(m->GetGroupGroupCells().size(), 2u);
+    const std::string route = "Click to create or remove a routing connection";
+    const std::string expand = "Click to expand this group";
     const struct
     {
         MatrixButton* cell;
         const char* name;
         const char* parameter;
+        const std::string& tooltip;
     } cases[] = {
-        {m->EntryCell(3, 2), "Cell3,2", "Matrix_O3_P2"},
-        {m->SourceGroupCell(1, 0), "Cell1,0", "Matrix_O1_Pb"},
-        {m->DestinationGroupCell(2, 0), "Cell2,0", "Matrix_Out_P1"},
-        {m->GroupGroupCell(0, 0), "Cell0,0", "Matrix_Out_In"},
+        {m->EntryCell(3, 2), "Cell3,2", "Matrix_O3_P2", route},
+        {m->SourceGroupCell(1, 0), "Cell1,0", "Matrix_O1_Pb", expand},
+        {m->DestinationGroupCell(2, 0), "Cell2,0", "Matrix_Out_P1", expand},
+        {m->GroupGroupCell(0, 0), "Cell0,0", "Matrix_Out_In", expand},
     };
     for (const auto& c : cases)
     {
         ASSERT_NE(c.cell, nullptr) << c.name;
         EXPECT_EQ(c.cell->getName().toStdString(), c.name);
         EXPECT_EQ(c.cell->CurrentParamId(), static_cast<int32_t>(ids.at(c.parameter))) << c.parameter;
+        EXPECT_EQ(c.cell->GetTooltip(), c.tooltip) << c.name;
+        EXPECT_EQ(c.cell->GetAttributeValue("tooltip").ToStringChecked(), c.tooltip) << c.name;
     }
     EXPECT_TRUE(m->EntryCell(0, 0)->IsEntryCell());
     EXPECT_FALSE(m->GroupGroupCell(0, 0)->IsEntryCell());

@@ -62,7 +62,6 @@ public:
 Button::Button(const std::string& name, bool toggleable)
     : ButtonBase(name)
     , m_toggleable(toggleable)
-    , m_signals(std::make_unique<OwnSignals>())
 {
 }
 
@@ -163,14 +162,17 @@ void Button::SetToggleState(bool on)
     {
         m_state = on;
         juce::Component::SafePointer<Button> self(this);
-        EmitIfCreated(m_signals->toggleStateChanged, on ? 1 : 0);
-        EmitIfCreated(m_signals->toggleStateChangedInverted, on ? 0 : 1);
-        if (on)
-            EmitIfCreated(m_signals->toggleOn);
-        else
-            EmitIfCreated(m_signals->toggleOff);
-        if (self == nullptr)
-            return;
+        if (m_signals != nullptr)
+        {
+            EmitIfCreated(m_signals->toggleStateChanged, on ? 1 : 0);
+            EmitIfCreated(m_signals->toggleStateChangedInverted, on ? 0 : 1);
+            if (on)
+                EmitIfCreated(m_signals->toggleOn);
+            else
+                EmitIfCreated(m_signals->toggleOff);
+            if (self == nullptr)
+                return;
+        }
         ForEachListener(
             [this](DeclarativeUI::ISmartComponentListener* l) { l->onSmartComponentToggleStateChanged(this); });
         if (self == nullptr)
@@ -182,6 +184,8 @@ void Button::SetToggleState(bool on)
 
 void Button::EmitStatus()
 {
+    if (m_signals == nullptr)
+        return;
     EmitIfCreated(m_signals->toggleStatus, m_state ? 1 : 0);
     EmitIfCreated(m_signals->toggleStatusInverted, m_state ? 0 : 1);
 }
@@ -590,6 +594,9 @@ void Button::SetBorderColourActive(juce::Colour colour)
 
 bool Button::RegisterSignalImpl(const std::string& name)
 {
+    // Made when the wiring first asks for a signal: most buttons are never asked.
+    if (m_signals == nullptr)
+        m_signals = std::make_unique<OwnSignals>();
     OwnSignals& s = *m_signals;
     if (name == "ToggleStateChanged")
         return CreateAndRegister(*this, s.toggleStateChanged, name);

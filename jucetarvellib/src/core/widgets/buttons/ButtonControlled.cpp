@@ -72,9 +72,14 @@ ButtonControlled::ButtonControlled(const std::string& name, bool toggleable,
 {
 }
 
-ButtonControlled::~ButtonControlled()
+// The reset timer stops as it is destroyed.
+ButtonControlled::~ButtonControlled() = default;
+
+ButtonTimerReset& ButtonControlled::GetResetTimer()
 {
-    m_resetTimer.stopTimer();
+    if (m_resetTimer == nullptr)
+        m_resetTimer = std::make_unique<ButtonTimerReset>(this);
+    return *m_resetTimer;
 }
 
 std::optional<float> ButtonControlled::ReadParameterValue()
@@ -132,22 +137,28 @@ void ButtonControlled::UpdateViewFromModel(int32_t)
     if (match != GetToggleState())
         EmitParameterValueChanged(v);
     const bool shown = match != invert;
+    ButtonTimerReset* const timer = m_resetTimer.get();
     if (shown)
     {
         Button::SetToggleState(true);
-        m_resetTimer.stopTimer();
+        if (timer != nullptr)
+            timer->stopTimer();
         return;
     }
-    m_resetTimer.stopTimer();
-    m_resetTimer.stepsLeft = FadeSteps(m_resetTimer.resetMs);
-    m_resetTimer.startLevel = GetToggleState() ? 1.0f : 0.0f;
-    if (m_resetTimer.resetMs < 1)
+    if (timer != nullptr)
+    {
+        timer->stopTimer();
+        timer->stepsLeft = FadeSteps(timer->resetMs);
+        timer->startLevel = GetToggleState() ? 1.0f : 0.0f;
+    }
+    // Without a timer there is no reset time.
+    if (timer == nullptr || timer->resetMs < 1)
     {
         Button::SetToggleState(false);
         return;
     }
     setAlpha(1.0f);
-    m_resetTimer.startTimer(std::min(m_resetTimer.resetMs, 10));
+    timer->startTimer(std::min(timer->resetMs, 10));
 }
 
 void ButtonControlled::mouseDown(const juce::MouseEvent& e)
@@ -214,7 +225,7 @@ void ButtonControlled::SetButtonControlledAttributes(const rapidxml::xml_node<>&
     UpdateViewFromModel(-1);
     if (const XmlAttribute* reset = GetAttribute("automatic-reset-ms", &node, style))
     {
-        m_resetTimer.resetMs = DeclarativeUI::StandardStoi(context.ExpandConstants(std::string(ValueOf(*reset))));
+        GetResetTimer().resetMs = DeclarativeUI::StandardStoi(context.ExpandConstants(std::string(ValueOf(*reset))));
         if (context.recordUsedComponents)
             context.usedTags.insert(std::string(NameOf(node)) + "_automatic-reset-ms");
     }

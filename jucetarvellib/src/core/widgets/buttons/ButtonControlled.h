@@ -82,14 +82,16 @@ public:
                                                     DeclarativeUI::SShared& context,
                                                     BasicMidiAssignmentManager* midiManager);
 
-    ButtonTimerReset& GetResetTimer() { return m_resetTimer; }
+    // Made on first use: a button without reset time never starts it.
+    ButtonTimerReset& GetResetTimer();
 
 private:
     // The main parameter's normalised value clamped to [0, 1]; none (and a logged error) when
     // the button has no controller or the value is not a number.
     std::optional<float> ReadParameterValue();
 
-    ButtonTimerReset m_resetTimer{this};
+    // Null until asked for (its destruction takes the timer list's lock).
+    std::unique_ptr<ButtonTimerReset> m_resetTimer;
     bool m_pressHandledByController = false;
 };
 
