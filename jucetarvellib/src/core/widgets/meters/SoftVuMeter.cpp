@@ -116,6 +116,11 @@ bool SoftVuMeter::NeedsRepaint(float oldValue, float newValue, bool)
     return std::abs(oldValue - newValue) > 1e-5f;
 }
 
+bool SoftVuMeter::Clips(float l, float p) const
+{
+    return hasClippingBand && clippingBand.threshold <= std::max(l, p);
+}
+
 bool SoftVuMeter::DrawsOnlyAlongTheBar() const
 {
     // A gradient band spans its segment, whose length follows the level; a text may say the
@@ -152,13 +157,11 @@ void SoftVuMeter::RepaintLevels()
 {
     const float l = std::clamp(FinitePosition(level), 0.0f, 1.0f);
     const float p = std::clamp(FinitePosition(peak), 0.0f, 1.0f);
-    const bool clipping = hasClippingBand && clippingBand.threshold <= std::max(l, p);
-    const bool partial = m_drawnKnown && clipping == m_drawnClipping && DrawsOnlyAlongTheBar();
+    const bool partial = m_drawnKnown && Clips(l, p) == Clips(m_drawnLevel, m_drawnPeak) && DrawsOnlyAlongTheBar();
     const auto [oldFrom, oldTo] = SpanOf(m_drawnLevel, m_drawnPeak);
     m_drawnKnown = true;
     m_drawnLevel = l;
     m_drawnPeak = p;
-    m_drawnClipping = clipping;
     if (!partial)
     {
         repaint();
@@ -286,7 +289,7 @@ void SoftVuMeter::PaintDrawables(juce::Graphics& g)
 {
     const float p = std::clamp(FinitePosition(peak), 0.0f, 1.0f);
     const float l = std::clamp(FinitePosition(level), 0.0f, 1.0f);
-    const bool clipping = hasClippingBand && clippingBand.threshold <= std::max(l, p);
+    const bool clipping = Clips(l, p);
 
     ColourBand base;
     base.colour = GetForeground().GetColour();

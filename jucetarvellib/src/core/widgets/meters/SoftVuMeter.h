@@ -57,6 +57,8 @@ private:
     // a peak occupy: the bar's end with its anti-aliased row and separation, and the marker.
     std::pair<float, float> SpanOf(float level, float peak) const;
     bool DrawsOnlyAlongTheBar() const;
+    // Whether the clipping band colours a bar drawn at level l with its peak at p (clamped).
+    bool Clips(float l, float p) const;
     ColourBand ReadBand(const rapidxml::xml_node<>& element, DeclarativeUI::SShared& context,
                         double defaultThreshold) const;
     void DrawSegment(juce::Graphics& g, float from, float to, const ColourBand& band, bool isFirst);
@@ -67,7 +69,6 @@ private:
     bool m_drawnKnown = false;
     float m_drawnLevel = 0.0f;
     float m_drawnPeak = 0.0f;
-    bool m_drawnClipping = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib
