@@ -2,9 +2,11 @@
 // - rebuilding a 2,000-pixel ADSR curve with three bent segments (the painted path and the
 //   OpenGL vertices) against the same 2,000 curve samples in a plain loop (goal: within 3x);
 // - a drawing drag over 16 grid cells of an envelope of 64 point slots (each cell gathers its four
-//   points and shapes them) against moving the same points directly (goal: within 2x).
+//   points and shapes them) against making the same moves directly: each step moves four points
+//   and rebuilds the curve once, as the drag does (goal: within 2x).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,7 +25,20 @@ namespace
 {
 
 using namespace Tarvel::JuceTarvelLib;
-using Regen = MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>;
+using RegenBase = MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>;
+
+// The drawing editor, with the floor's direct moves: one step's points moved and the curve
+// rebuilt once after them, as a drag step rebuilds it.
+struct Regen : RegenBase
+{
+    using RegenBase::RegenBase;
+    void MoveStep(int first, int count, int y)
+    {
+        PathBatch batch(*this);
+        for (int i = first; i < std::min(first + count, numPoints); ++i)
+            MovePoint(GetPoint(i)->GetCentre().x, y, i, true, false);
+    }
+};
 
 constexpr int kWidth = 2000;
 constexpr int kCells = 16;
@@ -109,17 +124,21 @@ void DirectMoves(benchmark::State& state)
 {
     BenchParameters::MemoryGenerator generator;
     auto editor = DrawingEditor(generator);
-    // The same 64 points, placed as the drag leaves them, each moved once per pass.
+    // The points placed as the drag leaves them: two on each cell edge, a cell's four points
+    // starting at twice its index. Each pass makes the drag's moves: four points per cell,
+    // the edge points once for each cell they border.
     for (int cell = 0; cell < kCells; ++cell)
         editor->DrawColumn(MakeSyntheticMouseEvent({static_cast<float>(cell * 100 + 50), 150.0f}, editor.get(),
                                                    {50.0f, 150.0f}, juce::ModifierKeys::leftButtonModifier));
+    editor->lastColumn = -1;
     int step = 0;
     for (auto _ : state)
     {
         const int y = (step++ & 1) != 0 ? 100 : 200;
-        for (int i = 0; i < editor->numPoints; ++i)
-            editor->MovePoint(editor->GetPoint(i)->GetCentre().x, y, i, true, false);
+        for (int cell = 0; cell < kCells; ++cell)
+            editor->MoveStep(2 * cell, 4, y);
     }
+    state.counters["points"] = editor->numPoints;
 }
 
 } // namespace

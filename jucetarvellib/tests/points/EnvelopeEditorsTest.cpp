@@ -681,6 +681,10 @@ TEST_F(RegenDrawingTest, ToolsShapeOneColumnWithFourPoints)
                                                       : std::pair{60, bottom};
         EXPECT_NEAR(column[1].y, inner.first, 1) << tool;
         EXPECT_NEAR(column[2].y, inner.second, 1) << tool;
+        // The curve drawn after the step is the one the moved points make.
+        const juce::Path drawn = editor.GetCurvePath();
+        editor.UpdateCurvePath();
+        EXPECT_TRUE(drawn == editor.GetCurvePath()) << tool;
         editor.mouseUp(EnvelopeEditorsAt(editor, {36, 60}, kEnvelopeEditorsLeft, {35, 100}));
         EXPECT_EQ(editor.lastColumn, -1);
     }

@@ -221,6 +221,8 @@ void MsegRegenDrawingFeature<T>::DrawColumn(const juce::MouseEvent& e)
         return; // no grid, no columns
     if (pointCentres.size() != static_cast<size_t>(this->numPoints))
         RebuildCentres();
+    // One drag step moves up to four points: the curve is rebuilt once, after the last.
+    typename T::PathBatch batch(*this);
     const float w = static_cast<float>(width);
     const float cells = static_cast<float>(n);
     const int mx = e.x;
