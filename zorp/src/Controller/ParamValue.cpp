@@ -180,54 +180,50 @@ bool ParamValue::SetData(const void* source, int32_t kind, size_t size)
 {
     if (source == nullptr)
         return false;
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (kind == Number)
-    {
-        // Never more than the caller gave: a short source leaves the float's other bytes zero.
-        float number = 0.f;
-        std::memcpy(&number, source, std::min(size, sizeof(number)));
-        ReleaseHeap();
-        m_kind = Number;
-        m_byteSize = 4;
-        m_number = number;
-        if (size == sizeof(number))
+    // A refusal is logged once the value's lock is released: no log sink runs under it.
+    std::string refusal;
+    const bool stored = [&] {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (kind == Number)
+        {
+            // Never more than the caller gave: a short source leaves the float's other bytes zero.
+            float number = 0.f;
+            std::memcpy(&number, source, std::min(size, sizeof(number)));
+            ReleaseHeap();
+            m_kind = Number;
+            m_byteSize = 4;
+            m_number = number;
+            if (size == sizeof(number))
+                return true;
+            refusal = "datasize should be 4";
+            return false;
+        }
+        if (kind == Bytes)
+        {
+            if (m_kind != Bytes)
+            {
+                refusal = "param value : data copied but buffer not initialized ";
+                return false;
+            }
+            if (size > m_byteSize)
+            {
+                refusal = "param value : data copied is bigger than the buffer size \n[LOG] ## mDataByteSize = " +
+                          std::to_string(m_byteSize) + "\n[LOG] ## inDataSize = " + std::to_string(size);
+                return false;
+            }
+            uint8_t* storage = Storage();
+            // Copied aside first: the source may point into this value.
+            const std::string copy(static_cast<const char*>(source), size);
+            std::memset(storage, 0, m_byteSize);
+            std::memcpy(storage, copy.data(), size);
             return true;
-        TLOG(kParamValueCategory, CLog::Error, "datasize should be 4");
+        }
+        refusal = "\n[LOG] ## mType = " + std::to_string(m_kind);
         return false;
-    }
-    if (kind == Bytes)
-    {
-        if (m_kind != Bytes)
-        {
-            TLOG(kParamValueCategory, CLog::Error, "param value : data copied but buffer not initialized ");
-            return false;
-        }
-        if (size > m_byteSize)
-        {
-            TLOG(kParamValueCategory, CLog::Error,
-                 "param value : data copied is bigger than the buffer size "
-                     << "\n"
-                     << "[LOG] ## "
-                     << "mDataByteSize"
-                     << " = " << m_byteSize << "\n"
-                     << "[LOG] ## "
-                     << "inDataSize"
-                     << " = " << size);
-            return false;
-        }
-        uint8_t* storage = Storage();
-        // Copied aside first: the source may point into this value.
-        const std::string copy(static_cast<const char*>(source), size);
-        std::memset(storage, 0, m_byteSize);
-        std::memcpy(storage, copy.data(), size);
-        return true;
-    }
-    TLOG(kParamValueCategory, CLog::Error,
-         "\n"
-             << "[LOG] ## "
-             << "mType"
-             << " = " << m_kind);
-    return false;
+    }();
+    if (!stored)
+        TLOG(kParamValueCategory, CLog::Error, refusal);
+    return stored;
 }
 
 void ParamValue::SetNumber(float number)
