@@ -45,9 +45,18 @@ public:
         return std::make_unique<AppTest::FakeDialog>(dialogs, title);
     }
 
+    // Runs before each call handed to the message thread: what that thread did meanwhile.
+    void CallInGuiThread(std::function<void()> fn) override
+    {
+        if (beforeGuiCall)
+            beforeGuiCall();
+        StateTest::RecordingHost::CallInGuiThread(std::move(fn));
+    }
+
     std::atomic<int> reopened{0};
     std::shared_ptr<AppTest::FakeDialog::Log> dialogs; // none: no dialog can be shown
     std::function<void()> beforeDialog;
+    std::function<void()> beforeGuiCall;
 };
 
 // One memory write as the unit received it.
@@ -345,6 +354,26 @@ TEST_F(VirtualBt2, SampleRateSwitchesTheAdatChannelsAndResendsTheMixerBits)
     const std::vector<float> rate = Values("Sample Rate");
     ASSERT_FALSE(rate.empty());
     EXPECT_FLOAT_EQ(rate.back(), registry.GetParamByName("Sample Rate").ToNormalized(96000.0f));
+}
+
+TEST_F(VirtualBt2, ANewRateListKeepsTheViewsBoundBeforeItArrives)
+{
+    MakeRead();
+    Tarvel::Baltaro::USBParameter& rate = registry.GetSampleRateParam(0, 40);
+    rate.items.clear(); // the unit's rates differ: the controller hands the list over
+    static int slot;
+    auto* view = reinterpret_cast<Tarvel::JuceTarvelLib::DeclarativeUI::IViewControlled*>(&slot);
+    // A view binds after the list was read and before the message thread takes it.
+    bt2Host.beforeGuiCall = [&] { registry.AttachView(rate.id, view); };
+    controller->OnSampleRateChanged(0, 40, 96000);
+    bt2Host.beforeGuiCall = nullptr;
+    EXPECT_EQ(rate.views.count(view), 1u) << "the bound view was dropped";
+    ASSERT_FALSE(rate.items.empty());
+    const std::vector<float> values = Values("Sample Rate");
+    ASSERT_FALSE(values.empty());
+    EXPECT_FLOAT_EQ(values.back(), rate.ToNormalized(96000.0f));
+    EXPECT_GT(values.back(), 0.0f) << "96 kHz is not the list's first rate";
+    registry.DetachView(rate.id, view);
 }
 
 TEST_F(VirtualBt2, RatesBeforeTheFullReadSendNoMixerBits)

@@ -149,6 +149,30 @@ TEST_F(VirtualQl4, PollingCarriesDeviceChangesAndMeters)
     EXPECT_TRUE(controller->PausePolling());
 }
 
+// The poll thread's rate reads go on while the message thread binds and unbinds the views of
+// the rate's record; the reads leave the view set to that thread (the thread sanitizer run
+// sees a read of it as a race).
+TEST_F(VirtualQl4, RateReadsLeaveTheRecordsViewsToTheMessageThread)
+{
+    const uint32_t rate = registry.GetSampleRateParam(0, QL4Device::kClockEntity).id;
+    ASSERT_NE(rate, 0u);
+    StartPolling();
+    const auto clockReads = [] { return VirtualUnitTest::LoggedCalls("GetCurrentClockSource").size(); };
+    const size_t before = clockReads();
+    static int slots[4];
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (clockReads() < before + 10 && std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 200; ++i)
+        {
+            auto* view = reinterpret_cast<Tarvel::JuceTarvelLib::DeclarativeUI::IViewControlled*>(&slots[i % 4]);
+            registry.AttachView(rate, view);
+            registry.DetachView(rate, view);
+        }
+    EXPECT_GE(clockReads(), before + 10) << "the rate task stopped";
+    EXPECT_TRUE(registry.GetParamById(rate).views.empty());
+    EXPECT_TRUE(controller->PausePolling());
+}
+
 TEST_F(VirtualQl4, RegistryWritesReachTheStateWords)
 {
     controller->ReadState(true); // nothing is written before the unit's state is read

@@ -152,6 +152,16 @@ void ParameterSet::SetSampleRateParam(int32_t interfaceId, int32_t entityId, con
         RebuildNameIndex();
 }
 
+bool ParameterSet::SetSampleRateItems(int32_t interfaceId, int32_t entityId, const std::vector<std::string>& items)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    USBParameter& target = GetSampleRateParam(interfaceId, entityId);
+    if (&target == &defaultParam)
+        return false;
+    target.items = items;
+    return true;
+}
+
 bool ParameterSet::SetClockItemList(int32_t interfaceId, int32_t entityId, const std::vector<std::string>& items)
 {
     QC_ASSERT_MESSAGE_THREAD();

@@ -47,6 +47,9 @@ public:
 
     // Replaces the sample-rate record of that interface and entity (every field).
     void SetSampleRateParam(int32_t interfaceId, int32_t entityId, const USBParameter& param);
+    // Items of the sample-rate record of that interface and entity, its other fields and its
+    // views kept; false when there is none.
+    bool SetSampleRateItems(int32_t interfaceId, int32_t entityId, const std::vector<std::string>& items);
     // Items of the first clock record of that interface and entity; false when none.
     bool SetClockItemList(int32_t interfaceId, int32_t entityId, const std::vector<std::string>& items);
     // Items of the buffer-size record (ASIO, interface 6, entity 0); false when none.

@@ -128,6 +128,17 @@ float USBParameter::ToScaled(float normalised) const
     }
 }
 
+float USBParameter::SampleRatePosition(const std::vector<std::string>& items, float rate)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (MapNumbers::ParseFloat(items[i]) == rate)
+            return items.size() == 1 ? 0.f : static_cast<float>(i) / static_cast<float>(items.size() - 1);
+    }
+    TLOG(kCategory, CLog::Error, "Invalid sample rate received from device: " << MapNumbers::FormatDefault(rate));
+    return 0.f;
+}
+
 float USBParameter::ToNormalized(float scaled) const
 {
     if (internal)
@@ -156,13 +167,7 @@ float USBParameter::ToNormalized(float scaled) const
     case ParamAddressType::Clock:
         return ItemIndexToNormalized(scaled, items.size());
     case ParamAddressType::SampleRate:
-        for (size_t i = 0; i < items.size(); ++i)
-        {
-            if (MapNumbers::ParseFloat(items[i]) == scaled)
-                return items.size() == 1 ? 0.f : static_cast<float>(i) / static_cast<float>(items.size() - 1);
-        }
-        TLOG(kCategory, CLog::Error, "Invalid sample rate received from device: " << MapNumbers::FormatDefault(scaled));
-        return 0.f;
+        return SampleRatePosition(items, scaled);
     case ParamAddressType::Asio:
         if (name == "Buffer Size")
         {

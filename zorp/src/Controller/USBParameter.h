@@ -122,6 +122,9 @@ struct USBParameter
     // Device value to normalised value, and back (item lists, mappings and the sample-rate
     // and buffer-size texts, by the address kind).
     float ToNormalized(float scaled) const;
+    // A sample-rate record's position for a rate: the rate's index among the items over the
+    // last index (0 for one item, and for a rate the items lack, which is logged).
+    static float SampleRatePosition(const std::vector<std::string>& items, float rate);
     float ToScaled(float normalised) const;
     // The value's bytes up to the first zero byte.
     std::string GetText() const;

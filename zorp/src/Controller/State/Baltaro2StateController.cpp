@@ -830,7 +830,9 @@ void Baltaro2StateController::ResetButtonParams()
 
 void Baltaro2StateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, uint32_t rate)
 {
-    USBParameter record = Registry().GetSampleRateParam(iface, unit);
+    // Read in place: a copy would read the record's views, which the message thread binds and
+    // unbinds meanwhile.
+    const USBParameter& record = Registry().GetSampleRateParam(iface, unit);
     const DevicePtr device = LockDevice();
     if (!device)
     {
@@ -852,17 +854,18 @@ void Baltaro2StateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, u
     }
     else
     {
-        record.items.resize(rates.size());
+        std::vector<std::string> items(rates.size());
         for (size_t i = 0; i < rates.size(); ++i)
-            record.items[i] = std::to_string(rates[i]);
-        if (record.id == 0 || record.name.empty() || record.items.empty())
+            items[i] = std::to_string(rates[i]);
+        if (record.id == 0 || record.name.empty() || items.empty())
             return;
-        // The item lists belong to the message thread, where the views read them.
+        // The item lists belong to the message thread, where the views read them. Only the
+        // items change: the record's views are the ones bound when the change arrives.
         ParameterSet* registry = &Registry();
-        Host().CallInGuiThread([registry, iface, unit, record] { registry->SetSampleRateParam(iface, unit, record); });
+        Host().CallInGuiThread([registry, iface, unit, items] { registry->SetSampleRateItems(iface, unit, items); });
         if (rate == 0)
             return;
-        ReportValue(record.id, record.ToNormalized(static_cast<float>(rate)));
+        ReportValue(record.id, USBParameter::SampleRatePosition(items, static_cast<float>(rate)));
     }
 
     // Below 88.2 kHz the optical port carries eight ADAT channels, above it four.

@@ -351,7 +351,7 @@ void Baltaro2StateController::SetAdatMode(bool on)
         mode = 2;
         try
         {
-            const USBParameter record = Registry().GetSampleRateParam(0, kClockEntity);
+            const USBParameter& record = Registry().GetSampleRateParam(0, kClockEntity);
             if (record.ToScaled(record.value.GetNumber()) > static_cast<float>(kMaxRateWithAdat))
             {
                 if (const DevicePtr device = LockDevice())

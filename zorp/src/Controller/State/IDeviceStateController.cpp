@@ -141,7 +141,8 @@ bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std:
     const DevicePtr device = m_device.lock();
     if (!device)
         return false;
-    const USBParameter record = m_registry->GetParamById(id);
+    // Read in place: a copy would read the record's views, which belong to the message thread.
+    const USBParameter& record = m_registry->GetParamById(id);
 
     if (record.name == "Sample Rate")
     {
@@ -176,7 +177,7 @@ void IDeviceStateController::OnAsioInfoChanged(uint8_t entity, uint8_t item, uin
     ParameterSet* registry = m_registry;
     IStateControllerHost* host = m_controller;
     host->CallInGuiThread([registry, host, entity, item, value] {
-        const USBParameter record = registry->GetAsioParam(entity, item);
+        const USBParameter& record = registry->GetAsioParam(entity, item);
         if (record.id == 0 || record.name.empty() || record.items.empty())
             return;
         const auto current = static_cast<int64_t>(record.ToScaled(record.value.GetNumber()));

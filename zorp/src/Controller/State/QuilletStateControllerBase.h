@@ -105,7 +105,9 @@ public:
     void OnSampleRateChanged(uint8_t iface, uint8_t unit, uint32_t rate) override
     {
         std::lock_guard<std::mutex> lock(m_rateLock);
-        const Record record = Registry().GetSampleRateParam(iface, unit);
+        // Read in place: a copy would read the record's views, which the message thread binds
+        // and unbinds meanwhile.
+        const Record& record = Registry().GetSampleRateParam(iface, unit);
         if (record.name.empty())
             return; // no sample-rate record for that clock: the registry has logged it
         if (m_sampleRate != 0 && static_cast<float>(rate) == record.ToScaled(record.value.GetNumber()))
