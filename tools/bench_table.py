@@ -16,7 +16,9 @@ import sys
 BEGIN = "<!-- bench-table:begin -->"
 END = "<!-- bench-table:end -->"
 NUMBER = r"[-+]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][-+]?\d+)?"
-LINE = re.compile(r"^(?:ratio )?(?P<what>[^:]+?): +(?P<figure>" + NUMBER + r")(?P<rest>.*)$")
+# What was measured ends at the first colon followed by the figure: a name such as
+# "juce::Slider" in it keeps its colons.
+LINE = re.compile(r"^(?:ratio )?(?P<what>.+?): +(?P<figure>" + NUMBER + r")(?P<rest>.*)$")
 GOAL = re.compile(r"\(goal: (?P<goal>[^)]*)\)")
 BOUND = re.compile(r"^(?P<kind>at most|within|under|below|<=|<) *(?P<bound>" + NUMBER + r")")
 

@@ -16,6 +16,7 @@ BM_Floor_median  1.00 ms
 \x1b[mratio list / floor: 2.39 (goal: at most 2.0)
 ratio cached / plain: 0.91
 heap per row: 204 bytes
+\x1b[mratio PlaylistComponent::Rebuild / juce::TextButton rows: 4.55 (goal: at most 2)
 === console_rest_cost
 console CPU with no unit: 0.0007 of a core (goal: at most 0.003)
 console threads at rest on 15 cores: 9 (goal: at most 16)
@@ -35,6 +36,7 @@ class BenchTableTest(unittest.TestCase):
             [
                 ("bench_a", "list / floor", "2.39", "missed"),
                 ("bench_a", "cached / plain", "0.91", ""),  # no goal printed: not judged
+                ("bench_a", "PlaylistComponent::Rebuild / juce::TextButton rows", "4.55", "missed"),
                 ("console_rest_cost", "console CPU with no unit", "0.0007 of a core", "met"),
                 ("console_rest_cost", "console threads at rest on 15 cores", "9", "met"),
                 ("bench_b", "rebuild of 100 bindings", "16.0 ms", "missed"),  # under is strict
@@ -59,7 +61,7 @@ class BenchTableTest(unittest.TestCase):
             self.assertNotIn("| old | row |", text)
             self.assertIn("Run of 2026-12-29 09:40 UTC on 15 cores.", text)
             self.assertIn("| bench_a | list / floor | 2.39 | at most 2.0 | missed |", text)
-            self.assertIn("Goals met: 3; missed: 2", text)
+            self.assertIn("Goals met: 3; missed: 3", text)
             # Without markers the document is left alone and the call fails.
             with open(doc, "w") as out:
                 out.write("no markers\n")
