@@ -30,12 +30,11 @@ std::string PresetFilesQuoted(const std::filesystem::path& path)
 
 // The whole file, or nothing when it is no regular file or cannot be read: a FIFO picked as
 // a preset would otherwise block the reader for good.
-constexpr size_t kPresetFilesMaxBytes = 256u * 1024 * 1024;
-
-std::optional<std::string> PresetFilesReadWholeFile(const std::filesystem::path& file)
+std::optional<std::string> PresetFilesReadWholeFile(const std::string& file)
 {
+    constexpr size_t kPresetFilesMaxBytes = 256u * 1024 * 1024;
     std::string text;
-    if (Platform::ReadRegularFile(file.string(), kPresetFilesMaxBytes, text) != Platform::RegularFileRead::Read)
+    if (Platform::ReadRegularFile(file, kPresetFilesMaxBytes, text) != Platform::RegularFileRead::Read)
         return std::nullopt;
     return text;
 }
@@ -56,7 +55,7 @@ auto ParseFile(const std::filesystem::path& file, std::string_view text, Parse p
 
 std::string RequireFile(const std::filesystem::path& file)
 {
-    auto text = PresetFilesReadWholeFile(file);
+    auto text = PresetFilesReadWholeFile(file.string());
     if (!text)
         throw PresetArchiveError(PresetArchiveError::eInputStream, "Could not read preset file " + file.string());
     return std::move(*text);
@@ -97,7 +96,7 @@ bool PresetData::ReadPresetFile(const std::filesystem::path& file, PresetData& p
 
 bool PresetData::ReadPresetFile(const std::filesystem::path& file, PresetData& preset, int flags, std::string& bytes)
 {
-    auto text = PresetFilesReadWholeFile(file);
+    auto text = PresetFilesReadWholeFile(file.string());
     if (!text)
     {
         bytes.clear();
@@ -183,11 +182,10 @@ bool PresetData::ReadInfoFile(const std::filesystem::path& file, PresetDataId& i
 {
     try
     {
-        std::string text;
-        if (Platform::ReadRegularFile(InfoFilePath(file), kPresetFilesMaxBytes, text) !=
-            Platform::RegularFileRead::Read)
+        const auto text = PresetFilesReadWholeFile(InfoFilePath(file));
+        if (!text)
             return false;
-        id.mIsFavorite = ReadFactoryModifiedArchive(text);
+        id.mIsFavorite = ReadFactoryModifiedArchive(*text);
         return true;
     }
     catch (const std::exception&)
