@@ -1,6 +1,6 @@
 // The playlist view's rebuild of an open playlist of 50 songs of 20 presets (1,050 rows: the
-// old rows deleted, the new ones made, styled and laid out) against 1,050 juce::TextButtons made
-// and laid out in a plain component. Goal: within 2x of the plain buttons and under 100 ms.
+// rows it had refilled with the items, restyled and laid out) against 1,050 juce::TextButtons
+// made and laid out in a plain component. Goal: within 2x of the plain buttons and under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -71,6 +71,84 @@ TEST_F(PlaylistView, ClearKeepsTheItemUnderAHeldButton)
     EXPECT_EQ(log.events, (std::vector<std::string>{"1", "1", "1", "0", "0", "0", "0", "0", "0", "0"}));
 }
 
+TEST_F(PlaylistView, ARebuildShowsItsRowsAsNewOnes)
+{
+    // A rebuild refills the rows it had; what a row showed before (a selection, a preview of
+    // slots, a song of the other kind) must not show through. Every row is compared, pixel for
+    // pixel, with the row a build from nothing makes.
+    playlists->keepIndexes = true;
+    std::set<const juce::Component*> before;
+    for (const auto& item : songs->items)
+        before.insert(item.get());
+    ClickRow(4, kLeft);
+    songs->PreviewSlotDrop(At(songs, "", 5, 4 * 20 + 15), 2);
+    ASSERT_EQ(songs->items[4]->GetBackground().GetColour(), juce::Colour(0xFF00FF00u));
+    // Rows: 0 Outro, 1 Strings, 2 Intro, 3 Pad, 4 Lead (unavailable), 5 Choir (read-only), 6 Coda.
+    const Content next{{"Outro", {"Strings"}}, {"Intro", {"Pad", "!Lead", "#Choir"}}, {"Coda", {}}};
+
+    struct Look
+    {
+        bool song;
+        std::string name, text, entry;
+        juce::Rectangle<int> bounds;
+        bool on;
+        juce::Image pixels;
+    };
+    const auto looks = [&] {
+        std::vector<Look> shown;
+        for (const auto& item : songs->items)
+        {
+            const auto* preset = dynamic_cast<const PresetsDetailComponent*>(item.get());
+            shown.push_back(
+                {dynamic_cast<const SongDetailComponent*>(item.get()) != nullptr, item->getName().toStdString(),
+                 item->GetText(), preset != nullptr ? preset->entry.name + "/" + std::to_string(preset->entry.idx) : "",
+                 item->getBounds(), item->GetToggleState(), item->createComponentSnapshot(item->getLocalBounds())});
+        }
+        return shown;
+    };
+    playlists->Load("Live", next);
+    int kept = 0;
+    for (const auto& item : songs->items)
+        kept += before.count(item.get()) != 0 ? 1 : 0;
+    EXPECT_EQ(kept, 6);                           // both song headers and four of the five preset rows
+    EXPECT_EQ(songs->getNumChildComponents(), 8); // the rows and the dragging line
+    const std::vector<Look> refilled = looks();
+
+    songs->Clear();
+    songs->Rebuild();
+    const std::vector<Look> fresh = looks();
+    ASSERT_EQ(refilled.size(), 7u);
+    ASSERT_EQ(fresh.size(), refilled.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+    {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(refilled[i].song, fresh[i].song);
+        EXPECT_EQ(refilled[i].name, fresh[i].name);
+        EXPECT_EQ(refilled[i].text, fresh[i].text);
+        EXPECT_EQ(refilled[i].entry, fresh[i].entry);
+        EXPECT_EQ(refilled[i].bounds, fresh[i].bounds);
+        EXPECT_EQ(refilled[i].on, fresh[i].on);
+        ASSERT_EQ(refilled[i].pixels.getBounds(), fresh[i].pixels.getBounds());
+        int differing = 0;
+        for (int y = 0; y < fresh[i].pixels.getHeight(); ++y)
+            for (int x = 0; x < fresh[i].pixels.getWidth(); ++x)
+                differing += refilled[i].pixels.getPixelAt(x, y) != fresh[i].pixels.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_EQ(fresh[4].entry, "Lead/1");
+
+    // The row under a held button is not refilled: it stays aside, hidden, until the release.
+    Button* held = songs->items[3].get();
+    songs->mouseButtonDown = [] { return true; };
+    songs->componentUnderMouse = [held] { return held; };
+    playlists->Load("Live", kSongs);
+    EXPECT_EQ(songs->keptItem.get(), held);
+    EXPECT_FALSE(held->isVisible());
+    ASSERT_EQ(songs->items.size(), 7u);
+    EXPECT_EQ(songs->IndexOfItem(held), -1);
+    EXPECT_EQ(songs->items[3]->GetText(), "Verse");
+}
+
 TEST_F(PlaylistView, DraggingLineStaysInside)
 {
     songs->ShowDraggingLineAt(0);

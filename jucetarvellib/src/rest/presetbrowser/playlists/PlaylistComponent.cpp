@@ -1,6 +1,7 @@
 #include "rest/presetbrowser/playlists/PlaylistComponent.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <boost/signals2/signal.hpp>
 
@@ -107,9 +108,16 @@ int PlaylistComponent::RowIndexOfSong(int32_t key) const
 void PlaylistComponent::Rebuild()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    Clear();
+    // A rebuild gives the rows the controller's items again: rows of the same kind are kept and
+    // refilled in order (making and deleting a thousand rows costs more than the rest of it).
+    // What a preview left on a row goes first; everything else a row shows is set below.
+    RestoreSlotBackgrounds();
+    std::vector<std::unique_ptr<Button>> taken = TakeItems();
     if (controller == nullptr)
+    {
+        DropItems(taken);
         return;
+    }
     // Either text may be left out of the description.
     if (nameText != nullptr)
     {
@@ -121,23 +129,73 @@ void PlaylistComponent::Rebuild()
         infoText->SetDrawableText(controller->GetPlaylistInfo());
         infoText->repaint();
     }
+    const ItemLook look = ReadItemLook();
+    // A row refilled at its own position keeps its name while the view's stays.
+    const bool namesHold = getName() == m_rowsNamedAs;
+    m_rowsNamedAs = getName();
+    const auto rename = [&](Button& row, size_t from) {
+        if (!namesHold || from != items.size())
+            row.setName(NextItemName());
+    };
+    size_t nextSong = 0;
+    size_t nextPreset = 0;
+    const auto reuse = [&taken](size_t& next, auto* kind, size_t& from) {
+        using Row = std::remove_pointer_t<decltype(kind)>;
+        for (; next < taken.size(); ++next)
+            if (dynamic_cast<Row*>(taken[next].get()) != nullptr)
+            {
+                from = next;
+                return std::move(taken[next++]);
+            }
+        return std::unique_ptr<Button>();
+    };
+    size_t from = 0;
     items.reserve(controller->items.size());
     for (const PlaylistItem& item : controller->items)
     {
         if (item.songHeader)
         {
-            auto row = std::make_unique<SongDetailComponent>(NextItemName(), item.song);
-            row->SetText(item.song.name);
-            Button& added = *row;
-            AddItem(std::move(row));
+            Button* added = nullptr;
+            // A header holds its song's key and name; its presets are the rows below it.
+            if (std::unique_ptr<Button> row = reuse(nextSong, static_cast<SongDetailComponent*>(nullptr), from))
+            {
+                rename(*row, from);
+                PlaylistSongInfo& song = static_cast<SongDetailComponent&>(*row).song;
+                song.key = item.song.key;
+                song.second = item.song.second;
+                song.name = item.song.name;
+                row->SetText(item.song.name);
+                added = row.get();
+                ReturnItem(std::move(row), look);
+            }
+            else
+            {
+                PlaylistSongInfo song;
+                song.key = item.song.key;
+                song.second = item.song.second;
+                song.name = item.song.name;
+                auto made = std::make_unique<SongDetailComponent>(NextItemName(), std::move(song));
+                made->SetText(item.song.name);
+                added = made.get();
+                AddItem(std::move(made), look);
+            }
             // Song headers keep their own look over the view's.
-            added.SetTextColourInactive(juce::Colour(0xFFFFFFFFu));
-            added.SetBackgroundColourInactive(UnsetColour);
-            added.SetBackgroundColourActive(UnsetColour);
+            added->SetTextColourInactive(juce::Colour(0xFFFFFFFFu));
+            added->SetBackgroundColourInactive(UnsetColour);
+            added->SetBackgroundColourActive(UnsetColour);
+        }
+        else if (std::unique_ptr<Button> row = reuse(nextPreset, static_cast<PresetsDetailComponent*>(nullptr), from))
+        {
+            rename(*row, from);
+            auto& preset = static_cast<PresetsDetailComponent&>(*row);
+            preset.entry = item.preset;
+            preset.grey = greyTextColour;
+            ReturnItem(std::move(row), look);
         }
         else
-            AddItem(std::make_unique<PresetsDetailComponent>(NextItemName(), item.preset, greyTextColour));
+            AddItem(std::make_unique<PresetsDetailComponent>(NextItemName(), item.preset, greyTextColour), look);
     }
+    DropItems(taken);
     CurrentItemChanged(controller->currentIndex);
     UpdateItemStates();
     UpdateChildrenLayout();

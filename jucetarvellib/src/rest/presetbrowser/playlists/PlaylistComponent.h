@@ -119,6 +119,8 @@ private:
     // Rows whose background shows the slots a drop would fill, with the colours they had.
     std::vector<std::pair<int, juce::Colour>> m_slotBackgrounds;
 
+    // The view's name when its rows were last named (a row's name holds it and its position).
+    juce::String m_rowsNamedAs;
     std::unique_ptr<OwnSignals> m_signals;
     IPlaylistController* controller;
 };

@@ -171,9 +171,16 @@ void UserPresetsViewBase::PaintOver(juce::Graphics& g)
 
 void UserPresetsViewBase::Clear()
 {
+    std::vector<std::unique_ptr<Button>> taken = TakeItems();
+    DropItems(taken);
+}
+
+std::vector<std::unique_ptr<Button>> UserPresetsViewBase::TakeItems()
+{
     const bool pressed = mouseButtonDown && mouseButtonDown();
-    if (!pressed && keptItem != nullptr)
-        items.push_back(std::move(keptItem));
+    std::unique_ptr<Button> released;
+    if (!pressed)
+        released = std::move(keptItem);
     if (pressed && keptItem == nullptr)
     {
         const juce::Component* under = componentUnderMouse ? componentUnderMouse() : nullptr;
@@ -186,16 +193,35 @@ void UserPresetsViewBase::Clear()
             DeclarativeUI::RemoveListener(keptItem.get(), this);
         }
     }
-    for (auto& item : items)
-    {
-        DeclarativeUI::RemoveListener(item.get(), this);
-        removeChildComponent(item.get());
-    }
+    if (released != nullptr)
+        removeChildComponent(released.get());
+    released.reset();
+    std::vector<std::unique_ptr<Button>> taken = std::move(items);
     items.clear();
     selection.clear();
     anchor = -1;
     repaint();
     m_signals->isEmpty(1);
+    return taken;
+}
+
+void UserPresetsViewBase::ReturnItem(std::unique_ptr<Button> item, const ItemLook& look)
+{
+    StyleItem(*item, look);
+    item->repaint();
+    items.push_back(std::move(item));
+    m_signals->isEmpty(0);
+}
+
+void UserPresetsViewBase::DropItems(std::vector<std::unique_ptr<Button>>& taken)
+{
+    for (auto& item : taken)
+        if (item != nullptr)
+        {
+            DeclarativeUI::RemoveListener(item.get(), this);
+            removeChildComponent(item.get());
+        }
+    taken.clear();
 }
 
 void UserPresetsViewBase::UpdateItemStates()
@@ -213,9 +239,9 @@ bool UserPresetsViewBase::IsItemHighlighted(int index)
     return selection.count(index) != 0;
 }
 
-void UserPresetsViewBase::AddItem(std::unique_ptr<Button> item)
+void UserPresetsViewBase::AddItem(std::unique_ptr<Button> item, const ItemLook& look)
 {
-    StyleItem(*item);
+    StyleItem(*item, look);
     addAndMakeVisible(*item);
     DeclarativeUI::AddListener(item.get(), this);
     item->setWantsKeyboardFocus(true);
@@ -223,25 +249,37 @@ void UserPresetsViewBase::AddItem(std::unique_ptr<Button> item)
     m_signals->isEmpty(0);
 }
 
-void UserPresetsViewBase::StyleItem(Button& item)
+UserPresetsViewBase::ItemLook UserPresetsViewBase::ReadItemLook()
 {
     // The view's text look is what an item does not set itself.
-    TextDrawable& text = item.GetTextDrawable();
     const TextDrawable& own = GetTextDrawable();
-    text.SetJustification(own.GetJustification());
-    text.SetBaseFont(own.GetBaseFont());
-    text.SetFontSize(own.GetFontSize() / std::max(0.01f, GetRenderScale()));
+    ItemLook look;
+    look.justification = own.GetJustification();
+    look.font = own.GetBaseFont();
+    look.fontSize = own.GetFontSize() / std::max(0.01f, GetRenderScale());
+    look.text = own.GetColour();
+    look.hoverText = GetHoverDrawable().GetTextDrawable().GetColour();
+    look.cornerSize = GetRenderScale() * itemCornerRadius;
+    return look;
+}
+
+void UserPresetsViewBase::StyleItem(Button& item, const ItemLook& look)
+{
+    TextDrawable& text = item.GetTextDrawable();
+    text.SetJustification(look.justification);
+    text.SetBaseFont(look.font);
+    text.SetFontSize(look.fontSize);
     item.SetBackgroundColourActive(itemActiveColour);
-    item.GetHoverDrawable().GetTextDrawable().SetColour(GetHoverDrawable().GetTextDrawable().GetColour());
+    item.GetHoverDrawable().GetTextDrawable().SetColour(look.hoverText);
     item.SetHoverColour(itemHoverColour);
-    item.SetTextColourInactive(own.GetColour());
+    item.SetTextColourInactive(look.text);
     item.SetTextColourActive(activeTextColour);
     if (hoverTextColour.getAlpha() != 0)
         item.GetHoverDrawable().GetTextDrawable().SetColour(hoverTextColour);
     if (itemCornerRadius > 0.0f)
     {
         item.GetCurrentDrawable().SetRoundedCorners(0xF);
-        item.GetCurrentDrawable().SetRoundedCornersSize(GetRenderScale() * itemCornerRadius);
+        item.GetCurrentDrawable().SetRoundedCornersSize(look.cornerSize);
     }
     AlignItemText(item);
     item.setVisible(true);

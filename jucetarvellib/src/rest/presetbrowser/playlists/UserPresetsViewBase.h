@@ -53,7 +53,7 @@ public:
     PlaylistRef playlist;
 };
 
-// One song header of the playlist view.
+// One song header of the playlist view: its song's key and name (the presets are the rows below).
 class SongDetailComponent : public UserPresetsItem
 {
 public:
@@ -140,8 +140,21 @@ public:
     virtual void OnItemClicked(int index) = 0;
     virtual void OnItemRightClicked(Button& item) = 0;
 
-    void AddItem(std::unique_ptr<Button> item);
-    void StyleItem(Button& item);
+    // What styling gives every item from the view's own look, read once for a whole build.
+    struct ItemLook
+    {
+        int justification = 0;
+        juce::Font font;
+        float fontSize = 0.0f;
+        juce::Colour text;
+        juce::Colour hoverText;
+        float cornerSize = 0.0f;
+    };
+    ItemLook ReadItemLook();
+    void AddItem(std::unique_ptr<Button> item) { AddItem(std::move(item), ReadItemLook()); }
+    void AddItem(std::unique_ptr<Button> item, const ItemLook& look);
+    void StyleItem(Button& item) { StyleItem(item, ReadItemLook()); }
+    void StyleItem(Button& item, const ItemLook& look);
     void ShowDraggingLineAt(int y);
     void HideDraggingLine();
     // The visible row whose band holds the point: a band runs from the previous visible row's
@@ -195,6 +208,14 @@ public:
     std::unique_ptr<Button> keptItem;
 
 protected:
+    // Takes the items out for a rebuild that gives them new content: what Clear does to the
+    // list (the item under a held button kept aside, a released one deleted, the selection
+    // dropped), but the items stay children with their listeners and come back in order.
+    std::vector<std::unique_ptr<Button>> TakeItems();
+    // Puts a taken item back at the end of the list, styled as AddItem styles a new one.
+    void ReturnItem(std::unique_ptr<Button> item, const ItemLook& look);
+    // Removes and deletes the taken items that were not put back (null entries are skipped).
+    void DropItems(std::vector<std::unique_ptr<Button>>& taken);
     // The text area of the item moved to the view's text area's horizontal position.
     void AlignItemText(Button& item) const;
     // A copy of the component painted into an ARGB image with every alpha times 0.7.
