@@ -5,6 +5,7 @@
 #include "MessagePump.h"
 
 #include <chrono>
+#include <stdexcept>
 
 namespace SoundDesignTest
 {
@@ -146,6 +147,69 @@ TEST(ValidationReport, FindingsKeepThePresetAsFound)
     EXPECT_EQ(warnings.entries.at(2).front().preset->mId.mName, "Pad");
 }
 
+// While a validation checks a preset of its own, the findings of both reports share one
+// instance that takes the preset when the checks are done (also when a check throws); a change
+// announced first leaves the findings made before it the preset as they found it, paths too.
+TEST(ValidationReport, CheckedPresetsFindingsTakeItWhenDone)
+{
+    PresetValidationReport errors("/root");
+    PresetValidationReport warnings("/root");
+    errors.ShareCopiesWith(warnings);
+    PresetData preset;
+    preset.mId.mName = "Pad";
+    preset.mId.mPackName = "Bank";
+    preset.mParameters["Cutoff"] = 0.5f;
+    const PresetData* settled = nullptr;
+    {
+        PresetValidationReport::Checking checking(errors, warnings, preset);
+        errors.Add(1, "a", preset);
+        warnings.Add(2, "b", preset);
+        warnings.BeforeChange(preset);
+        preset.mParameters["Cutoff"] = 0.75f;
+        preset.mId.mName = "Pad 2";
+        errors.Add(3, "c", preset);
+        warnings.Add(4, "d", preset);
+        settled = &checking.Finish();
+    }
+    const auto entry = [](PresetValidationReport& report, int code) { return report.entries.at(code).front(); };
+    const auto pathOf = [](const PresetData& found) {
+        return PresetValidationReport("/root").Add(0, "", found).filePath;
+    };
+    const SharedPreset before = entry(errors, 1).preset;
+    const SharedPreset after = entry(errors, 3).preset;
+    EXPECT_TRUE(before.SharesWith(entry(warnings, 2).preset));
+    EXPECT_TRUE(after.SharesWith(entry(warnings, 4).preset));
+    EXPECT_FALSE(after.SharesWith(before));
+    EXPECT_EQ(before->mParameters.at("Cutoff"), 0.5f);
+    EXPECT_EQ(before->mId.mName, "Pad");
+    EXPECT_EQ(after->mParameters.at("Cutoff"), 0.75f);
+    EXPECT_EQ(settled, &*after);
+    EXPECT_EQ(entry(warnings, 2).filePath, pathOf(*before));
+    EXPECT_EQ(entry(warnings, 4).filePath, pathOf(*after));
+    EXPECT_NE(pathOf(*before), pathOf(*after));
+
+    PresetData lead;
+    lead.mId.mName = "Lead";
+    try
+    {
+        PresetValidationReport::Checking checking(errors, warnings, lead);
+        errors.Add(5, "e", lead);
+        throw std::runtime_error("a check failed");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(entry(errors, 5).preset->mId.mName, "Lead");
+
+    // Nothing found: the preset stays where it is, and later findings copy as before.
+    PresetData quiet;
+    quiet.mId.mName = "Quiet";
+    PresetValidationReport::Checking checking(errors, warnings, quiet);
+    EXPECT_EQ(&checking.Finish(), &quiet);
+    EXPECT_EQ(errors.Add(6, "f", quiet).preset->mId.mName, "Quiet");
+    EXPECT_EQ(quiet.mId.mName, "Quiet");
+}
+
 TEST_F(Fixture, ValidationOfAPackFillsBothReports)
 {
     Store(MakePreset("My_Patch"));
@@ -177,6 +241,42 @@ TEST_F(Fixture, ValidationOfAPackFillsBothReports)
     EXPECT_EQ(sounddesign->errorReport.entries[42].size(), 1u);
     EXPECT_EQ(sounddesign->GetStatusText(), "Test Pack is not valid");
     EXPECT_DOUBLE_EQ(sounddesign->progress, 1.0);
+}
+
+// The findings of a validated preset hold it as found around the changes the checks make to it:
+// the comment's trim, and an equalizer's repairs one after the other (band 1 is set right after
+// its finding, before band 2's).
+TEST_F(Fixture, ValidationFindingsHoldThePresetAsFound)
+{
+    Store(MakePreset("Blank End", "A warm piano for slow songs. "));
+    sounddesign->LoadPack("Test Pack");
+    sounddesign->ValidatePack();
+    const auto comment = [](const PresetValidationReport& report, int code) {
+        return report.entries.at(code).front().preset->mId.mComment;
+    };
+    EXPECT_EQ(comment(sounddesign->errorReport, 22), "A warm piano for slow songs. "); // before the trim
+    EXPECT_EQ(comment(sounddesign->warningReport, 16), "A warm piano for slow songs.");
+
+    controller->Model().InsertInstruments({28});
+    PresetData equalizer = MakePreset("Flat Bands");
+    equalizer.mId.mInstrumentIdx = 28;
+    const std::string path = Store(equalizer);
+    const std::string stored = ReadText(path);
+    sounddesign->instrumentFilter = 28;
+    sounddesign->LoadPack("Test Pack");
+    sounddesign->ValidatePack();
+    const auto value = [](const PresetValidationReport::ReportEntry& entry, const std::string& name) {
+        const auto found = entry.preset->mParameters.find(name);
+        return found == entry.preset->mParameters.end() ? -1.0f : found->second;
+    };
+    const std::vector<PresetValidationReport::ReportEntry>& guidelines = sounddesign->warningReport.entries.at(16);
+    ASSERT_GE(guidelines.size(), 2u);
+    EXPECT_EQ(guidelines[0].text, "[Vinador] Flat Bands - Bad Equalizer Band 1 Q default value -> set to 0.1f.");
+    EXPECT_EQ(guidelines[1].text, "[Vinador] Flat Bands - Bad Equalizer Band 2 Q default value -> set to 0.1f.");
+    EXPECT_NE(value(guidelines[0], "Equalizer Band 1 Q"), 0.1f);
+    EXPECT_EQ(value(guidelines[1], "Equalizer Band 1 Q"), 0.1f);
+    EXPECT_NE(value(guidelines[1], "Equalizer Band 2 Q"), 0.1f);
+    EXPECT_EQ(ReadText(path), stored); // the validation saves nothing
 }
 
 TEST_F(Fixture, DictionaryOfTheBuildIsFound)

@@ -57,6 +57,9 @@ void SoundDesignerModeController::ValidatePack()
         const std::lock_guard<std::mutex> lock(mutex);
         const std::string path = controller.GetPresetFilePath(id, true);
         PresetData data;
+        // The findings of this preset hold it as found without a copy of their own, unless a
+        // repair changes it after them.
+        PresetValidationReport::Checking checking(errorReport, warningReport, data);
         std::string bytes; // the header check reads them instead of opening the file again
         bool ok = false;
         try
@@ -90,11 +93,15 @@ void SoundDesignerModeController::ValidatePack()
                                PresetTaxonomy::CharacteristicsOf(instrument), accepted, modified);
         data.CheckNameAndFileName(errorReport, std::filesystem::path(name).filename().string());
         if (std::find(kInstrumentChecks.begin(), kInstrumentChecks.end(), instrument) != kInstrumentChecks.end())
+        {
+            // The manager's checks may change the preset.
+            errorReport.BeforeChange(data);
             presetManager->ValidateInstrumentPreset(errorReport, data);
+        }
         if (spellChecker != nullptr)
             CheckCommentSpelling(warningReport, data, *spellChecker);
         CheckSorvanelIntegration(errorReport, warningReport, data, modified);
-        OnPresetValidated(errorReport, warningReport, data);
+        OnPresetValidated(errorReport, warningReport, checking.Finish());
         progress = progress + step;
     }
     progress = 1.0;

@@ -38,9 +38,11 @@ float Value(const PresetData& preset, const std::string& name)
     return found == preset.mParameters.end() ? 0.0f : found->second;
 }
 
-// For a repair: the parameter to write, added when the preset lacks it.
-float& Param(PresetData& preset, const std::string& name)
+// For a repair: the parameter to write, added when the preset lacks it. The report hears of
+// the change first, so that the findings made so far keep the preset as they found it.
+float& Param(PresetValidationReport& report, PresetData& preset, const std::string& name)
 {
+    report.BeforeChange(preset);
     return preset.mParameters[name];
 }
 
@@ -239,7 +241,7 @@ void CheckComboOrganPreset(PresetValidationReport& errors, PresetValidationRepor
         return;
     }
     for (int slot = 1; slot <= 5; ++slot)
-        Param(preset, OrganSlot(slot)) = values[static_cast<size_t>(slot - 1)];
+        Param(warnings, preset, OrganSlot(slot)) = values[static_cast<size_t>(slot - 1)];
     modified = true;
     if (ActiveOrganEffects(preset) != active)
         ReportGuidelineFailure(errors, preset, "Conversion failed");
@@ -255,9 +257,9 @@ void CheckStringEnsemblePreset(PresetValidationReport& warnings, PresetData& pre
         ReportGuideline(warnings, preset,
                         "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and set "
                         "Bass Volume to 0.5 for Sorvanel integration");
-        Param(preset, "Bass Volume") = 0.5f;
-        Param(preset, "Contrabass") = 0.0f;
-        Param(preset, "Cello") = 0.0f;
+        Param(warnings, preset, "Bass Volume") = 0.5f;
+        Param(warnings, preset, "Contrabass") = 0.0f;
+        Param(warnings, preset, "Cello") = 0.0f;
         modified = true;
     }
     bool upperActive = false;
@@ -272,9 +274,9 @@ void CheckStringEnsemblePreset(PresetValidationReport& warnings, PresetData& pre
         ReportGuideline(warnings, preset,
                         "Some Upper instrument active but Upper Volume is 0 => disable Violin, Viola, Trumpet, Horn "
                         "and Humana and set Upper Volume to 0.5 for Sorvanel integration");
-        Param(preset, "Upper Volume") = 0.5f;
+        Param(warnings, preset, "Upper Volume") = 0.5f;
         for (const char* name : {"Violin", "Viola", "Trumpet", "Horn", "Humana"})
-            Param(preset, name) = 0.0f;
+            Param(warnings, preset, name) = 0.0f;
         modified = true;
     }
 }
@@ -306,9 +308,9 @@ void CheckMonoSynthPreset(PresetValidationReport& warnings, PresetData& preset, 
         ReportGuideline(warnings, preset, text);
         if (freeSlot != 0)
         {
-            Param(preset, name(freeSlot, "_INPUT")) = lfoInput;
-            Param(preset, name(freeSlot, "_AMOUNT")) = 0.5f;
-            Param(preset, name(freeSlot, "_OUTPUT")) = cutoffOutput;
+            Param(warnings, preset, name(freeSlot, "_INPUT")) = lfoInput;
+            Param(warnings, preset, name(freeSlot, "_AMOUNT")) = 0.5f;
+            Param(warnings, preset, name(freeSlot, "_OUTPUT")) = cutoffOutput;
             LogModified("Torvik", preset);
             modified = true;
         }
@@ -339,9 +341,9 @@ void CheckExpanderSynthPreset(PresetValidationReport& errors, PresetValidationRe
     for (int k = 1; k <= 8; ++k)
         if (Value(preset, source(k)) == 0.0f)
         {
-            Param(preset, source(k)) = 0.875f;
-            Param(preset, "Modulation " + Num(k) + " Amount") = 0.5f;
-            Param(preset, "Modulation " + Num(k) + " Destination") = 0.30769232f;
+            Param(warnings, preset, source(k)) = 0.875f;
+            Param(warnings, preset, "Modulation " + Num(k) + " Amount") = 0.5f;
+            Param(warnings, preset, "Modulation " + Num(k) + " Destination") = 0.30769232f;
             LogModified("Vostra", preset);
             modified = true;
             return;
@@ -356,8 +358,8 @@ void CheckHybridPolySynthPreset(PresetValidationReport& warnings, PresetData& pr
     if (Value(preset, "SYNTH_MODE") != 0.0f && Value(preset, "MATRIX_LINE_1") == 0.0f)
     {
         ReportGuideline(warnings, preset, "LFO not connected");
-        Param(preset, "MATRIX_LINE_1") = 64.0f;
-        Param(preset, "MATRIX_AMOUNT1") = 0.0f;
+        Param(warnings, preset, "MATRIX_LINE_1") = 64.0f;
+        Param(warnings, preset, "MATRIX_AMOUNT1") = 0.0f;
         LogModified("Calden", preset);
         modified = true;
     }
@@ -374,8 +376,8 @@ void CheckLayeredPolySynthPreset(PresetValidationReport& warnings, PresetData& p
     {
         ReportGuideline(warnings, preset, "Sustain Time = 0, No Sustain Effect");
         LogModified("Quessa", preset);
-        Param(preset, "SUSTAIN_TIME") = 1.0f;
-        Param(preset, "PEDALE_SUSTAIN_ON") = 1.0f;
+        Param(warnings, preset, "SUSTAIN_TIME") = 1.0f;
+        Param(warnings, preset, "PEDALE_SUSTAIN_ON") = 1.0f;
         modified = true;
     }
     if (Value(preset, "ON_CHORUS") == 0.0f && Value(preset, "TYPE_CHORUS") == 0.0f &&
@@ -434,16 +436,16 @@ void CheckModMatrixPolySynthPreset(PresetValidationReport& errors, PresetValidat
         {
             GUIDELINE_LOG("[Lunder] " << preset.mId.mName << " (failed). Assign unused Env " << unusedEnvelope
                                       << " to Filter Freq on modulation slot " << freeSlot);
-            Param(preset, ModSlot(freeSlot, "_src")) = EnvelopeSource(unusedEnvelope);
-            Param(preset, ModSlot(freeSlot, "_dest")) = kFilterFrequency;
-            Param(preset, ModSlot(freeSlot, "_amount")) = 0.5f;
+            Param(warnings, preset, ModSlot(freeSlot, "_src")) = EnvelopeSource(unusedEnvelope);
+            Param(warnings, preset, ModSlot(freeSlot, "_dest")) = kFilterFrequency;
+            Param(warnings, preset, ModSlot(freeSlot, "_amount")) = 0.5f;
             const std::string envelope = "Voice1_Env" + Num(unusedEnvelope);
-            Param(preset, envelope + "_Delay") = 0.0f;
-            Param(preset, envelope + "_Attack") = 0.0f;
-            Param(preset, envelope + "_Decay") = 0.41269842f;
-            Param(preset, envelope + "_Sustain") = 0.0f;
-            Param(preset, envelope + "_Release") = 0.0f;
-            Param(preset, envelope + "_Amp") = 1.0f;
+            Param(warnings, preset, envelope + "_Delay") = 0.0f;
+            Param(warnings, preset, envelope + "_Attack") = 0.0f;
+            Param(warnings, preset, envelope + "_Decay") = 0.41269842f;
+            Param(warnings, preset, envelope + "_Sustain") = 0.0f;
+            Param(warnings, preset, envelope + "_Release") = 0.0f;
+            Param(warnings, preset, envelope + "_Amp") = 1.0f;
             modified = true;
         }
     }
@@ -513,8 +515,8 @@ void CheckZirazPreset(PresetValidationReport& warnings, PresetData& preset, bool
         if (Value(preset, name + " Active") == 0.0f)
         {
             ReportGuideline(warnings, preset, name + " Not Active");
-            Param(preset, name + " Active") = 1.0f;
-            Param(preset, name + " Gain") = 0.5f;
+            Param(warnings, preset, name + " Active") = 1.0f;
+            Param(warnings, preset, name + " Gain") = 0.5f;
             modified = true;
         }
     }
@@ -525,7 +527,7 @@ void CheckZirazPreset(PresetValidationReport& warnings, PresetData& preset, bool
         if (!inUse && Value(preset, name + " Q") != 0.1f)
         {
             ReportGuideline(warnings, preset, "Bad " + name + " Q default value -> set to 0.1f");
-            Param(preset, name + " Q") = 0.1f;
+            Param(warnings, preset, name + " Q") = 0.1f;
             modified = true;
         }
     }

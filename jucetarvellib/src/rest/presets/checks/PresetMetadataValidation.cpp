@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -117,7 +118,11 @@ bool IsExtraPack(const TaxonomySets::Sets& names, uint32_t instrument, const std
 void CheckComment(PresetValidationReport& warnings, PresetData& preset, const std::string& label)
 {
     std::string& comment = preset.mId.mComment;
-    comment = PresetMetadataValidationTrim(comment);
+    if (std::string trimmed = PresetMetadataValidationTrim(comment); trimmed.size() != comment.size())
+    {
+        warnings.BeforeChange(preset);
+        comment = std::move(trimmed);
+    }
     if (comment.size() < 2)
     {
         warnings.Add(19, label, preset);

@@ -55,6 +55,11 @@ void CheckMacroRanges(PresetValidationReport& report, const PresetData& preset, 
     for (int macro = 1; macro <= kMacroCount; ++macro)
     {
         const std::string base = prefix + "Macro" + std::to_string(macro);
+        // A macro with no mapping text at all (most of them) is passed over whole.
+        const std::string mapped = base + "_Mapped";
+        const auto first = preset.mStringParameters.lower_bound(mapped);
+        if (first == preset.mStringParameters.end() || first->first.compare(0, mapped.size(), mapped) != 0)
+            continue;
         for (int mapping = 1; mapping <= kMappingsPerMacro; ++mapping)
         {
             const std::string number = std::to_string(mapping);

@@ -101,23 +101,98 @@ PresetValidationReport::PresetValidationReport(std::string root)
 {
 }
 
+PresetValidationReport::Checking::Checking(PresetValidationReport& errors, PresetValidationReport& warnings,
+                                           PresetData& preset)
+    : m_errors(errors)
+    , m_warnings(warnings)
+    , m_preset(preset)
+{
+    m_errors.m_copies->checking = this;
+    m_warnings.m_copies->checking = this;
+}
+
+PresetValidationReport::Checking::~Checking()
+{
+    // Also when a check throws: the findings made so far keep the preset as it is.
+    Finish();
+}
+
+const PresetData& PresetValidationReport::Checking::Finish()
+{
+    if (!m_done)
+    {
+        m_done = true;
+        for (PresetValidationReport* report : {&m_errors, &m_warnings})
+            if (report->m_copies->checking == this)
+                report->m_copies->checking = nullptr;
+        if (m_found != nullptr)
+        {
+            *m_found = std::move(m_preset);
+            m_errors.m_copies->last = m_found;
+            m_warnings.m_copies->last = m_found;
+            m_finished = std::move(m_found);
+        }
+    }
+    return m_finished != nullptr ? *m_finished : m_preset;
+}
+
+void PresetValidationReport::Checking::TakeCopy()
+{
+    m_path.clear();
+    if (m_found == nullptr)
+        return;
+    *m_found = m_preset;
+    m_found.reset();
+}
+
+PresetValidationReport::Checking* PresetValidationReport::CheckingOf(const PresetData& preset) const
+{
+    Checking* checking = m_copies->checking;
+    return checking != nullptr && &checking->m_preset == &preset ? checking : nullptr;
+}
+
+std::string PresetValidationReport::EntryPath(const PresetData& preset) const
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(rootFolder) / PresetTaxonomy::GetInstrumentName(preset.mId.mInstrumentIdx, true);
+    std::string path = preset.mId.GetFilePath(folder, preset.mId.mIsFactory).generic_string();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+void PresetValidationReport::BeforeChange(const PresetData& preset)
+{
+    if (Checking* checking = CheckingOf(preset))
+        checking->TakeCopy();
+}
+
 PresetValidationReport::ReportEntry& PresetValidationReport::Add(int code, const std::string& text,
                                                                  const PresetData& preset)
 {
     ReportEntry& entry = entries[code].emplace_back();
     entry.code = code;
     entry.text = text;
-    const std::filesystem::path folder =
-        std::filesystem::path(rootFolder) / PresetTaxonomy::GetInstrumentName(preset.mId.mInstrumentIdx, true);
-    std::string path = preset.mId.GetFilePath(folder, preset.mId.mIsFactory).generic_string();
-    std::replace(path.begin(), path.end(), '\\', '/');
-    entry.displayPath = path;
-    entry.filePath = path;
-    std::shared_ptr<PresetData> copy = m_lastCopy->lock();
+    if (Checking* checking = CheckingOf(preset))
+    {
+        if (checking->m_path.empty() || checking->m_root != rootFolder)
+        {
+            checking->m_root = rootFolder;
+            checking->m_path = EntryPath(preset);
+        }
+        entry.displayPath = checking->m_path;
+        entry.filePath = checking->m_path;
+        if (checking->m_found == nullptr)
+            checking->m_found = std::make_shared<PresetData>();
+        entry.preset = SharedPreset(checking->m_found);
+        return entry;
+    }
+    entry.displayPath = EntryPath(preset);
+    entry.filePath = entry.displayPath;
+    std::shared_ptr<PresetData> copy = m_copies->last.lock();
     if (copy == nullptr || !SamePreset(*copy, preset))
     {
         copy = std::make_shared<PresetData>(preset);
-        *m_lastCopy = copy;
+        m_copies->last = copy;
     }
     entry.preset = SharedPreset(std::move(copy));
     return entry;

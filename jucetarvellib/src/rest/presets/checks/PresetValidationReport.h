@@ -52,14 +52,48 @@ public:
     PresetValidationReport();
     explicit PresetValidationReport(std::string root);
 
+    // A validation's own preset while the checks run on it. Its findings share one instance,
+    // which takes the preset once, when the checks are done (moved) or before a check changes it
+    // (copied): no copy, no comparison at each finding. Until then the findings' instance is
+    // empty, so nothing reads them in between. Both reports' findings of the preset go through
+    // it; a check that changes the preset calls BeforeChange first.
+    class Checking
+    {
+    public:
+        Checking(PresetValidationReport& errors, PresetValidationReport& warnings, PresetData& preset);
+        ~Checking();
+        Checking(const Checking&) = delete;
+        Checking& operator=(const Checking&) = delete;
+        // The checks are done: the findings take the preset (which is left moved from) and this
+        // answers the preset as they hold it; the preset itself when nothing was found.
+        const PresetData& Finish();
+
+    private:
+        friend class PresetValidationReport;
+        void TakeCopy();
+
+        PresetValidationReport& m_errors;
+        PresetValidationReport& m_warnings;
+        PresetData& m_preset;
+        std::shared_ptr<PresetData> m_found; // the findings' instance since the last change
+        std::shared_ptr<PresetData> m_finished;
+        std::string m_root; // the findings' path under this root, while the preset is unchanged
+        std::string m_path;
+        bool m_done = false;
+    };
+
     // Appends a finding under code. Its path is root / the instrument's name / "Factory" or
     // "User" / pack / preset name. The entry stays where it is until the next Add of its code.
     // A preset found again exactly as it was at the last Add (of this report or of one it shares
-    // copies with) shares that finding's copy.
+    // copies with) shares that finding's copy; so do the findings of a Checking's preset between
+    // two changes.
     ReportEntry& Add(int code, const std::string& text, const PresetData& preset);
     // This report and other share the copies of the presets both find (the error and warning
     // reports of one validation). Copies of a report share them too.
-    void ShareCopiesWith(PresetValidationReport& other) { other.m_lastCopy = m_lastCopy; }
+    void ShareCopiesWith(PresetValidationReport& other) { other.m_copies = m_copies; }
+    // A check calls this before it changes preset, so that the findings made so far keep the
+    // preset as they found it.
+    void BeforeChange(const PresetData& preset);
 
     // A finding without a preset (paths empty), as the archive header check reports them.
     void AddMessage(int code, const std::string& text);
@@ -80,8 +114,16 @@ public:
     std::string rootFolder;
 
 private:
-    // The copy the last Add made or shared, while a finding still holds it.
-    std::shared_ptr<std::weak_ptr<PresetData>> m_lastCopy = std::make_shared<std::weak_ptr<PresetData>>();
+    struct Copies
+    {
+        // The copy the last Add made or shared, while a finding still holds it.
+        std::weak_ptr<PresetData> last;
+        Checking* checking = nullptr;
+    };
+    Checking* CheckingOf(const PresetData& preset) const;
+    std::string EntryPath(const PresetData& preset) const;
+
+    std::shared_ptr<Copies> m_copies = std::make_shared<Copies>();
 };
 
 } // namespace Tarvel::JuceTarvelLib
