@@ -14,6 +14,9 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 using namespace Tarvel::Baltaro::BT2;
@@ -46,12 +49,17 @@ public:
     }
 
     // Runs before each call handed to the message thread: what that thread did meanwhile.
+    // With queueGuiCall set, the call is handed to it instead of run at once.
     void CallInGuiThread(std::function<void()> fn) override
     {
         if (beforeGuiCall)
             beforeGuiCall();
-        StateTest::RecordingHost::CallInGuiThread(std::move(fn));
+        if (queueGuiCall)
+            queueGuiCall(std::move(fn));
+        else
+            StateTest::RecordingHost::CallInGuiThread(std::move(fn));
     }
+    std::function<void(std::function<void()>)> queueGuiCall;
 
     std::atomic<int> reopened{0};
     std::shared_ptr<AppTest::FakeDialog::Log> dialogs; // none: no dialog can be shown
@@ -374,6 +382,56 @@ TEST_F(VirtualBt2, ANewRateListKeepsTheViewsBoundBeforeItArrives)
     EXPECT_FLOAT_EQ(values.back(), rate.ToNormalized(96000.0f));
     EXPECT_GT(values.back(), 0.0f) << "96 kHz is not the list's first rate";
     registry.DetachView(rate.id, view);
+}
+
+TEST_F(VirtualBt2, RateReadsAfterANewListLeaveTheRecordsListToTheMessageThread)
+{
+    // The poll thread hands a new rate list over and reads the next rate while the message
+    // thread writes the list into the record (a thread sanitizer build sees a shared read).
+    MakeRead();
+    Tarvel::Baltaro::USBParameter& rate = registry.GetSampleRateParam(0, 40);
+    rate.items.clear();
+    std::mutex lock;
+    std::condition_variable posted;
+    std::deque<std::function<void()>> calls;
+    bool pollDone = false;
+    bt2Host.queueGuiCall = [&](std::function<void()> fn) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            calls.push_back(std::move(fn));
+        }
+        posted.notify_all();
+    };
+    std::thread poll([&] {
+        controller->OnSampleRateChanged(0, 40, 96000);
+        controller->OnSampleRateChanged(0, 40, 48000);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            pollDone = true;
+        }
+        posted.notify_all();
+    });
+    size_t run = 0;
+    for (;;)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        posted.wait(guard, [&] { return pollDone || !calls.empty(); });
+        if (calls.empty())
+            break;
+        std::function<void()> call = std::move(calls.front());
+        calls.pop_front();
+        guard.unlock();
+        call();
+        ++run;
+    }
+    poll.join();
+    bt2Host.queueGuiCall = nullptr;
+    EXPECT_EQ(run, 1u) << "the list was handed over once";
+    ASSERT_FALSE(rate.items.empty());
+    const std::vector<float> values = Values("Sample Rate");
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_FLOAT_EQ(values[values.size() - 2], rate.ToNormalized(96000.0f));
+    EXPECT_FLOAT_EQ(values.back(), rate.ToNormalized(48000.0f));
 }
 
 TEST_F(VirtualBt2, RatesBeforeTheFullReadSendNoMixerBits)

@@ -844,11 +844,17 @@ void Baltaro2StateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, u
                                          static_cast<uint8_t>(record.address.entityId), rates))
         return;
 
-    if (record.items.size() == rates.size())
+    // Until a list is handed over nothing writes the record's; after it, the message thread
+    // writes the record's when it takes the list, and the list handed over is read instead.
+    const auto handed = m_handedRateItems.find({iface, unit});
+    const size_t known = handed != m_handedRateItems.end() ? handed->second.size() : record.items.size();
+    if (known == rates.size())
     {
         if (rate == 0)
             return;
-        const float value = record.ToNormalized(static_cast<float>(rate));
+        const float value = handed != m_handedRateItems.end()
+                                ? USBParameter::SampleRatePosition(handed->second, static_cast<float>(rate))
+                                : record.ToNormalized(static_cast<float>(rate));
         if (value != record.value.GetNumber())
             ReportValue(record.id, value);
     }
@@ -861,6 +867,7 @@ void Baltaro2StateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, u
             return;
         // The item lists belong to the message thread, where the views read them. Only the
         // items change: the record's views are the ones bound when the change arrives.
+        m_handedRateItems[{iface, unit}] = items;
         ParameterSet* registry = &Registry();
         Host().CallInGuiThread([registry, iface, unit, items] { registry->SetSampleRateItems(iface, unit, items); });
         if (rate == 0)

@@ -10,11 +10,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -256,6 +258,10 @@ private:
     std::atomic<bool> m_pushButtonTest{false};
     uint32_t m_lastButtonBits = 0; // poll thread
     uint8_t m_lastOpenRequest = 0; // poll thread
+    // The rate lists handed to the message thread, by interface and clock: once one is handed
+    // over, the record's list is that thread's to write, and the rate reports read this one.
+    // Touched only in the interface's listener calls, which it makes one at a time.
+    std::map<std::pair<uint8_t, uint8_t>, std::vector<std::string>> m_handedRateItems;
     // "Nb ADAT Channels" as last reported: the active inputs follow it before the posted
     // report reaches the registry.
     std::atomic<float> m_lastAdatChannels{0.0f};
