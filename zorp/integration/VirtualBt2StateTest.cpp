@@ -14,6 +14,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -412,11 +413,12 @@ TEST_F(VirtualBt2, RateReadsAfterANewListLeaveTheRecordsListToTheMessageThread)
         posted.notify_all();
     });
     size_t run = 0;
+    bool stalled = false;
     for (;;)
     {
         std::unique_lock<std::mutex> guard(lock);
-        posted.wait(guard, [&] { return pollDone || !calls.empty(); });
-        if (calls.empty())
+        stalled = !posted.wait_for(guard, std::chrono::seconds(30), [&] { return pollDone || !calls.empty(); });
+        if (stalled || calls.empty())
             break;
         std::function<void()> call = std::move(calls.front());
         calls.pop_front();
@@ -426,6 +428,7 @@ TEST_F(VirtualBt2, RateReadsAfterANewListLeaveTheRecordsListToTheMessageThread)
     }
     poll.join();
     bt2Host.queueGuiCall = nullptr;
+    ASSERT_FALSE(stalled) << "the poll side neither handed a call over nor ended";
     EXPECT_EQ(run, 1u) << "the list was handed over once";
     ASSERT_FALSE(rate.items.empty());
     const std::vector<float> values = Values("Sample Rate");

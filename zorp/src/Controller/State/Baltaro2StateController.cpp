@@ -847,14 +847,14 @@ void Baltaro2StateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, u
     // Until a list is handed over nothing writes the record's; after it, the message thread
     // writes the record's when it takes the list, and the list handed over is read instead.
     const auto handed = m_handedRateItems.find({iface, unit});
-    const size_t known = handed != m_handedRateItems.end() ? handed->second.size() : record.items.size();
-    if (known == rates.size())
+    const bool wasHanded = handed != m_handedRateItems.end();
+    const std::vector<std::string>& known = wasHanded ? handed->second : record.items;
+    if (known.size() == rates.size())
     {
         if (rate == 0)
             return;
-        const float value = handed != m_handedRateItems.end()
-                                ? USBParameter::SampleRatePosition(handed->second, static_cast<float>(rate))
-                                : record.ToNormalized(static_cast<float>(rate));
+        const float value = wasHanded ? USBParameter::SampleRatePosition(known, static_cast<float>(rate))
+                                      : record.ToNormalized(static_cast<float>(rate));
         if (value != record.value.GetNumber())
             ReportValue(record.id, value);
     }

@@ -1,7 +1,6 @@
 #include "rest/presetbrowser/playlists/PlaylistComponent.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include <boost/signals2/signal.hpp>
 
@@ -16,6 +15,34 @@ namespace Tarvel::JuceTarvelLib
 {
 
 using DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+// The next taken row of that kind from next on, and where it stood; null when none is left.
+template <typename Row>
+std::unique_ptr<Button> TakeRow(std::vector<std::unique_ptr<Button>>& taken, size_t& next, size_t& at)
+{
+    for (; next < taken.size(); ++next)
+        if (dynamic_cast<Row*>(taken[next].get()) != nullptr)
+        {
+            at = next;
+            return std::move(taken[next++]);
+        }
+    return nullptr;
+}
+
+// What a song header holds of its song: the key and the name (its presets are the rows below).
+PlaylistSongInfo HeaderSong(const PlaylistSongInfo& song)
+{
+    PlaylistSongInfo header;
+    header.key = song.key;
+    header.second = song.second;
+    header.name = song.name;
+    return header;
+}
+
+} // namespace
 
 struct PlaylistComponent::OwnSignals
 {
@@ -139,16 +166,6 @@ void PlaylistComponent::Rebuild()
     };
     size_t nextSong = 0;
     size_t nextPreset = 0;
-    const auto reuse = [&taken](size_t& next, auto* kind, size_t& from) {
-        using Row = std::remove_pointer_t<decltype(kind)>;
-        for (; next < taken.size(); ++next)
-            if (dynamic_cast<Row*>(taken[next].get()) != nullptr)
-            {
-                from = next;
-                return std::move(taken[next++]);
-            }
-        return std::unique_ptr<Button>();
-    };
     size_t from = 0;
     items.reserve(controller->items.size());
     for (const PlaylistItem& item : controller->items)
@@ -156,25 +173,17 @@ void PlaylistComponent::Rebuild()
         if (item.songHeader)
         {
             Button* added = nullptr;
-            // A header holds its song's key and name; its presets are the rows below it.
-            if (std::unique_ptr<Button> row = reuse(nextSong, static_cast<SongDetailComponent*>(nullptr), from))
+            if (std::unique_ptr<Button> row = TakeRow<SongDetailComponent>(taken, nextSong, from))
             {
                 rename(*row, from);
-                PlaylistSongInfo& song = static_cast<SongDetailComponent&>(*row).song;
-                song.key = item.song.key;
-                song.second = item.song.second;
-                song.name = item.song.name;
+                static_cast<SongDetailComponent&>(*row).song = HeaderSong(item.song);
                 row->SetText(item.song.name);
                 added = row.get();
                 ReturnItem(std::move(row), look);
             }
             else
             {
-                PlaylistSongInfo song;
-                song.key = item.song.key;
-                song.second = item.song.second;
-                song.name = item.song.name;
-                auto made = std::make_unique<SongDetailComponent>(NextItemName(), std::move(song));
+                auto made = std::make_unique<SongDetailComponent>(NextItemName(), HeaderSong(item.song));
                 made->SetText(item.song.name);
                 added = made.get();
                 AddItem(std::move(made), look);
@@ -184,7 +193,7 @@ void PlaylistComponent::Rebuild()
             added->SetBackgroundColourInactive(UnsetColour);
             added->SetBackgroundColourActive(UnsetColour);
         }
-        else if (std::unique_ptr<Button> row = reuse(nextPreset, static_cast<PresetsDetailComponent*>(nullptr), from))
+        else if (std::unique_ptr<Button> row = TakeRow<PresetsDetailComponent>(taken, nextPreset, from))
         {
             rename(*row, from);
             auto& preset = static_cast<PresetsDetailComponent&>(*row);

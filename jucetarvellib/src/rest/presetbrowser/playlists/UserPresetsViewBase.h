@@ -153,7 +153,6 @@ public:
     ItemLook ReadItemLook();
     void AddItem(std::unique_ptr<Button> item) { AddItem(std::move(item), ReadItemLook()); }
     void AddItem(std::unique_ptr<Button> item, const ItemLook& look);
-    void StyleItem(Button& item) { StyleItem(item, ReadItemLook()); }
     void StyleItem(Button& item, const ItemLook& look);
     void ShowDraggingLineAt(int y);
     void HideDraggingLine();
