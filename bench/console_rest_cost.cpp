@@ -4,7 +4,8 @@
 // wake-ups per second (the context switches of all its threads), its thread count and its
 // busiest threads, with the log as users have it (no line per frame). Beside them, the device
 // traffic alone: the driver calls the console makes on a silent QL4, at its periods, which is
-// the least the silent console can cost on this driver. Goals: at most 0.03 of a core with the
+// the least the silent console can cost on this driver, and a thread that only wakes every
+// 10 ms, what a wake-up itself costs on the machine. Goals: at most 0.03 of a core with the
 // meters moving, 0.008 silent, 0.003 and 50 wake-ups/s with no unit; at most 16 threads, also
 // when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
@@ -335,18 +336,39 @@ std::vector<double> StartsToState(const std::string& scenario, const fs::path& r
     std::_Exit(0);
 }
 
+// What a wake-up costs on this machine: one thread that sleeps 10 ms at a time and does
+// nothing else. On a virtual machine a timer's wake-up and a wake-up of another process are
+// exits to the host, so each costs many times what it does on a desktop; this is the scale
+// against which the figures above stand. Runs until it is stopped.
+[[noreturn]] void WakeUpsAlone()
+{
+    auto due = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        due += 10ms;
+        std::this_thread::sleep_until(due);
+    }
+}
+
+// The CPU share and wake-ups of a helper mode of this program, started as its own process.
+std::pair<double, double> MeasureHelper(const char* mode, const fs::path& root, const char* self, int seconds)
+{
+    const pid_t helper =
+        Spawn({fs::read_symlink(self).string(), mode}, (root / (std::string(mode + 2) + ".log")).string());
+    std::this_thread::sleep_for(2s);
+    const Counters before = CountersOf(helper);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const Counters after = CountersOf(helper);
+    Stop(helper);
+    return UsageBetween(before, after, seconds);
+}
+
 // The CPU share of the device traffic alone, as the console makes it with the meters silent.
 double MeasurePollsAlone(const std::string& scenario, const fs::path& root, const char* self, int seconds)
 {
     if (!SetScenario("the device polls alone", scenario, true))
         return 0.0;
-    const pid_t polls = Spawn({fs::read_symlink(self).string(), "--polls-alone"}, (root / "polls.log").string());
-    std::this_thread::sleep_for(2s);
-    const Counters before = CountersOf(polls);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const Counters after = CountersOf(polls);
-    Stop(polls);
-    const auto [share, wakeUps] = UsageBetween(before, after, seconds);
+    const auto [share, wakeUps] = MeasureHelper("--polls-alone", root, self, seconds);
     std::printf("the device polls alone (the same driver calls at the same periods): %.4f of a core, %.0f wake-ups/s\n",
                 share, wakeUps);
     return share;
@@ -358,6 +380,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--polls-alone") == 0)
         PollsAlone();
+    if (argc > 1 && std::strcmp(argv[1], "--wake-ups-alone") == 0)
+        WakeUpsAlone();
     RunUnderXvfbWithoutDisplay(argc, argv);
     const char* secondsText = std::getenv("QC_BENCH_SECONDS");
     const int seconds = secondsText != nullptr && std::atoi(secondsText) > 0 ? std::atoi(secondsText) : 30;
@@ -403,6 +427,10 @@ int main(int argc, char** argv)
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
     const double pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
+    const auto [idleShare, idleWakeUps] =
+        MeasureHelper("--wake-ups-alone", root, "/proc/self/exe", std::min(seconds, 10));
+    std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n", idleShare,
+                idleWakeUps, idleWakeUps > 0.0 ? idleShare / idleWakeUps * 1.0e6 : 0.0);
     // The threads must not follow the cores the process may use.
     const int cores = std::min<int>(15, static_cast<int>(std::thread::hardware_concurrency()));
     std::vector<std::pair<int, size_t>> threadsOnCores;
