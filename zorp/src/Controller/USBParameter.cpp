@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "CLog.h"
@@ -201,9 +202,10 @@ void USBParameter::NotifyViews() const
     const ViewUpdateFunction update = g_viewUpdate.load(std::memory_order_acquire);
     if (update == nullptr)
         return;
-    // A copy: a view may attach or detach views while it updates. Most records have a view
-    // or two, and meters update dozens of times a second: those are copied on the stack.
-    constexpr size_t kFew = 8;
+    // A copy: a view may attach or detach views while it updates. Most records have a few
+    // views and a meter's up to about fifteen, updated dozens of times a second: those are
+    // copied on the stack.
+    constexpr size_t kFew = 16;
     IViewControlled* few[kFew];
     std::vector<IViewControlled*> many;
     IViewControlled* const* snapshot = few;
@@ -220,6 +222,29 @@ void USBParameter::NotifyViews() const
         if (snapshot[i] != nullptr)
             update(snapshot[i], id);
     }
+}
+
+bool ViewSet::insert(IViewControlled* view)
+{
+    const auto at = std::lower_bound(m_views.begin(), m_views.end(), view, std::less<>());
+    if (at != m_views.end() && *at == view)
+        return false;
+    m_views.insert(at, view);
+    return true;
+}
+
+size_t ViewSet::erase(IViewControlled* view)
+{
+    const auto at = std::lower_bound(m_views.begin(), m_views.end(), view, std::less<>());
+    if (at == m_views.end() || *at != view)
+        return 0;
+    m_views.erase(at);
+    return 1;
+}
+
+size_t ViewSet::count(IViewControlled* view) const
+{
+    return std::binary_search(m_views.begin(), m_views.end(), view, std::less<>()) ? 1 : 0;
 }
 
 } // namespace Tarvel::Baltaro

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -89,6 +88,29 @@ float IndexToValue(int64_t index, int64_t count);
 using ViewUpdateFunction = void (*)(IViewControlled* view, uint32_t parameterId);
 void SetViewUpdateFunction(ViewUpdateFunction function);
 
+// The views bound to one parameter, each once, in the order of their addresses. A sorted
+// vector rather than a tree: a meter's record notifies a dozen views many times a second,
+// and walking a tree's scattered nodes cost more than the views' own updates.
+class ViewSet
+{
+public:
+    using const_iterator = std::vector<IViewControlled*>::const_iterator;
+
+    // Whether the view was not there yet.
+    bool insert(IViewControlled* view);
+    // How many were taken out (0 or 1).
+    size_t erase(IViewControlled* view);
+    size_t count(IViewControlled* view) const;
+    bool empty() const { return m_views.empty(); }
+    size_t size() const { return m_views.size(); }
+    const_iterator begin() const { return m_views.begin(); }
+    const_iterator end() const { return m_views.end(); }
+    IViewControlled* const* data() const { return m_views.data(); }
+
+private:
+    std::vector<IViewControlled*> m_views;
+};
+
 // One parameter of the registry.
 struct USBParameter
 {
@@ -112,7 +134,7 @@ struct USBParameter
     std::vector<int32_t> clockIds;
     int32_t dataSize = 0;
     ParamValueType valueType = ParamValueType::None;
-    std::set<IViewControlled*> views;
+    ViewSet views;
 
     USBParameter();
 

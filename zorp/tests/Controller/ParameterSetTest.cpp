@@ -31,7 +31,7 @@ void RecordUpdate(IViewControlled* view, uint32_t id)
 
 IViewControlled* FakeView(int n)
 {
-    static int storage[8];
+    static int storage[32];
     return reinterpret_cast<IViewControlled*>(&storage[n]);
 }
 
@@ -241,6 +241,27 @@ TEST_F(ParameterSetTest, ValuesAndViews)
     EXPECT_EQ(log.Messages("error"), "SetParamValue failed: no parameter with id 150\n"
                                      "AttachView failed: no parameter with id 150\n"
                                      "DetachView failed: no parameter with id 150\n");
+}
+
+// A meter's record has more views than most: each is notified once, in the order of their
+// addresses as before, whatever the order they came in, and one detached is no longer.
+TEST_F(ParameterSetTest, ManyViewsAreEachNotifiedOnceInAddressOrder)
+{
+    LoadBoth();
+    for (const int n : {7, 19, 0, 25, 3, 12, 30, 1, 16, 9, 22, 5, 28, 14, 2, 20, 11, 27, 6, 18})
+        m_set.AttachView(100, FakeView(n));
+    m_set.AttachView(100, FakeView(12));
+    m_set.DetachView(100, FakeView(4)); // never attached
+    m_set.DetachView(100, FakeView(25));
+    g_notified.calls.clear();
+    m_set.SetParamValue(100, 0.25f, true);
+    ASSERT_EQ(g_notified.calls.size(), 19u);
+    for (size_t i = 1; i < g_notified.calls.size(); ++i)
+        EXPECT_LT(g_notified.calls[i - 1].first, g_notified.calls[i].first) << i;
+    for (const auto& [view, id] : g_notified.calls)
+        EXPECT_NE(view, FakeView(25));
+    EXPECT_EQ(m_set.GetParamById(100).views.count(FakeView(19)), 1u);
+    EXPECT_EQ(m_set.GetParamById(100).views.count(FakeView(25)), 0u);
 }
 
 TEST_F(ParameterSetTest, ASecondDeviceMapReplacesTheFirst)
