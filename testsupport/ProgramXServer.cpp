@@ -293,10 +293,11 @@ Window XServer::FocusedWindow()
     return focus;
 }
 
-Window XServer::ClickForMenu(Window window, int x, int y, const std::vector<Window>& known)
+Window XServer::ClickForMenu(Window window, int x, int y, const std::vector<Window>& known, MenuOpensOn opensOn)
 {
     Window menu = 0;
-    for (int attempt = 0; attempt < 3 && menu == 0; ++attempt)
+    const int attempts = opensOn == MenuOpensOn::Press ? 3 : 1;
+    for (int attempt = 0; attempt < attempts && menu == 0; ++attempt)
     {
         Click(window, x, y);
         WaitUntil([&] { return (menu = NewMenu(known)) != 0; }, 10s);

@@ -74,11 +74,20 @@ public:
     void DoubleClick(Window window, int x, int y);
     // A click of the third button (a context menu's).
     void RightClick(Window window, int x, int y);
+    // When a control opens its popup menu: on the press (JUCE's combo boxes) or on the
+    // release (a button's click).
+    enum class MenuOpensOn
+    {
+        Press,
+        Release
+    };
     // Clicks where a popup menu opens and returns the new menu (0 when none came). JUCE takes
-    // a release it sees more than 250 ms after its menu opened for the end of a drag and
-    // closes the menu; a loaded console can see a plain click so late, so the click is tried
-    // again, up to three times.
-    Window ClickForMenu(Window window, int x, int y, const std::vector<Window>& known);
+    // a release it sees more than 250 ms after a menu opened on the press for the end of a
+    // drag and closes the menu; a loaded program can see a plain click so late, so such a
+    // click is tried again, up to three times. A menu that opens on the release has nothing
+    // to close it: one click, and a click it misses is a fault.
+    Window ClickForMenu(Window window, int x, int y, const std::vector<Window>& known,
+                        MenuOpensOn opensOn = MenuOpensOn::Press);
     // The window that has the keyboard focus (0 when none, 1 when the pointer's window has it).
     Window FocusedWindow();
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,

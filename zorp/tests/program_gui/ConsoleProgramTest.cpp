@@ -111,6 +111,8 @@ constexpr long kAccentColour = 0x3FA7D6; // a tab that is on
 constexpr long kTextColour = 0xE6E8EB;
 // The toolbar's MENU button, the tabs and SETTINGS of the QL4 (window pixels at the first size).
 constexpr int kMenuX = 952, kMenuY = 24;
+// MENU is a button: its menu opens on the click's release.
+constexpr auto kMenuOpensOnRelease = XServer::MenuOpensOn::Release;
 constexpr int kTabY = 68, kIoTabX = 62, kMainTabX = 180, kCueTabX = 308, kSettingsX = 939;
 // The IO page's LED label and list.
 constexpr int kLedLabelX = 276, kLedLabelY = 128, kLedListX = 498, kLedListY = 140;
@@ -582,12 +584,12 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
     x.Key(window, "Escape");
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
 
     // Resize Window, Manual, Shortcuts, About.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -597,7 +599,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
 
     // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
     for (int i = 0; i < 3; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -606,7 +608,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     x.Click(window, kShortcutsCloseX, kShortcutsCloseY);
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
 
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << NoMenu(window);
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -1070,7 +1072,7 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
 
     // Resize Window, Preset → Export.
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu\n" << ConsoleOutput();
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
     x.Key(window, "Down");
     x.Key(window, "Down");
     x.Key(window, "Right");
@@ -1085,12 +1087,12 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
     ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
     ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixSoloWord, 1), QCSIM_OK) << qcsim_last_error();
     ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixBusLevelWord, static_cast<uint16_t>(-30 * 256)), QCSIM_OK);
-    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
-    std::this_thread::sleep_for(1500ms); // the loading screen of the export has gone
+    // The preset jobs run in turn: the import's starts once the export's has ended, so the
+    // import is asked for at once.
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
 
     const uint32_t mark = qcsim_log_count();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before), 0u) << "no menu\n" << ConsoleOutput();
+    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
     x.Key(window, "Down");
     x.Key(window, "Down");
     x.Key(window, "Right");

@@ -16,6 +16,26 @@ namespace Tarvel::JuceTarvelLib
 namespace
 {
 
+// The display lock that JUCE holds around each of its own X calls, on the render thread as on
+// the message thread. A query made without it can take in, while it waits for its reply, the
+// error of a request that another thread sent and that thread's lock: that thread, holding
+// the lock while it waits for its own reply, then waits for this one and this one for it.
+class DisplayLock
+{
+public:
+    explicit DisplayLock(Display* display)
+        : m_display(display)
+    {
+        XLockDisplay(m_display);
+    }
+    ~DisplayLock() { XUnlockDisplay(m_display); }
+    DisplayLock(const DisplayLock&) = delete;
+    DisplayLock& operator=(const DisplayLock&) = delete;
+
+private:
+    Display* m_display;
+};
+
 bool HasExtension(const char* list, const char* name)
 {
     const size_t length = std::strlen(name);
@@ -33,6 +53,7 @@ int QueryBackBufferAge()
     const GLXDrawable drawable = glXGetCurrentDrawable();
     if (display == nullptr || drawable == 0)
         return 0;
+    const DisplayLock lock(display);
     // Asked once per display: querying an attribute the server does not know is an X error.
     thread_local Display* checked = nullptr;
     thread_local bool supported = false;
@@ -72,6 +93,7 @@ bool QueryDrawableSize(int& width, int& height)
     const GLXDrawable drawable = glXGetCurrentDrawable();
     if (display == nullptr || drawable == 0)
         return false;
+    const DisplayLock lock(display);
     unsigned int w = 0;
     unsigned int h = 0;
     glXQueryDrawable(display, drawable, GLX_WIDTH, &w);
