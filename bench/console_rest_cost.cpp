@@ -427,8 +427,8 @@ int main(int argc, char** argv)
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
     const double pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
-    const auto [idleShare, idleWakeUps] =
-        MeasureHelper("--wake-ups-alone", root, "/proc/self/exe", std::min(seconds, 10));
+    // As long as the others: its CPU time is read in clock ticks, and it takes few.
+    const auto [idleShare, idleWakeUps] = MeasureHelper("--wake-ups-alone", root, "/proc/self/exe", seconds);
     std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n", idleShare,
                 idleWakeUps, idleWakeUps > 0.0 ? idleShare / idleWakeUps * 1.0e6 : 0.0);
     // The threads must not follow the cores the process may use.
