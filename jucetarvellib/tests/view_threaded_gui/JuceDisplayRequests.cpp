@@ -17,12 +17,13 @@ void FailingRequestThenReply(uint64_t window)
         return;
     auto* x = juce::X11Symbols::getInstance();
     const auto id = static_cast<::Window>(window);
-    x->xLockDisplay(display);
-    long value = 0;
-    x->xChangeProperty(display, id, None, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&value),
-                       1);
-    x->xUnlockDisplay(display);
-    x->xLockDisplay(display);
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        long value = 0;
+        x->xChangeProperty(display, id, None, XA_CARDINAL, 32, PropModeReplace,
+                           reinterpret_cast<unsigned char*>(&value), 1);
+    }
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -31,7 +32,6 @@ void FailingRequestThenReply(uint64_t window)
     x->xGetWindowProperty(display, id, XA_WM_NAME, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
     if (data != nullptr)
         x->xFree(data);
-    x->xUnlockDisplay(display);
 }
 
 } // namespace ViewGL

@@ -105,7 +105,6 @@ public:
     size_t size() const { return m_views.size(); }
     const_iterator begin() const { return m_views.begin(); }
     const_iterator end() const { return m_views.end(); }
-    IViewControlled* const* data() const { return m_views.data(); }
 
 private:
     std::vector<IViewControlled*> m_views;
