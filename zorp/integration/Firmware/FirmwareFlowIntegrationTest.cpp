@@ -411,3 +411,20 @@ TEST_F(FirmwareOnVirtualQl4, UpdateWhenTheServiceGaveNothingSaysSo)
     std::lock_guard<std::mutex> lock(updates.fake->mutex);
     EXPECT_EQ(updates.fake->downloads, 0);
 }
+
+TEST_F(FirmwareOnVirtualQl4, BetweenChecksARequestAndTheStopWakeTheCheckThread)
+{
+    // The next check is twenty seconds away, and the check thread sleeps until then: asking
+    // the service and closing the console must not wait for it.
+    const auto asked = std::chrono::steady_clock::now();
+    controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+    const std::string said =
+        "The update service at https://updates.test cannot be reached, or it has no firmware for this unit.";
+    EXPECT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == said; }, 10s))
+        << controller->Text("Upgrade Status");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+
+    const auto closing = std::chrono::steady_clock::now();
+    controller.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 10s);
+}

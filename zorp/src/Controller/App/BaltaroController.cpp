@@ -139,6 +139,7 @@ void BaltaroController::Shutdown()
         stopThreads = true;
     }
     paramQueueCondition.notify_all();
+    WakeCheckThread();
     Join(senderThread);
     Join(checkThread);
     Join(firmwareThread);

@@ -270,6 +270,10 @@ public:
     void UpgradeFromChosenFile();
     void UpgradeToLatestFirmware(const ProductKey& key);
     void RunFirmwareCheckLoop();
+    // The pause at the end of a check pass, on the check thread; advances the pass counter by
+    // the passes it slept through.
+    void PauseCheckPasses(int& pass);
+    void WakeCheckThread();
     // One check of the open device's firmware against the catalogue; false when it was not
     // made because no firmware version has been read yet (it is tried again then).
     bool CheckFirmwareOnce();
@@ -394,6 +398,9 @@ protected:
     std::string nextPackageSha256;
     // UPDATE was pressed before the catalogue had the firmware: the check thread asks it.
     std::atomic<bool> firmwareCatalogueRequested{false};
+    // Wakes the check thread from its pause: the stop, or a catalogue request.
+    std::mutex checkWakeMutex;
+    std::condition_variable checkWake;
     // The reason of a failed update is in the firmware warning label (message thread).
     bool firmwareFailureShown = false;
     // The unit whose update has just succeeded, until it is back with its new firmware (message
@@ -468,7 +475,7 @@ protected:
     IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
     const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
     IBaltaroView* GetFirmwareView() const override { return view; }
-    void AskFirmwareCatalogue() override { firmwareCatalogueRequested = true; }
+    void AskFirmwareCatalogue() override;
     void SendFirmwareParam(uint32_t id, float value) override { SetParamValueAndSend(id, value, false); }
 };
 

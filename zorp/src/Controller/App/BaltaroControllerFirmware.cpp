@@ -578,8 +578,40 @@ void BaltaroController::RunFirmwareCheckLoop()
                 pass = 0;
         }
         ++pass;
-        std::this_thread::sleep_for(kCheckPassPause);
+        PauseCheckPasses(pass);
     }
+}
+
+// Until the pass after the last check's hundredth, a pass has nothing to do but answer a
+// catalogue request: those passes are slept through at once, as one pause, so that the thread
+// does not wake five times a second for nothing. The stop or a request ends the pause early,
+// and the counter then counts the pauses that went by.
+void BaltaroController::PauseCheckPasses(int& pass)
+{
+    const int idlePasses = pass > 100 ? 0 : 101 - pass;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_lock<std::mutex> lock(checkWakeMutex);
+        checkWake.wait_for(lock, kCheckPassPause * (idlePasses + 1),
+                           [this] { return stopThreads.load() || firmwareCatalogueRequested.load(); });
+    }
+    const auto paused = (std::chrono::steady_clock::now() - start) / kCheckPassPause;
+    pass += static_cast<int>(std::min<decltype(paused)>(paused, idlePasses));
+}
+
+void BaltaroController::WakeCheckThread()
+{
+    // Taken so that the thread cannot miss the wake between its look at the flags and its wait.
+    {
+        std::lock_guard<std::mutex> lock(checkWakeMutex);
+    }
+    checkWake.notify_all();
+}
+
+void BaltaroController::AskFirmwareCatalogue()
+{
+    firmwareCatalogueRequested = true;
+    WakeCheckThread();
 }
 
 bool BaltaroController::CheckFirmwareOnce()
