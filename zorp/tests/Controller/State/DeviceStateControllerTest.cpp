@@ -100,3 +100,25 @@ TEST_F(DeviceStateController, AsioChangesAreReportedOnlyWhenTheyDifferFromTheReg
     EXPECT_EQ(reports[1].id, safeMode.id);
     EXPECT_FLOAT_EQ(reports[1].value, 1.0f);
 }
+
+TEST_F(DeviceStateController, ASteadyAsioValueStillPutsRightARecordChangedSomeOtherWay)
+{
+    BareController controller(&registry, &host);
+    const auto& bufferSize = registry.GetParamByName("Buffer Size");
+    registry.SetParamValue(bufferSize.id, bufferSize.ToNormalized(256.0f), false);
+    controller.OnAsioInfoChanged(6, 0, 256);
+
+    // The record changes without a write (say a preset's value the driver did not take), and
+    // the driver goes on reporting 256, every 400 ms: within a few reads the record says so.
+    registry.SetParamValue(bufferSize.id, bufferSize.ToNormalized(1024.0f), false);
+    int reads = 0;
+    while (host.ReportsOf(bufferSize.id).empty() && reads < 50)
+    {
+        controller.OnAsioInfoChanged(6, 0, 256);
+        ++reads;
+    }
+    const auto reports = host.ReportsOf(bufferSize.id);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FLOAT_EQ(reports[0].value, bufferSize.ToNormalized(256.0f));
+    EXPECT_LE(reads, 5) << "a record out of step with the driver stays so for more than two seconds";
+}
