@@ -158,7 +158,7 @@ bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std:
         const bool written = device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
             return audio->SetAsioBufferSize(kAsioEntity, kAsioBufferSize, size);
         }) == DeviceStatus::Success;
-        m_asioHandedOver[kAsioBufferSize] = -1; // the next read says whether the write held
+        m_asioHandOver[kAsioBufferSize].Forget(); // the next read says whether the write held
         return written;
     }
     if (record.name == "ASIO Safe Mode")
@@ -167,7 +167,7 @@ bool IDeviceStateController::SetCommonParam(uint32_t id, float value, const std:
         const bool written = device->CallInterface([&](const BTDevice::InterfacePtr& audio) {
             return audio->SetAsioSafeMode(kAsioEntity, kAsioSafeMode, on ? 1u : 0u);
         }) == DeviceStatus::Success;
-        m_asioHandedOver[kAsioSafeMode] = -1;
+        m_asioHandOver[kAsioSafeMode].Forget();
         return written;
     }
     if (record.name == "SetCurrentAsioDevice")
@@ -180,13 +180,8 @@ void IDeviceStateController::OnAsioInfoChanged(uint8_t entity, uint8_t item, uin
     // Compared on the message thread: the record's item list changes there with the rate. A
     // value the same as the last one handed over waits for a write of it, or for every
     // kAsioRecheckReads-th read, which puts right a record changed some other way.
-    if (entity == kAsioEntity && item <= kAsioSafeMode)
-    {
-        if (m_asioHandedOver[item].exchange(value) == static_cast<int64_t>(value) &&
-            ++m_sameAsioReads[item] % kAsioRecheckReads != 0)
-            return;
-        m_sameAsioReads[item] = 0;
-    }
+    if (entity == kAsioEntity && item <= kAsioSafeMode && !m_asioHandOver[item].Passes(value))
+        return;
     ParameterSet* registry = m_registry;
     IStateControllerHost* host = m_controller;
     host->CallInGuiThread([registry, host, entity, item, value] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AudioInterface.h"
+#include "Controller/State/HandOverFilter.h"
 #include "Controller/State/PollingScheduler.h"
 
 namespace Tarvel::BaltaroLib
@@ -157,11 +158,10 @@ private:
     IStateControllerHost* const m_controller;
     std::atomic<bool> m_released{false};
     std::atomic<bool> m_reportsDropped{false};
-    // The buffer size and safe mode last handed to the message thread, -1 for none (a write
-    // of either clears it), and how many reads in a row gave it again (interface poll thread).
+    // The buffer sizes and safe modes read that go to the message thread (interface poll
+    // thread); a write of either forgets its last.
     static constexpr uint32_t kAsioRecheckReads = 5;
-    std::atomic<int64_t> m_asioHandedOver[2] = {-1, -1};
-    uint32_t m_sameAsioReads[2] = {0, 0};
+    HandOverFilter m_asioHandOver[2] = {HandOverFilter(kAsioRecheckReads), HandOverFilter(kAsioRecheckReads)};
 };
 
 } // namespace Tarvel::Baltaro

@@ -17,6 +17,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
+#include "Controller/State/HandOverFilter.h"
 #include "Controller/State/IDeviceStateController.h"
 #include "Controller/State/IStateControllerHost.h"
 #include "Controller/State/LevelPanEncoding.h"
@@ -123,7 +124,7 @@ public:
         }
         // Unchanged, so that the views redraw it with the new items.
         Report(m_bufferSize->id, m_bufferSize->value.GetNumber());
-        m_bufferSizeHandedOver = -1; // the sizes the rate offers changed
+        m_bufferSizeHandOver.Forget(); // the sizes the rate offers changed
     }
 
     // A buffer-size write the driver may have refused: the next size read is compared again.
@@ -131,7 +132,7 @@ public:
     {
         const bool written = IDeviceStateController::SetParam(id, value, text);
         if (id == m_bufferSize->id)
-            m_bufferSizeHandedOver = -1;
+            m_bufferSizeHandOver.Forget();
         return written;
     }
 
@@ -141,10 +142,8 @@ public:
     // every kBufferSizeRecheckPolls-th poll, which puts right a record changed some other way.
     void OnBufferSizeRead(uint32_t size)
     {
-        if (m_bufferSizeHandedOver.exchange(size) == static_cast<int64_t>(size) &&
-            ++m_sameBufferSizeReads % kBufferSizeRecheckPolls != 0)
+        if (!m_bufferSizeHandOver.Passes(size))
             return;
-        m_sameBufferSizeReads = 0;
         uint32_t rate = 0;
         {
             std::lock_guard<std::mutex> lock(m_rateLock);
@@ -691,11 +690,9 @@ private:
     // thread, and replaces the buffer-size items.
     std::mutex m_rateLock;
     Record* m_bufferSize = nullptr;
-    // The buffer size last handed to the message thread, -1 for none; and how many reads in a
-    // row gave it again (polling thread only).
+    // The buffer sizes read that go to the message thread (polling thread).
     static constexpr uint32_t kBufferSizeRecheckPolls = 20;
-    std::atomic<int64_t> m_bufferSizeHandedOver{-1};
-    uint32_t m_sameBufferSizeReads = 0;
+    Baltaro::HandOverFilter m_bufferSizeHandOver{kBufferSizeRecheckPolls};
     // The last meter block polled was all silence; polling thread only.
     bool m_lastMetersSilent = false;
 };
