@@ -1413,6 +1413,55 @@ TEST_F(ConsoleProgramTest, AConsoleAtRestDrawsOnlyWhatChanges)
     }
 }
 
+// Every strip's meter shows its level with OpenGL and painted in software alike: IN 1's meter
+// in the main mix lights from its foot up to about the level the unit reports, and goes dark
+// again when the level falls.
+TEST_F(ConsoleProgramTest, AStripMeterShowsItsLevelUnderBothRenderers)
+{
+    // IN 1's meter in the main mix: a column through its bar, from its top to its foot, on the
+    // strip's colour.
+    constexpr int kMeterX = 322, kMeterTop = 170, kMeterBottom = 297;
+    for (const bool software : {false, true})
+    {
+        SCOPED_TRACE(software ? "software" : "OpenGL");
+        const size_t index = consoles.size();
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        for (uint32_t meter = 0; meter < 16; ++meter)
+            ASSERT_EQ(qcsim_set_meter("QL4X240117", meter, 0), QCSIM_OK) << qcsim_last_error();
+        if (software)
+            unsetenv("QC_RENDERER");
+        StartConsole();
+        setenv("QC_RENDERER", "opengl", 1);
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(index);
+        const std::string renderer = software ? "Renderer: software (OpenGL" : "Renderer: OpenGL";
+        ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(index).find(renderer) != std::string::npos; }, 30s))
+            << ConsoleOutput(index);
+
+        // The lit rows of the column, counted from the foot up to the first dark one.
+        const auto litRows = [&] {
+            const std::vector<long> column = x.Pixels(window, kMeterX, kMeterTop, 1, kMeterBottom - kMeterTop + 1);
+            int rows = 0;
+            for (auto pixel = column.rbegin(); pixel != column.rend() && !SameColour(*pixel, kStripColour); ++pixel)
+                ++rows;
+            return rows;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return litRows() == 0; }, 10s)) << litRows() << " rows lit at silence";
+
+        // About -6 dB: well up the bar, not to its top.
+        ASSERT_EQ(qcsim_set_meter("QL4X240117", 0, 0x40000000), QCSIM_OK) << qcsim_last_error();
+        constexpr int kRows = kMeterBottom - kMeterTop + 1;
+        EXPECT_TRUE(WaitUntil([&] { return litRows() > kRows / 3 && litRows() < kRows; }, 10s))
+            << litRows() << " of " << kRows << " rows lit at -6 dB";
+
+        ASSERT_EQ(qcsim_set_meter("QL4X240117", 0, 0), QCSIM_OK) << qcsim_last_error();
+        EXPECT_TRUE(WaitUntil([&] { return litRows() == 0; }, 10s)) << litRows() << " rows lit after the level fell";
+        consoles.clear();
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kTitle).empty(); }, 30s));
+    }
+}
+
 } // namespace
 
 namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <juce_opengl/juce_opengl.h>
@@ -13,6 +14,7 @@
 #include "core/graphics/TColour.h"
 #include "core/graphics/gl/GLHelpers.h"
 #include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/widgets/meters/MeterCommon.h"
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 
@@ -152,6 +154,33 @@ void DrawGlowStrip(const std::vector<juce::Colour>& glow, float bottom, float to
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// A piece painted in software, as DrawPiece draws it: y up from the bottom of a meter of the
+// given height.
+void PaintPiece(juce::Graphics& g, float height, float x, float width, float bottom, float top, juce::Colour colour)
+{
+    const juce::Colour light = Lightened(colour);
+    const float middle = x + width / 2.0f;
+    const juce::Rectangle<float> rows(x, height - top, width, top - bottom);
+    g.setGradientFill(juce::ColourGradient(colour, x, 0.0f, light, middle, 0.0f, false));
+    g.fillRect(rows.withRight(middle));
+    g.setGradientFill(juce::ColourGradient(light, middle, 0.0f, colour, x + width, 0.0f, false));
+    g.fillRect(rows.withLeft(middle));
+}
+
+// A glow row painted in software over the rows bottom..top, one column a pixel.
+void PaintGlowStrip(juce::Graphics& g, float height, const std::vector<juce::Colour>& glow, float bottom, float top)
+{
+    if (top <= bottom)
+        return;
+    for (size_t i = 0; i < glow.size(); ++i)
+    {
+        if (glow[i].isTransparent())
+            continue;
+        g.setColour(glow[i]);
+        g.fillRect(juce::Rectangle<float>(static_cast<float>(i), height - top, 1.0f, top - bottom));
+    }
+}
+
 void Ortho(int width, int height)
 {
     glMatrixMode(GL_PROJECTION);
@@ -246,7 +275,99 @@ void BaltaroVuMeter::SelectLoadThreshold(int32_t index)
     if (index < 0 || index >= static_cast<int32_t>(std::size(kLoadThresholdsDb)))
         return;
     m_loadThreshold = PositionOfDb(kLoadThresholdsDb[index]);
-    TriggerGLRepaint();
+    RepaintMeter();
+}
+
+bool BaltaroVuMeter::DrawnWithOpenGL() const
+{
+    const OpenGLRenderContext* context = GetRenderContext();
+    return context != nullptr && context->openGLContext != nullptr && context->openGLContext->isAttached();
+}
+
+void BaltaroVuMeter::RepaintMeter()
+{
+    if (DrawnWithOpenGL())
+        TriggerGLRepaint();
+    else
+    {
+        m_paintedKnown = false;
+        repaint();
+    }
+}
+
+void BaltaroVuMeter::resized()
+{
+    SoftVuMeter::resized();
+    m_paintedKnown = false;
+}
+
+juce::Range<float> BaltaroVuMeter::RowsOf(float levelPosition, float peakPosition, bool peakMarker) const
+{
+    const float height = static_cast<float>(getHeight());
+    // The zones' gaps and the anti-aliased rows at either end.
+    const float edge = 4.0f * GetRenderScale() + 2.0f;
+    const float top = height - (peakMarker ? peakPosition : levelPosition) * height;
+    const float bottom = peakMarker ? top + height * peakCursorRatio : top;
+    return {top - edge, bottom + edge};
+}
+
+void BaltaroVuMeter::RepaintLevels()
+{
+    if (DrawnWithOpenGL())
+    {
+        TriggerGLRepaint();
+        return;
+    }
+    const float l = std::clamp(FinitePosition(level), 0.0f, 1.0f);
+    const float p = std::clamp(FinitePosition(peak), 0.0f, 1.0f);
+    const bool known = std::exchange(m_paintedKnown, true);
+    const float oldLevel = std::exchange(m_paintedLevel, l);
+    const float oldPeak = std::exchange(m_paintedPeak, p);
+    if (!known)
+    {
+        repaint();
+        return;
+    }
+    // The bar changes only between its old and new ends; the marker at its old and new places.
+    const juce::Range<float> bar = RowsOf(oldLevel, oldPeak, false).getUnionWith(RowsOf(l, p, false));
+    const auto repaintRows = [this](juce::Range<float> rows) {
+        const int top = std::max(0, static_cast<int>(std::floor(rows.getStart())));
+        const int bottom = std::min(getHeight(), static_cast<int>(std::ceil(rows.getEnd())));
+        if (bottom > top)
+            repaint(0, top, getWidth(), bottom - top);
+    };
+    if (oldLevel != l)
+        repaintRows(bar);
+    if (oldPeak != p || (oldLevel != l && (oldPeak > oldLevel) != (p > l)))
+    {
+        repaintRows(RowsOf(oldLevel, oldPeak, true));
+        repaintRows(RowsOf(l, p, true));
+    }
+}
+
+void BaltaroVuMeter::PaintDrawables(juce::Graphics& g)
+{
+    if (DrawnWithOpenGL())
+        return;
+    const int w = getWidth();
+    const int h = getHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    const float levelPosition = std::clamp(FinitePosition(level), 0.0f, 1.0f);
+    const float peakPosition = std::clamp(FinitePosition(peak), 0.0f, 1.0f);
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    const float margin = fw * glowSize;
+    const juce::Rectangle<float> bar(margin, 0.0f, fw - 2.0f * margin, fh);
+    const float sigma = 4.0f * GetRenderScale();
+    ForEachPiece(levelPosition, peakPosition, bar,
+                 [&](float x, float width, float bottom, float top, juce::Colour colour) {
+                     PaintGlowStrip(g, fh, GlowRow(w, x, width, colour, sigma, 1.4f), bottom, top);
+                 });
+    ForEachPiece(levelPosition, peakPosition, bar,
+                 [&](float x, float width, float bottom, float top, juce::Colour colour) {
+                     PaintPiece(g, fh, x, width, bottom, top, colour);
+                 });
 }
 
 void BaltaroVuMeter::SelectPeakHold(int32_t index, bool infinite)
@@ -260,7 +381,7 @@ void BaltaroVuMeter::SelectPeakHold(int32_t index, bool infinite)
     }
     UpdateLevels();
     peakHoldTicks = std::max(index, 0) * kTicksPerSecond;
-    TriggerGLRepaint();
+    RepaintMeter();
 }
 
 void BaltaroVuMeter::DrawBars(float levelPosition, float peakPosition, juce::Rectangle<float> r)

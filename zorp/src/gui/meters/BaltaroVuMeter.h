@@ -4,12 +4,14 @@
 // optional low-load zone, the signal zone and the load zone above a threshold the device can
 // choose), with a peak marker whose hold time the device can choose, and a soft glow around
 // the bar: the bar blurred along x, worked out per column and drawn as strips, so that a frame
-// needs no offscreen picture of the bar. The framework's software meter gives the
-// value mapping and the ballistics; this class paints nothing in software.
+// needs no offscreen picture of the bar. Where the window paints in software (no OpenGL
+// context, or one the processor draws) the same pieces and glow are painted with
+// juce::Graphics instead, and only the rows a change reaches are repainted. The framework's
+// software meter gives the value mapping and the ballistics.
 //
-// Thread: creation, parameter notifications and ballistics ticks on the message thread;
-// RenderOpenGLContent on the render thread, which reads the level, the peak and the load
-// threshold through atomics.
+// Thread: creation, parameter notifications, ballistics ticks and software painting on the
+// message thread; RenderOpenGLContent on the render thread, which reads the level, the peak
+// and the load threshold through atomics.
 
 #include <atomic>
 #include <cstdint>
@@ -49,14 +51,20 @@ public:
                    int32_t paramId);
     ~BaltaroVuMeter() override;
 
-    void PaintDrawables(juce::Graphics&) override {}
+    // Paints the meter unless an OpenGL context draws it.
+    void PaintDrawables(juce::Graphics& g) override;
     void RenderOpenGLContent() override;
     void UpdateViewFromModel(int32_t id) override;
     void OnLevelChanged() override;
     void OnPeakChanged() override;
-    // Only the OpenGL pass draws the meter: a change asks for a frame over its area and leaves
-    // the software layer alone.
-    void RepaintLevels() override { TriggerGLRepaint(); }
+    // With OpenGL a change asks for a frame over the meter and leaves the software layer
+    // alone; painted in software it repaints the rows between the bar and the peak marker as
+    // last painted and as they are now.
+    void RepaintLevels() override;
+    void ChangedWhileNotShown() override { m_paintedKnown = false; }
+    void resized() override;
+    // Whether an attached OpenGL context draws the meter now.
+    bool DrawnWithOpenGL() const;
 
     // The load threshold of selector item index (0 to 4); other indexes change nothing.
     void SelectLoadThreshold(int32_t index);
@@ -82,12 +90,22 @@ public:
 
 private:
     void Publish();
+    // The whole meter, in whichever renderer draws it.
+    void RepaintMeter();
+    // The rows, from the top as painted, that the bar's end and the peak marker take at these
+    // positions, with the gaps and edge rows around them.
+    juce::Range<float> RowsOf(float levelPosition, float peakPosition, bool peakMarker) const;
 
     std::atomic<float> m_loadThreshold;
     float m_lowLoadThreshold;
     // What the render pass reads: written by the message thread after every ballistics step.
     std::atomic<float> m_renderLevel{0.0f};
     std::atomic<float> m_renderPeak{0.0f};
+    // What the last software repaint asked for; unknown until the first, after a change
+    // while hidden and after a new size.
+    bool m_paintedKnown = false;
+    float m_paintedLevel = 0.0f;
+    float m_paintedPeak = 0.0f;
 };
 
 } // namespace Tarvel::Baltaro
