@@ -4,6 +4,7 @@
 // which closes up, without a word to the unit; the pair switches reach the unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -423,4 +424,48 @@ TEST_F(ConsoleChannelNamesTest, RenameChosenWithThePointerTakesTheTypedKeys)
         },
         10s))
         << "the new name is not shown";
+}
+
+// "Reset all names" from a name's menu asks first: Cancel keeps every name, Reset brings back
+// the unit's.
+TEST_F(ConsoleChannelNamesTest, ResetAllNamesAsksFirst)
+{
+    const fs::path folder = root / "config/Tarvel/Quillet Console/channels";
+    fs::create_directories(folder);
+    std::ofstream(folder / "QL4X240117.json")
+        << R"({"version": 1, "names": {"in1": "Vox", "in2": "Gtr", "usb1": "DAW", "main": "Monitors"}})";
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    // The dialog's two buttons at the bottom right of its 640 x 200 content: Reset, Cancel.
+    const auto answer = [&](bool reset) {
+        Window question = 0;
+        // Rename, Reset name, Hide IN 1-2, Reset all names.
+        if (!ChooseFromMenu(window, kNamesIn1NameX, kNamesNameY, 4) ||
+            !WaitUntil(
+                [&] {
+                    const auto found = x.FindWindows("Reset all names");
+                    question = found.empty() ? 0 : found.front();
+                    return question != 0;
+                },
+                10s))
+            return false;
+        int width = 0;
+        int height = 0;
+        if (!x.Size(question, width, height))
+            return false;
+        const int border = std::max(0, (width - 640) / 2);
+        return WaitUntil(
+            [&] {
+                x.Click(question, border + (reset ? 480 : 580), height - border - 16);
+                return WaitUntil([&] { return x.FindWindows("Reset all names").empty(); }, 2s);
+            },
+            10s);
+    };
+    ASSERT_TRUE(answer(false)) << "no question\n" << Output();
+    EXPECT_NE(NamesFile().find("\"in1\": \"Vox\""), std::string::npos) << "Cancel reset the names: " << NamesFile();
+    EXPECT_NE(NamesFile().find("\"main\": \"Monitors\""), std::string::npos) << NamesFile();
+
+    ASSERT_TRUE(answer(true)) << "no question\n" << Output();
+    EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("Vox") == std::string::npos; }, 10s)) << NamesFile();
+    EXPECT_EQ(NamesFile().find("Monitors"), std::string::npos) << NamesFile();
 }

@@ -32,10 +32,12 @@ juce::String ChannelNamesViewText(const std::string& text)
 
 } // namespace
 
-ChannelNamesView::ChannelNamesView(SmartComponent& root, std::unique_ptr<ChannelNames> names, Notifier notifier)
+ChannelNamesView::ChannelNamesView(SmartComponent& root, std::unique_ptr<ChannelNames> names, Notifier notifier,
+                                   Confirmer confirmer)
     : m_root(root)
     , m_names(std::move(names))
     , m_notifier(std::move(notifier))
+    , m_confirmer(std::move(confirmer))
 {
     JUCE_ASSERT_MESSAGE_THREAD
     Scan(m_root);
@@ -369,6 +371,32 @@ void ChannelNamesView::ResetAllNames()
     Apply();
 }
 
+size_t ChannelNamesView::RenamedCount() const
+{
+    const auto& channels = m_names->Channels();
+    return static_cast<size_t>(std::count_if(channels.begin(), channels.end(),
+                                             [&](const ChannelInfo& c) { return m_names->IsRenamed(c.id); }));
+}
+
+void ChannelNamesView::AskResetAllNames()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const size_t count = RenamedCount();
+    if (count == 0)
+        return;
+    // Without a way to ask, nothing that cannot be undone is done.
+    if (!m_confirmer)
+        return;
+    const std::string what =
+        count == 1 ? "the name you gave 1 channel" : "the names you gave " + std::to_string(count) + " channels";
+    const std::weak_ptr<bool> alive = m_alive;
+    m_confirmer("Reset all names", "Reset " + what + " to the unit's own? This cannot be undone.", "Reset",
+                [this, alive] {
+                    if (!alive.expired())
+                        ResetAllNames();
+                });
+}
+
 bool ChannelNamesView::HideStripOf(SmartComponent* nameComponent, bool hide)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -603,7 +631,7 @@ void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)
         }
         menu.addSubMenu("Rename", rename);
     }
-    menu.addItem(kResetAll, "Reset all names");
+    menu.addItem(kResetAll, "Reset all names", RenamedCount() > 0);
     menu.addItem(kAudioServer, "Write names for the audio server");
 
     std::vector<std::set<std::string>> hiddenIds;
@@ -633,7 +661,7 @@ void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)
                 HideStripOf(target.getComponent());
             return;
         case kResetAll:
-            ResetAllNames();
+            AskResetAllNames();
             return;
         case kShowAll:
             ShowAllStrips();

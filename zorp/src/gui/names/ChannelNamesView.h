@@ -35,10 +35,15 @@ public:
     using SmartComponent = JuceTarvelLib::DeclarativeUI::SmartComponent;
     // Says something to the user (a title and a message); tests catch it.
     using Notifier = std::function<void(const std::string& title, const std::string& message)>;
+    // Asks before something that cannot be undone: a title, the question, the label of the
+    // button that does it (another cancels) and what it does; tests answer it.
+    using Confirmer = std::function<void(const std::string& title, const std::string& question,
+                                         const std::string& doLabel, std::function<void()> onDo)>;
 
     // root: the unit's interface; names: loaded by the caller. Saves go to names' own file
     // unless a path is set.
-    ChannelNamesView(SmartComponent& root, std::unique_ptr<ChannelNames> names, Notifier notifier);
+    ChannelNamesView(SmartComponent& root, std::unique_ptr<ChannelNames> names, Notifier notifier,
+                     Confirmer confirmer = {});
     ~ChannelNamesView() override;
     ChannelNamesView(const ChannelNamesView&) = delete;
     ChannelNamesView& operator=(const ChannelNamesView&) = delete;
@@ -64,6 +69,10 @@ public:
     void Rename(const std::string& id, const std::string& name);
     void ResetName(const std::string& id);
     void ResetAllNames();
+    // The menu's "Reset all names": asks first, naming how many names go.
+    void AskResetAllNames();
+    // How many channels have a name of the user's.
+    size_t RenamedCount() const;
     // Hides (or shows) every channel of the strip the name component lies in; false when it
     // lies in no strip that can be hidden.
     bool HideStripOf(SmartComponent* nameComponent, bool hide = true);
@@ -126,6 +135,7 @@ private:
     SmartComponent& m_root;
     std::unique_ptr<ChannelNames> m_names;
     Notifier m_notifier;
+    Confirmer m_confirmer;
     std::string m_savePath;
     std::vector<Binding> m_bindings;
     std::vector<ItemBinding> m_items;

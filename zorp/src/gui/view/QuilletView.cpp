@@ -103,22 +103,44 @@ void QuilletView::ShowChannelNames()
         return;
     auto names = std::make_unique<ChannelNames>(model, serial);
     names->Load();
-    m_channelNames = std::make_unique<ChannelNamesView>(*m_deviceBuilder->GetRootComponent(), std::move(names),
-                                                        [this](const std::string& title, const std::string& message) {
-                                                            if (m_controller == nullptr)
-                                                                return;
-                                                            // Kept until the next notice or the view goes.
-                                                            m_notice = m_controller->MakeDialog(title, 640, 200);
-                                                            if (!m_notice)
-                                                                return;
-                                                            m_notice->SetMessage(message, -1);
-                                                            m_notice->AddButton("Ok", [](ITarvelDialog* shown) {
-                                                                if (shown != nullptr)
-                                                                    shown->Hide();
-                                                                return true;
-                                                            });
-                                                            m_notice->Show();
-                                                        });
+    m_channelNames = std::make_unique<ChannelNamesView>(
+        *m_deviceBuilder->GetRootComponent(), std::move(names),
+        [this](const std::string& title, const std::string& message) {
+            if (m_controller == nullptr)
+                return;
+            // Kept until the next notice or the view goes.
+            m_notice = m_controller->MakeDialog(title, 640, 200);
+            if (!m_notice)
+                return;
+            m_notice->SetMessage(message, -1);
+            m_notice->AddButton("Ok", [](ITarvelDialog* shown) {
+                if (shown != nullptr)
+                    shown->Hide();
+                return true;
+            });
+            m_notice->Show();
+        },
+        [this](const std::string& title, const std::string& question, const std::string& doLabel,
+               std::function<void()> onDo) {
+            if (m_controller == nullptr)
+                return;
+            m_notice = m_controller->MakeDialog(title, 640, 200);
+            if (!m_notice)
+                return;
+            m_notice->SetMessage(question, -1);
+            m_notice->AddButton(doLabel, [onDo](ITarvelDialog* shown) {
+                if (shown != nullptr)
+                    shown->Hide();
+                onDo();
+                return true;
+            });
+            m_notice->AddButton("Cancel", [](ITarvelDialog* shown) {
+                if (shown != nullptr)
+                    shown->Hide();
+                return true;
+            });
+            m_notice->Show();
+        });
 }
 
 void QuilletView::UnloadDeviceGUI()

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ViewTestSupport.h"
 #include "Controller/Names/ChannelNames.h"
@@ -55,7 +58,12 @@ protected:
         const std::string map = env.DeviceMap(model);
         ASSERT_TRUE(view->BuildDeviceGUI(map.substr(0, map.size() - 9) + "gui.xml"));
         names = std::make_unique<ChannelNamesView>(*view->GetDeviceBuilder()->GetRootComponent(),
-                                                   std::make_unique<ChannelNames>(model, "X1"), nullptr);
+                                                   std::make_unique<ChannelNames>(model, "X1"), nullptr,
+                                                   [this](const std::string& title, const std::string& question,
+                                                          const std::string& doLabel, std::function<void()> onDo) {
+                                                       asked.push_back(title + " | " + question + " | " + doLabel);
+                                                       answer = std::move(onDo);
+                                                   });
         names->SetSavePath(env.folder / "names.json");
     }
 
@@ -74,9 +82,37 @@ protected:
 
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ChannelNamesView> names;
+    // The questions the view asked, and what the last one's button does.
+    std::vector<std::string> asked;
+    std::function<void()> answer;
 };
 
 } // namespace
+
+// "Reset all names" asks first, naming how many names go, and resets only when the answer is
+// yes; with no name of the user's there is nothing to ask.
+TEST_F(ChannelNamesViewTest, ResetAllNamesAsksFirstNamingHowManyGo)
+{
+    Build("QL4");
+    names->AskResetAllNames();
+    EXPECT_TRUE(asked.empty()) << asked.front();
+
+    for (const auto& [id, name] : {std::pair{"in1", "Vox"}, {"in2", "Gtr"}, {"usb1", "DAW"}, {"main", "Monitors"}})
+        names->Rename(id, name);
+    names->AskResetAllNames();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(
+        asked.front(),
+        "Reset all names | Reset the names you gave 4 channels to the unit's own? This cannot be undone. | Reset");
+    EXPECT_EQ(Text("Mixer 1 Channel 0_Name"), "Vox") << "reset before the answer";
+
+    answer();
+    EXPECT_EQ(Text("Mixer 1 Channel 0_Name"), "IN 1");
+    EXPECT_EQ(names->RenamedCount(), 0u);
+    ChannelNames saved("QL4", "X1");
+    ASSERT_EQ(saved.Load(env.folder / "names.json"), ChannelNames::LoadResult::Loaded);
+    EXPECT_FALSE(saved.IsRenamed("in1"));
+}
 
 // Each channel a model can rename shows on its interface: a name the unit changes in its
 // description cannot silently stop taking the user's.
