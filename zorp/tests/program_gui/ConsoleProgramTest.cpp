@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -1041,11 +1042,20 @@ bool ChooseInFileDialog(XServer& x, const std::string& title, const std::string&
     std::this_thread::sleep_for(500ms);
     x.Size(dialog, width, height);
     x.Click(dialog, width / 2, height - 64);
+    // Whatever the box proposes goes.
+    x.Key(dialog, "a", true);
     for (const char c : name)
     {
-        const std::string keysym = c == '.' ? "period" : std::string(1, c);
-        x.Key(dialog, keysym.c_str());
+        const std::string keysym = c == '.'   ? "period"
+                                   : c == '/' ? "slash"
+                                   : c == '-' ? "minus"
+                                   : c == '_' ? "underscore"
+                                              : std::string(1, c);
+        x.Key(dialog, keysym.c_str(), false, std::isupper(static_cast<unsigned char>(c)) != 0 || c == '_');
     }
+    // A path in the box: the first Return goes to its folder, the second takes the file.
+    if (name.find('/') != std::string::npos)
+        x.Key(dialog, "Return");
     x.Key(dialog, "Return");
     return WaitUntil([&] { return x.FindWindows(title).empty(); }, 10s);
 }
@@ -1118,6 +1128,46 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
             written.insert(entry.w_value >> 8);
     for (const uint32_t word : words)
         EXPECT_TRUE(written.count(word)) << "no write put back word " << word;
+}
+
+// A QL1 mix preset exported from MIX PRESETS under a name typed without ".qlp" gets the
+// extension, and Import opens where the export went: the bare name typed there finds it.
+TEST_F(ConsoleProgramTest, AMixPresetExportedWithoutItsExtensionImportsFromWhereItWent)
+{
+    constexpr int kPresetMenuX = 544, kToolbarY = 68;
+    const fs::path exports = root / "exports";
+    fs::create_directories(exports);
+    fs::create_directories(root / "Documents");
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+
+    StartConsole({"--serial", "QL1X240001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+    // The preset menu's item so many steps down: New, Save, Save As, Import, Export.
+    const auto choose = [&](int steps) {
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        if (x.ClickForMenu(window, kPresetMenuX, kToolbarY, menus) == 0)
+            return false;
+        for (int i = 0; i < steps; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        return true;
+    };
+
+    ASSERT_TRUE(choose(5)) << "no preset menu";
+    ASSERT_TRUE(ChooseInFileDialog(x, "Export preset to file", (exports / "podcast-export").string()))
+        << "no file dialog";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exports / "podcast-export.qlp"); }, 10s))
+        << "not written as podcast-export.qlp\n"
+        << ConsoleOutput();
+    EXPECT_FALSE(fs::exists(exports / "podcast-export"));
+
+    ASSERT_TRUE(choose(4)) << "no preset menu";
+    ASSERT_TRUE(ChooseInFileDialog(x, "Import preset from file", "podcast-export.qlp")) << "no file dialog";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "podcast-export.qlp"); }, 10s))
+        << "the import did not open where the export went\n"
+        << ConsoleOutput();
 }
 
 // The frames the console logged so far ("render" lines at debug level): OpenGL frames, or

@@ -28,6 +28,7 @@
 #include "core/widgets/textbox/TextBox.h"
 #include "core/widgets/windows/MessagePopup.h"
 #include "core/widgets/windows/TTopLevelComponent.h"
+#include "gui/toolbar/ChooserFolders.h"
 
 namespace Tarvel::Baltaro
 {
@@ -737,9 +738,12 @@ void SoftwareMixerToolbar::ExportPreset()
 {
     if (!m_fileChooser)
         return;
-    const std::string path = m_fileChooser("Export preset to file", std::string("*") + kExtension, true);
+    std::string path = m_fileChooser("Export preset to file", std::string("*") + kExtension, true);
     if (path.empty() || m_controller == nullptr)
         return;
+    // Import lists ".qlp" files only: a name typed without it gets it.
+    if (!juce::File(juce::String::fromUTF8(path.c_str())).hasFileExtension(kExtension))
+        path += kExtension;
     ExportPresetFile(*m_controller, path);
 }
 
@@ -763,16 +767,19 @@ void SoftwareMixerToolbar::ImportPreset()
 
 std::string SoftwareMixerToolbar::DefaultChooser(const std::string& title, const std::string& pattern, bool save) const
 {
-    std::string documents;
-    Platform::GetUserDirectory(Platform::UserDirectory::Documents, documents);
-    juce::File start(juce::String::fromUTF8(documents.c_str()));
+    // The folder last chosen for a preset (a mix's or the unit's), else Documents.
+    juce::File start(juce::String::fromUTF8(ChooserStartFolder(ChooserKind::Presets).c_str()));
     if (save)
         start = start.getChildFile(juce::String::fromUTF8((m_currentName + kExtension).c_str()));
     juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), start, juce::String::fromUTF8(pattern.c_str()),
                               true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    if (!chosen)
+        return std::string();
+    const std::string path = chooser.getResult().getFullPathName().toStdString();
+    RememberChooserFolder(ChooserKind::Presets, path);
+    return path;
 #else
     return {};
 #endif

@@ -497,6 +497,11 @@ TEST_F(SoftwareMixerToolbarTest, SaveOfAnUnchangedPresetAndTheMenu)
     toolbar->RunMenuItem(SoftwareMixerToolbar::Export);
     EXPECT_EQ(chooserCalls.back(), "Export preset to file|*.qlp|save");
     EXPECT_TRUE(fs::exists(chosenFile));
+    // A name typed without the extension gets it, so that Import lists the file.
+    chosenFile = env.folder / "podcast-export";
+    toolbar->RunMenuItem(SoftwareMixerToolbar::Export);
+    EXPECT_TRUE(fs::exists(env.folder / "podcast-export.qlp"));
+    EXPECT_FALSE(fs::exists(chosenFile));
 
     // Factory presets are neither renamed nor deleted.
     toolbar->RunMenuItem(SoftwareMixerToolbar::Rename);
