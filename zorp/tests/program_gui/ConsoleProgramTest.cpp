@@ -1130,6 +1130,45 @@ TEST_F(ConsoleProgramTest, PresetExportThenImportRestoresTheUnit)
         EXPECT_TRUE(written.count(word)) << "no write put back word " << word;
 }
 
+// Escape answers the mix preset toolbar's questions as Cancel does: "Delete Preset" asked
+// for the user's preset "Live" goes, and the preset stays.
+TEST_F(ConsoleProgramTest, EscapeCancelsDeletingAMixPreset)
+{
+    constexpr int kPresetMenuX = 544, kToolbarY = 68;
+    constexpr int kInputsPanelX = 40, kInputsPanelY = 620;
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    StartConsole({"--serial", "QL1X240001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+    const auto popupShown = [&] { return IsDarkened(x.PixelAt(window, kInputsPanelX, kInputsPanelY), kPanelColour); };
+    // The preset menu's item so many steps down: New, Save, Save As, Import, Export, Rename,
+    // Delete.
+    const auto choose = [&](int steps) {
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        if (x.ClickForMenu(window, kPresetMenuX, kToolbarY, menus) == 0)
+            return false;
+        for (int i = 0; i < steps; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        return true;
+    };
+
+    ASSERT_TRUE(choose(3)) << "no preset menu";
+    ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no save-as popup";
+    x.Key(window, "L", false, true);
+    for (const char* key : {"i", "v", "e", "Return"})
+        x.Key(window, key);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s));
+
+    ASSERT_TRUE(choose(7)) << "no preset menu";
+    ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no question";
+    x.Key(window, "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s)) << "Escape left the question open";
+    EXPECT_TRUE(fs::exists(userPresets / "Live.qlp")) << "Escape deleted the preset";
+}
+
 // A QL1 mix preset exported from MIX PRESETS under a name typed without ".qlp" gets the
 // extension, and Import opens where the export went: the bare name typed there finds it.
 TEST_F(ConsoleProgramTest, AMixPresetExportedWithoutItsExtensionImportsFromWhereItWent)

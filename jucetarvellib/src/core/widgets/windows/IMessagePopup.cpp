@@ -169,6 +169,23 @@ void IMessagePopup::SetButton(int index, std::string_view text, std::function<bo
     record.button->setVisible(visible);
     record.callback = std::move(callback);
     record.closesOnClick = closesOnClick;
+    record.text = std::string(text);
+}
+
+Button* IMessagePopup::EscapeButton() const
+{
+    Button* only = nullptr;
+    int shown = 0;
+    for (const ButtonRecord& record : buttons)
+    {
+        if (record.button == nullptr || !record.button->isVisible() || record.text.empty())
+            continue;
+        if (juce::String(record.text).equalsIgnoreCase("Cancel"))
+            return record.button;
+        only = record.button;
+        ++shown;
+    }
+    return shown == 1 ? only : nullptr;
 }
 
 void IMessagePopup::SetCheckbox(std::string_view text, std::function<bool()> callback, std::vector<int> indices)

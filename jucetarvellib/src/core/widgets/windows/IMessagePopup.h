@@ -38,6 +38,7 @@ public:
         Button* button = nullptr;
         std::function<bool()> callback;
         bool closesOnClick = true;
+        std::string text;
     };
 
     virtual const DeclarativeUI::SmartComponent& GetComponent() const = 0;
@@ -55,6 +56,9 @@ public:
     // text in the popup, a warning and nothing else.
     void SetCheckbox(std::string_view text, std::function<bool()> callback, std::vector<int> buttonIndices);
     void OnComponentClicked(DeclarativeUI::SmartComponent* component);
+    // The button Escape answers with: the shown "Cancel", else the only button shown; null
+    // when there is neither.
+    Button* EscapeButton() const;
 
     DeclarativeUI::SmartComponent* title = nullptr;
     Button* titleButton = nullptr;

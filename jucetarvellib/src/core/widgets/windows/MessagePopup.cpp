@@ -53,6 +53,19 @@ void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce
     OnComponentClicked(component);
 }
 
+bool MessagePopup::keyPressed(const juce::KeyPress& key)
+{
+    const juce::ModifierKeys modifiers = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.isShiftDown() && !modifiers.isCtrlDown() &&
+        !modifiers.isAltDown() && isVisible())
+        if (Button* answer = EscapeButton())
+        {
+            OnComponentClicked(answer);
+            return true;
+        }
+    return TTopLevelComponent::keyPressed(key);
+}
+
 void MessagePopup::ShowDetails(bool show)
 {
     if (m_details == nullptr)

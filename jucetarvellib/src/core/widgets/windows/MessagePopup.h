@@ -34,6 +34,8 @@ public:
     void ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
                              DeclarativeUI::SShared& context) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    // Escape answers as Cancel (or the only button) does, so that what Cancel undoes is undone.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     void ShowDetails(bool show);
     TextBox* GetDetails() const { return m_details; }
