@@ -1,6 +1,7 @@
 #include "ProgramXServer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -340,6 +341,26 @@ void XServer::RightClick(Window window, int x, int y)
     send([&] { XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime); });
     send([&] { XTestFakeButtonEvent(display, 3, True, CurrentTime); });
     send([&] { XTestFakeButtonEvent(display, 3, False, CurrentTime); });
+}
+
+void XServer::Wheel(Window window, int x, int y, int notches)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    const auto send = [&](auto&& event) {
+        event();
+        XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+    };
+    send([&] { XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime); });
+    // X reports a notch of the wheel as a click of button 4 (up) or 5 (down).
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i)
+    {
+        send([&] { XTestFakeButtonEvent(display, button, True, CurrentTime); });
+        send([&] { XTestFakeButtonEvent(display, button, False, CurrentTime); });
+    }
 }
 
 void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)

@@ -74,6 +74,8 @@ public:
     void DoubleClick(Window window, int x, int y);
     // A click of the third button (a context menu's).
     void RightClick(Window window, int x, int y);
+    // Turns the wheel over the point by so many notches, up when positive.
+    void Wheel(Window window, int x, int y, int notches);
     // When a control opens its popup menu: on the press (JUCE's combo boxes) or on the
     // release (a button's click).
     enum class MenuOpensOn

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -680,4 +681,34 @@ TEST_F(ConsoleMixerTest, AClipLightStaysLitUntilClicked)
     x.Click(window, kClipX, kClipY);
     EXPECT_TRUE(WaitForPixel(window, kClipX, kClipY, kClipOff)) << "a click left it lit";
     EXPECT_TRUE(WritesSince(mark).empty()) << "the reset wrote to the unit";
+}
+
+// The wheel moves faders and knobs, as in every peer mixer: down over IN 1's fader lowers its
+// level on the unit and up raises it again; over its pan knob it turns the pan.
+TEST_F(ConsoleMixerTest, TheWheelMovesFadersAndKnobs)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto level = [] { return static_cast<int16_t>(Word(kMainLeft)); };
+    const int16_t before = level();
+
+    uint32_t mark = qcsim_log_count();
+    x.Wheel(window, kStripFaderX, 250, -6);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
+    ASSERT_TRUE(Quiet());
+    const int16_t lowered = level();
+    EXPECT_LT(lowered, before) << "the wheel down did not lower IN 1";
+    EXPECT_EQ(Word(kMainLeft), Word(kMainRight)) << "a centred channel's sides differ";
+
+    mark = qcsim_log_count();
+    x.Wheel(window, kStripFaderX, 250, 3);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_GT(level(), lowered) << "the wheel up did not raise IN 1";
+
+    mark = qcsim_log_count();
+    x.Wheel(window, kStripKnobX, kStripKnobY, 4);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel did not turn the pan";
+    ASSERT_TRUE(Quiet());
+    EXPECT_NE(Word(kMainLeft), Word(kMainRight)) << "the pan stayed centred";
 }
