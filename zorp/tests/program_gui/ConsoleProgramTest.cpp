@@ -1617,6 +1617,35 @@ TEST_F(ConsoleProgramTest, TheSettingsWindowsUnitListSwitchesUnits)
     EXPECT_TRUE(RequestsTo(mark, kQl4Serial).empty()) << "the QL4 is still polled";
 }
 
+// A unit list left open while a unit goes and comes back closes: its items no longer stand
+// for the units, and a choice in it would open another unit than the one chosen.
+TEST_F(ConsoleProgramTest, AnOpenUnitListClosesWhenTheUnitsChange)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [
+        {"model": "QL4", "serial": "QL4X240117"},
+        {"model": "QL1", "serial": "QL1X240001"},
+        {"model": "QL2", "serial": "QL2X240001"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    StartConsole({"--serial", kQl4Serial});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s));
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kDeviceSelectionX, kDeviceSelectionY, menus), 0u) << "no unit list";
+
+    ASSERT_EQ(qcsim_unplug(kQl1Serial), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s)) << "the list stays open after an unplug";
+    // Opened again and the unit back: it closes again.
+    ASSERT_NE(x.ClickForMenu(window, kDeviceSelectionX, kDeviceSelectionY, menus), 0u) << "no unit list";
+    ASSERT_EQ(qcsim_plug(kQl1Serial), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s)) << "the list stays open after a plug";
+    EXPECT_TRUE(SameColour(x.PixelAt(window, kSettingsInsideX, kSettingsInsideY), kPanelColour))
+        << "the settings went with the list";
+}
+
 // Ctrl + Tab steps from the main mix to cue 1 and cue 2; a drag of cue 2's first fader writes
 // cue 2's level words of that channel.
 TEST_F(ConsoleProgramTest, CtrlTabShowsCue2WhoseFaderWritesItsLevels)

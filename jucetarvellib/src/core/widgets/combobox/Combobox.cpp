@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <boost/signals2/signal.hpp>
 
@@ -421,6 +422,11 @@ void Combobox::UpdateViewFromModel(int32_t)
     JUCE_ASSERT_MESSAGE_THREAD
     if (!HasController())
         return;
+    if (m_popupItems && !m_popupItemsChanged && ValueNames() != *m_popupItems)
+    {
+        m_popupItemsChanged = true;
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
     IParameterController& controller = GetParameterController(CurrentParamId());
     if (controller.GetNumValues() != ValueCount())
         ResetDisplayOrder();
@@ -635,9 +641,15 @@ int32_t Combobox::ShowPopup()
     JUCE_ASSERT_MESSAGE_THREAD
     juce::Component::SafePointer<Combobox> self(this);
     PopupModel model = BuildPopupModel();
+    m_popupItems = ValueNames();
+    m_popupItemsChanged = false;
     const int result = model.menu.showMenu(model.options);
-    if (self != nullptr)
-        ApplyPopupResult(result, model);
+    if (self == nullptr)
+        return result;
+    m_popupItems.reset();
+    if (std::exchange(m_popupItemsChanged, false))
+        return 0;
+    ApplyPopupResult(result, model);
     return result;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -115,7 +116,9 @@ public:
     void SetItemDisabled(int32_t index, bool disabled);
     void SetItemText(const std::string& text, int32_t index);
 
-    // Shows the popup modally and applies the choice; the chosen id, 0 when dismissed.
+    // Shows the popup modally and applies the choice; the chosen id, 0 when dismissed. When the
+    // parameter's items change while it is open (a unit plugged into a unit list), the popup
+    // closes and nothing is chosen: its ids would stand for other items.
     int32_t ShowPopup();
     // The two halves of ShowPopup: the menu as it would be shown now, and a chosen id applied.
     PopupModel BuildPopupModel();
@@ -172,6 +175,9 @@ private:
     bool m_forceNotify = false;
     bool m_alignPopupRight = false;
     bool m_hasAdditionalParameter = false;
+    // The items an open popup shows, and whether they changed since it opened.
+    std::optional<std::vector<std::string>> m_popupItems;
+    bool m_popupItemsChanged = false;
     std::unique_ptr<ComboboxSignals> m_signals;
 };
 
