@@ -74,14 +74,15 @@ int FirmwareProgramTextPixels(const std::vector<long>& pixels)
 }
 
 // The simulated firmware takes its revision from the "QCFW" header of the image.
-std::string FirmwareProgramPackage(const fs::path& path, uint16_t revision, bool withImage)
+std::string FirmwareProgramPackage(const fs::path& path, uint16_t revision, bool withImage,
+                                   const std::string& product = "0xAF70")
 {
     std::string image(6000, '\x5A');
     image.replace(0, 4, "QCFW");
     image[4] = static_cast<char>(revision & 0xFF);
     image[5] = static_cast<char>(revision >> 8);
     Tarvel::zip::ZipFile zip;
-    std::istringstream info(R"({"version_number": "1.3.5", "productid": "0xAF70",
+    std::istringstream info(R"({"version_number": "1.3.5", "productid": ")" + product + R"(",
         "images": [{"image_num": 0, "file_name": "app.bin", "kind": "FW"}]})");
     std::istringstream bytes(image);
     EXPECT_TRUE(zip.AddFile("info.json", info));
@@ -554,3 +555,19 @@ TEST_F(FirmwareOfferProgramTest, RemindMeLaterDownloadsNothing)
 }
 
 } // namespace
+
+// A package made for another model is refused naming that model as the user knows it.
+TEST_F(FirmwareUpdateProgramTest, APackageForAnotherModelIsRefusedNamingTheModel)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL1 firmware.ql4", 0x0135, true, "0xAF80");
+    OpenSettings();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ReadText(Output()).find("Firmware file refused: it is made for another unit, the QL1.") !=
+                   std::string::npos;
+        },
+        20s))
+        << ReadText(Output());
+    EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
+}

@@ -446,9 +446,16 @@ void BaltaroController::UpgradeFromChosenFile()
         const int32_t named = PackageRootProductId(path);
         if (named != -1 && named != GetCurrentDeviceIdentifier().pid)
         {
+            // The unit as the user knows it; the product id only when it is none of ours.
+            USB::UniqueDeviceIdentifier other = GetCurrentDeviceIdentifier();
+            other.pid = static_cast<decltype(other.pid)>(named);
+            const std::string model = GetModelName(other);
             std::ostringstream text;
-            text << "Firmware file refused: it is made for another unit (product 0x" << std::hex << std::uppercase
-                 << named << ").";
+            if (!model.empty())
+                text << "Firmware file refused: it is made for another unit, the " << model << ".";
+            else
+                text << "Firmware file refused: it is made for another unit (product 0x" << std::hex << std::uppercase
+                     << named << ").";
             TLOG("usb", CLog::Error, text.str() << " (" << path << ")");
             parameters.SetParamText(statusId, text.str(), true);
             return;
