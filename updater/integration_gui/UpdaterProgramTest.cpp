@@ -498,6 +498,12 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
              catalogue = "not json";
          },
          "", noUpdate(server->BaseUrl(), "its answer is not a catalogue")},
+        {"the catalogue nests 100,000 deep",
+         [&] {
+             std::lock_guard<std::mutex> lock(mutex);
+             catalogue = "{\"resources\":" + std::string(100000, '[');
+         },
+         "", noUpdate(server->BaseUrl(), "its answer is not a catalogue")},
         {"the service refuses the connection", [] {}, unreachable,
          "Error: the update service at " + unreachable + " gave no update of " + kSku +
              " (it cannot be reached: Connection refused"},
