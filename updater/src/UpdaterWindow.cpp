@@ -59,6 +59,13 @@ UpdaterWindow::UpdaterWindow(const std::string& sku, const std::string& server, 
 UpdaterWindow::~UpdaterWindow()
 {
     StopUpdate();
+    // However the run ends (done, failed, quit), nothing it downloaded stays in Downloads: the
+    // download stops first, so that it cannot make the file again.
+    if (!GetUpdaterProcess().download.empty())
+    {
+        updateManager.CancelDownload(productKey);
+        GetUpdaterProcess().download.clear();
+    }
     clearContentComponent();
 }
 
@@ -157,6 +164,7 @@ void UpdaterWindow::StartUpdate()
         EndBeforeStart("the download of the update of " + productKey.sku + " was refused");
         return;
     }
+    GetUpdaterProcess().download = updateManager.GetProduct(productKey).installer.mInstallerPath;
 
     SetMessage(kDownloading);
     setUsingNativeTitleBar(false);
