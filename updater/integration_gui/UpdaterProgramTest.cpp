@@ -382,24 +382,26 @@ bool InstallFailedShown(XServer& x)
            x.CountPixels(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
 }
 
-TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffersBothButtons)
+// An installer that fails, silently and again shown: "Install failed." with both buttons.
+TEST_F(UpdaterProgramTest, AFailingInstallerLeavesTheWindowOfferingBothButtons)
 {
-    SetCatalogue(std::string()); // downloaded whole, then refused by the check before it runs
+    installer = "#!/bin/sh\necho run >> \"" + (root / "installer.runs").string() + "\"\nexit 1\n";
+    SetCatalogue(Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer));
     fs::path copyFolder;
     const Arguments arguments = ConsoleHandOver(copyFolder);
+    const auto runs = [&] { return ReadText((root / "installer.runs").string()); };
 
     XServer x;
     ASSERT_TRUE(x.Open());
     Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
-    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    EXPECT_EQ(runs(), "run\nrun\n"); // silent, then shown
 
-    // "Launch Installer" meets the same check: still nothing runs, the buttons stay.
+    // "Launch Installer" runs it once more; it fails again and the buttons stay.
     x.Click(AutoUpdateWindow(x), kPanelX + 125, kPanelY + 80);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitUntil([&] { return runs() == "run\nrun\nrun\n"; }, 20s)) << runs();
     EXPECT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 10s));
-    EXPECT_FALSE(fs::exists(root / "installer.args"));
 
     // "Quit": the program ends and the product starts again, told not to update.
     x.Click(AutoUpdateWindow(x), kPanelX + 375, kPanelY + 80);
@@ -407,6 +409,43 @@ TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffe
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
     ExpectTheProductToldNotToUpdate();
     EXPECT_FALSE(fs::exists(copyFolder));
+    EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
+}
+
+// A refusal shown without a download: Quit alone, where the bar and "Launch Installer" would be.
+bool RefusalShown(XServer& x)
+{
+    const Window window = AutoUpdateWindow(x);
+    return window != 0 &&
+           x.CountPixels(window, kPanelX + 325, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
+           x.CountPixels(window, kPanelX + 75, kPanelY + 60, 100, 30, {kWindowBackground}) == 3000 &&
+           x.CountPixels(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
+}
+
+// Nothing the catalogue names runs without its SHA-256: with none given nothing is downloaded,
+// the window says so and offers Quit alone.
+TEST_F(UpdaterProgramTest, ACatalogueWithoutSha256DownloadsNothingAndOffersQuit)
+{
+    SetCatalogue(std::string());
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    Child updater(arguments, UpdaterFiles(Output()));
+    ASSERT_TRUE(updater.Started());
+    ASSERT_TRUE(WaitUntil([&] { return RefusalShown(x); }, 30s)) << ReadText(Output());
+    EXPECT_NE(ReadText(Output()).find("Error: the update service gives no SHA-256 for the installer of qc"),
+              std::string::npos)
+        << ReadText(Output());
+    EXPECT_TRUE(Ranges().empty()) << "nothing is downloaded";
+
+    x.Click(AutoUpdateWindow(x), kPanelX + 375, kPanelY + 80);
+    EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    ExpectTheProductToldNotToUpdate();
+    EXPECT_FALSE(fs::exists(copyFolder));
+    EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
 }
 
 TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsAsQuitDoes)
@@ -419,7 +458,7 @@ TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsAsQui
     ASSERT_TRUE(x.Open());
     Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
-    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return RefusalShown(x); }, 30s)) << ReadText(Output());
     const Window window = AutoUpdateWindow(x);
 
     // The close button: 41 pixels wide, a quarter of that from the title bar's right end.
