@@ -439,6 +439,9 @@ TEST(PresetDatabaseFile, OnlyARegularFileIsOpenedAndNothingIsWrittenBesideALinks
         {"a link to a folder", [](const auto& path) { return std::filesystem::create_directory(path); }, true,
          "it is a link to something other than a regular file"},
         {"a link to nothing", [](const auto&) { return true; }, true, "it is a link to nothing"},
+        {"a link to a regular file in another folder",
+         [](const auto& path) { return static_cast<bool>(std::ofstream(path)); }, true,
+         "it is a link into another folder, where its journal would be written"},
     };
     for (const auto& c : cases)
     {
@@ -474,9 +477,20 @@ TEST(PresetDatabaseFile, OnlyARegularFileIsOpenedAndNothingIsWrittenBesideALinks
             EXPECT_FALSE(std::filesystem::exists(presets / ("presets.db" + std::string(suffix)))) << suffix;
         }
         if (c.linked)
+        {
             EXPECT_EQ(std::filesystem::exists(target), std::string(c.label) != "a link to nothing")
                 << "nothing is made where a link points";
+        }
     }
+
+    // A link to a database beside it opens: its journal goes into the same folder.
+    std::filesystem::remove_all(presets);
+    std::filesystem::create_directory(presets);
+    std::ofstream(presets / "kept.db").close();
+    std::filesystem::create_symlink("kept.db", file);
+    PresetBrowserModel model;
+    EXPECT_TRUE(model.OpenDatabase(presets));
+    EXPECT_TRUE(std::filesystem::exists(presets / "kept.db-wal"));
 }
 
 TEST_F(OpenDatabase, ACheckedScalarTellsAFailureFromZero)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -213,8 +214,9 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
 
 // SQLite opens whatever the path names: a FIFO blocks its open for good, and a link is followed
 // to its target, beside which the journal is then written (a link to /dev/zero reads as an
-// empty database). Only a regular file, reached through links or not, or no file at all (a new
-// database) is handed to it; empty when the path may be opened, otherwise why not.
+// empty database). Only a regular file in the path's own folder, reached through a link or
+// not, or no file at all (a new database) is handed to it; empty when the path may be opened,
+// otherwise why not.
 std::string WhyNotADatabaseFile(const std::string& file)
 {
     struct stat entry = {};
@@ -225,6 +227,15 @@ std::string WhyNotADatabaseFile(const std::string& file)
         return "it is a link to nothing"; // SQLite would create the file where the link points
     if (!S_ISREG(entry.st_mode))
         return link ? "it is a link to something other than a regular file" : "it is not a regular file";
+    if (link)
+    {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::canonical(file, error);
+        const std::filesystem::path folder =
+            std::filesystem::canonical(std::filesystem::path(file).parent_path(), error);
+        if (error || target.parent_path() != folder)
+            return "it is a link into another folder, where its journal would be written";
+    }
     return std::string();
 }
 
