@@ -1,6 +1,7 @@
 // Imports an arbitrary file as a device preset. An import either succeeds with every value
-// finite and within 0..1, or fails with its one message and every value as it was; either
-// way the suspended device updates are resumed.
+// finite and within 0..1, or fails with every value as it was: with its one message, or
+// refused in words of its own (another model's, a damaged file); either way the suspended
+// device updates are resumed.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -109,6 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         manager.Import(path);
+    }
+    catch (const UnitPresetRefused& e)
+    {
+        if (std::string(e.what()).rfind("the preset", 0) != 0)
+            std::abort();
+        failed = true;
     }
     catch (const std::runtime_error& e)
     {

@@ -4,6 +4,7 @@
 #include "SSLContextInitializer.h"
 
 #include "CLog.h"
+#include "JsonNesting.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
@@ -552,23 +553,15 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
     switch (mResult)
     {
     case ResultComplete:
-        try
-        {
-            std::istringstream in(text.str());
-            boost::property_tree::read_json(in, out);
+    {
+        std::string why;
+        if (ReadJsonAnswer(text.str(), out, why))
             return true;
-        }
-        catch (const boost::property_tree::ptree_error& e)
-        {
-            TLOG("web", CLog::Error, "Invalid json format Response: " << e.what());
-        }
-        catch (...)
-        {
-            TLOG("web", CLog::Error, "Fatal error reading json response.");
-        }
+        TLOG("web", CLog::Error, "Invalid json format Response: " << why);
         TLOG("web", CLog::Debug, "Received:\n" << text.str());
         mFailure = "its answer is not a catalogue";
         return false;
+    }
     case ResultInterrupted:
         mFailure = "its answer broke off";
         TLOG("web", CLog::Error, "Failed to get resources, connection interrupted.");
@@ -580,6 +573,30 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
         TLOG("web", CLog::Error, "Failed to get resources. Unknown error.");
         return false;
     }
+}
+
+bool ReadJsonAnswer(const std::string& text, boost::property_tree::ptree& out, std::string& why)
+{
+    if (!JsonNestingWithin(text, kJsonReadersMaxNesting))
+    {
+        why = "nested deeper than " + std::to_string(kJsonReadersMaxNesting) + " levels";
+        return false;
+    }
+    try
+    {
+        std::istringstream in(text);
+        boost::property_tree::read_json(in, out);
+        return true;
+    }
+    catch (const boost::property_tree::ptree_error& e)
+    {
+        why = e.what();
+    }
+    catch (const std::exception& e)
+    {
+        why = e.what();
+    }
+    return false;
 }
 
 } // namespace Tarvel::UpdateManager

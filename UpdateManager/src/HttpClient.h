@@ -115,4 +115,9 @@ private:
     std::unique_ptr<Watchdog> mWatchdog;
 };
 
+// Reads a service's JSON answer into out; false, with why, when it is no JSON or nests deeper
+// than kJsonReadersMaxNesting (property_tree's reader recurses once per level, and a deep
+// enough answer far under the size cap would overflow the stack).
+bool ReadJsonAnswer(const std::string& text, boost::property_tree::ptree& out, std::string& why);
+
 } // namespace Tarvel::UpdateManager

@@ -3,6 +3,7 @@
 #include "VersionNumber.h"
 
 #include "CLog.h"
+#include "JsonNesting.h"
 #include "platform/AtomicFile.h"
 
 #include <Poco/DigestEngine.h>
@@ -330,6 +331,11 @@ bool ParseConfirmText(const std::string& text, ConfirmContent& out, std::string&
 {
     out = ConfirmContent{};
     pt::ptree content;
+    if (!JsonNestingWithin(text, kJsonReadersMaxNesting))
+    {
+        error = "nested deeper than " + std::to_string(kJsonReadersMaxNesting) + " levels";
+        return false;
+    }
     try
     {
         std::istringstream in(text);

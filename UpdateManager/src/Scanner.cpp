@@ -3,6 +3,7 @@
 #include "BasicTools.h"
 #include "CException.h"
 #include "CLog.h"
+#include "JsonNesting.h"
 
 #include <boost/property_tree/json_parser.hpp>
 
@@ -10,6 +11,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace Tarvel::UpdateManager
 {
@@ -126,7 +129,12 @@ bool Scanner::LoadDefinition(std::istream& in, const std::string& name)
     pt::ptree root;
     try
     {
-        pt::read_json(in, root);
+        // The reader recurses once per level: a deep file is refused before it.
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!JsonNestingWithin(text, kJsonReadersMaxNesting))
+            throw pt::ptree_error("nested deeper than " + std::to_string(kJsonReadersMaxNesting) + " levels");
+        std::istringstream parsed(text);
+        pt::read_json(parsed, root);
     }
     catch (const pt::ptree_error& e)
     {

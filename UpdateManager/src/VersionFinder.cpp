@@ -2,11 +2,15 @@
 
 #include "BasicTools.h"
 #include "CLog.h"
+#include "JsonNesting.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <strings.h>
 
 namespace Tarvel::UpdateManager
@@ -50,8 +54,17 @@ bool JsonVersionFinder::FindVersion(std::string& version, bool& found)
         return false;
     try
     {
+        std::ifstream file(mPath, std::ios::binary);
+        if (!file)
+            throw boost::property_tree::ptree_error("cannot open file");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // The reader recurses once per level: a deep file is refused before it.
+        if (!JsonNestingWithin(text, kJsonReadersMaxNesting))
+            throw boost::property_tree::ptree_error("nested deeper than " + std::to_string(kJsonReadersMaxNesting) +
+                                                    " levels");
+        std::istringstream in(text);
         boost::property_tree::ptree content;
-        boost::property_tree::read_json(mPath.string(), content);
+        boost::property_tree::read_json(in, content);
         version = content.get<std::string>("version");
     }
     catch (const boost::property_tree::ptree_error& e)

@@ -94,6 +94,19 @@ TEST_F(AutoUpdaterTest, OffersOnlyANewerVersionThatSuitsThisSystem)
     EXPECT_EQ(affinitySeen, "beta");
 }
 
+// The console's check against a service whose answer nests 100,000 deep: no update, and no
+// overflowed stack.
+TEST_F(AutoUpdaterTest, ADeepCatalogueIsNoUpdate)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        answer = "{\"resources\":" + std::string(100000, '[');
+    }
+    const AutoUpdater check("Quillet Console", "qc", folder.Path().string(), "1.3.1.1122", server->BaseUrl(), "", "");
+    EXPECT_FALSE(check.IsUpdateAvailable());
+    EXPECT_TRUE(log.Contains("nested deeper than 64 levels"));
+}
+
 TEST_F(AutoUpdaterTest, AMissingUpdaterStartsNothing)
 {
     Answer("2.0", "");

@@ -317,4 +317,24 @@ TEST_F(HttpClientTest, JsonAnswers)
     EXPECT_EQ(tree.get<std::string>("a"), "b");
 }
 
+// An answer far under the size cap whose nesting alone would overflow the reader's stack is
+// no catalogue; the deepest nesting allowed still reads.
+TEST_F(HttpClientTest, ADeepAnswerIsNoCatalogue)
+{
+    const auto answer = [](const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    HttpClient client;
+    boost::property_tree::ptree tree;
+    RawServer deep(answer("{\"resources\":" + std::string(100000, '[')));
+    EXPECT_FALSE(client.GetJson(deep.BaseUrl() + "/deep", tree, {}));
+    EXPECT_EQ(client.GetFailure(), "its answer is not a catalogue");
+    EXPECT_TRUE(log.Contains("Invalid json format Response: nested deeper than 64 levels")) << log.All();
+
+    const std::string deepest = "{\"resources\":" + std::string(63, '[') + std::string(63, ']') + "}";
+    RawServer within(answer(deepest));
+    ASSERT_TRUE(client.GetJson(within.BaseUrl() + "/within", tree, {})) << log.All();
+    EXPECT_EQ(tree.size(), 1u);
+}
+
 } // namespace

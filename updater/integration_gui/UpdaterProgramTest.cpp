@@ -21,12 +21,14 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -120,6 +122,7 @@ enum class Serve
     Normal,
     DropEveryBody, // announces the rest of the file, sends half of it, hangs up
     HeadOnly,      // announces the file, sends none of it, hangs up
+    Stall,         // sends half of the file, then nothing until released
 };
 
 class UpdaterProgramTest : public ::testing::Test
@@ -158,6 +161,7 @@ protected:
 
     void TearDown() override
     {
+        ReleaseStalls();
         server.reset();
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -218,6 +222,16 @@ protected:
             response.send().flush();
             throw Poco::IOException("dropped on purpose");
         }
+        if (how == Serve::Stall)
+        {
+            response.setContentLength64(static_cast<Poco::Int64>(installer.size()));
+            std::ostream& out = response.send();
+            out.write(installer.data(), static_cast<std::streamsize>(installer.size() / 2));
+            out.flush();
+            std::unique_lock<std::mutex> waiting(mutex);
+            released.wait_for(waiting, 120s, [this] { return stallsReleased; });
+            throw Poco::IOException("released");
+        }
         size_t start = 0;
         const std::string range = request.get("Range", "");
         if (range.rfind("bytes=", 0) == 0)
@@ -249,6 +263,15 @@ protected:
                                       relaunch);
     }
 
+    void ReleaseStalls()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stallsReleased = true;
+        }
+        released.notify_all();
+    }
+
     std::vector<std::string> Ranges()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -262,6 +285,8 @@ protected:
     std::mutex mutex;
     std::string catalogue;
     Serve serve = Serve::Normal;
+    std::condition_variable released;
+    bool stallsReleased = false;
     std::vector<std::string> ranges;
     std::vector<std::string> channels; // the X-Channel header of each catalogue request
     std::vector<std::string> targets;  // the request target of every request, as sent
@@ -357,24 +382,26 @@ bool InstallFailedShown(XServer& x)
            x.CountPixels(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
 }
 
-TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffersBothButtons)
+// An installer that fails, silently and again shown: "Install failed." with both buttons.
+TEST_F(UpdaterProgramTest, AFailingInstallerLeavesTheWindowOfferingBothButtons)
 {
-    SetCatalogue(std::string()); // downloaded whole, then refused by the check before it runs
+    installer = "#!/bin/sh\necho run >> \"" + (root / "installer.runs").string() + "\"\nexit 1\n";
+    SetCatalogue(Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer));
     fs::path copyFolder;
     const Arguments arguments = ConsoleHandOver(copyFolder);
+    const auto runs = [&] { return ReadText((root / "installer.runs").string()); };
 
     XServer x;
     ASSERT_TRUE(x.Open());
     Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
-    EXPECT_FALSE(fs::exists(root / "installer.args"));
+    EXPECT_EQ(runs(), "run\nrun\n"); // silent, then shown
 
-    // "Launch Installer" meets the same check: still nothing runs, the buttons stay.
+    // "Launch Installer" runs it once more; it fails again and the buttons stay.
     x.Click(AutoUpdateWindow(x), kPanelX + 125, kPanelY + 80);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitUntil([&] { return runs() == "run\nrun\nrun\n"; }, 20s)) << runs();
     EXPECT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 10s));
-    EXPECT_FALSE(fs::exists(root / "installer.args"));
 
     // "Quit": the program ends and the product starts again, told not to update.
     x.Click(AutoUpdateWindow(x), kPanelX + 375, kPanelY + 80);
@@ -382,6 +409,43 @@ TEST_F(UpdaterProgramTest, AnInstallerWithoutChecksumRunsNothingAndTheWindowOffe
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
     ExpectTheProductToldNotToUpdate();
     EXPECT_FALSE(fs::exists(copyFolder));
+    EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
+}
+
+// A refusal shown without a download: Quit alone, where the bar and "Launch Installer" would be.
+bool RefusalShown(XServer& x)
+{
+    const Window window = AutoUpdateWindow(x);
+    return window != 0 &&
+           x.CountPixels(window, kPanelX + 325, kPanelY + 70, 100, 20, {kButton, kButtonHovered}) > 1000 &&
+           x.CountPixels(window, kPanelX + 75, kPanelY + 60, 100, 30, {kWindowBackground}) == 3000 &&
+           x.CountPixels(window, kPanelX + 30, kPanelY + 60, 440, 30, {kBarBackground, kBarFill}) == 0;
+}
+
+// Nothing the catalogue names runs without its SHA-256: with none given nothing is downloaded,
+// the window says so and offers Quit alone.
+TEST_F(UpdaterProgramTest, ACatalogueWithoutSha256DownloadsNothingAndOffersQuit)
+{
+    SetCatalogue(std::string());
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    Child updater(arguments, UpdaterFiles(Output()));
+    ASSERT_TRUE(updater.Started());
+    ASSERT_TRUE(WaitUntil([&] { return RefusalShown(x); }, 30s)) << ReadText(Output());
+    EXPECT_NE(ReadText(Output()).find("Error: the update service gives no SHA-256 for the installer of qc"),
+              std::string::npos)
+        << ReadText(Output());
+    EXPECT_TRUE(Ranges().empty()) << "nothing is downloaded";
+
+    x.Click(AutoUpdateWindow(x), kPanelX + 375, kPanelY + 80);
+    EXPECT_EQ(updater.ExitCode(20s), 0) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    ExpectTheProductToldNotToUpdate();
+    EXPECT_FALSE(fs::exists(copyFolder));
+    EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
 }
 
 TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsAsQuitDoes)
@@ -394,7 +458,7 @@ TEST_F(UpdaterProgramTest, TheTitleBarsCrossTurnsGreyUnderThePointerAndEndsAsQui
     ASSERT_TRUE(x.Open());
     Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
-    ASSERT_TRUE(WaitUntil([&] { return InstallFailedShown(x); }, 30s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return RefusalShown(x); }, 30s)) << ReadText(Output());
     const Window window = AutoUpdateWindow(x);
 
     // The close button: 41 pixels wide, a quarter of that from the title bar's right end.
@@ -464,6 +528,93 @@ TEST_F(UpdaterProgramTest, ADownloadWithoutABodyLeavesNoEmptyInstallerInDownload
     EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
 }
 
+// The first Xvfb display number a "-displayfd 1" log names; empty while there is none.
+std::string DisplayNumber(const std::string& log)
+{
+    std::string line;
+    for (const char c : log)
+    {
+        if (c != '\n')
+        {
+            line += c;
+            continue;
+        }
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            return line;
+        line.clear();
+    }
+    return std::string();
+}
+
+// A run that ends while its download is half done, by the title bar's close button or with
+// its display gone, leaves nothing in Downloads: a partial file there would be taken for the
+// installer.
+TEST_F(UpdaterProgramTest, ARunEndedMidDownloadLeavesNoPartOfTheInstallerInDownloads)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        serve = Serve::Stall;
+    }
+    // Part of what the server sent is on disk (the rest may wait in the file's buffer).
+    const auto partDownloaded = [&] {
+        std::error_code error;
+        const auto size = fs::file_size(Download(), error);
+        return !error && size > 0 && size < installer.size();
+    };
+    for (const bool loseTheDisplay : {false, true})
+    {
+        SCOPED_TRACE(loseTheDisplay ? "the display goes away" : "the close button");
+        ForgetTheRun();
+        fs::path copyFolder;
+        const Arguments arguments = ConsoleHandOver(copyFolder);
+        std::unique_ptr<Child> display;
+        const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+        struct RestoreDisplay
+        {
+            std::string value;
+            ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+        } restore{previousDisplay};
+        if (loseTheDisplay)
+        {
+            display = std::make_unique<Child>(
+                Arguments{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                (root / "xvfb.log").string());
+            ASSERT_TRUE(display->Started());
+            std::string number;
+            ASSERT_TRUE(WaitUntil(
+                [&] { return !(number = DisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+                << ReadText((root / "xvfb.log").string());
+            setenv("DISPLAY", (":" + number).c_str(), 1);
+        }
+        // This process's own connection goes before the server does.
+        auto x = std::make_unique<XServer>();
+        ASSERT_TRUE(x->Open());
+        Child updater(arguments, UpdaterFiles(Output()));
+        ASSERT_TRUE(updater.Started());
+        ASSERT_TRUE(WaitUntil([&] { return AutoUpdateWindow(*x) != 0 && partDownloaded(); }, 30s))
+            << ReadText(Output());
+        if (loseTheDisplay)
+        {
+            x.reset();
+            display.reset(); // the X server ends
+            EXPECT_EQ(updater.ExitCode(60s), 1) << ReadText(Output());
+            EXPECT_NE(ReadText(Output().string() + ".err").find("the connection to the X display was lost"),
+                      std::string::npos)
+                << ReadText(Output().string() + ".err");
+        }
+        else
+        {
+            constexpr int kCloseX = 1 + 500 - 41 - 10;
+            x->Click(AutoUpdateWindow(*x), kCloseX + 20, 1 + 23);
+            EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+            ExpectTheProductToldNotToUpdate();
+        }
+        EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
+        EXPECT_FALSE(fs::exists(copyFolder));
+    }
+}
+
 // Every way an update cannot even start ends with the product started again, told not to
 // update, before any window shows: the user is never left with nothing running.
 TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdate)
@@ -496,6 +647,12 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
          [&] {
              std::lock_guard<std::mutex> lock(mutex);
              catalogue = "not json";
+         },
+         "", noUpdate(server->BaseUrl(), "its answer is not a catalogue")},
+        {"the catalogue nests 100,000 deep",
+         [&] {
+             std::lock_guard<std::mutex> lock(mutex);
+             catalogue = "{\"resources\":" + std::string(100000, '[');
          },
          "", noUpdate(server->BaseUrl(), "its answer is not a catalogue")},
         {"the service refuses the connection", [] {}, unreachable,

@@ -7,6 +7,7 @@
 #include "XEventQueueWatch.h"
 
 #include "CLog.h"
+#include "Installer.h"
 #include "UpdateSettings.h"
 #include "platform/LostDisplay.h"
 #include "platform/PlatformFolders.h"
@@ -36,6 +37,20 @@ void RemoveRunFolder()
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     folder.clear();
+}
+
+// A lost display ends the process at once, without the window's own end: what the download
+// left and the private copy go here.
+void RemoveWhatTheRunLeft()
+{
+    UpdaterProcess& process = GetUpdaterProcess();
+    std::error_code ignored;
+    if (!process.download.empty())
+    {
+        std::filesystem::remove(process.download, ignored);
+        std::filesystem::remove(Tarvel::UpdateManager::ConfirmPath(process.download), ignored);
+    }
+    RemoveRunFolder();
 }
 
 // The service the update would ask: --server, else "server" of the user's update settings.
@@ -91,7 +106,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     window = std::make_unique<UpdaterWindow>(commandLine.sku, commandLine.server, commandLine.affinity);
     window->StartUpdate();
     // The display is open by now, with the toolkit's handler, which this replaces.
-    Platform::EndOnLostDisplay("quillet-updater", nullptr);
+    Platform::EndOnLostDisplay("quillet-updater", &RemoveWhatTheRunLeft);
 }
 
 void JUCEUpdaterApplication::shutdown()

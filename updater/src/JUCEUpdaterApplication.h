@@ -55,6 +55,10 @@ struct UpdaterProcess
     // The private folder the console started this copy from (empty: none); removed before
     // the program relaunches or exits, whichever way.
     std::filesystem::path runFolder;
+    // The installer this run downloads into (empty: no download started). Whatever the run
+    // ends with, it is removed with its confirmation: a partial file in Downloads would be
+    // taken for the installer.
+    std::filesystem::path download;
 };
 UpdaterProcess& GetUpdaterProcess();
 

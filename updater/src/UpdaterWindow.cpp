@@ -19,6 +19,7 @@ constexpr const char* kDownloading = "Downloading latest version...";
 constexpr const char* kInstalling = "Install in progress...";
 constexpr const char* kUpdateFailed = "Update failed.";
 constexpr const char* kInstallFailed = "Install failed.";
+constexpr const char* kNoSha256 = "Update refused: no SHA-256 to check it.";
 constexpr uint32_t kMaxResumptions = 5;
 constexpr int kTimerMs = 50;
 constexpr int kResumeWaitMs = 200;
@@ -59,6 +60,13 @@ UpdaterWindow::UpdaterWindow(const std::string& sku, const std::string& server, 
 UpdaterWindow::~UpdaterWindow()
 {
     StopUpdate();
+    // However the run ends (done, failed, quit), nothing it downloaded stays in Downloads: the
+    // download stops first, so that it cannot make the file again.
+    if (!GetUpdaterProcess().download.empty())
+    {
+        updateManager.CancelDownload(productKey);
+        GetUpdaterProcess().download.clear();
+    }
     clearContentComponent();
 }
 
@@ -151,14 +159,35 @@ void UpdaterWindow::StartUpdate()
         EndBeforeStart("the update service does not know the product " + productKey.sku);
         return;
     }
+    // Nothing runs unless its SHA-256 from the catalogue matches: without one the download
+    // could only end in a refused install, so none is made and the window says why.
+    const Lib::Product& product = updateManager.GetProduct(productKey);
+    if (!product.installer.IsPatchInstall() && product.description.sha256.empty())
+    {
+        std::cout << "Error: the update service gives no SHA-256 for the installer of " << productKey.sku
+                  << "; nothing is downloaded\n"
+                  << std::flush;
+        SetMessage(kNoSha256);
+        panel.progressBar.setVisible(false);
+        panel.quitButton.setVisible(true);
+        ShowWindow();
+        return;
+    }
     // Restart: whatever an earlier run left is removed and fetched again.
     if (!updateManager.LaunchDownload(productKey, Lib::kLaunchRestart, std::string(), std::string()))
     {
         EndBeforeStart("the download of the update of " + productKey.sku + " was refused");
         return;
     }
+    GetUpdaterProcess().download = updateManager.GetProduct(productKey).installer.mInstallerPath;
 
     SetMessage(kDownloading);
+    ShowWindow();
+    startTimer(kTimerMs);
+}
+
+void UpdaterWindow::ShowWindow()
+{
     setUsingNativeTitleBar(false);
     setTitleBarHeight(46);
     if (juce::Button* close = getCloseButton())
@@ -171,7 +200,6 @@ void UpdaterWindow::StartUpdate()
     setVisible(true);
     setContentNonOwned(&panel, true);
     toFront(true);
-    startTimer(kTimerMs);
 }
 
 void UpdaterWindow::OnProductChanged(const Lib::ProductChangedEvent&)

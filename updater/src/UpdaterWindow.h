@@ -46,7 +46,8 @@ public:
     void closeButtonPressed() override;
     // Registers the product and starts its download, then shows the window. When the product
     // cannot be updated at all (the catalogue failed or does not know it, it is in its error
-    // state, or its download is refused) it quits at once, showing nothing.
+    // state, or its download is refused) it quits at once, showing nothing. A catalogue that
+    // gives no SHA-256 for the installer downloads nothing: the window says so and offers Quit.
     virtual void StartUpdate();
     virtual void StopUpdate();
 
@@ -66,6 +67,7 @@ public:
 
 private:
     void SetMessage(const juce::String& text);
+    void ShowWindow();
     void ShowInstallFailed();
     void FailUpdate();
     // Ends the run before the window shows; the reason goes to standard output.

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -403,6 +410,87 @@ TEST(PresetDatabaseFile, ANewerSchemaVersionIsRefusedAndLeftAsItIs)
     EXPECT_FALSE(model.Connection().IsOpen());
     EXPECT_EQ(bytes(), before) << "not even the journal mode changed";
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "presets.db-wal"));
+}
+
+// SQLite would block for good on a FIFO's open, and follows a link to write its journal beside
+// the target: only a regular file reaches it. The targets lie in the test's own folder, never
+// in the system's /dev.
+TEST(PresetDatabaseFile, OnlyARegularFileIsOpenedAndNothingIsWrittenBesideALinksTarget)
+{
+    TempFolder folder("presetdb");
+    const std::filesystem::path target = folder.Path() / "target";
+    const std::filesystem::path presets = folder.Path() / "presets";
+    const std::filesystem::path file = presets / "presets.db";
+    const auto fifo = [](const std::filesystem::path& path) { return mkfifo(path.c_str(), 0600) == 0; };
+    // A character device of its own (the null device's numbers): making one needs root.
+    const auto device = [](const std::filesystem::path& path) {
+        return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    };
+    const struct
+    {
+        const char* label;
+        std::function<bool(const std::filesystem::path&)> make; // at target; false: cannot here
+        bool linked;                                            // presets.db links to target
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", fifo, false, "it is not a regular file"},
+        {"a link to a FIFO", fifo, true, "it is a link to something other than a regular file"},
+        {"a link to a character device", device, true, "it is a link to something other than a regular file"},
+        {"a link to a folder", [](const auto& path) { return std::filesystem::create_directory(path); }, true,
+         "it is a link to something other than a regular file"},
+        {"a link to nothing", [](const auto&) { return true; }, true, "it is a link to nothing"},
+        {"a link to a regular file in another folder",
+         [](const auto& path) { return static_cast<bool>(std::ofstream(path)); }, true,
+         "it is a link into another folder, where its journal would be written"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(presets);
+        std::filesystem::remove_all(target);
+        std::filesystem::create_directory(presets);
+        const std::filesystem::path made = c.linked ? target : file;
+        if (!c.make(made))
+        {
+            std::cout << "left out (needs root): " << c.label << std::endl;
+            continue;
+        }
+        if (c.linked)
+            std::filesystem::create_symlink(target, file);
+        LogCapture log;
+        PresetBrowserModel model;
+        auto opened = std::async(std::launch::async, [&] { return model.OpenDatabase(presets); });
+        if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        {
+            // A writer lets the blocked open go on, so the test ends with its failure.
+            const int writer = open(made.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+            ADD_FAILURE() << "the open waits on the FIFO";
+        }
+        EXPECT_FALSE(opened.get());
+        EXPECT_FALSE(model.Connection().IsOpen());
+        EXPECT_TRUE(log.Contains("database", CLog::Error, "is not opened: " + std::string(c.reason))) << c.reason;
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+        {
+            EXPECT_FALSE(std::filesystem::exists(folder.Path() / ("target" + std::string(suffix)))) << suffix;
+            EXPECT_FALSE(std::filesystem::exists(presets / ("presets.db" + std::string(suffix)))) << suffix;
+        }
+        if (c.linked)
+        {
+            EXPECT_EQ(std::filesystem::exists(target), std::string(c.label) != "a link to nothing")
+                << "nothing is made where a link points";
+        }
+    }
+
+    // A link to a database beside it opens: its journal goes into the same folder.
+    std::filesystem::remove_all(presets);
+    std::filesystem::create_directory(presets);
+    std::ofstream(presets / "kept.db").close();
+    std::filesystem::create_symlink("kept.db", file);
+    PresetBrowserModel model;
+    EXPECT_TRUE(model.OpenDatabase(presets));
+    EXPECT_TRUE(std::filesystem::exists(presets / "kept.db-wal"));
 }
 
 TEST_F(OpenDatabase, ACheckedScalarTellsAFailureFromZero)

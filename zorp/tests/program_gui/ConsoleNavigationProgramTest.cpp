@@ -299,6 +299,10 @@ TEST_F(ConsoleNavigationTest, AUnitPluggedAgainComesBackAsItWas)
         const std::vector<long> pixels = bufferSize();
         return std::set<long>(pixels.begin(), pixels.end()).size() > 2;
     };
+    // The reference is taken once the renderer is chosen: the first frames are painted in
+    // software, the later ones through OpenGL, whose text edges differ by a shade.
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput().find("Renderer: ") != std::string::npos; }, 20s))
+        << ConsoleOutput();
     x.Key(window, "comma", true);
     ASSERT_TRUE(WaitUntil([&] { return SettingsShown(window); }, 10s)) << "no settings";
     ASSERT_TRUE(WaitUntil(drawn, 10s)) << "no buffer size";

@@ -10,6 +10,7 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "JsonNesting.h"
 #include "rest/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "Resources.h"
 #include "core/binding/ISamplesManager.h"
@@ -636,6 +637,12 @@ void MCBFileBrowser::LoadUserFolders()
     std::ifstream stream(file, std::ios::binary);
     std::ostringstream text;
     text << stream.rdbuf();
+    // JUCE's reader recurses once per level.
+    if (!JsonNestingWithin(text.str(), kJsonReadersMaxNesting))
+    {
+        TLOG("init", CLog::Warning, "User folders file (" << m_userFoldersFileName << ") nests too deep; not read");
+        return;
+    }
     juce::var parsed;
     if (juce::JSON::parse(juce::String::fromUTF8(text.str().c_str()), parsed).failed())
         return;

@@ -11,6 +11,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
+#include "JsonNesting.h"
 #include "HttpHeaders.h"
 #include "UpdateSettings.h"
 #include "Controller/App/ControllerInternals.h"
@@ -72,7 +73,11 @@ int32_t PackageRootProductId(const std::string& path)
         const FwUpdate::PackageEntry* info = archive.Find("info.json");
         if (info == nullptr)
             return -1;
-        std::istringstream text(archive.Read(*info));
+        const std::string json = archive.Read(*info);
+        // The reader recurses once per level.
+        if (!JsonNestingWithin(json, kJsonReadersMaxNesting))
+            return -1;
+        std::istringstream text(json);
         FwUpdate::JsonValue tree;
         boost::property_tree::read_json(text, tree);
         const boost::optional<std::string> root = tree.get_optional<std::string>("productid");

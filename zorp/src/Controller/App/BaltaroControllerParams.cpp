@@ -316,7 +316,7 @@ void BaltaroController::EndDeviceReports()
     // Each report fails alone, as it would in a message of its own.
     CallInGuiThread([this, reports = std::move(pending.reports)] {
         for (const auto& [id, value, text, fromDevice] : reports)
-            RunGuarded([&, id = id, value = value,
+            RunGuarded([this, id = id, value = value, &text = text,
                         fromDevice = fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); },
                        "Failure in a call on the GUI thread");
     });

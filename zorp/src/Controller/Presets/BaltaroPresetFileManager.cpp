@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -111,6 +112,23 @@ bool ReadLine(std::istream& stream, std::string& line, bool strip)
     if (strip && !line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+// The format's first line, "PresetVersion: N" (blanks or a carriage return may follow). A line
+// that runs on into the first name shifts every pair after it by one: such a file is
+// damaged, not another model's.
+bool IsHeaderLine(std::string_view line)
+{
+    const std::string_view word(kVersionWord);
+    if (line.substr(0, word.size()) != word)
+        return false;
+    size_t at = word.size();
+    const size_t digits = at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9')
+        ++at;
+    if (at == digits)
+        return false;
+    return line.find_first_not_of(" \t\r", at) == std::string_view::npos;
 }
 
 // The file's lines cannot hold a line break: the rest of such a text would be read as the
@@ -357,9 +375,14 @@ void BaltaroPresetFileManager::Import(const std::string& path)
         OnMessageThread([&] { controller->UpdateParamFromDevice(importingId, 1.f, std::string(), true); });
         if (read == Platform::RegularFileRead::TooLarge)
             throw std::length_error("preset file larger than " + std::to_string(kMaxFileSize) + " bytes");
+        const std::string_view firstLine = std::string_view(fileContent).substr(0, fileContent.find('\n'));
+        const bool header = IsHeaderLine(firstLine);
         std::istringstream content(std::move(fileContent));
         if (!ReadVersion(content))
             throw std::runtime_error("no preset file version number");
+        if (!header)
+            throw UnitPresetRefused(std::string("the preset file is damaged: its first line is not \"") + kVersionWord +
+                                    std::to_string(kVersion) + "\"");
         if (!content.eof())
         {
             std::string rest;

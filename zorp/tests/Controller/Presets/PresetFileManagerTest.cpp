@@ -140,6 +140,7 @@ TEST_F(PresetFileManagerTest, ImportReadsLeniently)
     const Case cases[] = {
         {"only the version line", "PresetVersion: 1\n", 0.5f, "Studio A"},
         {"another version", "PresetVersion: 7\nGain\n0.25\n", 0.25f, "Studio A"},
+        {"blanks after the version", "PresetVersion: 12 \t\nGain\n0.25\n", 0.25f, "Studio A"},
         {"carriage returns", "PresetVersion: 1\r\nGain\r\n0.25\r\nName\r\nB\r\n", 0.25f, "B"},
         {"unknown name skipped", "PresetVersion: 1\nNope\n0.1\nGain\n0.25\n", 0.25f, "Studio A"},
         {"blanks around and plus", "PresetVersion: 1\nGain\n  +0.25 \n", 0.25f, "Studio A"},
@@ -282,6 +283,36 @@ TEST_F(PresetFileManagerTest, AnotherModelsPresetIsRefusedInWordsWithNothingAppl
     // This unit's own extension, in any case, loads.
     EXPECT_EQ(ImportPath(folder.Write("mine.QL4P", "PresetVersion: 1\nGain\n0.9\n")), "(no exception)");
     EXPECT_FLOAT_EQ(host.Number(120), 0.9f);
+}
+
+// A first line that is not the format's, such as one that runs on into the first name (every
+// pair after it shifted by one, so that no name is this unit's), is called damaged, not
+// another model's, and nothing of it is applied.
+TEST_F(PresetFileManagerTest, AFileWhoseFirstLineIsNotTheFormatsIsCalledDamaged)
+{
+    manager.SetExtension("ql4p");
+    const std::string damaged = "the preset file is damaged: its first line is not \"PresetVersion: 1\"";
+    const struct
+    {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"the first name run on", "PresetVersion: 1Gain\n0.9\nTiny\n0.5\nName\nLive\n"},
+        {"the version run on with carriage returns", "PresetVersion: 1Gain\r\n0.9\r\nName\r\nLive\r\n"},
+        {"another word", "PresetVerison: 1\nGain\n0.9\n"},
+        {"text after the number", "PresetVersion: 1 Gain\n0.9\nGain\n0.9\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.OnMessageThread([&] { host.sent.clear(); });
+        EXPECT_EQ(Import(c.content), damaged);
+        EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
+        EXPECT_EQ(host.Text(130), "Studio A");
+        EXPECT_EQ(host.suspended, 0);
+        for (const Sent& sent : host.Sends())
+            EXPECT_EQ(sent.id, 99u) << "only the end of the import reaches the device";
+    }
 }
 
 TEST_F(PresetFileManagerTest, ImportThatCannotStartStillResumesUpdates)

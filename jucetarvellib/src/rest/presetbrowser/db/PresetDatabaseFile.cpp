@@ -4,8 +4,12 @@
 #include "rest/presets/database/PresetDatabaseSchema.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -208,10 +212,42 @@ int SqliteExec(DatabaseHandle handle, const std::string& sql, const SqlValues& v
     return SQLITE_OK;
 }
 
+// SQLite opens whatever the path names: a FIFO blocks its open for good, and a link is followed
+// to its target, beside which the journal is then written (a link to /dev/zero reads as an
+// empty database). Only a regular file in the path's own folder, reached through a link or
+// not, or no file at all (a new database) is handed to it; empty when the path may be opened,
+// otherwise why not.
+std::string WhyNotADatabaseFile(const std::string& file)
+{
+    struct stat entry = {};
+    if (lstat(file.c_str(), &entry) != 0)
+        return errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && stat(file.c_str(), &entry) != 0)
+        return "it is a link to nothing"; // SQLite would create the file where the link points
+    if (!S_ISREG(entry.st_mode))
+        return link ? "it is a link to something other than a regular file" : "it is not a regular file";
+    if (link)
+    {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::canonical(file, error);
+        const std::filesystem::path folder =
+            std::filesystem::canonical(std::filesystem::path(file).parent_path(), error);
+        if (error || target.parent_path() != folder)
+            return "it is a link into another folder, where its journal would be written";
+    }
+    return std::string();
+}
+
 // A handle with this database's settings, or null with the reason logged. SQLite's own mutex
 // is left out: the handle's lock (SqliteHandle) already keeps its users one at a time.
 SqliteHandle* OpenHandle(const std::string& file)
 {
+    if (const std::string refused = WhyNotADatabaseFile(file); !refused.empty())
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error, "the preset database " << file << " is not opened: " << refused);
+        return nullptr;
+    }
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -317,6 +353,12 @@ bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::p
 {
     if (connection.IsOpen())
         ClosePresetDatabase(connection);
+    if (const std::string refused = WhyNotADatabaseFile(file.string()); !refused.empty())
+    {
+        TLOG(PresetDatabaseFileCategory, CLog::Error,
+             "the preset database " << file.string() << " is not opened: " << refused);
+        return false;
+    }
     // A newer program's tables may mean something else: such a file is left as it is.
     std::error_code missing;
     if (std::filesystem::exists(file, missing))
