@@ -337,7 +337,7 @@ TEST_F(FirmwareOnVirtualQl4, AFileThatIsNoPackageForTheUnitIsRefusedInWords)
          "Firmware file refused: Invalid Firmware file."},
         {"for another unit",
          [](const std::string& path) { return FirmwarePackage::Write(path, "0xAF80", "1.3.5", 0x0135); },
-         "Firmware file refused: it is made for another unit (product 0xAF80)."},
+         "Firmware file refused: it is made for another unit, the QL1."},
         {"an image missing",
          [&](const std::string& path) {
              return FirmwareFlowIntegrationZip(path, {{"info.json", info}});
