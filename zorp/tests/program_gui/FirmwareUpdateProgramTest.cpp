@@ -54,6 +54,7 @@ constexpr int kFirmwareProgramMuteX = 278, kFirmwareProgramMuteY = 314; // the m
 constexpr long kFirmwareProgramButtonColour = 0x2A2E35;
 constexpr long kFirmwareProgramPanelColour = 0x1E2126;
 constexpr long kFirmwareProgramTextColour = 0xE6E8EB;
+constexpr long kFirmwareProgramAwayColour = 0x15171A; // the away page ("Please connect your ...")
 
 bool FirmwareProgramNear(long a, long b, int tolerance = 3)
 {
@@ -296,7 +297,16 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
     ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s)) << "the question stays";
 
     EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << ReadText(Output());
-    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << ReadText(Output());
+    // The restart that follows is said in the panel: no away page flashes meanwhile.
+    const auto back = [&] {
+        return FirmwareProgramRevision() == 0x0135 &&
+               (Shows(300, 480, kFirmwareProgramPanelColour) ||
+                Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour));
+    };
+    ASSERT_TRUE(WaitUntil(back, 60s)) << ReadText(Output());
+    EXPECT_EQ(ReadText(Output()).find("Away page:"), std::string::npos)
+        << "the away page showed for a unit restarting with its new firmware\n"
+        << ReadText(Output());
 
     // Back with its new firmware and opened again: the settings (still open, or opened again)
     // show another version.
@@ -570,4 +580,50 @@ TEST_F(FirmwareUpdateProgramTest, APackageForAnotherModelIsRefusedNamingTheModel
         20s))
         << ReadText(Output());
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
+}
+
+// The cable pulled during an update: the failure names the unit as the user knows it, and the
+// unit is shown as gone (the away page), not as a mixer that answers nothing.
+TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    ASSERT_EQ(qcsim_script_dfu(kFirmwareProgramSerial, QCSIM_DFU_UNPLUG, 0), QCSIM_OK) << qcsim_last_error();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    Window question = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows("Firmware Update");
+            question = found.empty() ? 0 : found.front();
+            return question != 0;
+        },
+        20s))
+        << "no confirmation\n"
+        << ReadText(Output());
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!x.Size(question, width, height))
+                return false;
+            const int border = std::max(0, (width - 600) / 2);
+            x.Click(question, border + 440, height - border - 16);
+            return WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 2s);
+        },
+        10s))
+        << "the question stays";
+
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ReadText(Output()).find("The update stopped: the QL4 QL4X240117 was disconnected.") !=
+                   std::string::npos;
+        },
+        30s))
+        << ReadText(Output());
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadText(Output()).find("Away page: Please connect your QL4") != std::string::npos; }, 10s))
+        << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 10s))
+        << "no away page: " << std::hex << x.PixelAt(window, 40, 620) << " " << x.PixelAt(window, 300, 480) << " "
+        << x.PixelAt(window, kFirmwareProgramMuteX, kFirmwareProgramMuteY);
 }

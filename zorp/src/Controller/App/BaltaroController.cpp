@@ -338,4 +338,12 @@ std::string BaltaroController::GetModelName(const USB::UniqueDeviceIdentifier& i
     return std::filesystem::path(folder->second).stem().string();
 }
 
+std::string BaltaroController::UnitAsKnown(const USB::UniqueDeviceIdentifier& unit) const
+{
+    const std::string model = GetModelName(unit);
+    if (model.empty())
+        return "device " + unit.ToString();
+    return "the " + model + (unit.serial.empty() ? std::string() : " " + unit.serial);
+}
+
 } // namespace Tarvel::Baltaro

@@ -96,6 +96,7 @@ public:
         InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
         SwitchRestTimer = 5,      // the pause between two switches of the message server
         UnitButtonTimer = 6,      // the owned unit's button, which the agent does not watch then
+        RestartGraceTimer = 7,    // the restart after a firmware update, before the unit counts as gone
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -408,6 +409,10 @@ protected:
     std::optional<USB::UniqueDeviceIdentifier> firmwareSuccessUnit;
     // When an update last failed: the unit restarts after it, and that is no replug.
     std::chrono::steady_clock::time_point firmwareFailedAt{};
+    // Until then a unit gone to restart with its new firmware is not shown as gone.
+    std::chrono::steady_clock::time_point firmwareRestartUntil{};
+    // The unit as the user knows it ("the QL4 QL4X240117"), for what is said on screen.
+    std::string UnitAsKnown(const USB::UniqueDeviceIdentifier& unit) const;
     // From the start of a firmware update to its reported end, retries included: a unit that
     // re-enumerates meanwhile is still upgrading.
     std::atomic<bool> firmwareFlowRunning{false};

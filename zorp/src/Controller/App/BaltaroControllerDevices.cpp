@@ -824,15 +824,22 @@ void BaltaroController::ShowNoDevice()
     }
     if (view == nullptr)
         return;
+    // Gone to restart with the firmware it has just been given: the firmware panel says so,
+    // and the unit is not shown as gone unless it stays away.
+    if (firmwareSuccessUnit && std::chrono::steady_clock::now() < firmwareRestartUntil)
+    {
+        view->ShowNoDevice(false, std::string());
+        return;
+    }
     const std::string name = parameters.GetDeviceFolderName();
     std::string message = "Please connect your " + name;
-    // Gone to restart with the firmware it has just been given: not a unit to connect.
-    if (firmwareSuccessUnit)
-        message = "Firmware updated: the " + name + " restarts with it.";
     if (deviceFolders.size() >= 2)
         message += " or select another device.";
     const bool connected = BTDevice::IsConnected(GetDeviceRef());
-    view->ShowNoDevice(!connected && name != "NoDevice", message);
+    const bool away = !connected && name != "NoDevice";
+    if (away)
+        TLOG("init", CLog::Notice, "Away page: " << message);
+    view->ShowNoDevice(away, message);
 }
 
 void BaltaroController::SayFirmwareOutcomeAfterOpen()

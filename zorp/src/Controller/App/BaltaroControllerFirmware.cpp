@@ -35,6 +35,8 @@ namespace
 constexpr uint16_t kLastProductionFirmware = 0x0111;
 constexpr int kFirstCheckPass = 101;
 constexpr auto kCheckPassPause = std::chrono::milliseconds(200);
+// A unit restarting with its new firmware is back within this, or shown as gone.
+constexpr auto kFirmwareRestartGrace = std::chrono::milliseconds(20000);
 
 constexpr const char* kInvalidFileText = "The firmware file is invalid for the curent device.";
 
@@ -351,6 +353,9 @@ void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& re
         UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
         CallInGuiThread([this, unit] {
             firmwareSuccessUnit = unit;
+            // The panel says the restart; the unit counts as gone only if it is not back in time.
+            firmwareRestartUntil = std::chrono::steady_clock::now() + kFirmwareRestartGrace;
+            startTimer(RestartGraceTimer, static_cast<int>(kFirmwareRestartGrace.count()));
             ShowNoDevice();
         });
     }
@@ -362,12 +367,23 @@ void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& re
         CallInGuiThread([this] { firmwareFailedAt = std::chrono::steady_clock::now(); });
         SetParamTextInGuiThread(statusId, "Failed, please restart your device.");
         UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
-        // What stopped it, in words, beside the status.
-        const std::string reason =
-            result.message.empty() ? std::string("The update stopped.") : "The update stopped: " + result.message;
-        CallInGuiThread([this, reason] {
+        // What stopped it, in words, beside the status, naming the unit as the user knows it.
+        std::string message = result.message;
+        const std::string technical = "device " + unit.ToString();
+        for (size_t at = message.find(technical); at != std::string::npos; at = message.find(technical, at))
+            message.replace(at, technical.size(), UnitAsKnown(unit));
+        CallInGuiThread([this, message, unit] {
+            const bool gone =
+                !BTDevice::IsConnected(GetDeviceRef()) || !GetCurrentDeviceIdentifier().IsSameDevice(unit);
+            const std::string reason = gone ? "The update stopped: " + UnitAsKnown(unit) + " was disconnected."
+                                       : message.empty() ? std::string("The update stopped.")
+                                                         : "The update stopped: " + message;
+            TLOG("usb", CLog::Warning, reason);
             if (view != nullptr && view->SetFirmwareWarningLabel(reason))
                 firmwareFailureShown = true;
+            // A unit that went during the update is shown as gone, not as a mixer that answers
+            // nothing.
+            ShowNoDevice();
         });
     }
 }

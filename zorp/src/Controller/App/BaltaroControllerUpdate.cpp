@@ -155,6 +155,10 @@ void BaltaroController::timerCallback(int timerId)
     case UnitButtonTimer:
         WatchOwnedUnitButton();
         break;
+    case RestartGraceTimer:
+        stopTimer(RestartGraceTimer);
+        ShowNoDevice();
+        break;
     default:
         break;
     }
