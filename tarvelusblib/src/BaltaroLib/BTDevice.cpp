@@ -1,5 +1,7 @@
 #include "BaltaroLib/BTDevice.h"
 
+#include "WriteOutcome.h"
+
 #include "driver/TUsbAudioApiDll.h"
 #include "driver/TUsbInterface.h"
 
@@ -14,6 +16,8 @@ namespace Detail
 void LogMissingInterface()
 {
     TLOG("internal", CLog::Warning, "Cannot access audio interface");
+    // The unit is gone: a write asked for now does not reach it.
+    USB::WriteOutcome::Note(false);
 }
 
 void LogCallResult(DeviceStatus status)

@@ -2,6 +2,7 @@
 
 #include "BaltaroLib/BTDevice.h"
 #include "BaltaroLib/ParamNames.h"
+#include "WriteOutcome.h"
 
 #include <cstdint>
 #include <string>
@@ -69,7 +70,10 @@ public:
     {
         const InterfacePtr locked = LockInterface();
         if (!locked)
+        {
+            USB::WriteOutcome::Note(false);
             return false;
+        }
         uint32_t scratch = 0;
         uint32_t& count = transferred != nullptr ? *transferred : scratch;
         // OUT requests only read the buffer.

@@ -1,5 +1,6 @@
 #include "driver/DspMixer.h"
 
+#include "WriteOutcome.h"
 #include "driver/TUsbAudioApiDll.h"
 
 #include <algorithm>
@@ -106,10 +107,11 @@ bool DspMixer::ReadProperty(std::vector<uint8_t>& block)
 
 bool DspMixer::WriteProperty(const std::vector<uint8_t>& block)
 {
-    if (m_api == nullptr || m_handle == 0)
-        return false;
-    return m_api->Call(&TUsbAudioApiFunctions::SetDspProperty, m_handle, static_cast<const void*>(block.data()),
-                       static_cast<uint32_t>(block.size())) == 0;
+    const bool written = m_api != nullptr && m_handle != 0 &&
+                         m_api->Call(&TUsbAudioApiFunctions::SetDspProperty, m_handle,
+                                     static_cast<const void*>(block.data()), static_cast<uint32_t>(block.size())) == 0;
+    WriteOutcome::Note(written);
+    return written;
 }
 
 void DspMixer::SetEnabled(bool on)
@@ -215,6 +217,11 @@ uint32_t DspMixer::GetDestinationCount(uint32_t kind) const
 void DspMixer::SetCrosspointGain(uint32_t source, uint32_t destination, double gain)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handle == 0)
+    {
+        WriteOutcome::Note(false); // no mixer set up: the gain goes nowhere
+        return;
+    }
     Channel dst;
     if (!DestinationChannel(destination, dst))
         return;
@@ -262,6 +269,11 @@ double DspMixer::GetCrosspointGain(uint32_t source, uint32_t destination)
 void DspMixer::SetDestinationGain(uint32_t channel, double gain)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handle == 0)
+    {
+        WriteOutcome::Note(false); // no mixer set up: the gain goes nowhere
+        return;
+    }
     Channel dst;
     if (!DestinationChannel(channel, dst))
         return;

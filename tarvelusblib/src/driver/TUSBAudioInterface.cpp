@@ -1,6 +1,7 @@
 #include "driver/TUSBAudioInterface.h"
 
 #include "UsbText.h"
+#include "WriteOutcome.h"
 #include "driver/TUsbAudioApiDll.h"
 #include "driver/TUsbInterface.h"
 
@@ -28,11 +29,21 @@ DeviceStatus FullReply(DeviceStatus status, uint32_t& transferred, uint16_t leng
     return DeviceStatus::Success;
 }
 
-// An OUT request never reports more sent than it was given.
+// A write's outcome, noted for whoever waits to know whether the unit took it.
+DeviceStatus Noted(DeviceStatus status)
+{
+    WriteOutcome::Note(status == DeviceStatus::Success);
+    return status;
+}
+
+// An OUT request never reports more sent than it was given, and succeeds only when the unit
+// took every byte: a part of a value is not the value.
 DeviceStatus Sent(DeviceStatus status, uint32_t& transferred, uint16_t length)
 {
     transferred = std::min<uint32_t>(transferred, length);
-    return status;
+    if (status == DeviceStatus::Success && transferred != length)
+        status = DeviceStatus::BadDeviceResponse;
+    return Noted(status);
 }
 
 } // namespace
@@ -46,13 +57,17 @@ TUSBAudioInterface::~TUSBAudioInterface()
 {
     // The poll thread calls into this class: it must end before any of it goes.
     StopPolling();
-    if (const auto generic = GetGenericInterface())
-        generic->Close();
+    Close();
+}
+
+void TUSBAudioInterface::ReleaseMixer()
+{
     std::shared_ptr<DspMixer> mixer;
     {
         std::lock_guard<std::mutex> lock(m_mixerMutex);
         mixer = std::move(m_mixer);
     }
+    // Its last write (the mix disabled) goes on the handle it was set up on, still open here.
     if (mixer)
         mixer->Release();
 }
@@ -82,18 +97,14 @@ std::shared_ptr<DspMixer> TUSBAudioInterface::GetMixer() const
 
 DeviceStatus TUSBAudioInterface::Open(const InterfaceContext& context)
 {
+    // The previous mixer and handle go first: nothing is sent on a handle once it is closed,
+    // and opening the device again closes the handle still held.
+    Close();
     auto generic = std::make_shared<TUsbInterface>(m_record, context);
     SetGenericInterface(generic);
     const DeviceStatus status = generic->Open();
 
     auto mixer = std::make_shared<DspMixer>(context.driverApi);
-    std::shared_ptr<DspMixer> previous;
-    {
-        std::lock_guard<std::mutex> lock(m_mixerMutex);
-        previous = std::move(m_mixer);
-    }
-    if (previous)
-        previous->Release();
     const TUsbAudioHandle handle = generic->GetHandle();
     if (handle != 0)
         mixer->SetUp(handle);
@@ -106,6 +117,7 @@ DeviceStatus TUSBAudioInterface::Open(const InterfaceContext& context)
 
 void TUSBAudioInterface::Close()
 {
+    ReleaseMixer();
     if (const auto generic = GetGenericInterface())
         generic->Close();
 }
@@ -124,9 +136,9 @@ DeviceStatus TUSBAudioInterface::Transfer(DeviceStatus (*check)(DeviceStatus, ui
                                           uint32_t& transferred, uint32_t timeoutMs, Entry entry, Args... args)
 {
     const Driver driver = GetDriver();
-    if (driver.api == nullptr)
-        return DeviceStatus::NotSupported;
     transferred = 0;
+    if (driver.api == nullptr)
+        return check(DeviceStatus::NotSupported, transferred, length);
     const uint32_t code = driver.api->Call(entry, driver.handle, args..., &transferred, timeoutMs);
     return check(Convert(driver, code), transferred, length);
 }
@@ -244,13 +256,13 @@ DeviceStatus TUSBAudioInterface::SetCurrentClockSource(uint8_t iface, uint8_t en
     {
         std::lock_guard<std::mutex> lock(m_clockMutex);
         if (index >= m_clockSourceIds.size())
-            return DeviceStatus::GenericFailure;
+            return Noted(DeviceStatus::GenericFailure);
         id = m_clockSourceIds[index];
     }
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
-        return DeviceStatus::NotSupported;
-    return Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetCurrentClockSource, driver.handle, id));
+        return Noted(DeviceStatus::NotSupported);
+    return Noted(Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetCurrentClockSource, driver.handle, id)));
 }
 
 DeviceStatus TUSBAudioInterface::GetSupportedSampleRates(uint8_t /*iface*/, uint8_t /*entity*/,
@@ -288,8 +300,8 @@ DeviceStatus TUSBAudioInterface::SetSampleRate(uint8_t /*iface*/, uint8_t /*enti
 {
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
-        return DeviceStatus::NotSupported;
-    return Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetSampleRate, driver.handle, rate));
+        return Noted(DeviceStatus::NotSupported);
+    return Noted(Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetSampleRate, driver.handle, rate)));
 }
 
 DeviceStatus TUSBAudioInterface::GetCurrentStreamFormat(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t direction,
@@ -311,13 +323,13 @@ DeviceStatus TUSBAudioInterface::SetCurrentStreamFormat(uint8_t /*iface*/, uint8
 {
     // The direction selects a flag bit above the 16-bit format id.
     if (direction > 15)
-        return DeviceStatus::InvalidParameter;
+        return Noted(DeviceStatus::InvalidParameter);
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
-        return DeviceStatus::NotSupported;
+        return Noted(DeviceStatus::NotSupported);
     const uint32_t value = formatId | (1u << (16 + direction));
-    return Convert(driver,
-                   driver.api->Call(&TUsbAudioApiFunctions::SetCurrentStreamFormat, driver.handle, direction, value));
+    return Noted(Convert(
+        driver, driver.api->Call(&TUsbAudioApiFunctions::SetCurrentStreamFormat, driver.handle, direction, value)));
 }
 
 DeviceStatus TUSBAudioInterface::GetStreamFormatSelectionMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& mode)
@@ -402,9 +414,9 @@ DeviceStatus TUSBAudioInterface::SetAsioBufferSize(uint8_t /*iface*/, uint8_t /*
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(driver, info);
     if (status != DeviceStatus::Success)
-        return status;
-    return Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetASIOBufferPreferredSize, 0u,
-                                            info.bufferSizeValue, size, info.flags));
+        return Noted(status);
+    return Noted(Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetASIOBufferPreferredSize, 0u,
+                                                  info.bufferSizeValue, size, info.flags)));
 }
 
 DeviceStatus TUSBAudioInterface::GetAsioSafeMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& on,
@@ -423,10 +435,14 @@ DeviceStatus TUSBAudioInterface::SetAsioSafeMode(uint8_t /*iface*/, uint8_t /*en
     TUsbAudioAsioInstanceInfo info;
     const DeviceStatus status = ReadAsioInfo(driver, info);
     if (status != DeviceStatus::Success)
-        return status;
-    driver.api->Call(&TUsbAudioApiFunctions::SetASIOBufferPreferredSize, 0u, info.bufferSizeValue,
-                     info.preferredBufferSize, on != 0 ? TUSBAUDIO_ASIO_SAFE_MODE : 0u);
-    return ReadAsioInfo(driver, info);
+        return Noted(status);
+    // A refused write is the answer, whatever the driver reads afterwards.
+    const DeviceStatus written =
+        Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetASIOBufferPreferredSize, 0u, info.bufferSizeValue,
+                                         info.preferredBufferSize, on != 0 ? TUSBAUDIO_ASIO_SAFE_MODE : 0u));
+    if (written != DeviceStatus::Success)
+        return Noted(written);
+    return Noted(ReadAsioInfo(driver, info));
 }
 
 // ---------------------------------------------------------------------------------------

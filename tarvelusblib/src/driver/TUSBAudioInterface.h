@@ -84,6 +84,8 @@ private:
     Driver GetDriver() const;
     static DeviceStatus Convert(const Driver& driver, uint32_t code);
     DeviceStatus ReadAsioInfo(const Driver& driver, TUsbAudioAsioInstanceInfo& info);
+    // Drops the mixer, whose release writes to the unit: before the handle is closed.
+    void ReleaseMixer();
     // One data transfer through the driver entry, which takes the handle first and the count
     // and timeout last; `check` holds the count to the length asked for.
     template <typename Entry, typename... Args>

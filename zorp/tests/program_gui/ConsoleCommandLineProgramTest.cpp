@@ -4,9 +4,11 @@
 // the agent holding the message server; and its errors, each with its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -310,6 +312,11 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
         {{"--set", "Mixer 1 Channel 0 Level=20"}, &kCliOneQl4, 6, "expected a number from -60 to 6 dB"},
         {{"--set", "Mixer 1 Channel 0 Level=loud"}, &kCliOneQl4, 6, "bad value loud"},
         {{"--toggle", "Mixer 1 Channel 0 Level"}, &kCliOneQl4, 6, "is not a switch"},
+        // A bare number among number items is a value, never an item's position.
+        {{"--set", "Buffer Size=3"}, &kCliOneQl4, 6, "bad value 3 for Buffer Size: expected 8, 16, 32, 64, 128"},
+        {{"--set", "Sample Rate=5"}, &kCliOneQl4, 6, "bad value 5 for Sample Rate: expected 44100, 48000, 88200"},
+        {{"--set", "Buffer Size=#99"}, &kCliOneQl4, 6, "bad value #99 for Buffer Size"},
+        {{"--set", "SetCurrentAsioDevice=Off"}, &kCliOneQl4, 6, "SetCurrentAsioDevice cannot be set Off"},
         {{"--set", "Firmware Upgrade=0"}, &kCliOneQl4, 6, "Firmware Upgrade cannot be changed"},
         {{"--set", "Firmware Version=9.9.9"}, &kCliOneQl4, 6, "Firmware Version cannot be changed"},
         {{"--set", "MainMixChanLevelLeft_0=-6"},
@@ -550,6 +557,27 @@ TEST_F(ConsoleCommandLineTest, ScriptsSetSeveralParametersInStepsAndReadJson)
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-12\nMixer 1 Channel 0 Level=-9\nMainMixChanMute_0=On\n");
     EXPECT_GE(CliWritesSince(mark), 3u);
+    // A list of numbers takes an item by its value, and by its position only after "#".
+    const struct
+    {
+        const char* set;
+        const char* held;
+    } items[] = {
+        {"Buffer Size=64", "Buffer Size=64\n"},
+        {"Buffer Size=#4", "Buffer Size=128\n"},
+        {"Buffer Size=256.0", "Buffer Size=256\n"},
+        {"MainMixChanMute_0=#0", "MainMixChanMute_0=Off\n"},
+        {"MainMixChanMute_0=1", "MainMixChanMute_0=On\n"},
+    };
+    for (const auto& item : items)
+    {
+        SCOPED_TRACE(item.set);
+        run = Run({"--set", item.set});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, item.held);
+        const std::string name(item.set, std::string(item.set).find('='));
+        EXPECT_EQ(Run({"--get", name}).out, item.held) << "not what the unit holds";
+    }
     // A step past the end stops there.
     run = Run({"--set", "Mixer 1 Channel 0 Level+=100"});
     EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=6\n") << run.err;
@@ -579,4 +607,181 @@ TEST_F(ConsoleCommandLineTest, ScriptsSetSeveralParametersInStepsAndReadJson)
     EXPECT_EQ(run.code, 2) << "a --get among --set is its own command";
     run = Run({"--set", "Mixer 1 Channel 0 Level+=3", "--json"});
     EXPECT_EQ(run.out, "{\n  \"Mixer 1 Channel 0 Level\": -6.0\n}\n") << run.err;
+}
+
+namespace
+{
+
+// Every state word of the QL4.
+std::vector<uint16_t> CliState()
+{
+    qcsim_device_info info{};
+    qcsim_device_find(kCliQl4, &info);
+    std::vector<uint16_t> words(info.state_words);
+    for (uint32_t i = 0; i < words.size(); ++i)
+        qcsim_get_state_word(kCliQl4, i, &words[i]);
+    return words;
+}
+
+// Writes to the unit's state since the log entry first that the unit took.
+size_t CliWritesTakenSince(uint32_t first)
+{
+    size_t count = 0;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
+            entry.direction == QCSIM_DIR_OUT && entry.status == 0 && entry.transferred == entry.length)
+            ++count;
+    }
+    return count;
+}
+
+// The calls made since the log entry first on a handle after its close, one line each.
+std::string CliCallsOnClosedHandles(uint32_t first)
+{
+    std::vector<uint32_t> closed;
+    std::string found;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.handle == 0)
+            continue;
+        if (std::find(closed.begin(), closed.end(), entry.handle) != closed.end())
+            found += std::string(entry.call) + " on closed handle " + std::to_string(entry.handle) + " (" +
+                     entry.serial + "), status " + std::to_string(entry.status) + "\n";
+        else if (std::string(entry.call) == "CloseDevice" && entry.status == 0)
+            closed.push_back(entry.handle);
+    }
+    return found;
+}
+
+} // namespace
+
+// A write the unit does not take is never answered as done, with or without a console serving
+// the command: the status is 1 and the error says what was not written; the unit holds what it
+// held. The unit pulled out in the middle of a load: the answer says how much reached it.
+TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
+{
+    const std::string preset = (root / "studio.ql4p").string();
+    ASSERT_EQ(Run({"--preset-save", preset}).code, 0);
+    // The preset differs from the unit in the mutes of channels 1 to 7: its load has words to
+    // write. (The first strip stays unmuted: a console's start waits for it drawn so.)
+    ASSERT_EQ(qcsim_set_state_word(kCliQl4, kMainMuteWord, 0x00FE), QCSIM_OK);
+
+    constexpr uint32_t kRefused = 0xEE000030; // TSTATUS_NOT_SUPPORTED
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool latency; // every write takes 3 s (past the write's time-out); otherwise refused
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a set refused",
+         {"--set", "Mixer 1 Channel 0 Level=-20"},
+         false,
+         "Mixer 1 Channel 0 Level=-20 was not written: the unit did not take it"},
+        {"a toggle refused", {"--toggle", "MainMixChanMute_2"}, false, "MainMixChanMute_2=Off was not written"},
+        {"several sets refused",
+         {"--set", "MainMixChanMute_1=Off", "--set", "Mixer 1 Channel 0 Level=-20"},
+         false,
+         "MainMixChanMute_1=Off was not written: the unit did not take it; not carried out: Mixer 1 Channel 0 "
+         "Level=-20"},
+        {"a load refused",
+         {"--preset-load", preset},
+         false,
+         "the preset " + preset + " was not loaded: the unit took none of its "},
+        {"a set too slow",
+         {"--set", "Mixer 1 Channel 0 Level=-20"},
+         true,
+         "Mixer 1 Channel 0 Level=-20 was not written: the unit did not take it"},
+    };
+    for (const bool consoleRuns : {false, true})
+    {
+        if (consoleRuns)
+        {
+            ASSERT_NE(StartConsole(), 0u) << ReadText((root / "console.log").string());
+            // Only the console can carry the commands out: this command line has no driver.
+            setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+        }
+        for (const Case& entry : cases)
+        {
+            SCOPED_TRACE(std::string(entry.what) + (consoleRuns ? " (a console serves it)" : ""));
+            const std::vector<uint16_t> before = CliState();
+            if (entry.latency)
+                ASSERT_EQ(qcsim_inject_latency(kCliQl4, "", 0x22, 3000, 0), QCSIM_OK) << qcsim_last_error();
+            else
+                ASSERT_EQ(qcsim_inject_failure(kCliQl4, "", 0x22, kRefused, 0), QCSIM_OK) << qcsim_last_error();
+            const uint32_t mark = qcsim_log_count();
+            const CliRun run = Run(entry.arguments);
+            qcsim_clear_faults();
+            EXPECT_EQ(run.code, 1) << run.out << run.err;
+            EXPECT_NE(run.err.find("quillet-console: " + entry.said), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_GE(CliWritesSince(mark), 1u) << "nothing was tried on the wire";
+            EXPECT_EQ(CliWritesTakenSince(mark), 0u);
+            EXPECT_EQ(CliState(), before) << "the unit changed";
+        }
+
+        // The unit pulled out in the middle of a load: the first writes slow, so that some reach
+        // the unit before it goes.
+        SCOPED_TRACE(consoleRuns ? "unplugged (a console serves it)" : "unplugged");
+        ASSERT_EQ(qcsim_set_state_word(kCliQl4, kMainMuteWord, 0x00FE), QCSIM_OK);
+        qcsim_fault slow{kCliQl4, "", 0x22, 0, -1, 150, 40};
+        ASSERT_EQ(qcsim_add_fault(&slow), QCSIM_OK) << qcsim_last_error();
+        const uint32_t mark = qcsim_log_count();
+        auto loading = std::async(std::launch::async, [&] { return Run({"--preset-load", preset}); });
+        EXPECT_TRUE(WaitUntil([&] { return CliWritesTakenSince(mark) >= 3; }, kCliLimit));
+        ASSERT_EQ(qcsim_unplug(kCliQl4), QCSIM_OK);
+        const CliRun run = loading.get();
+        qcsim_clear_faults();
+        const size_t taken = CliWritesTakenSince(mark);
+        EXPECT_EQ(run.code, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("quillet-console: the preset " + preset +
+                               (taken == 0 ? " was not loaded: " : " was loaded only in part: ")),
+                  std::string::npos)
+            << taken << " writes taken: " << run.err;
+        EXPECT_NE(run.err.find("; not written ("), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        ASSERT_EQ(qcsim_plug(kCliQl4), QCSIM_OK);
+        if (consoleRuns)
+        {
+            setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+            EXPECT_EQ(console->WaitFor(0ms), -1) << "the console ended";
+        }
+    }
+}
+
+// Nothing is sent on a handle after its close: the command line's run on a unit with a
+// software mixer, and a unit the driver renumbers while the console runs (a firmware restart
+// of another unit does so), which is closed and opened again.
+TEST_F(ConsoleCommandLineTest, NothingIsSentOnAClosedHandle)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})"), QCSIM_OK);
+    uint32_t mark = qcsim_log_count();
+    CliRun run = Run({"--get", "IsInit"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(CliCallsOnClosedHandles(mark), "");
+
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+        {"model": "QL1", "serial": "QL1X240001"}]})"),
+              QCSIM_OK);
+    ASSERT_NE(StartConsole({"--serial", kCliQl4}), 0u) << ReadText((root / "console.log").string());
+    // The QL4 leaves (its firmware restarts) and comes back after the QL1.
+    ASSERT_EQ(qcsim_unplug(kCliQl4), QCSIM_OK);
+    const char* const order[] = {kCliQl1, kCliQl4};
+    ASSERT_EQ(qcsim_renumber(order, 2), QCSIM_OK) << qcsim_last_error();
+    mark = qcsim_log_count();
+    ASSERT_EQ(qcsim_plug(kCliQl4), QCSIM_OK);
+    // The console has the QL4 again: it answers a command on it.
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Run({"--get", "IsInit", "--serial", kCliQl4}).out == "IsInit=1\n";
+        },
+        kCliLimit));
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+    console.reset();
+    EXPECT_EQ(CliCallsOnClosedHandles(mark), "");
 }

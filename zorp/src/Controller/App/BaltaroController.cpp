@@ -1,6 +1,7 @@
 // Construction, start-up and destruction of the device controller.
 #include "Controller/App/BaltaroController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -325,6 +326,36 @@ bool BaltaroController::IsParamQueueIdle() const
 {
     std::lock_guard<std::mutex> lock(paramQueueMutex);
     return paramQueue.empty() && !handOverInProgress;
+}
+
+std::shared_ptr<UnitWriteTally> BaltaroController::OpenWriteTally(std::string subject, bool preset)
+{
+    auto tally = std::make_shared<UnitWriteTally>(std::move(subject), preset);
+    std::lock_guard<std::mutex> lock(paramQueueMutex);
+    openWriteTallies.push_back(tally);
+    return tally;
+}
+
+void BaltaroController::CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally)
+{
+    {
+        std::lock_guard<std::mutex> lock(paramQueueMutex);
+        openWriteTallies.erase(std::remove(openWriteTallies.begin(), openWriteTallies.end(), tally),
+                               openWriteTallies.end());
+    }
+    tally->Close();
+}
+
+std::shared_ptr<UnitWriteTicket> BaltaroController::TakeWriteTicket(const std::string& name)
+{
+    std::vector<std::shared_ptr<UnitWriteTally>> tallies;
+    {
+        std::lock_guard<std::mutex> lock(paramQueueMutex);
+        tallies = openWriteTallies;
+    }
+    if (tallies.empty())
+        return nullptr;
+    return std::make_shared<UnitWriteTicket>(std::move(tallies), name);
 }
 
 std::string BaltaroController::GetModelName(const USB::UniqueDeviceIdentifier& id) const

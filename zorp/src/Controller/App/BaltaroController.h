@@ -25,6 +25,7 @@
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
+#include "Controller/CommandLine/UnitWriteTally.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
@@ -39,12 +40,14 @@ class InstanceLock;
 namespace Tarvel::Baltaro
 {
 
-// One pending device write of the parameter queue.
+// One pending device write of the parameter queue; with a ticket when a command waits to
+// know whether the unit took it.
 struct ParamRequest
 {
     uint32_t id = 0;
     float value = 0.0f;
     std::string text;
+    std::shared_ptr<UnitWriteTicket> ticket;
 };
 
 class BaltaroController;
@@ -157,7 +160,8 @@ public:
 
     // Parameter traffic.
     void CallInGuiThread(std::function<void()> fn) override;
-    void QueueParam(uint32_t id, float value, const std::string& text);
+    void QueueParam(uint32_t id, float value, const std::string& text,
+                    std::shared_ptr<UnitWriteTicket> ticket = nullptr);
     void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
     void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
@@ -191,6 +195,11 @@ public:
     }
     // No request waits in the queue or is being handed to the unit. Any thread.
     bool IsParamQueueIdle() const;
+    // Gathers the outcome of every device write asked for from now until CloseWriteTally
+    // (the queued ones and the software mixer's, which are written at once), for a command
+    // that answers only once the unit took them. Any thread.
+    std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset);
+    void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally);
 
     // Whole-unit presets: the device preset file of the open unit and its side file (see
     // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
@@ -388,6 +397,11 @@ protected:
     bool applyingStoredPreferences = false;
     mutable std::mutex paramQueueMutex;
     std::condition_variable paramQueueCondition;
+    // The write tallies open (under paramQueueMutex): each write asked for gets a ticket of them.
+    std::vector<std::shared_ptr<UnitWriteTally>> openWriteTallies;
+    // A ticket of the open tallies for a write of the parameter of that name (none: a marker
+    // of the queue); null when none is open. Any thread.
+    std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
     std::string lastShownFirmware;
     std::thread checkThread;

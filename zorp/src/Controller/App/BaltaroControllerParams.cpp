@@ -13,6 +13,7 @@
 #include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
+#include "WriteOutcome.h"
 
 namespace Tarvel::Baltaro
 {
@@ -123,7 +124,7 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
     }
     if (id == ParameterSet::kImportSentinelId)
     {
-        QueueParam(id, value, text);
+        QueueParam(id, value, text, TakeWriteTicket(std::string()));
         return;
     }
     if (id < ParameterSet::kImportSentinelId)
@@ -145,21 +146,27 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
             // the window's whole-unit preset has it.
             if ((record.flags & ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
                 MarkUnitPresetModified();
-            QueueParam(id, value, text);
+            QueueParam(id, value, text, TakeWriteTicket(record.name));
         }
     }
     else if (record.internal)
     {
         SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
+        // Written here and now (the software mixer of the small models), not through the queue.
+        const std::shared_ptr<UnitWriteTicket> ticket = TakeWriteTicket(record.name);
+        const USB::WriteOutcome outcome;
         OnInternalParamChanged(record, value, text);
+        if (ticket)
+            ticket->Finish(outcome.Failed() == 0);
     }
 }
 
-void BaltaroController::QueueParam(uint32_t id, float value, const std::string& text)
+void BaltaroController::QueueParam(uint32_t id, float value, const std::string& text,
+                                   std::shared_ptr<UnitWriteTicket> ticket)
 {
     {
         std::lock_guard<std::mutex> lock(paramQueueMutex);
-        paramQueue.push_back(ParamRequest{id, value, text});
+        paramQueue.push_back(ParamRequest{id, value, text, std::move(ticket)});
         paramQueuePeak = std::max(paramQueuePeak, paramQueue.size());
     }
     paramQueueCondition.notify_one();
@@ -197,9 +204,13 @@ void BaltaroController::ParamSenderThread()
             handOverId = request.id;
         }
 
+        // Whether the unit took it: the request reached a setter, and none of the writes the
+        // setter made failed.
+        bool written = false;
         if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
         {
             stateUpdatesSuspended.exchange(0);
+            written = true;
         }
         else if (!target)
         {
@@ -208,6 +219,7 @@ void BaltaroController::ParamSenderThread()
         else
         {
             bool sent = false;
+            const USB::WriteOutcome outcome;
             try
             {
                 sent = target->SetStateParam(request.id, request.value, request.text);
@@ -219,6 +231,7 @@ void BaltaroController::ParamSenderThread()
                 TLOG("param", CLog::Error, "Unexpected failure in InternalParamChanged");
                 sent = false;
             }
+            written = sent && outcome.Failed() == 0;
             if (!sent)
             {
                 std::string name;
@@ -236,6 +249,9 @@ void BaltaroController::ParamSenderThread()
                 TLOG("param", CLog::Error, "Param " << name << " could not be sent to device");
             }
         }
+        if (request.ticket)
+            request.ticket->Finish(written);
+        request.ticket.reset();
 
         target.reset();
         {

@@ -24,6 +24,9 @@ namespace Tarvel::Baltaro
 namespace
 {
 
+// The switch that makes the unit the driver's ASIO device.
+constexpr const char* kUnitCommandRunnerAsioDevice = "SetCurrentAsioDevice";
+
 UnitCommandAnswer UnitCommandRunnerAnswer(UnitCommandResult result)
 {
     UnitCommandAnswer answer;
@@ -88,12 +91,18 @@ USBParameter* UnitCommandRunnerFind(ParameterSet& registry, const std::string& n
     }
 }
 
-// Sets the value as a widget would: the registry (its views follow), then the unit.
-void UnitCommandRunnerApply(BaltaroController& controller, const USBParameter& param, float normalised)
+// Sets the value as a widget would: the registry (its views follow), then the unit. The
+// tally gathers whether the unit took the writes.
+std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(BaltaroController& controller, const USBParameter& param,
+                                                       float normalised)
 {
     const uint32_t id = param.id;
+    const std::shared_ptr<UnitWriteTally> writes = controller.OpenWriteTally(param.name, false);
     controller.GetParameterSet().SetParamValue(id, normalised, true);
+    writes->SetSubject(param.name + "=" + FormatUnitCommandValue(param));
     controller.SendParamToDevice(id, normalised, std::string(), false);
+    controller.CloseWriteTally(writes);
+    return writes;
 }
 
 void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& command,
@@ -114,12 +123,25 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
     files.RunJob([unit, saving, path, done] {
         std::string note;
+        // Whether the unit took the values of a load: every write its import asks for.
+        std::shared_ptr<UnitWriteTally> writes;
         try
         {
             if (saving)
+            {
                 unit->ExportUnitPreset(path);
+            }
             else
+            {
+                writes = unit->OpenWriteTally("the preset " + path, true);
+                struct Closer
+                {
+                    BaltaroController* unit;
+                    const std::shared_ptr<UnitWriteTally>& writes;
+                    ~Closer() { unit->CloseWriteTally(writes); }
+                } closer{unit, writes};
                 note = unit->ImportUnitPreset(path);
+            }
         }
         catch (const PresetExportError& error)
         {
@@ -138,7 +160,7 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
         if (!note.empty())
             result.lines.push_back(note);
         UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
-        answer.awaitWrites = !saving;
+        answer.writes = std::move(writes);
         done(std::move(answer));
     });
 }
@@ -170,17 +192,32 @@ bool ParseUnitCommandValue(const USBParameter& param, const std::string& text, f
     {
         const auto count = static_cast<int64_t>(param.items.size());
         const std::string wanted = UnitCommandRunnerLower(text);
+        double number = 0.0;
+        const bool isNumber = UnitCommandRunnerNumber(text, number);
+        bool numericItems = false;
         for (int64_t i = 0; i < count; ++i)
         {
-            if (UnitCommandRunnerLower(param.items[static_cast<size_t>(i)]) == wanted)
+            const std::string& item = param.items[static_cast<size_t>(i)];
+            double itemNumber = 0.0;
+            const bool itemIsNumber = UnitCommandRunnerNumber(item, itemNumber);
+            numericItems = numericItems || itemIsNumber;
+            // An item by its text, or a number item by its value as written otherwise ("48000.0").
+            if (UnitCommandRunnerLower(item) == wanted || (isNumber && itemIsNumber && number == itemNumber))
             {
                 normalised = IndexToValue(i, count);
                 return true;
             }
         }
+        // An item's position: "#3", or a bare number where no item reads as one (a switch's
+        // 0 and 1). Among number items a bare number is a value, and one that is no item is refused.
+        std::string position = text;
+        if (!position.empty() && position.front() == '#')
+            position.erase(0, 1);
+        else if (numericItems)
+            return false;
         double index = 0.0;
-        if (!UnitCommandRunnerNumber(text, index) || index != std::floor(index) || index < 0.0 ||
-            index >= static_cast<double>(count))
+        if (position.empty() || position.size() > 9 || position.find_first_not_of("0123456789") != std::string::npos ||
+            !UnitCommandRunnerNumber(position, index) || index >= static_cast<double>(count))
             return false;
         normalised = IndexToValue(static_cast<int64_t>(index), count);
         return true;
@@ -410,6 +447,7 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         {
             for (const std::string& item : param->items)
                 expected += (expected.empty() ? "" : ", ") + item;
+            expected += " (or an item's position, #0 to #" + std::to_string(param->items.size() - 1) + ")";
         }
         else
         {
@@ -431,16 +469,23 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         }
         normalised = ValueToIndex(normalised, 2) == 0 ? 1.f : 0.f;
     }
-    bool writes = false;
-    if (command.action != UnitAction::Get)
+    // The driver's ASIO device is chosen, never unchosen: it passes to another unit only when
+    // that one is set On, so an Off would be answered and never held.
+    if (command.action != UnitAction::Get && param->name == kUnitCommandRunnerAsioDevice &&
+        ValueToIndex(normalised, 2) == 0)
     {
-        UnitCommandRunnerApply(controller, *param, normalised);
-        writes = true;
+        done(UnitCommandRunnerError(UnitCommandCode::BadValue,
+                                    command.name + " cannot be set Off: the driver's ASIO device changes only when "
+                                                   "another unit is set On"));
+        return;
     }
+    std::shared_ptr<UnitWriteTally> writes;
+    if (command.action != UnitAction::Get)
+        writes = UnitCommandRunnerApply(controller, *param, normalised);
     UnitCommandResult result;
     result.lines.push_back(command.name + "=" + FormatUnitCommandValue(*param));
     UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
-    answer.awaitWrites = writes;
+    answer.writes = std::move(writes);
     done(std::move(answer));
 }
 

@@ -26,9 +26,4 @@ std::future<UnitCommandAnswer> UnitCommandService::RequestUnitCommand(const Unit
     return result;
 }
 
-bool UnitCommandService::AreUnitWritesDone() const
-{
-    return m_controller.IsParamQueueIdle() && !m_controller.AreStateUpdatesSuspended();
-}
-
 } // namespace Tarvel::Baltaro

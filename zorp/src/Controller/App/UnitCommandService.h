@@ -19,7 +19,6 @@ public:
 
     // Broken at once when the controller is shutting down: nobody would carry it out.
     std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override;
-    bool AreUnitWritesDone() const override;
 
 private:
     BaltaroController& m_controller;

@@ -186,11 +186,11 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
             answer.result =
                 UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the command was not carried out in time");
         }
-        else if (answer.served && answer.awaitWrites)
+        else if (answer.served && answer.writes)
         {
-            while (!m_unitCommands->AreUnitWritesDone() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!m_unitCommands->AreUnitWritesDone())
+            if (answer.writes->WaitUntilDone(deadline))
+                answer.result = answer.writes->Judge(std::move(answer.result));
+            else
                 answer.result =
                     UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
         }

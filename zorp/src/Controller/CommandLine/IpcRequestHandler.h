@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controller/CommandLine/UnitCommand.h"
+#include "Controller/CommandLine/UnitWriteTally.h"
 #include "DeviceIdentifier.h"
 #include "Controller/IPC/IMessageServer.h"
 
@@ -28,12 +29,13 @@ public:
 };
 
 // The answer to a command of the command line: served is false when the unit it names is
-// not the one held open here (the command line then opens the unit itself). With
-// awaitWrites, the answer goes once the writes the command queued have reached the unit.
+// not the one held open here (the command line then opens the unit itself). With writes,
+// the answer goes once the writes the command queued have their outcome, and says success
+// only when the unit took every one (UnitWriteTally::Judge).
 struct UnitCommandAnswer
 {
     bool served = true;
-    bool awaitWrites = false;
+    std::shared_ptr<UnitWriteTally> writes;
     UnitCommandResult result;
 };
 
@@ -45,9 +47,6 @@ public:
     // Posts the command to the message thread; the answer comes when it has been carried
     // out (a preset's file job included), or broken when the controller is going away.
     virtual std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) = 0;
-    // Whether the writes queued so far have reached the unit (and a preset import has
-    // ended). Any thread.
-    virtual bool AreUnitWritesDone() const = 0;
 };
 
 // Answers the requests of the message server: the switch command of the agent client, and

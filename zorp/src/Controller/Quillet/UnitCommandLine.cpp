@@ -89,10 +89,11 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
         UnitCommandAnswer answer = pending.get();
         if (answer.served)
         {
-            if (answer.awaitWrites &&
-                !UnitCommandLinePumpUntil([&] { return controller.GetUnitCommands().AreUnitWritesDone(); }, 60s))
+            if (!answer.writes)
+                return answer.result;
+            if (!UnitCommandLinePumpUntil([&] { return answer.writes->IsDone(); }, 60s))
                 return UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
-            return answer.result;
+            return answer.writes->Judge(std::move(answer.result));
         }
         if (std::chrono::steady_clock::now() >= openDeadline)
             return UnitCommandResult::Error(UnitCommandCode::Failed, "the unit could not be opened");
@@ -208,6 +209,22 @@ nlohmann::json UnitCommandLineJson(const std::vector<UnitCommand>& commands,
 
 } // namespace
 
+namespace
+{
+
+// A command as its option gave it ("NAME=VALUE", "NAME+=STEP", "NAME").
+std::string UnitCommandLineText(const UnitCommand& command)
+{
+    if (command.action != UnitAction::Set)
+        return command.name;
+    if (!command.relative)
+        return command.name + "=" + command.value;
+    const bool down = command.value.rfind('-', 0) == 0;
+    return command.name + (down ? "-=" + command.value.substr(1) : "+=" + command.value);
+}
+
+} // namespace
+
 int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     std::vector<UnitCommand> commands;
@@ -223,8 +240,9 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
     std::vector<UnitCommandResult> results;
     bool headless = false;
     int code = UnitCommandCode::Success;
-    for (const UnitCommand& command : commands)
+    for (size_t index = 0; index < commands.size(); ++index)
     {
+        const UnitCommand& command = commands[index];
         UnitCommandResult result;
         const UnitCommandDelivery delivery = SendUnitCommand(command, 20s, result);
         if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
@@ -239,8 +257,12 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
             if (!json)
                 for (const std::string& line : result.lines)
                     out << line << "\n";
+            // The ones after it were not tried: a script learns what is left undone.
+            std::string rest;
+            for (size_t later = index + 1; later < commands.size(); ++later)
+                rest += (rest.empty() ? "" : ", ") + UnitCommandLineText(commands[later]);
             err << "quillet-console: " << (result.error.empty() ? std::string("the command failed") : result.error)
-                << "\n";
+                << (rest.empty() ? "" : "; not carried out: " + rest) << "\n";
             code = result.code;
             break;
         }

@@ -144,6 +144,14 @@ TEST(UnitCommandLine, ValuesFitTheParameter)
     mute.discrete = true;
     mute.valueType = ParamValueType::Bitfield;
     mute.items = {"Off", "On"};
+    // A list whose items are numbers: a bare number is a value, never a position.
+    USBParameter bufferSize;
+    bufferSize.internal = true;
+    bufferSize.discrete = true;
+    bufferSize.valueType = ParamValueType::Bitfield;
+    bufferSize.items = {"8", "16", "32", "64", "128", "256", "512", "1024", "2048"};
+    USBParameter rate = bufferSize;
+    rate.items = {"44100", "48000", "88200", "96000", "176400", "192000"};
 
     struct Case
     {
@@ -153,12 +161,18 @@ TEST(UnitCommandLine, ValuesFitTheParameter)
         std::string shown; // the value read back
     };
     const Case cases[] = {
-        {&level, "-6", true, "-6"},   {&level, "6", true, "6"},    {&level, "-60", true, "-60"},
-        {&level, "6.004", true, "6"}, {&level, "6.5", false, ""},  {&level, "-61", false, ""},
-        {&level, "loud", false, ""},  {&level, "-6dB", false, ""}, {&level, "nan", false, ""},
-        {&level, "", false, ""},      {&mute, "on", true, "On"},   {&mute, "OFF", true, "Off"},
-        {&mute, "1", true, "On"},     {&mute, "2", false, ""},     {&mute, "0.5", false, ""},
-        {&mute, "Maybe", false, ""},
+        {&level, "-6", true, "-6"},      {&level, "6", true, "6"},          {&level, "-60", true, "-60"},
+        {&level, "6.004", true, "6"},    {&level, "6.5", false, ""},        {&level, "-61", false, ""},
+        {&level, "loud", false, ""},     {&level, "-6dB", false, ""},       {&level, "nan", false, ""},
+        {&level, "", false, ""},         {&mute, "on", true, "On"},         {&mute, "OFF", true, "Off"},
+        {&mute, "1", true, "On"},        {&mute, "2", false, ""},           {&mute, "0.5", false, ""},
+        {&mute, "Maybe", false, ""},     {&mute, "#1", true, "On"},         {&mute, "#0", true, "Off"},
+        {&mute, "#2", false, ""},        {&mute, "-1", false, ""},          {&mute, "+1", false, ""},
+        {&bufferSize, "64", true, "64"}, {&bufferSize, "64.0", true, "64"}, {&bufferSize, "3", false, ""},
+        {&bufferSize, "#3", true, "64"}, {&bufferSize, "#9", false, ""},    {&bufferSize, "#", false, ""},
+        {&bufferSize, "# 3", false, ""}, {&bufferSize, "#3.0", false, ""},  {&bufferSize, "0", false, ""},
+        {&rate, "5", false, ""},         {&rate, "48000", true, "48000"},   {&rate, "#5", true, "192000"},
+        {&rate, "44", false, ""},
     };
     for (const Case& entry : cases)
     {
@@ -185,11 +199,9 @@ public:
         promise.set_value(answer);
         return promise.get_future();
     }
-    bool AreUnitWritesDone() const override { return writesDone.load(); }
 
     UnitCommand received;
     UnitCommandAnswer answer;
-    std::atomic<bool> writesDone{true};
 };
 
 class NoSwitches : public IDeviceSwitchTarget
@@ -320,25 +332,66 @@ TEST_F(UnitCommandServer, OnlyAPrivateSocketIsAskedAndItsAnswerPrintsNoControls)
     EXPECT_EQ(SendUnitCommand(command, std::chrono::seconds(10), result), UnitCommandDelivery::Answered);
 }
 
-TEST_F(UnitCommandServer, AnAnswerWaitsForTheWritesToReachTheUnit)
+// The answer waits for the outcome of the command's writes, and says success only when the
+// unit took each of them; otherwise what was and was not written, with status 1.
+TEST_F(UnitCommandServer, AnAnswerWaitsForTheWritesAndSaysWhichTheUnitTook)
 {
     FakeUnitCommands target;
-    target.answer.awaitWrites = true;
-    target.answer.result.lines = {"MainMixChanMute_0=On"};
-    target.writesDone = false;
     Start(&target);
+    struct Case
+    {
+        bool preset;
+        std::vector<std::pair<std::string, bool>> writes; // name, taken
+        int code;
+        std::string said; // the lines, or the error
+    };
+    const Case cases[] = {
+        {false, {{"MainMixChanMute_0", true}}, 0, "MainMixChanMute_0=On"},
+        {false, {{"MainMixChanMute_0", false}}, 1, "MainMixChanMute_0=On was not written: the unit did not take it"},
+        {false, {}, 1, "MainMixChanMute_0=On was not written: it did not reach the unit"},
+        {true, {{"A", true}, {"B", true}, {"", true}}, 0, "MainMixChanMute_0=On"},
+        {true,
+         {{"A", true}, {"B", false}, {"C", false}, {"", true}},
+         1,
+         "the preset /p.ql4p was loaded only in part: the unit took 1 of its 3 values; not written (2): B, C"},
+        {true,
+         {{"A", false}, {"", true}},
+         1,
+         "the preset /p.ql4p was not loaded: the unit took none of its 1 values; not written (1): A"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.said);
+        auto writes = std::make_shared<UnitWriteTally>(entry.preset ? "the preset /p.ql4p" : "MainMixChanMute_0=On",
+                                                       entry.preset);
+        std::vector<std::unique_ptr<UnitWriteTicket>> tickets;
+        for (const auto& [name, taken] : entry.writes)
+            tickets.push_back(std::make_unique<UnitWriteTicket>(std::vector{writes}, name));
+        writes->Close();
+        target.answer = UnitCommandAnswer{};
+        target.answer.writes = writes;
+        target.answer.result.lines = {"MainMixChanMute_0=On"};
 
-    UnitCommand command;
-    command.action = UnitAction::Toggle;
-    command.name = "MainMixChanMute_0";
-    UnitCommandResult result;
-    auto sent =
-        std::async(std::launch::async, [&] { return SendUnitCommand(command, std::chrono::seconds(20), result); });
-    EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-        << "answered before the write";
-    target.writesDone = true;
-    EXPECT_EQ(sent.get(), UnitCommandDelivery::Answered);
-    EXPECT_EQ(result.lines, target.answer.result.lines);
+        UnitCommand command;
+        command.action = UnitAction::Toggle;
+        command.name = "MainMixChanMute_0";
+        UnitCommandResult result;
+        auto sent =
+            std::async(std::launch::async, [&] { return SendUnitCommand(command, std::chrono::seconds(20), result); });
+        if (!entry.writes.empty())
+        {
+            EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+                << "answered before the writes ended";
+        }
+        for (size_t i = 0; i < tickets.size(); ++i)
+            tickets[i]->Finish(entry.writes[i].second);
+        ASSERT_EQ(sent.get(), UnitCommandDelivery::Answered);
+        EXPECT_EQ(result.code, entry.code);
+        if (entry.code == 0)
+            EXPECT_EQ(result.lines, std::vector<std::string>{entry.said});
+        else
+            EXPECT_EQ(result.error, entry.said);
+    }
 }
 
 TEST_F(UnitCommandServer, WithoutATargetOrAServerTheCommandLineOpensTheUnit)

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Controller/CommandLine/UnitCommand.h"
+
+namespace Tarvel::Baltaro
+{
+
+// The writes one command of the command line queued for the unit, and which of them the unit
+// acknowledged: its answer says success only when the unit took every one. Any thread.
+class UnitWriteTally
+{
+public:
+    // subject: what the command does, as its error names it ("Mixer 1 Channel 0 Level=-6",
+    // "the preset /home/x/studio.ql4p"); preset: the command loads a whole-unit preset.
+    explicit UnitWriteTally(std::string subject = std::string(), bool preset = false);
+
+    // What the command does, once it is known.
+    void SetSubject(std::string subject);
+    // One more write queued for the command; its outcome follows with Finish.
+    void Add();
+    // A write's outcome. The name is the parameter's; an empty one (a marker of the queue)
+    // counts toward the end only.
+    void Finish(const std::string& name, bool written);
+    // The command queues nothing more.
+    void Close();
+
+    // Closed, and every write queued has its outcome.
+    bool IsDone() const;
+    // Waits for IsDone until the deadline; whether it came.
+    bool WaitUntilDone(std::chrono::steady_clock::time_point deadline) const;
+
+    size_t Written() const;
+    // The names the unit did not take, each once, in the order they failed.
+    std::vector<std::string> NotWritten() const;
+
+    // The command's result once IsDone: unchanged when the unit took every write; otherwise
+    // "could not be carried out" (UnitCommandCode::Failed), saying what was and was not
+    // written. A value command that queued no write did not reach the unit either.
+    UnitCommandResult Judge(UnitCommandResult result) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_subject;
+    const bool m_preset;
+    mutable std::condition_variable m_changed;
+    size_t m_queued = 0;
+    size_t m_finished = 0;
+    size_t m_written = 0;
+    size_t m_named = 0;
+    bool m_closed = false;
+    std::vector<std::string> m_notWritten;
+};
+
+// One queued write's share of the tallies open when it was queued: its outcome goes to each
+// of them once. Dropped without an outcome (the queue was cleared, the controller went), it
+// counts as not written.
+class UnitWriteTicket
+{
+public:
+    UnitWriteTicket(std::vector<std::shared_ptr<UnitWriteTally>> tallies, std::string name);
+    ~UnitWriteTicket();
+
+    UnitWriteTicket(const UnitWriteTicket&) = delete;
+    UnitWriteTicket& operator=(const UnitWriteTicket&) = delete;
+
+    void Finish(bool written);
+
+private:
+    std::vector<std::shared_ptr<UnitWriteTally>> m_tallies;
+    const std::string m_name;
+    bool m_finished = false;
+};
+
+} // namespace Tarvel::Baltaro
