@@ -226,7 +226,7 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
     for (const UnitCommand& command : commands)
     {
         UnitCommandResult result;
-        const UnitCommandDelivery delivery = SendUnitCommand(command, 20s, result);
+        const UnitCommandDelivery delivery = SendUnitCommand(command, UnitCommandClientLimit, result);
         if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
         {
             if (!headless)
