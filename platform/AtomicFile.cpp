@@ -187,6 +187,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     const Split target = SplitPath(resolved);
     if (target.name.empty() || target.name == "." || target.name == "..")
         return fail("not a file name");
+    // Only a regular file is replaced: the rename would put a plain file in place of a device
+    // node, a FIFO or a socket (as root even in /dev), and report that as written.
+    struct stat present
+    {
+    };
+    if (::stat(resolved.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
+        return fail(S_ISDIR(present.st_mode) ? "is a folder" : "not a regular file");
     RemoveStaleTemporaries(target);
 
     std::string tempPath;

@@ -11,7 +11,9 @@ namespace Tarvel::Platform
 // rename survives a power cut. A failed write leaves the old file as it was and removes the
 // temporary. A replaced file keeps its permissions. A symbolic link is written through: its
 // target gets the new content and the link stays. Temporaries left by a process that died
-// while writing the same file are removed. On failure, error (when given) receives the reason.
+// while writing the same file are removed. Only a regular file or a new name is written: a
+// device node, FIFO, socket or folder there is refused and left as it is. On failure, error
+// (when given) receives the reason.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);
 
 // Tests only: called with the temporary's path once it is written and flushed, just before

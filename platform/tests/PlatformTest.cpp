@@ -209,6 +209,7 @@ TEST(PlatformConsole, NoOps)
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -358,6 +359,46 @@ TEST_F(AtomicFileTest, SymbolicLinksAreWrittenThrough)
     EXPECT_FALSE(Tarvel::Platform::WriteFileAtomically((folder / "loop").string(), "x", &why));
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(Names(folder / "real"), (std::vector<std::string>{"created.xml", "prefs.xml"}));
+}
+
+// What is not a regular file is never replaced: a device node, a FIFO (also behind a link) and
+// a folder are refused and stay what they were, and no temporary is left beside them. The
+// device node is one of the folder's own (the numbers of /dev/full), never the system's.
+TEST_F(AtomicFileTest, OnlyARegularFileOrANewNameIsWritten)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", folder / "to-fifo");
+    fs::create_directory(folder / "folder");
+    const bool device = ::mknod((folder / "full").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    const int mknodError = errno;
+
+    const struct
+    {
+        const char* name;
+        fs::file_type kind;
+    } cases[] = {{"fifo", fs::file_type::fifo},
+                 {"to-fifo", fs::file_type::fifo},
+                 {"folder", fs::file_type::directory},
+                 {"full", fs::file_type::character}};
+    for (const auto& entry : cases)
+    {
+        if (entry.kind == fs::file_type::character && !device)
+            continue;
+        SCOPED_TRACE(entry.name);
+        std::string why;
+        EXPECT_FALSE(Tarvel::Platform::WriteFileAtomically((folder / entry.name).string(), "preset", &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(fs::status(folder / entry.name).type(), entry.kind);
+    }
+    const std::vector<std::string> expected = device ? std::vector<std::string>{"fifo", "folder", "full", "to-fifo"}
+                                                     : std::vector<std::string>{"fifo", "folder", "to-fifo"};
+    EXPECT_EQ(Names(folder), expected);
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically((folder / "new.ql4p").string(), "preset"));
+    EXPECT_EQ(ReadAll(folder / "new.ql4p"), "preset");
+    if (!device)
+        GTEST_SKIP() << "no device node could be made here (mknod: " << std::strerror(mknodError)
+                     << "): the case of a device node was not run";
 }
 
 namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -784,4 +786,137 @@ TEST_F(ConsoleCommandLineTest, NothingIsSentOnAClosedHandle)
     setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
     console.reset();
     EXPECT_EQ(CliCallsOnClosedHandles(mark), "");
+}
+
+namespace
+{
+
+// The command line's environment with a driver library that cannot be loaded: only a running
+// console can carry its command out.
+std::vector<std::string> CliWithoutADriver(const fs::path& root)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string(*entry).rfind("QC_TUSBAUDIO_LIBRARY=", 0) != 0)
+            environment.emplace_back(*entry);
+    environment.push_back("QC_TUSBAUDIO_LIBRARY=" + (root / "no-driver.so").string());
+    return environment;
+}
+
+} // namespace
+
+// A console stopped while a command waits for it: the command line gives up with its own
+// status, and the console, going on again, does not carry out what its client was told had
+// no answer, neither on the unit nor in what it answers next.
+TEST_F(ConsoleCommandLineTest, AStoppedConsoleDoesNotCarryOutACommandItsClientGaveUp)
+{
+    const Window window = StartConsole();
+    ASSERT_NE(window, 0u) << ReadText((root / "console.log").string());
+    ASSERT_EQ(CliWord(kMainMuteWord) & 1u, 0u);
+
+    console->Signal(SIGSTOP);
+    const uint32_t mark = qcsim_log_count();
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    CliRun run = Run({"--toggle", "MainMixChanMute_0"});
+    console->Signal(SIGCONT);
+    EXPECT_EQ(run.code, 7) << run.out << run.err;
+    EXPECT_NE(run.err.find("no answer"), std::string::npos) << run.err;
+
+    // Its next answer comes after the old request was read again.
+    run = Run({"--get", "MainMixChanMute_0"});
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "MainMixChanMute_0=Off\n");
+    EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 0u) << "the command given up was carried out";
+    EXPECT_EQ(CliWritesSince(mark), 0u) << "written after the client gave up";
+}
+
+// Many preset saves at once, and a quit while they are queued: the console ends promptly, and
+// each answer is the truth: a save answered as done is a whole file, one answered as not
+// done left no file, then or later.
+TEST_F(ConsoleCommandLineTest, AQuitWithManyQueuedPresetSavesEndsPromptlyAndEachAnswerIsTrue)
+{
+    const Window window = StartConsole();
+    ASSERT_NE(window, 0u) << ReadText((root / "console.log").string());
+    const std::vector<std::string> environment = CliWithoutADriver(root);
+    std::vector<char*> pointers;
+    for (const std::string& entry : environment)
+        pointers.push_back(const_cast<char*>(entry.c_str()));
+    pointers.push_back(nullptr);
+
+    constexpr int kSaves = 64;
+    std::vector<std::unique_ptr<Child>> saves;
+    for (int i = 0; i < kSaves; ++i)
+    {
+        Child::Options files;
+        files.output = (root / ("save" + std::to_string(i) + ".out")).string();
+        files.errors = (root / ("save" + std::to_string(i) + ".err")).string();
+        files.truncate = true;
+        files.environment = pointers.data();
+        saves.push_back(
+            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM, "--preset-save",
+                                                             (root / ("p" + std::to_string(i) + ".ql4p")).string()},
+                                    files));
+    }
+    const auto saved = [&] {
+        int count = 0;
+        for (int i = 0; i < kSaves; ++i)
+            count += fs::exists(root / ("p" + std::to_string(i) + ".ql4p")) ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return saved() > 0; }, kCliLimit)) << "no save reached the console";
+    ASSERT_EQ(::kill(console->Pid(), SIGTERM), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    const int status = console->WaitFor(60s);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+    EXPECT_LE(took, 10s) << "the quit took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                         << " ms with " << kSaves - saved() << " saves outstanding";
+
+    std::string whole;
+    for (int i = 0; i < kSaves; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int code = saves[i]->ExitCode(kCliLimit);
+        const fs::path file = root / ("p" + std::to_string(i) + ".ql4p");
+        const std::string err = ReadText((root / ("save" + std::to_string(i) + ".err")).string());
+        if (code == 0)
+        {
+            ASSERT_TRUE(fs::is_regular_file(file)) << "answered saved, but no file";
+            const std::string content = ReadText(file.string());
+            EXPECT_EQ(content.rfind("PresetVersion: 1\n", 0), 0u);
+            if (whole.empty())
+                whole = content;
+            EXPECT_EQ(content, whole) << "a file saved only in part";
+        }
+        else
+        {
+            EXPECT_NE(code, -1) << "the save did not end";
+            EXPECT_FALSE(fs::exists(file)) << "answered not done (" << code << ": " << err << "), but written";
+        }
+    }
+}
+
+// A unit slow to be read at the start beside one that answers at once: a command that comes
+// meanwhile is never told that no unit is connected; it waits for the units, and is told why
+// it was not carried out when they take longer than its time.
+TEST_F(ConsoleCommandLineTest, ACommandWhileTheUnitsAreReadAtTheStartIsToldWhy)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+                                           {"model": "QL1", "serial": "QL1X240001"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    ASSERT_EQ(qcsim_inject_latency(kCliQl1, nullptr, -1, 2000, 0), QCSIM_OK) << qcsim_last_error();
+    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, kCliLimit))
+        << ReadText((root / "console.log").string());
+
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    const CliRun run = Run({"--list"});
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+    qcsim_clear_faults();
+    EXPECT_EQ(run.code, 7) << run.out << run.err;
+    EXPECT_EQ(run.err, "quillet-console: the command was not carried out: the connected units are still being read\n");
+    ASSERT_EQ(::kill(console->Pid(), SIGTERM), 0);
+    EXPECT_NE(console->WaitFor(60s), -1) << "SIGTERM did not end the console";
 }

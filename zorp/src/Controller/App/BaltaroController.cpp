@@ -80,8 +80,11 @@ void BaltaroController::Shutdown()
     }
     guiWaitCondition.notify_all();
     switches.Close();
-    // No request reaches a controller that is going away; a handler in progress has its
-    // answer, so the server stops at once.
+    // The commands not started yet are answered so and never started; of the preset jobs the
+    // queued ones are dropped, and the one running ends promptly, its waits for this thread
+    // given up. Each handler in progress then has its answer, so the server stops at once.
+    unitCommands->Close();
+    presetFileManager->Close();
     ipcServer->Stop();
     // A first enumeration still running ends with its reads of the units; its manager, never
     // taken, goes with it.
@@ -112,8 +115,6 @@ void BaltaroController::Shutdown()
     // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)
         deviceManager->RemoveListener(this);
-    // A running preset job ends now: its waits for this thread give up.
-    presetFileManager->WaitForLastJob();
 
     StateControllerPtr current = GetStateController();
     // The views go with the program: nothing more is shown of the unit.

@@ -179,6 +179,9 @@ public:
     IUnitCommandTarget& GetUnitCommands();
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
     bool IsClosing() const { return closing; }
+    // The units found at the start are still being read: none of them is offered yet. Message
+    // thread.
+    bool AreUnitsBeingRead() const { return IsFirstEnumerationRunning(); }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     virtual bool ServesUnitCommands() const { return true; }

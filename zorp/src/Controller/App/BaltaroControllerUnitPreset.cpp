@@ -46,14 +46,18 @@ void BaltaroController::SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> e
 
 void BaltaroController::ExportUnitPreset(const std::string& path)
 {
-    presetFileManager->Export(path);
+    // The side file's content first: a program closing meanwhile leaves both files as they were,
+    // never a new preset beside a side file removed for want of its names.
     const std::string serial = GetCurrentDeviceIdentifier().serial;
     std::string extras;
     std::shared_ptr<IUnitPresetExtras> source;
-    CallInGuiThreadAndWait([&] {
+    const bool collected = CallInGuiThreadAndWait([&] {
         source = unitPresetExtras;
         extras = source->SaveUnitPresetExtras(serial);
     });
+    if (!collected)
+        throw std::runtime_error("Fail to export preset to file.");
+    presetFileManager->Export(path);
     const std::string side = UnitPresetSideFilePath(path);
     std::error_code ignored;
     if (extras.empty())

@@ -106,7 +106,8 @@ std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(BaltaroController& contro
 }
 
 void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& command,
-                             const std::function<void(UnitCommandAnswer)>& done)
+                             const std::function<void(UnitCommandAnswer)>& done,
+                             const std::shared_ptr<UnitCommandStart>& start)
 {
     const bool saving = command.action == UnitAction::PresetSave;
     const std::string path = command.file;
@@ -118,51 +119,59 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
     }
     BaltaroPresetFileManager& files = controller.GetPresetFileManager();
     BaltaroController* unit = &controller;
-    if (!saving)
-        controller.StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
-    files.RunJob([unit, saving, path, done] {
-        std::string note;
-        // Whether the unit took the values of a load: every write its import asks for.
-        std::shared_ptr<UnitWriteTally> writes;
-        try
-        {
-            if (saving)
+    // One that never starts has been answered so by whoever gave it up.
+    const auto mayStart = [start] { return !start || start->Start(); };
+    const auto dropped = [done] {
+        done(UnitCommandRunnerError(UnitCommandCode::NoAnswer,
+                                    "the command was not carried out: it was not started in time"));
+    };
+    files.RunJob(
+        [unit, saving, path, done] {
+            if (!saving)
+                unit->StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
+            std::string note;
+            // Whether the unit took the values of a load: every write its import asks for.
+            std::shared_ptr<UnitWriteTally> writes;
+            try
             {
-                unit->ExportUnitPreset(path);
-            }
-            else
-            {
-                writes = unit->OpenWriteTally("the preset " + path, true);
-                struct Closer
+                if (saving)
                 {
-                    BaltaroController* unit;
-                    const std::shared_ptr<UnitWriteTally>& writes;
-                    ~Closer() { unit->CloseWriteTally(writes); }
-                } closer{unit, writes};
-                note = unit->ImportUnitPreset(path);
+                    unit->ExportUnitPreset(path);
+                }
+                else
+                {
+                    writes = unit->OpenWriteTally("the preset " + path, true);
+                    struct Closer
+                    {
+                        BaltaroController* unit;
+                        const std::shared_ptr<UnitWriteTally>& writes;
+                        ~Closer() { unit->CloseWriteTally(writes); }
+                    } closer{unit, writes};
+                    note = unit->ImportUnitPreset(path);
+                }
             }
-        }
-        catch (const PresetExportError& error)
-        {
-            // The file system's reason: "read-only file system", "no space left on device".
-            done(UnitCommandRunnerError(UnitCommandCode::Failed,
-                                        std::string(error.what()) + " " + path + ": " + error.Reason()));
-            return;
-        }
-        catch (const std::exception& error)
-        {
-            done(UnitCommandRunnerError(UnitCommandCode::Failed, std::string(error.what()) + " " + path));
-            return;
-        }
-        UnitCommandResult result;
-        result.lines.push_back((saving ? "saved " : "loaded ") + path);
-        if (!note.empty())
-            result.lines.push_back(note);
-        UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
-        answer.writes = std::move(writes);
-        done(std::move(answer));
-    });
+            catch (const PresetExportError& error)
+            {
+                // The file system's reason: "read-only file system", "no space left on device".
+                done(UnitCommandRunnerError(UnitCommandCode::Failed,
+                                            std::string(error.what()) + " " + path + ": " + error.Reason()));
+                return;
+            }
+            catch (const std::exception& error)
+            {
+                done(UnitCommandRunnerError(UnitCommandCode::Failed, std::string(error.what()) + " " + path));
+                return;
+            }
+            UnitCommandResult result;
+            result.lines.push_back((saving ? "saved " : "loaded ") + path);
+            if (!note.empty())
+                result.lines.push_back(note);
+            UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));
+            answer.writes = std::move(writes);
+            done(std::move(answer));
+        },
+        mayStart, dropped);
 }
 
 } // namespace
@@ -300,7 +309,7 @@ void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
 } // namespace
 
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
-                    std::function<void(UnitCommandAnswer)> done)
+                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
 {
     QC_ASSERT_MESSAGE_THREAD();
     if (command.action == UnitAction::Show)
@@ -385,7 +394,7 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
     }
     case UnitAction::PresetLoad:
     case UnitAction::PresetSave:
-        UnitCommandRunnerPreset(controller, command, done);
+        UnitCommandRunnerPreset(controller, command, done, start);
         return;
     default:
         break;

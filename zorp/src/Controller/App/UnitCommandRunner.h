@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "Controller/CommandLine/UnitCommand.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
@@ -21,8 +22,10 @@ struct USBParameter;
 // Values: a parameter with items reads and takes an item's text (any case) or its index;
 // a text parameter its text; any other a number in the parameter's own unit (dB for a
 // level), within its range.
+// With start (a command of the message server), a preset's file job starts only through it,
+// at its turn in the job queue: one given up by then, or at the program's end, does nothing.
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
-                    std::function<void(UnitCommandAnswer)> done);
+                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start = nullptr);
 
 // The value's text as the command line prints it.
 std::string FormatUnitCommandValue(const USBParameter& param);

@@ -1,5 +1,6 @@
 #include "Controller/App/UnitCommandService.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -14,16 +15,84 @@ UnitCommandService::UnitCommandService(BaltaroController& controller)
 {
 }
 
-std::future<UnitCommandAnswer> UnitCommandService::RequestUnitCommand(const UnitCommand& command)
+std::future<UnitCommandAnswer> UnitCommandService::RequestUnitCommand(const UnitCommand& command,
+                                                                      std::shared_ptr<UnitCommandStart> start)
 {
     auto answer = std::make_shared<std::promise<UnitCommandAnswer>>();
     std::future<UnitCommandAnswer> result = answer->get_future();
-    if (m_controller.IsClosing())
-        return result;
-    m_controller.CallInGuiThread([this, command, answer] {
-        RunUnitCommand(m_controller, command, [answer](UnitCommandAnswer done) { answer->set_value(std::move(done)); });
-    });
+    auto once = std::make_shared<std::once_flag>();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed || m_controller.IsClosing())
+            return result;
+        // Those answered, or given up, need no closing any more.
+        m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                       [](const Pending& entry) { return entry.answer.use_count() == 1; }),
+                        m_pending.end());
+        m_pending.push_back({start, answer, once});
+    }
+    auto done = [answer, once](UnitCommandAnswer outcome) {
+        std::call_once(*once, [&] { answer->set_value(std::move(outcome)); });
+    };
+    m_controller.CallInGuiThread([this, command, start, done] { Run(command, start, done); });
     return result;
+}
+
+void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<UnitCommandStart>& start,
+                             const std::function<void(UnitCommandAnswer)>& done)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (start && now > start->StartBy())
+    {
+        start->GiveUp(); // its client is answered so
+        return;
+    }
+    // Until the units found at the start have been read, none is listed: a command then waits
+    // for them within its time, rather than be told that its unit is not there, and is told
+    // why it was not carried out when they take longer.
+    if (start && m_controller.AreUnitsBeingRead() && !m_controller.IsClosing())
+    {
+        if (now + std::chrono::milliseconds(200) > start->StartBy())
+        {
+            UnitCommandAnswer answer;
+            answer.result = UnitCommandResult::Error(
+                UnitCommandCode::NoAnswer, "the command was not carried out: the connected units are still being read");
+            done(std::move(answer));
+            return;
+        }
+        const std::weak_ptr<int> alive = m_alive;
+        juce::Timer::callAfterDelay(20, [this, alive, command, start, done] {
+            if (alive.lock())
+                Run(command, start, done);
+        });
+        return;
+    }
+    // A preset's file job starts at its turn in the job queue, where it is asked again.
+    const bool preset = command.action == UnitAction::PresetLoad || command.action == UnitAction::PresetSave;
+    if (start && !preset && !start->Start())
+        return; // given up: its client has been answered so
+    RunUnitCommand(m_controller, command, done, start);
+}
+
+void UnitCommandService::Close()
+{
+    std::vector<Pending> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        pending.swap(m_pending);
+    }
+    for (Pending& entry : pending)
+    {
+        if (!entry.start || !entry.start->GiveUp())
+            continue; // started: it ends with its own answer
+        std::call_once(*entry.once, [&] {
+            UnitCommandAnswer answer;
+            answer.result = UnitCommandResult::Error(UnitCommandCode::NoAnswer,
+                                                     "the command was not carried out: the program is closing");
+            entry.answer->set_value(std::move(answer));
+        });
+    }
 }
 
 } // namespace Tarvel::Baltaro

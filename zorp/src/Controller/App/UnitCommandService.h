@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Controller/CommandLine/IpcRequestHandler.h"
 
@@ -18,10 +22,30 @@ public:
     explicit UnitCommandService(BaltaroController& controller);
 
     // Broken at once when the controller is shutting down: nobody would carry it out.
-    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override;
+    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command,
+                                                      std::shared_ptr<UnitCommandStart> start) override;
+    // The controller is going away: every command not started yet is given up and answered
+    // so at once, and none is taken any more. Any thread.
+    void Close();
 
 private:
+    // Message thread: the command, once the units found at the start have been read.
+    void Run(const UnitCommand& command, const std::shared_ptr<UnitCommandStart>& start,
+             const std::function<void(UnitCommandAnswer)>& done);
+
+    struct Pending
+    {
+        std::shared_ptr<UnitCommandStart> start;
+        std::shared_ptr<std::promise<UnitCommandAnswer>> answer;
+        std::shared_ptr<std::once_flag> once;
+    };
+
     BaltaroController& m_controller;
+    std::mutex m_mutex;
+    bool m_closed = false;
+    std::vector<Pending> m_pending; // guarded by m_mutex; those answered are dropped as new ones come
+    // Held while this object lives: a retry that comes later finds it gone.
+    const std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace Tarvel::Baltaro

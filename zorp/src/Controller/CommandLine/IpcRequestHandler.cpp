@@ -5,7 +5,9 @@
 #include "Controller/IPC/SwitchDeviceCommand.h"
 #include "Controller/IPC/VRNMessage.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <thread>
 
 namespace pt = boost::property_tree;
@@ -149,6 +151,23 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
     }
 }
 
+bool UnitCommandStart::Start()
+{
+    int expected = Waiting;
+    if (std::chrono::steady_clock::now() > m_startBy)
+    {
+        m_state.compare_exchange_strong(expected, GivenUp);
+        return false;
+    }
+    return m_state.compare_exchange_strong(expected, Started) || expected == Started;
+}
+
+bool UnitCommandStart::GiveUp()
+{
+    int expected = Waiting;
+    return m_state.compare_exchange_strong(expected, GivenUp) || expected == GivenUp;
+}
+
 // The command line's client sends its own type only; the agent's switch stays the agent's.
 void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session, const std::string& body,
                                           bool replyRequested)
@@ -161,41 +180,85 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
     }
     if (!replyRequested)
         return; // a command is only carried out for someone who waits for its result
-    const auto deadline = std::chrono::steady_clock::now() + UnitCommandTimeLimit;
-    UnitCommandAnswer answer;
-    answer.served = false;
-    if (m_unitCommands != nullptr)
+    const auto reply = [&session](const UnitCommandAnswer& answer) {
+        session.SendReply(ToUnitCommandReplyJson(answer.result, answer.served, NowSeconds()));
+    };
+    const auto refused = [&reply](int code, const std::string& text) {
+        UnitCommandAnswer answer;
+        answer.result = UnitCommandResult::Error(code, text);
+        reply(answer);
+    };
+    // This process has a working folder of its own: a relative file would name another file
+    // than the client's (the command line sends its files absolute).
+    if ((command.action == UnitAction::PresetLoad || command.action == UnitAction::PresetSave) &&
+        !std::filesystem::path(command.file).is_absolute())
     {
-        std::future<UnitCommandAnswer> pending = m_unitCommands->RequestUnitCommand(command);
-        bool answered = false;
-        if (pending.valid() && pending.wait_until(deadline) == std::future_status::ready)
-        {
-            try
-            {
-                answer = pending.get();
-                answered = true;
-            }
-            catch (const std::future_error&)
-            {
-                // Dropped before it ran: the controller is going away.
-            }
-        }
-        if (!answered)
-        {
-            answer = UnitCommandAnswer{};
-            answer.result =
-                UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the command was not carried out in time");
-        }
-        else if (answer.served && answer.writes)
-        {
-            if (answer.writes->WaitUntilDone(deadline))
-                answer.result = answer.writes->Judge(std::move(answer.result));
-            else
-                answer.result =
-                    UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
-        }
+        refused(UnitCommandCode::Usage, "the preset file is not an absolute path: " + command.file);
+        return;
     }
-    session.SendReply(ToUnitCommandReplyJson(answer.result, answer.served, NowSeconds()));
+    if (m_unitCommands == nullptr)
+    {
+        UnitCommandAnswer answer;
+        answer.served = false;
+        reply(answer);
+        return;
+    }
+
+    // The bounds count from the client's send when it gave its time (a time beyond the bound is
+    // not believed), else from the arrival.
+    const auto now = std::chrono::steady_clock::now();
+    auto startBy = now + UnitCommandStartLimit;
+    if (command.startBy > 0)
+        startBy = std::min(startBy, std::chrono::steady_clock::time_point(std::chrono::milliseconds(command.startBy)));
+    const auto answerBy = startBy + (UnitCommandAnswerLimit - UnitCommandStartLimit);
+    const char* const notInTime = "the command was not carried out: it was not started in time";
+    if (now > startBy)
+    {
+        refused(UnitCommandCode::NoAnswer, notInTime);
+        return;
+    }
+
+    const auto start = std::make_shared<UnitCommandStart>(startBy);
+    std::future<UnitCommandAnswer> pending = m_unitCommands->RequestUnitCommand(command, start);
+    UnitCommandAnswer answer;
+    bool answered = false;
+    const auto take = [&](std::chrono::steady_clock::time_point until) {
+        if (!pending.valid() || pending.wait_until(until) != std::future_status::ready)
+            return false;
+        try
+        {
+            answer = pending.get();
+            answered = true;
+        }
+        catch (const std::future_error&)
+        {
+            // Dropped before it ran: the controller is going away.
+            start->GiveUp();
+        }
+        return true;
+    };
+    // Until its time it may start; then it is given up unless it has started, and a started
+    // one is waited for, so that a failure answered is one that did nothing.
+    if (!take(startBy) && !start->GiveUp())
+        take(answerBy);
+    if (!answered)
+    {
+        if (start->GiveUp())
+            refused(UnitCommandCode::NoAnswer, notInTime);
+        else
+            refused(UnitCommandCode::NoAnswer,
+                    "the command was started but did not end in time: it may still take effect");
+        return;
+    }
+    if (answer.served && answer.writes)
+    {
+        if (answer.writes->WaitUntilDone(answerBy))
+            answer.result = answer.writes->Judge(std::move(answer.result));
+        else
+            answer.result =
+                UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
+    }
+    reply(answer);
 }
 
 } // namespace Tarvel::Baltaro

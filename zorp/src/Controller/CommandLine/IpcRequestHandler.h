@@ -5,6 +5,7 @@
 #include "DeviceIdentifier.h"
 #include "Controller/IPC/IMessageServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -39,14 +40,45 @@ struct UnitCommandAnswer
     UnitCommandResult result;
 };
 
+// The start of one command of the message server, decided once: the owner starts it (and then
+// carries it out and answers it), or the handler gives it up (and answers that nothing of it was
+// done). Its time is the command's: after it, it is never started. Any thread.
+class UnitCommandStart
+{
+public:
+    explicit UnitCommandStart(std::chrono::steady_clock::time_point startBy)
+        : m_startBy(startBy)
+    {
+    }
+    // The owner, just before the first thing the command does: true when it may go on (it is
+    // started for good); false when it was given up, or its time has passed (it is given up now).
+    bool Start();
+    // True when the command is given up (now or before); false when it has started.
+    bool GiveUp();
+    std::chrono::steady_clock::time_point StartBy() const { return m_startBy; }
+
+private:
+    enum : int
+    {
+        Waiting,
+        Started,
+        GivenUp
+    };
+    const std::chrono::steady_clock::time_point m_startBy;
+    std::atomic<int> m_state{Waiting};
+};
+
 // What the request handler needs of the controller for the command line's commands.
 class IUnitCommandTarget
 {
 public:
     virtual ~IUnitCommandTarget() = default;
     // Posts the command to the message thread; the answer comes when it has been carried
-    // out (a preset's file job included), or broken when the controller is going away.
-    virtual std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) = 0;
+    // out (a preset's file job included), or broken when the controller is going away. The
+    // command is started only through start: one given up is never carried out, and its
+    // answer may never come.
+    virtual std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command,
+                                                              std::shared_ptr<UnitCommandStart> start) = 0;
 };
 
 // Answers the requests of the message server: the switch command of the agent client, and
@@ -59,8 +91,6 @@ public:
     // How long a switch may take before it is answered "switch_failed": opening a unit and
     // building its interface, on a loaded machine and behind a switch already running.
     static constexpr std::chrono::milliseconds SwitchTimeLimit{10000};
-    // How long a unit command may take, a whole-unit preset's writes included.
-    static constexpr std::chrono::milliseconds UnitCommandTimeLimit{15000};
 
     // Without a unit command target, every unit command is answered "not served".
     explicit IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit,

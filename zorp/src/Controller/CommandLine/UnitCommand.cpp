@@ -5,6 +5,7 @@
 
 #include "Controller/CommandLine/UnitCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <sstream>
@@ -274,6 +275,8 @@ std::string ToUnitCommandJson(const UnitCommand& command, int64_t timestamp)
         payload.put("relative", "1");
     if (command.details)
         payload.put("details", "1");
+    if (command.startBy > 0)
+        payload.put("start_by", std::to_string(command.startBy));
     tree.put_child(MessageKeys::Payload, payload);
     return UnitCommandJsonText(tree);
 }
@@ -296,6 +299,15 @@ bool ParseUnitCommandJson(const std::string& body, UnitCommand& out)
     command.serial = payload.get<std::string>("serial", "");
     command.relative = payload.get<std::string>("relative", "") == "1";
     command.details = payload.get<std::string>("details", "") == "1";
+    // Missing or unreadable: the server counts from the arrival.
+    try
+    {
+        command.startBy = std::max<int64_t>(0, std::stoll(payload.get<std::string>("start_by", "0")));
+    }
+    catch (const std::exception&)
+    {
+        command.startBy = 0;
+    }
     out = std::move(command);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -35,7 +36,21 @@ struct UnitCommand
     bool relative = false;
     // ListParams: each parameter with its type, range, unit and items, as a JSON object a line
     bool details = false;
+    // Over the message server: the time (the steady clock's milliseconds, CLOCK_MONOTONIC, which
+    // every process of the machine shares) after which the command is no longer started; 0 for
+    // none given (an older client: counted from its arrival then).
+    int64_t startBy = 0;
 };
+
+// A command that a console or agent has not started within this time of its sending is not
+// carried out at all, and answered so.
+inline constexpr std::chrono::milliseconds UnitCommandStartLimit{15000};
+// The answer to a command started in time comes within this time of its sending: the writes it
+// queued included, or the answer says that they had not all been made.
+inline constexpr std::chrono::milliseconds UnitCommandAnswerLimit{18000};
+// How long the command line waits for the answer: longer than the owner's bounds, so that an
+// owner that is stopped or stuck is the only one the command line gives up on.
+inline constexpr std::chrono::milliseconds UnitCommandClientLimit{20000};
 
 // The exit status of the program and the meaning of a result.
 namespace UnitCommandCode

@@ -91,15 +91,22 @@ UnitCommandDelivery SendUnitCommand(const UnitCommand& command, std::chrono::mil
         return UnitCommandClientFailure(result, UnitCommandCode::Failed,
                                         "the message socket " + path + " is served by another user");
 
+    // The owner's bound counts from here: a server stopped or busy meanwhile does not start the
+    // command later than the time it carries.
+    const auto sentAt = std::chrono::steady_clock::now();
+    UnitCommand timed = command;
+    timed.startBy =
+        std::chrono::duration_cast<std::chrono::milliseconds>((sentAt + UnitCommandStartLimit).time_since_epoch())
+            .count();
     const std::string frame = std::string(IPC::SourceKeyword) + ":" + UnitCommandClientName + "\n" + IPC::ReplyKeyword +
                               ":" + IPC::ReplyOn + "\n" + IPC::MessageKeyword + ":" +
-                              ToUnitCommandJson(command, static_cast<int64_t>(std::time(nullptr)));
+                              ToUnitCommandJson(timed, static_cast<int64_t>(std::time(nullptr)));
     if (frame.size() > IPC::MaxFrameSize)
         return UnitCommandClientFailure(result, UnitCommandCode::Usage, "the command is too long");
     if (::send(socket.fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
         return UnitCommandDelivery::NoServer; // the server went away between connect and send
 
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = sentAt + limit;
     std::vector<char> buffer(IPC::MaxFrameSize + 1);
     for (;;)
     {

@@ -18,8 +18,9 @@ enum class UnitCommandDelivery
     Failed,    // result holds why there is no answer (the peer, a time-out, a bad reply)
 };
 
-// Sends the command and waits for the answer at most limit. The server's peer must be of
-// this user, as the server checks its clients.
+// Sends the command and waits for the answer at most limit (UnitCommandClientLimit, longer than
+// the server's bounds) from the send; the server starts it no later than UnitCommandStartLimit
+// after the send. The server's peer must be of this user, as the server checks its clients.
 UnitCommandDelivery SendUnitCommand(const UnitCommand& command, std::chrono::milliseconds limit,
                                     UnitCommandResult& result);
 

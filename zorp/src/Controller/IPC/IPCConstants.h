@@ -25,6 +25,10 @@ inline constexpr const char* NotificationKeyword = "notif";
 // connection: the server never buffers more than this per message.
 inline constexpr size_t MaxFrameSize = 64 * 1024;
 
+// Longest header line (the source line with the client's name) of a request: a longer one is
+// answered with an error and the connection closed at once.
+inline constexpr size_t MaxHeaderLineSize = 1024;
+
 // Connections served at once (listeners included); further clients are refused.
 inline constexpr size_t MaxSessions = 256;
 

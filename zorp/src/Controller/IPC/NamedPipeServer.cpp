@@ -134,6 +134,24 @@ bool NamedPipeSession::ProcessMessage(std::string& body, bool& replyRequested)
 {
     m_clientName.clear();
     m_replyRequested = false;
+    // A name of kilobytes is no client's: such a request is answered as an error at once,
+    // rather than handled as an unknown client's, whose unasked-for reply never comes.
+    const size_t headerLine = std::min(m_assembly.find('\n'), m_assembly.size());
+    if (headerLine > MaxHeaderLineSize)
+    {
+        TLOG(NamedPipeServerLogCategory, CLog::Warning,
+             "Message header of client session " << m_id << " is longer than " << MaxHeaderLineSize
+                                                 << " bytes; answered with an error, connection closed");
+        m_assembly.clear();
+        const std::string reply = MakeReplyFrame(
+            m_serverName, std::string("{\"") + Baltaro::MessageKeys::Type + "\": \"" +
+                              Baltaro::MessageKeys::ErrorReplyType + "\", \"" + Baltaro::MessageKeys::Status +
+                              "\": \"" + Baltaro::MessageKeys::StatusError + "\", \"" +
+                              Baltaro::MessageKeys::ErrorText + "\": \"header_too_long\"}");
+        [[maybe_unused]] const ssize_t sent = ::send(m_fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        Close();
+        return false;
+    }
     ParsedRequest request;
     const bool good = ParseRequestFrame(m_assembly, request);
     m_assembly.clear();

@@ -207,7 +207,7 @@ BaltaroPresetFileManager::BaltaroPresetFileManager(IPresetFileHost* host, Timing
 
 BaltaroPresetFileManager::~BaltaroPresetFileManager()
 {
-    WaitForLastJob();
+    Close();
 }
 
 void BaltaroPresetFileManager::SetExtension(const std::string& newExtension)
@@ -251,44 +251,127 @@ void BaltaroPresetFileManager::SetBaseParam(const char* name, float value, const
 
 void BaltaroPresetFileManager::RunJob(std::function<void()> job)
 {
-    SetBaseParam(kLoadingScreen, 1.f, std::string());
+    RunJob(std::move(job), nullptr, nullptr);
+}
 
-    // The new job waits for the previous one on its own thread: the message thread must stay
-    // free, since a running job waits for it.
-    std::future<void> previous = std::move(lastJob);
-    auto task = [this, job = std::move(job), previous = std::move(previous)]() mutable {
-        if (previous.valid())
-            previous.wait();
-        try
+void BaltaroPresetFileManager::RunJob(std::function<void()> job, std::function<bool()> mayStart,
+                                      std::function<void()> dropped)
+{
+    {
+        std::lock_guard<std::mutex> lock(jobMutex);
+        if (jobsClosed)
         {
-            job();
-            std::this_thread::sleep_for(timings.afterJob);
-            SetBaseParam(kLoadingScreen, 0.f, std::string());
+            if (dropped)
+                dropped();
+            return;
         }
-        catch (const std::exception& error)
+    }
+    SetBaseParam(kLoadingScreen, 1.f, std::string());
+    {
+        std::lock_guard<std::mutex> lock(jobMutex);
+        jobs.push_back(QueuedJob{std::move(job), std::move(mayStart), std::move(dropped)});
+        if (!worker.joinable())
         {
-            ReportJobError(error);
+            try
+            {
+                // One thread for every job, in turn: the message thread stays free, since a
+                // running job waits for it.
+                worker = std::thread([this] { RunJobs(); });
+            }
+            catch (const std::system_error& error)
+            {
+                QueuedJob lost = std::move(jobs.back());
+                jobs.pop_back();
+                if (lost.dropped)
+                    lost.dropped();
+                ReportJobError(error);
+                return;
+            }
         }
-        catch (...)
+    }
+    jobCondition.notify_all();
+}
+
+void BaltaroPresetFileManager::RunJobs()
+{
+    for (;;)
+    {
+        QueuedJob job;
         {
-            // Otherwise the loading screen would stay up for good.
-            ReportJobError(std::runtime_error("Unexpected failure."));
+            std::unique_lock<std::mutex> lock(jobMutex);
+            jobCondition.wait(lock, [this] { return jobsClosed || !jobs.empty(); });
+            if (jobsClosed)
+                return;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+            jobRunning = true;
         }
+        RunOneJob(job);
+        {
+            std::lock_guard<std::mutex> lock(jobMutex);
+            jobRunning = false;
+        }
+        jobCondition.notify_all();
+    }
+}
+
+void BaltaroPresetFileManager::RunOneJob(QueuedJob& job)
+{
+    const auto idle = [this] {
+        std::lock_guard<std::mutex> lock(jobMutex);
+        return jobs.empty() && !jobsClosed;
     };
     try
     {
-        lastJob = std::async(std::launch::async, std::move(task));
+        if (job.mayStart && !job.mayStart())
+        {
+            if (job.dropped)
+                job.dropped();
+        }
+        else
+        {
+            job.run();
+            // The loading screen stays a moment after the last job; a job queued meanwhile, or
+            // the program's end, cuts the pause.
+            std::unique_lock<std::mutex> lock(jobMutex);
+            jobCondition.wait_for(lock, timings.afterJob, [this] { return jobsClosed || !jobs.empty(); });
+        }
+        if (idle())
+            SetBaseParam(kLoadingScreen, 0.f, std::string());
     }
-    catch (const std::system_error& error)
+    catch (const std::exception& error)
     {
         ReportJobError(error);
+    }
+    catch (...)
+    {
+        // Otherwise the loading screen would stay up for good.
+        ReportJobError(std::runtime_error("Unexpected failure."));
     }
 }
 
 void BaltaroPresetFileManager::WaitForLastJob()
 {
-    if (lastJob.valid())
-        lastJob.wait();
+    std::unique_lock<std::mutex> lock(jobMutex);
+    jobCondition.wait(lock, [this] { return !jobRunning && (jobs.empty() || jobsClosed); });
+}
+
+void BaltaroPresetFileManager::Close()
+{
+    std::deque<QueuedJob> queued;
+    {
+        std::lock_guard<std::mutex> lock(jobMutex);
+        jobsClosed = true;
+        queued.swap(jobs);
+    }
+    jobCondition.notify_all();
+    for (QueuedJob& job : queued)
+    {
+        if (job.dropped)
+            job.dropped();
+    }
+    if (worker.joinable() && worker.get_id() != std::this_thread::get_id())
+        worker.join();
 }
 
 void BaltaroPresetFileManager::ReportJobError(const std::exception& error)

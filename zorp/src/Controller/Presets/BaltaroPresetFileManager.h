@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <future>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/USBParameterLoader.h"
@@ -74,18 +77,26 @@ public:
 
     explicit BaltaroPresetFileManager(IPresetFileHost* controller);
     BaltaroPresetFileManager(IPresetFileHost* controller, Timings timings);
-    // Waits for the last job: the message thread must keep running until it has finished.
+    // Closes: the queued jobs are dropped, the running one is waited for.
     ~BaltaroPresetFileManager();
 
     BaltaroPresetFileManager(const BaltaroPresetFileManager&) = delete;
     BaltaroPresetFileManager& operator=(const BaltaroPresetFileManager&) = delete;
 
-    // On the message thread: shows the loading screen and runs job on a worker thread, after
-    // the previous job has finished; returns at once. After the job the loading screen is
+    // On the message thread: shows the loading screen and runs job on the worker thread, after
+    // the jobs queued before it; returns at once. Once the queue is empty the loading screen is
     // hidden; a job that throws shows its text in the error popup instead.
     void RunJob(std::function<void()> job);
-    // Waits until the last job started has finished. Not on the message thread.
+    // The same for a job that may be given up before it starts: at its turn mayStart is asked,
+    // and a job it refuses is skipped, nothing of it run. dropped is called for a job that
+    // never runs: skipped so, or still queued at Close.
+    void RunJob(std::function<void()> job, std::function<bool()> mayStart, std::function<void()> dropped);
+    // Waits until every job queued has finished. Not on the message thread.
     void WaitForLastJob();
+    // Takes no more jobs: the queued ones are dropped, and the one running is waited for (its
+    // waits for the message thread give up once the host is closing, so it ends promptly; a
+    // file it writes is replaced whole or not at all). Any thread but the worker's.
+    void Close();
 
     // Writes the preset file (UTF-8 path) through a temporary file, so a failure leaves any
     // previous file as it was. Throws std::runtime_error "Fail to export preset to file.".
@@ -120,12 +131,27 @@ private:
     // record is no longer this exportable parameter.
     bool ApplyPair(uint32_t id, const std::string& name, const std::string& value);
 
+    struct QueuedJob
+    {
+        std::function<void()> run;
+        std::function<bool()> mayStart;
+        std::function<void()> dropped;
+    };
+    void RunJobs();
+    void RunOneJob(QueuedJob& job);
+
     IPresetFileHost* controller;
     // Set from the hot-plug thread, read on the message thread.
     mutable std::mutex extensionMutex;
     std::string extension;
-    std::future<void> lastJob;
     Timings timings;
+    // The job queue and its one worker, started with the first job.
+    std::mutex jobMutex;
+    std::condition_variable jobCondition;
+    std::deque<QueuedJob> jobs; // guarded by jobMutex
+    bool jobRunning = false;    // guarded by jobMutex
+    bool jobsClosed = false;    // guarded by jobMutex
+    std::thread worker;
 };
 
 } // namespace Tarvel::Baltaro

@@ -244,7 +244,7 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
     {
         const UnitCommand& command = commands[index];
         UnitCommandResult result;
-        const UnitCommandDelivery delivery = SendUnitCommand(command, 20s, result);
+        const UnitCommandDelivery delivery = SendUnitCommand(command, UnitCommandClientLimit, result);
         if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
         {
             if (!headless)

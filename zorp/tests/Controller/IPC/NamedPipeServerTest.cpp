@@ -164,6 +164,26 @@ TEST_F(ServerTest, BadFramesCloseTheConnectionWithoutCallingTheHandler)
     EXPECT_EQ(client.Ask(RequestFrame("C", "ok")), Reply("echo:ok"));
 }
 
+// A header line of kilobytes, with a reply asked for or none: answered with an error and closed
+// at once, the handler never called.
+TEST_F(ServerTest, AnOverlongHeaderLineIsAnsweredWithAnErrorAndClosedAtOnce)
+{
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    const std::string name(60 * 1024, 'n');
+    for (const std::string& frame : {"source:" + name + "\nmessage:x", "source:" + name + "\nreply:1\nmessage:x"})
+    {
+        Client client(path);
+        const std::string reply = client.Ask(frame, 10000);
+        EXPECT_EQ(reply.rfind("source:" + ServerName + "\nmessage:{", 0), 0u) << reply.substr(0, 80);
+        EXPECT_NE(reply.find("header_too_long"), std::string::npos) << reply.substr(0, 80);
+        EXPECT_EQ(client.Receive(10000), "<closed>");
+    }
+    EXPECT_EQ(recorder.Count(), 0u);
+    Client client(path);
+    EXPECT_EQ(client.Ask(RequestFrame(std::string(MaxHeaderLineSize - 7, 'c'), "ok")), Reply("echo:ok"));
+}
+
 TEST_F(ServerTest, LargeMessagesArriveWholeOnce)
 {
     recorder.SetAction([](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {

@@ -192,9 +192,11 @@ TEST(UnitCommandLine, ValuesFitTheParameter)
 class FakeUnitCommands : public IUnitCommandTarget
 {
 public:
-    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command) override
+    std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command,
+                                                      std::shared_ptr<UnitCommandStart> start) override
     {
         received = command;
+        EXPECT_TRUE(start && start->Start());
         std::promise<UnitCommandAnswer> promise;
         promise.set_value(answer);
         return promise.get_future();
@@ -408,6 +410,57 @@ TEST_F(UnitCommandServer, WithoutATargetOrAServerTheCommandLineOpensTheUnit)
     const std::string reply = client.Ask(IpcTest::RequestFrame(
         UnitCommandClientName, R"({"type": "switch_device", "timestamp": 1, "payload": {"device": "x"}})"));
     EXPECT_NE(reply.find("invalid_message"), std::string::npos) << reply;
+}
+
+} // namespace
+
+namespace
+{
+
+// Requests that are refused before the controller hears of them, each with its answer: a
+// preset file that the server's working folder would resolve, and a command whose time to
+// start had passed on its arrival (a server that was stopped meanwhile).
+TEST_F(UnitCommandServer, ARelativeFileOrACommandPastItsTimeIsAnsweredAndNotCarriedOut)
+{
+    FakeUnitCommands target;
+    Start(&target);
+    const int64_t past =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count() -
+        1000;
+    const struct
+    {
+        const char* payload;
+        int code;
+        const char* error;
+    } cases[] = {
+        {R"({"action": "preset_save", "file": "studio.ql4p"})", UnitCommandCode::Usage,
+         "the preset file is not an absolute path: studio.ql4p"},
+        {R"({"action": "preset_load", "file": "../studio.ql4p"})", UnitCommandCode::Usage,
+         "the preset file is not an absolute path: ../studio.ql4p"},
+        {nullptr, UnitCommandCode::NoAnswer, "the command was not carried out: it was not started in time"},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::string payload =
+            entry.payload != nullptr
+                ? std::string(entry.payload)
+                : R"({"action": "set", "name": "Level", "value": "-6", "start_by": ")" + std::to_string(past) + R"("})";
+        SCOPED_TRACE(payload);
+        target.received = UnitCommand{};
+        IpcTest::Client client(runtime.SocketPath("ZorpServer"));
+        const std::string reply = client.Ask(IpcTest::RequestFrame(
+            UnitCommandClientName, R"({"type": "unit_command", "timestamp": 1, "payload": )" + payload + "}"));
+        const size_t body = reply.find("message:");
+        ASSERT_NE(body, std::string::npos) << reply;
+        UnitCommandResult result;
+        bool served = false;
+        ASSERT_TRUE(ParseUnitCommandReplyJson(reply.substr(body + 8), result, served)) << reply;
+        EXPECT_TRUE(served);
+        EXPECT_EQ(result.code, entry.code);
+        EXPECT_EQ(result.error, entry.error);
+        EXPECT_TRUE(target.received.name.empty() && target.received.file.empty()) << "the controller was asked";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // failed import, and the jobs behind the loading screen.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -418,6 +420,53 @@ TEST_F(PresetFileManagerTest, JobsShowTheLoadingScreenAndReportFailures)
     EXPECT_FLOAT_EQ(host.Number(2), 0.f);
     EXPECT_EQ(host.Text(3), "  Unexpected failure.");
     EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// A queue of jobs: one refused at its turn is skipped, and a close while one runs drops every
+// job queued behind it (each told so) and waits only for the running one, which ends whole.
+TEST_F(PresetFileManagerTest, JobsRefusedAtTheirTurnOrQueuedAtTheCloseNeverRun)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> running;
+    std::atomic<int> ran{0};
+    std::atomic<int> dropped{0};
+    std::atomic<bool> firstEnded{false};
+    host.OnMessageThread([&] {
+        manager.RunJob([&] { ++ran; }, [] { return false; }, [&] { ++dropped; });
+        manager.RunJob(
+            [&] {
+                running.set_value();
+                released.wait();
+                firstEnded = true;
+            },
+            [] { return true; }, [&] { ++dropped; });
+        for (int i = 0; i < 63; ++i)
+            manager.RunJob([&] { ++ran; }, nullptr, [&] { ++dropped; });
+    });
+    running.get_future().wait();
+    EXPECT_EQ(dropped.load(), 1); // the refused one, at its turn
+    // The close drops the queue at once, and then waits for the running job alone.
+    std::thread closing([&] { manager.Close(); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dropped.load() < 64 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(firstEnded.load());
+    release.set_value();
+    closing.join();
+    EXPECT_TRUE(firstEnded.load()) << "the running job was cut";
+    EXPECT_EQ(ran.load(), 0) << "a job ran that was refused or queued at the close";
+    EXPECT_EQ(dropped.load(), 64);
+
+    // Closed: a job given now is dropped at once.
+    host.OnMessageThread([&] { manager.RunJob([&] { ++ran; }, nullptr, [&] { ++dropped; }); });
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(dropped.load(), 65);
 }
 
 } // namespace
