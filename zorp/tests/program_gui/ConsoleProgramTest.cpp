@@ -1169,6 +1169,73 @@ TEST_F(ConsoleProgramTest, EscapeCancelsDeletingAMixPreset)
     EXPECT_TRUE(fs::exists(userPresets / "Live.qlp")) << "Escape deleted the preset";
 }
 
+// On the QL1 a whole-unit preset holds the mix: loaded, the mix preset takes its name, and
+// MIX PRESETS → Save keeps the mix under that name; a change of the mix marks the unit preset
+// unsaved (" *").
+TEST_F(ConsoleProgramTest, AUnitPresetsMixIsSavedUnderItsNameAndItsChangesMarkIt)
+{
+    constexpr int kPresetMenuX = 544, kToolbarY = 68, kLoadUnitX = 404, kSaveUnitX = 463;
+    constexpr int kUnitNameLeft = 282, kUnitNameRight = 368, kUnitNameX = 325;
+    constexpr int kMix1InLevelY = 414, kMix1InLevelX = 376;
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    fs::create_directories(root / "Documents");
+    const fs::path unitPreset = root / "Documents/gig.ql1p";
+
+    StartConsole({"--serial", "QL1X240001"});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit)) << "no QL1 interface";
+    const auto unitNameInk = [&] {
+        int ink = 0;
+        for (const long c : x.Pixels(window, kUnitNameLeft, kToolbarY - 8, kUnitNameRight - kUnitNameLeft, 16))
+            ink += ((c >> 8) & 0xFF) > 0x58 ? 1 : 0;
+        return ink;
+    };
+
+    // LOAD UNIT or SAVE UNIT opens an entry over the unit preset's name, which opens the file
+    // dialog.
+    const auto openDialog = [&](int buttonX, const char* title) {
+        x.Click(window, buttonX, kToolbarY);
+        return WaitUntil(
+            [&] {
+                x.Click(window, kUnitNameX, kToolbarY);
+                return WaitUntil([&] { return !x.FindWindows(title).empty(); }, 2s);
+            },
+            20s);
+    };
+    ASSERT_TRUE(openDialog(kSaveUnitX, "Save a whole-unit preset")) << "no file dialog\n" << ConsoleOutput();
+    ASSERT_TRUE(ChooseInFileDialog(x, "Save a whole-unit preset", unitPreset.string())) << "the dialog stays";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(unitPreset); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(openDialog(kLoadUnitX, "Load a whole-unit preset")) << "no file dialog\n" << ConsoleOutput();
+    ASSERT_TRUE(ChooseInFileDialog(x, "Load a whole-unit preset", unitPreset.string())) << "the dialog stays";
+    // Loaded and shown as saved: its name's ink settles.
+    int saved = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const int now = unitNameInk();
+            const bool settled = now > 0 && now == saved;
+            saved = now;
+            std::this_thread::sleep_for(200ms);
+            return settled;
+        },
+        20s))
+        << ConsoleOutput();
+
+    // MIX PRESETS → Save: the mix is kept under the unit preset's name.
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kPresetMenuX, kToolbarY, menus), 0u) << "no preset menu";
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "gig.qlp"); }, 10s))
+        << "Save kept no mix preset gig.qlp\n"
+        << ConsoleOutput();
+
+    // A change of the mix: the unit preset is no longer as saved.
+    x.Drag(window, kMix1InLevelX, kMix1InLevelY, kMix1InLevelX - 20, kMix1InLevelY, 10);
+    EXPECT_TRUE(WaitUntil([&] { return unitNameInk() > saved; }, 10s)) << "the unit preset shows no unsaved mark";
+}
+
 // A QL1 mix preset exported from MIX PRESETS under a name typed without ".qlp" gets the
 // extension, and Import opens where the export went: the bare name typed there finds it.
 TEST_F(ConsoleProgramTest, AMixPresetExportedWithoutItsExtensionImportsFromWhereItWent)

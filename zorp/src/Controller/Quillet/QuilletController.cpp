@@ -349,6 +349,10 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
         const USBParameter& modified = parameters.GetParamByName("SLS_Preset_Modified");
         if (modified.value.GetNumber() < 0.5f)
             UpdateParamFromDevice(modified.id, 1.0f, std::string(), false);
+        // The whole-unit preset holds the mix too: a change of the user's leaves it unsaved,
+        // one a preset being loaded makes does not.
+        if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
+            MarkUnitPresetModified();
     }
     if (const StateControllerPtr controller = GetStateController())
     {

@@ -806,7 +806,15 @@ void SoftwareMixerToolbar::SaveCurrentPreset()
         return SavePresetAs(m_currentName);
     }
     if (m_modified || m_factory)
-        ShowSaveAsPopup();
+        return ShowSaveAsPopup();
+    // A name with no file of its own (taken from a loaded whole-unit preset): saved under it.
+    std::error_code error;
+    if (!m_currentName.empty() && IsSafeName(m_currentName) &&
+        !std::filesystem::exists(PresetPath(m_currentName, false), error))
+    {
+        m_busy = true;
+        SavePresetAs(m_currentName);
+    }
 }
 
 void SoftwareMixerToolbar::SaveBefore(const std::function<void()>& then)
