@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -475,6 +476,13 @@ protected:
             std::lock_guard<std::mutex> lock(mutex);
             paths.push_back(path);
         }
+        if (down)
+        {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+            response.setContentLength(0);
+            response.send();
+            return;
+        }
         if (path == kPackagePath)
         {
             TestHttps::ServeResource(request, response, package);
@@ -506,6 +514,8 @@ protected:
     bool Downloaded() { return fs::exists(root / "Downloads") && !fs::is_empty(root / "Downloads"); }
 
     static constexpr const char* kPackagePath = "/dl/ql4-1.3.5.ql4";
+    // Set: the service answers every request with 503, as one that is away.
+    std::atomic<bool> down{false};
     std::string package;
     std::unique_ptr<TestHttps::LocalServer> server;
     std::mutex mutex;
@@ -626,4 +636,51 @@ TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
     EXPECT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 10s))
         << "no away page: " << std::hex << x.PixelAt(window, 40, 620) << " " << x.PixelAt(window, 300, 480) << " "
         << x.PixelAt(window, kFirmwareProgramMuteX, kFirmwareProgramMuteY);
+}
+
+// UPDATE says what the service answers now: once the service has answered and gone away, the
+// catalogue read before does not answer for it; back, it is asked again and the download goes.
+TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
+{
+    constexpr int kUpdateX = 341, kUpdateY = 346; // UPDATE
+    Window question = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> windows = x.FindWindows("New Firmware Available");
+            question = windows.empty() ? 0 : windows.front();
+            return question != 0;
+        },
+        60s))
+        << "no offer\n"
+        << ReadText(Output());
+    // "Remind me later": the second of its three buttons.
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(WaitUntil([&] { return x.Size(question, width, height) && width >= 600; }, 10s));
+    const int border = std::max(0, (width - 600) / 2);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(question, border + 440, height - border - 16);
+            return WaitUntil([&] { return x.FindWindows("New Firmware Available").empty(); }, 3s);
+        },
+        20s));
+    OpenSettings();
+    const auto said = [&](const std::string& text) {
+        const std::string log = ReadText(Output());
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    };
+
+    down = true;
+    x.Click(window, kUpdateX, kUpdateY);
+    EXPECT_TRUE(WaitUntil([&] { return said("cannot be reached") == 1; }, 30s)) << "the service away is not said\n"
+                                                                                << ReadText(Output());
+    EXPECT_EQ(Requests(kPackagePath), 0u) << "a download was started from the catalogue read before";
+
+    down = false;
+    x.Click(window, kUpdateX, kUpdateY);
+    EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << ReadText(Output());
+    EXPECT_EQ(said("cannot be reached"), 1u) << "the service back is still said to be away";
 }

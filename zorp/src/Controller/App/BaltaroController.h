@@ -273,7 +273,8 @@ public:
                                  uint32_t progressId);
     void HandleFirmwareActionParam(const USBParameter& param, float value);
     // "Download Latest Firmware" (see LatestFirmwareDownload).
-    void DownloadLatestFirmware(const ProductKey& key) { latestFirmware->Start(key); }
+    // asked: the service has just answered the catalogue request (otherwise it is asked first).
+    void DownloadLatestFirmware(const ProductKey& key, bool asked = false) { latestFirmware->Start(key, asked); }
     const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
     // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
     // more, then goes on with the download or says that the service gave nothing.

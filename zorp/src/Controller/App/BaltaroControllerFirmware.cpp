@@ -571,11 +571,12 @@ void BaltaroController::AnswerFirmwareCatalogueRequest()
     {
         TLOG("update", CLog::Error, "Firmware catalogue request failed: " << error.what());
     }
-    const bool known = CatalogueHasVersion(*updateManager, key);
+    // What the service answered now: a catalogue read before does not stand for it.
+    const bool known = updateManager->LastCatalogueAnswered() && CatalogueHasVersion(*updateManager, key);
     CallInGuiThread([this, key, known] {
         if (known)
         {
-            DownloadLatestFirmware(key);
+            DownloadLatestFirmware(key, true);
             return;
         }
         const std::string text = "The update service at " + Tarvel::UpdateManager::UrlForLog(updateServer) +

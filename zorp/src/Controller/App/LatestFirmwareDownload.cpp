@@ -25,7 +25,7 @@ LatestFirmwareDownload::~LatestFirmwareDownload()
     Stop();
 }
 
-void LatestFirmwareDownload::Start(const ProductKey& key)
+void LatestFirmwareDownload::Start(const ProductKey& key, bool asked)
 {
     IUpdateManager* updateManager = m_host.GetFirmwareUpdateManager();
     if (updateManager == nullptr)
@@ -42,10 +42,9 @@ void LatestFirmwareDownload::Start(const ProductKey& key)
             m_parameters.SetParamText(statusId, text, true);
             return;
         }
-        if (!CatalogueHasVersion(*updateManager, key))
+        if (!asked || !CatalogueHasVersion(*updateManager, key))
         {
-            // Nothing is known of the firmware yet (or the service did not answer before): the
-            // catalogue is asked now, off the message thread.
+            // The service is asked now, off the message thread; its answer comes back here.
             m_parameters.SetParamText(statusId, "Asking the update service for the latest firmware...", true);
             m_host.AskFirmwareCatalogue();
             return;

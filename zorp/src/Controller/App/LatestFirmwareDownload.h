@@ -41,9 +41,10 @@ public:
     LatestFirmwareDownload(ILatestFirmwareHost& host, ParameterSet& parameters);
     ~LatestFirmwareDownload() override;
 
-    // Starts the download of the product's firmware. Without a service, or before its
-    // catalogue has given the firmware's version (then the catalogue is asked), it only says so.
-    void Start(const ProductKey& key);
+    // Starts the download of the product's firmware. Without a service it only says so; unless
+    // the service has just been asked (asked), the catalogue is asked first, so that what is
+    // said is what the service answers now, not what it answered before.
+    void Start(const ProductKey& key, bool asked);
     // Stops following the download (the controller's shutdown).
     void Stop();
     // Whether the download is being followed.

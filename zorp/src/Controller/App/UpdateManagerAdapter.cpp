@@ -122,6 +122,7 @@ void UpdateManagerAdapter::RefreshProduct(const ProductDescription& product)
     std::lock_guard<std::mutex> lock(mManagerMutex);
     RunPendingLaunches();
     mManager->RefreshProduct(info);
+    mLastCatalogueAnswered = mManager->GetCatalogueFailure().empty();
     TakeSnapshot();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Controller/Interfaces/IUpdateManager.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@ public:
     void LaunchDownload(const ProductKey& key, bool force, const std::string& first,
                         const std::string& second) override;
     void RefreshProduct(const ProductDescription& product) override;
+    bool LastCatalogueAnswered() const override { return mLastCatalogueAnswered.load(); }
     ProductRecord GetProduct(const ProductKey& key) override;
     void SwitchProductState() override;
 
@@ -63,6 +65,7 @@ private:
     std::vector<PendingLaunch> mPendingLaunches;
     std::map<std::string, std::string> mPendingHeaders;
 
+    std::atomic<bool> mLastCatalogueAnswered{true};
     std::mutex mSnapshotMutex;
     std::map<std::pair<std::string, std::string>, ProductRecord> mSnapshot;
 

@@ -96,6 +96,9 @@ public:
                                 const std::string& second) = 0;
     // Reads the product again from the catalogue (a blocking request) and recomputes its state.
     virtual void RefreshProduct(const ProductDescription& product) = 0;
+    // Whether the service answered the last catalogue request (what the manager holds of the
+    // product is then what the service says now, not what it said before).
+    virtual bool LastCatalogueAnswered() const { return true; }
     // The record of a product; std::out_of_range for a product the manager does not know.
     virtual ProductRecord GetProduct(const ProductKey& key) = 0;
     // Advances the pending state changes of every product.

@@ -357,7 +357,8 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
             if (++ticks == 3)
                 product.state = c.state;
         };
-        controller->DownloadLatestFirmware(ProductKey{"QL4", "firmware"});
+        // The service has just answered the catalogue request.
+        controller->DownloadLatestFirmware(ProductKey{"QL4", "firmware"}, true);
         EXPECT_EQ(controller->Text("Upgrade Status"), "Downloading latest firmware");
         EXPECT_TRUE(controller->GetLatestFirmwareDownload().IsFollowing());
         ASSERT_TRUE(PumpUntil([&] { return !controller->GetLatestFirmwareDownload().IsFollowing(); }, 5s)) << c.state;
