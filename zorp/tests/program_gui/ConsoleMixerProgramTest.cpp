@@ -874,3 +874,41 @@ TEST_F(ConsoleMixerTest, TheStereoNoteShowsOnlyWhileTheLinksResetStands)
     ASSERT_TRUE(WaitUntil([] { return (Word(76) & 3u) == 0u; }, 10s));
     EXPECT_TRUE(WaitUntil([&] { return !noteShown(); }, 5s)) << "the note stays after the user changed the pair";
 }
+
+// The QL1's stereo rows of the software mix show both pans of the pair as the unit holds them:
+// the factory mix has USB's left side hard left and its right side hard right, two lines of
+// text beside the knob ("L 100" above "R 100"), not the left side's alone.
+TEST_F(ConsoleMixerTest, AStereoRowOfTheQl1ShowsBothPans)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})"), QCSIM_OK)
+        << qcsim_last_error();
+    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    Window window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows(kMixerTitle);
+            window = found.empty() ? 0 : found.front();
+            return window != 0;
+        },
+        kMixerStartLimit));
+    // The USB row's readouts, right of its knob: rows of light text.
+    constexpr int kLeft = 484, kTop = 426, kWidth = 22, kHeight = 24;
+    const auto inkRows = [&] {
+        const std::vector<long> pixels = x.Pixels(window, kLeft, kTop, kWidth, kHeight);
+        std::vector<bool> rows(kHeight, false);
+        for (int r = 0; r < kHeight && !pixels.empty(); ++r)
+            for (int c = 0; c < kWidth; ++c)
+                rows[static_cast<size_t>(r)] =
+                    rows[static_cast<size_t>(r)] || Light(pixels[static_cast<size_t>(r * kWidth + c)]);
+        return rows;
+    };
+    // Two lines: ink, a gap, ink again.
+    const auto lines = [&] {
+        const std::vector<bool> rows = inkRows();
+        int count = 0;
+        for (size_t r = 0; r < rows.size(); ++r)
+            count += rows[r] && (r == 0 || !rows[r - 1]) ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return lines() == 2; }, 30s)) << lines() << " lines of pan text";
+}
