@@ -43,7 +43,7 @@ uint16_t TruncatedLow16(float value)
     return static_cast<uint16_t>(static_cast<int32_t>(value));
 }
 
-// Normalised values that stand for the same words: a preset file keeps six decimals.
+// Normalised values that stand for the same words: a preset file keeps seven digits.
 constexpr float kSpellingTolerance = 1.0e-5f;
 
 const LevelPanMemory::Spelling* FindSpelling(const LevelPanMemory* memory, float level, float pan)
