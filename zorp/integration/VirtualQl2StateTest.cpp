@@ -93,27 +93,33 @@ TEST_F(VirtualQl2, ForcedReadReportsEveryHandlerAndAnUnchangedReadNothing)
 TEST_F(VirtualQl2, OneChangedBitOrWordReportsOnlyItsHandler)
 {
     controller->ReadState(true);
+    // A level word of a mono channel is one of a pair that changes a word at a time: one word
+    // changed reports at the next read that finds it still so.
     const struct
     {
         uint32_t word;
         uint16_t mask;
         std::vector<std::string> reported;
+        std::vector<std::string> confirmed;
     } cases[] = {
-        {0, 0x0002, {"Input_INST_1"}},
-        {0, 0x0001, {"Input_INST_0"}},
-        {18, 0x0002, {"LoopbackMix_InputMute_1"}},
-        {18, 0x0008, {"LoopbackMix_InputMute_2"}}, // the replica bit reports its pair
-        {19, 0x0001, {"LoopBack"}},
-        {13, 0x0100, {"LoopbackMix_ChanLevel_1", "LoopbackMix_ChanPan_1"}},
-        {15, 0x0100, {"LoopbackMix_ChanLevelLeft_2"}}, // the replica word of the pair
-        {22, 0x0100, {"LoopbackMix_OutputLevel"}},
-        {1, 0x0001, {}}, // not bound by the model
-        {16, 0x0100, {}},
+        {0, 0x0002, {"Input_INST_1"}, {}},
+        {0, 0x0001, {"Input_INST_0"}, {}},
+        {18, 0x0002, {"LoopbackMix_InputMute_1"}, {}},
+        {18, 0x0008, {"LoopbackMix_InputMute_2"}, {}}, // the replica bit reports its pair
+        {19, 0x0001, {"LoopBack"}, {}},
+        {13, 0x0100, {}, {"LoopbackMix_ChanLevel_1", "LoopbackMix_ChanPan_1"}},
+        {15, 0x0100, {"LoopbackMix_ChanLevelLeft_2"}, {}}, // the replica word of the pair
+        {22, 0x0100, {"LoopbackMix_OutputLevel"}, {}},
+        {1, 0x0001, {}, {}}, // not bound by the model
+        {16, 0x0100, {}, {}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "word " << c.word << " mask " << c.mask);
         EXPECT_EQ(NamesAfterWord(c.word, static_cast<uint16_t>(StateWord(c.word) ^ c.mask)), c.reported);
+        host.Clear();
+        controller->ReadState(false);
+        EXPECT_EQ(ReportedNames(), c.confirmed);
     }
 
     // A switch reports the bit it reads.

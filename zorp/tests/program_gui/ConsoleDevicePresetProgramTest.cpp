@@ -200,6 +200,20 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
     fs::create_directories(names);
     std::ofstream(names / (std::string(kDevicePresetSerial) + ".json"))
         << R"({"version": 1, "names": {"in2": "Kick"}})";
+    // Main-mix words the pan law does not spell that way (USB 1 silent, where the law's lowest
+    // level is -63 dB) and others it does (IN 2 at -26.5 dB): the load gives them back word for
+    // word.
+    struct Pair
+    {
+        uint32_t left, right;
+        uint16_t leftWord, rightWord;
+    };
+    constexpr Pair kOffLaw[] = {{10, 20, 0xE577, 0xE578}, {13, 23, 0x8000, 0x8000}};
+    for (const Pair& pair : kOffLaw)
+    {
+        ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, pair.left, pair.leftWord), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, pair.right, pair.rightWord), QCSIM_OK);
+    }
     window = Start();
     ASSERT_NE(window, 0u) << Output();
 
@@ -236,6 +250,11 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
         },
         10s));
     ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, kDevicePresetLinkWord, 0), QCSIM_OK);
+    for (const Pair& pair : kOffLaw)
+    {
+        ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, pair.left, 0xF000), QCSIM_OK);
+        ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, pair.right, 0xF000), QCSIM_OK);
+    }
     ASSERT_TRUE(WaitUntil([&] { return DevicePresetStateRecord() != saved; }, 10s));
     std::this_thread::sleep_for(1s);
 
@@ -244,6 +263,8 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
     EXPECT_TRUE(WaitUntil([&] { return DevicePresetStateRecord() == saved; }, 30s))
         << "the unit is not as the preset has it\n"
         << Output();
+    for (uint32_t i = 0; i < kDevicePresetStateWords; ++i)
+        EXPECT_EQ(DevicePresetStateRecord()[i], saved[i]) << "word " << i;
     EXPECT_GE(DevicePresetWritesSince(mark), 2u);
     EXPECT_TRUE(WaitUntil(
         [&] {

@@ -4,6 +4,8 @@
 // the simulator's request log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -711,4 +713,202 @@ TEST_F(ConsoleMixerTest, TheWheelMovesFadersAndKnobs)
     ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel did not turn the pan";
     ASSERT_TRUE(Quiet());
     EXPECT_NE(Word(kMainLeft), Word(kMainRight)) << "the pan stayed centred";
+}
+
+namespace
+{
+
+struct PairWrite
+{
+    uint16_t left = 0;
+    uint16_t right = 0;
+};
+
+// The level pairs written to channel n of the mix whose left words start at leftWord (the
+// right ones ten words later), in order: each left word with the right word after it.
+std::vector<PairWrite> PairsSince(uint32_t first, uint32_t leftWord, uint32_t channel)
+{
+    std::vector<PairWrite> pairs;
+    bool open = false;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        uint8_t data[2] = {};
+        if (qcsim_log_get(i, &entry, data, sizeof data) != QCSIM_OK || !IsWrite(entry) ||
+            (entry.w_value & 0xFFu) != channel)
+            continue;
+        const uint16_t value = static_cast<uint16_t>(data[0] | data[1] << 8);
+        if (entry.w_value >> 8 == leftWord)
+        {
+            pairs.push_back({value, 0});
+            open = true;
+        }
+        else if (entry.w_value >> 8 == leftWord + 10)
+        {
+            if (!open)
+                pairs.push_back({0, 0});
+            pairs.back().right = value;
+            open = false;
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+// IN 3 dragged while its words change from outside every 0.3 s, one word at a time as the
+// unit takes them: the drag writes its own level with the pan IN 3 has (centred throughout),
+// never the pan of a read that found one word new and the other old.
+TEST_F(ConsoleMixerTest, ADragWhileTheUnitChangesWritesThePairsPan)
+{
+    constexpr uint32_t kIn3 = 2;
+    constexpr int kIn3FaderX = kStripFaderX + 2 * kSideStep;
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    std::atomic<bool> stop{false};
+    std::thread outside([&] {
+        const uint16_t words[] = {0xE800, 0xF400};
+        for (int i = 0; !stop.load(); ++i)
+        {
+            qcsim_set_state_word(kMixerSerial, kMainLeft + kIn3, words[i % 2]);
+            std::this_thread::sleep_for(100ms);
+            qcsim_set_state_word(kMixerSerial, kMainRight + kIn3, words[i % 2]);
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    const uint32_t mark = qcsim_log_count();
+    for (int round = 0; round < 8; ++round)
+    {
+        const int from = round % 2 == 0 ? 200 : 270;
+        x.Drag(window, kIn3FaderX, from, kIn3FaderX, 470 - from, 20);
+    }
+    stop.store(true);
+    outside.join();
+    ASSERT_TRUE(Quiet());
+    const std::vector<PairWrite> pairs = PairsSince(mark, kMainLeft, kIn3);
+    ASSERT_GE(pairs.size(), 8u) << "the drags wrote too little";
+    int skewed = 0;
+    for (const PairWrite& pair : pairs)
+        skewed += pair.left != pair.right ? 1 : 0;
+    EXPECT_EQ(skewed, 0) << "of " << pairs.size() << " pairs";
+}
+
+// Cue 1's IN 1 and IN 2 are silent on a fresh unit. ST on writes each channel's pair once, with
+// the link's reset; ST off gives back exactly the unit's words (silence, not -63 dB), again
+// one pair each, with no passing values before.
+TEST_F(ConsoleMixerTest, ASilentPairStaysSilentThroughStereoOnAndOff)
+{
+    constexpr uint32_t kCue1StereoWord = 86;
+    constexpr int kStereoX = 334, kStereoY = 127;
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    for (uint32_t channel : {0u, 1u})
+    {
+        ASSERT_EQ(Word(kCue1Left + channel), kSilent);
+        ASSERT_EQ(Word(kCue1Right + channel), kSilent);
+    }
+    x.Click(window, kCueMixTabX, kTabsY);
+    ASSERT_TRUE(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 1) == QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour)) << "no cue mix";
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 0), QCSIM_OK);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour));
+    ASSERT_TRUE(Quiet());
+
+    struct Step
+    {
+        const char* name;
+        uint16_t stereo;
+        PairWrite in1, in2;
+    };
+    for (const Step& step : {Step{"ST on", 1, {0x0000, kSilent}, {kSilent, 0x0000}},
+                             Step{"ST off", 0, {kSilent, kSilent}, {kSilent, kSilent}}})
+    {
+        SCOPED_TRACE(step.name);
+        const uint32_t mark = qcsim_log_count();
+        x.Click(window, kStereoX, kStereoY);
+        ASSERT_TRUE(WaitUntil([&] { return (Word(kCue1StereoWord) & 1u) == step.stereo; }, 10s));
+        ASSERT_TRUE(Quiet());
+        const PairWrite expected[] = {step.in1, step.in2};
+        for (uint32_t channel : {0u, 1u})
+        {
+            SCOPED_TRACE(channel);
+            const std::vector<PairWrite> pairs = PairsSince(mark, kCue1Left, channel);
+            ASSERT_EQ(pairs.size(), 1u) << "passing values written";
+            EXPECT_EQ(pairs[0].left, expected[channel].left) << std::hex << pairs[0].left;
+            EXPECT_EQ(pairs[0].right, expected[channel].right) << std::hex << pairs[0].right;
+            EXPECT_EQ(Word(kCue1Left + channel), expected[channel].left);
+            EXPECT_EQ(Word(kCue1Right + channel), expected[channel].right);
+        }
+    }
+}
+
+// The stereo strip's note "ST set both sides to 0 dB and muted; ST off brings their levels
+// back" shows only while it is true: not on a pair found linked at start, yes once ST links
+// it in the console, and no longer after the user has changed the pair.
+TEST_F(ConsoleMixerTest, TheStereoNoteShowsOnlyWhileTheLinksResetStands)
+{
+    constexpr uint32_t kMainStereoWord = 85;
+    constexpr int kStereoX = 334, kStereoY = 127;
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kMainStereoWord, 1), QCSIM_OK);
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    // The note's lines under "LINKED", beside the stereo fader.
+    const auto noteShown = [&] {
+        const std::vector<long> pixels = x.Pixels(window, 312, 200, 66, 80);
+        return std::any_of(pixels.begin(), pixels.end(), [](long c) { return c >= 0 && ((c >> 16) & 0xFF) > 0x60; });
+    };
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX + kSideStep, kStripMuteY, kStripButtonColour) ||
+                WaitForPixel(window, kStripMuteX + kSideStep, kStripMuteY, kStripMuteOnColour))
+        << "no stereo strip";
+    EXPECT_FALSE(noteShown()) << "the note shows on a pair the console did not reset";
+
+    x.Click(window, kStereoX, kStereoY);
+    ASSERT_TRUE(WaitUntil([] { return (Word(kMainStereoWord) & 1u) == 0u; }, 10s));
+    ASSERT_TRUE(Quiet());
+    x.Click(window, kStereoX, kStereoY);
+    ASSERT_TRUE(WaitUntil([] { return (Word(kMainStereoWord) & 1u) == 1u; }, 10s));
+    ASSERT_TRUE(Quiet());
+    EXPECT_TRUE(WaitUntil(noteShown, 5s)) << "no note after the console's link";
+
+    x.Click(window, kStripMuteX, kStripMuteY); // unmuted by the user
+    ASSERT_TRUE(WaitUntil([] { return (Word(76) & 3u) == 0u; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return !noteShown(); }, 5s)) << "the note stays after the user changed the pair";
+}
+
+// The QL1's stereo rows of the software mix show both pans of the pair as the unit holds them:
+// the factory mix has USB's left side hard left and its right side hard right, two lines of
+// text beside the knob ("L 100" above "R 100"), not the left side's alone.
+TEST_F(ConsoleMixerTest, AStereoRowOfTheQl1ShowsBothPans)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})"), QCSIM_OK)
+        << qcsim_last_error();
+    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    Window window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows(kMixerTitle);
+            window = found.empty() ? 0 : found.front();
+            return window != 0;
+        },
+        kMixerStartLimit));
+    // The USB row's readouts, right of its knob: rows of light text.
+    constexpr int kLeft = 484, kTop = 426, kWidth = 22, kHeight = 24;
+    const auto inkRows = [&] {
+        const std::vector<long> pixels = x.Pixels(window, kLeft, kTop, kWidth, kHeight);
+        std::vector<bool> rows(kHeight, false);
+        for (int r = 0; r < kHeight && !pixels.empty(); ++r)
+            for (int c = 0; c < kWidth; ++c)
+                rows[static_cast<size_t>(r)] =
+                    rows[static_cast<size_t>(r)] || Light(pixels[static_cast<size_t>(r * kWidth + c)]);
+        return rows;
+    };
+    // Two lines: ink, a gap, ink again.
+    const auto lines = [&] {
+        const std::vector<bool> rows = inkRows();
+        int count = 0;
+        for (size_t r = 0; r < rows.size(); ++r)
+            count += rows[r] && (r == 0 || !rows[r - 1]) ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return lines() == 2; }, 30s)) << lines() << " lines of pan text";
 }

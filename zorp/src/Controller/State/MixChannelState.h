@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace Tarvel::Quillet
 {
@@ -20,6 +21,34 @@ namespace Tarvel::Quillet
 // They reach their handler and controller only through IMixChannelAccess, which the
 // controller implements over its handler record, its current state copy, the registry
 // records and the device.
+
+// What a level/pan handler keeps between its calls; touched under the mixer lock only.
+struct LevelPanMemory
+{
+    struct Words
+    {
+        uint16_t left = 0;
+        uint16_t right = 0;
+        bool operator==(const Words&) const = default;
+    };
+    // The unit's words a level and pan were read from: writing that level and pan again
+    // gives back those words, not the pan law's spelling of them (a silent pair, a word the
+    // law does not reach exactly).
+    struct Spelling
+    {
+        float level = 0.f;
+        float pan = 0.f;
+        bool anyPan = false; // a silent pair: every pan
+        Words words;
+    };
+    static constexpr size_t kSpellings = 16;
+
+    // The words the registry's level and pan stand for (last reported or written).
+    std::optional<Words> known;
+    // A read that changed one word only, held back until the next read confirms it.
+    std::optional<Words> pending;
+    std::vector<Spelling> spellings; // oldest first
+};
 
 class IMixChannelAccess
 {
@@ -50,6 +79,12 @@ public:
 
     // A value read from the device, for the application (empty text, from the device).
     virtual void Report(uint32_t parameterId, float normalised) = 0;
+
+    // The handler's memory; none: every read is reported and every write spelled by the law.
+    virtual LevelPanMemory* Memory() { return nullptr; }
+    // The next state read runs the handler's on-change callback even when its words look
+    // unchanged.
+    virtual void RereadNextPoll() {}
 
     // The pause between the two writes of a pair; tests replace them.
     virtual Clock::time_point Now() { return Clock::now(); }

@@ -577,6 +577,16 @@ private:
         float ParamMappingMin(std::string_view key) override { return ParamOf(key).mapping.min; }
         float ParamMappingMax(std::string_view key) override { return ParamOf(key).mapping.max; }
         void Report(uint32_t parameterId, float normalised) override { m_owner.Report(parameterId, normalised); }
+        // Called with the mixer lock held, which guards the memories.
+        LevelPanMemory* Memory() override
+        {
+            const auto index = static_cast<size_t>(&m_handler - m_owner.m_handlers.data());
+            if (index >= m_owner.m_handlers.size())
+                return nullptr;
+            m_owner.m_pairMemories.resize(m_owner.m_handlers.size());
+            return &m_owner.m_pairMemories[index];
+        }
+        void RereadNextPoll() override { m_owner.RereadOnNextPoll(m_handler); }
 
     private:
         const Field& FieldOf(std::string_view key) const { return m_handler.fields.at(std::string(key)); }
@@ -678,6 +688,7 @@ private:
     uint32_t m_sampleRate = 0;  // under m_rateLock
     const bool m_boot0;
     std::recursive_mutex m_mixerLock;
+    std::vector<LevelPanMemory> m_pairMemories; // per handler, under m_mixerLock
     std::unique_ptr<SoftwareMixerController> m_mixer;
 
     mutable std::mutex m_recordLock; // m_current and m_previous

@@ -9,6 +9,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "CLog.h"
+#include "Controller/App/BaltaroController.h"
 #include "actions/WritePause.h"
 #include "core/binding/ParametersAttributes.h"
 #include "core/builder/UIBuilder.h"
@@ -26,6 +27,7 @@ using namespace JuceTarvelLib::DeclarativeUI;
 struct MixerChannel::OwnSignals
 {
     std::array<boost::signals2::signal<void(int)>, 3> midi;
+    boost::signals2::signal<void(int)> resetNote;
 };
 
 namespace
@@ -150,6 +152,7 @@ MixerChannel::MixerChannel(const std::string& name, IParameterControllerGenerato
     RegisterSlot<void()>("SetInactive", [this] { m_active = false; });
     for (size_t i = 0; i < kMidiSignals.size(); ++i)
         RegisterSignal(kMidiSignals[i], &m_signals->midi[i]);
+    RegisterSignal("ResetNote", &m_signals->resetNote);
 
     for (const std::vector<int32_t>* list : {&m_show, &m_level, &m_pan, &m_mute, &m_solo})
         if (list->size() != 2)
@@ -428,6 +431,9 @@ void MixerChannel::UpdateViewFromModel(int32_t id)
     } clear{m_updating};
     ApplyShowStereoRule(id);
     ApplyShowRule(id);
+    if (m_resetNoteShown && IsStereo() && !IsDeviceReport(id) &&
+        (Find(m_mute, id) < 2 || Find(m_solo, id) < 2 || Find(m_level, id) < 2))
+        ShowResetNote(false); // the user has changed the pair since the link reset it
     MirrorStereoSide(id);
     PropagateChange(id);
 }
@@ -451,7 +457,7 @@ void MixerChannel::MirrorStereoSide(int32_t id)
         }
 }
 
-void MixerChannel::ResetLevel(int side)
+void MixerChannel::ResetSide(int side, float pan)
 {
     const int32_t level = At(m_level, side);
     if (level < 0)
@@ -465,14 +471,52 @@ void MixerChannel::ResetLevel(int side)
     {
         return;
     }
-    Write(level, value);
+    WriteLevelAndPan(side, value, pan);
+}
+
+bool MixerChannel::SetInRegistryOnly(int32_t id, float value)
+{
+    if (id < 0)
+        return false;
+    try
+    {
+        auto* controller = dynamic_cast<USBParameterController*>(&GetParameterController(id));
+        if (controller == nullptr || controller->GetController() == nullptr)
+            return false;
+        controller->GetController()->GetParameters().SetParamValue(static_cast<uint32_t>(id), value, true);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+void MixerChannel::WriteLevelAndPan(int side, float level, float pan)
+{
+    const int32_t levelId = At(m_level, side);
+    const int32_t panId = At(m_pan, side);
+    // The unit mixes a side by one pair of words made from its level and pan: the level is
+    // set, then the pan sent, so that one pair goes out with both, never the new level with
+    // the old pan first.
+    if (panId < 0 || !SetInRegistryOnly(levelId, level))
+        Write(levelId, level);
+    Write(panId, pan);
     // The notification of this write is ignored while the strip updates: the next group move
     // must still start from the level written here, not from the one before.
     if (side == 0 || side == 1)
     {
-        m_referenceLevels[static_cast<size_t>(side)] = value;
-        m_virtualLevels[static_cast<size_t>(side)] = value;
+        m_referenceLevels[static_cast<size_t>(side)] = level;
+        m_virtualLevels[static_cast<size_t>(side)] = level;
     }
+}
+
+void MixerChannel::ShowResetNote(bool shown)
+{
+    if (m_resetNoteShown == shown)
+        return;
+    m_resetNoteShown = shown;
+    m_signals->resetNote(shown ? 1 : 0);
 }
 
 void MixerChannel::ApplyShowStereoRule(int32_t id)
@@ -491,13 +535,13 @@ void MixerChannel::ApplyShowStereoRule(int32_t id)
                 Write(mute, 1.0f);
             for (const int32_t solo : m_solo)
                 Write(solo, 0.0f);
-            for (int side = 0; side < 2; ++side)
-                ResetLevel(side);
-            Write(At(m_pan, 0), 0.0f);
-            Write(At(m_pan, 1), 1.0f);
+            ResetSide(0, 0.0f);
+            ResetSide(1, 1.0f);
+            ShowResetNote(true);
         }
         else
         {
+            ShowResetNote(false);
             for (const int32_t mute : m_mute)
                 Write(mute, 1.0f);
             for (const int32_t solo : m_solo)
@@ -511,10 +555,7 @@ void MixerChannel::ApplyShowStereoRule(int32_t id)
                 for (int side = 0; side < 2; ++side)
                 {
                     const size_t s = static_cast<size_t>(side);
-                    Write(At(m_level, side), m_unlinked->levels[s]);
-                    Write(At(m_pan, side), m_unlinked->pans[s]);
-                    m_referenceLevels[s] = m_unlinked->levels[s];
-                    m_virtualLevels[s] = m_unlinked->levels[s];
+                    WriteLevelAndPan(side, m_unlinked->levels[s], m_unlinked->pans[s]);
                 }
                 m_unlinked.reset();
             }
@@ -538,8 +579,7 @@ void MixerChannel::ApplyShowRule(int32_t id)
                 Write(m_showStereo, 0.0f);
                 Write(At(m_mute, side), 1.0f);
                 Write(At(m_solo, side), 0.0f);
-                ResetLevel(side);
-                Write(At(m_pan, side), 0.5f);
+                ResetSide(side, 0.5f);
             }
             for (size_t j = 0; j < m_show.size(); ++j)
             {

@@ -18,7 +18,9 @@
 // role or side is never read or written: its value reads as 0.
 //
 // Slots: "SetActive", "SetInactive". Signals (int 1 or 0): "MidiSelectedStereo",
-// "MidiSelectedMonoL", "MidiSelectedMonoR".
+// "MidiSelectedMonoL", "MidiSelectedMonoR"; "ResetNote": 1 when the console made the link
+// (and ST off will give the levels back), 0 once the link ends or the user changes the
+// stereo strip's mute, solo or level.
 //
 // Thread: message thread only. Writes notify synchronously, so a strip re-enters itself and
 // its neighbours; the updating flag and the moving marks end the recursion.
@@ -166,8 +168,14 @@ private:
     std::vector<MixerChannel*> SelectedStrips() const;
     bool SeveralSelected() const;
     bool AltHeld() const;
-    // Writes the side's default level and makes it the group-move reference.
-    void ResetLevel(int side);
+    // Writes the side's default level with the pan and makes it the group-move reference.
+    void ResetSide(int side, float pan);
+    // The side's level and pan as one change of the unit's pair (see the .cpp).
+    void WriteLevelAndPan(int side, float level, float pan);
+    // Sets the registry value with its notification, without sending it; false for a
+    // parameter that is not the registry's.
+    bool SetInRegistryOnly(int32_t id, float value);
+    void ShowResetNote(bool shown);
     void ApplyShowStereoRule(int32_t id);
     void ApplyShowRule(int32_t id);
     void MirrorStereoSide(int32_t id);
@@ -204,6 +212,8 @@ private:
         std::array<float, 2> pans;
     };
     std::optional<UnlinkedSides> m_unlinked;
+    // The stereo strip's note that the link reset the pair and ST off gives it back.
+    bool m_resetNoteShown = false;
     bool m_midiMixCtl = false;
     int m_midiBank = 0;
     int m_midiBankSize = 8;

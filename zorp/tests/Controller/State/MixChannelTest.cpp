@@ -72,6 +72,8 @@ public:
     float ParamMappingMin(std::string_view key) override { return params.at(std::string(key)).min; }
     float ParamMappingMax(std::string_view key) override { return params.at(std::string(key)).max; }
     void Report(uint32_t id, float value) override { reports.emplace_back(id, value); }
+    LevelPanMemory* Memory() override { return withMemory ? &memory : nullptr; }
+    void RereadNextPoll() override { ++rereads; }
     Clock::time_point Now() override { return Clock::time_point(now); }
     void SleepUntil(Clock::time_point time) override
     {
@@ -90,6 +92,9 @@ public:
     std::vector<std::pair<uint32_t, float>> reports;
     std::chrono::milliseconds now{1000};
     std::function<void()> onSleep;
+    bool withMemory = false;
+    LevelPanMemory memory;
+    int rereads = 0;
 };
 
 constexpr uint32_t kLevelId = 101;
@@ -246,6 +251,76 @@ TEST(MixChannel, StateReadDuringASetterReportsNothing)
 
     LevelPanOnChange(access); // free again
     EXPECT_EQ(access.reports.size(), 2u);
+}
+
+// The unit's words change one at a time: a read that finds one word of a pair changed and not
+// the other waits for the next read before it reports a level and pan (which a fader being
+// dragged would write back), unless both words changed.
+TEST(MixChannel, OneWordOfAPairChangedIsReportedOnceConfirmed)
+{
+    FakeAccess access = LevelPanChannel(0.f, 0.f);
+    access.withMemory = true;
+    struct Read
+    {
+        uint16_t left;
+        uint16_t right;
+        bool reported;
+    };
+    const Read reads[] = {
+        {0xF000, 0xF000, true},  // the first read
+        {0xE000, 0xF000, false}, // half of a change
+        {0xE000, 0xE000, true},  // both changed since the last report
+        {0xE000, 0xD000, false}, // one word again
+        {0xE000, 0xD000, true},  // the same words a read later: the unit's own
+        {0xE000, 0xE000, false}, // nothing confirmed it: held back again
+    };
+    int step = 0;
+    for (const Read& read : reads)
+    {
+        SCOPED_TRACE(step++);
+        access.reports.clear();
+        const int rereads = access.rereads;
+        access.current = {{"LevelLeft", read.left}, {"LevelRight", read.right}};
+        LevelPanOnChange(access);
+        EXPECT_EQ(access.reports.size(), read.reported ? 2u : 0u);
+        EXPECT_EQ(access.rereads, rereads + (read.reported ? 0 : 1));
+    }
+
+    // The console's own pair is what the unit holds: one of its words changed from outside is
+    // held back the same way.
+    access.params["Level"] = FakeParam{kLevelId, 0.75f, -10.f};
+    access.params["Pan"] = FakeParam{kPanId, 0.5f, 0.5f};
+    LevelPanSetter(access);
+    access.reports.clear();
+    access.current["LevelLeft"] = 0x9000;
+    LevelPanOnChange(access);
+    EXPECT_TRUE(access.reports.empty());
+}
+
+// A level and pan read from the unit written back give the unit's words, not the pan law's
+// spelling of them: a silent pair stays silent (the law gives -63 dB), a word the law does not
+// reach exactly comes back as it was.
+TEST(MixChannel, APairReadFromTheUnitIsWrittenBackWordForWord)
+{
+    const LevelPanMemory::Words pairs[] = {{0x8000, 0x8000}, {0xE577, 0xE578}};
+    for (const LevelPanMemory::Words& pair : pairs)
+    {
+        SCOPED_TRACE(std::to_string(pair.left) + " " + std::to_string(pair.right));
+        FakeAccess access = LevelPanChannel(0.f, 0.5f);
+        access.withMemory = true;
+        access.current = {{"LevelLeft", pair.left}, {"LevelRight", pair.right}};
+        LevelPanOnChange(access);
+        ASSERT_FALSE(access.reports.empty());
+        // The level and the pan the views hold (a silent pair reports no pan) go back.
+        const float level = access.reports[0].second; // in dB here
+        const float pan = access.reports.size() > 1 ? access.reports[1].second : 0.5f;
+        access.params["Level"] = FakeParam{kLevelId, level, level};
+        access.params["Pan"] = FakeParam{kPanId, pan, pan};
+        LevelPanSetter(access);
+        ASSERT_EQ(access.writes.size(), 2u);
+        EXPECT_EQ(access.writes[0].value, pair.left);
+        EXPECT_EQ(access.writes[1].value, pair.right);
+    }
 }
 
 TEST(MixChannel, ReplicatedLevelSetterWritesOneWordToBothFields)

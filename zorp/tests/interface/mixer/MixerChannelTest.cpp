@@ -122,8 +122,10 @@ TEST_F(Strips, StereoOnResetsTheStripInOrder)
 
     Set("S0 ShowStereo", 1.0f);
     const Strings written = Writes();
-    const Strings rule{"S0 Show0",  "S0 Show1",  "S0 Mute0", "S0 Mute1", "S0 Solo0",   "S0 Solo1",
-                       "S0 Level0", "S0 Level1", "S0 Pan0",  "S0 Pan1",  "S0 Select0", "S0 Select1"};
+    // Each side's level goes with its pan: one pair on the unit, not the level with the old pan
+    // first.
+    const Strings rule{"S0 Show0", "S0 Show1", "S0 Mute0", "S0 Mute1",   "S0 Solo0",
+                       "S0 Solo1", "S0 Pan0",  "S0 Pan1",  "S0 Select0", "S0 Select1"};
     ASSERT_GE(written.size(), rule.size());
     EXPECT_EQ(Strings(written.begin(), written.begin() + static_cast<long>(rule.size())), rule);
     // Then the MIDI selection, then the meters of the whole mixer.
@@ -154,7 +156,7 @@ TEST_F(Strips, ShowingSideOneMutesCentresAndLeavesStereo)
     Writes();
     Registry().SetParamValue(ids["S0 Level1"], 0.1f, false);
     Set("S0 Show1", 1.0f);
-    EXPECT_EQ(Writes(), (Strings{"S0 ShowStereo", "S0 Mute1", "S0 Solo1", "S0 Level1", "S0 Pan1", "S0 Select1"}));
+    EXPECT_EQ(Writes(), (Strings{"S0 ShowStereo", "S0 Mute1", "S0 Solo1", "S0 Pan1", "S0 Select1"}));
     EXPECT_FLOAT_EQ(Get("S0 ShowStereo"), 0.0f);
     EXPECT_FLOAT_EQ(Get("S0 Mute1"), 1.0f);
     EXPECT_FLOAT_EQ(Get("S0 Pan1"), 0.5f);
@@ -312,7 +314,7 @@ TEST_F(Strips, MissingRolesAreNeverReadOrWritten)
     Set("IsInit", 1.0f);
     Writes();
     Set("S1 Show1", 1.0f);
-    EXPECT_EQ(Writes(), (Strings{"S1 Mute1", "S1 Solo1", "S1 Level1", "S1 Pan1", "S1 Mute0", "S1 Solo0"}));
+    EXPECT_EQ(Writes(), (Strings{"S1 Mute1", "S1 Solo1", "S1 Pan1", "S1 Mute0", "S1 Solo0"}));
     // S1 has no Select list: it is never selected, and a strip without the aux bus is skipped.
     EXPECT_FALSE(Strip("S1")->IsSelected(0));
     Strip("S1")->SetAuxLevel(0, 0.3f, 0);
@@ -472,8 +474,15 @@ TEST_F(Strips, AStereoStripDrivesBothSidesAndUnlinkingBringsTheLevelsBack)
     Set("S0 Level1", 0.4f);
     Set("S0 Pan0", 0.3f);
     Writes();
+    std::vector<int> notes;
+    Tarvel::JuceTarvelLib::DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(Strip("S0")->GetSignal("ResetNote", entry));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([&](int v) { notes.push_back(v); });
     Set("S0 ShowStereo", 1.0f);
     Writes();
+    // The link reset the pair and ST off will give it back: the strip says so, until the user
+    // changes the pair.
+    EXPECT_EQ(notes, std::vector<int>{1});
     for (const char* role : {"Mute", "Solo", "Level"})
     {
         SCOPED_TRACE(role);
@@ -484,6 +493,7 @@ TEST_F(Strips, AStereoStripDrivesBothSidesAndUnlinkingBringsTheLevelsBack)
         EXPECT_NE(std::find(written.begin(), written.end(), std::string("S0 ") + role + "1"), written.end());
         EXPECT_FLOAT_EQ(Get(std::string("S0 ") + role + "1"), value);
     }
+    EXPECT_EQ(notes, (std::vector<int>{1, 0}));
     EXPECT_FLOAT_EQ(Get("S0 Pan0"), 0.0f);
     EXPECT_FLOAT_EQ(Get("S0 Pan1"), 1.0f);
 
