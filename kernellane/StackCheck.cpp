@@ -149,7 +149,8 @@ public:
     {
         CLog::GetInstance()->SetConsoleLoggingForTesting(true);
         CLog::GetInstance()->SetColoursForTesting(false);
-        CLog::GetInstance()->SetCategoryLevel("usb", CLog::Info); // "Driver library ..."
+        CLog::GetInstance()->SetCategoryLevel("usb", CLog::Info);
+        CLog::GetInstance()->SetCategoryLevel("init", CLog::Notice); // "Driver library ..."
         CLog::GetInstance()->SetOutput(this);
     }
     ~StackCheckLog() override

@@ -159,6 +159,19 @@ TEST_F(AgentProgram, ReadsTheMapsBesideItsProgramWhenTheUserHasNoCopy)
     ASSERT_TRUE(agent.Started());
     ASSERT_TRUE(PressUntilTheConsoleStarts()) << "the agent watches no unit";
     EXPECT_EQ(ReadText(ConsoleLog()), std::string("--serial\t") + kSerial + "\n");
+
+    // A log of its own beside the console's, with the shipped settings.
+    const fs::path logs = root / "state/Tarvel/Quillet Console";
+    const auto agentLog = [&] {
+        std::string text;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(logs, error))
+            if (entry.path().filename().string().rfind("quillet-console-agent", 0) == 0)
+                text += ReadText(entry.path().string());
+        return text;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return agentLog().find("Device maps read from") != std::string::npos; }, 10s))
+        << agentLog();
 }
 
 } // namespace

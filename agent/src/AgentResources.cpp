@@ -1,9 +1,11 @@
 #include "AgentResources.h"
 
+#include <mutex>
 #include <string>
 
 #include "CLog.h"
 #include "Resources.h"
+#include "platform/PlatformFolders.h"
 
 namespace Tarvel
 {
@@ -23,6 +25,18 @@ void UseAgentResourcesFolder(Resources& resources)
     {
         TLOG("init", CLog::Warning, "No device maps found: no unit is watched");
     }
+}
+
+void StartAgentLog(Resources& resources)
+{
+    std::string folder;
+    if (!resources.FindFile("log.conf", folder, false, true))
+        return;
+    CLog* log = CLog::GetInstance();
+    if (std::string stateHome; Platform::GetStateHome(stateHome))
+        log->SetLogFolder(stateHome + "/Tarvel/Quillet Console");
+    std::lock_guard<std::mutex> lock(log->GetMutex());
+    log->InitLog(folder + "log.conf", "quillet-console-agent.log");
 }
 
 } // namespace Tarvel

@@ -11,4 +11,8 @@ class Resources;
 // resources folder. Message thread, before the controller starts.
 void UseAgentResourcesFolder(Resources& resources);
 
+// Starts the agent's own log, quillet-console-agent.log beside the console's logs, with the
+// console's log settings (log.conf over the search list): the two programs never write one file.
+void StartAgentLog(Resources& resources);
+
 } // namespace Tarvel

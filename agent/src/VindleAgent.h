@@ -50,6 +50,7 @@ public:
         {
             Resources* resources = Resources::GetInstance();
             resources->EnsureInitialised();
+            StartAgentLog(*resources);
             UseAgentResourcesFolder(*resources);
             controller.Init(Baltaro::LaunchOptions{}, true, false);
         }

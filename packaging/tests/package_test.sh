@@ -55,7 +55,7 @@ else
   done
   # Nothing only the gallery reads, no resource folder nested in itself, no copied font.
   for path in lib/quillet-console/resources/resources lib/quillet-console/resources/gallery \
-    lib/quillet-console/resources/dictionary; do
+    lib/quillet-console/resources/images/gallery lib/quillet-console/resources/dictionary; do
     ! grep -q "^$path/" "$work/contents.txt" || fail "in the package: $path"
   done
   if command -v lintian >/dev/null 2>&1; then
@@ -66,7 +66,7 @@ else
     fortify=hardening-no-fortify-functions
     if grep -qE '^(QC_SANITIZE:STRING=.+|CMAKE_BUILD_TYPE:STRING=Debug)$' "$build/CMakeCache.txt"; then fortify=; fi
     for tag in hardening-no-bindnow $fortify duplicate-font-file opentype-font-wrong-filename \
-      truetype-font-prohibits-installable-embedding spelling-error-in-binary; do
+      truetype-font-prohibits-installable-embedding spelling-error-in-binary unused-override mismatched-override; do
       ! grep -q " $tag " "$work/lintian-info.log" || { grep " $tag " "$work/lintian-info.log"; fail "lintian: $tag"; }
     done
     ! grep -q "^W: " "$work/lintian-info.log" || { grep "^W: " "$work/lintian-info.log"; fail "lintian warns"; }
@@ -76,6 +76,15 @@ else
 
   # 2. The package unpacked: the links on the PATH, the desktop entry and the AppStream metainfo.
   dpkg-deb -x "$deb" "$work/root"
+  # Each text lintian is told to accept is one word in one program, so that a new misspelling
+  # shows: no override of a whole tag.
+  overrides="$work/root/usr/share/lintian/overrides/quillet-console"
+  word='("[^"*]+"|[^"*[:space:]]+)'
+  narrow="^quillet-console: spelling-error-in-binary $word $word \\[usr/lib/quillet-console/[^]*]+\\]\$"
+  if grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vqE "$narrow"; then
+    grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vE "$narrow"
+    fail "a lintian override that is not one word in one program"
+  fi
   for program in quillet-console quillet-console-agent quillet-updater; do
     [ "$(readlink "$work/root/usr/bin/$program")" = "../lib/quillet-console/$program" ] ||
       fail "usr/bin/$program is not a relative link to the program"

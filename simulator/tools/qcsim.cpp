@@ -1,6 +1,7 @@
 // qcsim: looks at and drives the simulated interfaces of a scenario, and runs the simulator
 // daemon that lets several programs share them.
 //
+//   qcsim --help | --version
 //   qcsim daemon [--scenario FILE]
 //   qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log
 //   qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO
@@ -28,6 +29,7 @@
 #include "QuilletFirmware.h"
 #include "TextUtf16.h"
 #include "VirtualDriver.h"
+#include "platform/ProgramOptions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -51,22 +53,32 @@ namespace
 using qcsim::VirtualDriver;
 using qcsim::daemon::RemoteDriver;
 
-int Usage()
+constexpr const char* kUsage =
+    "usage: qcsim daemon [--scenario FILE]\n"
+    "       qcsim socket\n"
+    "       qcsim [--scenario FILE] gadget [--refuse-writes WORD] [--dfu GADGET DFU-GADGET DFU-FUNCTIONFS]\n"
+    "             FUNCTIONFS-FOLDER [READY-FILE]\n"
+    "       qcsim [--scenario FILE] usbip [--controls FIFO] VHCI-PORT [READY-FILE]\n"
+    "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
+    "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
+    "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+    "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
+    "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
+    "       qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
+    "       qcsim --help | --version\n";
+
+// A usage error: what is wrong (when known) and the usage, on standard error, exit status 2.
+int Usage(const std::string& what = std::string())
 {
-    std::fprintf(
-        stderr,
-        "usage: qcsim daemon [--scenario FILE]\n"
-        "       qcsim socket\n"
-        "       qcsim [--scenario FILE] gadget [--refuse-writes WORD] [--dfu GADGET DFU-GADGET DFU-FUNCTIONFS]\n"
-        "             FUNCTIONFS-FOLDER [READY-FILE]\n"
-        "       qcsim [--scenario FILE] usbip [--controls FIFO] VHCI-PORT [READY-FILE]\n"
-        "       qcsim [--scenario FILE] list | dump SERIAL | state SERIAL | meters SERIAL | log\n"
-        "       qcsim [--scenario FILE] press SERIAL | plug SERIAL | unplug SERIAL | reset SCENARIO\n"
-        "       qcsim [--scenario FILE] in SERIAL REQUEST WVALUE WINDEX LENGTH\n"
-        "       qcsim [--scenario FILE] out SERIAL REQUEST WVALUE WINDEX [BYTE...]\n"
-        "       qcsim [--scenario FILE] vin SERIAL REQUEST WVALUE WINDEX LENGTH\n"
-        "       qcsim [--scenario FILE] vout SERIAL REQUEST WVALUE WINDEX [BYTE...]\n");
+    if (!what.empty())
+        std::fprintf(stderr, "qcsim: %s\n", what.c_str());
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+std::string UnknownWord(const std::string& word)
+{
+    return (word.rfind('-', 0) == 0 ? "unknown option: " : "unknown command: ") + word;
 }
 
 std::optional<uint32_t> Number(std::string_view text, uint32_t max)
@@ -390,7 +402,7 @@ int Command(D& driver, const std::vector<std::string>& args)
         return Request(driver, command == "in", false, args);
     if (command == "vin" || command == "vout")
         return Request(driver, command == "vin", true, args);
-    return Usage();
+    return Usage("wrong number of arguments for " + command);
 }
 
 // The socket the daemon would serve and the programs would call, on standard output; why a set
@@ -449,6 +461,17 @@ int Daemon(const std::optional<std::string>& scenarioFile)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    switch (Tarvel::Platform::FindProgramOption(args))
+    {
+    case Tarvel::Platform::ProgramOption::Help:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case Tarvel::Platform::ProgramOption::Version:
+        std::printf("qcsim %s\n", Tarvel::Platform::ProgramVersion());
+        return 0;
+    case Tarvel::Platform::ProgramOption::None:
+        break;
+    }
     std::optional<std::string> scenarioFile;
     bool scenarioGiven = false;
     for (size_t i = 0; i + 1 < args.size(); ++i)
@@ -467,10 +490,16 @@ int main(int argc, char** argv)
             scenarioFile = env;
     if (args.empty())
         return Usage();
+    // Refused before any daemon is looked for: the answer does not depend on one.
+    static const std::string_view kCommands[] = {"daemon", "socket", "gadget", "usbip", "list", "dump",
+                                                 "state",  "meters", "log",    "press", "plug", "unplug",
+                                                 "reset",  "in",     "out",    "vin",   "vout"};
+    if (std::find(std::begin(kCommands), std::end(kCommands), args[0]) == std::end(kCommands))
+        return Usage(UnknownWord(args[0]));
     try
     {
         if (args[0] == "daemon")
-            return args.size() == 1 ? Daemon(scenarioFile) : Usage();
+            return args.size() == 1 ? Daemon(scenarioFile) : Usage(UnknownWord(args[1]));
         if (args[0] == "gadget")
         {
             int refusedWord = -1;
@@ -512,7 +541,8 @@ int main(int argc, char** argv)
                        : Usage();
         }
         if (args[0] == "socket")
-            return args.size() == 1 && !scenarioGiven ? Socket() : Usage();
+            return args.size() == 1 && !scenarioGiven ? Socket()
+                                                      : Usage(UnknownWord(args.size() > 1 ? args[1] : "--scenario"));
 
         // A running daemon's interfaces are the ones the programs see.
         const char* daemonVariable = std::getenv("QC_SIM_DAEMON");

@@ -377,9 +377,16 @@ DeviceStatus TUSBAudioInterface::GetAsioMaxBufferSize(uint8_t /*iface*/, uint8_t
 DeviceStatus TUSBAudioInterface::GetUnitHold(uint32_t& hold)
 {
     const Driver driver = GetDriver();
-    if (driver.api == nullptr || driver.api->HoldFunctions().unitHold == nullptr)
+    if (driver.api == nullptr || driver.api->HoldFunctions().unitHold == nullptr || m_holdUnsupported)
         return DeviceStatus::NotSupported;
-    return Convert(driver, driver.api->HoldFunctions().unitHold(driver.handle, &hold));
+    const uint32_t code = driver.api->HoldFunctions().unitHold(driver.handle, &hold);
+    // A driver that shares its units (the simulated one) answers so: an answer, not a failure.
+    if (code == TSTATUS_NOT_SUPPORTED)
+    {
+        m_holdUnsupported = true;
+        return DeviceStatus::NotSupported;
+    }
+    return Convert(driver, code);
 }
 
 DeviceStatus TUSBAudioInterface::TakeUnitControl()

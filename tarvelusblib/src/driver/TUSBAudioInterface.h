@@ -4,6 +4,7 @@
 #include "driver/DspMixer.h"
 #include "driver/TUsbAudioApi.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,6 +97,8 @@ private:
     std::shared_ptr<DspMixer> m_mixer;
     std::mutex m_clockMutex;
     std::vector<uint32_t> m_clockSourceIds;
+    // The driver shares this unit and has no hold to tell: the query is not sent again.
+    std::atomic<bool> m_holdUnsupported{false};
 };
 
 } // namespace Tarvel::USB

@@ -57,7 +57,7 @@ TUSBDeviceManager::TUSBDeviceManager(int32_t kind, const std::vector<ProductEntr
         Tarvel::Platform::ChooseDriverLibrary(classId, Tarvel::Platform::DefaultDriverRegistryLocations());
     const std::string& path = choice.path;
     if (!path.empty())
-        TLOG("usb", CLog::Info, "Driver library " << path << ": " << choice.reason);
+        TLOG("init", CLog::Notice, "Driver library " << path << ": " << choice.reason);
     const uint32_t result = path.empty() ? TUsbAudioApiDll::kFileNotFound : m_api.LoadByPath(path);
     if (result != 0)
     {

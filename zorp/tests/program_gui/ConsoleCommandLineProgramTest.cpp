@@ -363,6 +363,7 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
     const std::string bin = (fs::path(std::getenv("QC_BINARY_DIR")) / "bin").string();
     const std::string agentProgram = bin + "/quillet-console-agent";
     const std::string updaterProgram = bin + "/quillet-updater";
+    const std::string simulatorProgram = bin + "/qcsim";
     struct Case
     {
         std::string program;
@@ -383,6 +384,13 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
         {agentProgram, {"--now"}, 2, "", "unknown option: --now"},
         {updaterProgram, {"--help"}, 0, "Usage: updater", ""},
         {updaterProgram, {"--version"}, 0, "quillet-updater 1.", ""},
+        {simulatorProgram, {"--help"}, 0, "usage: qcsim", ""},
+        {simulatorProgram, {"-h"}, 0, "usage: qcsim", ""},
+        {simulatorProgram, {"--version"}, 0, "qcsim 1.", ""},
+        {simulatorProgram, {"-V"}, 0, "qcsim 1.", ""},
+        {simulatorProgram, {"--hepl"}, 2, "", "qcsim: unknown option: --hepl\nusage: qcsim"},
+        {simulatorProgram, {"lsit"}, 2, "", "qcsim: unknown command: lsit\nusage: qcsim"},
+        {simulatorProgram, {"daemon", "--scenaro"}, 2, "", "qcsim: unknown option: --scenaro\nusage: qcsim"},
     };
     for (const bool consoleRuns : {false, true})
     {

@@ -543,6 +543,38 @@ TEST_F(ConsoleProgramTest, TermAndHangUpSignalsQuitAndKeepTheLastUnit)
     }
 }
 
+// With the shipped logging settings a start on a working unit, up to its quit, writes no error
+// into the log file, and what the documents say is logged is there: the scale taken and the
+// driver library chosen.
+TEST_F(ConsoleProgramTest, AHealthyStartLogsNoError)
+{
+    const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
+    fs::remove(resources / "log.conf");
+    fs::copy_file(fs::path(QC_SOURCE_RESOURCE_DIR) / "log.conf", resources / "log.conf");
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
+    const int status = console.WaitFor(30s);
+    ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::string log;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "state/Tarvel/Quillet Console"))
+        if (entry.path().filename().string().rfind("quillet-console", 0) == 0)
+            log += ReadText(entry.path().string());
+    EXPECT_NE(log.find("Window scale "), std::string::npos) << log;
+    EXPECT_NE(log.find("Driver library " QC_TUSBAUDIO_SIM), std::string::npos) << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        for (const char* level : {"| error ", "| except ", "| assert "})
+            EXPECT_EQ(line.find(level), std::string::npos) << line;
+        EXPECT_EQ(line.find("has not been created"), std::string::npos) << line;
+    }
+}
+
 // The simulator daemon restarts under a running console: the console opens the unit again,
 // as after a replug, and shows its changes as before.
 TEST_F(ConsoleProgramTest, AfterTheDaemonRestartsChangesShowAgain)

@@ -159,7 +159,7 @@ void BaltaroApplication::InitialiseController()
 void BaltaroApplication::ShowWindow()
 {
     TLOG("gui", CLog::Info, "ZORP Window Initialization.");
-    TLOG("gui", CLog::Info,
+    TLOG("init", CLog::Notice,
          "Window scale " << windowScale
                          << (scaleSource.empty() ? std::string(" (the display's)") : " (" + scaleSource + ")"));
     // Without a base interface the view has no size of its own; the window still shows.

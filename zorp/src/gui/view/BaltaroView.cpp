@@ -302,7 +302,8 @@ void BaltaroView::UnloadDeviceGUI()
     deviceView->DeleteAllSmartChildren();
     while (deviceView->getNumChildComponents() > 0)
         delete deviceView->getChildComponent(deviceView->getNumChildComponents() - 1);
-    if (BaltaroToolbar* toolbar = FindToolbar())
+    // Before the first unit's interface is built the slot does not exist yet: nothing to undo.
+    if (BaltaroToolbar* toolbar = FindToolbar(); toolbar != nullptr && deviceView->HasSlot("OpenShortcuts"))
     {
         SignalConnector connector(toolbar, deviceView);
         if (connector.IsConnected("OpenShortcuts", "OpenShortcuts"))
