@@ -1,5 +1,7 @@
 #include "platform/ProgramOptions.h"
 
+#include <algorithm>
+
 namespace Tarvel::Platform
 {
 
@@ -15,6 +17,28 @@ ProgramOption FindProgramOption(const std::vector<std::string>& arguments)
             return ProgramOption::Version;
     }
     return ProgramOption::None;
+}
+
+std::vector<std::string> SplitJoinedValues(const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& withValue)
+{
+    std::vector<std::string> words;
+    words.reserve(arguments.size());
+    bool rest = false;
+    for (const std::string& word : arguments)
+    {
+        rest = rest || word == "--";
+        const size_t equals = word.find('=');
+        if (!rest && word.rfind("--", 0) == 0 && equals != std::string::npos &&
+            std::find(withValue.begin(), withValue.end(), word.substr(0, equals)) != withValue.end())
+        {
+            words.push_back(word.substr(0, equals));
+            words.push_back(word.substr(equals + 1));
+            continue;
+        }
+        words.push_back(word);
+    }
+    return words;
 }
 
 const char* ProgramVersion()

@@ -20,6 +20,12 @@ enum class ProgramOption
 // a "--" belong to someone else and are not looked at.
 ProgramOption FindProgramOption(const std::vector<std::string>& arguments);
 
+// GNU long options with their value joined to them, "--serial=X", as the separate words
+// "--serial" "X", for the options named in withValue; every other word stays as it is, and
+// words after a "--" are not looked at.
+std::vector<std::string> SplitJoinedValues(const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& withValue);
+
 // "1.0.0.N": the product's version with the build number as its fourth part.
 const char* ProgramVersion();
 

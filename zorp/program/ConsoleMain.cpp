@@ -56,12 +56,17 @@ bool ConsoleArgumentsKnown(const std::vector<std::string>& arguments, std::strin
         const std::string& word = arguments[i];
         if (word == "--settings" || word == "--disable-auto-update")
             continue;
-        if ((word == "--serial" || word == "--screenshot") && i + 1 < arguments.size())
+        if (word == "--serial" || word == "--screenshot")
         {
-            ++i;
-            continue;
+            if (i + 1 < arguments.size() && !arguments[i + 1].empty())
+            {
+                ++i;
+                continue;
+            }
+            unknown = word + (word == "--serial" ? " needs a serial" : " needs a file");
+            return false;
         }
-        unknown = word;
+        unknown = "unknown option: " + word;
         return false;
     }
     return true;
@@ -117,7 +122,18 @@ int main(int argc, char* argv[])
     Tarvel::Platform::KeepSoftwareRasterizerOnRenderThread();
     // A command for scripts and shortcuts needs no display and no window: it goes to the
     // running console or agent, or this process opens the unit by itself.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // "--serial=X" as GNU tools take it: the rest of the program sees "--serial" "X".
+    const std::vector<std::string> arguments = Tarvel::Platform::SplitJoinedValues(
+        std::vector<std::string>(argv + 1, argv + argc),
+        {"--serial", "--screenshot", "--get", "--set", "--toggle", "--preset-load", "--preset-save"});
+    std::vector<std::string> programWords{argv[0]};
+    programWords.insert(programWords.end(), arguments.begin(), arguments.end());
+    std::vector<char*> programArgv;
+    for (std::string& word : programWords)
+        programArgv.push_back(word.data());
+    programArgv.push_back(nullptr);
+    argc = static_cast<int>(programWords.size());
+    argv = programArgv.data();
     switch (Tarvel::Platform::FindProgramOption(arguments))
     {
     case Tarvel::Platform::ProgramOption::Help:
@@ -133,7 +149,7 @@ int main(int argc, char* argv[])
         return Tarvel::Baltaro::RunUnitCommandLine(arguments, std::cout, std::cerr);
     if (std::string unknown; !ConsoleArgumentsKnown(arguments, unknown))
     {
-        std::cerr << "quillet-console: unknown option: " << unknown << "\n" << kConsoleUsage << std::flush;
+        std::cerr << "quillet-console: " << unknown << "\n" << kConsoleUsage << std::flush;
         return 2;
     }
     // The console is an X11 program (under Wayland through XWayland); without a server to

@@ -333,6 +333,8 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
          "Fail to export preset to file. /nonexistent/studio.ql4p: No such file or directory"},
         {{"--get", "MainMixChanMute_0", "--serial", "QL4X999999"}, &kCliOneQl4, 3, "no unit with serial QL4X999999"},
         {{"--list"}, &noUnits, 3, "no unit is connected"},
+        {{"--serial"}, &kCliOneQl4, 2, "--serial needs a serial"},
+        {{"--get=NoSuchParameter"}, &kCliOneQl4, 5, "the unit has no parameter NoSuchParameter"},
         {{"--get", "MainMixChanMute_0"}, &twoUnits, 4, "2 units are connected (QL4X240117, QL1X240001)"},
     };
     for (const Case& entry : cases)
@@ -354,6 +356,10 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
     EXPECT_EQ(run.out, "QL4 QL4X240117\nQL1 QL1X240001\n") << run.err;
     run = Run({"--get", "IsInit", "--serial", kCliQl1});
     EXPECT_EQ(run.code, 0) << run.err;
+    // Joined to their options, as GNU tools take them.
+    run = Run({"--get=IsInit", "--serial=" + std::string(kCliQl1)});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "IsInit=1\n") << run.err;
 }
 
 // Each program answers --help and --version (and their short forms) with exit 0 and refuses a
