@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace Tarvel::USB;
@@ -361,4 +362,56 @@ TEST_F(DriverManager, FirmwareDownloadThroughTheDriver)
     EXPECT_FALSE(manager->HasDfuDevice());
     EXPECT_EQ(CountCalls("StartDfuDownload", kManagerDriverQl4, 0), 1u);
     std::filesystem::remove(image);
+}
+
+// Read apart, a unit that answers at once is listed while a slow one is still being read, and
+// the slow one is announced when its own read has ended. A manager let go during such a read
+// ends with it and announces nothing more.
+TEST_F(DriverManager, ReadApartAFastUnitIsListedWhileASlowOneIsRead)
+{
+    ASSERT_EQ(qcsim_inject_latency(kManagerDriverQl1, nullptr, -1, 300, 0), QCSIM_OK) << qcsim_last_error();
+    const auto waitUntil = [](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    };
+    const std::vector<ProductEntry> products;
+    DeviceManagerConfig config;
+    config.kind = 3;
+    config.classId = kManagerDriverClassId;
+    config.products = &products;
+    config.readUnitsApart = true;
+    {
+        CallingBackListener listener;
+        const auto manager = CreateDeviceManager(config);
+        listener.Attach(manager.get());
+        ASSERT_TRUE(waitUntil([&] { return !Find(*manager, kManagerDriverQl4).uid.empty(); }));
+        EXPECT_TRUE(Find(*manager, kManagerDriverQl1).uid.empty()) << "the QL4 waited for the slow unit's read";
+        EXPECT_EQ(manager->UnitsBeingRead(), 1u);
+        EXPECT_EQ(CountCalls("GetDeviceInstanceIdString", kManagerDriverQl1), 0u)
+            << "the QL4 waited for the slow unit's identifier";
+
+        ASSERT_TRUE(waitUntil([&] { return manager->UnitsBeingRead() == 0; }));
+        const UniqueDeviceIdentifier ql1 = Find(*manager, kManagerDriverQl1);
+        ASSERT_FALSE(ql1.uid.empty());
+        const std::vector<RecordedEvent> events = listener.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().device.serial, kManagerDriverQl1);
+        EXPECT_TRUE(events.back().plugged);
+    }
+    qcsim_log_clear();
+    {
+        CallingBackListener listener;
+        auto manager = CreateDeviceManager(config);
+        listener.Attach(manager.get());
+        ASSERT_TRUE(waitUntil([&] { return CountCalls("OpenDeviceByIndex", kManagerDriverQl1) > 0; }));
+        manager.reset();
+        for (const RecordedEvent& event : listener.Events())
+            EXPECT_NE(event.device.serial, kManagerDriverQl1) << "announced while its manager went";
+    }
 }

@@ -43,6 +43,12 @@ struct BTManager::Shared
     // Every rack model made, for stopping their searches before the device manager goes.
     std::vector<std::weak_ptr<BTSSDevice>> racks;
     bool closed = false;
+    // Uids of the units Init listed from the device manager's list: an arrival told for one
+    // of them (it was read on a thread of its own) is the same unit, recorded already.
+    std::set<std::string> listedByInit;
+    // While Init waits for the units' reads: it lists those read by then itself, in the device
+    // manager's order, which does not depend on which read ended first.
+    bool initialising = false;
 
     // Records the entry (under the mutex).
     void Record(const UniqueDeviceIdentifier& identifier, const std::shared_ptr<BTDevice>& device)
@@ -115,12 +121,14 @@ struct BTManager::Shared
     }
 
     // Tells every listener still registered, in order, without holding the mutex.
-    void Tell(const UniqueDeviceIdentifier& device, bool pluggedIn)
+    // Of the listeners in "only" when given (those registered when the change was recorded:
+    // a later one found the unit in the lists already).
+    void Tell(const UniqueDeviceIdentifier& device, bool pluggedIn, const std::vector<Listener*>* only = nullptr)
     {
         std::vector<Listener*> snapshot;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            snapshot = listeners;
+            snapshot = only != nullptr ? *only : listeners;
         }
         for (Listener* listener : snapshot)
         {
@@ -253,7 +261,12 @@ void BTManager::Init(const std::set<uint16_t>& productIds, const std::wstring& c
     config.hotplug = true;
     config.classId = BTManagerToUtf8(classId.empty() ? std::wstring(kDefaultClassId) : classId);
     config.vendorFilter = true;
+    config.readUnitsApart = true;
 
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->initialising = true;
+    }
     std::unique_ptr<USB::IDeviceManager> manager;
     try
     {
@@ -268,6 +281,16 @@ void BTManager::Init(const std::set<uint16_t>& productIds, const std::wstring& c
     }
     m_deviceManager = std::move(manager);
     m_deviceManager->AddListener(this);
+    // The units that answer promptly are all listed here, so that the start chooses among them
+    // as ever; a slower one comes as a plug when its own read has ended.
+    const auto readsEnd = std::chrono::steady_clock::now() + kStartReadWait;
+    while (m_deviceManager->UnitsBeingRead() > 0 && std::chrono::steady_clock::now() < readsEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        // Listed by the device manager already: taken by the loop below.
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->initialising = false;
+    }
 
     for (const UniqueDeviceIdentifier& identifier : m_deviceManager->GetDevices())
     {
@@ -282,7 +305,13 @@ void BTManager::Init(const std::set<uint16_t>& productIds, const std::wstring& c
         if (recorded)
             continue;
         m_shared->Record(identifier, device);
+        m_shared->listedByInit.insert(identifier.uid);
     }
+}
+
+size_t BTManager::UnitsBeingRead() const
+{
+    return m_deviceManager ? m_deviceManager->UnitsBeingRead() : 0;
 }
 
 void BTManager::AddListener(Listener* listener)
@@ -375,6 +404,11 @@ void BTManager::OnDeviceChanged(const UniqueDeviceIdentifier& identifier, bool p
 
     if (plugged)
     {
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->initialising)
+                return; // listed by Init's loop, which comes after
+        }
         std::shared_ptr<BTDevice> device;
         try
         {
@@ -386,9 +420,16 @@ void BTManager::OnDeviceChanged(const UniqueDeviceIdentifier& identifier, bool p
             TLOG("usb", CLog::Error, "Device " << identifier.ToString() << " not taken: " << error.what());
             return;
         }
+        std::vector<Listener*> told;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
+            const bool recorded =
+                std::any_of(shared->devices.begin(), shared->devices.end(),
+                            [&](const DeviceEntry& entry) { return entry.identifier.IsSameDevice(identifier); });
+            if (shared->listedByInit.erase(identifier.uid) != 0 && recorded)
+                return; // listed by Init, whose lists every listener reads
             shared->Record(identifier, device);
+            told = shared->listeners;
         }
         if (!device)
             return;
@@ -417,12 +458,13 @@ void BTManager::OnDeviceChanged(const UniqueDeviceIdentifier& identifier, bool p
             shared->changed.notify_all();
         });
         if (!stored)
-            shared->Tell(identifier, true);
+            shared->Tell(identifier, true, &told);
         return;
     }
 
     {
         std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->listedByInit.erase(identifier.uid);
         auto& set = shared->plugged;
         const auto found = std::find_if(
             set.begin(), set.end(), [&](const UniqueDeviceIdentifier& entry) { return entry.uid == identifier.uid; });

@@ -6,6 +6,7 @@
 #include "managers/DeviceManagerFactory.h"
 #include "managers/IDeviceManager.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -48,6 +49,8 @@ public:
 
     static constexpr const wchar_t* kDefaultClassId = L"{BBEA25D9-7416-45E4-9479-D58D928BAC51}";
     static constexpr uint16_t kCompanionProductId = 0xAF21;
+    // How long Init waits for the units' reads before it leaves the rest to come as plugs.
+    static constexpr std::chrono::milliseconds kStartReadWait{2000};
 
     BTManager();
     // Stops announcing (waiting for announcements in progress on other threads), releases
@@ -57,8 +60,9 @@ public:
     BTManager(const BTManager&) = delete;
     BTManager& operator=(const BTManager&) = delete;
 
-    // Creates the driver device manager for the product ids and the facades of the units
-    // already connected; an empty class id takes the default. Throws
+    // Creates the driver device manager for the product ids and the facades of the units read
+    // within kStartReadWait (each is read on a thread of its own); the others come as plugs,
+    // each when its read has ended (UnitsBeingRead). An empty class id takes the default. Throws
     // DriverNotFoundException when the driver cannot be loaded.
     void Init(const std::set<uint16_t>& productIds, const std::wstring& classId);
 
@@ -79,6 +83,9 @@ public:
     // Copies, each taken whole.
     std::set<USB::UniqueDeviceIdentifier> GetPluggedDevices() const;
     std::vector<DeviceEntry> GetDeviceList() const;
+    // How many units the device manager is still reading: each is announced as a plug when
+    // its read has ended. Any thread.
+    size_t UnitsBeingRead() const;
 
 protected:
     // Where the device manager comes from; the factory unless a test supplies another.

@@ -20,7 +20,7 @@ std::unique_ptr<IDeviceManager> CreateDeviceManager(const DeviceManagerConfig& c
                                                      config.vendorFilter);
     case DriverManagerAudio:
     case DriverManagerMidi:
-        return std::make_unique<TUSBDeviceManager>(config.kind, products, config.classId);
+        return std::make_unique<TUSBDeviceManager>(config.kind, products, config.classId, config.readUnitsApart);
     case NoDeviceManager:
         return std::make_unique<NullDeviceManager>(config.kind, kNoProducts);
     default:

@@ -79,6 +79,8 @@ public:
     virtual DeviceStatus EndDfu(bool release) = 0;
     virtual bool HasDfuDevice() = 0;
     virtual bool EnumerateDevices() = 0;
+    // How many units found by the driver are still being read, not yet listed nor announced.
+    virtual size_t UnitsBeingRead() { return 0; }
 
     // Not owned; must outlive the manager. There is no removal.
     void AddListener(ManagerListener* listener);

@@ -13,6 +13,7 @@
 #include <CLog.h>
 
 #include <stdexcept>
+#include <system_error>
 
 namespace Tarvel::USB
 {
@@ -50,7 +51,7 @@ DfuState DriverDfuState(uint32_t state, bool& known)
 } // namespace
 
 TUSBDeviceManager::TUSBDeviceManager(int32_t kind, const std::vector<ProductEntry>& products,
-                                     const std::string& classId)
+                                     const std::string& classId, bool readUnitsApart)
     : IDeviceManager(kind, products)
 {
     const Tarvel::Platform::DriverChoice choice =
@@ -58,6 +59,7 @@ TUSBDeviceManager::TUSBDeviceManager(int32_t kind, const std::vector<ProductEntr
     const std::string& path = choice.path;
     if (!path.empty())
         TLOG("init", CLog::Notice, "Driver library " << path << ": " << choice.reason);
+    uint32_t unitsToRead = 0;
     const uint32_t result = path.empty() ? TUsbAudioApiDll::kFileNotFound : m_api.LoadByPath(path);
     if (result != 0)
     {
@@ -73,16 +75,57 @@ TUSBDeviceManager::TUSBDeviceManager(int32_t kind, const std::vector<ProductEntr
     const uint32_t version = m_api.GetApiVersion();
     TLOG("usb", CLog::Info, "Using TUSB API " << std::dec << ((version >> 16) & 0xFF) << "." << (version & 0xFF));
 
-    if (!EnumerateDevices())
+    if (!readUnitsApart)
+    {
+        if (!EnumerateDevices())
+            CLog::Log("usb", CLog::Error, "TUsbDeviceManager: Devices enumeration failed.");
+    }
+    else if (m_api.Call(&Api::EnumerateDevices) != 0)
+    {
         CLog::Log("usb", CLog::Error, "TUsbDeviceManager: Devices enumeration failed.");
+    }
+    else
+    {
+        // Counted before hot-plug events can come: they wait for these reads.
+        unitsToRead = m_api.GetDeviceCount();
+        std::lock_guard<std::mutex> lock(m_readMutex);
+        m_reading = unitsToRead;
+    }
 
     ConnectDriverNotices(path);
     GetHotplugHandler().AddListener(this);
+    // One thread per unit: a unit that answers slowly keeps none of the others waiting.
+    for (uint32_t i = 0; i < unitsToRead; ++i)
+    {
+        try
+        {
+            m_readers.emplace_back([this, i] { ReadUnit(i); });
+        }
+        catch (const std::system_error& error)
+        {
+            // No thread for the rest: they are not listed, and nothing waits for them.
+            TLOG("usb", CLog::Error, "Devices from index " << std::dec << i << " not read: " << error.what());
+            {
+                std::lock_guard<std::mutex> lock(m_readMutex);
+                m_reading -= unitsToRead - i;
+            }
+            m_readsChanged.notify_all();
+            break;
+        }
+    }
 }
 
 TUSBDeviceManager::~TUSBDeviceManager()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_readMutex);
+        m_stopping = true;
+    }
+    m_readsChanged.notify_all();
     GetHotplugHandler().RemoveListener(this);
+    // A read in progress ends with the unit's call in progress: it announces nothing more.
+    for (std::thread& reader : m_readers)
+        reader.join();
     if (m_api.Has(&Api::UnregisterPnpNotification))
         m_api.Call(&Api::UnregisterPnpNotification);
     // The devices close their interfaces through the binding: they go before it is unloaded.
@@ -119,7 +162,8 @@ TUSBDeviceManager::AddResult TUSBDeviceManager::AddDevice(UniqueDeviceIdentifier
                                                           const InterfaceContext& context)
 {
     const int32_t productKind = ProductKind(identifier.pid);
-    std::lock_guard<std::mutex> lock(m_listMutex);
+    // Built outside the list lock: its reads of a slow unit must not keep the other units'
+    // readers and the interface getters waiting.
     std::unique_ptr<Device> device;
     try
     {
@@ -131,6 +175,7 @@ TUSBDeviceManager::AddResult TUSBDeviceManager::AddDevice(UniqueDeviceIdentifier
         TLOG("usb", CLog::Error, "Device " << identifier.ToString() << " skipped: " << error.what());
         return AddResult::Skipped;
     }
+    std::lock_guard<std::mutex> lock(m_listMutex);
     const auto [entry, inserted] = m_devices.try_emplace(identifier.uid);
     if (!inserted)
         return AddResult::AlreadyListed;
@@ -139,9 +184,51 @@ TUSBDeviceManager::AddResult TUSBDeviceManager::AddDevice(UniqueDeviceIdentifier
     return AddResult::Added;
 }
 
+void TUSBDeviceManager::ReadUnit(uint32_t index)
+{
+    UniqueDeviceIdentifier identifier = ReadIdentifier(index);
+    bool added = false;
+    if (identifier.vid == kTarvelVendorId && AcceptsProduct(identifier.pid))
+    {
+        InterfaceContext context;
+        context.driverApi = &m_api;
+        context.index = index;
+        context.managerKind = GetKind();
+        context.productKind = 5;
+        added = AddDevice(identifier, context) == AddResult::Added;
+    }
+    bool stopping = false;
+    {
+        std::lock_guard<std::mutex> lock(m_readMutex);
+        stopping = m_stopping;
+    }
+    // Still counted as being read until it has been announced: whoever waits for the reads
+    // finds it listed by its listeners then.
+    if (added && !stopping)
+        NotifyListeners(identifier, true);
+    {
+        std::lock_guard<std::mutex> lock(m_readMutex);
+        --m_reading;
+    }
+    m_readsChanged.notify_all();
+}
+
+bool TUSBDeviceManager::WaitForReads()
+{
+    std::unique_lock<std::mutex> lock(m_readMutex);
+    m_readsChanged.wait(lock, [this] { return m_reading == 0 || m_stopping; });
+    return !m_stopping;
+}
+
+size_t TUSBDeviceManager::UnitsBeingRead()
+{
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    return m_reading;
+}
+
 bool TUSBDeviceManager::EnumerateDevices()
 {
-    if (!m_api.IsLoaded())
+    if (!m_api.IsLoaded() || !WaitForReads())
         return false;
     {
         std::lock_guard<std::mutex> lock(m_listMutex);
@@ -185,6 +272,9 @@ void TUSBDeviceManager::Reindex(Device& device, uint32_t index)
 void TUSBDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arrived)
 {
     if (!AcceptsProduct(event.pid))
+        return;
+    // The first reads use the driver's indexes of the start, which a re-enumeration changes.
+    if (!WaitForReads())
         return;
 
     if (!arrived)

@@ -3,11 +3,14 @@
 #include "driver/TUsbAudioApiDll.h"
 #include "managers/IDeviceManager.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Tarvel::USB
 {
@@ -23,6 +26,10 @@ struct InterfaceContext;
 // hands out their interfaces and runs the driver's firmware-update functions on one
 // selected unit.
 //
+// With the units read apart, the constructor only counts the driver's units and reads each
+// on a thread of its own, which lists and announces it as a plug does; hot-plug events wait
+// for those reads (the driver indexes they use stay valid), and the destructor joins them.
+//
 // Locks: the driver mutex before the list mutex. Listeners are notified with neither held.
 class TUSBDeviceManager : public IDeviceManager
 {
@@ -32,7 +39,8 @@ public:
 
     // Loads the driver library registered under the class id; throws std::runtime_error
     // with kDriverMissingText when it cannot be used.
-    TUSBDeviceManager(int32_t kind, const std::vector<ProductEntry>& products, const std::string& classId);
+    TUSBDeviceManager(int32_t kind, const std::vector<ProductEntry>& products, const std::string& classId,
+                      bool readUnitsApart = false);
     ~TUSBDeviceManager() override;
 
     void OnHotplugEvent(UniqueDeviceIdentifier& device, bool arrived) override;
@@ -51,6 +59,7 @@ public:
     DeviceStatus EndDfu(bool release) override;
     bool HasDfuDevice() override;
     bool EnumerateDevices() override;
+    size_t UnitsBeingRead() override;
 
     // The driver index the listed device has now; false when it is not listed.
     bool GetDeviceIndex(const UniqueDeviceIdentifier& device, uint32_t& index);
@@ -64,6 +73,10 @@ private:
     };
 
     UniqueDeviceIdentifier ReadIdentifier(uint32_t index);
+    // Lists the unit at the driver index and announces it; a reader thread's work.
+    void ReadUnit(uint32_t index);
+    // Until no unit is being read; false when the manager is being destroyed.
+    bool WaitForReads();
     AddResult AddDevice(UniqueDeviceIdentifier& identifier, const InterfaceContext& context);
     void Reindex(Device& device, uint32_t index);
     std::shared_ptr<ICommunicationInterface> OpenedInterface(const UniqueDeviceIdentifier& identifier,
@@ -76,6 +89,11 @@ private:
     std::mutex m_driverMutex;
     std::mutex m_selectionMutex; // the selected device only; taken last, never across a call
     std::optional<UniqueDeviceIdentifier> m_dfuDevice;
+    std::mutex m_readMutex; // the reads' count and the stop; taken last, never across a call
+    std::condition_variable m_readsChanged;
+    size_t m_reading = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_readers;
 };
 
 } // namespace Tarvel::USB

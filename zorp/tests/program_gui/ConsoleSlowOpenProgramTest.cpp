@@ -59,11 +59,12 @@ constexpr int kSlowMuteX = 278, kSlowSoloY = 342;
 constexpr int kSlowMenuX = 952, kSlowMenuY = 24;
 constexpr long kSlowButtonColour = 0x2A2E35;
 constexpr long kSlowStripColour = 0x23272D;
-// Where the "No Device" panel shows its colour.
-constexpr int kSlowPanelY = 314;
-constexpr long kSlowNoDeviceColour = 0x15171A;
 // What the slow unit's identifier read waits at the start.
 constexpr uint32_t kSlowIdentifierMs = 6000;
+// What every driver call of the slow unit waits while it is read beside a fast one: its
+// identifier alone then takes three calls' time, far longer than the start waits for the
+// units, and its whole read nearly a minute.
+constexpr uint32_t kSlowReadLatencyMs = 3000;
 
 bool SlowSameColour(long a, long b)
 {
@@ -203,10 +204,12 @@ protected:
             "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\nparameters info\n");
     }
 
-    Child& StartConsole()
+    Child& StartConsole(const std::vector<std::string>& arguments = {})
     {
         const std::string output = (root / ("console" + std::to_string(consoles.size()) + ".log")).string();
-        consoles.push_back(std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, output));
+        std::vector<std::string> line{QC_CONSOLE_PROGRAM};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        consoles.push_back(std::make_unique<Child>(line, output));
         return *consoles.back();
     }
 
@@ -215,10 +218,11 @@ protected:
         return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
     }
 
-    // Starts the console and waits for the QL4's main mix; 0 when it does not show.
+    // Starts the console on the QL4 (the units are read side by side: either may come first)
+    // and waits for the QL4's main mix; 0 when it does not show.
     Window StartOnTheQl4()
     {
-        StartConsole();
+        StartConsole({"--serial", kSlowQl4});
         Window window = 0;
         WaitUntil(
             [&] {
@@ -232,13 +236,14 @@ protected:
         return window;
     }
 
-    // Starts the console with the QL4 slow to give its identifier and waits for the window and
-    // its "No Device" panel; 0 when they do not show, or the QL4 showed first.
+    // Starts the console on the QL4, which is slow to give its identifier, and waits for the
+    // window and the QL1's interface, read meanwhile; 0 when they do not show, or the QL4
+    // showed first.
     Window StartWithASlowIdentifier()
     {
         EXPECT_EQ(qcsim_inject_latency(kSlowQl4, "GetDeviceInstanceIdString", -1, kSlowIdentifierMs, 0), QCSIM_OK)
             << qcsim_last_error();
-        StartConsole();
+        StartConsole({"--serial", kSlowQl4});
         Window window = 0;
         WaitUntil(
             [&] {
@@ -247,17 +252,17 @@ protected:
                 return window != 0;
             },
             kSlowStartLimit);
-        // The unit's own interface first: the window waited for it.
-        bool panel = false;
+        // The QL4's interface first: the window waited for it.
+        bool other = false;
         WaitUntil(
             [&] {
                 if (window == 0)
                     return true;
-                panel = SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowPanelY), kSlowNoDeviceColour);
-                return panel || SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), kSlowButtonColour);
+                other = SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), kSlowStripColour);
+                return other || SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), kSlowButtonColour);
             },
             kSlowStartLimit);
-        return panel ? window : 0;
+        return other ? window : 0;
     }
 
     // Whether the first strip shows the QL4 (kSlowButtonColour) or the QL1 (kSlowStripColour).
@@ -367,6 +372,33 @@ protected:
         return probe;
     }
 
+    struct SlowRun
+    {
+        int code = -1;
+        std::string out;
+        std::string err;
+    };
+    // Runs the console's command line with these arguments and waits for it to end.
+    SlowRun RunCommandLine(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> line{QC_CONSOLE_PROGRAM};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        Child::Options files;
+        files.output = (root / "cli.out").string();
+        files.errors = (root / "cli.err").string();
+        files.truncate = true;
+        SlowRun run;
+        {
+            Child child(line, files);
+            if (!child.Started())
+                return run;
+            run.code = child.ExitCode(kSlowStartLimit);
+        }
+        run.out = ReadText(files.output);
+        run.err = ReadText(files.errors);
+        return run;
+    }
+
     std::string ServerSocket() const { return (daemon->Runtime() / "Tarvel/Tarvel.ZorpServer").string(); }
 
     static inline SimulatorDaemon* daemon = nullptr;
@@ -467,12 +499,13 @@ TEST_F(ConsoleSlowOpenTest, TermDuringASlowOpenEndsPromptly)
                         << ConsoleOutput();
 }
 
-// The window shows with its "No Device" panel while the unit's identifier is still being read,
-// and the unit comes in when it has been read: its interface shows and its state is read.
+// The window shows the unit read meanwhile while the unit asked for is still giving its
+// identifier, and that unit comes in when it has been read: its interface shows and its state
+// is read.
 TEST_F(ConsoleSlowOpenTest, TheWindowShowsBeforeASlowUnitIsReadAndTheUnitJoinsThen)
 {
     const Window window = StartWithASlowIdentifier();
-    ASSERT_NE(window, 0u) << "no window with its \"No Device\" panel\n" << ConsoleOutput();
+    ASSERT_NE(window, 0u) << "no window with the QL1's interface\n" << ConsoleOutput();
     EXPECT_TRUE(SlowIdentifierReads(kSlowQl4).empty()) << "the window waited for the unit's identifier";
 
     ASSERT_TRUE(ShowsWithin(window, kSlowButtonColour, kSlowStartLimit)) << "the QL4 does not show\n"
@@ -495,7 +528,7 @@ TEST_F(ConsoleSlowOpenTest, TheWindowShowsBeforeASlowUnitIsReadAndTheUnitJoinsTh
 TEST_F(ConsoleSlowOpenTest, ASwitchAndAQuitWhileTheUnitsAreReadAtTheStartAreSafe)
 {
     const Window window = StartWithASlowIdentifier();
-    ASSERT_NE(window, 0u) << "no window with its \"No Device\" panel\n" << ConsoleOutput();
+    ASSERT_NE(window, 0u) << "no window with the QL1's interface\n" << ConsoleOutput();
     Child& console = *consoles.back();
 
     const std::string reply = SlowAskToSwitch(ServerSocket(), kSlowQl1Text);
@@ -504,6 +537,62 @@ TEST_F(ConsoleSlowOpenTest, ASwitchAndAQuitWhileTheUnitsAreReadAtTheStartAreSafe
     ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
     const int status = console.WaitFor(60s);
     ASSERT_TRUE(stillReading) << "the read ended before the quit could meet it";
+    ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput();
+}
+
+// A unit that answers at once beside one whose every call is slow, at the start: the fast
+// one is offered as soon as its own read has ended, while the slow one is still being read.
+// Its interface shows, the command line reaches it through the console, and so does a
+// switch; the slow one joins once read, and a quit after that ends as a quit does.
+TEST_F(ConsoleSlowOpenTest, AFastUnitIsOfferedWhileASlowOneIsStillRead)
+{
+    ASSERT_EQ(qcsim_inject_latency(kSlowQl1, nullptr, -1, kSlowReadLatencyMs, 0), QCSIM_OK) << qcsim_last_error();
+    Child& console = StartConsole();
+    Window window = 0;
+    WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows(kSlowTitle);
+            window = found.empty() ? 0 : found.front();
+            return window != 0;
+        },
+        kSlowStartLimit);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(ShowsWithin(window, kSlowButtonColour, kSlowStartLimit)) << "the QL4 does not show\n"
+                                                                         << ConsoleOutput();
+    EXPECT_TRUE(SlowIdentifierReads(kSlowQl1).empty())
+        << "the QL4 was offered only after the slow unit's identifier had been read; calls of the QL1:"
+        << SlowCallsOf(0, kSlowQl1);
+
+    // Its value as the unit holds it (the mute's word of the main mix, bit 0).
+    uint16_t word = 0xFFFF;
+    ASSERT_EQ(qcsim_get_state_word(kSlowQl4, 76, &word), QCSIM_OK) << qcsim_last_error();
+    const SlowRun get = RunCommandLine({"--get", "MainMixChanMute_0", "--serial", kSlowQl4});
+    EXPECT_EQ(get.code, 0) << get.err;
+    EXPECT_EQ(get.out, std::string("MainMixChanMute_0=") + ((word & 1u) != 0 ? "On" : "Off") + "\n") << get.err;
+
+    const std::string toQl4 = SlowAskToSwitch(ServerSocket(), kSlowQl4Text);
+    EXPECT_NE(toQl4.find(R"("status": "success")"), std::string::npos) << toQl4;
+    // All of that before the slow unit's read had ended: it was not offered yet.
+    const SlowRun listed = RunCommandLine({"--list"});
+    EXPECT_NE(listed.code, 0) << listed.out;
+    EXPECT_NE(listed.err.find("the connected units are still being read"), std::string::npos) << listed.err;
+
+    // The slow unit joins once read.
+    SlowRun both;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            both = RunCommandLine({"--list"});
+            return both.code == 0;
+        },
+        kSlowStartLimit))
+        << both.err;
+    EXPECT_EQ(both.out, "QL4 QL4X240117\nQL1 QL1X240001\n") << both.err;
+    EXPECT_TRUE(SlowSameColour(x.PixelAt(window, kSlowMuteX, kSlowSoloY), kSlowButtonColour))
+        << "the slow unit took the window when it came";
+
+    ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
+    const int status = console.WaitFor(60s);
     ASSERT_NE(status, -1) << "SIGTERM did not end the console";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput();
 }

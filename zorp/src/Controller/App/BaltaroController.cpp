@@ -179,10 +179,16 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     const bool listing = IsFirstEnumerationRunning();
     connectedDevices.clear();
     SelectDevice(USB::UniqueDeviceIdentifier());
+    awaitedAtStart.clear();
+    if (!options.serial.empty() && AreUnitsBeingRead() &&
+        std::none_of(connectedDevices.begin(), connectedDevices.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
+            return unit.serial == options.serial || unit.uid == options.serial;
+        }))
+        awaitedAtStart = options.serial;
 
     if (listing)
         TLOG("init", CLog::Notice, "The units are still being read; the window starts without them.");
-    else if (connectedDevices.empty() && !options.serial.empty())
+    else if (connectedDevices.empty() && !options.serial.empty() && awaitedAtStart.empty())
         TLOG("init", CLog::Warning, Internal::IgnoredSerialText(options.serial));
     if (connectedDevices.empty())
     {
@@ -228,9 +234,18 @@ void BaltaroController::JoinFirstEnumeration()
     }
     connectedDevices.clear();
     SelectDevice(USB::UniqueDeviceIdentifier());
+    const bool reading = AreUnitsBeingRead();
+    if (!launchOptions.serial.empty() && reading &&
+        std::none_of(connectedDevices.begin(), connectedDevices.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
+            return unit.serial == launchOptions.serial || unit.uid == launchOptions.serial;
+        }))
+        awaitedAtStart = launchOptions.serial;
+    else if (!reading)
+        awaitedAtStart.clear();
     if (connectedDevices.empty())
     {
-        if (!launchOptions.serial.empty())
+        // Units still being read come as plugs, each when its read has ended.
+        if (!launchOptions.serial.empty() && !reading)
             TLOG("init", CLog::Warning, Internal::IgnoredSerialText(launchOptions.serial));
         return;
     }

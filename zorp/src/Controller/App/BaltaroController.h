@@ -174,14 +174,19 @@ public:
     {
         return switches.Request(id);
     }
+    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override;
     // The command line's commands that reach the message server, carried out on the message
     // thread on the unit open here.
     IUnitCommandTarget& GetUnitCommands();
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
     bool IsClosing() const { return closing; }
-    // The units found at the start are still being read: none of them is offered yet. Message
-    // thread.
-    bool AreUnitsBeingRead() const { return IsFirstEnumerationRunning(); }
+    // Units found at the start are still being read: those are not offered yet (each is, as a
+    // plug, when its own read has ended). Message thread.
+    bool AreUnitsBeingRead() const
+    {
+        return IsFirstEnumerationRunning() || (deviceManager && deviceManager->UnitsBeingRead() > 0) ||
+               plugsToHandle->load() > 0;
+    }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     virtual bool ServesUnitCommands() const { return true; }
@@ -390,6 +395,12 @@ protected:
     std::deque<ParamRequest> paramQueue;
     std::atomic<bool> stopThreads{false};
     std::atomic<bool> acceptNextDevice{false};
+    // Plugs told but not handled on the message thread yet: a unit whose read has ended is
+    // still being read for the commands until it is listed.
+    const std::shared_ptr<std::atomic<int>> plugsToHandle = std::make_shared<std::atomic<int>>(0);
+    // The unit named at the start (--serial), while it has not come: opened when it comes,
+    // though another that came first is open. Message thread.
+    std::string awaitedAtStart;
     // The unit that was the driver's ASIO device when it went away (message thread): the
     // driver hands that role to another unit meanwhile, and gives it back when the unit is
     // opened again, so that its buffer size is the one shown.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -350,6 +351,16 @@ USB::IDeviceManager* BaltaroControllerBase::GetUsbDeviceManager() const
 {
     std::lock_guard<std::mutex> lock(deviceManagerMutex);
     return deviceManager ? deviceManager->GetDeviceManager() : nullptr;
+}
+
+bool BaltaroControllerBase::MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const
+{
+    std::lock_guard<std::mutex> lock(deviceManagerMutex);
+    if (!deviceManager || deviceManager->UnitsBeingRead() == 0)
+        return false;
+    const std::set<USB::UniqueDeviceIdentifier> plugged = deviceManager->GetPluggedDevices();
+    return std::none_of(plugged.begin(), plugged.end(),
+                        [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
 }
 
 } // namespace Tarvel::Baltaro

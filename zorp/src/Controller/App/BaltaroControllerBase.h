@@ -100,6 +100,8 @@ protected:
 
     // The USB device manager inside deviceManager, or null. Any thread.
     USB::IDeviceManager* GetUsbDeviceManager() const;
+    // Units are still being read and the unit is not listed: it may be one of them. Any thread.
+    bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const;
 
     // The first enumeration: a device manager made and started on a thread of its own, which
     // calls onFirstEnumerationEnded (when set) as its last act.

@@ -1,6 +1,7 @@
 // Device hot-plug, selection and opening.
 #include "Controller/App/BaltaroController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -82,9 +83,19 @@ void BaltaroController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentif
     // message thread. An unplug waits there, so the state controller is gone before the
     // device manager drops the device.
     if (connected)
-        CallInGuiThread([this, id] { HandleDeviceConnectionChanged(id, true); });
+    {
+        // Counted until the call is handled or dropped, whichever ends it.
+        ++*plugsToHandle;
+        const std::shared_ptr<void> counted(nullptr, [count = plugsToHandle](void*) { --*count; });
+        CallInGuiThread([this, id, counted] { HandleDeviceConnectionChanged(id, true); });
+    }
     else
         CallInGuiThreadAndWait([this, id] { HandleDeviceConnectionChanged(id, false); });
+}
+
+bool BaltaroController::MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const
+{
+    return plugsToHandle->load() > 0 || MayBeAmongUnitsRead(id);
 }
 
 void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)
@@ -96,7 +107,13 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
     TLOG("usb", CLog::Info, (connected ? " is " : " was ") << "connected.");
 
     const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
-    const bool aboutCurrent = current.uid.empty() || id.IsSameDevice(current) || acceptNextDevice.load();
+    // The unit named at the start comes after another, read sooner, was opened: it is the one
+    // asked for.
+    const bool awaited =
+        connected && !awaitedAtStart.empty() && (id.serial == awaitedAtStart || id.uid == awaitedAtStart);
+    if (awaited)
+        awaitedAtStart.clear();
+    const bool aboutCurrent = current.uid.empty() || id.IsSameDevice(current) || acceptNextDevice.load() || awaited;
     if (!connected)
         departingDevice = id;
     try
@@ -338,6 +355,7 @@ bool BaltaroController::SwitchDevice(const USB::UniqueDeviceIdentifier& id)
         TLOG("parameters", CLog::Error, "Could not switch to the device " << id.ToString() << ": not connected");
         return false;
     }
+    awaitedAtStart.clear(); // chosen since: the start's choice gives way
     OpenDeviceOrShowNone(id);
     RefreshDeviceList(id);
     return id.IsSameDevice(GetCurrentDeviceIdentifier());

@@ -38,6 +38,16 @@ std::future<UnitCommandAnswer> UnitCommandService::RequestUnitCommand(const Unit
     return result;
 }
 
+bool UnitCommandService::NamesAListedUnit(const UnitCommand& command) const
+{
+    if (command.serial.empty())
+        return false;
+    const std::vector<USB::UniqueDeviceIdentifier>& units = m_controller.GetConnectedDevices();
+    return std::any_of(units.begin(), units.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
+        return unit.serial == command.serial || unit.uid == command.serial;
+    });
+}
+
 void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<UnitCommandStart>& start,
                              const std::function<void(UnitCommandAnswer)>& done)
 {
@@ -47,10 +57,11 @@ void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<U
         start->GiveUp(); // its client is answered so
         return;
     }
-    // Until the units found at the start have been read, none is listed: a command then waits
-    // for them within its time, rather than be told that its unit is not there, and is told
-    // why it was not carried out when they take longer.
-    if (start && m_controller.AreUnitsBeingRead() && !m_controller.IsClosing())
+    // Until the units found at the start have been read, some are not listed: a command whose
+    // unit is not listed yet (or that is about every unit, or any one) then waits for them
+    // within its time, rather than be told that its unit is not there, and is told why it was
+    // not carried out when they take longer.
+    if (start && m_controller.AreUnitsBeingRead() && !NamesAListedUnit(command) && !m_controller.IsClosing())
     {
         if (now + std::chrono::milliseconds(200) > start->StartBy())
         {

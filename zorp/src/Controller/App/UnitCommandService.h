@@ -29,6 +29,8 @@ public:
     void Close();
 
 private:
+    // Whether the command names a unit by its serial and that unit is listed (message thread).
+    bool NamesAListedUnit(const UnitCommand& command) const;
     // Message thread: the command, once the units found at the start have been read.
     void Run(const UnitCommand& command, const std::shared_ptr<UnitCommandStart>& start,
              const std::function<void(UnitCommandAnswer)>& done);

@@ -127,9 +127,13 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
         // The switch runs on the message thread, which owns the device list and the registry.
         // A unit that is current already goes there too: it is named current while it is
         // still being opened, and only the message thread knows when that has ended.
+        // A unit still being read at the start is waited for within the switch's time.
+        const auto deadline = std::chrono::steady_clock::now() + m_switchTimeLimit;
+        while (m_target.MayStillBeRead(requested) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::future<bool> switched = m_target.RequestDeviceSwitch(requested);
         bool done = false;
-        if (switched.valid() && switched.wait_for(m_switchTimeLimit) == std::future_status::ready)
+        if (switched.valid() && switched.wait_until(deadline) == std::future_status::ready)
         {
             try
             {

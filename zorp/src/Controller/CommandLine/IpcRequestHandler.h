@@ -27,6 +27,8 @@ public:
     // it is not on the bus (the open device is left as it is), when it could not be opened,
     // or when the controller is going away.
     virtual std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) = 0;
+    // The unit may be one whose read has not ended yet: it is not offered so far. Any thread.
+    virtual bool MayStillBeRead(const USB::UniqueDeviceIdentifier&) const { return false; }
 };
 
 // The answer to a command of the command line: served is false when the unit it names is

@@ -1,11 +1,13 @@
 #include "Controller/Quillet/UnitCommandLine.h"
 
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <memory>
 #include <ostream>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include <juce_events/juce_events.h>
 #include <nlohmann/json.hpp>
@@ -74,6 +76,16 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
     LaunchOptions options;
     options.serial = command.serial;
     controller.Init(options, true, false);
+    // Each unit is listed when its own read has ended: the command waits for the unit it
+    // names, or for every unit when it names none.
+    const auto named = [&] {
+        const std::vector<USB::UniqueDeviceIdentifier>& units = controller.GetConnectedDevices();
+        return !command.serial.empty() &&
+               std::any_of(units.begin(), units.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
+                   return unit.serial == command.serial || unit.uid == command.serial;
+               });
+    };
+    UnitCommandLinePumpUntil([&] { return named() || !controller.AreUnitsBeingRead(); }, openLimit);
 
     // The unit is opened on the message thread and its state read on the opening thread:
     // the command is asked again until the unit is open, or it is answered otherwise.
