@@ -390,7 +390,7 @@ TEST_F(PresetFileManagerTest, JobsShowTheLoadingScreenAndReportFailures)
     std::vector<int> order;
     host.OnMessageThread([&] {
         manager.RunJob([&] {
-            released.wait();
+            released.wait_for(std::chrono::seconds(30));
             order.push_back(1);
         });
         // Returns while the first job still runs: the jobs wait for the message thread.
@@ -442,14 +442,15 @@ TEST_F(PresetFileManagerTest, JobsRefusedAtTheirTurnOrQueuedAtTheCloseNeverRun)
         manager.RunJob(
             [&] {
                 running.set_value();
-                released.wait();
+                released.wait_for(std::chrono::seconds(30));
                 firstEnded = true;
             },
             [] { return true; }, [&] { ++dropped; });
         for (int i = 0; i < 63; ++i)
             manager.RunJob([&] { ++ran; }, nullptr, [&] { ++dropped; });
     });
-    running.get_future().wait();
+    ASSERT_EQ(running.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the job never started";
     EXPECT_EQ(dropped.load(), 1); // the refused one, at its turn
     // The close drops the queue at once, and then waits for the running job alone.
     std::thread closing([&] { manager.Close(); });
