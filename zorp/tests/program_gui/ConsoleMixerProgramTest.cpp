@@ -685,6 +685,40 @@ TEST_F(ConsoleMixerTest, AStereoPairActsOnBothChannelsAndComesBackOnUnlinking)
     EXPECT_TRUE(WaitUntil([&] { return bits(kMuteWord) == 1u; }, 10s)) << std::hex << Word(kMuteWord);
 }
 
+// IN 1 hidden with its L switch: the strips after it close up as for a hidden strip (IN 2's
+// mute where IN 1's was, and a click there mutes IN 2 on the unit), and L, now on the strip
+// shown, brings IN 1 back.
+TEST_F(ConsoleMixerTest, AHiddenSideClosesUpAndItsSwitchStaysAtHand)
+{
+    constexpr uint32_t kMuteWord = 76, kShowWord = 82;
+    constexpr int kShowLX = 334, kShowLY = 144;   // L beside IN 1's pan knob, under ST
+    constexpr int kMovedLX = 278, kMovedLY = 123; // L on IN 2's strip, below its name
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto bits = [](uint32_t word) { return Word(word) & 3u; };
+    ASSERT_EQ(bits(kShowWord), 3u);
+
+    x.Click(window, kShowLX, kShowLY);
+    ASSERT_TRUE(WaitUntil([&] { return bits(kShowWord) == 2u; }, 10s)) << "L wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour))
+        << "IN 1's place stays empty: " << std::hex << x.PixelAt(window, kStripMuteX, kStripMuteY);
+    const uint16_t mutes = Word(kMuteWord);
+    x.Click(window, kStripMuteX, kStripMuteY);
+    EXPECT_TRUE(WaitUntil([&] { return Word(kMuteWord) == (mutes ^ 2u); }, 10s))
+        << "IN 2 not muted: " << std::hex << Word(kMuteWord);
+    ASSERT_TRUE(Quiet());
+
+    x.Click(window, kMovedLX, kMovedLY);
+    ASSERT_TRUE(WaitUntil([&] { return bits(kShowWord) == 3u; }, 10s)) << "L is not at hand on IN 2's strip";
+    ASSERT_TRUE(Quiet());
+    // IN 1 back in its place (muted, as the unit shows a side again), IN 2 beside it.
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour))
+        << std::hex << x.PixelAt(window, kStripMuteX, kStripMuteY);
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX + kSideStep, kStripMuteY, kStripMuteOnColour))
+        << std::hex << x.PixelAt(window, kStripMuteX + kSideStep, kStripMuteY);
+}
+
 // A pan knob's readout left of it: "C" at the centre, the side and the way to it once turned.
 TEST_F(ConsoleMixerTest, APanShowsItsValueBesideTheKnob)
 {
