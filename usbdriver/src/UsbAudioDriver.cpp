@@ -4,6 +4,7 @@
 #include "AlsaStreamState.h"
 #include "DriverStatus.h"
 
+#include "BaltaroLib/UnitModels.h"
 #include "driver/TUsbAudioApi.h"
 
 #include <algorithm>
@@ -116,10 +117,12 @@ uint32_t StatusFromUsb(int usbResult)
 DriverOptions DefaultDriverOptions()
 {
     DriverOptions options;
-    // The small interfaces and the larger units, in application mode; units in DFU, bulk or
+    // Every model's application-mode ids (and the rack's companion); units in DFU, bulk or
     // loader mode are reached through libusb by the programs themselves.
-    options.productIds = {0xAF70, 0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92,
-                          0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21, 0xAFE0};
+    for (const Tarvel::BaltaroLib::UnitModel& model : Tarvel::BaltaroLib::kUnitModels)
+        for (const uint16_t id : {model.productId, model.secondProductId, model.companionProductId})
+            if (id != 0)
+                options.productIds.push_back(id);
     // The runtime folder goes with the session (a reboot leaves no stale marks behind).
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/')
