@@ -147,6 +147,11 @@ public:
     void EndDeviceReports() override;
     void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) override;
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
+    // "Set, then send", the one call for both: the record takes the number (or the text) and
+    // is routed as SendParamToDevice routes it; notify says whether its views hear of it.
+    // Message thread; a call from another thread is posted there.
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false);
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice = false);
     void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     void ReadFirmwareVersion(bool postToMessageThread) override;
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;

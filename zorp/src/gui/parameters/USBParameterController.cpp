@@ -262,8 +262,7 @@ void USBParameterController::SetNormalizedValue(float value, bool notify)
     if (m_controller == nullptr)
         return;
     const auto id = static_cast<uint32_t>(GetParamId());
-    m_controller->GetParameters().SetParamValue(id, value, notify);
-    m_controller->SendParamToDevice(id, value, std::string(), false);
+    m_controller->SetParamAndSend(id, value, notify);
 }
 
 void USBParameterController::SetValueText(std::string_view text, bool notify)
@@ -273,8 +272,7 @@ void USBParameterController::SetValueText(std::string_view text, bool notify)
         return;
     const auto id = static_cast<uint32_t>(GetParamId());
     const std::string bytes(text);
-    m_controller->GetParameters().SetParamText(id, bytes, notify);
-    m_controller->SendParamToDevice(id, 0.f, bytes, false);
+    m_controller->SetParamAndSend(id, bytes, notify);
 }
 
 std::string USBParameterController::FormatLevelText(float normalised, float minimumDb, float maximumDb)
