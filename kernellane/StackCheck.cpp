@@ -553,14 +553,19 @@ TEST_F(StackBesideTheKernelsDriver, AConsoleThatHasNotTakenTheUnitSendsNothingRe
 {
     ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
     const size_t refusedBefore = KernelLogCount(kRefusedByUsbfs);
+    const size_t linesBefore = log.Size();
     Pump(10s);
     const size_t refused = KernelLogCount(kRefusedByUsbfs) - refusedBefore;
+    // The refusal in words, once: the kernel's driver named, and no failure logged again and
+    // again while the console polls.
     const size_t said = log.Count("TUSB Command failed", "snd-usb-audio) holds the unit");
+    const size_t failedMeanwhile = log.CountFrom(linesBefore, "TUSB Command failed");
     EXPECT_EQ(refused, 0u) << "usbfs refused requests of the console";
     EXPECT_EQ(said, 1u) << "the console's log said the kernel's hold " << said << " times";
-    std::printf("LANE-STACK ql4-usbip 10 s beside snd-usb-audio: %zu refused requests in the kernel's log, %zu "
-                "lines in the console's\n",
-                refused, said);
+    EXPECT_EQ(failedMeanwhile, 0u) << "failures logged while the console polled";
+    std::printf("LANE-STACK ql4-usbip 10 s beside snd-usb-audio: %zu refused requests in the kernel's log, the hold "
+                "said %zu times in the console's, %zu failures logged while it polled\n",
+                refused, said, failedMeanwhile);
     std::fflush(stdout);
 }
 
