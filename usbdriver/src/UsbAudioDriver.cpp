@@ -436,6 +436,19 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
                  unit.serialToken.c_str(), pid);
 }
 
+bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
+{
+    const std::string path = MarkPath(unit);
+    if (path.empty())
+        return false;
+    std::ifstream file(path);
+    std::string word;
+    long pid = 0;
+    if (!(file >> word >> pid) || word != "pid")
+        return false;
+    return pid != ::getpid() && UsbAudioDriverAlive(pid);
+}
+
 void UsbAudioDriver::ClaimLost(Unit& unit)
 {
     // A reset of the unit (a firmware tool, hub error recovery, a resume) ends usbfs's claim,
@@ -497,6 +510,14 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber)
     }
     if (unit.freshHandleNeeded)
         return LIBUSB_ERROR_INTERRUPTED; // the next request claims it on a fresh handle
+    // Another process of this user took the unit from the kernel's driver and has not given
+    // it back yet (its mark is there): free for a moment while it takes or gives back, and not
+    // to be claimed, or the kernel's driver could not bind it again.
+    if (MarkedByAnotherProcess(unit))
+    {
+        unit.hold = kHoldOtherProgram;
+        return kResultHeldByOtherProgram;
+    }
     // Free (another process let it go, or the kernel's driver was unbound): claimed
     // explicitly, as usbfs's implicit claim by the request would hold it without saying so.
     const int claimed = m_calls.claimInterface(unit.usb, controlInterface);

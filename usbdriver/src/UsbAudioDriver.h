@@ -135,6 +135,7 @@ private:
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     int MayReach(Unit& unit, int interfaceNumber);
     void ClaimLost(Unit& unit);
+    bool MarkedByAnotherProcess(const Unit& unit) const;
     void RenewHandle(Unit& unit);
     bool StillOnBus(Unit& unit);
     std::string MarkPath(const Unit& unit) const;

@@ -767,6 +767,29 @@ TEST_F(UsbAudioDriverTest, AResetWhileHeldIsRecoveredWithoutAReplug)
               kStatusDeviceDisconnected);
 }
 
+// Another process of the user has taken the unit from the kernel's driver (its mark names
+// it): the control interface is free for a moment while that process takes control or gives
+// audio back, and is not claimed meanwhile, or the kernel's driver could not bind it again.
+TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
+{
+    WriteFile(m_folder / "marks" / "QL4X240117.held",
+              "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
+    const uint32_t handle = Open();
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldOtherProgram);
+    uint8_t data[190];
+    uint32_t n = 0;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusResourceInUse);
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
+    // Given back by that process (its mark gone): the kernel's again.
+    std::filesystem::remove(m_folder / "marks" / "QL4X240117.held");
+    m_ql4.kernelDriverOn = {0, 1};
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+}
+
 TEST_F(UsbAudioDriverTest, ARefusedDetachLeavesTheUnitWithTheKernel)
 {
     m_ql4.kernelDriverOn = {0, 1};

@@ -145,16 +145,19 @@ void BaltaroController::GiveUnitAudioBack()
 void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    unitOwnerLock.reset();
     stopTimer(UnitButtonTimer);
     stopTimer(UnitHandOverTimer);
     stopTimer(UnitHoldWatchTimer);
-    if (UnitHoldOf(leaving) != USB::AudioInterface::kHoldTakenFromKernel)
-        return;
-    const USB::DeviceStatus status =
-        leaving->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
-    TLOG("usb", CLog::Info,
-         "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
+    // Given back before the owner lock goes: the agent takes a unit whose lock is free, and
+    // must not find it between the release and the kernel's driver binding it again.
+    if (UnitHoldOf(leaving) == USB::AudioInterface::kHoldTakenFromKernel)
+    {
+        const USB::DeviceStatus status =
+            leaving->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
+        TLOG("usb", CLog::Info,
+             "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
+    }
+    unitOwnerLock.reset();
 }
 
 void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
