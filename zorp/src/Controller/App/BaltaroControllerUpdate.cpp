@@ -155,6 +155,12 @@ void BaltaroController::timerCallback(int timerId)
     case UnitButtonTimer:
         WatchOwnedUnitButton();
         break;
+    case UnitHandOverTimer:
+        WatchUnitHandOver();
+        break;
+    case UnitHoldWatchTimer:
+        WatchUnitHold();
+        break;
     case RestartGraceTimer:
         stopTimer(RestartGraceTimer);
         ShowNoDevice();
