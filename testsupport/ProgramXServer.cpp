@@ -161,15 +161,19 @@ std::vector<Window> XServer::OverrideRedirectWindows()
 
 Window XServer::NewMenu(const std::vector<Window>& known)
 {
-    // Tooltips are override-redirect windows too, one line of text high.
-    constexpr int kTallerThanATooltip = 30;
+    // Tooltips are override-redirect windows too, but take no mouse clicks; a list of one
+    // item is not much higher than they are.
     for (const Window window : OverrideRedirectWindows())
     {
         if (std::find(known.begin(), known.end(), window) != known.end())
             continue;
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+            (attributes.all_event_masks & ButtonPressMask) == 0)
+            continue;
         int width = 0;
         int height = 0;
-        if (!Size(window, width, height) || width <= 0 || height < kTallerThanATooltip)
+        if (!Size(window, width, height) || width <= 0 || height <= 0)
             continue;
         const std::vector<long> pixels = Pixels(window, 0, 0, width, height);
         if (std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()) != pixels.end())

@@ -66,8 +66,16 @@ public:
     TUsbAudioApiDll* GetApi() const { return m_context.driverApi; }
 
 private:
+    // Whether the handle is one on this interface's unit: the driver's indexes are a guess,
+    // as every enumeration (by any process of the user) may renumber the units. True when
+    // the driver cannot tell.
+    bool IsOwnUnit(TUsbAudioHandle handle);
+    // Opens the unit at the index the interface knows, else wherever the driver lists it now.
+    DeviceStatus OpenOwnUnit(TUsbAudioHandle& handle);
+
     DeviceRecord* const m_record; // not owned
     const InterfaceContext m_context;
+    std::atomic<uint32_t> m_index;        // where the unit was last found; m_context's at first
     mutable std::mutex m_propertiesMutex; // Open may run again on another thread
     std::mutex m_reopenMutex;             // one reopening at a time
     TUsbAudioDeviceProperties m_properties{};

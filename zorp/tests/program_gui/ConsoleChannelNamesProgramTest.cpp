@@ -207,7 +207,8 @@ TEST_F(ConsoleChannelNamesTest, AHiddenPairLeavesTheMixerWhichClosesUp)
 }
 
 // The first pair's switches write the unit's own pair state: stereo on and off, and a mono
-// side hidden and shown again, each seen in the unit's state words.
+// side hidden and shown again (its switch then on the side still shown), each seen in the
+// unit's state words.
 TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
 {
     const Window window = Start();
@@ -217,7 +218,9 @@ TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
 
     x.Click(window, kNamesShowRightX, kNamesShowRightY);
     EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainShowWord) & 2u) == 0; }, 10s)) << "IN 2 still shown";
-    x.Click(window, kNamesShowRightX, kNamesShowRightY);
+    // The pair closed up to IN 1 alone, R went onto IN 1's strip, below its name.
+    ASSERT_TRUE(Settled());
+    x.Click(window, kNamesShowRightX - 136, kNamesShowRightY - 21);
     EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainShowWord) & 2u) == 2u; }, 10s)) << "IN 2 not shown again";
     ASSERT_TRUE(Settled());
 

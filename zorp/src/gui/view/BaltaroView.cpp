@@ -760,7 +760,7 @@ bool BaltaroView::FocusFirstControl(const juce::KeyPress& key)
         first = AccessibilityLayersManager::FocusNext(first, forward);
     if (!AccessibilityLayersManager::IsFocusCandidate(first))
         return false;
-    first->grabKeyboardFocus();
+    first->GrabFocusFromKeys();
     return true;
 }
 
