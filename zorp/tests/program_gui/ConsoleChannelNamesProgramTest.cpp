@@ -236,15 +236,16 @@ TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
 }
 
 // SETTINGS → NAMES TO AUDIO SERVER writes the unit's rule, with the user's names, into the
-// user's WirePlumber folder, in the Lua form of Debian 12's WirePlumber 0.4 (which ships
-// main.lua), and says so.
+// user's WirePlumber folder, in the Lua form of Debian 12's WirePlumber 0.4.13 (which ships
+// a wireplumber.conf beside its main.lua.d fragments), and says so.
 TEST_F(ConsoleChannelNamesTest, TheSettingsWriteTheNamesForTheAudioServer)
 {
     const fs::path folder = root / "config/Tarvel/Quillet Console/channels";
     fs::create_directories(folder);
     std::ofstream(folder / "QL4X240117.json") << R"({"version": 1, "names": {"in2": "Kick \"In\""}})";
-    fs::create_directories(root / "system/wireplumber");
-    std::ofstream(root / "system/wireplumber/main.lua") << "-- WirePlumber 0.4\n";
+    fs::create_directories(root / "system/wireplumber/main.lua.d");
+    std::ofstream(root / "system/wireplumber/wireplumber.conf") << "# WirePlumber 0.4.13\n";
+    std::ofstream(root / "system/wireplumber/main.lua.d/50-alsa-config.lua") << "alsa_monitor.rules = {}\n";
     setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
     const Window window = Start();
     unsetenv("XDG_DATA_DIRS");

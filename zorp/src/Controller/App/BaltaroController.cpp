@@ -43,6 +43,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
+    // The console takes the socket from an agent that holds it (the agent yields it).
+    ipcServer->SetClaimsSocket(true);
 }
 
 void BaltaroController::StartMessageServer()

@@ -208,6 +208,7 @@ public:
         commandLineSession = true;
         savePreferencesOnShutdown = false;
     }
+    bool IsCommandLineSession() const { return commandLineSession; }
     // No request waits in the queue or is being handed to the unit. Any thread.
     bool IsParamQueueIdle() const;
     // Gathers the outcome of every device write asked for from now until CloseWriteTally
