@@ -50,9 +50,14 @@ const char* ProgramVersion()
 #endif
 }
 
+std::string ProgramVersionLine(const std::string& program)
+{
+    return program + " " + ProgramVersion() + " (built " + ProgramBuildTime() + " UTC)";
+}
+
 void WriteProgramVersion(std::ostream& out, const std::string& program)
 {
-    out << program << " " << ProgramVersion() << std::endl;
+    out << ProgramVersionLine(program) << std::endl;
 }
 
 } // namespace Tarvel::Platform

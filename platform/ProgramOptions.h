@@ -29,7 +29,12 @@ std::vector<std::string> SplitJoinedValues(const std::vector<std::string>& argum
 // "1.0.0.N": the product's version with the build number as its fourth part.
 const char* ProgramVersion();
 
-// "<program> <version>" and a line end.
+// When the build was configured, in UTC: "Dec 31 2026-01:40:00" (as the about panel gives it).
+const char* ProgramBuildTime();
+
+// "<program> <version> (built <build time> UTC)".
+std::string ProgramVersionLine(const std::string& program);
+// That line and a line end.
 void WriteProgramVersion(std::ostream& out, const std::string& program);
 
 } // namespace Tarvel::Platform

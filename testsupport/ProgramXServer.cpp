@@ -6,9 +6,11 @@
 #include <sstream>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace ProgramSupport
 {
@@ -424,6 +426,29 @@ std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::str
     if (!runs)
         manager.reset();
     return manager;
+}
+
+bool XServer::TypeText(const std::string& text)
+{
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const char c : text)
+    {
+        const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode key = XKeysymToKeycode(display, symbol);
+        if (key == 0)
+            return false;
+        const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        // The typing pace: a key every 15 ms, as a fast typist; not a wait for a result.
+        std::this_thread::sleep_for(15ms);
+    }
+    return true;
 }
 
 } // namespace ProgramSupport

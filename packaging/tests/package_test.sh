@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The install step and the Debian package, as a user gets them: the package built by CPack
 # from the install rules, its file list, its control data and lintian (no error); the package
-# unpacked into a temporary root, its links, the desktop entry and the AppStream file
-# validated, and the console started from there on the simulated units until it has drawn the
-# unit's state.
+# unpacked into a temporary root, hardening-check on every ELF file, its links, the desktop
+# entry and the AppStream file validated, and the console started from there on the simulated
+# units until it has drawn the unit's state.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -84,6 +84,27 @@ else
   if grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vqE "$narrow"; then
     grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vE "$narrow"
     fail "a lintian override that is not one word in one program"
+  fi
+  # Every ELF file of the package hardened as Debian checks it: PIE, stack protector, fortified
+  # calls, read-only relocations, immediate binding, stack-clash protection (where a function
+  # has a frame large enough to be probed) and the x86 control-flow protection.
+  if command -v hardening-check >/dev/null 2>&1; then
+    elves=0
+    while IFS= read -r -d '' file; do
+      [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+      elves=$((elves + 1))
+      # A sanitizer or Debug build has no fortified calls; the fuzz and sanitizer builds are
+      # not marked for the control-flow protection (their runtimes are not built for it).
+      skip=()
+      if grep -qE '^(QC_SANITIZE:STRING=.+|CMAKE_BUILD_TYPE:STRING=Debug)$' "$build/CMakeCache.txt"; then
+        skip=(--nofortify --nocfprotection)
+      fi
+      hardening-check "${skip[@]}" "$file" >"$work/hardening.log" 2>&1 ||
+        { cat "$work/hardening.log"; fail "hardening-check: ${file#"$work/root/"}"; }
+    done < <(find "$work/root" -type f -print0)
+    [ "$elves" -ge 6 ] || fail "hardening-check saw $elves ELF files, not the six programs and libraries"
+  else
+    echo "hardening-check is not installed (scripts/setup installs devscripts): not checked"
   fi
   for program in quillet-console quillet-console-agent quillet-updater; do
     [ "$(readlink "$work/root/usr/bin/$program")" = "../lib/quillet-console/$program" ] ||

@@ -280,10 +280,30 @@ bool UsbIpSendNotices(int socket, UsbIpUnit& u)
     return true;
 }
 
-// One line of the controls pipe: "turn ENTITY SELECTOR CHANNEL VALUE", or "press" (the
-// unit's button).
+// Every state word of the unit, in order, on one line: "<who>: state 0000 ffa0 ...".
+void UsbIpLogState(const UsbIpUnit& u)
+{
+    if (u.unit.Quillet() == nullptr)
+        return;
+    std::string line = "qcsim usbip: state";
+    char word[8];
+    for (const uint16_t value : u.unit.Quillet()->State())
+    {
+        std::snprintf(word, sizeof word, " %04x", value);
+        line += word;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// One line of the controls pipe: "turn ENTITY SELECTOR CHANNEL VALUE", "press" (the unit's
+// button), or "state" (every state word logged).
 void UsbIpControlLine(UsbIpUnit& u, const std::string& line)
 {
+    if (line == "state")
+    {
+        UsbIpLogState(u);
+        return;
+    }
     std::istringstream words(line);
     std::string verb;
     int entity = 0, selector = 0, channel = 0, value = 0;
@@ -363,6 +383,7 @@ int RunUsbIp(const std::optional<std::string>& scenarioFile, unsigned port, cons
         close(open(readyFile.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     std::fprintf(stderr, "qcsim usbip: serving %s on port %u\n", unit.Serial().c_str(), port);
     LogChangedStateWords("qcsim usbip", unit, {});
+    UsbIpLogState(u);
 
     std::string pending;
     for (;;)

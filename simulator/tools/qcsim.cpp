@@ -467,7 +467,7 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     case Tarvel::Platform::ProgramOption::Version:
-        std::printf("qcsim %s\n", Tarvel::Platform::ProgramVersion());
+        std::printf("%s\n", Tarvel::Platform::ProgramVersionLine("qcsim").c_str());
         return 0;
     case Tarvel::Platform::ProgramOption::None:
         break;

@@ -72,6 +72,7 @@ DeviceStatus TUsbInterface::Open()
             if (status == DeviceStatus::Success)
             {
                 m_properties = properties;
+                ForgetSaidRefusals();
                 TLOG("usb", CLog::Info, "Successfuly opened device: " << IdentifierText(m_record));
                 return DeviceStatus::Success;
             }
@@ -298,6 +299,17 @@ DeviceStatus TUsbInterface::ToDeviceStatus(uint32_t driverCode)
     if (status != DeviceStatus::Success && driverCode != 0xEE000048u && driverCode != 0xEE000049u &&
         driverCode != 0xEE000071u && driverCode != 0xEF000011u)
     {
+        // The lasting refusals: held by the kernel's audio driver, held by another program,
+        // not supported by the driver. Every poll would meet them again.
+        uint32_t lasting = 0;
+        if (driverCode == 0xEE000007u)
+            lasting = 1;
+        else if (driverCode == 0xEE000006u)
+            lasting = 2;
+        else if (driverCode == 0xEE000030u)
+            lasting = 4;
+        if (lasting != 0 && (m_saidRefusals.fetch_or(lasting) & lasting) != 0)
+            return status;
         TLOG("usb", CLog::Error,
              "TUSB Command failed: " << (m_context.driverApi != nullptr
                                              ? m_context.driverApi->StatusCodeString(driverCode)

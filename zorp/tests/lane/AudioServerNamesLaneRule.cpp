@@ -1,10 +1,10 @@
-// Writes the channel-name rule the console writes for Debian 12's WirePlumber (0.4, Lua) for a
-// QL2 with awkward names, and the names its nodes should then carry, for
-// scripts/audio-server-lane to check against the real PipeWire and WirePlumber.
+// What the console does at SETTINGS → NAMES TO AUDIO SERVER, for scripts/audio-server-lane in
+// its guest: writes the channel-name rule of a QL4 with awkward names where the console writes
+// it, in the form of the WirePlumber installed there (the console's own choice), and the names
+// the unit's nodes should then carry.
 //
-// Usage: audio_server_names_lane_rule FOLDER  (writes FOLDER/51-quillet-console-<serial>.lua
-// and FOLDER/expected.json; prints the serial)
-#include <filesystem>
+// Usage: audio_server_names_lane_rule SERIAL EXPECTED-JSON-FILE
+// Prints the console's line about what it wrote: "written for WirePlumber 0.4 to PATH".
 #include <fstream>
 #include <iostream>
 
@@ -16,35 +16,33 @@
 int main(int argc, char* argv[])
 {
     using namespace Tarvel::Baltaro;
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::cerr << "usage: audio_server_names_lane_rule FOLDER\n";
+        std::cerr << "usage: audio_server_names_lane_rule SERIAL EXPECTED-JSON-FILE\n";
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
-    ChannelNames names("QL2", "QL2X240119");
+    ChannelNames names("QL4", argv[1]);
     // A quote, a backslash and a letter beyond ASCII: each must reach the node as typed.
     names.SetName("in1", "Vo \"c\" \\ \xC3\xA4l");
     names.SetName("in2", "Kick");
-    names.SetName("usb12", "DAW");
-    const AudioServerNames::Result result =
-        AudioServerNames::Write(names, (folder / ("51-quillet-console-" + names.Serial() + ".lua")).string(),
-                                AudioServerNames::Format::WirePlumber04);
+    names.SetName("usb1", "DAW L");
+    names.SetName("usb2", "DAW R");
+    const AudioServerNames::Result result = AudioServerNames::Write(names);
     if (!result.written)
     {
         std::cerr << "audio_server_names_lane_rule: " << result.error << "\n";
         return 1;
     }
     nlohmann::json expected;
-    for (const auto& [key, channels] : {std::pair{"alsa_input", AudioServerNames::CaptureChannels("QL2")},
-                                        std::pair{"alsa_output", AudioServerNames::PlaybackChannels("QL2")}})
+    for (const auto& [key, channels] : {std::pair{"alsa_input", AudioServerNames::CaptureChannels("QL4")},
+                                        std::pair{"alsa_output", AudioServerNames::PlaybackChannels("QL4")}})
     {
         nlohmann::json list = nlohmann::json::array();
         for (const AudioServerNames::StreamChannel& channel : channels)
             list.push_back(names.GetName(channel.id) + channel.side);
         expected[key] = list;
     }
-    std::ofstream(folder / "expected.json") << expected.dump() << "\n";
-    std::cout << result.path << "\n" << names.Serial() << "\n";
+    std::ofstream(argv[2]) << expected.dump() << "\n";
+    std::cout << "written for " << AudioServerNames::FormatName(*result.format) << " to " << result.path << "\n";
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,10 +248,14 @@ TEST_F(ConsoleCommandLineTest, APresetSavedAndLoadedPutsTheUnitBack)
 // With the console running the command goes to it: this command line cannot open the unit
 // (its driver library is missing), so only the console can have carried it out; the
 // console's window shows the mute on.
+// With two units plugged, a command that names none goes to the unit the console shows.
 TEST_F(ConsoleCommandLineTest, WithTheConsoleRunningTheCommandGoesToIt)
 {
     ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-    const Window window = StartConsole();
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"},
+        {"model": "QL4", "serial": "QL4X240117"}]})"),
+              QCSIM_OK);
+    const Window window = StartConsole({"--serial", kCliQl4});
     ASSERT_NE(window, 0u) << ReadText((root / "console.log").string());
 
     setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
@@ -336,6 +342,15 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
         {{"--serial"}, &kCliOneQl4, 2, "--serial needs a serial"},
         {{"--get=NoSuchParameter"}, &kCliOneQl4, 5, "the unit has no parameter NoSuchParameter"},
         {{"--get", "MainMixChanMute_0"}, &twoUnits, 4, "2 units are connected (QL4X240117, QL1X240001)"},
+        // Several changes are all or none: a later one that does not fit stops the first too.
+        {{"--set", "MainMixChanMute_0=On", "--set", "Mixer 1 Channel 0 Level=20"},
+         &kCliOneQl4,
+         6,
+         "expected a number from -60 to 6 dB; nothing carried out"},
+        {{"--set", "MainMixChanMute_0=On", "--set", "NoSuchParameter=1"},
+         &kCliOneQl4,
+         5,
+         "no parameter NoSuchParameter (see --list-params); nothing carried out"},
     };
     for (const Case& entry : cases)
     {
@@ -344,10 +359,12 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
             line += argument + " ";
         SCOPED_TRACE(line);
         ASSERT_EQ(qcsim_reset(entry.scenario->c_str()), QCSIM_OK) << qcsim_last_error();
+        const uint16_t mutes = CliWord(kMainMuteWord);
         const CliRun run = Run(entry.arguments);
         EXPECT_EQ(run.code, entry.code) << run.err;
         EXPECT_NE(run.err.find(entry.reason), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
+        EXPECT_EQ(CliWord(kMainMuteWord), mutes) << "a mute was written";
     }
 
     // With two units, --serial chooses.
@@ -398,6 +415,23 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
         {simulatorProgram, {"lsit"}, 2, "", "qcsim: unknown command: lsit\nusage: qcsim"},
         {simulatorProgram, {"daemon", "--scenaro"}, 2, "", "qcsim: unknown option: --scenaro\nusage: qcsim"},
     };
+    // --version gives the build time too, the same for each program of the build.
+    std::set<std::string> buildTimes;
+    for (const auto& [program, name] : {std::pair{std::string(QC_CONSOLE_PROGRAM), "quillet-console"},
+                                        std::pair{agentProgram, "quillet-console-agent"},
+                                        std::pair{updaterProgram, "quillet-updater"},
+                                        std::pair{simulatorProgram, "qcsim"}})
+    {
+        const CliRun run = RunProgram(program, {"--version"}, false);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(run.out, match,
+                                     std::regex(std::string(name) + " [0-9]+[.][0-9]+[.][0-9]+[.][0-9]+ [(]built "
+                                                                    "([A-Z][a-z]{2} [0-9]{2} [0-9]{4}-[0-9:]{8}) UTC[)]\n")))
+            << run.out;
+        if (match.size() == 2)
+            buildTimes.insert(match[1]);
+    }
+    EXPECT_EQ(buildTimes.size(), 1u);
     for (const bool consoleRuns : {false, true})
     {
         if (consoleRuns)
@@ -607,14 +641,24 @@ TEST_F(ConsoleCommandLineTest, ScriptsSetSeveralParametersInStepsAndReadJson)
     EXPECT_EQ(run.out, "[\n  {\n    \"model\": \"QL4\",\n    \"serial\": \"QL4X240117\"\n  }\n]\n") << run.err;
     run = Run({"--list-params", "--json"});
     ASSERT_EQ(run.code, 0) << run.err;
-    const size_t level = run.out.find("\"name\": \"Mixer 1 Channel 0 Level\"");
-    ASSERT_NE(level, std::string::npos) << run.out.substr(0, 2000);
-    const std::string entry =
-        run.out.substr(run.out.rfind('{', level), run.out.find('}', level) - run.out.rfind('{', level));
+    const auto entryOf = [&](const std::string& name) {
+        const size_t at = run.out.find("\"name\": \"" + name + "\"");
+        return at == std::string::npos ? std::string()
+                                       : run.out.substr(run.out.rfind('{', at), run.out.find('}', at) - run.out.rfind('{', at));
+    };
+    const std::string entry = entryOf("Mixer 1 Channel 0 Level");
+    ASSERT_FALSE(entry.empty()) << run.out.substr(0, 2000);
+    // A value is a number here as in --get: the one JSON form of a number.
     for (const char* part : {"\"type\": \"number\"", "\"min\": -60.0", "\"max\": 6.0", "\"unit\": \"dB\"",
-                             "\"writable\": true", "\"value\": \"-9\""})
+                             "\"writable\": true", "\"value\": -9.0"})
         EXPECT_NE(entry.find(part), std::string::npos) << part << " in " << entry;
     EXPECT_NE(run.out.find("\"items\": [\n      \"Off\",\n      \"On\"\n    ]"), std::string::npos);
+    // A list of numbers: its value and its items numbers, as --get gives the value.
+    const std::string buffer = entryOf("Buffer Size");
+    EXPECT_NE(buffer.find("\"value\": 256.0"), std::string::npos) << buffer;
+    EXPECT_NE(buffer.find("      256.0"), std::string::npos) << buffer;
+    EXPECT_EQ(buffer.find("\"256\""), std::string::npos) << "an item as a text: " << buffer;
+    EXPECT_EQ(Run({"--get", "Buffer Size", "--json"}).out, "{\n  \"Buffer Size\": 256.0\n}\n");
 
     // The same through a running console (which shows the first strip unmuted once started).
     ASSERT_EQ(Run({"--set", "MainMixChanMute_0=Off"}).code, 0);

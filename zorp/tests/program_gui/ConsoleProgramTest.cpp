@@ -340,6 +340,67 @@ TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
     EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
 }
 
+// The agent started first holds the message socket; each console that starts takes it, so a
+// second start with --serial switches the unit on screen and --settings opens the panel, for
+// the first console and for one started after it (the agent has held the socket between).
+TEST_F(ConsoleProgramTest, ASecondStartReachesEachConsoleAfterTheAgentHeldTheSocket)
+{
+    const fs::path socket = daemon->Runtime() / "Tarvel/Tarvel.ZorpServer";
+    const auto served = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+        const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return connected;
+    };
+    ASSERT_FALSE(served()) << "a program of an earlier test serves " << socket;
+    Child agent({(fs::path(std::getenv("QC_BINARY_DIR")) / "bin/quillet-console-agent").string()},
+                (root / "agent.log").string());
+    ASSERT_TRUE(agent.Started());
+    ASSERT_TRUE(WaitUntil(served, 30s)) << "the agent does not serve " << socket << "\n"
+                                        << ReadText((root / "agent.log").string());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "the first console" : "a console started after the first ended");
+        const size_t index = consoles.size();
+        Child& console = StartConsole({"--serial", "QL4X240117"});
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit))
+            << "no QL4 interface\n"
+            << ConsoleOutput(index);
+        // The console has its socket once it shows the unit; a second start asks it.
+        Child& second = StartConsole({"--serial", "QL1X240001"});
+        const int status = second.WaitFor(30s);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ConsoleOutput(index + 1).find("did not answer"), std::string::npos) << ConsoleOutput(index + 1);
+        EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "the second start switched nothing";
+
+        Child& third = StartConsole({"--settings"});
+        const int settingsStatus = third.WaitFor(30s);
+        ASSERT_TRUE(settingsStatus != -1 && WIFEXITED(settingsStatus) && WEXITSTATUS(settingsStatus) == 0)
+            << settingsStatus << "\n"
+            << ConsoleOutput(index + 2);
+        EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 20s))
+            << "--settings opened nothing";
+
+        // The console ends; the agent takes the socket again.
+        kill(console.Pid(), SIGTERM);
+        const int ended = console.WaitFor(30s);
+        ASSERT_TRUE(ended != -1 && WIFEXITED(ended)) << ended;
+        EXPECT_TRUE(WaitUntil(served, 20s)) << "the agent did not take the socket again\n"
+                                            << ReadText((root / "agent.log").string());
+        EXPECT_EQ(agent.WaitFor(0ms), -1) << "the agent ended";
+    }
+    kill(agent.Pid(), SIGTERM);
+    const int agentEnded = agent.WaitFor(30s);
+    EXPECT_TRUE(agentEnded != -1 && WIFEXITED(agentEnded) && WEXITSTATUS(agentEnded) == 0) << agentEnded;
+}
+
 TEST_F(ConsoleProgramTest, WindowShowsWhenTheControllerCannotStart)
 {
     // An unreadable base parameter map makes the controller's initialisation throw.

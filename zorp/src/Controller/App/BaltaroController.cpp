@@ -43,6 +43,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
+    // The console takes the socket from an agent that holds it (the agent yields it).
+    ipcServer->SetClaimsSocket(true);
 }
 
 void BaltaroController::StartMessageServer()
@@ -148,6 +150,8 @@ void BaltaroController::Shutdown()
     latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
     stopTimer(SwitchRestTimer);
+    stopTimer(UnitHandOverTimer);
+    stopTimer(UnitHoldWatchTimer);
 }
 
 void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)

@@ -98,9 +98,8 @@ std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(BaltaroController& contro
 {
     const uint32_t id = param.id;
     const std::shared_ptr<UnitWriteTally> writes = controller.OpenWriteTally(param.name, false);
-    controller.GetParameterSet().SetParamValue(id, normalised, true);
+    controller.SetParamAndSend(id, normalised, true);
     writes->SetSubject(param.name + "=" + FormatUnitCommandValue(param));
-    controller.SendParamToDevice(id, normalised, std::string(), false);
     controller.CloseWriteTally(writes);
     return writes;
 }
@@ -193,6 +192,14 @@ std::string FormatUnitCommandValue(const USBParameter& param)
     return text.str();
 }
 
+nlohmann::json UnitCommandJsonValue(const std::string& text)
+{
+    double number = 0.0;
+    if (UnitCommandRunnerNumber(text, number))
+        return number;
+    return text;
+}
+
 bool ParseUnitCommandValue(const USBParameter& param, const std::string& text, float& normalised)
 {
     if (param.valueType == ParamValueType::String)
@@ -260,7 +267,10 @@ std::string UnitCommandRunnerDetails(BaltaroController& controller, const USBPar
     else if (UnitCommandRunnerHasItems(param))
     {
         entry["type"] = param.items.size() == 2 ? "switch" : "list";
-        entry["items"] = param.items;
+        nlohmann::json items = nlohmann::json::array();
+        for (const std::string& item : param.items)
+            items.push_back(UnitCommandJsonValue(item));
+        entry["items"] = items;
     }
     else
     {
@@ -270,7 +280,7 @@ std::string UnitCommandRunnerDetails(BaltaroController& controller, const USBPar
         entry["unit"] = param.unit;
     }
     entry["writable"] = writable;
-    entry["value"] = FormatUnitCommandValue(param);
+    entry["value"] = UnitCommandJsonValue(FormatUnitCommandValue(param));
     return entry.dump();
 }
 
@@ -344,6 +354,16 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                                         "no unit with serial " + command.serial + " is connected"));
             return;
         }
+    }
+    else if (units.size() > 1 && controller.ServesUnitCommands() && !controller.IsCommandLineSession() &&
+             std::any_of(units.begin(), units.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
+                 return unit.IsSameDevice(controller.GetCurrentDeviceIdentifier());
+             }))
+    {
+        // A running console: a command that names no unit is for the one its window shows.
+        for (const USB::UniqueDeviceIdentifier& unit : units)
+            if (unit.IsSameDevice(controller.GetCurrentDeviceIdentifier()))
+                target = &unit;
     }
     else if (units.size() > 1)
     {
@@ -486,6 +506,11 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         done(UnitCommandRunnerError(UnitCommandCode::BadValue,
                                     command.name + " cannot be set Off: the driver's ASIO device changes only when "
                                                    "another unit is set On"));
+        return;
+    }
+    if (command.checkOnly)
+    {
+        done(UnitCommandRunnerAnswer(UnitCommandResult{}));
         return;
     }
     std::shared_ptr<UnitWriteTally> writes;

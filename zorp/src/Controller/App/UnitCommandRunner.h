@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "Controller/CommandLine/UnitCommand.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
@@ -29,6 +32,9 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
 
 // The value's text as the command line prints it.
 std::string FormatUnitCommandValue(const USBParameter& param);
+// A value's text as the JSON output holds it, in --get as in --list-params: a number where the
+// text is one (an item such as "44100" too), else the text.
+nlohmann::json UnitCommandJsonValue(const std::string& text);
 // The normalised value the text stands for; false when it does not fit the parameter.
 bool ParseUnitCommandValue(const USBParameter& param, const std::string& text, float& normalised);
 

@@ -124,12 +124,12 @@ std::string UnitCommandUsage()
            "  --list-params          the names of the unit's parameters\n"
            "  --get NAME             the value of a parameter (several --get: each in turn)\n"
            "  --set NAME=VALUE       sets a parameter (a number in its unit, or one of its items);\n"
-           "                         NAME+=STEP or NAME-=STEP moves it by a step; several --set: each in turn\n"
+           "                         NAME+=STEP or NAME-=STEP moves it by a step; several --set: all or none\n"
            "  --toggle NAME          turns a switch (such as a mute) over\n"
            "  --preset-load FILE     loads a whole-unit preset\n"
            "  --preset-save FILE     saves the unit's settings as a whole-unit preset\n"
            "options:\n"
-           "  --serial SERIAL        the unit (needed when several are connected)\n"
+           "  --serial SERIAL        the unit (needed when several are connected and no console shows one)\n"
            "  --json                 prints the results as JSON (--list-params with each parameter's\n"
            "                         type, range, unit and items)\n";
 }
@@ -275,6 +275,8 @@ std::string ToUnitCommandJson(const UnitCommand& command, int64_t timestamp)
         payload.put("relative", "1");
     if (command.details)
         payload.put("details", "1");
+    if (command.checkOnly)
+        payload.put("check", "1");
     if (command.startBy > 0)
         payload.put("start_by", std::to_string(command.startBy));
     tree.put_child(MessageKeys::Payload, payload);
@@ -299,6 +301,7 @@ bool ParseUnitCommandJson(const std::string& body, UnitCommand& out)
     command.serial = payload.get<std::string>("serial", "");
     command.relative = payload.get<std::string>("relative", "") == "1";
     command.details = payload.get<std::string>("details", "") == "1";
+    command.checkOnly = payload.get<std::string>("check", "") == "1";
     // Missing or unreadable: the server counts from the arrival.
     try
     {

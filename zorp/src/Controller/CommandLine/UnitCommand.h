@@ -36,6 +36,9 @@ struct UnitCommand
     bool relative = false;
     // ListParams: each parameter with its type, range, unit and items, as a JSON object a line
     bool details = false;
+    // Set, Toggle: only checked (the unit, the name, the value), nothing written; answered as
+    // the command itself would be answered, with no lines
+    bool checkOnly = false;
     // Over the message server: the time (the steady clock's milliseconds, CLOCK_MONOTONIC, which
     // every process of the machine shares) after which the command is no longer started; 0 for
     // none given (an older client: counted from its arrival then).

@@ -21,6 +21,12 @@ inline constexpr const char* ReplyOff = "0";
 inline constexpr const char* MessageKeyword = "message";
 inline constexpr const char* NotificationKeyword = "notif";
 
+// The hand-over of the socket (see NamedPipeServer::SetClaimsSocket): the claim a starting
+// server sends to the holder, and the holder's two answers.
+inline constexpr const char* SocketClaim = "claim_message_socket";
+inline constexpr const char* SocketYielded = "message_socket_yielded";
+inline constexpr const char* SocketKept = "message_socket_kept";
+
 // Largest frame accepted from a client, header included. Anything longer closes the
 // connection: the server never buffers more than this per message.
 inline constexpr size_t MaxFrameSize = 64 * 1024;

@@ -61,4 +61,14 @@ void IPCServer::PostLocalMessage(const std::string& source, const std::string& m
     m_impl->PostLocalMessage(source, message);
 }
 
+void IPCServer::SetClaimsSocket(bool claims)
+{
+    m_impl->SetClaimsSocket(claims);
+}
+
+void IPCServer::SetYieldsSocket(bool yields)
+{
+    m_impl->SetYieldsSocket(yields);
+}
+
 } // namespace Tarvel::IPC

@@ -7,6 +7,8 @@
 namespace Tarvel::IPC
 {
 
+class NamedPipeServer;
+
 // The server the controller holds: forwards everything to its implementation and stops
 // it when destroyed.
 class IPCServer : public IMessageServer
@@ -25,8 +27,12 @@ public:
     uint32_t GetClientCount() override;
     void PostLocalMessage(const std::string& source, const std::string& message) override;
 
+    // See NamedPipeServer::SetClaimsSocket; set before Start.
+    void SetClaimsSocket(bool claims);
+    void SetYieldsSocket(bool yields);
+
 private:
-    std::unique_ptr<IMessageServer> m_impl;
+    std::unique_ptr<NamedPipeServer> m_impl;
 };
 
 } // namespace Tarvel::IPC

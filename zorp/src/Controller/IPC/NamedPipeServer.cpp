@@ -424,6 +424,13 @@ void NamedPipeServer::TryListen()
     if (!warning.empty())
         TLOG(NamedPipeServerLogCategory, CLog::Warning, warning);
 
+    if (result == ListenResult::NameTaken && m_claimsSocket && ClaimSocket())
+    {
+        // The holder has closed its socket before it answered: the name is free for us now.
+        result = OpenListeningSocket(m_socketPath, fd, m_boundInode, error);
+        if (result == ListenResult::Listening)
+            TLOG(NamedPipeServerLogCategory, CLog::Info, "The running agent handed the message socket over");
+    }
     if (result == ListenResult::Listening)
     {
         std::lock_guard<std::mutex> guard(m_sessionMutex);
@@ -448,6 +455,67 @@ void NamedPipeServer::TryListen()
     else
         TLOG(NamedPipeServerLogCategory, level, "Message server cannot listen: " << error);
     m_nextListenAttempt = std::chrono::steady_clock::now() + m_listenRetryInterval;
+}
+
+bool NamedPipeServer::ClaimSocket()
+{
+    std::string why;
+    bool absent = false;
+    if (!CheckPrivateSocket(m_socketPath, m_ownUid, why, absent))
+        return false;
+    std::string error;
+    const int fd = ConnectSocket(m_socketPath, error);
+    if (fd < 0)
+        return false;
+    uid_t peer = 0;
+    bool yielded = false;
+    const std::string frame = std::string(SourceKeyword) + ":" + m_name + "\n" + ReplyKeyword + ":" + ReplyOn + "\n" +
+                              MessageKeyword + ":" + SocketClaim;
+    if (GetPeerUid(fd, peer) && peer == m_ownUid &&
+        ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size()))
+    {
+        // A holder answers from its server thread at once; a hung one is not waited for long.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::vector<char> buffer(MaxFrameSize + 1);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd entry{fd, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, 100);
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready <= 0)
+                continue;
+            const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (count < 0 && errno == EINTR)
+                continue;
+            ParsedRequest reply;
+            yielded = count > 0 && ParseRequestFrame(std::string(buffer.data(), static_cast<size_t>(count)), reply) &&
+                      reply.body == SocketYielded;
+            break;
+        }
+    }
+    ::close(fd);
+    return yielded;
+}
+
+void NamedPipeServer::AnswerClaim(const std::shared_ptr<NamedPipeSession>& session)
+{
+    bool yield = false;
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        yield = m_yieldsSocket && m_listenFd >= 0;
+    }
+    if (yield)
+    {
+        // Closed (and the file removed) before the answer, so that the claimant finds the name
+        // free; taken again at the next attempt once the claimant has ended.
+        CloseListener();
+        m_nextListenAttempt = std::chrono::steady_clock::now() + m_listenRetryInterval;
+        m_listenProblemLogged = true;
+        TLOG(NamedPipeServerLogCategory, CLog::Info,
+             "Message socket handed to " << session->GetClientName() << "; taken again when it ends");
+    }
+    session->SendReply(yield ? SocketYielded : SocketKept);
 }
 
 void NamedPipeServer::CloseListener()
@@ -630,6 +698,7 @@ void NamedPipeServer::WaitAndServe()
         bool replyRequested = false;
     };
     std::vector<Request> requests;
+    std::vector<std::shared_ptr<NamedPipeSession>> claims; // answered here, by the server itself
     {
         std::lock_guard<std::mutex> guard(m_sessionMutex);
         for (size_t k = 0; k < polled.size(); ++k)
@@ -655,8 +724,13 @@ void NamedPipeServer::WaitAndServe()
             if ((state == NamedPipeSession::State::Reading || state == NamedPipeSession::State::Idle) &&
                 session->CompleteRead(m_readBuffer, request.body, request.replyRequested))
             {
-                session->m_handling = true;
-                requests.push_back(std::move(request));
+                if (request.replyRequested && request.body == SocketClaim)
+                    claims.push_back(session);
+                else
+                {
+                    session->m_handling = true;
+                    requests.push_back(std::move(request));
+                }
             }
             else if (session->GetState() != NamedPipeSession::State::Closed)
                 session->ContinueIO();
@@ -665,6 +739,8 @@ void NamedPipeServer::WaitAndServe()
     // The handlers run without the session lock and off this thread, so a slow one holds up
     // neither the other connections nor Stop, the client count or the notifications; each
     // replies through its session.
+    for (const auto& claim : claims)
+        AnswerClaim(claim);
     for (Request& request : requests)
         Dispatch(request.session, std::move(request.body), request.replyRequested);
 }

@@ -109,10 +109,22 @@ public:
     // before Start. When every slot is taken, the longest idle connection is closed for a new
     // client at once, so that held connections never lock the clients out.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
+    // The hand-over of the socket between a holder that only stands in (the agent) and the
+    // program it stands in for (the console). A server that finds the socket held asks the
+    // holder for it when it claims (SetClaimsSocket); a holder that yields
+    // (SetYieldsSocket) closes its socket for the claimant at once and takes it again when
+    // the claimant has ended. A holder that does not yield keeps it and the claimant goes on
+    // waiting. Both set before Start; the claim is made only to a socket of the user's own.
+    void SetClaimsSocket(bool claims) { m_claimsSocket = claims; }
+    void SetYieldsSocket(bool yields) { m_yieldsSocket = yields; }
 
 private:
     void Run();
     void TryListen();
+    // Asks the live holder of the socket to yield it; true when it did.
+    bool ClaimSocket();
+    // The holder's side: yields the socket when this server yields, and says so to the claimant.
+    void AnswerClaim(const std::shared_ptr<NamedPipeSession>& session);
     void CloseListener();
     void AddListener();
     void AcceptClient();
@@ -146,6 +158,8 @@ private:
     std::mutex m_lifecycleMutex; // Start, Stop and SetThreadName
     const uid_t m_ownUid;
     std::chrono::milliseconds m_listenRetryInterval{3000};
+    bool m_claimsSocket = false;
+    bool m_yieldsSocket = false;
     std::chrono::milliseconds m_idleLimit{30000};
     // Owned by the server thread; m_listenFd is changed under the session lock.
     int m_listenFd = -1;

@@ -9,6 +9,8 @@
 namespace Tarvel::IPC
 {
 
+using Platform::CheckPrivateSocket;
+using Platform::ConnectSocket;
 using Platform::GetPeerUid;
 using Platform::GetRuntimeFolder;
 using Platform::IsPeerAllowed;

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "BaltaroLib/UnitModels.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
 
@@ -134,44 +140,118 @@ std::string AudioServerNamesRule(const char* nodeKind, const std::string& serial
            "  }\n";
 }
 
-std::vector<StreamChannel> AudioServerNamesStereo(std::initializer_list<const char*> ids)
+// The model table's row of a Quillet model named as its device folder; nullptr for another.
+const BaltaroLib::UnitModel* AudioServerNamesModel(const std::string& model)
 {
-    std::vector<StreamChannel> channels;
-    for (const char* id : ids)
+    for (const BaltaroLib::UnitModel& row : BaltaroLib::kUnitModels)
+        if (row.family == BaltaroLib::UnitFamily::Quillet && row.name == model)
+            return &row;
+    return nullptr;
+}
+
+
+// The libraries an ELF program names (DT_NEEDED), read through its program headers: the
+// PT_DYNAMIC entries, their string table found by its address in a PT_LOAD. Little-endian
+// 32- and 64-bit files; an empty list for anything else or a damaged file.
+template <typename Word>
+bool AudioServerNamesRead(const std::string& file, uint64_t offset, Word& value)
+{
+    if (offset > file.size() || file.size() - offset < sizeof(Word))
+        return false;
+    std::memcpy(&value, file.data() + offset, sizeof(Word));
+    return true;
+}
+
+template <typename Address> // uint32_t or uint64_t
+std::vector<std::string> AudioServerNamesNeededOf(const std::string& file)
+{
+    constexpr bool wide = sizeof(Address) == 8;
+    Address headers = 0;
+    uint16_t entrySize = 0, count = 0;
+    if (!AudioServerNamesRead(file, wide ? 32 : 28, headers) || !AudioServerNamesRead(file, wide ? 54 : 42, entrySize) ||
+        !AudioServerNamesRead(file, wide ? 56 : 44, count) || entrySize < (wide ? 56 : 32))
+        return {};
+    struct Segment
     {
-        channels.push_back({id, " L"});
-        channels.push_back({id, " R"});
+        uint32_t type = 0;
+        Address offset = 0, address = 0, size = 0;
+    };
+    std::vector<Segment> segments;
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        const uint64_t at = static_cast<uint64_t>(headers) + static_cast<uint64_t>(i) * entrySize;
+        Segment segment;
+        if (!AudioServerNamesRead(file, at, segment.type) ||
+            !AudioServerNamesRead(file, at + (wide ? 8 : 4), segment.offset) ||
+            !AudioServerNamesRead(file, at + (wide ? 16 : 8), segment.address) ||
+            !AudioServerNamesRead(file, at + (wide ? 32 : 16), segment.size))
+            return {};
+        segments.push_back(segment);
     }
-    return channels;
+    constexpr uint32_t kLoad = 1, kDynamic = 2;
+    constexpr Address kNeeded = 1, kStringTable = 5;
+    std::vector<Address> needed;
+    std::optional<Address> strings;
+    for (const Segment& segment : segments)
+    {
+        if (segment.type != kDynamic)
+            continue;
+        for (uint64_t at = segment.offset; at + 2 * sizeof(Address) <= uint64_t(segment.offset) + segment.size;
+             at += 2 * sizeof(Address))
+        {
+            Address tag = 0, value = 0;
+            if (!AudioServerNamesRead(file, at, tag) || !AudioServerNamesRead(file, at + sizeof(Address), value) ||
+                tag == 0)
+                break;
+            if (tag == kNeeded)
+                needed.push_back(value);
+            else if (tag == kStringTable)
+                strings = value;
+        }
+    }
+    if (!strings)
+        return {};
+    std::optional<uint64_t> stringsAt;
+    for (const Segment& segment : segments)
+        if (segment.type == kLoad && *strings >= segment.address && *strings - segment.address < segment.size)
+            stringsAt = uint64_t(segment.offset) + (*strings - segment.address);
+    if (!stringsAt)
+        return {};
+    std::vector<std::string> names;
+    for (const Address name : needed)
+    {
+        const uint64_t at = *stringsAt + name;
+        if (at >= file.size())
+            continue;
+        const size_t end = file.find('\0', static_cast<size_t>(at));
+        if (end != std::string::npos)
+            names.push_back(file.substr(static_cast<size_t>(at), end - static_cast<size_t>(at)));
+    }
+    return names;
 }
 
-} // namespace
-
-std::vector<StreamChannel> CaptureChannels(const std::string& model)
+std::vector<std::string> AudioServerNamesNeeded(const std::string& path)
 {
-    if (model == "QL4")
-        return {{"in1", ""}, {"in2", ""}, {"in3", ""}, {"in4", ""}};
-    if (model == "QL2")
-        return {{"in1", ""}, {"in2", ""}};
-    if (model == "QL1")
-        return {{"in1", ""}};
-    return {};
+    std::ifstream in(path, std::ios::binary);
+    char ident[6] = {};
+    if (!in.read(ident, sizeof ident) || std::memcmp(ident, "\x7F" "ELF", 4) != 0 || ident[5] != 1)
+        return {};
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    if (size <= 0 || size > (256 << 20))
+        return {};
+    std::string file(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(file.data(), size))
+        return {};
+    return ident[4] == 2 ? AudioServerNamesNeededOf<uint64_t>(file)
+                         : ident[4] == 1 ? AudioServerNamesNeededOf<uint32_t>(file) : std::vector<std::string>();
 }
 
-std::vector<StreamChannel> PlaybackChannels(const std::string& model)
-{
-    if (model == "QL4")
-        return {{"usb1", ""}, {"usb2", ""}, {"usb3", ""}, {"usb4", ""}, {"usb5", ""}, {"usb6", ""}};
-    if (model == "QL1" || model == "QL2")
-        return AudioServerNamesStereo({"usb12", "usb34"});
-    return {};
-}
-
-std::optional<Format> InstalledFormat()
+// The folders of a colon-separated list, empty entries left out.
+std::vector<std::string> AudioServerNamesFolders(const std::string& list)
 {
     std::vector<std::string> folders;
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
     for (size_t start = 0; start <= list.size();)
     {
         const size_t end = std::min(list.find(':', start), list.size());
@@ -179,15 +259,77 @@ std::optional<Format> InstalledFormat()
             folders.push_back(list.substr(start, end - start));
         start = end + 1;
     }
-    folders.push_back("/etc");
+    return folders;
+}
+
+} // namespace
+
+std::vector<StreamChannel> CaptureChannels(const std::string& model)
+{
+    std::vector<StreamChannel> channels;
+    if (const BaltaroLib::UnitModel* row = AudioServerNamesModel(model))
+        for (int n = 1; n <= row->inputs; ++n)
+            channels.push_back({"in" + std::to_string(n), ""});
+    return channels;
+}
+
+std::vector<StreamChannel> PlaybackChannels(const std::string& model)
+{
+    std::vector<StreamChannel> channels;
+    const BaltaroLib::UnitModel* row = AudioServerNamesModel(model);
+    if (row == nullptr)
+        return channels;
+    for (int n = 1; n <= row->playbackChannels; n += row->playbackInPairs ? 2 : 1)
+    {
+        if (!row->playbackInPairs)
+        {
+            channels.push_back({"usb" + std::to_string(n), ""});
+            continue;
+        }
+        const std::string pair = "usb" + std::to_string(n) + std::to_string(n + 1);
+        channels.push_back({pair, " L"});
+        channels.push_back({pair, " R"});
+    }
+    return channels;
+}
+
+std::optional<Format> ProgramFormat(const std::string& path)
+{
+    for (const std::string& library : AudioServerNamesNeeded(path))
+    {
+        if (library.rfind("libwireplumber-0.4.so", 0) == 0)
+            return Format::WirePlumber04;
+        if (library.rfind("libwireplumber-0.5.so", 0) == 0)
+            return Format::WirePlumber05;
+    }
+    return std::nullopt;
+}
+
+std::optional<Format> InstalledFormat()
+{
     std::error_code ignored;
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : AudioServerNamesFolders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin"))
+    {
+        const std::filesystem::path program = std::filesystem::path(folder) / "wireplumber";
+        if (!std::filesystem::is_regular_file(program, ignored) || access(program.c_str(), X_OK) != 0)
+            continue;
+        if (const auto format = ProgramFormat(program.string()))
+            return format;
+        break; // the program the desktop starts is not one to tell by: the shipped files tell
+    }
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::vector<std::string> folders =
+        AudioServerNamesFolders(dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share");
+    folders.push_back("/etc");
     for (const std::string& folder : folders)
     {
         const std::filesystem::path wireplumber = std::filesystem::path(folder) / "wireplumber";
+        if (std::filesystem::is_regular_file(wireplumber / "main.lua", ignored) ||
+            std::filesystem::is_directory(wireplumber / "main.lua.d", ignored))
+            return Format::WirePlumber04;
         if (std::filesystem::is_regular_file(wireplumber / "wireplumber.conf", ignored))
             return Format::WirePlumber05;
-        if (std::filesystem::is_regular_file(wireplumber / "main.lua", ignored))
-            return Format::WirePlumber04;
     }
     return std::nullopt;
 }
@@ -253,8 +395,8 @@ Result Write(const ChannelNames& names, const std::string& path, std::optional<F
         format = InstalledFormat();
     if (!format)
     {
-        result.error = "WirePlumber is not installed (no wireplumber/main.lua or wireplumber/wireplumber.conf in "
-                       "/usr/share or /etc)";
+        result.error = "WirePlumber is not installed (no wireplumber program on the PATH, no wireplumber/main.lua.d or "
+                       "wireplumber/wireplumber.conf in /usr/share or /etc)";
         return result;
     }
     result.format = format;

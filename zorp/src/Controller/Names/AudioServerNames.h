@@ -39,10 +39,16 @@ enum class Format
     WirePlumber05, // SPA-JSON configuration
 };
 
-// The installed WirePlumber's form, told by the configuration it ships: "main.lua" (0.4) or
-// "wireplumber.conf" (0.5) in a "wireplumber" folder of $XDG_DATA_DIRS (default
-// /usr/local/share:/usr/share) or of /etc; none when no WirePlumber is installed.
+// The installed WirePlumber's form, told by the library the `wireplumber` program on the PATH
+// links ("libwireplumber-0.4.so.0" or "libwireplumber-0.5.so.0", read from its ELF dynamic
+// section). Without such a program, by the configuration shipped in a "wireplumber" folder of
+// $XDG_DATA_DIRS (default /usr/local/share:/usr/share) or of /etc: Lua fragments ("main.lua",
+// "main.lua.d") are 0.4's, a "wireplumber.conf" alone is 0.5's (0.4.13, as Debian 12 ships it,
+// has both a wireplumber.conf and main.lua.d). None when no WirePlumber is found.
 std::optional<Format> InstalledFormat();
+// The form of the WirePlumber whose program is at path, by the library it links; none when it
+// is no ELF program or links neither.
+std::optional<Format> ProgramFormat(const std::string& path);
 // "WirePlumber 0.4" or "WirePlumber 0.5".
 const char* FormatName(Format format);
 

@@ -161,17 +161,6 @@ UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono
 namespace
 {
 
-// A value as JSON: a number where the text is one, else the text.
-nlohmann::json UnitCommandLineJsonValue(const std::string& text)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double number = 0.0;
-    if (!text.empty() && (in >> number) && (in >> std::ws).eof())
-        return number;
-    return text;
-}
-
 // The results of the commands carried out, as scripts read them.
 nlohmann::json UnitCommandLineJson(const std::vector<UnitCommand>& commands,
                                    const std::vector<UnitCommandResult>& results)
@@ -211,7 +200,7 @@ nlohmann::json UnitCommandLineJson(const std::vector<UnitCommand>& commands,
             {
                 const size_t equals = line.find('=');
                 if (equals != std::string::npos)
-                    document[line.substr(0, equals)] = UnitCommandLineJsonValue(line.substr(equals + 1));
+                    document[line.substr(0, equals)] = UnitCommandJsonValue(line.substr(equals + 1));
             }
             break;
         }
@@ -248,13 +237,10 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
         return UnitCommandCode::Usage;
     }
 
-    // Each parameter in turn; the first that fails ends the run with its status.
-    std::vector<UnitCommandResult> results;
+    // A command goes to the running console or agent; where none serves it, this process opens
+    // the unit itself.
     bool headless = false;
-    int code = UnitCommandCode::Success;
-    for (size_t index = 0; index < commands.size(); ++index)
-    {
-        const UnitCommand& command = commands[index];
+    const auto carryOut = [&](const UnitCommand& command) {
         UnitCommandResult result;
         const UnitCommandDelivery delivery = SendUnitCommand(command, UnitCommandClientLimit, result);
         if (delivery == UnitCommandDelivery::NoServer || delivery == UnitCommandDelivery::NotServed)
@@ -264,17 +250,54 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
             headless = true;
             result = RunHeadlessUnitCommand(command);
         }
+        return result;
+    };
+    const auto notCarriedOut = [&](size_t from) {
+        std::string rest;
+        for (size_t later = from; later < commands.size(); ++later)
+            rest += (rest.empty() ? "" : ", ") + UnitCommandLineText(commands[later]);
+        return rest;
+    };
+
+    // Several changes are made all or none: each is checked (the unit, the name, the value)
+    // before the first is written.
+    int code = UnitCommandCode::Success;
+    const bool changes = commands.size() > 1 && std::any_of(commands.begin(), commands.end(), [](const UnitCommand& c) {
+                             return c.action == UnitAction::Set || c.action == UnitAction::Toggle;
+                         });
+    for (size_t index = 0; changes && index < commands.size(); ++index)
+    {
+        UnitCommand check = commands[index];
+        check.checkOnly = true;
+        const UnitCommandResult result = carryOut(check);
+        if (result.code != UnitCommandCode::Success)
+        {
+            err << "quillet-console: " << (result.error.empty() ? std::string("the command failed") : result.error)
+                << "; nothing carried out\n";
+            code = result.code;
+            break;
+        }
+    }
+
+    // Each parameter in turn; the first that fails ends the run with its status.
+    std::vector<UnitCommandResult> results;
+    for (size_t index = 0; code == UnitCommandCode::Success && index < commands.size(); ++index)
+    {
+        const UnitCommand& command = commands[index];
+        UnitCommandResult result = carryOut(command);
         if (result.code != UnitCommandCode::Success)
         {
             if (!json)
                 for (const std::string& line : result.lines)
                     out << line << "\n";
-            // The ones after it were not tried: a script learns what is left undone.
-            std::string rest;
-            for (size_t later = index + 1; later < commands.size(); ++later)
-                rest += (rest.empty() ? "" : ", ") + UnitCommandLineText(commands[later]);
+            // A script learns what was done before it and what is left undone.
+            std::string done;
+            for (size_t earlier = 0; earlier < index; ++earlier)
+                done += (done.empty() ? "" : ", ") + UnitCommandLineText(commands[earlier]);
+            const std::string rest = notCarriedOut(index + 1);
             err << "quillet-console: " << (result.error.empty() ? std::string("the command failed") : result.error)
-                << (rest.empty() ? "" : "; not carried out: " + rest) << "\n";
+                << (done.empty() ? "" : "; carried out: " + done) << (rest.empty() ? "" : "; not carried out: " + rest)
+                << "\n";
             code = result.code;
             break;
         }

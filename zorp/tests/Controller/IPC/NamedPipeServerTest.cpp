@@ -532,6 +532,46 @@ TEST_F(ServerTest, LeavesALiveServerAloneAndTakesOverWhenItEnds)
     EXPECT_EQ(client.Ask(RequestFrame("C", "b")), Reply("second:b"));
 }
 
+// The agent stands in for the console on the socket: a claiming server (a console starting)
+// takes it from a holder that yields, at once, and the holder takes it again when the claimant
+// ends; a holder that does not yield (a console) keeps it, and its clients are still served.
+TEST_F(ServerTest, AClaimantTakesTheSocketOnlyFromAYieldingHolder)
+{
+    for (const bool yields : {true, false})
+    {
+        SCOPED_TRACE(yields ? "a yielding holder" : "a holder that keeps it");
+        Recorder holderRecorder;
+        holderRecorder.SetAction(Echo());
+        NamedPipeServer holder(ServerName);
+        holder.SetYieldsSocket(yields);
+        holder.SetListenRetryInterval(std::chrono::milliseconds(100));
+        ASSERT_TRUE(holder.Start(holderRecorder.Handler()));
+        ASSERT_TRUE(WaitFor([&] { return holder.IsAcceptingClients(); }));
+
+        Recorder claimantRecorder;
+        claimantRecorder.SetAction([](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+            session->SendReply("claimant:" + body);
+        });
+        auto claimant = std::make_unique<NamedPipeServer>(ServerName);
+        claimant->SetClaimsSocket(true);
+        // Without the hand-over the claimant would wait a whole interval for the socket.
+        claimant->SetListenRetryInterval(std::chrono::hours(1));
+        ASSERT_TRUE(claimant->Start(claimantRecorder.Handler()));
+        EXPECT_EQ(claimant->IsAcceptingClients(), yields);
+        EXPECT_NE(holder.IsAcceptingClients(), yields);
+        {
+            Client client(path);
+            EXPECT_EQ(client.Ask(RequestFrame("C", "a")), yields ? Reply("claimant:a") : Reply("echo:a"));
+        }
+        EXPECT_TRUE(holderRecorder.Calls().size() == (yields ? 0u : 1u)) << "the claim reached the handler";
+
+        claimant.reset();
+        ASSERT_TRUE(WaitFor([&] { return holder.IsAcceptingClients(); }));
+        Client client(path);
+        EXPECT_EQ(client.Ask(RequestFrame("C", "b")), Reply("echo:b"));
+    }
+}
+
 TEST_F(ServerTest, LeavesAForeignFileAtTheSocketPathAlone)
 {
     ControllerTest::LogCapture log({"internal"});

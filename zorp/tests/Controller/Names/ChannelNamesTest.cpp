@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -245,16 +247,72 @@ TEST(AudioServerNamesTest, TheRuleNamesTheUnitsChannelsWithUserTextEscaped)
                   AudioServerNames::FolderPath(format));
 }
 
-// The rule is written in the form of the WirePlumber that is installed, told by the files it
-// ships; the other form's rule of the unit goes; without WirePlumber nothing is written.
+// A little 64-bit ELF program whose dynamic section names these libraries, with text
+// elsewhere in the file (as a program's messages are), in one PT_LOAD segment at 0x400000.
+std::string WirePlumberElf(const std::vector<std::string>& needed, const std::string& otherText)
+{
+    const auto put = [](std::string& to, size_t at, uint64_t value, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i)
+            to[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    std::string strings(1, '\0');
+    std::vector<uint64_t> offsets;
+    for (const std::string& name : needed)
+    {
+        offsets.push_back(strings.size());
+        strings += name + '\0';
+    }
+    const size_t textAt = 64 + 2 * 56, stringsAt = textAt + otherText.size() + 1;
+    const size_t dynamicAt = (stringsAt + strings.size() + 7) & ~size_t(7);
+    const size_t dynamicSize = (offsets.size() + 2) * 16;
+    std::string file(dynamicAt + dynamicSize, '\0');
+    file.replace(0, 4, "\x7F" "ELF");
+    file[4] = 2; // 64-bit
+    file[5] = 1; // little-endian
+    file[6] = 1;
+    put(file, 16, 2, 2);   // an executable
+    put(file, 18, 62, 2);  // x86-64
+    put(file, 32, 64, 8);  // program headers
+    put(file, 54, 56, 2);
+    put(file, 56, 2, 2);
+    const uint64_t base = 0x400000;
+    put(file, 64, 1, 4); // PT_LOAD of the whole file
+    put(file, 64 + 16, base, 8);
+    put(file, 64 + 32, file.size(), 8);
+    put(file, 120, 2, 4); // PT_DYNAMIC
+    put(file, 120 + 8, dynamicAt, 8);
+    put(file, 120 + 16, base + dynamicAt, 8);
+    put(file, 120 + 32, dynamicSize, 8);
+    file.replace(textAt, otherText.size(), otherText);
+    file.replace(stringsAt, strings.size(), strings);
+    size_t at = dynamicAt;
+    for (const uint64_t offset : offsets)
+    {
+        put(file, at, 1, 8); // DT_NEEDED
+        put(file, at + 8, offset, 8);
+        at += 16;
+    }
+    put(file, at, 5, 8); // DT_STRTAB
+    put(file, at + 8, base + stringsAt, 8);
+    return file;
+}
+
+// The rule is written in the form of the WirePlumber that is installed: told by the library
+// its program on the PATH links, else by the files it ships (Debian 12's 0.4.13 ships a
+// wireplumber.conf beside its main.lua.d fragments); the other form's rule of the unit goes;
+// without WirePlumber nothing is written.
 TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
 {
     ConfigHome home;
     TempFolder data;
     const std::filesystem::path dataRoot = data.Path();
-    const char* previous = std::getenv("XDG_DATA_DIRS");
-    const std::string kept = previous != nullptr ? previous : "";
+    const auto kept = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> keptData = kept("XDG_DATA_DIRS"), keptPath = kept("PATH");
     setenv("XDG_DATA_DIRS", (dataRoot.string() + "/none:" + dataRoot.string() + "/share").c_str(), 1);
+    setenv("PATH", (dataRoot.string() + "/bin").c_str(), 1);
     const bool systemWirePlumber = std::filesystem::exists("/etc/wireplumber");
     ChannelNames names("QL4", "QL4X240117");
     if (!systemWirePlumber)
@@ -265,17 +323,18 @@ TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
         EXPECT_NE(none.error.find("WirePlumber is not installed"), std::string::npos) << none.error;
     }
 
-    std::filesystem::create_directories(dataRoot / "share/wireplumber");
-    std::ofstream(dataRoot / "share/wireplumber/wireplumber.conf") << "# 0.5\n";
+    // No program: what is shipped tells.
+    const std::filesystem::path shipped = dataRoot / "share/wireplumber";
+    std::filesystem::create_directories(shipped);
+    std::ofstream(shipped / "wireplumber.conf") << "# 0.5\n";
     EXPECT_EQ(AudioServerNames::InstalledFormat(), AudioServerNames::Format::WirePlumber05);
     const AudioServerNames::Result newer = AudioServerNames::Write(names);
     ASSERT_TRUE(newer.written) << newer.error;
     EXPECT_EQ(newer.path, AudioServerNames::FilePath(names.Serial(), AudioServerNames::Format::WirePlumber05));
-
-    // Debian 12's 0.4 ships main.lua and reads Lua.
-    std::filesystem::remove(dataRoot / "share/wireplumber/wireplumber.conf");
-    std::ofstream(dataRoot / "share/wireplumber/main.lua") << "-- 0.4\n";
-    EXPECT_EQ(AudioServerNames::InstalledFormat(), AudioServerNames::Format::WirePlumber04);
+    std::filesystem::create_directories(shipped / "main.lua.d");
+    std::ofstream(shipped / "main.lua.d/50-alsa-config.lua") << "alsa_monitor.rules = {}\n";
+    EXPECT_EQ(AudioServerNames::InstalledFormat(), AudioServerNames::Format::WirePlumber04)
+        << "Debian 12's 0.4.13: wireplumber.conf beside main.lua.d";
     const AudioServerNames::Result older = AudioServerNames::Write(names);
     ASSERT_TRUE(older.written) << older.error;
     EXPECT_EQ(older.format, AudioServerNames::Format::WirePlumber04);
@@ -283,10 +342,39 @@ TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
     EXPECT_EQ(ReadFile(older.path), AudioServerNames::RuleText(names, AudioServerNames::Format::WirePlumber04));
     EXPECT_FALSE(std::filesystem::exists(newer.path)) << "the 0.5 rule stays beside the 0.4 one";
 
-    if (previous != nullptr)
-        setenv("XDG_DATA_DIRS", kept.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_DIRS");
+    // The program on the PATH outranks the files, by the library it links; a name of the other
+    // library in its text, or a file that is no ELF program, tells nothing.
+    std::filesystem::create_directories(dataRoot / "bin");
+    const std::filesystem::path program = dataRoot / "bin/wireplumber";
+    const struct
+    {
+        std::vector<std::string> needed;
+        std::string text;
+        std::optional<AudioServerNames::Format> format;
+    } programs[] = {
+        {{"libc.so.6", "libwireplumber-0.5.so.0"}, "libwireplumber-0.4.so.0", AudioServerNames::Format::WirePlumber05},
+        {{"libwireplumber-0.4.so.0", "libc.so.6"}, "libwireplumber-0.5.so.0", AudioServerNames::Format::WirePlumber04},
+        {{"libc.so.6"}, "libwireplumber-0.5.so.0", std::nullopt},
+    };
+    for (const auto& wanted : programs)
+    {
+        std::ofstream(program, std::ios::binary | std::ios::trunc) << WirePlumberElf(wanted.needed, wanted.text);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        EXPECT_EQ(AudioServerNames::ProgramFormat(program.string()), wanted.format) << wanted.needed.back();
+        EXPECT_EQ(AudioServerNames::InstalledFormat(), wanted.format.value_or(AudioServerNames::Format::WirePlumber04))
+            << wanted.needed.back();
+    }
+    std::ofstream(program, std::ios::trunc) << "#!/bin/sh\n# libwireplumber-0.5.so.0\n";
+    EXPECT_EQ(AudioServerNames::ProgramFormat(program.string()), std::nullopt);
+    std::ofstream(program, std::ios::binary | std::ios::trunc)
+        << WirePlumberElf({"libwireplumber-0.5.so.0"}, "").substr(0, 150); // cut short
+    EXPECT_EQ(AudioServerNames::ProgramFormat(program.string()), std::nullopt);
+
+    for (const auto& [name, value] : {std::pair{"XDG_DATA_DIRS", keptData}, std::pair{"PATH", keptPath}})
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
 }
 
 // A whole-unit preset keeps the unit's names beside it and gives them back: saved from the
