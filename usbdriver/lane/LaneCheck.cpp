@@ -474,8 +474,10 @@ int KernelHoldCheck()
          "hold " + std::to_string(hold) + ": " + words);
     TUsbAudioClockSource clock = {};
     const uint32_t rateHeld = TUSBAUDIO_GetCurrentClockSource(handle, &clock);
-    Step("rate-beside-kernel", rateHeld == kHeldByKernel || rateHeld == 0 || rateHeld == 0xEE000030u,
-         std::string("no stream runs, so ALSA has no rate: ") + TUSBAUDIO_StatusCodeStringA(rateHeld));
+    // f_midi's audio-control interface declares no clock: there is none to describe. (The
+    // unit over USB/IP, with its clock, checks the rate beside the kernel's driver.)
+    Step("no-clock-beside-kernel", rateHeld == 0xEE000030u,
+         std::string("the interface declares no clock: ") + TUSBAUDIO_StatusCodeStringA(rateHeld));
     // A device request is not refused beside the kernel's driver: the gadget itself answers
     // it (with a stall, as it answers every unknown request).
     const uint32_t device = TUSBAUDIO_ClassVendorRequestIn(handle, 0, 0, 0x01, 0, 0, 8, data, &n, 1000);
