@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "JuceBenchMain.h"
-#include "actions/WritePause.h"
+#include "gui/actions/WritePause.h"
 #include "core/component/SmartComponent.h"
 #include "gui/mixer/MixerChannel.h"
 #include "gui/mixer/MixerComponent.h"

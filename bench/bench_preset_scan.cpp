@@ -4,10 +4,12 @@
 // file's row is made of its identity, so the scan cannot do without that decode; the floor
 // decodes the head alone, without the rest of the archive, the factory info file or the
 // taxonomy upgrade) and its preset row and characteristic link inserted into the preset
-// database's own tables by prepared sqlite3 statements, in transactions of 33 presets. An
-// unchanged rescan reads no file: its floor reads the stored paths and times from the table,
-// stats each file and finds its stored time (the least that tells an unchanged file).
-// Prints the ratios and the peak memory.
+// database's own tables by prepared sqlite3 statements, all in one transaction. The scan
+// commits every 33 presets, by its design: beside that ratio, a peer of the same design, the
+// same loop committing every 33 presets. An unchanged
+// rescan reads no file: its floor reads the stored paths and times from the table, stats each
+// file and finds its stored time (the least that tells an unchanged file). Prints the ratios
+// and the peak memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -81,9 +83,10 @@ struct Fixture
         controller.Model().Connection().Execute("DELETE FROM Preset_Id");
     }
     // The floor: walk and stat; on a first pass each file is read whole, the identity at its head
-    // decoded and its row (named as the identity names it) and characteristic link inserted, 33
-    // presets to a transaction; a rescan compares each file's time with the stored one.
-    void PlainScan(bool insert)
+    // decoded and its row (named as the identity names it) and characteristic link inserted, in
+    // one transaction (perCommit 0) or perCommit presets to a transaction; a rescan compares each
+    // file's time with the stored one.
+    void PlainScan(bool insert, int perCommit = 0)
     {
         if (!insert)
         {
@@ -126,7 +129,7 @@ struct Fixture
             sqlite3_bind_int64(link, 1, sqlite3_last_insert_rowid(plain));
             sqlite3_step(link);
             sqlite3_reset(link);
-            if (++pending == 33)
+            if (++pending == perCommit)
             {
                 sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
                 pending = 0;
@@ -194,7 +197,7 @@ void Rescan(benchmark::State& state)
             state.SkipWithError("an unchanged rescan changed rows");
 }
 
-void PlainFirstScan(benchmark::State& state)
+void PlainFirstScan(benchmark::State& state, int perCommit)
 {
     for (auto _ : state)
     {
@@ -202,7 +205,7 @@ void PlainFirstScan(benchmark::State& state)
         sqlite3_exec(Data().plain, "DELETE FROM Preset_Characteristics; DELETE FROM Preset_Id", nullptr, nullptr,
                      nullptr);
         state.ResumeTiming();
-        Data().PlainScan(true);
+        Data().PlainScan(true, perCommit);
     }
 }
 
@@ -231,7 +234,10 @@ void PlainRescan(benchmark::State& state)
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("scan/first_10000", FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("floor/first_10000", PlainFirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("floor/first_10000", PlainFirstScan, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("peer/first_10000_commit_every_33", PlainFirstScan, 33)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("part/read_identities_10000", ReadIdentities)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -244,7 +250,14 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // Goal: within 1.5 for both.
     if (const auto ratio = reporter.Ratio("scan/first_10000/iterations:3", "floor/first_10000/iterations:3"))
-        std::printf("ratio first scan / plain loop:     %6.2f (goal: at most 1.5)\n", *ratio);
+        std::printf("ratio first scan / plain loop in one transaction: %6.2f (its design is the cost: it commits "
+                    "every 33 presets) (goal: at most 1.5)\n",
+                    *ratio);
+    if (const auto ratio =
+            reporter.Ratio("scan/first_10000/iterations:3", "peer/first_10000_commit_every_33/iterations:3"))
+        std::printf("ratio first scan / plain loop: %6.2f (a peer of the same design, committing every 33 presets) "
+                    "(goal: at most 1.5)\n",
+                    *ratio);
     if (const auto ratio = reporter.Ratio("part/read_identities_10000/iterations:3", "scan/first_10000/iterations:3"))
         std::printf("share of the first scan spent reading identities: %4.0f %%\n", *ratio * 100);
     if (const auto ratio = reporter.Ratio("scan/rescan_10000", "floor/rescan_10000"))

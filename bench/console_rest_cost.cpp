@@ -431,12 +431,13 @@ int main(int argc, char** argv)
     const auto [idleShare, idleWakeUps] = MeasureHelper("--wake-ups-alone", root, "/proc/self/exe", seconds);
     std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n", idleShare,
                 idleWakeUps, idleWakeUps > 0.0 ? idleShare / idleWakeUps * 1.0e6 : 0.0);
-    // The threads must not follow the cores the process may use.
-    const int cores = std::min<int>(15, static_cast<int>(std::thread::hardware_concurrency()));
+    // The threads must not follow the cores the process may use: those of its affinity (as
+    // taskset sets it), not the machine's, which hardware_concurrency counts.
     std::vector<std::pair<int, size_t>> threadsOnCores;
     cpu_set_t all;
     CPU_ZERO(&all);
     ::sched_getaffinity(0, sizeof all, &all);
+    const int cores = std::min(15, CPU_COUNT(&all));
     for (const int allowed : {2, cores})
     {
         cpu_set_t set;

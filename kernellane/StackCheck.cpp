@@ -21,8 +21,14 @@
 #include "Controller/MessageThreadCheck.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -165,11 +171,31 @@ public:
     }
     bool Contains(const std::string& a, const std::string& b = {})
     {
+        return Count(a, b) != 0;
+    }
+    size_t Count(const std::string& a, const std::string& b = {})
+    {
         std::lock_guard<std::mutex> lock(mutex);
+        size_t count = 0;
         for (const std::string& line : lines)
             if (line.find(a) != std::string::npos && line.find(b) != std::string::npos)
-                return true;
-        return false;
+                ++count;
+        return count;
+    }
+    size_t Size()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines.size();
+    }
+    // Lines from the n-th on that hold the text.
+    size_t CountFrom(size_t from, const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t count = 0;
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(what) != std::string::npos)
+                ++count;
+        return count;
     }
 
 private:
@@ -359,16 +385,90 @@ INSTANTIATE_TEST_SUITE_P(Models, StackOnRealKernel, ::testing::ValuesIn(kLaneUni
 } // namespace
 
 // The kernel's audio driver has the unit: an ALSA card of the QL4's ids is listed.
-bool AlsaCardOfTheUnit()
+std::string AlsaCardFolderOfTheUnit()
 {
     for (int card = 0; card < 32; ++card)
     {
-        std::ifstream usbid("/proc/asound/card" + std::to_string(card) + "/usbid");
+        const std::string folder = "/proc/asound/card" + std::to_string(card);
+        std::ifstream usbid(folder + "/usbid");
         std::string id;
         if (usbid >> id && id == "1d5a:af70")
-            return true;
+            return folder;
+    }
+    return {};
+}
+
+bool AlsaCardOfTheUnit()
+{
+    return !AlsaCardFolderOfTheUnit().empty();
+}
+
+// The card as snd-usb-audio makes it once it has bound the whole unit again: both streams.
+bool AlsaCardWithBothStreams()
+{
+    const std::string folder = AlsaCardFolderOfTheUnit();
+    if (folder.empty())
+        return false;
+    const std::string streams = StackCheckRead(folder + "/stream0");
+    return streams.find("Playback:") != std::string::npos && streams.find("Capture:") != std::string::npos;
+}
+
+// How many lines of the guest kernel's log hold the text. usbfs logs every request it refuses
+// to an interface a driver holds: "usbfs: process N (name) did not claim interface 0 before use".
+size_t KernelLogCount(const std::string& what)
+{
+    FILE* dmesg = ::popen("dmesg", "r");
+    if (dmesg == nullptr)
+        return 0;
+    size_t count = 0;
+    char line[1024];
+    while (std::fgets(line, sizeof(line), dmesg) != nullptr)
+        if (std::strstr(line, what.c_str()) != nullptr)
+            ++count;
+    ::pclose(dmesg);
+    return count;
+}
+
+constexpr const char* kRefusedByUsbfs = "did not claim interface";
+
+// Resets the unit's port, as a firmware tool, the hub's error recovery or a resume does:
+// USBDEVFS_RESET on a file of its own.
+bool ResetTheUnit()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/bus/usb/devices"))
+    {
+        const std::string folder = entry.path().string();
+        std::string vendor, product;
+        std::ifstream(folder + "/idVendor") >> vendor;
+        std::ifstream(folder + "/idProduct") >> product;
+        if (vendor != "1d5a" || product != "af70")
+            continue;
+        int bus = 0, device = 0;
+        std::ifstream(folder + "/busnum") >> bus;
+        std::ifstream(folder + "/devnum") >> device;
+        char node[64];
+        std::snprintf(node, sizeof(node), "/dev/bus/usb/%03d/%03d", bus, device);
+        const int fd = ::open(node, O_RDWR);
+        if (fd < 0)
+            return false;
+        const int r = ::ioctl(fd, USBDEVFS_RESET, 0);
+        ::close(fd);
+        return r == 0;
     }
     return false;
+}
+
+// Median and spread of a benchmark's samples, as the lane reports them.
+void PrintBench(const char* name, std::vector<double> samples, const char* what)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    const double median = n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    std::printf("LANE-BENCH %s median %.1f ms, spread %.1f-%.1f ms over %zu (%s)\n", name, median, samples.front(),
+                samples.back(), n, what);
+    std::fflush(stdout);
 }
 
 // The QL4 as a desktop has it: the whole unit served through USB/IP (`qcsim usbip`, attached
@@ -410,11 +510,64 @@ protected:
         controller->SendParamToDevice(id, normalised, "", false);
     }
 
+    // Takes control from the banner and waits for the unit's state in the registry: the level
+    // the model holds (-6 dB after the first test), set to something else here first so that
+    // only the read can bring it. The time from the click.
+    double TakeControl(float modelLevel)
+    {
+        const uint32_t id = Param("MainMixBusLevel").id;
+        controller->GetParameters().SetParamValue(id, Param("MainMixBusLevel").ToNormalized(-20.f), true);
+        const auto clicked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(view.ClickHoldButton());
+        EXPECT_TRUE(PumpUntil(
+            [&] { return Value("IsInit") == 1.f && std::abs(Scaled("MainMixBusLevel") - modelLevel) < 0.05f; },
+            kStackBound))
+            << Scaled("MainMixBusLevel");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
+        EXPECT_EQ(view.HoldAction(), "Give audio back");
+        return ms;
+    }
+    // Gives audio back from the banner and waits for snd-usb-audio's card with both streams.
+    double GiveAudioBack()
+    {
+        EXPECT_TRUE(TestSupport::WaitUntil([] { return !AlsaCardOfTheUnit(); }, kStackBound));
+        const auto clicked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(view.ClickHoldButton());
+        const bool back = TestSupport::WaitUntil(AlsaCardWithBothStreams, kStackBound);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
+        EXPECT_TRUE(back) << "the card did not come back";
+        EXPECT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound));
+        return ms;
+    }
+
+    StackCheckLog log;
     FakeView view;
     Environment env;
     std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
     std::unique_ptr<QuilletController> controller;
 };
+
+// A console showing a unit it has not taken, as after every plug and every give-back, sends
+// nothing usbfs refuses (each refusal a line in the kernel's log), and says the refusal once.
+TEST_F(StackBesideTheKernelsDriver, AConsoleThatHasNotTakenTheUnitSendsNothingRefused)
+{
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    const size_t refusedBefore = KernelLogCount(kRefusedByUsbfs);
+    const size_t linesBefore = log.Size();
+    Pump(10s);
+    const size_t refused = KernelLogCount(kRefusedByUsbfs) - refusedBefore;
+    // The refusal in words, once: the kernel's driver named, and no failure logged again and
+    // again while the console polls.
+    const size_t said = log.Count("TUSB Command failed", "snd-usb-audio) holds the unit");
+    const size_t failedMeanwhile = log.CountFrom(linesBefore, "TUSB Command failed");
+    EXPECT_EQ(refused, 0u) << "usbfs refused requests of the console";
+    EXPECT_EQ(said, 1u) << "the console's log said the kernel's hold " << said << " times";
+    EXPECT_EQ(failedMeanwhile, 0u) << "failures logged while the console polled";
+    std::printf("LANE-STACK ql4-usbip 10 s beside snd-usb-audio: %zu refused requests in the kernel's log, the hold "
+                "said %zu times in the console's, %zu failures logged while it polled\n",
+                refused, said, failedMeanwhile);
+    std::fflush(stdout);
+}
 
 TEST_F(StackBesideTheKernelsDriver, TheUserTakesControlChangesTheMixAndGivesAudioBack)
 {
@@ -422,15 +575,10 @@ TEST_F(StackBesideTheKernelsDriver, TheUserTakesControlChangesTheMixAndGivesAudi
     ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
     Step("ql4-usbip", "held by snd-usb-audio, banner shown");
 
-    const auto clicked = std::chrono::steady_clock::now();
     ASSERT_TRUE(view.ClickHoldButton());
     ASSERT_TRUE(PumpUntil([&] { return Value("IsInit") == 1.f && std::abs(Scaled("MainMixBusLevel") + 10.f) < 0.05f; },
                           kStackBound))
         << Scaled("MainMixBusLevel");
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
-    std::printf("LANE-BENCH take_control_to_state_in_registry %.1f ms (the banner's button until the unit's state is "
-                "in the console's registry)\n",
-                ms);
     EXPECT_EQ(view.HoldAction(), "Give audio back");
     EXPECT_TRUE(TestSupport::WaitUntil([] { return !AlsaCardOfTheUnit(); }, kStackBound));
     Step("ql4-usbip", "taken, state read");
@@ -463,6 +611,51 @@ TEST_F(StackBesideTheKernelsDriver, TheUserTakesControlChangesTheMixAndGivesAudi
     Step("ql4-usbip", "audio given back, card listed");
 }
 
+// Taken and given back again and again while the console's pollers run (meters, the button
+// word, the clock): the kernel's driver gets the whole unit back every time.
+TEST_F(StackBesideTheKernelsDriver, GivingBackTwentyTimesBringsTheCardBackEveryTime)
+{
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    std::vector<double> takes, gives;
+    int back = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        takes.push_back(TakeControl(-6.f));
+        // The pollers reach the unit while it is taken.
+        Pump(100ms);
+        gives.push_back(GiveAudioBack());
+        back += AlsaCardWithBothStreams() ? 1 : 0;
+    }
+    EXPECT_EQ(back, 20);
+    EXPECT_EQ(log.Count("could not be given back"), 0u);
+    std::printf("LANE-STACK ql4-usbip given back %d of 20 times, the card with both streams each time\n", back);
+    PrintBench("take_control_to_state_in_registry", takes,
+               "the banner's button until the unit's state is in the console's registry");
+    PrintBench("give_audio_back_to_card", gives, "the banner's button until snd-usb-audio lists both streams");
+}
+
+// A port reset while the console holds the unit (a firmware tool, hub error recovery, a
+// resume) ends usbfs's claim and snd-usb-audio binds the unit again: the console notices,
+// offers control again without a replug, and taking it reaches the unit.
+TEST_F(StackBesideTheKernelsDriver, AResetWhileHeldIsRecoveredWithoutAReplug)
+{
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    TakeControl(-6.f);
+    ASSERT_TRUE(TestSupport::WaitUntil([] { return !AlsaCardOfTheUnit(); }, kStackBound));
+    const size_t linesBefore = log.Size();
+    ASSERT_TRUE(ResetTheUnit()) << "USBDEVFS_RESET failed";
+    EXPECT_TRUE(TestSupport::WaitUntil(AlsaCardWithBothStreams, kStackBound)) << "snd-usb-audio did not bind again";
+    EXPECT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    Pump(1s);
+    EXPECT_EQ(log.CountFrom(linesBefore, "Failed to open device"), 0u);
+    EXPECT_EQ(log.CountFrom(linesBefore, "Invalid device"), 0u);
+    Step("ql4-usbip", "reset while held: shown as the kernel's again");
+    TakeControl(-6.f);
+    GiveAudioBack();
+    Step("ql4-usbip", "control taken again after the reset and given back");
+}
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -478,8 +671,9 @@ int main(int argc, char** argv)
     std::ofstream logFile(g_logFolder + "/stack-check.log");
     std::cout.rdbuf(logFile.rdbuf());
     // The controller starts the local message server: its socket goes to a private folder.
+    // One the lane gives is kept: the agent beside the console shares it (the owner locks).
     std::string runtime = (std::filesystem::temp_directory_path() / "qc-lane-XXXXXX").string();
-    if (mkdtemp(runtime.data()) != nullptr)
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && mkdtemp(runtime.data()) != nullptr)
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     Tarvel::Baltaro::SetMessageThreadViolationHandler([](const char* function, const char* file, int line) {
         ADD_FAILURE_AT(file, line) << function << " ran off the message thread";

@@ -6,9 +6,11 @@
 #include <sstream>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace ProgramSupport
 {
@@ -159,15 +161,19 @@ std::vector<Window> XServer::OverrideRedirectWindows()
 
 Window XServer::NewMenu(const std::vector<Window>& known)
 {
-    // Tooltips are override-redirect windows too, one line of text high.
-    constexpr int kTallerThanATooltip = 30;
+    // Tooltips are override-redirect windows too, but take no mouse clicks; a list of one
+    // item is not much higher than they are.
     for (const Window window : OverrideRedirectWindows())
     {
         if (std::find(known.begin(), known.end(), window) != known.end())
             continue;
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+            (attributes.all_event_masks & ButtonPressMask) == 0)
+            continue;
         int width = 0;
         int height = 0;
-        if (!Size(window, width, height) || width <= 0 || height < kTallerThanATooltip)
+        if (!Size(window, width, height) || width <= 0 || height <= 0)
             continue;
         const std::vector<long> pixels = Pixels(window, 0, 0, width, height);
         if (std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()) != pixels.end())
@@ -420,6 +426,29 @@ std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::str
     if (!runs)
         manager.reset();
     return manager;
+}
+
+bool XServer::TypeText(const std::string& text)
+{
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const char c : text)
+    {
+        const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode key = XKeysymToKeycode(display, symbol);
+        if (key == 0)
+            return false;
+        const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        // The typing pace: a key every 15 ms, as a fast typist; not a wait for a result.
+        std::this_thread::sleep_for(15ms);
+    }
+    return true;
 }
 
 } // namespace ProgramSupport

@@ -95,6 +95,10 @@ public:
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
     // for clicks and drags with a modifier held.
     void HoldKey(const char* keysym, bool down);
+    // Types the text with the server's keyboard into the window that has the focus, Shift held
+    // where a character needs it, as a user types into a text box; false at a character the
+    // keyboard has no key for (what came before it is typed).
+    bool TypeText(const std::string& text);
     // Presses the first button at the start, moves in steps and releases at the end.
     void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps = 10);
 

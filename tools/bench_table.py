@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the table of benchmark figures from the output of one scripts/bench run.
+"""Writes the table of benchmark figures from the output of a scripts/bench run.
 
 Every line a benchmark prints that holds a figure and its goal ("what: 1.23 (goal: at most
-2.0)", "ratio what: 1.23", with or without the word ratio) becomes a row: the benchmark, what
-it measured, the figure, the goal and whether the figure meets it. The figures are those the
-programs print: a ratio line of a Google benchmark is the median of its repetitions.
+2.0)", "ratio what: 1.23", with or without the word ratio) is a figure of its row: the
+benchmark, what it measured, the figure, the goal and whether the figure meets it. A run of the
+script runs the whole set several times; each "=== program" line starts one run of a program,
+and the "#load" line after it holds the load average at that start. A row gives the median of
+its figures over the runs, their spread (least to greatest), how many runs met the goal, and
+the 1-minute load at each of its program's starts. A goal is met only when most runs of the
+program met it: a run that printed no figure for the row did not meet it.
 
 Usage: bench_table.py RUN-LOG [DOCUMENT]
 Without DOCUMENT the table goes to stdout; with it, the table replaces what stands between the
@@ -21,6 +25,7 @@ NUMBER = r"[-+]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][-+]?\d+)?"
 LINE = re.compile(r"^(?:ratio )?(?P<what>.+?): +(?P<figure>" + NUMBER + r")(?P<rest>.*)$")
 GOAL = re.compile(r"\(goal: (?P<goal>[^)]*)\)")
 BOUND = re.compile(r"^(?P<kind>at most|within|under|below|<=|<) *(?P<bound>" + NUMBER + r")")
+LOAD = re.compile(r"^#load (?P<load>" + NUMBER + r")")
 
 
 def verdict(figure, goal):
@@ -41,14 +46,44 @@ def verdict(figure, goal):
 COLOUR = re.compile(r"\x1b\[[0-9;]*m")
 
 
-def rows(log_lines):
+class Figure:
+    """One figure of one run of a program."""
+
+    def __init__(self, run, text, rest, goal):
+        self.run = run
+        self.text = text
+        self.value = float(text)
+        self.rest = rest
+        self.goal = goal
+        self.met = verdict(self.value, goal)
+
+
+class Row:
+    def __init__(self, bench, what):
+        self.bench = bench
+        self.what = what
+        self.figures = []
+
+
+def parse(log_lines):
+    """The rows in the order they first appear, the number of runs of each program, and the
+    1-minute load at each program's start (None where the log gives none)."""
+    rows = {}
+    starts = {}
+    loads = {}
     bench = None
     for raw in log_lines:
         line = COLOUR.sub("", raw.rstrip("\n"))
         if line.startswith("=== "):
             bench = line[4:].strip()
+            starts[bench] = starts.get(bench, 0) + 1
+            loads.setdefault(bench, []).append(None)
             continue
         if bench is None:
+            continue
+        load = LOAD.match(line)
+        if load:
+            loads[bench][-1] = float(load.group("load"))
             continue
         goal_match = GOAL.search(line)
         is_ratio = line.startswith("ratio ")
@@ -57,31 +92,96 @@ def rows(log_lines):
         match = LINE.match(line[: goal_match.start()].rstrip() if goal_match else line)
         if match is None:
             continue
-        figure = float(match.group("figure"))
-        rest = match.group("rest").strip()
-        shown = match.group("figure") + (" " + rest if rest else "")
+        what = match.group("what").strip()
+        row = rows.setdefault((bench, what), Row(bench, what))
+        run = starts[bench]
+        # A figure printed twice in one run of its program (two lines of the same name) counts once.
+        if row.figures and row.figures[-1].run == run:
+            continue
         goal = goal_match.group("goal") if goal_match else None
-        yield bench, match.group("what").strip(), shown, goal, verdict(figure, goal)
+        row.figures.append(Figure(run, match.group("figure"), match.group("rest").strip(), goal))
+    return list(rows.values()), starts, loads
+
+
+def decimals(text):
+    mantissa = re.split(r"[eE]", text)[0]
+    return len(mantissa.split(".")[1]) if "." in mantissa else 0
+
+
+def median(values):
+    ordered = sorted(values)
+    n = len(ordered)
+    return ordered[n // 2] if n % 2 else (ordered[n // 2 - 1] + ordered[n // 2]) / 2.0
+
+
+def summary(row, runs):
+    """The row's median (with the words after the figure of the run nearest to it), spread,
+    goal, runs met ("k of n", n the runs of the program), and verdict."""
+    places = max(decimals(figure.text) for figure in row.figures)
+    middle = median([figure.value for figure in row.figures])
+    nearest = min(row.figures, key=lambda figure: abs(figure.value - middle))
+    shown = "%.*f" % (places, middle) + (" " + nearest.rest if nearest.rest else "")
+    low = min(figure.value for figure in row.figures)
+    high = max(figure.value for figure in row.figures)
+    spread = "%.*f–%.*f" % (places, low, places, high)
+    judged = [figure for figure in row.figures if figure.met]
+    if not judged:
+        return shown, spread, nearest.goal, "", ""
+    met = sum(1 for figure in judged if figure.met == "met")
+    return shown, spread, nearest.goal, "%d of %d" % (met, runs), "met" if 2 * met > runs else "missed"
+
+
+def load_cell(loads):
+    known = ["%.1f" % load for load in loads if load is not None]
+    return ", ".join(known)
 
 
 def table(log_lines):
     header = [line[5:].strip() for line in log_lines if line.startswith("#run ")]
+    rows, starts, loads = parse(log_lines)
     out = []
     out.extend(header)
     if header:
         out.append("")
-    out.append("| Benchmark | What | Figure | Goal | Met |")
-    out.append("| --- | --- | --- | --- | --- |")
+    out.append("| Benchmark | What | Median | Spread | Goal | Runs met | Met | Load at start |")
+    out.append("| --- | --- | --- | --- | --- | --- | --- | --- |")
     counted = {"met": 0, "missed": 0}
-    for bench, what, shown, goal, met in rows(log_lines):
+    every = 0
+    most = max(starts.values(), default=0)
+    per_run = [0] * most
+    cell = lambda text: text.replace("|", "\\|")
+    for row in rows:
+        runs = max(starts[row.bench], len(row.figures))
+        shown, spread, goal, runs_met, met = summary(row, runs)
         if met:
             counted[met] += 1
-        cell = lambda text: text.replace("|", "\\|")
+            every += sum(1 for figure in row.figures if figure.met == "met") == runs
+            for figure in row.figures:
+                if figure.met == "met" and figure.run <= most:
+                    per_run[figure.run - 1] += 1
         out.append(
-            "| %s | %s | %s | %s | %s |" % (cell(bench), cell(what), cell(shown), cell(goal or "(none printed)"), met)
+            "| %s | %s | %s | %s | %s | %s | %s | %s |"
+            % (
+                cell(row.bench),
+                cell(row.what),
+                cell(shown),
+                spread,
+                cell(goal or "(none printed)"),
+                runs_met,
+                met,
+                load_cell(loads[row.bench]),
+            )
         )
     out.append("")
-    out.append("Goals met: %d; missed: %d (rows without a plain bound are left unjudged)." % (counted["met"], counted["missed"]))
+    judged = counted["met"] + counted["missed"]
+    out.append(
+        "Goals met: %d of %d (met in most runs of their program; rows without a plain bound are "
+        "left unjudged); met in every run: %d." % (counted["met"], judged, every)
+    )
+    if most > 1:
+        out.append(
+            "Goals met in each run of the set: %s (of %d)." % (", ".join(str(count) for count in per_run), judged)
+        )
     return "\n".join(out) + "\n"
 
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that no folders of the code base include each other in a cycle: a file's folder is a
-node, an include of a file in another folder an edge, and every strongly connected set of more
-than one folder is a finding, unless ALLOWED names it with its reason. Includes are resolved as
-the compiler does: beside the file, then from each source root. Each cycle is printed with one
-include per step. Exits with 1 when there is a finding.
+"""Checks that no folders of the code base include each other in a cycle: a folder is a node, an
+include of a file in another folder an edge, and every strongly connected set of more than one
+folder is a finding, unless ALLOWED names it with its reason. Folders are compared at every
+depth below their source root: at depth N a file counts for its folder cut to N levels under the
+root (a file above that depth for its own folder), so that two rooms whose sub-folders include
+each other are a cycle even when no two leaf folders are. Includes are resolved as the compiler
+does: beside the file, then from each source root. Each cycle is printed with one include per
+step. A source root that does not exist is a finding too. Exits with 1 when there is a finding.
 
 Usage: check_folder_cycles.py [REPOSITORY]   (default: the folder above this script's)
 """
@@ -13,7 +16,7 @@ import sys
 
 # The source roots: the folders include paths start from (every library's and program's).
 ROOTS = [
-    "basictools/src",
+    "basictools",
     "platform",
     "jucetarvellib/src",
     "tarvelusblib/src",
@@ -33,6 +36,11 @@ ALLOWED = {
         "the view hosts what the builder builds, and the builder fills a view: one room of the "
         "framework's levels, built into one library"
     ),
+    frozenset({"basictools", "basictools/math"}): (
+        "the library's top folder is its base (logging, exceptions, resources) that the "
+        "expression evaluator uses, and its BasicTools facade offers the evaluator in turn: one "
+        "library, built as one"
+    ),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
@@ -51,10 +59,11 @@ def source_files(repository):
     return sorted(set(files))
 
 
-def include_graph(repository, files):
-    """Folder -> {folder: the first include found that makes the edge}."""
+def file_includes(repository, files):
+    """(including file, its line, the text written, the included file) for every include that
+    names a file of the tree in another folder."""
     known = set(files)
-    edges = {}
+    found = []
     for path in files:
         folder = os.path.dirname(path)
         with open(os.path.join(repository, path), encoding="utf-8", errors="replace") as source:
@@ -66,11 +75,36 @@ def include_graph(repository, files):
             target = next((c.replace(os.sep, "/") for c in candidates if c.replace(os.sep, "/") in known), None)
             if target is None:
                 continue
-            target_folder = os.path.dirname(target)
-            if target_folder == folder:
+            if os.path.dirname(target) == folder:
                 continue
             line = text.count("\n", 0, match.start()) + 1
-            edges.setdefault(folder, {}).setdefault(target_folder, f'{path}:{line} includes "{written}"')
+            found.append((path, line, written, target))
+    return found
+
+
+def root_of(path):
+    """The longest source root the path lies under."""
+    return max((r for r in ROOTS if path == r or path.startswith(r + "/")), key=len)
+
+
+def cut(folder, depth):
+    """The folder cut to `depth` levels under its source root."""
+    root = root_of(folder)
+    below = [] if folder == root else folder[len(root) + 1:].split("/")
+    return "/".join([root] + below[:depth])
+
+
+def include_graph(includes, depth=None):
+    """Folder -> {folder: the first include found that makes the edge}; with a depth, each
+    folder cut to that depth under its root."""
+    edges = {}
+    for path, line, written, target in includes:
+        source_folder, target_folder = os.path.dirname(path), os.path.dirname(target)
+        if depth is not None:
+            source_folder, target_folder = cut(source_folder, depth), cut(target_folder, depth)
+        if source_folder == target_folder:
+            continue
+        edges.setdefault(source_folder, {}).setdefault(target_folder, f'{path}:{line} includes "{written}"')
     return edges
 
 
@@ -144,19 +178,38 @@ def cycle_through(edges, component):
     return [start, start]
 
 
+def made_of(component, finer, depth):
+    """True when the component, cut to `depth`, is only what cycles found at a finer depth
+    become there: those were told (or allowed) already."""
+    parts = [c for c in ({cut(f, depth) for f in cycle} for cycle in finer) if len(c) > 1 and c <= component]
+    return bool(parts) and set().union(*parts) == component
+
+
 def check(repository):
-    files = source_files(repository)
-    edges = include_graph(repository, files)
     findings = []
-    components = strongly_connected(edges)
-    for component in components:
-        if frozenset(component) in ALLOWED:
-            continue
-        findings.append(f"include cycle between {len(component)} folders: {', '.join(component)}")
-        path = cycle_through(edges, component)
-        for source, target in zip(path, path[1:]):
-            findings.append(f"    {source} -> {target}: {edges[source][target]}")
-    found = {frozenset(c) for c in components}
+    for root in ROOTS:
+        if not os.path.isdir(os.path.join(repository, root)):
+            findings.append(f"the source root {root} does not exist: correct ROOTS in {__file__}")
+    files = source_files(repository)
+    includes = file_includes(repository, files)
+    depths = max((len(os.path.dirname(f)[len(root_of(os.path.dirname(f))):].split("/")) for f in files), default=0)
+    # Leaf folders first, then every depth from the deepest up to the roots themselves; a
+    # cycle seen at several depths is told once, at the first.
+    found, told = set(), set()
+    for depth in [None] + list(range(depths, -1, -1)):
+        edges = include_graph(includes, depth)
+        finer = set(found)
+        for component in strongly_connected(edges):
+            key = frozenset(component)
+            found.add(key)
+            if key in ALLOWED or key in told or (depth is not None and made_of(key, finer, depth)):
+                continue
+            told.add(key)
+            where = "folders" if depth is None else f"folders (cut to {depth} under their roots)"
+            findings.append(f"include cycle between {len(component)} {where}: {', '.join(component)}")
+            path = cycle_through(edges, component)
+            for source, target in zip(path, path[1:]):
+                findings.append(f"    {source} -> {target}: {edges[source][target]}")
     stale = [sorted(cycle) for cycle in ALLOWED if cycle not in found]
     for cycle in stale:
         findings.append(f"the allowed cycle {', '.join(cycle)} is gone: remove it from ALLOWED in {__file__}")

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "AudioInterface.h"
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "DeviceRecord.h"
@@ -92,6 +93,28 @@ void AgentDeviceStateController::Tick()
             TLOG("usb", CLog::Info,
                  "The console let the unit " << DeviceText(IdentifierOf(*unit)) << " go: taken back ("
                                              << USB::DeviceStatusText(status) << ")");
+        }
+    }
+    // While the kernel's audio driver holds the unit its button word cannot be read: not
+    // asked for (each request would be refused), and the word read after is where it stands.
+    if (const DevicePtr unit = LockDevice())
+    {
+        uint32_t hold = USB::AudioInterface::kHoldUnknown;
+        const bool kernelHolds =
+            unit->CallInterface([&hold](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+                return audio->GetUnitHold(hold);
+            }) == USB::DeviceStatus::Success &&
+            hold == USB::AudioInterface::kHoldKernelDriver;
+        if (kernelHolds != kernelHeld)
+            TLOG("usb", CLog::Info,
+                 "The unit " << DeviceText(IdentifierOf(*unit))
+                             << (kernelHolds ? " is held by the kernel's audio driver: its button is not watched"
+                                             : " is no longer held by the kernel's audio driver: its button is watched"));
+        kernelHeld = kernelHolds;
+        if (kernelHeld)
+        {
+            initialised = false;
+            return;
         }
     }
     if (!initialised)

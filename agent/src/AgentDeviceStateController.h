@@ -68,6 +68,7 @@ private:
     std::map<USB::UniqueDeviceIdentifier, uint32_t> lastWords;
     bool initialised = false;
     bool letGo = false;
+    bool kernelHeld = false; // the kernel's audio driver holds the unit: its word is not read
 };
 
 } // namespace Tarvel

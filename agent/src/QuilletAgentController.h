@@ -7,20 +7,21 @@
 
 #include "AgentDeviceStateController.h"
 #include "ConsoleRaiser.h"
+#include "BaltaroLib/UnitModels.h"
 #include "Controller/App/BaltaroController.h"
 
 namespace Tarvel
 {
 
 // The agent's controller: the application controller without a view, keeping one watcher
-// for every connected four-input interface (product id 0xAF70).
+// for every connected QL4 (the model whose button word the agent reads).
 //
 // Threads: everything on the message thread. Hot-plug notices are handed to it (arrivals
 // posted, removals waited for), so the watchers map never changes under a running tick.
 class QuilletAgentController : public Baltaro::BaltaroController
 {
 public:
-    static constexpr int32_t kWatchedProductId = 0xAF70;
+    static constexpr int32_t kWatchedProductId = BaltaroLib::UnitModelNamed("QL4").productId;
 
     // The X11 desktop, the process launcher and the console beside the agent.
     QuilletAgentController();

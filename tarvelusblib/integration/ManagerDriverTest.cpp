@@ -4,6 +4,8 @@
 
 #include "AudioInterface.h"
 #include "device/Device.h"
+#include "driver/TUsbAudioApiDll.h"
+#include "driver/TUsbInterface.h"
 #include "hotplug/LinuxHotplugHandler.h"
 #include "libusb_wrapper/DfuInterface.h"
 #include "managers/DeviceManagerFactory.h"
@@ -205,7 +207,21 @@ TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
     EXPECT_TRUE(manager->HasDevice(Find(*manager, kManagerDriverQl1)));
 }
 
-TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces)
+// Closes of the handle in the request log.
+size_t ManagerDriverCloses(uint32_t handle)
+{
+    size_t count = 0;
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.call) == "CloseDevice" &&
+            entry.handle == handle)
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndKeepsTheirHandles)
 {
     CallingBackListener listener;
     const auto manager = Create();
@@ -216,6 +232,10 @@ TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces
     const UniqueDeviceIdentifier ql4 = Find(*manager, kManagerDriverQl4);
     const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(ql4).lock();
     ASSERT_NE(audio, nullptr);
+    const auto generic = std::dynamic_pointer_cast<TUsbInterface>(audio->GetGenericInterface());
+    ASSERT_NE(generic, nullptr);
+    const TUsbAudioHandle handle = generic->GetHandle();
+    ASSERT_NE(handle, 0u);
     uint32_t index = 99;
     ASSERT_TRUE(driver->GetDeviceIndex(ql4, index));
     EXPECT_EQ(index, 0u);
@@ -234,9 +254,10 @@ TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndReopensTheirInterfaces
     EXPECT_EQ(index, 0u);
     ASSERT_TRUE(driver->GetDeviceIndex(Find(*manager, kManagerDriverQl2), index));
     EXPECT_EQ(index, 2u);
-    // Closed and opened again at its new index; the holder's object still works.
-    EXPECT_GE(CountCalls("CloseDevice", kManagerDriverQl4), 1u);
-    EXPECT_GE(CountCalls("OpenDeviceByIndex", kManagerDriverQl4, 1), 1u);
+    // The renumbered unit keeps its handle: the driver's handles are on the unit, not its place.
+    EXPECT_EQ(ManagerDriverCloses(handle), 0u) << "the renumbered unit was closed";
+    EXPECT_EQ(manager->GetAudioInterface(ql4).lock(), audio);
+    EXPECT_EQ(generic->GetHandle(), handle);
     std::vector<uint32_t> rates;
     EXPECT_EQ(audio->GetSupportedSampleRates(0, 40, rates), DeviceStatus::Success);
 }
@@ -294,6 +315,32 @@ TEST_F(DriverManager, HandlesTakenAgainCloseTheOldOnes)
     uint32_t rate = 0;
     EXPECT_EQ(audio->GetCurrentSampleRate(0, 40, rate, 100), DeviceStatus::Success) << "the handle taken again works";
     EXPECT_LE(ManagerDriverOpenHandles(kManagerDriverQl4), before);
+}
+
+// Renumbered by an enumeration the manager did not see (another process's), a unit whose
+// handle must be taken again is looked for by its instance id: not the unit now at its old
+// index, which is closed again at once.
+TEST_F(DriverManager, AHandleTakenAgainAfterARenumberingIsOnItsOwnUnit)
+{
+    const auto manager = Create();
+    const std::shared_ptr<AudioInterface> audio = manager->GetAudioInterface(Find(*manager, kManagerDriverQl4)).lock();
+    ASSERT_NE(audio, nullptr);
+    const char* order[] = {kManagerDriverQl1, kManagerDriverQl4};
+    ASSERT_EQ(qcsim_renumber(order, 2), QCSIM_OK);
+    TUsbAudioApiDll other;
+    ASSERT_EQ(other.LoadByPath(QC_TUSBAUDIO_SIM), 0u) << other.GetLastError();
+    ASSERT_EQ(other.Call(&TUsbAudioApiFunctions::EnumerateDevices), 0u);
+    qcsim_log_clear();
+    const long ql1Before = ManagerDriverOpenHandles(kManagerDriverQl1);
+
+    ASSERT_EQ(qcsim_inject_failure(kManagerDriverQl4, "GetCurrentClockSource", -1, 0xEE000071u, 1), QCSIM_OK);
+    uint32_t rate = 0;
+    EXPECT_NE(audio->GetCurrentSampleRate(0, 40, rate, 100), DeviceStatus::Success);
+    qcsim_log_clear();
+    EXPECT_EQ(audio->GetCurrentSampleRate(0, 40, rate, 100), DeviceStatus::Success);
+    EXPECT_EQ(CountCalls("GetCurrentClockSource", kManagerDriverQl4), 1u) << "the handle is not on the QL4";
+    EXPECT_EQ(CountCalls("GetCurrentClockSource", kManagerDriverQl1), 0u) << "the handle is on the QL1";
+    EXPECT_LE(ManagerDriverOpenHandles(kManagerDriverQl1), ql1Before);
 }
 
 TEST_F(DriverManager, DestroyingOneManagerKeepsTheOtherHearing)

@@ -104,6 +104,15 @@ public:
     virtual DeviceStatus SetCur(uint8_t iface, uint8_t entity, uint16_t control, uint8_t channel, uint32_t value,
                                 int32_t timeoutMs);
 
+    // Requests. Two reach the wire for a request to an entity of an interface:
+    // ControlRequestIn and ControlRequestOut (class or another type, the control word split
+    // into selector and channel); the driver's interface sends them through
+    // TUSBAUDIO_AudioControlRequestGet/Set. Vendor requests go through VendorRequestIn/Out.
+    // The rest are the same two with their arguments put another way, kept because the unit
+    // facades and the driver's interface are written against them: Class... is the class
+    // type, Typed... takes the type, ...Request... takes the control word whole (wValue),
+    // ...Control... takes selector and channel. The driver's interface replaces
+    // TypedRequestIn/Out with the driver's class-vendor calls.
     virtual DeviceStatus ClassRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,
                                         uint32_t& transferred, uint32_t timeoutMs, uint8_t request);
     virtual DeviceStatus TypedRequestIn(uint8_t iface, uint8_t entity, uint16_t wValue, uint16_t length, uint8_t* data,

@@ -4,6 +4,7 @@
 
 #include <CLog.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -421,4 +422,47 @@ TEST(AudioMixer, FailedSetupAnswersQuietlyAndNoMixerAnswersMinusOne)
     EXPECT_EQ(audio.GetCrosspointGain(0, 4), 0.0);
     EXPECT_EQ(audio.GetSourceLevel(0), DspMixer::kSilentLevel);
     EXPECT_FALSE(audio.GetMixer()->IsEnabled());
+}
+
+// A refusal that lasts (the kernel's audio driver or another program holds the unit, or the
+// driver has no such call) meets every poll: it is logged once, and again only after the
+// unit was opened again.
+TEST_F(AudioRequests, LastingRefusalsAreLoggedOnceUntilTheUnitIsOpenedAgain)
+{
+    struct Capture : CLog::Output
+    {
+        std::vector<std::string> lines;
+        void WriteLine(const std::string& line) override { lines.push_back(line); }
+    } capture;
+    CLog* log = CLog::GetInstance();
+    log->SetConsoleLoggingForTesting(true);
+    log->SetColoursForTesting(false);
+    log->SetOutput(&capture);
+    const struct
+    {
+        uint32_t code;
+        size_t linesPerOpen;
+    } cases[] = {{0xEE000007u, 1}, {0xEE000006u, 1}, {0xEE000030u, 1}, {0xEE000064u, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        capture.lines.clear();
+        fake.currentClockCode = c.code;
+        uint32_t rate = 0;
+        for (int poll = 0; poll < 5; ++poll)
+            audio->GetCurrentSampleRate(0, 40, rate, 10);
+        EXPECT_EQ(capture.lines.size(), c.linesPerOpen);
+        ASSERT_EQ(audio->Reopen(), DeviceStatus::Success);
+        capture.lines.erase(std::remove_if(capture.lines.begin(), capture.lines.end(),
+                                           [](const std::string& line) {
+                                               return line.find("TUSB Command failed") == std::string::npos;
+                                           }),
+                            capture.lines.end());
+        for (int poll = 0; poll < 5; ++poll)
+            audio->GetCurrentSampleRate(0, 40, rate, 10);
+        EXPECT_EQ(capture.lines.size(), 2 * c.linesPerOpen);
+    }
+    fake.currentClockCode = 0;
+    log->SetOutput(nullptr);
+    log->SetConsoleLoggingForTesting(false);
 }

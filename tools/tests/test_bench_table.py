@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The benchmark table written from a run's output: which lines become rows, their verdicts,
-and the document's part between the markers replaced, the rest kept."""
+"""The benchmark table written from a run's output: which lines become figures, their verdicts,
+the rows over several runs of the set (median, spread, runs met, the load at each start), and
+the document's part between the markers replaced, the rest kept."""
 import os
 import sys
 import tempfile
@@ -26,31 +27,103 @@ ratio menu / plain: 1.40 (goal: within 1.5)
 tick: 3.1 (goal: near 30 for one item per line)
 """
 
+# Three runs of the set: a row met in two of three runs is met, in one of three missed; a run
+# that printed no figure for a row (the program stopped) does not meet it.
+RUNS = """#run Run of 2026-12-30 02:40 UTC on 7 cores (8-14).
+#pass 1 of 3
+=== bench_a
+#load 2.50 3.00 3.50
+ratio list / floor: 1.90 (goal: at most 2.0)
+ratio menu / plain: 1.20 (goal: at most 1.5)
+frame: 0.889 ms (goal: under 2 ms)
+=== bench_b
+#load 4.00 3.00 3.00
+ratio scan / floor: 1.10 (goal: at most 1.5)
+#pass 2 of 3
+=== bench_a
+#load 7.25 3.00 3.50
+ratio list / floor: 2.60 (goal: at most 2.0)
+ratio menu / plain: 1.70 (goal: at most 1.5)
+frame: 1.2 ms (goal: under 2 ms)
+=== bench_b
+#load 6.00 3.00 3.00
+(bench_b ended with an error; not a test failure)
+#pass 3 of 3
+=== bench_a
+#load 1.00 3.00 3.50
+ratio list / floor: 1.80 (goal: at most 2.0)
+ratio menu / plain: 1.60 (goal: at most 1.5)
+frame: 0.950 ms (goal: under 2 ms)
+=== bench_b
+#load 0.50 3.00 3.00
+ratio scan / floor: 1.30 (goal: at most 1.5)
+"""
+
+
+def table_rows(text):
+    """The table's rows as lists of cells."""
+    return [
+        [cell.strip() for cell in line.strip("|").split(" | ")]
+        for line in text.splitlines()
+        if line.startswith("| ") and not line.startswith("| Benchmark") and not line.startswith("| ---")
+    ]
+
 
 class BenchTableTest(unittest.TestCase):
-    def test_rows_and_verdicts(self):
-        rows = list(bench_table.rows(RUN.splitlines(True)))
-        table = [(bench, what, shown, met) for bench, what, shown, _goal, met in rows]
+    def test_figures_and_verdicts_of_one_run(self):
+        rows, starts, _loads = bench_table.parse(RUN.splitlines(True))
+        table = [(row.bench, row.what, row.figures[0].text, row.figures[0].rest, row.figures[0].met) for row in rows]
         self.assertEqual(
             table,
             [
-                ("bench_a", "list / floor", "2.39", "missed"),
-                ("bench_a", "cached / plain", "0.91", ""),  # no goal printed: not judged
-                ("bench_a", "PlaylistComponent::Rebuild / juce::TextButton rows", "4.55", "missed"),
-                ("console_rest_cost", "console CPU with no unit", "0.0007 of a core", "met"),
-                ("console_rest_cost", "console threads at rest on 15 cores", "9", "met"),
-                ("bench_b", "rebuild of 100 bindings", "16.0 ms", "missed"),  # under is strict
-                ("bench_b", "menu / plain", "1.40", "met"),
-                ("bench_b", "tick", "3.1", ""),  # not a plain bound
+                ("bench_a", "list / floor", "2.39", "", "missed"),
+                ("bench_a", "cached / plain", "0.91", "", ""),  # no goal printed: not judged
+                ("bench_a", "PlaylistComponent::Rebuild / juce::TextButton rows", "4.55", "", "missed"),
+                ("console_rest_cost", "console CPU with no unit", "0.0007", "of a core", "met"),
+                ("console_rest_cost", "console threads at rest on 15 cores", "9", "", "met"),
+                ("bench_b", "rebuild of 100 bindings", "16.0", "ms", "missed"),  # under is strict
+                ("bench_b", "menu / plain", "1.40", "", "met"),
+                ("bench_b", "tick", "3.1", "", ""),  # not a plain bound
             ],
         )
+        self.assertEqual(starts, {"bench_a": 1, "console_rest_cost": 1, "bench_b": 1})
+
+    def test_rows_over_several_runs(self):
+        text = bench_table.table(RUNS.splitlines(True))
+        self.assertEqual(
+            table_rows(text),
+            [
+                # Median 1.90 over 1.80-2.60, met in 2 of 3 runs: met.
+                ["bench_a", "list / floor", "1.90", "1.80–2.60", "at most 2.0", "2 of 3", "met", "2.5, 7.2, 1.0"],
+                # Met in 1 of 3 runs: missed, though its first run met it.
+                ["bench_a", "menu / plain", "1.60", "1.20–1.70", "at most 1.5", "1 of 3", "missed", "2.5, 7.2, 1.0"],
+                # The median keeps the words after the figure, and the most decimals printed.
+                ["bench_a", "frame", "0.950 ms", "0.889–1.200", "under 2 ms", "3 of 3", "met", "2.5, 7.2, 1.0"],
+                # Two figures, both met, but the program stopped in one of its three runs: 2 of 3.
+                ["bench_b", "scan / floor", "1.20", "1.10–1.30", "at most 1.5", "2 of 3", "met", "4.0, 6.0, 0.5"],
+            ],
+        )
+        self.assertIn("Goals met: 3 of 4", text)
+        self.assertIn("met in every run: 1.", text)
+        self.assertIn("Goals met in each run of the set: 4, 1, 3 (of 4).", text)
+        self.assertTrue(text.startswith("Run of 2026-12-30 02:40 UTC on 7 cores (8-14).\n"))
+
+    def test_a_single_run_is_its_own_median(self):
+        rows = table_rows(bench_table.table(RUN.splitlines(True)))
+        self.assertIn(["bench_a", "list / floor", "2.39", "2.39–2.39", "at most 2.0", "0 of 1", "missed", ""], rows)
+        self.assertIn(
+            ["console_rest_cost", "console CPU with no unit", "0.0007 of a core", "0.0007–0.0007", "at most 0.003",
+             "1 of 1", "met", ""],
+            rows,
+        )
+        self.assertIn(["bench_a", "cached / plain", "0.91", "0.91–0.91", "(none printed)", "", "", ""], rows)
 
     def test_document_between_markers_replaced(self):
         with tempfile.TemporaryDirectory() as folder:
             log = os.path.join(folder, "run.log")
             doc = os.path.join(folder, "BENCHMARKS.md")
             with open(log, "w") as out:
-                out.write(RUN)
+                out.write(RUNS)
             with open(doc, "w") as out:
                 out.write("# Title\n\nbefore\n%s\n| old | row |\n%s\nafter\n" % (bench_table.BEGIN, bench_table.END))
             self.assertEqual(bench_table.main(["bench_table.py", log, doc]), 0)
@@ -59,9 +132,8 @@ class BenchTableTest(unittest.TestCase):
             self.assertTrue(text.startswith("# Title\n\nbefore\n" + bench_table.BEGIN + "\n"))
             self.assertTrue(text.endswith(bench_table.END + "\nafter\n"))
             self.assertNotIn("| old | row |", text)
-            self.assertIn("Run of 2026-12-29 09:40 UTC on 15 cores.", text)
-            self.assertIn("| bench_a | list / floor | 2.39 | at most 2.0 | missed |", text)
-            self.assertIn("Goals met: 3; missed: 3", text)
+            self.assertIn("Run of 2026-12-30 02:40 UTC on 7 cores (8-14).", text)
+            self.assertIn("| bench_a | list / floor | 1.90 | 1.80–2.60 | at most 2.0 | 2 of 3 | met |", text)
             # Without markers the document is left alone and the call fails.
             with open(doc, "w") as out:
                 out.write("no markers\n")

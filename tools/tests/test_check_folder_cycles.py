@@ -23,6 +23,8 @@ class CheckFolderCyclesTest(unittest.TestCase):
         self.folder.cleanup()
 
     def write(self, files):
+        for root in check_folder_cycles.ROOTS:
+            os.makedirs(os.path.join(self.folder.name, root), exist_ok=True)
         for path, includes in files.items():
             full = os.path.join(self.folder.name, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -70,6 +72,30 @@ class CheckFolderCyclesTest(unittest.TestCase):
             "lib/src/room/inner/B.h": [],
         })
         self.assertEqual(findings[0], "include cycle between 2 folders: lib/src/room, lib/src/room/inner")
+
+    def test_rooms_whose_sub_folders_include_each_other_are_a_cycle(self):
+        # No two leaf folders include each other, but the rooms `actions` and `gui` do.
+        findings = self.write({
+            "lib/src/actions/Linker.cpp": ["gui/parameters/Controller.h"],
+            "lib/src/actions/Pause.h": [],
+            "lib/src/gui/parameters/Controller.h": [],
+            "lib/src/gui/mixer/Channel.cpp": ["actions/Pause.h"],
+        })
+        self.assertEqual(findings, [
+            "include cycle between 2 folders (cut to 1 under their roots): lib/src/actions, lib/src/gui",
+            '    lib/src/actions -> lib/src/gui: lib/src/actions/Linker.cpp:1 includes "gui/parameters/Controller.h"',
+            '    lib/src/gui -> lib/src/actions: lib/src/gui/mixer/Channel.cpp:1 includes "actions/Pause.h"',
+        ])
+        # The actions moved between the parameters and the mixer: no cycle at any depth.
+        os.rename(os.path.join(self.folder.name, "lib/src/actions"), os.path.join(self.folder.name, "lib/src/gui/actions"))
+        self.assertEqual(check_folder_cycles.check(self.folder.name)[0], [])
+
+    def test_a_source_root_that_does_not_exist_is_a_finding(self):
+        findings = self.write({"lib/src/low/A.h": [], "app/src/top/C.cpp": ["low/A.h"]})
+        check_folder_cycles.ROOTS = ["lib/src", "app/src", "gone/src"]
+        findings = check_folder_cycles.check(self.folder.name)[0]
+        self.assertEqual(len(findings), 1)
+        self.assertIn("the source root gone/src does not exist", findings[0])
 
 
 if __name__ == "__main__":

@@ -8,18 +8,20 @@
 // usbdriver_lane_check kernel-hold
 //   Against a gadget of the unit's ids whose interface 0 the kernel's audio driver binds: the
 //   hold said in words, taking control and giving audio back, with their benchmarks.
-// usbdriver_lane_check kernel-hold-model CONTROLS-FIFO
+// usbdriver_lane_check kernel-hold-model CONTROLS-FIFO MODEL-LOG
 //   Against a whole unit served through USB/IP (`qcsim usbip`), whose audio-class descriptors
-//   snd-usb-audio binds as on a desktop: taking control reaches the firmware model (its state
-//   read, a mute and a level written and read back), a control turned on the unit (a line
-//   written to CONTROLS-FIFO) comes as a notice from its interrupt endpoint, and giving audio
-//   back brings the ALSA card again.
+//   snd-usb-audio binds as on a desktop: the rate of a stream playing through ALSA, taking
+//   control (the firmware model's state read, a mute and a level written and read back), a
+//   control turned on the unit (a line written to CONTROLS-FIFO) coming as a notice from its
+//   interrupt endpoint (the model logs each report it sends, in MODEL-LOG), giving audio back
+//   (the ALSA card again), and the mix left as it was by an audio server's ALSA writes.
 // usbdriver_lane_check hold-and-wait READY-FILE
 //   Takes control of that unit, writes READY-FILE and waits to be killed.
 // usbdriver_lane_check after-crash
 //   The unit left detached by a killed holder: the next start gives it back.
 #include "driver/TUsbAudioApi.h"
 
+#include <alsa/asoundlib.h>
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
@@ -301,6 +303,160 @@ double MsSince(std::chrono::steady_clock::time_point start)
 
 constexpr uint32_t kStalled = 0xEE000064u;
 constexpr uint32_t kHeldByKernel = 0xEE000007u;
+constexpr uint32_t kKernelHasTheRate = 0xEE001001u;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The unit's ALSA card as "hw:N".
+std::string AlsaCardName()
+{
+    const std::string folder = AlsaCardFolder();
+    return folder.empty() ? std::string() : "hw:" + folder.substr(std::string("/proc/asound/card").size());
+}
+
+// Opens the unit's playback stream as an audio server does: the first format and the fewest
+// channels it offers, at the rate asked. Null when it cannot.
+snd_pcm_t* OpenPlayback(unsigned rate, snd_pcm_uframes_t& period)
+{
+    snd_pcm_t* pcm = nullptr;
+    const std::string card = AlsaCardName();
+    if (card.empty() || snd_pcm_open(&pcm, (card + ",0").c_str(), SND_PCM_STREAM_PLAYBACK, 0) != 0)
+        return nullptr;
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    unsigned channels = 0;
+    int dir = 0;
+    period = 0;
+    if (snd_pcm_hw_params_any(pcm, params) < 0 ||
+        snd_pcm_hw_params_set_access(pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
+        snd_pcm_hw_params_set_format_first(pcm, params, nullptr) < 0 ||
+        snd_pcm_hw_params_set_channels_first(pcm, params, &channels) < 0 ||
+        snd_pcm_hw_params_set_rate(pcm, params, rate, 0) < 0 || snd_pcm_hw_params(pcm, params) < 0 ||
+        snd_pcm_hw_params_get_period_size(params, &period, &dir) < 0 || snd_pcm_prepare(pcm) < 0)
+    {
+        snd_pcm_close(pcm);
+        return nullptr;
+    }
+    return pcm;
+}
+
+// Silence played on the unit, as a desktop plays through it, until Stop.
+class Playback
+{
+public:
+    bool Start(unsigned rate)
+    {
+        snd_pcm_uframes_t period = 0;
+        m_pcm = OpenPlayback(rate, period);
+        if (m_pcm == nullptr)
+            return false;
+        const ssize_t bytes = snd_pcm_frames_to_bytes(m_pcm, static_cast<snd_pcm_sframes_t>(period));
+        m_thread = std::thread([this, period, bytes] {
+            std::vector<uint8_t> silence(static_cast<size_t>(std::max<ssize_t>(bytes, 0)));
+            while (!m_stop)
+            {
+                const snd_pcm_sframes_t r = snd_pcm_writei(m_pcm, silence.data(), period);
+                if (r == -EPIPE)
+                    snd_pcm_prepare(m_pcm);
+                else if (r < 0 && r != -EAGAIN)
+                    return;
+            }
+        });
+        return true;
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+        {
+            snd_pcm_drop(m_pcm);
+            m_thread.join();
+        }
+        if (m_pcm != nullptr)
+            snd_pcm_close(m_pcm);
+        m_pcm = nullptr;
+    }
+    ~Playback() { Stop(); }
+
+private:
+    snd_pcm_t* m_pcm = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};
+
+// What PipeWire's ALSA handling does at each appearance of the card: the stream prepared at
+// a rate and then at another, and every mixer control written (the feature unit's volumes,
+// here about two thirds up their range, and switches). The count of values written.
+int AlsaWritesAsAnAudioServer()
+{
+    for (unsigned rate : {44100u, 48000u})
+    {
+        snd_pcm_uframes_t period = 0;
+        if (snd_pcm_t* pcm = OpenPlayback(rate, period))
+            snd_pcm_close(pcm);
+        else
+            return -1;
+    }
+    snd_ctl_t* ctl = nullptr;
+    if (snd_ctl_open(&ctl, AlsaCardName().c_str(), 0) != 0)
+        return -1;
+    snd_ctl_elem_list_t* list = nullptr;
+    snd_ctl_elem_list_alloca(&list);
+    snd_ctl_elem_list(ctl, list);
+    const unsigned count = snd_ctl_elem_list_get_count(list);
+    snd_ctl_elem_list_alloc_space(list, count);
+    snd_ctl_elem_list(ctl, list);
+    int written = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        snd_ctl_elem_id_t* id = nullptr;
+        snd_ctl_elem_id_alloca(&id);
+        snd_ctl_elem_list_get_id(list, i, id);
+        snd_ctl_elem_info_t* info = nullptr;
+        snd_ctl_elem_info_alloca(&info);
+        snd_ctl_elem_info_set_id(info, id);
+        if (snd_ctl_elem_info(ctl, info) != 0 || !snd_ctl_elem_info_is_writable(info))
+            continue;
+        const snd_ctl_elem_type_t type = snd_ctl_elem_info_get_type(info);
+        if (type != SND_CTL_ELEM_TYPE_INTEGER && type != SND_CTL_ELEM_TYPE_BOOLEAN)
+            continue;
+        snd_ctl_elem_value_t* value = nullptr;
+        snd_ctl_elem_value_alloca(&value);
+        snd_ctl_elem_value_set_id(value, id);
+        const long low = type == SND_CTL_ELEM_TYPE_INTEGER ? snd_ctl_elem_info_get_min(info) : 0;
+        const long high = type == SND_CTL_ELEM_TYPE_INTEGER ? snd_ctl_elem_info_get_max(info) : 1;
+        for (unsigned channel = 0; channel < snd_ctl_elem_info_get_count(info); ++channel)
+            if (type == SND_CTL_ELEM_TYPE_INTEGER)
+                snd_ctl_elem_value_set_integer(value, channel, low + (high - low) * 2 / 3);
+            else
+                snd_ctl_elem_value_set_boolean(value, channel, 1);
+        if (snd_ctl_elem_write(ctl, value) >= 0)
+            written += static_cast<int>(snd_ctl_elem_info_get_count(info));
+    }
+    snd_ctl_elem_list_free_space(list);
+    snd_ctl_close(ctl);
+    return written;
+}
+
+double Median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n == 0 ? 0 : n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+void PrintBench(const char* name, std::vector<double> samples)
+{
+    if (samples.empty())
+        return;
+    const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+    std::printf("LANE-BENCH %s median %.1f ms, spread %.1f-%.1f ms over %zu\n", name, Median(samples), *low, *high,
+                samples.size());
+}
 
 int KernelHoldCheck()
 {
@@ -379,7 +535,7 @@ uint32_t NextNotice(uint32_t handle, int seconds, std::vector<uint8_t>& payload)
     return kind;
 }
 
-int KernelHoldModelCheck(const char* controlsFifo)
+int KernelHoldModelCheck(const char* controlsFifo, const char* modelLog)
 {
     Step("model-kernel-bound", WaitFor(AlsaCardPresent, 60), "an ALSA card of 1d5a:af70 on the unit's own descriptors");
     const std::string streams = AlsaStreams();
@@ -391,7 +547,34 @@ int KernelHoldModelCheck(const char* controlsFifo)
     if (handle == 0)
         return 1;
     std::vector<uint16_t> words;
-    Step("model-held-said", Hold(handle) == 1 && !ReadState(handle, words), "the state read is refused while held");
+    uint8_t data[190] = {};
+    uint32_t n = 0;
+    const uint32_t refused = TUSBAUDIO_ClassVendorRequestIn(handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 1000);
+    const std::string refusal = TUSBAUDIO_StatusCodeStringA(refused);
+    Step("model-held-said",
+         Hold(handle) == 1 && refused == kHeldByKernel && refusal.find("snd-usb-audio") != std::string::npos,
+         "hold " + std::to_string(Hold(handle)) + ": " + refusal);
+
+    // A stream plays at 48000 Hz, as an audio server plays it: the rate is ALSA's, and a
+    // change is refused naming the audio server that sets it.
+    Playback playback;
+    const bool playing = playback.Start(48000);
+    TUsbAudioClockSource clock = {};
+    uint32_t rateStatus = 1;
+    WaitFor(
+        [&] {
+            rateStatus = TUSBAUDIO_GetCurrentClockSource(handle, &clock);
+            return rateStatus == 0 && clock.sampleRate != 0;
+        },
+        10);
+    const uint32_t change = TUSBAUDIO_SetSampleRate(handle, 44100);
+    const std::string changeWords = TUSBAUDIO_StatusCodeStringA(change);
+    Step("rate-beside-kernel",
+         playing && rateStatus == 0 && clock.sampleRate == 48000 && change == kKernelHasTheRate &&
+             changeWords.find("PipeWire") != std::string::npos,
+         std::string(playing ? "playing, " : "no stream, ") + std::to_string(clock.sampleRate) +
+             " Hz; a change: " + changeWords);
+    playback.Stop();
 
     const auto start = std::chrono::steady_clock::now();
     const uint32_t take = tusbaudio_usb_take_control(handle);
@@ -406,7 +589,6 @@ int KernelHoldModelCheck(const char* controlsFifo)
     Step("model-card-gone-while-held", WaitFor([] { return !AlsaCardPresent(); }, 10));
 
     // A mute (bit 3 of word 76) and a level (-3 dB in word 69), read back from the model.
-    uint32_t n = 0;
     const uint8_t mute[1] = {1};
     const uint8_t level[2] = {0x00, 0xFD};
     const uint32_t m = TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 0x4C03, 1, mute, &n, 1000);
@@ -415,27 +597,63 @@ int KernelHoldModelCheck(const char* controlsFifo)
     Step("model-mute-and-level-written", m == 0 && l == 0 && back && (words[76] & 8) != 0 && words[69] == 0xFD00,
          back ? "word 76 = " + std::to_string(words[76]) + ", word 69 = " + std::to_string(words[69]) : "no state");
 
-    // A control turned on the unit: the notice comes from the interrupt endpoint, not a poll
-    // (the driver polls only while no endpoint reader runs).
+    // A control turned on the unit, five times: each notice comes from the interrupt endpoint
+    // (the model logs each report it sends there), not from a poll.
     std::vector<uint8_t> payload;
-    while (NextNotice(handle, 0, payload) != 0)
+    std::vector<double> noticeMs;
+    int fromEndpoint = 0;
+    for (int turn = 0; turn < 5; ++turn)
     {
+        while (NextNotice(handle, 0, payload) != 0)
+        {
+        }
+        const std::string logBefore = ReadText(modelLog);
+        const auto turned = std::chrono::steady_clock::now();
+        std::ofstream(controlsFifo) << "turn 10 1 0 " << (turn % 2 == 0 ? 1 : 0) << "\n" << std::flush;
+        const uint32_t kind = NextNotice(handle, 10, payload);
+        noticeMs.push_back(MsSince(turned));
+        const std::string logAfter = ReadText(modelLog);
+        const bool sent = logAfter.size() > logBefore.size() &&
+                          logAfter.find("notice sent", logBefore.size()) != std::string::npos;
+        if (kind == TUSBAUDIO_NOTIFY_MUTE_CHANGE && payload.size() == 3 && payload[0] == 10 &&
+            payload[2] == (turn % 2 == 0 ? 1 : 0) && sent)
+            ++fromEndpoint;
     }
-    const auto turned = std::chrono::steady_clock::now();
-    std::ofstream(controlsFifo) << "turn 10 1 0 1\n" << std::flush;
-    const uint32_t kind = NextNotice(handle, 10, payload);
-    const double noticeMs = MsSince(turned);
-    Step("model-notice-from-endpoint",
-         kind == TUSBAUDIO_NOTIFY_MUTE_CHANGE && payload.size() == 3 && payload[0] == 10 && payload[2] == 1,
-         "kind " + std::to_string(kind) + " after " + std::to_string(static_cast<int>(noticeMs)) + " ms");
-    std::printf("LANE-BENCH turned_on_unit_to_notice %.1f ms\n", noticeMs);
+    Step("model-notice-from-endpoint", fromEndpoint == 5,
+         std::to_string(fromEndpoint) + " of 5 notices sent on the interrupt endpoint, median " +
+             std::to_string(static_cast<int>(Median(noticeMs))) + " ms");
+    PrintBench("turned_on_unit_to_notice", noticeMs);
 
+    // The mix the unit holds, every state word, is what the kernel's driver and an audio
+    // server find at the card's next appearance and leave as it is: the feature unit they
+    // write is not the mix.
+    std::vector<uint16_t> mix;
+    const bool mixRead = ReadState(handle, mix);
     const auto giveStart = std::chrono::steady_clock::now();
     const uint32_t give = tusbaudio_usb_give_audio_back(handle);
     const bool card = WaitFor(AlsaCardPresent, 60);
     const double giveMs = MsSince(giveStart);
     Step("model-give-audio-back", give == 0 && card && Hold(handle) == 1, TUSBAUDIO_StatusCodeStringA(give));
     std::printf("LANE-BENCH give_audio_back_to_alsa_card_of_the_model %.1f ms\n", giveMs);
+    WaitFor([] { return AlsaStreams().find("Capture:") != std::string::npos; }, 30);
+    const size_t logBefore = ReadText(modelLog).size();
+    const int written = AlsaWritesAsAnAudioServer();
+    const std::string writes = ReadText(modelLog).substr(logBefore);
+    size_t featureWrites = 0;
+    // The feature unit's CUR requests: "OUT 21 01 <selector, channel> 0a00 ..." (entity 10).
+    for (size_t at = writes.find("OUT 21 01 "); at != std::string::npos; at = writes.find("OUT 21 01 ", at + 1))
+        if (writes.compare(at + 14, 5, " 0a00") == 0)
+            ++featureWrites;
+    std::vector<uint16_t> after;
+    const bool takenAgain = tusbaudio_usb_take_control(handle) == 0 && ReadState(handle, after);
+    size_t changed = 0;
+    for (size_t i = 0; takenAgain && mixRead && i < mix.size(); ++i)
+        changed += mix[i] != after[i] ? 1 : 0;
+    Step("model-mix-kept-after-alsa-writes", mixRead && takenAgain && written > 0 && featureWrites > 0 && changed == 0,
+         std::to_string(written) + " values written through ALSA, " + std::to_string(featureWrites) +
+             " feature-unit writes reached the model, " + std::to_string(changed) + " of " +
+             std::to_string(mix.size()) + " state words changed");
+    Step("model-given-back-after-alsa-writes", tusbaudio_usb_give_audio_back(handle) == 0 && WaitFor(AlsaCardPresent, 60));
     TUSBAUDIO_CloseDevice(handle);
     std::printf("LANE-DONE failures=%d\n", g_failures);
     return g_failures == 0 ? 0 : 1;
@@ -471,15 +689,15 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "kernel-hold")
         return KernelHoldCheck();
-    if (argc == 3 && std::string(argv[1]) == "kernel-hold-model")
-        return KernelHoldModelCheck(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "kernel-hold-model")
+        return KernelHoldModelCheck(argv[2], argv[3]);
     if (argc == 3 && std::string(argv[1]) == "hold-and-wait")
         return HoldAndWait(argv[2]);
     if (argc == 2 && std::string(argv[1]) == "after-crash")
         return AfterCrash();
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO | "
+        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
                              "hold-and-wait FILE | "
                              "after-crash\n");
         return 2;
@@ -502,10 +720,13 @@ int main(int argc, char** argv)
     Step("full-state-read", ReadState(handle, before), "95 words");
 
     // Main mix mute of channel 3 (a bit of word 76) and the main bus level (word 69).
+    // The mute goes off first, so that its write changes the word whatever the unit held.
+    const uint8_t unmute = 0;
     const uint8_t mute = 1;
     const uint8_t level[2] = {0x00, 0xF4};
     uint32_t n = 0;
-    const bool wrote = TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &mute, &n, 1000) == 0 &&
+    const bool wrote = TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &unmute, &n, 1000) == 0 &&
+                       TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &mute, &n, 1000) == 0 &&
                        TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 69 << 8, 2, level, &n, 1000) == 0;
     std::vector<uint16_t> after;
     const bool seen = wrote && ReadState(handle, after) && (after[76] & (1u << 3)) != 0 && after[69] == 0xF400;

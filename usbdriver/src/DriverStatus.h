@@ -26,6 +26,8 @@ inline constexpr uint32_t kStatusRequestStalled = 0xEE000064u;
 inline constexpr uint32_t kStatusDeviceDisconnected = 0xEE000071u;
 inline constexpr uint32_t kStatusEntityNotFound = 0xEE000081u;
 inline constexpr uint32_t kStatusDeviceInUse = 0xEE001001u;
+// The kernel's audio driver did not bind the unit again: this process still holds it.
+inline constexpr uint32_t kStatusAudioNotGivenBack = 0xEE001002u;
 inline constexpr uint32_t kStatusRequestAborted = 0xEF000011u;
 
 // Who holds a unit's control interface (tusbaudio_usb_unit_hold).

@@ -4,6 +4,7 @@
 #include "AlsaStreamState.h"
 #include "DriverStatus.h"
 
+#include "BaltaroLib/UnitModels.h"
 #include "driver/TUsbAudioApi.h"
 
 #include <algorithm>
@@ -116,10 +117,12 @@ uint32_t StatusFromUsb(int usbResult)
 DriverOptions DefaultDriverOptions()
 {
     DriverOptions options;
-    // The small interfaces and the larger units, in application mode; units in DFU, bulk or
+    // Every model's application-mode ids (and the rack's companion); units in DFU, bulk or
     // loader mode are reached through libusb by the programs themselves.
-    options.productIds = {0xAF70, 0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92,
-                          0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21, 0xAFE0};
+    for (const Tarvel::BaltaroLib::UnitModel& model : Tarvel::BaltaroLib::kUnitModels)
+        for (const uint16_t id : {model.productId, model.secondProductId, model.companionProductId})
+            if (id != 0)
+                options.productIds.push_back(id);
     // The runtime folder goes with the session (a reboot leaves no stale marks behind).
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/')
@@ -189,10 +192,11 @@ std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::MakeUnit(libusb_device* de
         unit->ports.push_back(ports[i]);
     }
 
-    const int opened = m_calls.open(device, &unit->usb);
+    libusb_device_handle* usb = nullptr;
+    const int opened = m_calls.open(device, &usb);
+    unit->usb = opened == 0 ? usb : nullptr;
     if (opened != 0)
     {
-        unit->usb = nullptr;
         unit->accessDenied = opened == LIBUSB_ERROR_ACCESS;
         if (unit->accessDenied)
             std::fprintf(stderr,
@@ -294,6 +298,102 @@ bool UsbAudioDriverAlive(long pid)
 
 } // namespace
 
+namespace
+{
+
+// How often a give-back binds the kernel's driver again and looks whether it holds every
+// interface it had, and the pause before the next round.
+constexpr int kGiveBackRounds = 5;
+constexpr auto kGiveBackPause = std::chrono::milliseconds(20);
+
+} // namespace
+
+// The request gate (see Unit): shared by every request, taken alone by a change of the hold.
+class UsbAudioDriver::RequestGate
+{
+public:
+    explicit RequestGate(Unit& unit)
+        : m_unit(unit)
+    {
+        std::unique_lock<std::mutex> lock(m_unit.gateLock);
+        m_unit.gateChanged.wait(lock, [this] { return !m_unit.takenAlone && m_unit.takersWaiting == 0; });
+        ++m_unit.requestsInFlight;
+    }
+    ~RequestGate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_unit.gateLock);
+            --m_unit.requestsInFlight;
+        }
+        m_unit.gateChanged.notify_all();
+    }
+    RequestGate(const RequestGate&) = delete;
+    RequestGate& operator=(const RequestGate&) = delete;
+
+private:
+    Unit& m_unit;
+};
+
+class UsbAudioDriver::GateAlone
+{
+public:
+    explicit GateAlone(Unit& unit)
+        : m_unit(unit)
+    {
+        std::unique_lock<std::mutex> lock(m_unit.gateLock);
+        ++m_unit.takersWaiting;
+        m_unit.gateChanged.wait(lock, [this] { return !m_unit.takenAlone && m_unit.requestsInFlight == 0; });
+        --m_unit.takersWaiting;
+        m_unit.takenAlone = true;
+    }
+    ~GateAlone()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_unit.gateLock);
+            m_unit.takenAlone = false;
+        }
+        m_unit.gateChanged.notify_all();
+    }
+    GateAlone(const GateAlone&) = delete;
+    GateAlone& operator=(const GateAlone&) = delete;
+
+private:
+    Unit& m_unit;
+};
+
+bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces)
+{
+    for (int round = 0; round < kGiveBackRounds; ++round)
+    {
+        if (round > 0)
+            std::this_thread::sleep_for(kGiveBackPause * round);
+        for (int n : interfaces)
+        {
+            const int driver = m_calls.kernelDriverActive(unit.usb, n);
+            if (driver == LIBUSB_ERROR_NO_DEVICE)
+                return true; // unplugged: the kernel's driver binds it at the next plug
+            if (driver == 1)
+                continue; // bound already (the audio driver claims its streaming interfaces itself)
+            // A claim usbfs made for a request of this process keeps the kernel's driver out
+            // (its connect answers EBUSY): taken over and let go first.
+            if (m_calls.claimInterface(unit.usb, n) == 0)
+                m_calls.releaseInterface(unit.usb, n);
+            m_calls.attachKernelDriver(unit.usb, n);
+        }
+        bool bound = true;
+        for (int n : interfaces)
+        {
+            const int driver = m_calls.kernelDriverActive(unit.usb, n);
+            if (driver == LIBUSB_ERROR_NO_DEVICE)
+                return true;
+            bound = bound && driver == 1;
+        }
+        if (bound)
+            return true;
+    }
+    return false;
+}
+
 void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
 {
     const std::string path = MarkPath(unit);
@@ -324,12 +424,118 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
     // firmware update): only a dead one's units are given back.
     if (pid == ::getpid() || UsbAudioDriverAlive(pid))
         return;
-    for (int n : interfaces)
-        if (m_calls.kernelDriverActive(unit.usb, n) == 0)
-            m_calls.attachKernelDriver(unit.usb, n);
+    // The mark stays until the kernel's driver holds every interface again: the next scan
+    // tries once more.
+    if (!AttachAndVerify(unit, interfaces))
+    {
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio could not be given "
+                     "back yet\n",
+                     unit.serialToken.c_str(), pid);
+        return;
+    }
     std::remove(path.c_str());
     std::fprintf(stderr, "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
                  unit.serialToken.c_str(), pid);
+}
+
+bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
+{
+    const std::string path = MarkPath(unit);
+    if (path.empty())
+        return false;
+    std::ifstream file(path);
+    std::string word;
+    long pid = 0;
+    if (!(file >> word >> pid) || word != "pid")
+        return false;
+    return pid != ::getpid() && UsbAudioDriverAlive(pid);
+}
+
+void UsbAudioDriver::ClaimLost(Unit& unit)
+{
+    // A reset of the unit (a firmware tool, hub error recovery, a resume) ends usbfs's claim,
+    // and the kernel's audio driver binds the unit again by itself: it has its audio back,
+    // so there is nothing left to give back.
+    unit.claimedControl = false;
+    unit.freshHandleNeeded = true;
+    unit.detached.clear();
+    if (!unit.markPath.empty())
+        std::remove(unit.markPath.c_str());
+    unit.markPath.clear();
+    unit.hold = kHoldKernelDriver;
+    std::fprintf(stderr,
+                 "tusbaudio_usb: the unit %s was reset and the kernel's audio driver holds it again: take control "
+                 "again to reach it\n",
+                 unit.serialToken.c_str());
+}
+
+void UsbAudioDriver::RenewHandle(Unit& unit)
+{
+    GateAlone alone(unit);
+    std::lock_guard<std::mutex> guard(unit.holdLock);
+    if (!unit.freshHandleNeeded || unit.usb == nullptr)
+        return;
+    libusb_device_handle* fresh = nullptr;
+    const int opened = m_calls.open(unit.device, &fresh);
+    if (opened != 0)
+    {
+        if (opened == LIBUSB_ERROR_NO_DEVICE)
+            unit.gone = true;
+        return;
+    }
+    unit.retiredHandles.push_back(unit.usb);
+    unit.usb = fresh;
+    unit.freshHandleNeeded = false;
+}
+
+int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber)
+{
+    // Nothing is sent to an interface another owner holds: usbfs would refuse it (and the
+    // kernel log each refusal). Who holds it is asked without a request.
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    const int driver = m_calls.kernelDriverActive(unit.usb, interfaceNumber);
+    if (driver == LIBUSB_ERROR_NO_DEVICE)
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (interfaceNumber != controlInterface)
+        return driver == 1 ? kResultHeldByKernel : 0;
+    if (unit.claimedControl)
+    {
+        if (driver != 1)
+            return 0;
+        ClaimLost(unit);
+        return kResultHeldByKernel;
+    }
+    if (driver == 1)
+    {
+        unit.hold = kHoldKernelDriver;
+        return kResultHeldByKernel;
+    }
+    if (unit.freshHandleNeeded)
+        return LIBUSB_ERROR_INTERRUPTED; // the next request claims it on a fresh handle
+    // Another process of this user took the unit from the kernel's driver and has not given
+    // it back yet (its mark is there): free for a moment while it takes or gives back, and not
+    // to be claimed, or the kernel's driver could not bind it again.
+    if (MarkedByAnotherProcess(unit))
+    {
+        unit.hold = kHoldOtherProgram;
+        return kResultHeldByOtherProgram;
+    }
+    // Free (another process let it go, or the kernel's driver was unbound): claimed
+    // explicitly, as usbfs's implicit claim by the request would hold it without saying so.
+    const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
+    if (claimed == 0)
+    {
+        unit.claimedControl = true;
+        unit.hold = unit.detached.empty() ? kHoldThisProgram : kHoldTakenFromKernel;
+        return 0;
+    }
+    if (claimed == LIBUSB_ERROR_BUSY)
+    {
+        unit.hold = kHoldOtherProgram;
+        return kResultHeldByOtherProgram;
+    }
+    return claimed;
 }
 
 void UsbAudioDriver::AcquireControl(Unit& unit)
@@ -340,54 +546,11 @@ void UsbAudioDriver::AcquireControl(Unit& unit)
         unit.hold = kHoldUnknown;
         return;
     }
-    if (unit.claimedControl)
-        return;
-    // Claimed explicitly: usbfs's implicit claim by the first request would hold the unit
-    // for this process anyway, without saying so.
-    const int controlInterface = std::max(0, unit.audio.controlInterface);
-    if (m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
-    {
-        unit.hold = kHoldKernelDriver;
-        return;
-    }
-    const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
-    if (claimed == 0)
-    {
-        unit.claimedControl = true;
-        unit.hold = kHoldThisProgram;
-    }
-    else if (claimed == LIBUSB_ERROR_BUSY)
-        unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldOtherProgram;
-    else
+    // A unit left detached by a process that died is given back before it is claimed.
+    if (unit.detached.empty())
+        ReattachAfterCrash(unit);
+    if (MayReach(unit, std::max(0, unit.audio.controlInterface)) == LIBUSB_ERROR_NO_DEVICE)
         unit.hold = kHoldUnknown;
-}
-
-int UsbAudioDriver::WhoHolds(Unit& unit, int interfaceNumber)
-{
-    std::lock_guard<std::mutex> guard(unit.holdLock);
-    const int controlInterface = std::max(0, unit.audio.controlInterface);
-    if (m_calls.kernelDriverActive(unit.usb, interfaceNumber) == 1)
-    {
-        if (interfaceNumber == controlInterface)
-            unit.hold = kHoldKernelDriver;
-        return kResultHeldByKernel;
-    }
-    if (interfaceNumber != controlInterface || unit.claimedControl)
-        return LIBUSB_ERROR_IO;
-    // Free again (another process let it go, or the kernel's driver was unbound): claimed now.
-    const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
-    if (claimed == 0)
-    {
-        unit.claimedControl = true;
-        unit.hold = kHoldThisProgram;
-        return 0;
-    }
-    if (claimed == LIBUSB_ERROR_BUSY)
-    {
-        unit.hold = kHoldOtherProgram;
-        return kResultHeldByOtherProgram;
-    }
-    return LIBUSB_ERROR_IO;
 }
 
 uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
@@ -398,26 +561,29 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     if (unit.claimedControl)
         m_calls.releaseInterface(unit.usb, controlInterface);
     unit.claimedControl = false;
-    uint32_t status = kStatusSuccess;
-    for (int n : unit.detached)
+    if (!AttachAndVerify(unit, unit.detached))
     {
-        // The audio driver bound at the control interface claims its streaming interfaces
-        // itself: those answer that a driver has them already.
-        const int r = m_calls.attachKernelDriver(unit.usb, n);
-        if (r != 0 && r != LIBUSB_ERROR_NO_DEVICE && r != LIBUSB_ERROR_BUSY && status == kStatusSuccess)
-            status = StatusFromUsb(r);
+        // Kept, with its mark: a give-back on request, at the last close, at the process's end
+        // or from the mark at the next start tries again. Meanwhile this process holds it.
+        if (m_calls.claimInterface(unit.usb, controlInterface) == 0)
+            unit.claimedControl = true;
+        unit.hold = kHoldTakenFromKernel;
+        std::fprintf(stderr, "tusbaudio_usb: %s (unit %s)\n", StatusText(kStatusAudioNotGivenBack),
+                     unit.serialToken.c_str());
+        return kStatusAudioNotGivenBack;
     }
     unit.detached.clear();
     if (!unit.markPath.empty())
         std::remove(unit.markPath.c_str());
     unit.markPath.clear();
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
-    return status;
+    return kStatusSuccess;
 }
 
 void UsbAudioDriver::ReleaseControl(const std::shared_ptr<Unit>& unit)
 {
     StopReader(*unit);
+    GateAlone alone(*unit);
     std::lock_guard<std::mutex> guard(unit->holdLock);
     if (unit->usb == nullptr)
         return;
@@ -438,10 +604,20 @@ uint32_t UsbAudioDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
     auto unit = UnitOf(handle, status);
     if (!unit)
         return status;
-    // Another program's claim may have ended since (the agent lets a unit go to the console
-    // that owns it): asked afresh, and claimed when it is free.
-    if (unit->hold == kHoldOtherProgram)
-        AcquireControl(*unit);
+    if (unit->usb == nullptr)
+        return kStatusSuccess;
+    if (unit->freshHandleNeeded)
+        RenewHandle(*unit);
+    // Asked afresh each time, without a request: another program's claim may have ended (the
+    // agent lets a unit go to the console that owns it), or a reset given the unit back to the
+    // kernel's driver.
+    std::lock_guard<std::mutex> guard(unit->holdLock);
+    if (MayReach(*unit, std::max(0, unit->audio.controlInterface)) == LIBUSB_ERROR_NO_DEVICE)
+    {
+        if (!StillOnBus(*unit))
+            unit->gone = true;
+        return kStatusSuccess;
+    }
     *hold = unit->hold;
     return kStatusSuccess;
 }
@@ -454,7 +630,10 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         return status;
     if (unit->usb == nullptr)
         return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    if (unit->freshHandleNeeded)
+        RenewHandle(*unit);
     {
+        GateAlone alone(*unit);
         std::lock_guard<std::mutex> guard(unit->holdLock);
         if (!unit->detached.empty())
             return kStatusSuccess;
@@ -532,8 +711,10 @@ uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
     auto unit = UnitOf(handle, status);
     if (!unit)
         return status;
-    // The reader uses the claim: it ends first (its requests may take the hold lock).
+    // The reader uses the claim: it ends first. Then no request of this process runs until
+    // the kernel's driver has the unit again.
     StopReader(*unit);
+    GateAlone alone(*unit);
     std::lock_guard<std::mutex> guard(unit->holdLock);
     return GiveBackLocked(*unit);
 }
@@ -549,6 +730,7 @@ void UsbAudioDriver::GiveBackAll()
     for (auto& unit : units)
     {
         StopReader(*unit);
+        GateAlone alone(*unit);
         std::lock_guard<std::mutex> guard(unit->holdLock);
         if (unit->usb != nullptr)
             GiveBackLocked(*unit);
@@ -619,6 +801,10 @@ uint32_t UsbAudioDriver::EnumerateDevices()
     // beside the agent): its mark is looked for at each scan, not only at the unit's arrival.
     for (auto& unit : units)
     {
+        const std::string mark = MarkPath(*unit);
+        if (mark.empty() || ::access(mark.c_str(), F_OK) != 0)
+            continue;
+        GateAlone alone(*unit); // none of this process's requests may claim what goes back
         std::lock_guard<std::mutex> guard(unit->holdLock);
         if (unit->detached.empty())
             ReattachAfterCrash(*unit);
@@ -797,24 +983,49 @@ int UsbAudioDriver::Transfer(Unit& unit, uint8_t requestType, uint8_t request, u
 {
     if (unit.usb == nullptr)
         return unit.accessDenied ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_NO_DEVICE;
+    if (unit.freshHandleNeeded)
+        RenewHandle(unit);
+    RequestGate gate(unit);
     const unsigned timeout = timeoutMs != 0 ? timeoutMs : m_options.defaultTimeoutMs;
-    int r = m_calls.controlTransfer(unit.usb, requestType, request, value, index, data, length, timeout);
-    // usbfs refuses a class or standard request to an interface another owner holds (EBUSY),
-    // which libusb reports as an I/O error: who holds it is found out and said.
-    if (r == LIBUSB_ERROR_IO && (requestType & 0x1F) == LIBUSB_RECIPIENT_INTERFACE &&
-        (requestType & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR)
+    // usbfs refuses a class or standard request to an interface another owner holds (EBUSY,
+    // which libusb reports as an I/O error, and the kernel logs): such a request is not sent.
+    const bool toInterface = (requestType & 0x1F) == LIBUSB_RECIPIENT_INTERFACE &&
+                             (requestType & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR;
+    if (toInterface)
     {
-        const int held = WhoHolds(unit, index & 0xFF);
-        r = held == 0 ? m_calls.controlTransfer(unit.usb, requestType, request, value, index, data, length, timeout)
-                      : held;
+        std::lock_guard<std::mutex> guard(unit.holdLock);
+        const int held = MayReach(unit, index & 0xFF);
+        if (held != 0)
+            return held;
+    }
+    int r = m_calls.controlTransfer(unit.usb, requestType, request, value, index, data, length, timeout);
+    if (r == LIBUSB_ERROR_IO && toInterface)
+    {
+        // The hold changed between the look and the request: said as it stands now.
+        std::lock_guard<std::mutex> guard(unit.holdLock);
+        const int held = MayReach(unit, index & 0xFF);
+        if (held != 0)
+            r = held;
     }
     return r;
+}
+
+bool UsbAudioDriver::StillOnBus(Unit& unit)
+{
+    // A request cut by a reset of the unit answers "no device" too: usbfs says whether the
+    // device itself is gone, without a request.
+    libusb_device_handle* usb = unit.usb;
+    return usb != nullptr && m_calls.kernelDriverActive(usb, 0) != LIBUSB_ERROR_NO_DEVICE;
 }
 
 uint32_t UsbAudioDriver::Finish(Unit& unit, int result)
 {
     if (result == LIBUSB_ERROR_NO_DEVICE)
+    {
+        if (StillOnBus(unit))
+            return kStatusRequestAborted;
         unit.gone = true;
+    }
     return StatusFromUsb(result);
 }
 
@@ -1195,7 +1406,7 @@ void UsbAudioDriver::NoticeReader(std::shared_ptr<Unit> unit)
             continue;
         if (r != 0)
         {
-            if (r == LIBUSB_ERROR_NO_DEVICE)
+            if (r == LIBUSB_ERROR_NO_DEVICE && !StillOnBus(*unit))
                 unit->gone = true;
             return;
         }
@@ -1473,6 +1684,9 @@ const char* UsbAudioDriver::StatusText(uint32_t status)
                           RunningAudioServer(m_options.procRoot);
         });
         return m_inUseText.c_str();
+    case kStatusAudioNotGivenBack:
+        return "the unit's audio could not be given back: the kernel's audio driver (snd-usb-audio) did not bind "
+               "it again, so the console still holds it; give audio back again, or plug the unit in again";
     case kStatusNotSupported:
         return "not supported by the Linux USB driver";
     case kStatusNotAllowed:

@@ -122,11 +122,22 @@ private:
     };
 
     std::shared_ptr<Unit> UnitOf(uint32_t handle, uint32_t& status);
+    class RequestGate;
+    class GateAlone;
     void AcquireControl(Unit& unit);
     void ReleaseControl(const std::shared_ptr<Unit>& unit);
     void StopReader(Unit& unit);
+    // With the request gate taken alone and the hold lock held.
     uint32_t GiveBackLocked(Unit& unit);
-    int WhoHolds(Unit& unit, int interfaceNumber);
+    // Binds the kernel's driver to the interfaces and looks that it holds each; retried.
+    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces);
+    // 0 when a class request to the interface may be sent, else why not (a libusb result or
+    // one of the driver's own); claims the control interface when it is free. Hold lock held.
+    int MayReach(Unit& unit, int interfaceNumber);
+    void ClaimLost(Unit& unit);
+    bool MarkedByAnotherProcess(const Unit& unit) const;
+    void RenewHandle(Unit& unit);
+    bool StillOnBus(Unit& unit);
     std::string MarkPath(const Unit& unit) const;
     void ReattachAfterCrash(Unit& unit);
     int Transfer(Unit& unit, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,

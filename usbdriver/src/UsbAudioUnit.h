@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <string>
 #include <thread>
@@ -22,7 +23,10 @@ namespace Tarvel::UsbDriver
 struct UsbAudioDriver::Unit
 {
     libusb_device* device = nullptr; // referenced while the unit is known
-    libusb_device_handle* usb = nullptr;
+    // Swapped for a fresh handle only while the request gate is taken alone (see below); a
+    // handle given up stays open until the unit goes, as a reader may still wait on it.
+    std::atomic<libusb_device_handle*> usb{nullptr};
+    std::vector<libusb_device_handle*> retiredHandles;
     libusb_device_descriptor descriptor = {};
     uint8_t bus = 0;
     uint8_t address = 0;
@@ -44,6 +48,20 @@ struct UsbAudioDriver::Unit
     std::vector<int> detached; // interfaces taken from the kernel's driver, given back on close
     std::string markPath;      // the crash mark while they are taken
     uint32_t openHandles = 0;  // driver handles open on the unit; guarded by the driver's lock
+    // A reset of the unit ended usbfs's claim while libusb still counts it as this handle's:
+    // the next claim needs a fresh handle (libusb would answer it from its own count).
+    std::atomic<bool> freshHandleNeeded{false};
+
+    // Every request to the unit passes the request gate, shared; taking control and giving
+    // audio back take it alone. Between the release of the control interface and the kernel's
+    // driver binding it again, a request of this process would have usbfs claim the interface
+    // for it, and the kernel's driver could not bind: the unit's audio would be lost until a
+    // replug. A taker waiting closes the gate to new requests.
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    int requestsInFlight = 0;
+    int takersWaiting = 0;
+    bool takenAlone = false;
 
     // Notices: the interrupt endpoint's reader, or polling of the feature units.
     std::thread reader;
@@ -73,6 +91,8 @@ struct UsbAudioDriver::Unit
                 std::remove(markPath.c_str());
             calls->close(usb);
         }
+        for (libusb_device_handle* retired : retiredHandles)
+            calls->close(retired);
         if (device != nullptr)
             calls->unrefDevice(device);
     }

@@ -95,6 +95,7 @@ int FakeUsbOpen(libusb_device* device, libusb_device_handle** handle)
     Unit* unit = FakeUsbUnit(device);
     if (unit->openResult != 0)
         return unit->openResult;
+    ++unit->opens;
     *handle = reinterpret_cast<libusb_device_handle*>(unit);
     return 0;
 }
@@ -105,6 +106,8 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
                    unsigned char* data, uint16_t length, unsigned int)
 {
     Unit* unit = FakeUsbUnit(handle);
+    if (unit->requestDelayMs != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(unit->requestDelayMs));
     Setup setup{type, request, value, index, length, {}};
     if ((type & 0x80) == 0 && data != nullptr)
         setup.out.assign(data, data + length);
@@ -120,9 +123,16 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
             return LIBUSB_ERROR_INVALID_PARAM; // usbfs takes one page at most
         const int interfaceNumber = index & 0xFF;
         if ((type & 0x1F) == LIBUSB_RECIPIENT_INTERFACE && (type & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR &&
-            !unit->claimed.count(interfaceNumber) &&
-            (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther)))
-            return LIBUSB_ERROR_IO; // usbfs: EBUSY from the submission
+            !unit->claimed.count(interfaceNumber))
+        {
+            if (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
+            {
+                ++bus.refused;
+                return LIBUSB_ERROR_IO; // usbfs: EBUSY from the submission
+            }
+            if (unit->implicitlyClaimed.insert(interfaceNumber).second)
+                ++bus.implicitClaims;
+        }
         if (!standardDescriptor && !bus.nextResults.empty())
         {
             const int forced = bus.nextResults.front();
@@ -177,7 +187,10 @@ int FakeUsbInterrupt(libusb_device_handle* handle, unsigned char, unsigned char*
 int FakeUsbKernelDriver(libusb_device_handle* handle, int interfaceNumber)
 {
     std::lock_guard<std::mutex> lock(TheBus().lock);
-    return FakeUsbUnit(handle)->kernelDriverOn.count(interfaceNumber) ? 1 : 0;
+    Unit* unit = FakeUsbUnit(handle);
+    if (!unit->plugged)
+        return LIBUSB_ERROR_NO_DEVICE;
+    return unit->kernelDriverOn.count(interfaceNumber) ? 1 : 0;
 }
 
 int FakeUsbClaim(libusb_device_handle* handle, int interfaceNumber)
@@ -187,13 +200,25 @@ int FakeUsbClaim(libusb_device_handle* handle, int interfaceNumber)
     if (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
         return LIBUSB_ERROR_BUSY;
     unit->claimed.insert(interfaceNumber);
+    unit->implicitlyClaimed.erase(interfaceNumber); // the process's claim now, to release
     return 0;
 }
 
 int FakeUsbRelease(libusb_device_handle* handle, int interfaceNumber)
 {
-    std::lock_guard<std::mutex> lock(TheBus().lock);
-    return FakeUsbUnit(handle)->claimed.erase(interfaceNumber) != 0 ? 0 : LIBUSB_ERROR_NOT_FOUND;
+    unsigned delayMs = 0;
+    int result;
+    {
+        std::lock_guard<std::mutex> lock(TheBus().lock);
+        Unit* unit = FakeUsbUnit(handle);
+        result = unit->claimed.erase(interfaceNumber) != 0 ? 0 : LIBUSB_ERROR_NOT_FOUND;
+        delayMs = unit->releaseDelayMs;
+    }
+    if (delayMs != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (FakeUsbUnit(handle)->onRelease)
+        FakeUsbUnit(handle)->onRelease(interfaceNumber);
+    return result;
 }
 
 int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
@@ -209,9 +234,16 @@ int FakeUsbAttach(libusb_device_handle* handle, int interfaceNumber)
 {
     std::lock_guard<std::mutex> lock(TheBus().lock);
     Unit* unit = FakeUsbUnit(handle);
-    if (unit->kernelDriverOn.count(interfaceNumber) || unit->claimed.count(interfaceNumber))
+    if (unit->attachResult != 0)
+        return unit->attachResult;
+    if (unit->kernelDriverOn.count(interfaceNumber) || unit->claimed.count(interfaceNumber) ||
+        unit->implicitlyClaimed.count(interfaceNumber))
         return LIBUSB_ERROR_BUSY;
     unit->kernelDriverOn.insert(interfaceNumber);
+    if (interfaceNumber == 0)
+        for (int streaming : unit->claimedWithControl)
+            if (!unit->claimed.count(streaming) && !unit->implicitlyClaimed.count(streaming))
+                unit->kernelDriverOn.insert(streaming);
     return 0;
 }
 

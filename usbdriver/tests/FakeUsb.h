@@ -42,6 +42,16 @@ struct Unit
     std::set<int> kernelDriverOn; // interfaces a kernel driver is bound to
     bool claimedByOther = false;  // another process claimed the control interface
     std::set<int> claimed;        // by the driver under test
+    // usbfs claims an interface nobody holds for the process whose request names it; the
+    // kernel's driver cannot bind there until the process claims and releases it, or closes.
+    std::set<int> implicitlyClaimed;
+    // The audio driver bound at interface 0 claims these itself (the streaming interfaces).
+    std::set<int> claimedWithControl;
+    unsigned releaseDelayMs = 0; // a release returns this late: a wide window for a request
+    unsigned requestDelayMs = 0; // a request reaches usbfs this late after it was made
+    std::function<void(int)> onRelease; // after an interface was released, with its number
+    int attachResult = 0;               // forced result of an attach (0: as the kernel does)
+    int opens = 0;                      // handles opened on the unit
     int detachResult = 0;         // forced result of a detach
     int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;
@@ -56,6 +66,8 @@ struct Bus
     std::vector<Unit*> units;
     std::vector<Setup> log;
     std::vector<int> nextResults; // forced results of the next control transfers, in order
+    int refused = 0;              // requests usbfs refused (each one a line in the kernel's log)
+    int implicitClaims = 0;       // requests usbfs claimed an interface for (a line in the log too)
     // Hot-plug: the driver's registered callback and the events its next event handling delivers.
     libusb_hotplug_callback_fn hotplug = nullptr;
     void* hotplugData = nullptr;

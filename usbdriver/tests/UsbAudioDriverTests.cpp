@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -63,6 +65,8 @@ protected:
         bus.units = std::move(units);
         bus.log.clear();
         bus.nextResults.clear();
+        bus.refused = 0;
+        bus.implicitClaims = 0;
     }
 
     UsbAudioDriver& Driver()
@@ -286,7 +290,7 @@ TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
         {LIBUSB_ERROR_ACCESS, kStatusNotAllowed},
         {LIBUSB_ERROR_IO, kStatusGenericError},
         {LIBUSB_ERROR_OVERFLOW, kStatusBufferTooSmall},
-        {LIBUSB_ERROR_NO_DEVICE, kStatusDeviceDisconnected},
+        {LIBUSB_ERROR_NO_DEVICE, kStatusRequestAborted}, // cut by a reset: the unit is still there
     };
     const uint32_t handle = Open();
     uint8_t data[8];
@@ -299,12 +303,16 @@ TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
         EXPECT_EQ(n, 0u);
     }
     // A unit that vanished stays gone for its handle, without another transfer.
+    m_ql4.plugged = false;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xC2, 0, 0, 8, data, &n, 500),
+              kStatusDeviceDisconnected);
     FakeUsb::TheBus().log.clear();
     EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 1, 0, data, 1, &n, 500), kStatusDeviceDisconnected);
     EXPECT_TRUE(FakeUsb::TheBus().log.empty());
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusInvalidHandle);
     // The next enumeration opens it afresh.
+    m_ql4.plugged = true;
     EXPECT_EQ(Driver().EnumerateDevices(), kStatusSuccess);
     const uint32_t again = Open();
     EXPECT_EQ(Driver().ClassVendorRequest(true, again, 0, 0, 0xC2, 0, 0, 8, data, &n, 500), kStatusSuccess);
@@ -543,6 +551,8 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
             << Driver().StatusText(status);
         EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 1, 0, data, 1, &n, 500), c.classStatus);
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusSuccess);
+        // Refused without a request: usbfs would log each one in the kernel's log.
+        EXPECT_EQ(FakeUsb::TheBus().refused, 0);
         EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
         EXPECT_TRUE(m_ql4.claimed.empty());
         EXPECT_EQ(m_ql4.kernelDriverOn, c.kernel);
@@ -591,6 +601,193 @@ TEST_F(UsbAudioDriverTest, TakingControlDetachesTheKernelsDriverUntilGivenBack)
             EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
         }
     }
+}
+
+// Requests from other threads (the console's meters, button word and clock) go on through
+// every give-back: none may reach interface 0 between the release and the kernel's driver
+// binding it again (usbfs would claim the interface for it, and the driver could not bind), so
+// the kernel's driver has every interface back each time, and nothing is refused meanwhile.
+TEST_F(UsbAudioDriverTest, GivingBackWhileOtherThreadsSendRequestsBringsTheKernelsDriverBack)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    m_ql4.releaseDelayMs = 3;
+    m_ql4.requestDelayMs = 1;
+    const uint32_t handle = Open();
+    std::atomic<bool> stop{false};
+    std::atomic<int> reached{0};
+    std::vector<std::thread> pollers;
+    for (int kind = 0; kind < 3; ++kind)
+        pollers.emplace_back([&, kind] {
+            uint8_t data[190];
+            uint32_t n = 0;
+            TUsbAudioClockSource clock = {};
+            while (!stop)
+            {
+                uint32_t status = 0;
+                if (kind == 0)
+                    status = Driver().ClassVendorRequest(true, handle, 1, 1, 0xC2, 0, 0, 64, data, &n, 500);
+                else if (kind == 1)
+                    status = Driver().ClassVendorRequest(true, handle, 1, 1, 0xA2, 0, 7 << 8, 2, data, &n, 500);
+                else
+                    status = Driver().GetCurrentClockSource(handle, &clock);
+                if (status == kStatusSuccess)
+                    ++reached;
+                std::this_thread::yield();
+            }
+        });
+    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const int opens = m_ql4.opens;
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        const int before = reached;
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return reached > before + 3; }, std::chrono::seconds(10)));
+        ASSERT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+        EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_FALSE(std::filesystem::exists(mark));
+        // No request claimed the interface in the gap (the driver would take that for a reset).
+        EXPECT_EQ(m_ql4.opens, opens);
+    }
+    stop = true;
+    for (std::thread& poller : pollers)
+        poller.join();
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_EQ(FakeUsb::TheBus().refused, 0);
+    EXPECT_EQ(FakeUsb::TheBus().implicitClaims, 0); // no request reached the unit in a gap
+}
+
+// The kernel's connect answers EBUSY where usbfs claimed the interface for a request (sent
+// by another thread in the gap, say): the give-back takes that claim over, binds again and
+// looks. Where the kernel's driver still does not bind, it says so, keeps the mark and the
+// claim, and a later give-back succeeds.
+TEST_F(UsbAudioDriverTest, AGiveBackIsCheckedRetriedAndSaidWhenItFails)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const uint32_t handle = Open();
+    const struct
+    {
+        const char* name;
+        std::set<int> usbfsClaims; // made by usbfs right after the release
+        int attach;
+        uint32_t status;
+    } cases[] = {
+        {"an implicit claim of interface 0 in the gap", {0}, 0, kStatusSuccess},
+        {"an implicit claim of a streaming interface", {1}, 0, kStatusSuccess},
+        {"the kernel does not bind", {}, LIBUSB_ERROR_IO, kStatusAudioNotGivenBack},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        m_ql4.attachResult = c.attach;
+        bool once = false; // one request in the gap
+        m_ql4.onRelease = [&](int) {
+            if (!std::exchange(once, true))
+                m_ql4.implicitlyClaimed.insert(c.usbfsClaims.begin(), c.usbfsClaims.end());
+        };
+        const uint32_t status = Driver().GiveAudioBack(handle);
+        m_ql4.onRelease = nullptr;
+        EXPECT_EQ(status, c.status) << Driver().StatusText(status);
+        uint32_t hold = 99;
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        if (c.status == kStatusSuccess)
+        {
+            EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+            EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
+            EXPECT_FALSE(std::filesystem::exists(mark));
+            EXPECT_EQ(hold, kHoldKernelDriver);
+            continue;
+        }
+        EXPECT_NE(std::string(Driver().StatusText(status)).find("could not be given back"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(mark));
+        EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+        EXPECT_EQ(hold, kHoldTakenFromKernel);
+        uint8_t data[190];
+        uint32_t n = 0;
+        EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusSuccess);
+        m_ql4.attachResult = 0;
+        EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+        EXPECT_FALSE(std::filesystem::exists(mark));
+    }
+}
+
+// A reset of the unit while this process holds it ends usbfs's claim, and the kernel's audio
+// driver binds the unit again by itself. A request cut by the reset ("no device") does not
+// make the unit gone; the lost claim is noticed without a request; and control can be taken
+// again (on a fresh handle: libusb would take the old handle's claim for granted).
+TEST_F(UsbAudioDriverTest, AResetWhileHeldIsRecoveredWithoutAReplug)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const uint32_t handle = Open();
+    uint8_t data[190];
+    uint32_t n = 0;
+    uint32_t hold = 99;
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+
+    FakeUsb::TheBus().nextResults = {LIBUSB_ERROR_NO_DEVICE};
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusRequestAborted);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.claimed.clear();
+        m_ql4.kernelDriverOn = {0, 1};
+    }
+    FakeUsb::TheBus().refused = 0;
+    const int opensBefore = m_ql4.opens;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusDeviceBusy);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_FALSE(std::filesystem::exists(mark)); // the kernel's driver has its audio again
+    EXPECT_EQ(FakeUsb::TheBus().refused, 0);
+
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    EXPECT_GT(m_ql4.opens, opensBefore);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldTakenFromKernel);
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusSuccess);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+
+    // Unplugged for good: "no device" then means the unit is gone.
+    m_ql4.plugged = false;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500),
+              kStatusDeviceDisconnected);
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500),
+              kStatusDeviceDisconnected);
+}
+
+// Another process of the user has taken the unit from the kernel's driver (its mark names
+// it): the control interface is free for a moment while that process takes control or gives
+// audio back, and is not claimed meanwhile, or the kernel's driver could not bind it again.
+TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
+{
+    WriteFile(m_folder / "marks" / "QL4X240117.held",
+              "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
+    const uint32_t handle = Open();
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldOtherProgram);
+    uint8_t data[190];
+    uint32_t n = 0;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusResourceInUse);
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
+    // Given back by that process (its mark gone): the kernel's again.
+    std::filesystem::remove(m_folder / "marks" / "QL4X240117.held");
+    m_ql4.kernelDriverOn = {0, 1};
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
 }
 
 TEST_F(UsbAudioDriverTest, ARefusedDetachLeavesTheUnitWithTheKernel)

@@ -370,8 +370,12 @@ TEST_F(VirtualBt2, ANewRateListKeepsTheViewsBoundBeforeItArrives)
     MakeRead();
     Tarvel::Baltaro::USBParameter& rate = registry.GetSampleRateParam(0, 40);
     rate.items.clear(); // the unit's rates differ: the controller hands the list over
-    static int slot;
-    auto* view = reinterpret_cast<Tarvel::JuceTarvelLib::DeclarativeUI::IViewControlled*>(&slot);
+    struct Quiet : Tarvel::Baltaro::IParameterObserver
+    {
+        void OnParameterChanged(uint32_t) override {}
+    };
+    static Quiet slot;
+    Tarvel::Baltaro::IParameterObserver* view = &slot;
     // A view binds after the list was read and before the message thread takes it.
     bt2Host.beforeGuiCall = [&] { registry.AttachView(rate.id, view); };
     controller->OnSampleRateChanged(0, 40, 96000);

@@ -159,12 +159,16 @@ TEST_F(VirtualQl4, RateReadsLeaveTheRecordsViewsToTheMessageThread)
     StartPolling();
     const auto clockReads = [] { return VirtualUnitTest::LoggedCalls("GetCurrentClockSource").size(); };
     const size_t before = clockReads();
-    static int slots[4];
+    struct Quiet : Tarvel::Baltaro::IParameterObserver
+    {
+        void OnParameterChanged(uint32_t) override {}
+    };
+    static Quiet slots[4];
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (clockReads() < before + 10 && std::chrono::steady_clock::now() < until)
         for (int i = 0; i < 200; ++i)
         {
-            auto* view = reinterpret_cast<Tarvel::JuceTarvelLib::DeclarativeUI::IViewControlled*>(&slots[i % 4]);
+            Tarvel::Baltaro::IParameterObserver* view = &slots[i % 4];
             registry.AttachView(rate, view);
             registry.DetachView(rate, view);
         }

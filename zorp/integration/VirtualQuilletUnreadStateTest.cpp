@@ -206,3 +206,24 @@ TYPED_TEST(VirtualQuilletUnreadState, AChangeAfterTheFullReadIsWrittenOnce)
     // Centred at -12 dB: both sides carry the same word.
     EXPECT_EQ(expected[TypeParam::kLevelWords[0]], expected[TypeParam::kLevelWords[1]]);
 }
+
+// Control taken again (the unit was given back to the kernel's driver meanwhile): the state is
+// read again in full, and "IsInit" is 1 again after that read's reports, as after the first.
+TYPED_TEST(VirtualQuilletUnreadState, AReadAgainOfAKnownStateMakesItInitialisedAgain)
+{
+    this->StartWhileReadsFail(kFailures[0]);
+    if (this->HasFatalFailure())
+        return;
+    for (int again = 0; again < 2; ++again)
+    {
+        SCOPED_TRACE(again);
+        this->host.Clear();
+        this->controller->ReadAll();
+        EXPECT_TRUE(
+            this->host.WaitFor([&](const Report& r) { return r.id == this->IdOf("IsInit") && r.value == 1.0f; }, 30s));
+        const std::vector<Report> reports = this->host.Reports();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().id, this->IdOf("IsInit"));
+        EXPECT_EQ(reports.back().value, 1.0f);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaltaroLib/BTDevice.h"
+#include "BaltaroLib/UnitModels.h"
 
 namespace Tarvel::BaltaroLib
 {
@@ -9,12 +10,13 @@ namespace Tarvel::BaltaroLib
 class BT2Device : public BTDevice
 {
 public:
-    static constexpr uint16_t kProductId = 0xAF02;
+    static constexpr const UnitModel& kModel = UnitModelNamed("BT2");
+    static constexpr uint16_t kProductId = kModel.productId;
 
     using BTDevice::BTDevice;
 
-    std::string GetFirmwareFileWildcard() const override { return "*.bin"; }
-    std::string GetPresetFileExtension() const override { return "bt2p"; }
+    std::string GetFirmwareFileWildcard() const override { return std::string(kModel.firmwareWildcard); }
+    std::string GetPresetFileExtension() const override { return std::string(kModel.presetExtension); }
     uint8_t EntityId() const override { return 79; }
     uint16_t DataSize(uint16_t) const override { return 2; }
     uint8_t Entity() const override { return 78; }

@@ -364,11 +364,7 @@ std::unique_ptr<BTDevice> BTManager::CreateDevice(const UniqueDeviceIdentifier& 
         return nullptr;
     }
 
-    const bool known = pid == BT2Device::kProductId || pid == BT4Device::kProductId || pid == BTXRDevice::kProductId ||
-                       pid == BTSSDevice::kProductId || IsOneOf(pid, QL4Device::kProductIds) ||
-                       IsOneOf(pid, QL1Device::kProductIds) || IsOneOf(pid, QL2Device::kProductIds) ||
-                       IsOneOf(pid, BTX8Device::kProductIds);
-    if (!known)
+    if (FindUnitModel(pid) == nullptr)
     {
         TLOG("usb", CLog::Error, "Could not use device with PID " << std::dec << pid);
         throw std::runtime_error("Trying to construct a device which is not supported");
@@ -392,7 +388,11 @@ std::unique_ptr<BTDevice> BTManager::CreateDevice(const UniqueDeviceIdentifier& 
         return std::make_unique<QL1Device>(audio);
     if (IsOneOf(pid, QL2Device::kProductIds))
         return std::make_unique<QL2Device>(audio);
-    return std::make_unique<BTX8Device>(audio);
+    if (IsOneOf(pid, BTX8Device::kProductIds))
+        return std::make_unique<BTX8Device>(audio);
+    // A row of the model table with no facade yet.
+    TLOG("usb", CLog::Error, "No device facade for PID " << std::dec << pid);
+    throw std::runtime_error("Trying to construct a device which is not supported");
 }
 
 void BTManager::OnDeviceChanged(const UniqueDeviceIdentifier& identifier, bool plugged)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaltaroLib/BTDevice.h"
+#include "BaltaroLib/UnitModels.h"
 #include "BaltaroLib/DriverNotFoundException.h"
 #include "DeviceIdentifier.h"
 #include "managers/DeviceManagerFactory.h"
@@ -48,7 +49,7 @@ public:
     };
 
     static constexpr const wchar_t* kDefaultClassId = L"{BBEA25D9-7416-45E4-9479-D58D928BAC51}";
-    static constexpr uint16_t kCompanionProductId = 0xAF21;
+    static constexpr uint16_t kCompanionProductId = UnitModelNamed("BtTower").companionProductId;
     // How long Init waits for the units' reads before it leaves the rest to come as plugs.
     static constexpr std::chrono::milliseconds kStartReadWait{2000};
 

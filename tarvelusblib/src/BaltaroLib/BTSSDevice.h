@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaltaroLib/GenericUsbDevice.h"
+#include "BaltaroLib/UnitModels.h"
 #include "BaltaroLib/ParamNames.h"
 
 #include <cstdint>
@@ -29,8 +30,9 @@ namespace Tarvel::BaltaroLib
 class BTSSDevice : public GenericUsbDevice
 {
 public:
-    static constexpr uint16_t kProductId = 0xAF20;
-    static constexpr uint16_t kCompanionProductId = 0xAF21;
+    static constexpr const UnitModel& kModel = UnitModelNamed("BtTower");
+    static constexpr uint16_t kProductId = kModel.productId;
+    static constexpr uint16_t kCompanionProductId = kModel.companionProductId;
 
     // The manager is not owned; the search lists and opens interfaces through it.
     BTSSDevice(const InterfacePtr& audioInterface, USB::IDeviceManager* deviceManager);
@@ -46,8 +48,8 @@ public:
     bool SetSampleRate(uint32_t rate, uint32_t timeoutMs) override;
     bool ReadStateWord(uint16_t& value) override;
 
-    std::string GetFirmwareFileWildcard() const override { return "*.tower"; }
-    std::string GetPresetFileExtension() const override { return "bttowerp"; }
+    std::string GetFirmwareFileWildcard() const override { return std::string(kModel.firmwareWildcard); }
+    std::string GetPresetFileExtension() const override { return std::string(kModel.presetExtension); }
     uint8_t EntityId() const override { return 79; }
     uint16_t DataSize(uint16_t) const override { return 2; }
     uint8_t Entity() const override { return 78; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaltaroLib/GenericUsbDevice.h"
+#include "BaltaroLib/UnitModels.h"
 #include "BaltaroLib/ParamNames.h"
 
 #include <array>
@@ -13,7 +14,8 @@ namespace Tarvel::BaltaroLib
 class BTX8Device : public GenericUsbDevice
 {
 public:
-    static constexpr std::array<uint16_t, 2> kProductIds = {0xAFE0, 0xAFE1};
+    static constexpr const UnitModel& kModel = UnitModelNamed("BTX8");
+    static constexpr std::array<uint16_t, 2> kProductIds = ProductIdsOf(kModel);
 
     using GenericUsbDevice::GenericUsbDevice;
 
@@ -25,8 +27,8 @@ public:
     bool GetParam(const std::string& name, uint16_t subIndex, void* value, uint8_t block) override;
     bool SetParam(const std::string& name, uint16_t subIndex, const void* value, uint8_t block) override;
 
-    std::string GetFirmwareFileWildcard() const override { return "*.btx8"; }
-    std::string GetPresetFileExtension() const override { return "btx8p"; }
+    std::string GetFirmwareFileWildcard() const override { return std::string(kModel.firmwareWildcard); }
+    std::string GetPresetFileExtension() const override { return std::string(kModel.presetExtension); }
     uint8_t EntityId() const override { return 0; }
     uint16_t DataSize(uint16_t) const override { return 2; }
     uint8_t Entity() const override { return 0; }

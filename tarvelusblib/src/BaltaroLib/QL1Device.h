@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaltaroLib/QLDevice.h"
+#include "BaltaroLib/UnitModels.h"
 
 #include <array>
 #include <span>
@@ -12,8 +13,7 @@ struct Ql1Model
 {
     static constexpr uint16_t kStateWordCount = 23;
     static constexpr uint16_t kMeterCount = 4;
-    static constexpr const char* kFirmwareWildcard = "*.ql";
-    static constexpr const char* kPresetExtension = "ql1p";
+    static constexpr const UnitModel& kModel = UnitModelNamed("QL1");
     static std::span<const ParamName> Names();
 };
 
@@ -22,7 +22,7 @@ extern template class QLDevice<Ql1Model>;
 class QL1Device : public QLDevice<Ql1Model>
 {
 public:
-    static constexpr std::array<uint16_t, 2> kProductIds = {0xAF80, 0xAF82};
+    static constexpr std::array<uint16_t, 2> kProductIds = ProductIdsOf(Ql1Model::kModel);
 
     using QLDevice::QLDevice;
 };

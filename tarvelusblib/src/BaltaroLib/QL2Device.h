@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaltaroLib/QLDevice.h"
+#include "BaltaroLib/UnitModels.h"
 
 #include <array>
 #include <span>
@@ -12,8 +13,7 @@ struct Ql2Model
 {
     static constexpr uint16_t kStateWordCount = 23;
     static constexpr uint16_t kMeterCount = 4;
-    static constexpr const char* kFirmwareWildcard = "*.ql";
-    static constexpr const char* kPresetExtension = "ql2p";
+    static constexpr const UnitModel& kModel = UnitModelNamed("QL2");
     static std::span<const ParamName> Names();
 };
 
@@ -22,7 +22,7 @@ extern template class QLDevice<Ql2Model>;
 class QL2Device : public QLDevice<Ql2Model>
 {
 public:
-    static constexpr std::array<uint16_t, 2> kProductIds = {0xAF90, 0xAF92};
+    static constexpr std::array<uint16_t, 2> kProductIds = ProductIdsOf(Ql2Model::kModel);
 
     using QLDevice::QLDevice;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaltaroLib/QLDevice.h"
+#include "BaltaroLib/UnitModels.h"
 
 #include <array>
 #include <span>
@@ -12,8 +13,7 @@ struct Ql4Model
 {
     static constexpr uint16_t kStateWordCount = 95;
     static constexpr uint16_t kMeterCount = 16;
-    static constexpr const char* kFirmwareWildcard = "*.ql4";
-    static constexpr const char* kPresetExtension = "ql4p";
+    static constexpr const UnitModel& kModel = UnitModelNamed("QL4");
     static std::span<const ParamName> Names();
 };
 
@@ -22,7 +22,7 @@ extern template class QLDevice<Ql4Model>;
 class QL4Device : public QLDevice<Ql4Model>
 {
 public:
-    static constexpr std::array<uint16_t, 2> kProductIds = {0xAF70, 0xAF72};
+    static constexpr std::array<uint16_t, 2> kProductIds = ProductIdsOf(Ql4Model::kModel);
 
     using QLDevice::QLDevice;
     // The A button word (parameter 7), which the agent polls.

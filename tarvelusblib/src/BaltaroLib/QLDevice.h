@@ -14,7 +14,7 @@ namespace Tarvel::BaltaroLib
 // in entity 0: parameter id = first word, sub-index = channel, read with class request
 // 0xA2 and written with 0x22. `Model` describes one model:
 //   static constexpr uint16_t kStateWordCount, kMeterCount;
-//   static constexpr const char* kFirmwareWildcard; static constexpr const char* kPresetExtension;
+//   static constexpr const UnitModel& kModel (its row of kUnitModels: extensions, ids);
 //   static std::span<const ParamName> Names();
 template <typename Model>
 class QLDevice : public BTDevice
@@ -90,8 +90,8 @@ public:
         return BTDevice::WriteMemory(EntityId(), ControlWord(2, 0), 16, text.data(), nullptr, kParamTimeoutMs);
     }
 
-    std::string GetFirmwareFileWildcard() const override { return Model::kFirmwareWildcard; }
-    std::string GetPresetFileExtension() const override { return Model::kPresetExtension; }
+    std::string GetFirmwareFileWildcard() const override { return std::string(Model::kModel.firmwareWildcard); }
+    std::string GetPresetFileExtension() const override { return std::string(Model::kModel.presetExtension); }
     uint8_t EntityId() const override { return 0; }
     // Parameter 13 is the one byte-sized word of every small model.
     uint16_t DataSize(uint16_t id) const override { return id == 13 ? 1 : 2; }

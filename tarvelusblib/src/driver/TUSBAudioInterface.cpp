@@ -386,7 +386,12 @@ DeviceStatus TUSBAudioInterface::GetUnitHold(uint32_t& hold)
         m_holdUnsupported = true;
         return DeviceStatus::NotSupported;
     }
-    return Convert(driver, code);
+    const DeviceStatus status = Convert(driver, code);
+    // The unit changed hands (a reset gave it back to the kernel's driver, say): what is
+    // refused now is logged again, once.
+    if (status == DeviceStatus::Success && m_lastHold.exchange(hold) != hold && driver.generic)
+        driver.generic->ForgetSaidRefusals();
+    return status;
 }
 
 DeviceStatus TUSBAudioInterface::TakeUnitControl()
@@ -394,7 +399,10 @@ DeviceStatus TUSBAudioInterface::TakeUnitControl()
     const Driver driver = GetDriver();
     if (driver.api == nullptr || driver.api->HoldFunctions().takeControl == nullptr)
         return DeviceStatus::NotSupported;
-    return Convert(driver, driver.api->HoldFunctions().takeControl(driver.handle));
+    const DeviceStatus status = Convert(driver, driver.api->HoldFunctions().takeControl(driver.handle));
+    if (driver.generic)
+        driver.generic->ForgetSaidRefusals();
+    return status;
 }
 
 DeviceStatus TUSBAudioInterface::GiveUnitAudioBack()
@@ -402,7 +410,10 @@ DeviceStatus TUSBAudioInterface::GiveUnitAudioBack()
     const Driver driver = GetDriver();
     if (driver.api == nullptr || driver.api->HoldFunctions().giveAudioBack == nullptr)
         return DeviceStatus::NotSupported;
-    return Convert(driver, driver.api->HoldFunctions().giveAudioBack(driver.handle));
+    const DeviceStatus status = Convert(driver, driver.api->HoldFunctions().giveAudioBack(driver.handle));
+    if (driver.generic)
+        driver.generic->ForgetSaidRefusals();
+    return status;
 }
 
 DeviceStatus TUSBAudioInterface::GetAsioBufferSize(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t& size,

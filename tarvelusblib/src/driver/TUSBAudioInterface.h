@@ -99,6 +99,7 @@ private:
     std::vector<uint32_t> m_clockSourceIds;
     // The driver shares this unit and has no hold to tell: the query is not sent again.
     std::atomic<bool> m_holdUnsupported{false};
+    std::atomic<uint32_t> m_lastHold{kHoldUnknown}; // the hold last told, to notice a change
 };
 
 } // namespace Tarvel::USB

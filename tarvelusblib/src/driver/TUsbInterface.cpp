@@ -31,6 +31,7 @@ void TUsbInterface::SetConfigurationParser(ConfigurationParser parser)
 TUsbInterface::TUsbInterface(DeviceRecord* record, const InterfaceContext& context)
     : m_record(record)
     , m_context(context)
+    , m_index(context.index)
 {
 }
 
@@ -61,8 +62,7 @@ DeviceStatus TUsbInterface::Open()
     if (m_context.driverApi != nullptr && m_record != nullptr)
     {
         TUsbAudioHandle handle = 0;
-        status = ToDeviceStatus(
-            m_context.driverApi->Call(&TUsbAudioApiFunctions::OpenDeviceByIndex, m_context.index, &handle));
+        status = OpenOwnUnit(handle);
         if (status == DeviceStatus::Success)
         {
             m_record->handle.store(handle);
@@ -72,6 +72,7 @@ DeviceStatus TUsbInterface::Open()
             if (status == DeviceStatus::Success)
             {
                 m_properties = properties;
+                ForgetSaidRefusals();
                 TLOG("usb", CLog::Info, "Successfuly opened device: " << IdentifierText(m_record));
                 return DeviceStatus::Success;
             }
@@ -82,6 +83,48 @@ DeviceStatus TUsbInterface::Open()
     }
     TLOG("usb", CLog::Info, "Failed to open device: " << IdentifierText(m_record));
     return status;
+}
+
+bool TUsbInterface::IsOwnUnit(TUsbAudioHandle handle)
+{
+    TUsbAudioApiDll* const api = m_context.driverApi;
+    if (m_record == nullptr || m_record->identifier.uid.empty() ||
+        !api->Has(&TUsbAudioApiFunctions::GetDeviceInstanceIdString))
+        return true;
+    char16_t buffer[TUSBAUDIO_INSTANCE_ID_LEN] = {};
+    if (api->Call(&TUsbAudioApiFunctions::GetDeviceInstanceIdString, handle, buffer, TUSBAUDIO_INSTANCE_ID_LEN) != 0)
+        return true;
+    return Utf16ToUtf8(buffer, TUSBAUDIO_INSTANCE_ID_LEN) == m_record->identifier.uid;
+}
+
+DeviceStatus TUsbInterface::OpenOwnUnit(TUsbAudioHandle& handle)
+{
+    TUsbAudioApiDll* const api = m_context.driverApi;
+    const uint32_t known = m_index.load();
+    handle = 0;
+    DeviceStatus status = ToDeviceStatus(api->Call(&TUsbAudioApiFunctions::OpenDeviceByIndex, known, &handle));
+    if (status != DeviceStatus::Success || IsOwnUnit(handle))
+        return status;
+    api->Call(&TUsbAudioApiFunctions::CloseDevice, handle);
+    handle = 0;
+    const uint32_t count = api->GetDeviceCount();
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        TUsbAudioHandle candidate = 0;
+        if (index == known || ToDeviceStatus(api->Call(&TUsbAudioApiFunctions::OpenDeviceByIndex, index, &candidate)) !=
+                                  DeviceStatus::Success)
+            continue;
+        if (IsOwnUnit(candidate))
+        {
+            TLOG("usb", CLog::Info,
+                 "Device " << IdentifierText(m_record) << " found at index " << std::dec << index << ", not " << known);
+            m_index.store(index);
+            handle = candidate;
+            return DeviceStatus::Success;
+        }
+        api->Call(&TUsbAudioApiFunctions::CloseDevice, candidate);
+    }
+    return DeviceStatus::InvalidDevice;
 }
 
 DeviceStatus TUsbInterface::Reopen(TUsbAudioHandle failed)
@@ -241,6 +284,7 @@ DeviceStatus TUsbInterface::ReadDriverStringDescriptor(uint8_t index, uint16_t l
 DeviceStatus TUsbInterface::GetContext(InterfaceContext& out)
 {
     out = m_context;
+    out.index = m_index.load();
     return DeviceStatus::Success;
 }
 
@@ -255,6 +299,17 @@ DeviceStatus TUsbInterface::ToDeviceStatus(uint32_t driverCode)
     if (status != DeviceStatus::Success && driverCode != 0xEE000048u && driverCode != 0xEE000049u &&
         driverCode != 0xEE000071u && driverCode != 0xEF000011u)
     {
+        // The lasting refusals: held by the kernel's audio driver, held by another program,
+        // not supported by the driver. Every poll would meet them again.
+        uint32_t lasting = 0;
+        if (driverCode == 0xEE000007u)
+            lasting = 1;
+        else if (driverCode == 0xEE000006u)
+            lasting = 2;
+        else if (driverCode == 0xEE000030u)
+            lasting = 4;
+        if (lasting != 0 && (m_saidRefusals.fetch_or(lasting) & lasting) != 0)
+            return status;
         TLOG("usb", CLog::Error,
              "TUSB Command failed: " << (m_context.driverApi != nullptr
                                              ? m_context.driverApi->StatusCodeString(driverCode)

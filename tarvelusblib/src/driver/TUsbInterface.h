@@ -5,6 +5,7 @@
 #include "InterfaceContext.h"
 #include "driver/TUsbAudioApi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -46,7 +47,12 @@ public:
     bool IsHighSpeed() override;
     // Converts a driver code and logs a failure, except the quiet codes of a unit that
     // is going away.
+    // A refusal that holds until the unit changes hands (held by the kernel's audio driver or
+    // another program) or a call the driver does not support is logged once, not at every
+    // poll, until ForgetSaidRefusals.
     DeviceStatus ToDeviceStatus(uint32_t driverCode) override;
+    // The unit was opened again or changed hands: its refusals are logged again.
+    void ForgetSaidRefusals() { m_saidRefusals.store(0); }
 
     DeviceStatus ReadDeviceProperties(TUsbAudioDeviceProperties& out);
     // After a call on the handle failed as no longer valid (the driver renumbered the unit):
@@ -60,11 +66,20 @@ public:
     TUsbAudioApiDll* GetApi() const { return m_context.driverApi; }
 
 private:
+    // Whether the handle is one on this interface's unit: the driver's indexes are a guess,
+    // as every enumeration (by any process of the user) may renumber the units. True when
+    // the driver cannot tell.
+    bool IsOwnUnit(TUsbAudioHandle handle);
+    // Opens the unit at the index the interface knows, else wherever the driver lists it now.
+    DeviceStatus OpenOwnUnit(TUsbAudioHandle& handle);
+
     DeviceRecord* const m_record; // not owned
     const InterfaceContext m_context;
+    std::atomic<uint32_t> m_index;        // where the unit was last found; m_context's at first
     mutable std::mutex m_propertiesMutex; // Open may run again on another thread
     std::mutex m_reopenMutex;             // one reopening at a time
     TUsbAudioDeviceProperties m_properties{};
+    std::atomic<uint32_t> m_saidRefusals{0}; // one bit per refusal logged once
 };
 
 } // namespace Tarvel::USB

@@ -254,19 +254,35 @@ bool TUSBDeviceManager::EnumerateDevices()
 
 void TUSBDeviceManager::Reindex(Device& device, uint32_t index)
 {
+    // Only the number changes: the driver keeps the handles open on the unit itself, and a
+    // close and open would set its mixer again under the user. An interface that opens the
+    // unit again later checks the index against the unit's instance id.
     device.SetIndex(index);
-    // All closed before any is opened again: they share the unit's handle.
-    std::vector<std::pair<InterfaceKind, std::shared_ptr<ICommunicationInterface>>> interfaces;
-    for (InterfaceKind kind : device.GetInterfaceKinds())
+}
+
+bool TUSBDeviceManager::CheckedIndex(const UniqueDeviceIdentifier& device, uint32_t& index)
+{
+    if (!GetDeviceIndex(device, index))
+        return false;
+    if (!m_api.Has(&Api::GetDeviceInstanceIdString))
+        return true;
+    const uint32_t count = m_api.GetDeviceCount();
+    if (index < count && ReadIdentifier(index).uid == device.uid)
+        return true;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        if (auto iface = device.GetInterface(kind))
-        {
-            iface->Close();
-            interfaces.emplace_back(kind, std::move(iface));
-        }
+        if (i == index || ReadIdentifier(i).uid != device.uid)
+            continue;
+        TLOG("usb", CLog::Notice, "Device " << device.ToString() << " found at index " << std::dec << i);
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        const auto found = m_devices.find(device.uid);
+        if (found != m_devices.end())
+            found->second->SetIndex(i);
+        index = i;
+        return true;
     }
-    for (const auto& entry : interfaces)
-        device.OpenInterface(entry.first, device.GetContext());
+    TLOG("usb", CLog::Error, "Device " << device.ToString() << " is not where the driver lists its units.");
+    return false;
 }
 
 void TUSBDeviceManager::OnHotplugEvent(UniqueDeviceIdentifier& event, bool arrived)
@@ -437,7 +453,7 @@ DeviceStatus TUSBDeviceManager::StartDfuDownload(uint32_t image, uint8_t option)
         return DeviceStatus::InvalidDevice;
     std::lock_guard<std::mutex> driverLock(m_driverMutex);
     uint32_t index = 0;
-    if (!GetDeviceIndex(*selected, index))
+    if (!CheckedIndex(*selected, index))
         return DeviceStatus::InvalidDevice;
     const uint32_t flags = (static_cast<uint32_t>(option & 0xFF) + 1) << 4;
     return DriverCodeToDeviceStatus(m_api.Call(&Api::StartDfuDownload, index, image, flags));
@@ -447,7 +463,8 @@ DeviceStatus TUSBDeviceManager::StartDfuUpload()
 {
     const std::optional<UniqueDeviceIdentifier> selected = SelectedDevice();
     uint32_t index = 0;
-    if (!selected || !GetDeviceIndex(*selected, index) || index >= m_api.GetDeviceCount())
+    std::lock_guard<std::mutex> driverLock(m_driverMutex);
+    if (!selected || !CheckedIndex(*selected, index) || index >= m_api.GetDeviceCount())
         return DeviceStatus::InvalidDevice;
     return DriverCodeToDeviceStatus(m_api.Call(&Api::StartDfuUpload, index, uint32_t{0}, uint32_t{32}));
 }

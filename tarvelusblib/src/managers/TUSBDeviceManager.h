@@ -79,6 +79,10 @@ private:
     bool WaitForReads();
     AddResult AddDevice(UniqueDeviceIdentifier& identifier, const InterfaceContext& context);
     void Reindex(Device& device, uint32_t index);
+    // The listed unit's driver index, checked against its instance id (any enumeration may
+    // renumber the units) and found again when it moved; false when the driver lists it
+    // nowhere. Called with the driver mutex held.
+    bool CheckedIndex(const UniqueDeviceIdentifier& device, uint32_t& index);
     std::shared_ptr<ICommunicationInterface> OpenedInterface(const UniqueDeviceIdentifier& identifier,
                                                              InterfaceKind kind);
     std::optional<UniqueDeviceIdentifier> SelectedDevice();

@@ -225,12 +225,12 @@ void ParameterSet::SetParamText(uint32_t id, const std::string& text, bool notif
     }
 }
 
-void ParameterSet::AttachView(uint32_t id, IViewControlled* view)
+void ParameterSet::AttachView(uint32_t id, IParameterObserver* observer)
 {
     QC_ASSERT_MESSAGE_THREAD();
     try
     {
-        GetParamById(id).views.insert(view);
+        GetParamById(id).views.insert(observer);
     }
     catch (const std::out_of_range& e)
     {
@@ -238,12 +238,12 @@ void ParameterSet::AttachView(uint32_t id, IViewControlled* view)
     }
 }
 
-void ParameterSet::DetachView(uint32_t id, IViewControlled* view)
+void ParameterSet::DetachView(uint32_t id, IParameterObserver* observer)
 {
     QC_ASSERT_MESSAGE_THREAD();
     try
     {
-        GetParamById(id).views.erase(view);
+        GetParamById(id).views.erase(observer);
     }
     catch (const std::out_of_range& e)
     {

@@ -80,8 +80,10 @@ public:
     // Whether the change being notified is a value the unit reported.
     bool IsDeviceReport() const { return deviceReports > 0; }
 
-    void AttachView(uint32_t id, IViewControlled* view);
-    void DetachView(uint32_t id, IViewControlled* view);
+    // The views a record's changes are told to: each bound widget's observer (its parameter
+    // controller). An unknown id is logged.
+    void AttachView(uint32_t id, IParameterObserver* observer);
+    void DetachView(uint32_t id, IParameterObserver* observer);
 
     // Reads the application's map into baseParams (ids from 0); loaded becomes the result.
     bool LoadBaseParamFile(const std::string& path);

@@ -17,8 +17,6 @@ namespace
 
 constexpr const char* kCategory = "parameters";
 
-std::atomic<ViewUpdateFunction> g_viewUpdate{nullptr};
-
 // Truncation toward zero that saturates instead of being undefined (NaN gives 0).
 int64_t USBParameterTruncateToInt64(double value)
 {
@@ -70,11 +68,6 @@ float IndexToValue(int64_t index, int64_t count)
     if (count <= 1)
         return 0.f;
     return static_cast<float>(index) / static_cast<float>(count - 1);
-}
-
-void SetViewUpdateFunction(ViewUpdateFunction function)
-{
-    g_viewUpdate.store(function, std::memory_order_release);
 }
 
 USBParameter::USBParameter()
@@ -199,16 +192,13 @@ std::string USBParameter::GetText() const
 
 void USBParameter::NotifyViews() const
 {
-    const ViewUpdateFunction update = g_viewUpdate.load(std::memory_order_acquire);
-    if (update == nullptr)
-        return;
-    // A copy: a view may attach or detach views while it updates. Most records have a few
-    // views and a meter's up to about fifteen, updated dozens of times a second: those are
-    // copied on the stack.
+    // A copy: an observer may attach or detach observers while it updates its widget. Most
+    // records have a few observers and a meter's up to about fifteen, notified dozens of
+    // times a second: those are copied on the stack.
     constexpr size_t kFew = 16;
-    IViewControlled* few[kFew];
-    std::vector<IViewControlled*> many;
-    IViewControlled* const* snapshot = few;
+    IParameterObserver* few[kFew];
+    std::vector<IParameterObserver*> many;
+    IParameterObserver* const* snapshot = few;
     const size_t count = views.size();
     if (count <= kFew)
         std::copy(views.begin(), views.end(), few);
@@ -220,31 +210,31 @@ void USBParameter::NotifyViews() const
     for (size_t i = 0; i < count; ++i)
     {
         if (snapshot[i] != nullptr)
-            update(snapshot[i], id);
+            snapshot[i]->OnParameterChanged(id);
     }
 }
 
-bool ViewSet::insert(IViewControlled* view)
+bool ViewSet::insert(IParameterObserver* observer)
 {
-    const auto at = std::lower_bound(m_views.begin(), m_views.end(), view, std::less<>());
-    if (at != m_views.end() && *at == view)
+    const auto at = std::lower_bound(m_observers.begin(), m_observers.end(), observer, std::less<>());
+    if (at != m_observers.end() && *at == observer)
         return false;
-    m_views.insert(at, view);
+    m_observers.insert(at, observer);
     return true;
 }
 
-size_t ViewSet::erase(IViewControlled* view)
+size_t ViewSet::erase(IParameterObserver* observer)
 {
-    const auto at = std::lower_bound(m_views.begin(), m_views.end(), view, std::less<>());
-    if (at == m_views.end() || *at != view)
+    const auto at = std::lower_bound(m_observers.begin(), m_observers.end(), observer, std::less<>());
+    if (at == m_observers.end() || *at != observer)
         return 0;
-    m_views.erase(at);
+    m_observers.erase(at);
     return 1;
 }
 
-size_t ViewSet::count(IViewControlled* view) const
+size_t ViewSet::count(IParameterObserver* observer) const
 {
-    return std::binary_search(m_views.begin(), m_views.end(), view, std::less<>()) ? 1 : 0;
+    return std::binary_search(m_observers.begin(), m_observers.end(), observer, std::less<>()) ? 1 : 0;
 }
 
 } // namespace Tarvel::Baltaro

@@ -6,18 +6,12 @@
 #include <tuple>
 #include <vector>
 
+#include "Controller/IParameterObserver.h"
 #include "Controller/ParamValue.h"
 #include "math/mapping/PotardMappingHolder.h"
 
-namespace Tarvel::JuceTarvelLib::DeclarativeUI
-{
-class IViewControlled;
-}
-
 namespace Tarvel::Baltaro
 {
-
-using IViewControlled = Tarvel::JuceTarvelLib::DeclarativeUI::IViewControlled;
 
 // Kind of a parameter's USB address.
 enum class ParamAddressType : int32_t
@@ -83,31 +77,27 @@ struct USBParameterAddress
 int32_t ValueToIndex(float normalised, int64_t count);
 float IndexToValue(int64_t index, int64_t count);
 
-// The UI framework owns the views; the registry keeps pointers to them and reaches them
-// through this function, installed once by the framework. Without it nobody is notified.
-using ViewUpdateFunction = void (*)(IViewControlled* view, uint32_t parameterId);
-void SetViewUpdateFunction(ViewUpdateFunction function);
-
-// The views bound to one parameter, each once, in the order of their addresses. A sorted
-// vector rather than a tree: a meter's record notifies a dozen views many times a second,
-// and walking a tree's scattered nodes cost more than the views' own updates.
+// The views bound to one parameter (each widget's observer), each once, in the order of
+// their addresses. A sorted
+// vector rather than a tree: a meter's record notifies a dozen widgets many times a second,
+// and walking a tree's scattered nodes cost more than the widgets' own updates.
 class ViewSet
 {
 public:
-    using const_iterator = std::vector<IViewControlled*>::const_iterator;
+    using const_iterator = std::vector<IParameterObserver*>::const_iterator;
 
-    // Whether the view was not there yet.
-    bool insert(IViewControlled* view);
+    // Whether the observer was not there yet.
+    bool insert(IParameterObserver* observer);
     // How many were taken out (0 or 1).
-    size_t erase(IViewControlled* view);
-    size_t count(IViewControlled* view) const;
-    bool empty() const { return m_views.empty(); }
-    size_t size() const { return m_views.size(); }
-    const_iterator begin() const { return m_views.begin(); }
-    const_iterator end() const { return m_views.end(); }
+    size_t erase(IParameterObserver* observer);
+    size_t count(IParameterObserver* observer) const;
+    bool empty() const { return m_observers.empty(); }
+    size_t size() const { return m_observers.size(); }
+    const_iterator begin() const { return m_observers.begin(); }
+    const_iterator end() const { return m_observers.end(); }
 
 private:
-    std::vector<IViewControlled*> m_views;
+    std::vector<IParameterObserver*> m_observers;
 };
 
 // One parameter of the registry.
@@ -149,7 +139,7 @@ struct USBParameter
     float ToScaled(float normalised) const;
     // The value's bytes up to the first zero byte.
     std::string GetText() const;
-    // Tells every attached view that the value changed, in the order of the set.
+    // Tells every attached view's observer that the value changed, in the order of the set.
     void NotifyViews() const;
 };
 

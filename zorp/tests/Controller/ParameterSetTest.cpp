@@ -17,22 +17,22 @@ using namespace Tarvel::Baltaro;
 using ControllerTest::LogCapture;
 using ControllerTest::TempFolder;
 
-// Views are only ever compared and handed back, never dereferenced.
+// Observers that note each notice they get, in one shared list.
 struct Notified
 {
-    std::vector<std::pair<IViewControlled*, uint32_t>> calls;
+    std::vector<std::pair<IParameterObserver*, uint32_t>> calls;
 };
 Notified g_notified;
 
-void RecordUpdate(IViewControlled* view, uint32_t id)
+struct RecordingObserver : IParameterObserver
 {
-    g_notified.calls.emplace_back(view, id);
-}
+    void OnParameterChanged(uint32_t id) override { g_notified.calls.emplace_back(this, id); }
+};
 
-IViewControlled* FakeView(int n)
+IParameterObserver* FakeView(int n)
 {
-    static int storage[32];
-    return reinterpret_cast<IViewControlled*>(&storage[n]);
+    static RecordingObserver storage[32];
+    return &storage[n];
 }
 
 const char* const kBase = R"(<rootnode><internal>
@@ -63,12 +63,7 @@ const char* const kDevice = R"(<rootnode><usb vendor-id="0x1D5A" product-id="0xA
 class ParameterSetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_notified.calls.clear();
-        SetViewUpdateFunction(&RecordUpdate);
-    }
-    void TearDown() override { SetViewUpdateFunction(nullptr); }
+    void SetUp() override { g_notified.calls.clear(); }
 
     void LoadBoth()
     {

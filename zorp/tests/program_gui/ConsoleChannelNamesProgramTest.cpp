@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramSupport.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -21,9 +20,7 @@ namespace
 using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
-constexpr const char* kNamesTitle = "Quillet Console";
 constexpr const char* kNamesSerial = "QL4X240117";
-constexpr auto kNamesStartLimit = 90s;
 
 // Window pixels at the first size (half the description's): IN 1's mute, IN 1's name on the
 // main mix strip and beside its input meter; a point of the main bus strip's background and
@@ -48,85 +45,23 @@ constexpr long kNamesEditorColour = 0x0E1013;
 constexpr uint32_t kNamesMainShowWord = 82;
 constexpr uint32_t kNamesMainStereoWord = 85;
 
-bool NamesNear(long a, long b)
-{
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
-
-// Whether two pictures of one area are the same, but for a few pixels.
-bool NamesSamePicture(const std::vector<long>& a, const std::vector<long>& b)
-{
-    if (a.empty() || a.size() != b.size())
-        return false;
-    size_t differ = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        differ += NamesNear(a[i], b[i]) ? 0 : 1;
-    return differ * 50 <= a.size();
-}
-
 uint16_t NamesWord(uint32_t index)
 {
-    uint16_t value = 0;
-    qcsim_get_state_word(kNamesSerial, index, &value);
-    return value;
+    return UnitWord(kNamesSerial, index);
 }
 
-size_t NamesWritesSince(uint32_t first)
-{
-    size_t writes = 0;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
-    {
-        qcsim_log_entry entry{};
-        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
-            entry.direction == QCSIM_DIR_OUT)
-            ++writes;
-    }
-    return writes;
-}
-
-class ConsoleChannelNamesTest : public ::testing::Test
+class ConsoleChannelNamesTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-names-run"));
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-names-run"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder("qc-names");
-        ASSERT_FALSE(root.empty());
-        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-                             "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\n");
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"), QCSIM_OK)
-            << qcsim_last_error();
+        SetUpConsoleWorld("qc-names", "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui notice\n",
+                          R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})");
     }
 
-    void TearDown() override
-    {
-        console.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    std::string Output() const { return ReadText((root / "console.log").string()); }
     std::string NamesFile() const
     {
         return ReadText((root / "config/Tarvel/Quillet Console/channels/QL4X240117.json").string());
@@ -135,33 +70,20 @@ protected:
     // Starts the console and waits until the main mix is drawn and the unit is quiet.
     Window Start()
     {
-        console.reset();
-        console =
-            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
-        Window window = 0;
-        WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows(kNamesTitle);
-                window = found.empty() ? 0 : found.front();
-                return window != 0;
-            },
-            kNamesStartLimit);
-        if (window == 0 ||
-            !WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesMuteX, kNamesMuteY), kNamesButtonColour); },
-                       kNamesStartLimit))
-            return 0;
-        Settled();
-        return window;
+        const Window started = StartConsole(kNamesMuteX, kNamesMuteY, kNamesButtonColour);
+        if (started != 0)
+            Settled();
+        return started;
     }
 
     // No write to the unit for a while.
     bool Settled()
     {
-        size_t last = NamesWritesSince(0);
+        size_t last = UnitWritesSince(0);
         auto since = std::chrono::steady_clock::now();
         return WaitUntil(
             [&] {
-                const size_t now = NamesWritesSince(0);
+                const size_t now = UnitWritesSince(0);
                 if (now != last)
                 {
                     last = now;
@@ -193,11 +115,6 @@ protected:
         x.Key(window, "Return");
         return WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s);
     }
-
-    static inline SimulatorDaemon* daemon = nullptr;
-    XServer x;
-    fs::path root;
-    std::unique_ptr<Child> console;
 };
 
 } // namespace
@@ -221,7 +138,7 @@ TEST_F(ConsoleChannelNamesTest, ARenamedInputShowsOnItsStripAndMeterAndAfterARes
 
     x.DoubleClick(window, kNamesIn1NameX, kNamesNameY);
     ASSERT_TRUE(WaitUntil(
-        [&] { return NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
+        [&] { return NearColour(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
         << "no editor on the name\n"
         << Output();
     // The unit's name is selected: typing replaces it.
@@ -229,10 +146,10 @@ TEST_F(ConsoleChannelNamesTest, ARenamedInputShowsOnItsStripAndMeterAndAfterARes
     x.Key(window, "Return");
     ASSERT_TRUE(WaitUntil([&] { return NamesFile().find("\"in1\": \"vox mic\"") != std::string::npos; }, 10s))
         << NamesFile() << Output();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return !NamesSamePicture(strip(), stripBefore) && !NamesSamePicture(input(), inputBefore); }, 10s))
+    ASSERT_TRUE(
+        WaitUntil([&] { return !SamePicture(strip(), stripBefore) && !SamePicture(input(), inputBefore); }, 10s))
         << "the new name is not shown";
-    ASSERT_FALSE(NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour))
+    ASSERT_FALSE(NearColour(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour))
         << "the editor stays";
     // Settled pictures of both, once they stop changing.
     std::vector<long> stripAfter;
@@ -250,10 +167,9 @@ TEST_F(ConsoleChannelNamesTest, ARenamedInputShowsOnItsStripAndMeterAndAfterARes
 
     window = Start();
     ASSERT_NE(window, 0u) << Output();
-    EXPECT_TRUE(
-        WaitUntil([&] { return NamesSamePicture(strip(), stripAfter) && NamesSamePicture(input(), inputAfter); }, 20s))
+    EXPECT_TRUE(WaitUntil([&] { return SamePicture(strip(), stripAfter) && SamePicture(input(), inputAfter); }, 20s))
         << "the name is not kept";
-    EXPECT_FALSE(NamesSamePicture(strip(), stripBefore));
+    EXPECT_FALSE(SamePicture(strip(), stripBefore));
 }
 
 // USB 3-4 hidden from its name's menu: the pair leaves the main mix and the bus strip moves
@@ -263,32 +179,36 @@ TEST_F(ConsoleChannelNamesTest, AHiddenPairLeavesTheMixerWhichClosesUp)
 {
     Window window = Start();
     ASSERT_NE(window, 0u) << Output();
-    ASSERT_TRUE(NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesStripColour))
+    ASSERT_TRUE(NearColour(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesStripColour))
         << std::hex << x.PixelAt(window, kNamesBusX, kNamesBusY);
     const uint32_t mark = qcsim_log_count();
 
     // Rename, Reset name (not offered: the unit's own name), Hide USB 3-4.
     ASSERT_TRUE(ChooseFromMenu(window, kNamesUsb3NameX, kNamesNameY, 2)) << "no menu";
-    EXPECT_TRUE(WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesPanelColour); }, 10s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return NearColour(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesPanelColour); }, 10s))
         << "the bus strip did not move";
-    EXPECT_TRUE(NamesNear(x.PixelAt(window, kNamesBusMovedX, kNamesBusY), kNamesStripColour));
+    EXPECT_TRUE(NearColour(x.PixelAt(window, kNamesBusMovedX, kNamesBusY), kNamesStripColour));
     EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("\"usb3\"") != std::string::npos; }, 10s)) << NamesFile();
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(NamesWritesSince(mark), 0u) << "a hide reached the unit";
+    EXPECT_EQ(UnitWritesSince(mark), 0u) << "a hide reached the unit";
 
     window = Start();
     ASSERT_NE(window, 0u) << Output();
-    EXPECT_TRUE(WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesPanelColour); }, 20s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return NearColour(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesPanelColour); }, 20s))
         << "USB 3-4 is back after a restart";
 
     // IN 1's menu: Rename, Reset name (not offered), Hide IN 1-2, Show USB 3-4.
     ASSERT_TRUE(ChooseFromMenu(window, kNamesIn1NameX, kNamesNameY, 3)) << "no menu";
-    EXPECT_TRUE(WaitUntil([&] { return NamesNear(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesStripColour); }, 10s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return NearColour(x.PixelAt(window, kNamesBusX, kNamesBusY), kNamesStripColour); }, 10s))
         << "USB 3-4 did not come back";
 }
 
 // The first pair's switches write the unit's own pair state: stereo on and off, and a mono
-// side hidden and shown again, each seen in the unit's state words.
+// side hidden and shown again (its switch then on the side still shown), each seen in the
+// unit's state words.
 TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
 {
     const Window window = Start();
@@ -298,7 +218,9 @@ TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
 
     x.Click(window, kNamesShowRightX, kNamesShowRightY);
     EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainShowWord) & 2u) == 0; }, 10s)) << "IN 2 still shown";
-    x.Click(window, kNamesShowRightX, kNamesShowRightY);
+    // The pair closed up to IN 1 alone, R went onto IN 1's strip, below its name.
+    ASSERT_TRUE(Settled());
+    x.Click(window, kNamesShowRightX - 136, kNamesShowRightY - 21);
     EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainShowWord) & 2u) == 2u; }, 10s)) << "IN 2 not shown again";
     ASSERT_TRUE(Settled());
 
@@ -307,7 +229,7 @@ TEST_F(ConsoleChannelNamesTest, ThePairSwitchesReachTheUnit)
         << "no stereo on the unit";
     // The pair is one strip: IN 2's mute has gone.
     EXPECT_TRUE(WaitUntil(
-        [&] { return !NamesNear(x.PixelAt(window, kNamesMuteX + 80, kNamesMuteY), kNamesButtonColour); }, 10s));
+        [&] { return !NearColour(x.PixelAt(window, kNamesMuteX + 80, kNamesMuteY), kNamesButtonColour); }, 10s));
     ASSERT_TRUE(Settled());
     x.Click(window, kNamesStereoX, kNamesStereoY);
     EXPECT_TRUE(WaitUntil([&] { return (NamesWord(kNamesMainStereoWord) & 1u) == 0; }, 10s)) << "still stereo";
@@ -369,7 +291,7 @@ TEST_F(ConsoleChannelNamesTest, TheSettingsRenameAChannelWhereItsNameShows)
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(withMenu) != 0; }, 10s)) << "no list of channels";
     x.Key(window, "Return");
     ASSERT_TRUE(WaitUntil(
-        [&] { return NamesNear(x.PixelAt(window, kNamesInputNameX + 4, kNamesInputNameY + 10), kNamesEditorColour); },
+        [&] { return NearColour(x.PixelAt(window, kNamesInputNameX + 4, kNamesInputNameY + 10), kNamesEditorColour); },
         10s))
         << "no editor beside IN 1's meter";
     Type(window, "bass");
@@ -411,7 +333,7 @@ TEST_F(ConsoleChannelNamesTest, RenameChosenWithThePointerTakesTheTypedKeys)
     x.Drag(menu, menuWidth / 2, menuHeight / 11, menuWidth / 2 + 6, menuHeight / 11, 3);
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
     ASSERT_TRUE(WaitUntil(
-        [&] { return NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
+        [&] { return NearColour(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
         << "no editor on the name\n"
         << Output();
     Type(window, "kick");
@@ -420,8 +342,8 @@ TEST_F(ConsoleChannelNamesTest, RenameChosenWithThePointerTakesTheTypedKeys)
         << "the typed keys did not reach the editor: " << NamesFile();
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return !NamesNear(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour) &&
-                   !NamesSamePicture(strip(), stripBefore);
+            return !NearColour(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour) &&
+                   !SamePicture(strip(), stripBefore);
         },
         10s))
         << "the new name is not shown";

@@ -11,13 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
-
-#include "ProgramSupport.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -25,9 +19,7 @@ namespace
 using namespace ProgramSupport;
 namespace fs = std::filesystem;
 
-constexpr const char* kDevicePresetTitle = "Quillet Console";
 constexpr const char* kDevicePresetSerial = "QL4X240117";
-constexpr auto kDevicePresetStartLimit = 90s;
 constexpr uint32_t kDevicePresetStateWords = 95;
 constexpr uint32_t kDevicePresetLinkWord = 6;
 
@@ -38,121 +30,21 @@ constexpr int kDevicePresetEntryX = 616, kDevicePresetLoadX = 769, kDevicePreset
 constexpr long kDevicePresetButtonColour = 0x2A2E35;
 constexpr long kDevicePresetMuteOnColour = 0xE04848;
 
-bool DevicePresetNear(long a, long b)
-{
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
-
-std::vector<uint16_t> DevicePresetStateRecord()
-{
-    std::vector<uint16_t> words(kDevicePresetStateWords);
-    for (uint32_t i = 0; i < kDevicePresetStateWords; ++i)
-        qcsim_get_state_word(kDevicePresetSerial, i, &words[i]);
-    return words;
-}
-
-size_t DevicePresetWritesSince(uint32_t first)
-{
-    size_t count = 0;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
-    {
-        qcsim_log_entry entry{};
-        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
-            entry.direction == QCSIM_DIR_OUT)
-            ++count;
-    }
-    return count;
-}
-
-// Types the text with the keyboard of the X server.
-void DevicePresetType(const std::string& text)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    for (const char c : text)
-    {
-        const KeySym symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
-        const KeyCode key = XKeysymToKeycode(display, symbol);
-        ASSERT_NE(key, 0) << "no key for " << c;
-        const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
-        if (shifted)
-            XTestFakeKeyEvent(display, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display, key, True, CurrentTime);
-        XTestFakeKeyEvent(display, key, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent(display, shift, False, CurrentTime);
-        XSync(display, False);
-        std::this_thread::sleep_for(15ms);
-    }
-    XCloseDisplay(display);
-}
-
-class ConsoleDevicePresetTest : public ::testing::Test
+class ConsoleDevicePresetTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-unitpreset-run"));
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-unitpreset-run"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder("qc-unitpreset");
-        ASSERT_FALSE(root.empty());
-        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-                             "LogInRelease 1\nLogOutputColors 0\ninit notice\npreset info\n");
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"), QCSIM_OK)
-            << qcsim_last_error();
+        SetUpConsoleWorld("qc-unitpreset", "LogInRelease 1\nLogOutputColors 0\ninit notice\npreset info\n",
+                          R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})");
     }
 
-    void TearDown() override
-    {
-        console.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    Window Start() { return StartConsole(kDevicePresetMuteX, kDevicePresetMuteY, kDevicePresetButtonColour); }
 
-    std::string Output() const { return ReadText((root / "console.log").string()); }
-
-    Window Start()
-    {
-        console =
-            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
-        Window found = 0;
-        WaitUntil(
-            [&] {
-                const std::vector<Window> windows = x.FindWindows(kDevicePresetTitle);
-                found = windows.empty() ? 0 : windows.front();
-                return found != 0;
-            },
-            kDevicePresetStartLimit);
-        if (found != 0 && !WaitUntil(
-                              [&] {
-                                  return DevicePresetNear(x.PixelAt(found, kDevicePresetMuteX, kDevicePresetMuteY),
-                                                          kDevicePresetButtonColour);
-                              },
-                              kDevicePresetStartLimit))
-            return 0;
-        return found;
-    }
+    Window window = 0;
 
     // LOAD or SAVE, its entry, then the path typed into the file chooser of that title.
     void ChooseFile(int buttonX, const char* chooserTitle, const std::string& path)
@@ -176,19 +68,13 @@ protected:
         ASSERT_TRUE(x.Size(chooser, width, height));
         // The file name box runs along the bottom, above the buttons.
         x.Click(chooser, width / 2, height - 62);
-        DevicePresetType(path);
+        ASSERT_TRUE(x.TypeText(path)) << path;
         x.Key(chooser, "Return");
         // A chooser that took the first Return for the folder's list wants a second one.
         if (!WaitUntil([&] { return x.FindWindows(chooserTitle).empty(); }, 3s))
             x.Key(chooser, "Return");
         ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(chooserTitle).empty(); }, 10s)) << "the chooser stays";
     }
-
-    static inline SimulatorDaemon* daemon = nullptr;
-    XServer x;
-    fs::path root;
-    std::unique_ptr<Child> console;
-    Window window = 0;
 };
 
 } // namespace
@@ -229,7 +115,7 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
         << "the mute did not reach the unit";
     ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, kDevicePresetLinkWord, 1), QCSIM_OK);
     std::this_thread::sleep_for(1s); // the console reads the unit's state every 250 ms
-    const std::vector<uint16_t> saved = DevicePresetStateRecord();
+    const std::vector<uint16_t> saved = UnitWords(kDevicePresetSerial, kDevicePresetStateWords);
 
     const std::string preset = (root / "studio.ql4p").string();
     ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetSaveX, "Save a whole-unit preset", preset));
@@ -245,8 +131,7 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
     x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return DevicePresetNear(x.PixelAt(window, kDevicePresetMuteX, kDevicePresetMuteY),
-                                    kDevicePresetButtonColour);
+            return NearColour(x.PixelAt(window, kDevicePresetMuteX, kDevicePresetMuteY), kDevicePresetButtonColour);
         },
         10s));
     ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, kDevicePresetLinkWord, 0), QCSIM_OK);
@@ -255,21 +140,20 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
         ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, pair.left, 0xF000), QCSIM_OK);
         ASSERT_EQ(qcsim_set_state_word(kDevicePresetSerial, pair.right, 0xF000), QCSIM_OK);
     }
-    ASSERT_TRUE(WaitUntil([&] { return DevicePresetStateRecord() != saved; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) != saved; }, 10s));
     std::this_thread::sleep_for(1s);
 
     const uint32_t mark = qcsim_log_count();
     ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetLoadX, "Load a whole-unit preset", preset));
-    EXPECT_TRUE(WaitUntil([&] { return DevicePresetStateRecord() == saved; }, 30s))
+    EXPECT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) == saved; }, 30s))
         << "the unit is not as the preset has it\n"
         << Output();
     for (uint32_t i = 0; i < kDevicePresetStateWords; ++i)
-        EXPECT_EQ(DevicePresetStateRecord()[i], saved[i]) << "word " << i;
-    EXPECT_GE(DevicePresetWritesSince(mark), 2u);
+        EXPECT_EQ(UnitWords(kDevicePresetSerial, kDevicePresetStateWords)[i], saved[i]) << "word " << i;
+    EXPECT_GE(UnitWritesSince(mark), 2u);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return DevicePresetNear(x.PixelAt(window, kDevicePresetMuteX, kDevicePresetMuteY),
-                                    kDevicePresetMuteOnColour);
+            return NearColour(x.PixelAt(window, kDevicePresetMuteX, kDevicePresetMuteY), kDevicePresetMuteOnColour);
         },
         10s))
         << "the window does not show the loaded mute";

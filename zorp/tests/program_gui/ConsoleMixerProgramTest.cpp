@@ -499,6 +499,59 @@ TEST_F(ConsoleMixerTest, TheKeyboardAloneOpensTheCueMixMutesAndLowersAFader)
         << "Shift + Tab did not go back to USB 1's pan";
 }
 
+// The ring shows once the keyboard moved the focus, and only then: not after SETTINGS is
+// clicked and closed with Escape (the focus goes back to it), nor after a click on a trim.
+// Drawn around a trim, it leaves the knob's own pixels as they are unfocused: its arc and
+// its track.
+TEST_F(ConsoleMixerTest, TheFocusRingFollowsTheKeysAndLeavesATrimWhole)
+{
+    constexpr int kSettingsX = 939;
+    constexpr int kTrimLeft = 124, kTrimTop = 256, kTrimSize = 32; // IN 3's trim
+    constexpr int kTrimX = kTrimLeft + kTrimSize / 2, kTrimY = kTrimTop + kTrimSize / 2;
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+    const auto ringPixels = [&](int left, int top, int width, int height) {
+        return x.CountPixels(window, left, top, width, height, {kFocusRingColour});
+    };
+    const auto ringAroundTrim = [&] { return ringPixels(kTrimLeft - 4, kTrimTop - 4, kTrimSize + 8, kTrimSize + 8); };
+
+    x.Click(window, kSettingsX, kTabsY);
+    ASSERT_TRUE(WaitForPixel(window, 300, 480, 0x1E2126)) << "no settings";
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour)) << "the settings stay";
+    EXPECT_FALSE(WaitUntil([&] { return ringPixels(860, 40, 140, 56) > 0; }, 1s)) << "a ring after SETTINGS";
+
+    // Turned by the wheel, so that its arc shows, then clicked.
+    const uint16_t trim = Word(74);
+    x.Wheel(window, kTrimX, kTrimY, 4);
+    ASSERT_TRUE(WaitUntil([&] { return Word(74) != trim; }, 10s)) << "the wheel wrote nothing";
+    x.Click(window, kTrimX, kTrimY);
+    x.Move(window, 600, 620);
+    EXPECT_FALSE(WaitUntil([&] { return ringAroundTrim() > 0; }, 1s)) << "a ring after a click";
+
+    // By keys: to IN 4's trim and back.
+    x.Key(window, "Tab");
+    x.Key(window, "Tab", false, true);
+    ASSERT_TRUE(WaitUntil([&] { return ringAroundTrim() >= 4 * kTrimSize; }, 5s)) << "no ring after Tab";
+    std::vector<long> focused;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> before = x.Pixels(window, kTrimLeft, kTrimTop, kTrimSize, kTrimSize);
+            std::this_thread::sleep_for(100ms);
+            focused = x.Pixels(window, kTrimLeft, kTrimTop, kTrimSize, kTrimSize);
+            return !focused.empty() && focused == before;
+        },
+        10s));
+    x.Key(window, "Tab");
+    ASSERT_TRUE(WaitUntil([&] { return ringAroundTrim() == 0; }, 5s)) << "the ring stays on IN 3's trim";
+    const std::vector<long> unfocused = x.Pixels(window, kTrimLeft, kTrimTop, kTrimSize, kTrimSize);
+    ASSERT_EQ(unfocused.size(), focused.size());
+    int differing = 0;
+    for (size_t i = 0; i < focused.size(); ++i)
+        differing += Near(focused[i], unfocused[i]) ? 0 : 1;
+    EXPECT_EQ(differing, 0) << "the focused trim lost " << differing << " of its pixels";
+}
+
 namespace
 {
 
@@ -630,6 +683,40 @@ TEST_F(ConsoleMixerTest, AStereoPairActsOnBothChannelsAndComesBackOnUnlinking)
     // Two mono strips again: IN 2's mute is its own.
     x.Click(window, kRightSideX, kStripMuteY);
     EXPECT_TRUE(WaitUntil([&] { return bits(kMuteWord) == 1u; }, 10s)) << std::hex << Word(kMuteWord);
+}
+
+// IN 1 hidden with its L switch: the strips after it close up as for a hidden strip (IN 2's
+// mute where IN 1's was, and a click there mutes IN 2 on the unit), and L, now on the strip
+// shown, brings IN 1 back.
+TEST_F(ConsoleMixerTest, AHiddenSideClosesUpAndItsSwitchStaysAtHand)
+{
+    constexpr uint32_t kMuteWord = 76, kShowWord = 82;
+    constexpr int kShowLX = 334, kShowLY = 144;   // L beside IN 1's pan knob, under ST
+    constexpr int kMovedLX = 278, kMovedLY = 123; // L on IN 2's strip, below its name
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto bits = [](uint32_t word) { return Word(word) & 3u; };
+    ASSERT_EQ(bits(kShowWord), 3u);
+
+    x.Click(window, kShowLX, kShowLY);
+    ASSERT_TRUE(WaitUntil([&] { return bits(kShowWord) == 2u; }, 10s)) << "L wrote nothing";
+    ASSERT_TRUE(Quiet());
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour))
+        << "IN 1's place stays empty: " << std::hex << x.PixelAt(window, kStripMuteX, kStripMuteY);
+    const uint16_t mutes = Word(kMuteWord);
+    x.Click(window, kStripMuteX, kStripMuteY);
+    EXPECT_TRUE(WaitUntil([&] { return Word(kMuteWord) == (mutes ^ 2u); }, 10s))
+        << "IN 2 not muted: " << std::hex << Word(kMuteWord);
+    ASSERT_TRUE(Quiet());
+
+    x.Click(window, kMovedLX, kMovedLY);
+    ASSERT_TRUE(WaitUntil([&] { return bits(kShowWord) == 3u; }, 10s)) << "L is not at hand on IN 2's strip";
+    ASSERT_TRUE(Quiet());
+    // IN 1 back in its place (muted, as the unit shows a side again), IN 2 beside it.
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour))
+        << std::hex << x.PixelAt(window, kStripMuteX, kStripMuteY);
+    EXPECT_TRUE(WaitForPixel(window, kStripMuteX + kSideStep, kStripMuteY, kStripMuteOnColour))
+        << std::hex << x.PixelAt(window, kStripMuteX + kSideStep, kStripMuteY);
 }
 
 // A pan knob's readout left of it: "C" at the centre, the side and the way to it once turned.

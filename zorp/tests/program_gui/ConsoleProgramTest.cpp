@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -750,16 +751,16 @@ TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
     EXPECT_EQ(rateWrites().back().length, 44100u);
 }
 
-// The IO page's LED list opens as the panel writes: its first item at the top, with no empty
-// band over it, in the panel's letters (the LED label's beside it).
-TEST_F(ConsoleProgramTest, TheLedListOpensInThePanelsLetters)
+// The lists open as their panels write: the first item at the top, with no empty band over
+// it, in the panel's letters (those of the label beside the list, or the box's own): the IO
+// page's LED list, the settings' SAMPLE RATE and DEVICE lists, and the unit list of the page
+// shown while the unit is away.
+TEST_F(ConsoleProgramTest, TheListsOpenInThePanelsLetters)
 {
     StartConsole();
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
-    x.Click(window, kIoTabX, kTabY);
-    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kPanelColour, 10s)) << "no IO page";
 
     // Rows of an area that hold text: far from the background of its top-left pixel.
     const auto inkRows = [&](Window w, int left, int top, int width, int height) {
@@ -790,29 +791,73 @@ TEST_F(ConsoleProgramTest, TheLedListOpensInThePanelsLetters)
             ++end;
         return std::pair{rows.front(), rows[end - 1] - rows.front() + 1};
     };
-    const auto [labelTop, labelHeight] = firstLine(inkRows(window, kLedLabelX, kLedLabelY, 40, 24));
-    ASSERT_GT(labelHeight, 4) << "no LED label";
 
-    const std::vector<Window> menus = x.OverrideRedirectWindows();
-    const Window menu = x.ClickForMenu(window, kLedListX, kLedListY, menus);
-    ASSERT_NE(menu, 0u) << "no LED list";
-    int width = 0, height = 0;
-    ASSERT_TRUE(x.Size(menu, width, height));
-    // "Off", left in the item, clear of the tick column on the right; a loaded machine may
-    // map the menu before it paints it.
-    std::pair<int, int> item{-1, 0};
-    WaitUntil(
-        [&] {
-            item = firstLine(inkRows(menu, 4, 0, std::min(width / 2, 60), height));
-            return item.second > 4;
-        },
-        10s);
-    const auto [itemTop, itemHeight] = item;
-    x.Key(window, "Escape");
-    EXPECT_GE(itemTop, 0) << "an empty list";
-    EXPECT_LE(itemTop, labelHeight) << "a band of " << itemTop << " px over the first item";
-    EXPECT_LE(std::abs(itemHeight - labelHeight), 2)
-        << "items " << itemHeight << " px high, the panel's letters " << labelHeight << " px";
+    struct List
+    {
+        const char* name;
+        std::function<void()> show;             // brings the list on screen
+        int letterX, letterY, letterW, letterH; // the letters it is to match
+        int x, y;                               // where a click opens it
+    };
+    const List lists[] = {
+        {"LED",
+         [&] {
+             x.Click(window, kIoTabX, kTabY);
+             ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kPanelColour, 10s)) << "no IO page";
+         },
+         kLedLabelX, kLedLabelY, 40, 24, kLedListX, kLedListY},
+        {"SAMPLE RATE",
+         [&] {
+             x.Click(window, kSettingsX, kTabY);
+             ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s)) << "no settings";
+         },
+         266, 236, 60, 24, kSampleRateX, kSampleRateY},
+        {"DEVICE", [] {}, 266, 424, 60, 24, kSampleRateX, 436},
+        {"the away page's units",
+         [&] {
+             x.Key(window, "Escape");
+             ASSERT_EQ(qcsim_unplug("QL4X240117"), QCSIM_OK) << qcsim_last_error();
+             ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kBackgroundColour, 20s)) << "no away page";
+             ASSERT_TRUE(WaitForColour(window, 412, 380, kButtonColour, 20s)) << "no unit list";
+         },
+         412, 380, 176, 20, 500, 390},
+    };
+    for (const List& list : lists)
+    {
+        SCOPED_TRACE(list.name);
+        ASSERT_NO_FATAL_FAILURE(list.show());
+        std::pair<int, int> letters{-1, 0};
+        WaitUntil(
+            [&] {
+                letters = firstLine(inkRows(window, list.letterX, list.letterY, list.letterW, list.letterH));
+                return letters.second > 4;
+            },
+            10s);
+        const int lettersHeight = letters.second;
+        ASSERT_GT(lettersHeight, 4) << "no letters to match";
+
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        const Window menu = x.ClickForMenu(window, list.x, list.y, menus);
+        ASSERT_NE(menu, 0u) << "the list does not open";
+        int width = 0, height = 0;
+        ASSERT_TRUE(x.Size(menu, width, height));
+        // The first item's text, left in the item, clear of the tick column on the right; a
+        // loaded machine may map the menu before it paints it.
+        std::pair<int, int> item{-1, 0};
+        WaitUntil(
+            [&] {
+                item = firstLine(inkRows(menu, 4, 0, std::min(width / 2, 60), height));
+                return item.second > 4;
+            },
+            10s);
+        const auto [itemTop, itemHeight] = item;
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s)) << "the list stays";
+        EXPECT_GE(itemTop, 0) << "an empty list";
+        EXPECT_LE(itemTop, lettersHeight) << "a band of " << itemTop << " px over the first item";
+        EXPECT_LE(std::abs(itemHeight - lettersHeight), 2)
+            << "items " << itemHeight << " px high, the panel's letters " << lettersHeight << " px";
+    }
 }
 
 // The tabs and Ctrl + 1 to 3 show the IO settings, the main mix and the cue mix in turn.

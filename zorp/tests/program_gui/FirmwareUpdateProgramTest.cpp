@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -169,7 +170,7 @@ protected:
                              "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\n");
         UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(kFirmwareProgramScenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_reset(scenario), QCSIM_OK) << qcsim_last_error();
         if (!updateService.empty())
         {
             const fs::path settings = root / "config/Tarvel/Quillet Console";
@@ -258,7 +259,35 @@ protected:
     // The unit's status words: some text where "Upgrade Status" shows.
     bool StatusSaysSomething() { return FirmwareProgramTextPixels(StatusPixels()) > 20; }
 
+    // The confirmation, answered "Update".
+    void ConfirmUpdate()
+    {
+        Window question = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows("Firmware Update");
+                question = found.empty() ? 0 : found.front();
+                return question != 0;
+            },
+            20s))
+            << "no confirmation\n"
+            << ReadText(Output());
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (!x.Size(question, width, height))
+                    return false;
+                const int border = std::max(0, (width - 600) / 2);
+                x.Click(question, border + 440, height - border - 16);
+                return WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 2s);
+            },
+            10s))
+            << "the question stays";
+    }
+
     static inline SimulatorDaemon* daemon = nullptr;
+    const char* scenario = kFirmwareProgramScenario;
     std::string updateService;    // written as the update service's address when set
     bool startsOnTheMixer = true; // false: a question may cover the mixer as the unit opens
     XServer x;
@@ -592,6 +621,72 @@ TEST_F(FirmwareUpdateProgramTest, APackageForAnotherModelIsRefusedNamingTheModel
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
 }
 
+constexpr const char* kFirmwareProgramQl1 = "QL1X240001";
+
+// The QL4 first in the driver's list, then a QL1: a unit back from its restart is listed last.
+class FirmwareBesideAnotherUnitTest : public FirmwareUpdateProgramTest
+{
+protected:
+    FirmwareBesideAnotherUnitTest()
+    {
+        scenario = R"({"reenumerate_delay_ms": 0,
+            "dfu": {"init_ms": 50, "enter_ms": 100, "bytes_per_ms": 64, "leave_ms": 200},
+            "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"},
+                        {"model": "QL1", "serial": "QL1X240001"}]})";
+    }
+};
+
+// The QL4 updated and restarted leaves the QL1 beside it alone, though the driver numbers the
+// QL1 anew: the handles held on it stay open and its mixer is not written.
+TEST_F(FirmwareBesideAnotherUnitTest, AnUpdateLeavesTheOtherUnitAlone)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    const uint32_t mark = qcsim_log_count();
+    std::set<uint32_t> held;
+    for (uint32_t i = 0; i < mark; ++i)
+    {
+        qcsim_log_entry e{};
+        if (qcsim_log_get(i, &e, nullptr, 0) != QCSIM_OK || std::string(e.serial) != kFirmwareProgramQl1 ||
+            e.status != 0)
+            continue;
+        if (std::string(e.call) == "OpenDeviceByIndex")
+            held.insert(e.handle);
+        else if (std::string(e.call) == "CloseDevice")
+            held.erase(e.handle);
+    }
+    ASSERT_FALSE(held.empty()) << "the console holds no handle on the QL1";
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << ReadText(Output());
+    // Back and polled again for a while: what its return leads to has been done.
+    const auto polledSince = [](uint32_t from) {
+        size_t count = 0;
+        for (uint32_t i = from; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry e{};
+            count += qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && std::string(e.serial) == kFirmwareProgramSerial &&
+                     std::string(e.call) != "OpenDeviceByIndex";
+        }
+        return count;
+    };
+    const uint32_t back = qcsim_log_count();
+    ASSERT_TRUE(WaitUntil([&] { return polledSince(back) >= 200; }, 60s)) << ReadText(Output());
+    ASSERT_NE(ReadText(Output()).find("Reindexing device"), std::string::npos) << "the QL1 was not numbered anew\n"
+                                                                               << ReadText(Output());
+
+    for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry e{};
+        if (qcsim_log_get(i, &e, nullptr, 0) != QCSIM_OK || std::string(e.serial) != kFirmwareProgramQl1)
+            continue;
+        EXPECT_NE(std::string(e.call), "SetDspProperty") << "the QL1's mixer was written\n" << ReadText(Output());
+        if (std::string(e.call) == "CloseDevice")
+            EXPECT_EQ(held.count(e.handle), 0u) << "the QL1 was closed\n" << ReadText(Output());
+    }
+}
+
 // The cable pulled during an update: the failure names the unit as the user knows it, and the
 // unit is shown as gone (the away page), not as a mixer that answers nothing.
 TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
@@ -600,28 +695,7 @@ TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
     OpenSettings();
     ASSERT_EQ(qcsim_script_dfu(kFirmwareProgramSerial, QCSIM_DFU_UNPLUG, 0), QCSIM_OK) << qcsim_last_error();
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
-    Window question = 0;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows("Firmware Update");
-            question = found.empty() ? 0 : found.front();
-            return question != 0;
-        },
-        20s))
-        << "no confirmation\n"
-        << ReadText(Output());
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            if (!x.Size(question, width, height))
-                return false;
-            const int border = std::max(0, (width - 600) / 2);
-            x.Click(question, border + 440, height - border - 16);
-            return WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 2s);
-        },
-        10s))
-        << "the question stays";
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
 
     EXPECT_TRUE(WaitUntil(
         [&] {

@@ -133,8 +133,14 @@ public:
     void enablementChanged() override;
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
-    // The ring drawn over a component of the Tab order while it has the keyboard focus.
+    // The ring drawn around a component of the Tab order while it has the keyboard focus,
+    // once the keyboard moved the focus (Tab, a shortcut) and until a mouse press.
     static constexpr juce::uint32 FocusRingColour = 0xFFFF9F1Cu;
+    // Takes the keyboard focus as the keyboard's navigation does: the ring shows.
+    void GrabFocusFromKeys();
+    bool ShowsFocusRing() const;
+    // Repaints where the ring is drawn (see PaintFocusRing).
+    void RepaintFocusRing();
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
@@ -403,6 +409,9 @@ protected:
     BuiltInSignals& SignalsStore();
     void LogMouseEvent(const char* eventName, const juce::MouseEvent& e) const;
     void SimulateClick(bool down, bool up);
+    // The ring of the focused child, drawn just outside it (over this component's other
+    // children), so that the child keeps all of its own pixels; a component with no smart
+    // parent draws its own ring inside its bounds.
     void PaintFocusRing(juce::Graphics& g);
     void RepaintIfOnMouseActivity();
     juce::Image TakeSnapshot();

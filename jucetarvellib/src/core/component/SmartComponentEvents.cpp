@@ -156,18 +156,88 @@ void SmartComponent::mouseDoubleClick(const juce::MouseEvent& e)
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentDoubleClicked(this, e); });
 }
 
-void SmartComponent::focusGained(FocusChangeType)
+namespace
 {
+
+// Whether the keyboard moved the focus last. A mouse press in the window it happened in
+// ends that: the ring then goes, as it does not show for a focus a click gave.
+class FocusRingByKeys : public juce::MouseListener
+{
+public:
+    bool On() const { return m_on; }
+
+    void Start(juce::Component& focused)
+    {
+        juce::Component* window = focused.getTopLevelComponent();
+        if (m_window != window)
+        {
+            StopWatching();
+            m_window = window;
+            if (window != nullptr)
+                window->addMouseListener(this, true);
+        }
+        m_on = true;
+    }
+
+    void End()
+    {
+        if (!m_on)
+            return;
+        m_on = false;
+        StopWatching();
+        if (auto* focused = dynamic_cast<SmartComponent*>(juce::Component::getCurrentlyFocusedComponent()))
+            focused->RepaintFocusRing();
+    }
+
+    void mouseDown(const juce::MouseEvent&) override { End(); }
+
+private:
+    void StopWatching()
+    {
+        if (m_window != nullptr)
+            m_window->removeMouseListener(this);
+        m_window = nullptr;
+    }
+
+    bool m_on = false;
+    juce::WeakReference<juce::Component> m_window;
+};
+
+FocusRingByKeys& TheFocusRingByKeys()
+{
+    static FocusRingByKeys byKeys;
+    return byKeys;
+}
+
+} // namespace
+
+void SmartComponent::GrabFocusFromKeys()
+{
+    TheFocusRingByKeys().Start(*this);
+    grabKeyboardFocus();
+    // Already focused (a shortcut to the focused control): no focus change repaints it.
+    RepaintFocusRing();
+}
+
+bool SmartComponent::ShowsFocusRing() const
+{
+    return m_accessibilityLayer != nullptr && TheFocusRingByKeys().On() && hasKeyboardFocus(false);
+}
+
+void SmartComponent::focusGained(FocusChangeType cause)
+{
+    if (cause == focusChangedByMouseClick)
+        TheFocusRingByKeys().End();
     // The focus ring of a component of the Tab order (see paintOverChildren).
     if (m_accessibilityLayer != nullptr)
-        repaint();
+        RepaintFocusRing();
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentFocusGained(this); });
 }
 
 void SmartComponent::focusLost(FocusChangeType)
 {
     if (m_accessibilityLayer != nullptr)
-        repaint();
+        RepaintFocusRing();
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentFocusLost(this); });
 }
 
@@ -239,13 +309,13 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
             // Nothing that can take the focus: the key goes on to the parents.
             if (!AccessibilityLayersManager::IsFocusCandidate(next))
                 return false;
-            next->grabKeyboardFocus();
+            next->GrabFocusFromKeys();
             return true;
         }
         if (manager != nullptr)
             if (SmartComponent* target = manager->FindShortcut(key))
             {
-                target->grabKeyboardFocus();
+                target->GrabFocusFromKeys();
                 return true;
             }
     }

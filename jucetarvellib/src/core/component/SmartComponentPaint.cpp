@@ -223,12 +223,24 @@ void SmartComponent::paint(juce::Graphics& g)
 
 void SmartComponent::PaintFocusRing(juce::Graphics& g)
 {
-    if (m_accessibilityLayer == nullptr || !hasKeyboardFocus(false))
-        return;
-    // Inside the bounds (a parent may clip the outside), two pixels wide at every scale.
+    // Two pixels wide at every scale.
     constexpr float kRing = 2.0f;
+    const auto* focused = dynamic_cast<const SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
+    if (focused == nullptr || !focused->ShowsFocusRing())
+        return;
     g.setColour(juce::Colour(FocusRingColour));
-    g.drawRect(getLocalBounds().toFloat(), kRing);
+    if (focused->getParentComponent() == this)
+        g.drawRect(focused->getBounds().toFloat().expanded(kRing), kRing);
+    else if (focused == this && dynamic_cast<SmartComponent*>(getParentComponent()) == nullptr)
+        g.drawRect(getLocalBounds().toFloat(), kRing);
+}
+
+void SmartComponent::RepaintFocusRing()
+{
+    if (auto* parent = dynamic_cast<SmartComponent*>(getParentComponent()))
+        parent->repaint(getBounds().expanded(3));
+    else
+        repaint();
 }
 
 void SmartComponent::paintOverChildren(juce::Graphics& g)

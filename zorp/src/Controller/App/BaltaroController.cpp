@@ -150,6 +150,8 @@ void BaltaroController::Shutdown()
     latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
     stopTimer(SwitchRestTimer);
+    stopTimer(UnitHandOverTimer);
+    stopTimer(UnitHoldWatchTimer);
 }
 
 void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)

@@ -100,6 +100,8 @@ public:
         SwitchRestTimer = 5,      // the pause between two switches of the message server
         UnitButtonTimer = 6,      // the owned unit's button, which the agent does not watch then
         RestartGraceTimer = 7,    // the restart after a firmware update, before the unit counts as gone
+        UnitHandOverTimer = 8,    // the agent letting the unit go to the console that owns it
+        UnitHoldWatchTimer = 9,   // who holds the unit (a reset gives it back to the kernel's driver)
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -147,6 +149,11 @@ public:
     void EndDeviceReports() override;
     void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) override;
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
+    // "Set, then send", the one call for both: the record takes the number (or the text) and
+    // is routed as SendParamToDevice routes it; notify says whether its views hear of it.
+    // Message thread; a call from another thread is posted there.
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false);
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice = false);
     void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     void ReadFirmwareVersion(bool postToMessageThread) override;
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;
@@ -253,8 +260,12 @@ public:
     void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving);
     // The console owns the unit it shows, over a driver that can say who holds a unit (the USB
     // driver for real units, where the process that claimed a unit shuts the others out): it
-    // holds the unit's owner lock, so that the agent lets the unit go, and waits briefly for it.
+    // holds the unit's owner lock, so that the agent lets the unit go, and watches the hand-over
+    // on a timer (the message thread is not held meanwhile); the unit's state is read again
+    // once the agent has let it go. Who holds the unit is watched from then on.
     void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit);
+    void WatchUnitHandOver();
+    void WatchUnitHold();
     // While the console owns its unit the agent does not read it, so the console watches the
     // unit's button word itself, as the agent does, and comes to the front on a press.
     void WatchOwnedUnitButton();
@@ -475,6 +486,9 @@ protected:
     std::condition_variable openingCondition;
     std::shared_ptr<Platform::InstanceLock> unitOwnerLock; // while the console owns its unit
     std::optional<uint16_t> ownedUnitButtonWord;           // its last button word (message thread)
+    int unitHandOverTicks = 0;                             // of the hand-over watch (message thread)
+    uint32_t shownUnitHold = 4;                            // the hold the banner says (message thread)
+    bool unitGiveBackFailed = false;                       // the last give-back failed (message thread)
     StateControllerPtr openingJob;                         // guarded by openingMutex
     bool stopOpening = false;                              // guarded by openingMutex
     // The opening thread is reading a unit's state: that read's handlers point into the

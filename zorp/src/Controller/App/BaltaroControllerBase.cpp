@@ -10,6 +10,7 @@
 
 #include <utf8.h>
 
+#include "BaltaroLib/UnitModels.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
@@ -40,7 +41,14 @@ std::wstring Widen(const std::string& text)
 
 const std::set<uint16_t>& BaltaroControllerBase::QuilletProductIds()
 {
-    static const std::set<uint16_t> ids{0x0000, 0xAF70, 0xAF72, 0xAF80, 0xAF82, 0xAF90, 0xAF92};
+    // 0: the folder of the console's page without a unit.
+    static const std::set<uint16_t> ids = [] {
+        std::set<uint16_t> quillet{0x0000};
+        for (const BaltaroLib::UnitModel& model : BaltaroLib::kUnitModels)
+            if (model.family == BaltaroLib::UnitFamily::Quillet)
+                quillet.insert({model.productId, model.secondProductId});
+        return quillet;
+    }();
     return ids;
 }
 
@@ -266,7 +274,17 @@ USB::UniqueDeviceIdentifier BaltaroControllerBase::SelectDevice(const USB::Uniqu
 
 const std::set<uint16_t>& BaltaroControllerBase::GetProductIdSet() const
 {
-    static const std::set<uint16_t> ids{0x0000, 0xAF02, 0xAF04, 0xAF0E, 0xAF20, 0xAF21};
+    // The models the Baltaro line's console serves, with the rack's companion; 0 as above.
+    static const std::set<uint16_t> ids = [] {
+        std::set<uint16_t> baltaro{0x0000};
+        for (const BaltaroLib::UnitModel* model :
+             {&BaltaroLib::UnitModelNamed("BT2"), &BaltaroLib::UnitModelNamed("BT4"),
+              &BaltaroLib::UnitModelNamed("BTXR"), &BaltaroLib::UnitModelNamed("BtTower")})
+            for (const uint16_t id : {model->productId, model->secondProductId, model->companionProductId})
+                if (id != 0)
+                    baltaro.insert(id);
+        return baltaro;
+    }();
     return ids;
 }
 

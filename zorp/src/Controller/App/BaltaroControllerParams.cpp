@@ -339,6 +339,28 @@ void BaltaroController::EndDeviceReports()
     pending.reports.clear();
 }
 
+void BaltaroController::SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice)
+{
+    if (MustHopToMessageThread())
+    {
+        CallInGuiThread([this, id, value, notify, fromDevice] { SetParamAndSend(id, value, notify, fromDevice); });
+        return;
+    }
+    parameters.SetParamValue(id, value, notify);
+    SendParamToDevice(id, value, std::string(), fromDevice);
+}
+
+void BaltaroController::SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice)
+{
+    if (MustHopToMessageThread())
+    {
+        CallInGuiThread([this, id, text, notify, fromDevice] { SetParamAndSend(id, text, notify, fromDevice); });
+        return;
+    }
+    parameters.SetParamText(id, text, notify);
+    SendParamToDevice(id, 0.0f, text, fromDevice);
+}
+
 void BaltaroController::SetParamValueAndSend(uint32_t id, float value, bool fromDevice)
 {
     if (MustHopToMessageThread())
@@ -514,8 +536,7 @@ void BaltaroController::ApplyStoredPreferences(bool keepUnchanged)
         {
             if (keepUnchanged && record->GetText() == storedValue)
                 continue;
-            parameters.SetParamText(id, storedValue, true);
-            SendParamToDevice(id, 0.0f, storedValue, true);
+            SetParamAndSend(id, storedValue, true, true);
         }
     }
 }

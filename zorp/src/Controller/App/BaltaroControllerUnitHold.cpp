@@ -10,8 +10,6 @@
 #include "DeviceRecord.h"
 #include "platform/InstanceLock.h"
 
-#include <chrono>
-#include <thread>
 
 namespace Tarvel::Baltaro
 {
@@ -28,12 +26,37 @@ constexpr const char* kHeldByKernelText =
 constexpr const char* kTakenText =
     "The console has taken this unit from the kernel's audio driver: audio through it is stopped. Give audio back "
     "to play through it again (closing the console or choosing another unit gives it back too).";
+constexpr const char* kNotGivenBackText =
+    "The console could not give this unit's audio back: the kernel's audio driver (snd-usb-audio) did not take it "
+    "again, so audio through it is still stopped. Give audio back to try again, or plug the unit in again.";
 constexpr const char* kOtherProgramText =
     "Another program has this unit open, so the console cannot reach it. Close that program, then choose the unit "
     "again.";
 
 // As often as the agent looks at a unit's button.
 constexpr int kUnitButtonPeriodMs = 200;
+// The agent lets a unit go at its next watch step (every 200 ms): looked at every 50 ms, for 3 s.
+constexpr int kHandOverPeriodMs = 50;
+constexpr int kHandOverTicks = 60;
+// Who holds the unit, asked of the driver without a request to the unit.
+constexpr int kHoldWatchPeriodMs = 500;
+
+const char* HoldName(uint32_t hold)
+{
+    switch (hold)
+    {
+    case USB::AudioInterface::kHoldThisProgram:
+        return "the console";
+    case USB::AudioInterface::kHoldKernelDriver:
+        return "the kernel's audio driver";
+    case USB::AudioInterface::kHoldOtherProgram:
+        return "another program";
+    case USB::AudioInterface::kHoldTakenFromKernel:
+        return "the console, taken from the kernel's audio driver";
+    default:
+        return "nobody known";
+    }
+}
 
 uint32_t UnitHoldOf(const std::shared_ptr<BTDevice>& device)
 {
@@ -45,20 +68,34 @@ uint32_t UnitHoldOf(const std::shared_ptr<BTDevice>& device)
     return status == USB::DeviceStatus::Success ? hold : static_cast<uint32_t>(USB::AudioInterface::kHoldUnknown);
 }
 
+std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
+{
+    return unit->CallInterface([](const BTDevice::InterfacePtr& audio) {
+                   const USB::DeviceRecord* record = audio->GetDeviceRecord();
+                   return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
+               })
+        .serial;
+}
+
 } // namespace
 
 void BaltaroController::ShowUnitHold()
 {
     QC_ASSERT_MESSAGE_THREAD();
+    const uint32_t hold = UnitHoldOf(GetCurrentDevice());
+    if (hold != USB::AudioInterface::kHoldTakenFromKernel)
+        unitGiveBackFailed = false;
+    shownUnitHold = hold;
     if (view == nullptr)
         return;
-    switch (UnitHoldOf(GetCurrentDevice()))
+    switch (hold)
     {
     case USB::AudioInterface::kHoldKernelDriver:
         view->ShowUnitHold(kHeldByKernelText, "Take control", [this] { TakeUnitControl(); });
         break;
     case USB::AudioInterface::kHoldTakenFromKernel:
-        view->ShowUnitHold(kTakenText, "Give audio back", [this] { GiveUnitAudioBack(); });
+        view->ShowUnitHold(unitGiveBackFailed ? kNotGivenBackText : kTakenText, "Give audio back",
+                           [this] { GiveUnitAudioBack(); });
         break;
     case USB::AudioInterface::kHoldOtherProgram:
         view->ShowUnitHold(kOtherProgramText, std::string(), nullptr);
@@ -94,22 +131,33 @@ void BaltaroController::GiveUnitAudioBack()
         return;
     const USB::DeviceStatus status =
         unit->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
-    TLOG("usb", CLog::Info,
-         "Giving the unit's audio back to the kernel's audio driver: " << USB::DeviceStatusText(status));
+    unitGiveBackFailed = status != USB::DeviceStatus::Success;
+    if (unitGiveBackFailed)
+        TLOG("usb", CLog::Error,
+             "The unit's audio could not be given back to the kernel's audio driver (snd-usb-audio did not take it "
+             "again): "
+                 << USB::DeviceStatusText(status));
+    else
+        TLOG("usb", CLog::Info, "Giving the unit's audio back to the kernel's audio driver: success");
     ShowUnitHold();
 }
 
 void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    unitOwnerLock.reset();
     stopTimer(UnitButtonTimer);
-    if (UnitHoldOf(leaving) != USB::AudioInterface::kHoldTakenFromKernel)
-        return;
-    const USB::DeviceStatus status =
-        leaving->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
-    TLOG("usb", CLog::Info,
-         "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
+    stopTimer(UnitHandOverTimer);
+    stopTimer(UnitHoldWatchTimer);
+    // Given back before the owner lock goes: the agent takes a unit whose lock is free, and
+    // must not find it between the release and the kernel's driver binding it again.
+    if (UnitHoldOf(leaving) == USB::AudioInterface::kHoldTakenFromKernel)
+    {
+        const USB::DeviceStatus status =
+            leaving->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
+        TLOG("usb", CLog::Info,
+             "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
+    }
+    unitOwnerLock.reset();
 }
 
 void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
@@ -117,33 +165,71 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     QC_ASSERT_MESSAGE_THREAD();
     unitOwnerLock.reset();
     stopTimer(UnitButtonTimer);
+    stopTimer(UnitHandOverTimer);
+    stopTimer(UnitHoldWatchTimer);
     ownedUnitButtonWord.reset();
     if (!unit)
         return;
-    uint32_t hold = USB::AudioInterface::kHoldUnknown;
-    const auto askHold = [&hold, &unit] {
-        return unit->CallInterface([&hold](const BTDevice::InterfacePtr& audio) { return audio->GetUnitHold(hold); });
-    };
-    if (askHold() != USB::DeviceStatus::Success)
+    const uint32_t hold = UnitHoldOf(unit);
+    if (hold == USB::AudioInterface::kHoldUnknown)
         return; // a driver that shares its units (the simulated one)
-    const std::string serial = unit->CallInterface([](const BTDevice::InterfacePtr& audio) {
-                                       const USB::DeviceRecord* record = audio->GetDeviceRecord();
-                                       return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
-                                   })
-                                   .serial;
     std::unique_ptr<Platform::InstanceLock> lock;
-    if (Platform::InstanceLock::TryAcquire(Platform::InstanceLock::UnitOwnerName(serial), lock) ==
+    if (Platform::InstanceLock::TryAcquire(Platform::InstanceLock::UnitOwnerName(UnitSerialOf(unit)), lock) ==
         Platform::InstanceLock::Result::Acquired)
         unitOwnerLock = std::move(lock);
-    // The agent lets the unit go at its next watch step (every 200 ms).
-    for (int wait = 0; wait < 30 && hold == USB::AudioInterface::kHoldOtherProgram; ++wait)
+    shownUnitHold = hold;
+    startTimer(UnitHoldWatchTimer, kHoldWatchPeriodMs);
+    if (hold == USB::AudioInterface::kHoldOtherProgram && unitOwnerLock)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        askHold();
+        // The agent lets the unit go at its next watch step: looked at on a timer, so that the
+        // window stays live meanwhile.
+        unitHandOverTicks = 0;
+        startTimer(UnitHandOverTimer, kHandOverPeriodMs);
+        return;
     }
-    TLOG("usb", CLog::Info, "The console owns the unit " << serial << " (hold " << hold << ")");
+    TLOG("usb", CLog::Info, "The console owns the unit " << UnitSerialOf(unit) << " (hold " << hold << ")");
     if (unitOwnerLock)
         startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
+}
+
+void BaltaroController::WatchUnitHandOver()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    const uint32_t hold = UnitHoldOf(unit);
+    // The first state read of the opening goes first (it was refused while the agent held it).
+    if (unit && (hold == USB::AudioInterface::kHoldOtherProgram || IsOpeningInProgress()) &&
+        ++unitHandOverTicks < kHandOverTicks)
+        return;
+    stopTimer(UnitHandOverTimer);
+    if (!unit)
+        return;
+    TLOG("usb", CLog::Info, "The console owns the unit " << UnitSerialOf(unit) << " (hold " << hold << ")");
+    if (unitOwnerLock)
+        startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
+    ShowUnitHold();
+    // Nothing of the unit could be read while the agent held it: read afresh now.
+    if (hold == USB::AudioInterface::kHoldThisProgram)
+        if (const StateControllerPtr controller = GetStateController())
+            controller->ReadAll();
+}
+
+void BaltaroController::WatchUnitHold()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (isTimerRunning(UnitHandOverTimer))
+        return;
+    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    const uint32_t hold = UnitHoldOf(unit);
+    if (!unit || hold == shownUnitHold)
+        return;
+    if (shownUnitHold == USB::AudioInterface::kHoldTakenFromKernel && hold == USB::AudioInterface::kHoldKernelDriver)
+        TLOG("usb", CLog::Info,
+             "The unit " << UnitSerialOf(unit)
+                         << " was reset or bound again: the kernel's audio driver holds it and plays its audio");
+    else
+        TLOG("usb", CLog::Info, "The unit " << UnitSerialOf(unit) << " is held by " << HoldName(hold) << " now");
+    ShowUnitHold();
 }
 
 void BaltaroController::WatchOwnedUnitButton()
@@ -152,7 +238,12 @@ void BaltaroController::WatchOwnedUnitButton()
     const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
     if (!unitOwnerLock || !unit || !BTDevice::IsConnected(unit))
         return;
-    // One short request; refused at once while the kernel's driver holds the unit.
+    // While the kernel's driver holds the unit the word cannot be read: not asked for.
+    if (shownUnitHold == USB::AudioInterface::kHoldKernelDriver)
+    {
+        ownedUnitButtonWord.reset();
+        return;
+    }
     uint16_t word = 0;
     if (!unit->ReadStateWord(word))
         return;

@@ -107,14 +107,9 @@ std::string BaltaroController::ImportUnitPreset(const std::string& path)
         try
         {
             const uint32_t nameId = parameters.GetParamByName(kMixerPresetName).id;
-            parameters.SetParamText(nameId, loaded, true);
-            SendParamToDevice(nameId, 0.f, loaded, false);
+            SetParamAndSend(nameId, loaded, true);
             for (const char* flag : {kMixerPresetFactory, kMixerPresetModified})
-            {
-                const uint32_t id = parameters.GetParamByName(flag).id;
-                parameters.SetParamValue(id, 0.f, true);
-                SendParamToDevice(id, 0.f, std::string(), false);
-            }
+                SetParamAndSend(parameters.GetParamByName(flag).id, 0.f, true);
         }
         catch (const std::out_of_range&)
         {

@@ -155,6 +155,12 @@ void BaltaroController::timerCallback(int timerId)
     case UnitButtonTimer:
         WatchOwnedUnitButton();
         break;
+    case UnitHandOverTimer:
+        WatchUnitHandOver();
+        break;
+    case UnitHoldWatchTimer:
+        WatchUnitHold();
+        break;
     case RestartGraceTimer:
         stopTimer(RestartGraceTimer);
         ShowNoDevice();
@@ -166,15 +172,9 @@ void BaltaroController::timerCallback(int timerId)
 
 std::string BaltaroController::GetManualFileName()
 {
-    switch (GetCurrentDeviceIdentifier().pid)
-    {
-    case 0xAF04:
-        return "ZORP_BT4_manual_2.0.pdf";
-    case 0xAF20:
-        return "ZORP_Tower_manual_1.1.6.pdf";
-    default:
-        return "ZORP_Manual_2_1_3.pdf";
-    }
+    // The line's general manual for a model without one of its own, and without a unit.
+    const BaltaroLib::UnitModel* model = BaltaroLib::FindUnitModel(GetCurrentDeviceIdentifier().pid);
+    return std::string(model != nullptr ? model->manual : BaltaroLib::UnitModelNamed("BT2").manual);
 }
 
 std::string BaltaroController::GetAppDisplayName()

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "BaltaroLib/UnitModels.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "DfuProgress.h"
@@ -34,10 +35,10 @@ inline bool CatalogueHasVersion(IUpdateManager& manager, const ProductKey& key)
 }
 
 // The product ids of the units the device controller itself serves.
-constexpr uint16_t kBt2ProductId = 0xAF02;
-constexpr uint16_t kBt4ProductId = 0xAF04;
-constexpr uint16_t kBtxrProductId = 0xAF0E;
-constexpr uint16_t kRackProductId = 0xAF20;
+constexpr uint16_t kBt2ProductId = BaltaroLib::UnitModelNamed("BT2").productId;
+constexpr uint16_t kBt4ProductId = BaltaroLib::UnitModelNamed("BT4").productId;
+constexpr uint16_t kBtxrProductId = BaltaroLib::UnitModelNamed("BTXR").productId;
+constexpr uint16_t kRackProductId = BaltaroLib::UnitModelNamed("BtTower").productId;
 
 // The log line of a "--serial" that names no connected unit this program opens (none, or one
 // of another make): the option is ignored, never answered by opening another unit unsaid.

@@ -98,9 +98,8 @@ std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(BaltaroController& contro
 {
     const uint32_t id = param.id;
     const std::shared_ptr<UnitWriteTally> writes = controller.OpenWriteTally(param.name, false);
-    controller.GetParameterSet().SetParamValue(id, normalised, true);
+    controller.SetParamAndSend(id, normalised, true);
     writes->SetSubject(param.name + "=" + FormatUnitCommandValue(param));
-    controller.SendParamToDevice(id, normalised, std::string(), false);
     controller.CloseWriteTally(writes);
     return writes;
 }

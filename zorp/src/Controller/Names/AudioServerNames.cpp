@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "BaltaroLib/UnitModels.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
 
@@ -139,15 +140,13 @@ std::string AudioServerNamesRule(const char* nodeKind, const std::string& serial
            "  }\n";
 }
 
-std::vector<StreamChannel> AudioServerNamesStereo(std::initializer_list<const char*> ids)
+// The model table's row of a Quillet model named as its device folder; nullptr for another.
+const BaltaroLib::UnitModel* AudioServerNamesModel(const std::string& model)
 {
-    std::vector<StreamChannel> channels;
-    for (const char* id : ids)
-    {
-        channels.push_back({id, " L"});
-        channels.push_back({id, " R"});
-    }
-    return channels;
+    for (const BaltaroLib::UnitModel& row : BaltaroLib::kUnitModels)
+        if (row.family == BaltaroLib::UnitFamily::Quillet && row.name == model)
+            return &row;
+    return nullptr;
 }
 
 // The libraries an ELF program names (DT_NEEDED), read through its program headers: the
@@ -273,22 +272,31 @@ std::vector<std::string> AudioServerNamesFolders(const std::string& list)
 
 std::vector<StreamChannel> CaptureChannels(const std::string& model)
 {
-    if (model == "QL4")
-        return {{"in1", ""}, {"in2", ""}, {"in3", ""}, {"in4", ""}};
-    if (model == "QL2")
-        return {{"in1", ""}, {"in2", ""}};
-    if (model == "QL1")
-        return {{"in1", ""}};
-    return {};
+    std::vector<StreamChannel> channels;
+    if (const BaltaroLib::UnitModel* row = AudioServerNamesModel(model))
+        for (int n = 1; n <= row->inputs; ++n)
+            channels.push_back({"in" + std::to_string(n), ""});
+    return channels;
 }
 
 std::vector<StreamChannel> PlaybackChannels(const std::string& model)
 {
-    if (model == "QL4")
-        return {{"usb1", ""}, {"usb2", ""}, {"usb3", ""}, {"usb4", ""}, {"usb5", ""}, {"usb6", ""}};
-    if (model == "QL1" || model == "QL2")
-        return AudioServerNamesStereo({"usb12", "usb34"});
-    return {};
+    std::vector<StreamChannel> channels;
+    const BaltaroLib::UnitModel* row = AudioServerNamesModel(model);
+    if (row == nullptr)
+        return channels;
+    for (int n = 1; n <= row->playbackChannels; n += row->playbackInPairs ? 2 : 1)
+    {
+        if (!row->playbackInPairs)
+        {
+            channels.push_back({"usb" + std::to_string(n), ""});
+            continue;
+        }
+        const std::string pair = "usb" + std::to_string(n) + std::to_string(n + 1);
+        channels.push_back({pair, " L"});
+        channels.push_back({pair, " R"});
+    }
+    return channels;
 }
 
 std::optional<Format> ProgramFormat(const std::string& path)

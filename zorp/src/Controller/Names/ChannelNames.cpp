@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BaltaroLib/UnitModels.h"
 #include "CLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
@@ -28,6 +29,23 @@ std::vector<ChannelInfo> ChannelNamesNumbered(const char* idPrefix, const char* 
     std::vector<ChannelInfo> channels;
     for (int n = first; n <= last; ++n)
         channels.push_back({idPrefix + std::to_string(n), namePrefix + std::to_string(n), hideable});
+    return channels;
+}
+
+// The unit's inputs and USB playback channels, as the model table counts them: "IN 1"...,
+// then "USB 1"... or, in pairs, "USB 1-2"...
+std::vector<ChannelInfo> ChannelNamesStreams(const BaltaroLib::UnitModel& model)
+{
+    std::vector<ChannelInfo> channels = ChannelNamesNumbered("in", "IN ", 1, model.inputs, true);
+    if (!model.playbackInPairs)
+        for (const ChannelInfo& usb : ChannelNamesNumbered("usb", "USB ", 1, model.playbackChannels, true))
+            channels.push_back(usb);
+    else
+        for (int left = 1; left < model.playbackChannels; left += 2)
+        {
+            const std::string pair = std::to_string(left) + std::to_string(left + 1);
+            channels.push_back({"usb" + pair, "USB " + std::to_string(left) + "-" + std::to_string(left + 1), true});
+        }
     return channels;
 }
 
@@ -72,28 +90,31 @@ size_t ChannelNamesSequenceLength(const std::string& text, size_t i)
 const std::vector<ChannelInfo>& ChannelsOfModel(const std::string& model)
 {
     static const std::vector<ChannelInfo> kNone;
+    // The QL4 mixes in hardware (its outputs, MAIN and two cues); the QL1 and QL2 have the
+    // driver's software mixer (three mixes and three virtual channels).
+    static const BaltaroLib::UnitModel& ql4 = BaltaroLib::UnitModelNamed("QL4");
+    static const BaltaroLib::UnitModel& ql1 = BaltaroLib::UnitModelNamed("QL1");
+    static const BaltaroLib::UnitModel& ql2 = BaltaroLib::UnitModelNamed("QL2");
     static const std::vector<ChannelInfo> kQL4 = ChannelNamesJoin({
-        ChannelNamesNumbered("in", "IN ", 1, 4, true),
-        ChannelNamesNumbered("usb", "USB ", 1, 6, true),
+        ChannelNamesStreams(ql4),
         {{"out12", "OUT 1-2"}, {"out34", "OUT 3-4"}, {"loopback", "LOOPBACK"}},
         {{"main", "MAIN"}, {"cue1", "CUE 1"}, {"cue2", "CUE 2"}},
     });
-    static const std::vector<ChannelInfo> kQL1 = ChannelNamesJoin({
-        {{"in1", "IN 1", true}, {"usb12", "USB 1-2", true}, {"usb34", "USB 3-4", true}, {"loopback", "LOOPBACK"}},
-        ChannelNamesNumbered("mix", "MIX ", 1, 3, false),
-        ChannelNamesNumbered("virtual", "VIRTUAL ", 1, 3, false),
-    });
-    static const std::vector<ChannelInfo> kQL2 = ChannelNamesJoin({
-        {{"in1", "IN 1", true}, {"in2", "IN 2", true}},
-        {{"usb12", "USB 1-2", true}, {"usb34", "USB 3-4", true}, {"loopback", "LOOPBACK"}},
-        ChannelNamesNumbered("mix", "MIX ", 1, 3, false),
-        ChannelNamesNumbered("virtual", "VIRTUAL ", 1, 3, false),
-    });
-    if (model == "QL4")
+    const auto softwareMixed = [](const BaltaroLib::UnitModel& unit) {
+        return ChannelNamesJoin({
+            ChannelNamesStreams(unit),
+            {{"loopback", "LOOPBACK"}},
+            ChannelNamesNumbered("mix", "MIX ", 1, 3, false),
+            ChannelNamesNumbered("virtual", "VIRTUAL ", 1, 3, false),
+        });
+    };
+    static const std::vector<ChannelInfo> kQL1 = softwareMixed(ql1);
+    static const std::vector<ChannelInfo> kQL2 = softwareMixed(ql2);
+    if (model == ql4.name)
         return kQL4;
-    if (model == "QL1")
+    if (model == ql1.name)
         return kQL1;
-    if (model == "QL2")
+    if (model == ql2.name)
         return kQL2;
     return kNone;
 }

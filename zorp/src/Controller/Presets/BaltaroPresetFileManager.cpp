@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "BaltaroLib/UnitModels.h"
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
 #include "platform/AtomicFile.h"
@@ -43,11 +44,11 @@ constexpr const char* kSentinel = "BASE_ImportFromFileSentinel";
 constexpr const char* kVersionWord = "PresetVersion: ";
 constexpr int kVersion = 1;
 
-// The whole-unit preset extensions of the models ("ql4p", ...).
+// The whole-unit preset extensions of the models ("ql4p", ...), every row of the model table.
 bool IsDevicePresetExtension(const std::string& extension)
 {
-    for (const char* known : {"ql1p", "ql2p", "ql4p", "bt2p", "bt4p", "btx8p", "bttowerp"})
-        if (extension == known)
+    for (const BaltaroLib::UnitModel& model : BaltaroLib::kUnitModels)
+        if (extension == model.presetExtension)
             return true;
     return false;
 }

@@ -1,6 +1,8 @@
 #include "Controller/Quillet/QuilletController.h"
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -28,27 +30,29 @@ namespace
 {
 using Model = QuilletController::Model;
 
-// The product ids: each model has its normal id and its initialisation id (normal + 2).
+// A product id's model (its ids are the model table's: each has its normal id and its
+// initialisation id), and whether the unit awaits its initialisation.
 struct Product
 {
-    uint16_t productId;
     Model model;
     bool awaitingInit;
+    const BaltaroLib::UnitModel* row;
 };
 
-constexpr Product kProducts[] = {
-    {0xAF70, Model::QL4, false}, {0xAF72, Model::QL4, true},  {0xAF80, Model::QL1, false},
-    {0xAF82, Model::QL1, true},  {0xAF90, Model::QL2, false}, {0xAF92, Model::QL2, true},
-};
-
-const Product* QuilletControllerFindProduct(int32_t productId)
+std::optional<Product> QuilletControllerFindProduct(int32_t productId)
 {
-    for (const Product& product : kProducts)
-    {
-        if (product.productId == productId)
-            return &product;
-    }
-    return nullptr;
+    const BaltaroLib::UnitModel* row = BaltaroLib::FindUnitModel(productId);
+    if (row == nullptr || row->family != BaltaroLib::UnitFamily::Quillet)
+        return std::nullopt;
+    constexpr std::pair<std::string_view, Model> kModels[] = {
+        {BaltaroLib::UnitModelNamed("QL4").name, Model::QL4},
+        {BaltaroLib::UnitModelNamed("QL1").name, Model::QL1},
+        {BaltaroLib::UnitModelNamed("QL2").name, Model::QL2},
+    };
+    for (const auto& [name, model] : kModels)
+        if (row->name == name)
+            return Product{model, BaltaroLib::AwaitsInitialisation(productId), row};
+    return std::nullopt;
 }
 
 constexpr const char* kInitializedNotice =
@@ -155,12 +159,9 @@ std::string QuilletController::GetAppShortName()
 
 std::string QuilletController::ManualFileFor(int32_t productId)
 {
-    const Product* product = QuilletControllerFindProduct(productId);
-    if (product != nullptr && product->model == Model::QL4)
-        return "quillet4_manual_1.0.pdf";
-    if (product != nullptr && product->model == Model::QL1)
-        return "quillet1_manual_1.0.pdf";
-    return "quillet2_manual_1.0.pdf";
+    const std::optional<Product> product = QuilletControllerFindProduct(productId);
+    // Without a unit (or for another product) the settings menu keeps offering the QL2's.
+    return std::string(product ? product->row->manual : BaltaroLib::UnitModelNamed("QL2").manual);
 }
 
 std::string QuilletController::GetManualFileName()
@@ -217,8 +218,8 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     if (usb == nullptr || Baltaro::Internal::IsDfuInProgress(usb))
         return;
 
-    const Product* entry = QuilletControllerFindProduct(id.pid);
-    if (entry == nullptr)
+    const std::optional<Product> entry = QuilletControllerFindProduct(id.pid);
+    if (!entry)
         return;
     if (entry->awaitingInit)
         ShowInitializationDialog(id, entry->model);
@@ -420,14 +421,14 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
 
     // A QL1 or QL2 running its boot firmware leaves the bus during the update.
     const StateControllerPtr controller = GetStateController();
-    const Product* entry = QuilletControllerFindProduct(task->device.pid);
+    const std::optional<Product> entry = QuilletControllerFindProduct(task->device.pid);
     bool bootMode = false;
-    if (entry != nullptr && entry->model == Model::QL1)
+    if (entry && entry->model == Model::QL1)
     {
         const auto* ql1 = dynamic_cast<const QL1::Quillet1StateController*>(controller.get());
         bootMode = ql1 != nullptr && ql1->IsBoot0();
     }
-    else if (entry != nullptr && entry->model == Model::QL2)
+    else if (entry && entry->model == Model::QL2)
     {
         const auto* ql2 = dynamic_cast<const QL2::Quillet2StateController*>(controller.get());
         bootMode = ql2 != nullptr && ql2->IsBoot0();

@@ -4,7 +4,7 @@
 
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
-#include "Controller/State/BT4Levels.h"
+#include "Controller/State/Baltaro4Levels.h"
 
 namespace Tarvel::Baltaro::BT4
 {

@@ -11,7 +11,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
-#include "Controller/State/BT4Levels.h"
+#include "Controller/State/Baltaro4Levels.h"
 #include "Controller/State/IStateControllerHost.h"
 
 namespace Tarvel::Baltaro::BT4

@@ -12,7 +12,7 @@
 #include "Controller/DeviceParameterNames.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
-#include "Controller/State/BT4Levels.h"
+#include "Controller/State/Baltaro4Levels.h"
 #include "Controller/State/IStateControllerHost.h"
 
 namespace Tarvel::Baltaro::BT4

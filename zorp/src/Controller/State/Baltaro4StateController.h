@@ -14,7 +14,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "Controller/State/Bt4ParameterTable.h"
+#include "BaltaroLib/UnitModels.h"
+#include "Controller/State/Baltaro4ParameterTable.h"
 #include "Controller/State/BaltaroFirmwareState.h"
 #include "Controller/State/IDeviceStateController.h"
 #include "Controller/State/VindlePoller.h"
@@ -38,7 +39,7 @@ namespace Tarvel::Baltaro::BT4
 class Baltaro4StateController : public IDeviceStateController, public juce::MultiTimer
 {
 public:
-    static constexpr uint16_t kProductId = 0xAF04;
+    static constexpr uint16_t kProductId = BaltaroLib::UnitModelNamed("BT4").productId;
     static constexpr size_t kMeterCount = 48;
 
     // Throws std::out_of_range naming the first parameter the registry lacks, and
@@ -60,7 +61,7 @@ public:
     // Hold windows: timer 0 ends the output hold, timer 1 the mixer hold.
     void timerCallback(int timerId) override;
 
-    const Bt4ParameterTable& Table() const { return table; }
+    const Baltaro4ParameterTable& Table() const { return table; }
 
     // What a direct write sends: the text when there is one (the name: exactly 16 bytes, cut
     // before a character that would not fit whole, zero-padded), else one value byte and a 0
@@ -163,7 +164,7 @@ private:
     Record previous;                              // guarded by recordMutex
     std::array<float, kMeterCount> meterLevels{}; // worker and poll thread, by turns
     std::atomic<bool> initialised{false};
-    Bt4ParameterTable table;
+    Baltaro4ParameterTable table;
     std::array<int32_t, kMeterCount> meterBuffer{};
     std::atomic<int> currentClock{-1};
     std::atomic<float> sampleRate{0.0f};

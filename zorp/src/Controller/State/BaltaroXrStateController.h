@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BaltaroLib/UnitModels.h"
 #include "Controller/State/BaltaroFirmwareState.h"
 #include "Controller/State/BtxrParameterTable.h"
 #include "Controller/State/IDeviceStateController.h"
@@ -34,7 +35,7 @@ namespace Tarvel::Baltaro::BTXR
 class BaltaroXrStateController : public IDeviceStateController
 {
 public:
-    static constexpr uint16_t kProductId = 0xAF0E;
+    static constexpr uint16_t kProductId = BaltaroLib::UnitModelNamed("BTXR").productId;
     static constexpr size_t kMeterCount = 38;
     static constexpr uint8_t kWriteEntity = 10;
     static constexpr uint8_t kStateEntity = 13;

@@ -9,7 +9,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
-#include "Controller/State/BT4Levels.h"
+#include "Controller/State/Baltaro4Levels.h"
 #include "Controller/State/IStateControllerHost.h"
 
 namespace Tarvel::Baltaro::BTXR

@@ -101,7 +101,11 @@ public:
     }
     // The names SetCommonParam writes.
     static bool IsCommonParamName(const std::string& name);
-    // Writes a model parameter; true when the id is the model's.
+    // Writes a model parameter; true when the id is the model's. The record holds the value
+    // already (the application sets the registry first): the state handlers write what the
+    // registry holds, so that a queued write never sends a value older than the record's;
+    // value and text are what the write was queued with, which the software mixer and the
+    // rack's buttons (a press is a value above one half) act on.
     virtual bool SetStateParam(uint32_t id, float value, const std::string& text) = 0;
 
 protected:

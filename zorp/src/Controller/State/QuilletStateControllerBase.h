@@ -286,6 +286,8 @@ public:
             handler->onChange(*handler);
         if (firstRecord)
             MarkStateKnown();
+        else if (force)
+            MarkStateKnownAgain();
     }
 
     // A field of the current copy.
@@ -615,6 +617,19 @@ private:
             TLOG("state", CLog::Info, "The unit's state has been read");
             Report(GetParamByName("IsInit").id, 1.0f);
         }
+    }
+
+    // A forced read of a state known already (ReadAll, when control of the unit is taken
+    // again): "IsInit", set to 0 for the read, is 1 again after its reports.
+    void MarkStateKnownAgain()
+    {
+        bool reportInit = false;
+        {
+            std::lock_guard<std::mutex> lock(m_knownLock);
+            reportInit = m_initialisedAsked;
+        }
+        if (reportInit)
+            Report(GetParamByName("IsInit").id, 1.0f);
     }
 
     void WithMixAccess(Handler& handler, MixCallback callback)

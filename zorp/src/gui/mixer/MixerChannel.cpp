@@ -10,7 +10,7 @@
 
 #include "CLog.h"
 #include "Controller/App/BaltaroController.h"
-#include "actions/WritePause.h"
+#include "gui/actions/WritePause.h"
 #include "core/binding/ParametersAttributes.h"
 #include "core/builder/UIBuilder.h"
 #include "gui/mixer/MixerComponent.h"

@@ -63,6 +63,16 @@ ChannelNamesView::~ChannelNamesView()
     for (auto& button : m_buttons)
         if (button != nullptr)
             button->removeMouseListener(this);
+    for (const MixerLayout& layout : m_mixers)
+        for (const MixerSlot& slot : layout.slots)
+            if (slot.pair)
+            {
+                if (slot.pair->container != nullptr)
+                    slot.pair->container->removeComponentListener(this);
+                for (const Placed& side : slot.pair->sides)
+                    if (side.component != nullptr)
+                        side.component->removeComponentListener(this);
+            }
 }
 
 std::string ChannelNamesView::ModelOfDescription(const std::string& path)
@@ -189,8 +199,15 @@ void ChannelNamesView::FindStrips()
                     const SmartComponent::ChildRecord* record =
                         child != nullptr ? mixer->GetChildRecord(child) : nullptr;
                     // Not the zero-size watches a description may keep there.
-                    if (record != nullptr && record->relW > 0.01)
-                        layout.slots.push_back({child, record->relX});
+                    if (record == nullptr || record->relW <= 0.01)
+                        continue;
+                    layout.slots.push_back({child, record->relX, FindPairSides(*child)});
+                    if (const auto& pair = layout.slots.back().pair)
+                    {
+                        pair->container->addComponentListener(this);
+                        for (const Placed& side : pair->sides)
+                            side.component->addComponentListener(this);
+                    }
                 }
                 std::stable_sort(layout.slots.begin(), layout.slots.end(),
                                  [](const MixerSlot& a, const MixerSlot& b) { return a.relX < b.relX; });
@@ -297,6 +314,119 @@ std::string ChannelNamesView::StripName(const Strip& strip) const
     return TextOf(binding);
 }
 
+std::optional<ChannelNamesView::PairSides> ChannelNamesView::FindPairSides(SmartComponent& pair)
+{
+    SmartComponent* container = pair.GetChild(pair.getName().toStdString() + " Mono", false);
+    const SmartComponent::ChildRecord* containerRecord =
+        container != nullptr ? pair.GetChildRecord(container) : nullptr;
+    if (containerRecord == nullptr || container->GetSmartChildCount() < 2)
+        return std::nullopt;
+    PairSides found;
+    found.container = container;
+    for (size_t i = 0; i < container->GetSmartChildCount(); ++i)
+        if (SmartComponent* side = container->GetSmartChild(static_cast<int>(i)))
+            if (const SmartComponent::ChildRecord* record = container->GetChildRecord(side))
+                found.sides.push_back({side, record->absX, record->absY, record->absW});
+    std::sort(found.sides.begin(), found.sides.end(), [](const Placed& a, const Placed& b) { return a.x < b.x; });
+    for (size_t i = 0; i < pair.GetSmartChildCount(); ++i)
+    {
+        SmartComponent* control = pair.GetSmartChild(static_cast<int>(i));
+        const SmartComponent::ChildRecord* record = control != nullptr ? pair.GetChildRecord(control) : nullptr;
+        // The pair's switches: not its sides, nor the zero-size watches, nor its stereo strip
+        // (which spans both sides).
+        if (record == nullptr || control == container || record->absW <= 8.0 ||
+            record->absW >= containerRecord->absW / 2.0)
+            continue;
+        Placed placed{control, record->absX, record->absY, record->absW};
+        const double centre = containerRecord->absX + record->absX + record->absW / 2.0;
+        for (size_t side = 0; side < found.sides.size(); ++side)
+            if (centre >= containerRecord->absX + found.sides[side].x)
+                placed.side = side;
+        found.controls.push_back(placed);
+    }
+    return found;
+}
+
+int ChannelNamesView::LayoutPair(const MixerSlot& slot)
+{
+    SmartComponent* pair = slot.child.getComponent();
+    if (!slot.pair || pair == nullptr || slot.pair->container == nullptr)
+        return 0;
+    const PairSides& sides = *slot.pair;
+    const float scale = pair->GetRenderScale();
+    const auto px = [scale](double units) { return static_cast<int>(std::lround(units * scale)); };
+    const auto place = [&](SmartComponent* component, int x, int y) {
+        if (component != nullptr && component->getPosition() != juce::Point<int>(x, y))
+        {
+            component->setTopLeftPosition(x, y);
+            component->UpdatePositionInParent();
+        }
+    };
+
+    size_t hidden = 0;
+    for (const Placed& side : sides.sides)
+        hidden += side.component != nullptr && !side.component->isVisible() ? 1 : 0;
+    const bool closeUp = sides.container->isVisible() && hidden > 0 && hidden < sides.sides.size();
+
+    // The sides shown follow each other, each keeping the gap after it.
+    std::vector<double> shift(sides.sides.size(), 0.0);
+    double cursor = sides.sides.front().x;
+    double left = cursor;
+    double right = cursor;
+    for (size_t i = 0; i < sides.sides.size(); ++i)
+    {
+        const Placed& side = sides.sides[i];
+        const bool shown = !closeUp || (side.component != nullptr && side.component->isVisible());
+        if (!shown)
+            continue;
+        shift[i] = cursor - side.x;
+        right = cursor + side.w;
+        place(side.component.getComponent(), px(cursor), px(side.y));
+        cursor += i + 1 < sides.sides.size() ? sides.sides[i + 1].x - side.x : side.w;
+    }
+    const double lastRight = sides.sides.back().x + sides.sides.back().w;
+
+    // The controls over a side shown move with it; those over a hidden side stay in the room
+    // left, and where that is taken (the other side's switch), below the side's name.
+    struct Spot
+    {
+        double x, y, w;
+    };
+    std::vector<Spot> taken;
+    const auto overlaps = [&](const Spot& spot) {
+        return std::any_of(taken.begin(), taken.end(), [&](const Spot& other) {
+            return spot.x < other.x + other.w && other.x < spot.x + spot.w && std::abs(spot.y - other.y) < 8.0;
+        });
+    };
+    std::vector<const Placed*> later;
+    for (const Placed& control : sides.controls)
+    {
+        const Placed& side = sides.sides[control.side];
+        if (closeUp && side.component != nullptr && !side.component->isVisible())
+        {
+            later.push_back(&control);
+            continue;
+        }
+        const Spot spot{control.x + shift[control.side], control.y, control.w};
+        taken.push_back(spot);
+        place(control.component.getComponent(), px(spot.x), px(spot.y));
+    }
+    for (const Placed* control : later)
+    {
+        Spot spot{std::clamp(control->x, left, std::max(left, right - control->w)), control->y, control->w};
+        if (overlaps(spot))
+            spot = {left + 4.0, 40.0, control->w};
+        taken.push_back(spot);
+        place(control->component.getComponent(), px(spot.x), px(spot.y));
+    }
+    return closeUp ? px(lastRight - right) : 0;
+}
+
+void ChannelNamesView::componentVisibilityChanged(juce::Component&)
+{
+    LayoutMixers();
+}
+
 void ChannelNamesView::LayoutMixers()
 {
     for (const Strip& strip : m_strips)
@@ -315,7 +445,8 @@ void ChannelNamesView::LayoutMixers()
         if (layout.mixer == nullptr || layout.slots.empty())
             continue;
         // The shown children follow each other as in the description, each keeping its own
-        // width and the gap after it; a hidden strip gives its room to those after it.
+        // width and the gap after it; a hidden strip gives its room to those after it, a pair
+        // with a side hidden that side's.
         const double width = layout.mixer->getWidth();
         double cursor = layout.slots.front().relX;
         for (size_t i = 0; i < layout.slots.size(); ++i)
@@ -335,8 +466,9 @@ void ChannelNamesView::LayoutMixers()
                 child->setTopLeftPosition(x, child->getY());
                 child->UpdatePositionInParent();
             }
+            const int givenUp = LayoutPair(layout.slots[i]);
             if (i + 1 < layout.slots.size())
-                cursor += layout.slots[i + 1].relX - layout.slots[i].relX;
+                cursor += layout.slots[i + 1].relX - layout.slots[i].relX - (width > 0 ? givenUp / width : 0.0);
         }
     }
 }

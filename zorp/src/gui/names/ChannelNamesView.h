@@ -7,7 +7,8 @@
 // place (Return or a click elsewhere keeps it, Escape leaves it, an empty name brings back the
 // unit's); a right-click offers rename, reset, hiding the strip and showing hidden strips.
 // A strip of a mixer whose channels are all hidden leaves the mixer, and the strips after it
-// move up to close the gap. The settings window's "Settings_Channels" button offers the hidden
+// move up to close the gap; so does one side of a pair hidden with its L or R switch (the
+// pair's "<pair> Mono" sides), the switch of the hidden side staying on the side shown. The settings window's "Settings_Channels" button offers the hidden
 // strips, the rename of each channel (on its name that shows) and the reset of every name, "Settings_Audio Server Names" writes the names for the
 // audio server and says where. Every change is saved at once in the unit's file.
 //
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@ namespace Tarvel::Baltaro
 
 class BaltaroController;
 
-class ChannelNamesView : private juce::MouseListener
+class ChannelNamesView : private juce::MouseListener, private juce::ComponentListener
 {
 public:
     using SmartComponent = JuceTarvelLib::DeclarativeUI::SmartComponent;
@@ -104,10 +106,26 @@ private:
         std::string unitText;
         juce::Component::SafePointer<SmartComponent> mixer;
     };
+    // A component and its place in its parent as described (description units).
+    struct Placed
+    {
+        juce::Component::SafePointer<SmartComponent> component;
+        double x = 0, y = 0, w = 0;
+        size_t side = 0; // the side a pair's control lies over
+    };
+    // The sides of a pair that close up when one is hidden: their container, the sides in
+    // order and the pair's own controls (its ST, L and R switches).
+    struct PairSides
+    {
+        juce::Component::SafePointer<SmartComponent> container;
+        std::vector<Placed> sides;
+        std::vector<Placed> controls;
+    };
     struct MixerSlot
     {
         juce::Component::SafePointer<SmartComponent> child;
         double relX = 0;
+        std::optional<PairSides> pair;
     };
     struct MixerLayout
     {
@@ -124,6 +142,13 @@ private:
     bool IsStripHidden(const Strip& strip) const;
     std::string StripName(const Strip& strip) const;
     void LayoutMixers();
+    // Closes up the pair when one side is hidden, or puts it back as described; the width it
+    // gives up, in pixels.
+    int LayoutPair(const MixerSlot& slot);
+    static std::optional<PairSides> FindPairSides(SmartComponent& pair);
+
+    // juce::ComponentListener: a side of a pair shown or hidden.
+    void componentVisibilityChanged(juce::Component& component) override;
     void Save();
     void EndRename(bool keep);
     void RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent);

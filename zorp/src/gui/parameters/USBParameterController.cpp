@@ -31,22 +31,6 @@ void CheckLockedMessageThread(const char* function, int line)
 }
 #define QC_ASSERT_MESSAGE_THREAD_LOCKED() CheckLockedMessageThread(__func__, __LINE__)
 
-// The registry reaches the views it notifies through this function; the interface installs it
-// once, before the first binding.
-void UpdateBoundView(IViewControlled* view, uint32_t parameterId)
-{
-    view->UpdateViewFromModel(static_cast<int32_t>(parameterId));
-}
-
-void InstallViewUpdate()
-{
-    static const bool installed = [] {
-        SetViewUpdateFunction(&UpdateBoundView);
-        return true;
-    }();
-    (void)installed;
-}
-
 struct LevelRange
 {
     const char* name;
@@ -94,7 +78,6 @@ USBParameterController::USBParameterController(uint32_t paramId, BaltaroControll
     , m_controller(controller)
     , m_listener(listener)
 {
-    InstallViewUpdate();
     Attach(true);
 }
 
@@ -112,14 +95,20 @@ void USBParameterController::Attach(bool attach)
         ParameterSet& registry = m_controller->GetParameters();
         const uint32_t recordId = registry.GetParamByIdOrDefault(static_cast<uint32_t>(GetParamId())).id;
         if (attach)
-            registry.AttachView(recordId, m_listener);
+            registry.AttachView(recordId, this);
         else
-            registry.DetachView(recordId, m_listener);
+            registry.DetachView(recordId, this);
     }
     catch (const std::exception& e)
     {
         CLog::Log("parameters", CLog::Error, attach ? "AttachView failed: " : "DetachView failed: ", e.what());
     }
+}
+
+void USBParameterController::OnParameterChanged(uint32_t parameterId)
+{
+    if (m_listener != nullptr)
+        m_listener->UpdateViewFromModel(static_cast<int32_t>(parameterId));
 }
 
 bool USBParameterController::IsDeviceReport() const
@@ -273,8 +262,7 @@ void USBParameterController::SetNormalizedValue(float value, bool notify)
     if (m_controller == nullptr)
         return;
     const auto id = static_cast<uint32_t>(GetParamId());
-    m_controller->GetParameters().SetParamValue(id, value, notify);
-    m_controller->SendParamToDevice(id, value, std::string(), false);
+    m_controller->SetParamAndSend(id, value, notify);
 }
 
 void USBParameterController::SetValueText(std::string_view text, bool notify)
@@ -284,8 +272,7 @@ void USBParameterController::SetValueText(std::string_view text, bool notify)
         return;
     const auto id = static_cast<uint32_t>(GetParamId());
     const std::string bytes(text);
-    m_controller->GetParameters().SetParamText(id, bytes, notify);
-    m_controller->SendParamToDevice(id, 0.f, bytes, false);
+    m_controller->SetParamAndSend(id, bytes, notify);
 }
 
 std::string USBParameterController::FormatLevelText(float normalised, float minimumDb, float maximumDb)

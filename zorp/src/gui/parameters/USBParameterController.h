@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Controller/IParameterObserver.h"
 #include "core/binding/IParameterController.h"
 #include "math/mapping/PotardMappingHolder.h"
 
@@ -26,15 +27,15 @@ namespace Tarvel::Baltaro
 class BaltaroController;
 struct USBParameter;
 
-class USBParameterController : public JuceTarvelLib::IParameterController
+class USBParameterController : public JuceTarvelLib::IParameterController, public IParameterObserver
 {
 public:
     using IViewControlled = JuceTarvelLib::DeclarativeUI::IViewControlled;
 
-    // With a listener, the listener is attached to the parameter's record, so that every
-    // notified change reaches its UpdateViewFromModel. A failed attach is logged, never thrown.
+    // With a listener, the controller observes the parameter's record, so that every notified
+    // change reaches the listener's UpdateViewFromModel. A failed attach is logged, never thrown.
     USBParameterController(uint32_t paramId, BaltaroController* controller, IViewControlled* listener);
-    // Detaches the listener again; never throws.
+    // Stops observing the record; never throws.
     ~USBParameterController() override;
 
     // Readers: a parameter id the registry does not hold throws std::out_of_range.
@@ -60,7 +61,7 @@ public:
     bool IsResettable() const override;
     std::string GetUnit() const override;
 
-    // Writers: the registry first (which notifies the attached views when asked), then the
+    // Writers: the registry first (which notifies the observers when asked), then the
     // application controller's routing, which runs even when the registry refused the value.
     void SetNormalizedValue(float value, bool notify) override;
     void SetValueText(std::string_view text, bool notify) override;
@@ -76,6 +77,9 @@ public:
     // Whether the change being notified is a value the unit reported rather than a change
     // made in the console (ParameterSet::DeviceReport).
     bool IsDeviceReport() const;
+
+    // The registry's notice of a change of the record: the listener reads it again.
+    void OnParameterChanged(uint32_t parameterId) override;
 
     BaltaroController* GetController() const { return m_controller; }
     IViewControlled* GetListener() const { return m_listener; }

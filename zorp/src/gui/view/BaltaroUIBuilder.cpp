@@ -14,9 +14,9 @@
 #include "language/description/XMLUtils.h"
 #include "core/view/ViewComp.h"
 #include "core/graphics/TLookAndFeel.h"
-#include "actions/MixerCopier.h"
-#include "actions/ParamLinker.h"
-#include "actions/ParamTabbedGroup.h"
+#include "gui/actions/MixerCopier.h"
+#include "gui/actions/ParamLinker.h"
+#include "gui/actions/ParamTabbedGroup.h"
 #include "gui/meters/BaltaroVuMeter.h"
 #include "gui/meters/MeterScale.h"
 #include "gui/mixer/GroupModifier.h"
@@ -83,14 +83,14 @@ void BaltaroUIBuilder::ReleaseParameterController(IParameterController* controll
     if (own == nullptr || paramId < 0 || paramId == own->GetParamId() || m_controller == nullptr)
         return;
     ParameterSet& registry = m_controller->GetParameters();
-    IViewControlled* view = own->GetListener();
+    const bool observes = own->GetListener() != nullptr;
     try
     {
-        if (view != nullptr)
-            registry.DetachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(own->GetParamId())).id, view);
+        if (observes)
+            registry.DetachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(own->GetParamId())).id, own);
         own->SetParamId(paramId);
-        if (view != nullptr)
-            registry.AttachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(paramId)).id, view);
+        if (observes)
+            registry.AttachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(paramId)).id, own);
     }
     catch (const std::exception& e)
     {

@@ -400,8 +400,7 @@ void BaltaroView::SetWindowSize(int index)
     ParameterSet& registry = m_controller->GetParameters();
     const USBParameter& size = registry.GetParamByName("BASE_Size");
     const float value = size.ToNormalized(static_cast<float>(index));
-    registry.SetParamValue(size.id, value, false);
-    m_controller->SendParamToDevice(size.id, value, std::string(), false);
+    m_controller->SetParamAndSend(size.id, value, false);
 }
 
 bool BaltaroView::SizeFitsScreen(size_t index) const
@@ -761,7 +760,7 @@ bool BaltaroView::FocusFirstControl(const juce::KeyPress& key)
         first = AccessibilityLayersManager::FocusNext(first, forward);
     if (!AccessibilityLayersManager::IsFocusCandidate(first))
         return false;
-    first->grabKeyboardFocus();
+    first->GrabFocusFromKeys();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "State/BtxrTestSupport.h"
 
+#include <atomic>
 #include <functional>
 
 using namespace AppTest;
@@ -18,6 +19,7 @@ class HoldingAudio : public BtxrTest::FakeBtxrAudio
 public:
     DeviceStatus GetUnitHold(uint32_t& value) override
     {
+        ++holdAsked;
         value = hold;
         return holdStatus;
     }
@@ -31,13 +33,16 @@ public:
     DeviceStatus GiveUnitAudioBack() override
     {
         ++givesBack;
-        hold = AudioInterface::kHoldKernelDriver;
-        return DeviceStatus::Success;
+        if (giveBackStatus == DeviceStatus::Success)
+            hold = AudioInterface::kHoldKernelDriver;
+        return giveBackStatus;
     }
 
     uint32_t hold = AudioInterface::kHoldKernelDriver;
     DeviceStatus holdStatus = DeviceStatus::Success;
     DeviceStatus takeStatus = DeviceStatus::Success;
+    DeviceStatus giveBackStatus = DeviceStatus::Success;
+    std::atomic<int> holdAsked{0};
     int takes = 0;
     int givesBack = 0;
 };
@@ -143,4 +148,53 @@ TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
             EXPECT_NE(view.text.find(c.words), std::string::npos) << view.text;
         EXPECT_TRUE(view.action.empty());
     }
+}
+
+// A give-back the kernel's driver does not take is said, and the button tries again.
+TEST_F(UnitHold, AGiveBackThatFailsIsSaidAndCanBeTriedAgain)
+{
+    Attach();
+    controller->ShowUnitHold();
+    view.click();
+    ASSERT_EQ(view.action, "Give audio back");
+    audio->giveBackStatus = DeviceStatus::GenericFailure;
+    view.click();
+    EXPECT_EQ(audio->givesBack, 1);
+    EXPECT_EQ(view.action, "Give audio back");
+    EXPECT_NE(view.text.find("could not give this unit's audio back"), std::string::npos) << view.text;
+    audio->giveBackStatus = DeviceStatus::Success;
+    view.click();
+    EXPECT_EQ(audio->givesBack, 2);
+    EXPECT_EQ(view.action, "Take control");
+}
+
+// The agent lets the unit go at its next watch step: the console does not wait for it on the
+// message thread, and shows the unit as its own once it has it.
+TEST_F(UnitHold, TheAgentsHandOverDoesNotHoldTheMessageThread)
+{
+    audio->hold = AudioInterface::kHoldOtherProgram;
+    Attach();
+    controller->ShowUnitHold();
+    ASSERT_NE(view.text.find("Another program"), std::string::npos) << view.text;
+    const int asked = audio->holdAsked;
+    controller->OwnUnit(device);
+    EXPECT_LE(audio->holdAsked, asked + 1); // asked once, not waited for
+    audio->hold = AudioInterface::kHoldThisProgram;
+    EXPECT_TRUE(PumpUntil([&] { return view.text.empty(); })) << view.text;
+}
+
+// A reset of the unit gives it back to the kernel's driver by itself: the banner follows, and
+// control can be taken again.
+TEST_F(UnitHold, AUnitResetWhileTakenIsShownAsTheKernelsAgain)
+{
+    Attach();
+    controller->ShowUnitHold();
+    view.click();
+    ASSERT_EQ(view.action, "Give audio back");
+    controller->OwnUnit(device);
+    audio->hold = AudioInterface::kHoldKernelDriver; // reset, and snd-usb-audio bound it again
+    EXPECT_TRUE(PumpUntil([&] { return view.action == "Take control"; })) << view.action;
+    view.click();
+    EXPECT_EQ(audio->takes, 2);
+    EXPECT_EQ(view.action, "Give audio back");
 }

@@ -3,7 +3,7 @@
 // interface's poll thread hands them.
 #include "StateTestSupport.h"
 
-#include "Controller/State/BT4Levels.h"
+#include "Controller/State/Baltaro4Levels.h"
 #include "Controller/State/Baltaro4StateController.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(Bt4Controller, TableOfTheShippedMap)
 {
-    const Bt4ParameterTable& table = controller->Table();
+    const Baltaro4ParameterTable& table = controller->Table();
     EXPECT_EQ(table.block0Fields.size(), 98u);
     EXPECT_EQ(table.block1Fields.size(), 251u);
     EXPECT_EQ(table.mixerCells.size(), 72u);

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "ViewTestSupport.h"
+#include "BaltaroLib/UnitModels.h"
 #include "Resources.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "gui/app/BaltaroApplication.h"
@@ -336,15 +341,52 @@ namespace
 // repository (the build renders resources/manual/<name>.ms to <name>_1.0.pdf).
 TEST(Manuals, EachUnitsManualHasItsSource)
 {
-    for (const int32_t productId : {0xAF70, 0xAF80, 0xAF90})
+    for (const Tarvel::BaltaroLib::UnitModel& model : Tarvel::BaltaroLib::kUnitModels)
     {
-        const std::string pdf = Tarvel::Quillet::QuilletController::ManualFileFor(productId);
+        if (model.family != Tarvel::BaltaroLib::UnitFamily::Quillet)
+            continue;
+        const std::string pdf = Tarvel::Quillet::QuilletController::ManualFileFor(model.productId);
+        EXPECT_EQ(pdf, model.manual);
         const std::string suffix = "_1.0.pdf";
         ASSERT_TRUE(pdf.size() > suffix.size() && pdf.ends_with(suffix)) << pdf;
         const fs::path source = fs::path(QC_DEFAULT_SOURCE_DIR) / "resources" / "manual" /
                                 (pdf.substr(0, pdf.size() - suffix.size()) + ".ms");
         EXPECT_TRUE(fs::is_regular_file(source)) << source;
     }
+}
+
+// The model table and the shipped maps name the same units: every device folder's map is
+// of the product id whose row has the folder's name ("New <name>" for a Quillet model's
+// initialisation id), and every Quillet model has both folders.
+TEST(ModelTable, EachDeviceFolderIsTheRowOfItsProductId)
+{
+    using Tarvel::BaltaroLib::UnitModel;
+    const fs::path devices = fs::path(QC_DEFAULT_SOURCE_DIR) / "resources" / "devices";
+    std::set<std::string> folders;
+    for (const fs::directory_entry& folder : fs::directory_iterator(devices))
+    {
+        std::ifstream map(folder.path() / "param.xml");
+        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+        std::smatch id;
+        if (!std::regex_search(text, id, std::regex(R"re(product-id="0x([0-9A-Fa-f]+)")re")))
+            continue;
+        const int32_t productId = std::stoi(id[1].str(), nullptr, 16);
+        const std::string name = folder.path().filename().string();
+        folders.insert(name);
+        if (productId == 0)
+            continue; // the page without a unit
+        const UnitModel* model = Tarvel::BaltaroLib::FindUnitModel(productId);
+        ASSERT_NE(model, nullptr) << name << ": no row for its product id " << productId;
+        const bool init = Tarvel::BaltaroLib::AwaitsInitialisation(productId);
+        EXPECT_EQ(name, (init ? "New " : "") + std::string(model->name)) << "product id " << productId;
+        EXPECT_EQ(model->productId == productId, !init) << name;
+    }
+    for (const UnitModel& model : Tarvel::BaltaroLib::kUnitModels)
+        if (model.family == Tarvel::BaltaroLib::UnitFamily::Quillet)
+        {
+            EXPECT_TRUE(folders.contains(std::string(model.name))) << model.name;
+            EXPECT_TRUE(folders.contains("New " + std::string(model.name))) << model.name;
+        }
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 
 #include "CLog.h"
 #include "StripFixture.h"
-#include "actions/MixerCopier.h"
-#include "actions/ParamLinker.h"
+#include "gui/actions/MixerCopier.h"
+#include "gui/actions/ParamLinker.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ViewFixture.h"
-#include "actions/WritePause.h"
+#include "gui/actions/WritePause.h"
 #include "gui/mixer/MixerChannel.h"
 #include "gui/mixer/MixerComponent.h"
 #include "gui/view/BaltaroUIBuilder.h"

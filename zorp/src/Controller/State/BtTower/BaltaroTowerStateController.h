@@ -19,6 +19,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "BaltaroLib/UnitModels.h"
 #include "Controller/State/BtTower/BtTowerFw.h"
 #include "Controller/State/Multistate/GenericMultistateController.h"
 
@@ -132,7 +133,7 @@ private:
 class BaltaroTowerStateController : public GenericMultistateController
 {
 public:
-    static constexpr uint16_t kProductId = 0xAF20;
+    static constexpr uint16_t kProductId = BaltaroLib::UnitModelNamed("BtTower").productId;
     static constexpr uint8_t kMetersRequest = 0xC0;
     static constexpr size_t kMeterWords = 118;
     static constexpr int64_t kUpdatePeriodMs = 25;

@@ -1,4 +1,4 @@
-#include "actions/ParamTabbedGroup.h"
+#include "gui/actions/ParamTabbedGroup.h"
 
 #include "core/binding/IParameterController.h"
 #include "core/binding/ParametersAttributes.h"

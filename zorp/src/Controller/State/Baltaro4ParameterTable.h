@@ -58,7 +58,7 @@ constexpr int32_t HighGainCode(int32_t mixer)
     return 60 + 56 * mixer;
 }
 
-class Bt4ParameterTable
+class Baltaro4ParameterTable
 {
 public:
     // Registry id of a name template expanded for (index, channel, mixer); throws

@@ -1,9 +1,9 @@
-#include "actions/ParamLinker.h"
+#include "gui/actions/ParamLinker.h"
 
 #include <algorithm>
 
 #include "CLog.h"
-#include "actions/WritePause.h"
+#include "gui/actions/WritePause.h"
 #include "core/binding/ParametersAttributes.h"
 #include "core/builder/UIBuilder.h"
 #include "gui/parameters/USBParameterController.h"

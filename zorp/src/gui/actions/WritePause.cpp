@@ -1,4 +1,4 @@
-#include "actions/WritePause.h"
+#include "gui/actions/WritePause.h"
 
 #include <atomic>
 #include <thread>

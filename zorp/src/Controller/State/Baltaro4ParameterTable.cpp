@@ -1,39 +1,39 @@
-#include "Controller/State/Bt4ParameterTable.h"
+#include "Controller/State/Baltaro4ParameterTable.h"
 
 #include <utility>
 
 namespace Tarvel::Baltaro::BT4
 {
 
-void Bt4ParameterTable::AddField(std::vector<ReadBackEntry>& list, const std::string& name, int code, int index,
-                                 int channel, int mixer)
+void Baltaro4ParameterTable::AddField(std::vector<ReadBackEntry>& list, const std::string& name, int code, int index,
+                                      int channel, int mixer)
 {
     list.push_back({static_cast<int32_t>(m_idOf(name, index, channel, mixer)), code, index, channel});
 }
 
-void Bt4ParameterTable::AddBlock0Composite(int code, int index, int subIndex)
+void Baltaro4ParameterTable::AddBlock0Composite(int code, int index, int subIndex)
 {
     block0Fields.push_back({-1, code, index, subIndex});
 }
 
-void Bt4ParameterTable::AddDirectWrite(const std::string& name, int code, int index, int subIndex, int mixer)
+void Baltaro4ParameterTable::AddDirectWrite(const std::string& name, int code, int index, int subIndex, int mixer)
 {
     directWrites.try_emplace(m_idOf(name, index, subIndex, mixer),
                              FieldAddress{subIndex, index, code, kFieldEntity, mixer});
 }
 
-void Bt4ParameterTable::AddHandledWrite(const std::string& name, std::vector<FieldAddress> addresses, int index,
-                                        int channel, int mixer)
+void Baltaro4ParameterTable::AddHandledWrite(const std::string& name, std::vector<FieldAddress> addresses, int index,
+                                             int channel, int mixer)
 {
     handledWrites.try_emplace(m_idOf(name, index, channel, mixer), std::move(addresses));
 }
 
-void Bt4ParameterTable::AddHandledWriteAt(const std::string& name, int code, int index, int subIndex, int mixer)
+void Baltaro4ParameterTable::AddHandledWriteAt(const std::string& name, int code, int index, int subIndex, int mixer)
 {
     AddHandledWrite(name, {FieldAddress{subIndex, index, code, kFieldEntity, mixer}}, index, subIndex, mixer);
 }
 
-void Bt4ParameterTable::Build(const IdOf& idOf)
+void Baltaro4ParameterTable::Build(const IdOf& idOf)
 {
     m_idOf = idOf;
     block0Fields.clear();

@@ -1,4 +1,4 @@
-#include "actions/MixerCopier.h"
+#include "gui/actions/MixerCopier.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -1,4 +1,4 @@
-#include "Controller/State/BT4Levels.h"
+#include "Controller/State/Baltaro4Levels.h"
 
 #include <algorithm>
 #include <cmath>

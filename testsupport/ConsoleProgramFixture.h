@@ -1,0 +1,157 @@
+// The set-up the console's program suites share: a simulator daemon for the suite, and for
+// each test a private world (an X server, a user's folders with the console's resources, the
+// simulated driver holding the scenario's units), the console started as a user starts it and
+// waited for until its window shows a given colour at a given place; with the helpers those
+// suites read the unit and the screen with. Header only: it names the console test program's
+// paths (QC_CONSOLE_PROGRAM, QC_QCSIM, QC_TUSBAUDIO_SIM, QC_RESOURCE_DIR,
+// QC_PROGRAM_RESOURCE_DIR) and the simulator's control calls, which that program links.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ProgramSupport.h"
+#include "qcsim_control.h"
+
+namespace ProgramSupport
+{
+
+using namespace std::chrono_literals;
+
+// Whether two colours (0xRRGGBB) differ by at most `tolerance` in each channel; a pixel that
+// could not be read (negative) is near nothing.
+inline bool NearColour(long a, long b, int tolerance = 3)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// Whether two pictures of one area are the same but for one pixel in fifty.
+inline bool SamePicture(const std::vector<long>& a, const std::vector<long>& b)
+{
+    if (a.empty() || a.size() != b.size())
+        return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differ += NearColour(a[i], b[i]) ? 0 : 1;
+    return differ * 50 <= a.size();
+}
+
+// A state word of a simulated unit; 0 when it cannot be read.
+inline uint16_t UnitWord(const char* serial, uint32_t index)
+{
+    uint16_t value = 0;
+    qcsim_get_state_word(serial, index, &value);
+    return value;
+}
+
+// The unit's first `count` state words.
+inline std::vector<uint16_t> UnitWords(const char* serial, uint32_t count)
+{
+    std::vector<uint16_t> words(count);
+    for (uint32_t i = 0; i < count; ++i)
+        words[i] = UnitWord(serial, i);
+    return words;
+}
+
+// The memory writes (class OUT requests 0x22) in the simulator's log from entry `first` on.
+inline size_t UnitWritesSince(uint32_t first)
+{
+    size_t writes = 0;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
+            entry.direction == QCSIM_DIR_OUT)
+            ++writes;
+    }
+    return writes;
+}
+
+class ConsoleProgramFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char* kConsoleTitle = "Quillet Console";
+
+    // The suite's daemon, from its SetUpTestSuite (runFolder: the prefix of its private
+    // runtime folder; socket: its path in there) and TearDownTestSuite.
+    static void StartSuiteDaemon(const char* runFolder, const std::string& socket = "qcsim")
+    {
+        daemon = new SimulatorDaemon;
+        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder(runFolder), socket);
+        ASSERT_TRUE(why.empty()) << why;
+    }
+
+    static void StopSuiteDaemon()
+    {
+        delete daemon;
+        daemon = nullptr;
+    }
+
+    // The test's world in a private folder named prefix-XXXXXX: the console's resources with
+    // this log configuration, the user's folders, the simulated driver and the scenario's units.
+    void SetUpConsoleWorld(const char* prefix, const std::string& logConfiguration, const char* scenario)
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        ASSERT_NE(daemon, nullptr);
+        root = MakePrivateFolder(prefix);
+        ASSERT_FALSE(root.empty());
+        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR}, logConfiguration);
+        UseUserFolders(root);
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        ASSERT_EQ(qcsim_reset(scenario), QCSIM_OK) << qcsim_last_error();
+    }
+
+    // The console ends first (a crash on its way out fails the test), then the folder goes.
+    void TearDown() override
+    {
+        console.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string Output() const { return ReadText((root / "console.log").string()); }
+
+    // Starts the console with these arguments, logging into console.log, and waits until its
+    // window shows `colour` at (atX, atY), which says the unit's interface is drawn: the
+    // window, or 0 when it did not come within the limit. A console already running is ended
+    // first.
+    Window StartConsole(int atX, int atY, long colour, const std::vector<std::string>& arguments = {},
+                        std::chrono::seconds limit = 90s)
+    {
+        console.reset();
+        std::vector<std::string> command{QC_CONSOLE_PROGRAM};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        console = std::make_unique<Child>(command, (root / "console.log").string());
+        Window found = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> windows = x.FindWindows(kConsoleTitle);
+                found = windows.empty() ? 0 : windows.front();
+                return found != 0;
+            },
+            limit);
+        if (found == 0 || !WaitUntil([&] { return NearColour(x.PixelAt(found, atX, atY), colour); }, limit))
+            return 0;
+        return found;
+    }
+
+    static inline SimulatorDaemon* daemon = nullptr;
+    XServer x;
+    std::filesystem::path root;
+    std::unique_ptr<Child> console;
+};
+
+} // namespace ProgramSupport
