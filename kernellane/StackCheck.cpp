@@ -169,10 +169,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(line);
     }
-    bool Contains(const std::string& a, const std::string& b = {})
-    {
-        return Count(a, b) != 0;
-    }
+    bool Contains(const std::string& a, const std::string& b = {}) { return Count(a, b) != 0; }
     size_t Count(const std::string& a, const std::string& b = {})
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -100,16 +100,16 @@ void AgentDeviceStateController::Tick()
     if (const DevicePtr unit = LockDevice())
     {
         uint32_t hold = USB::AudioInterface::kHoldUnknown;
-        const bool kernelHolds =
-            unit->CallInterface([&hold](const BaltaroLib::BTDevice::InterfacePtr& audio) {
-                return audio->GetUnitHold(hold);
-            }) == USB::DeviceStatus::Success &&
-            hold == USB::AudioInterface::kHoldKernelDriver;
+        const bool kernelHolds = unit->CallInterface([&hold](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+            return audio->GetUnitHold(hold);
+        }) == USB::DeviceStatus::Success &&
+                                 hold == USB::AudioInterface::kHoldKernelDriver;
         if (kernelHolds != kernelHeld)
             TLOG("usb", CLog::Info,
                  "The unit " << DeviceText(IdentifierOf(*unit))
-                             << (kernelHolds ? " is held by the kernel's audio driver: its button is not watched"
-                                             : " is no longer held by the kernel's audio driver: its button is watched"));
+                             << (kernelHolds
+                                     ? " is held by the kernel's audio driver: its button is not watched"
+                                     : " is no longer held by the kernel's audio driver: its button is watched"));
         kernelHeld = kernelHolds;
         if (kernelHeld)
         {

@@ -474,8 +474,10 @@ int KernelHoldCheck()
          "hold " + std::to_string(hold) + ": " + words);
     TUsbAudioClockSource clock = {};
     const uint32_t rateHeld = TUSBAUDIO_GetCurrentClockSource(handle, &clock);
-    Step("rate-beside-kernel", rateHeld == kHeldByKernel || rateHeld == 0 || rateHeld == 0xEE000030u,
-         std::string("no stream runs, so ALSA has no rate: ") + TUSBAUDIO_StatusCodeStringA(rateHeld));
+    // f_midi's audio-control interface declares no clock: there is none to describe. (The
+    // unit over USB/IP, with its clock, checks the rate beside the kernel's driver.)
+    Step("no-clock-beside-kernel", rateHeld == 0xEE000030u,
+         std::string("the interface declares no clock: ") + TUSBAUDIO_StatusCodeStringA(rateHeld));
     // A device request is not refused beside the kernel's driver: the gadget itself answers
     // it (with a stall, as it answers every unknown request).
     const uint32_t device = TUSBAUDIO_ClassVendorRequestIn(handle, 0, 0, 0x01, 0, 0, 8, data, &n, 1000);
@@ -613,8 +615,8 @@ int KernelHoldModelCheck(const char* controlsFifo, const char* modelLog)
         const uint32_t kind = NextNotice(handle, 10, payload);
         noticeMs.push_back(MsSince(turned));
         const std::string logAfter = ReadText(modelLog);
-        const bool sent = logAfter.size() > logBefore.size() &&
-                          logAfter.find("notice sent", logBefore.size()) != std::string::npos;
+        const bool sent =
+            logAfter.size() > logBefore.size() && logAfter.find("notice sent", logBefore.size()) != std::string::npos;
         if (kind == TUSBAUDIO_NOTIFY_MUTE_CHANGE && payload.size() == 3 && payload[0] == 10 &&
             payload[2] == (turn % 2 == 0 ? 1 : 0) && sent)
             ++fromEndpoint;
@@ -653,7 +655,8 @@ int KernelHoldModelCheck(const char* controlsFifo, const char* modelLog)
          std::to_string(written) + " values written through ALSA, " + std::to_string(featureWrites) +
              " feature-unit writes reached the model, " + std::to_string(changed) + " of " +
              std::to_string(mix.size()) + " state words changed");
-    Step("model-given-back-after-alsa-writes", tusbaudio_usb_give_audio_back(handle) == 0 && WaitFor(AlsaCardPresent, 60));
+    Step("model-given-back-after-alsa-writes",
+         tusbaudio_usb_give_audio_back(handle) == 0 && WaitFor(AlsaCardPresent, 60));
     TUSBAUDIO_CloseDevice(handle);
     std::printf("LANE-DONE failures=%d\n", g_failures);
     return g_failures == 0 ? 0 : 1;
@@ -697,9 +700,10 @@ int main(int argc, char** argv)
         return AfterCrash();
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
-                             "hold-and-wait FILE | "
-                             "after-crash\n");
+        std::fprintf(stderr,
+                     "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
+                     "hold-and-wait FILE | "
+                     "after-crash\n");
         return 2;
     }
     DirectBench();
@@ -725,9 +729,10 @@ int main(int argc, char** argv)
     const uint8_t mute = 1;
     const uint8_t level[2] = {0x00, 0xF4};
     uint32_t n = 0;
-    const bool wrote = TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &unmute, &n, 1000) == 0 &&
-                       TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &mute, &n, 1000) == 0 &&
-                       TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 69 << 8, 2, level, &n, 1000) == 0;
+    const bool wrote =
+        TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &unmute, &n, 1000) == 0 &&
+        TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &mute, &n, 1000) == 0 &&
+        TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 69 << 8, 2, level, &n, 1000) == 0;
     std::vector<uint16_t> after;
     const bool seen = wrote && ReadState(handle, after) && (after[76] & (1u << 3)) != 0 && after[69] == 0xF400;
     Step("mute-and-level-written", seen, seen ? "word 76 bit 3 and word 69 = 0xF400" : "");

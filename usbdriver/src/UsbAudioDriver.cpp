@@ -989,8 +989,8 @@ int UsbAudioDriver::Transfer(Unit& unit, uint8_t requestType, uint8_t request, u
     const unsigned timeout = timeoutMs != 0 ? timeoutMs : m_options.defaultTimeoutMs;
     // usbfs refuses a class or standard request to an interface another owner holds (EBUSY,
     // which libusb reports as an I/O error, and the kernel logs): such a request is not sent.
-    const bool toInterface = (requestType & 0x1F) == LIBUSB_RECIPIENT_INTERFACE &&
-                             (requestType & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR;
+    const bool toInterface =
+        (requestType & 0x1F) == LIBUSB_RECIPIENT_INTERFACE && (requestType & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR;
     if (toInterface)
     {
         std::lock_guard<std::mutex> guard(unit.holdLock);

@@ -47,12 +47,12 @@ struct Unit
     std::set<int> implicitlyClaimed;
     // The audio driver bound at interface 0 claims these itself (the streaming interfaces).
     std::set<int> claimedWithControl;
-    unsigned releaseDelayMs = 0; // a release returns this late: a wide window for a request
-    unsigned requestDelayMs = 0; // a request reaches usbfs this late after it was made
+    unsigned releaseDelayMs = 0;        // a release returns this late: a wide window for a request
+    unsigned requestDelayMs = 0;        // a request reaches usbfs this late after it was made
     std::function<void(int)> onRelease; // after an interface was released, with its number
     int attachResult = 0;               // forced result of an attach (0: as the kernel does)
     int opens = 0;                      // handles opened on the unit
-    int detachResult = 0;         // forced result of a detach
+    int detachResult = 0;               // forced result of a detach
     int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;
     std::function<void()> onReset;

@@ -284,12 +284,9 @@ TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
         int usb;
         uint32_t status;
     } cases[] = {
-        {LIBUSB_ERROR_PIPE, kStatusRequestStalled},
-        {LIBUSB_ERROR_TIMEOUT, kStatusTimeout},
-        {LIBUSB_ERROR_BUSY, kStatusDeviceBusy},
-        {LIBUSB_ERROR_ACCESS, kStatusNotAllowed},
-        {LIBUSB_ERROR_IO, kStatusGenericError},
-        {LIBUSB_ERROR_OVERFLOW, kStatusBufferTooSmall},
+        {LIBUSB_ERROR_PIPE, kStatusRequestStalled},      {LIBUSB_ERROR_TIMEOUT, kStatusTimeout},
+        {LIBUSB_ERROR_BUSY, kStatusDeviceBusy},          {LIBUSB_ERROR_ACCESS, kStatusNotAllowed},
+        {LIBUSB_ERROR_IO, kStatusGenericError},          {LIBUSB_ERROR_OVERFLOW, kStatusBufferTooSmall},
         {LIBUSB_ERROR_NO_DEVICE, kStatusRequestAborted}, // cut by a reset: the unit is still there
     };
     const uint32_t handle = Open();
@@ -304,8 +301,7 @@ TEST_F(UsbAudioDriverTest, LibusbErrorsBecomeDriverStatuses)
     }
     // A unit that vanished stays gone for its handle, without another transfer.
     m_ql4.plugged = false;
-    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xC2, 0, 0, 8, data, &n, 500),
-              kStatusDeviceDisconnected);
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xC2, 0, 0, 8, data, &n, 500), kStatusDeviceDisconnected);
     FakeUsb::TheBus().log.clear();
     EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 1, 0, data, 1, &n, 500), kStatusDeviceDisconnected);
     EXPECT_TRUE(FakeUsb::TheBus().log.empty());
@@ -761,10 +757,8 @@ TEST_F(UsbAudioDriverTest, AResetWhileHeldIsRecoveredWithoutAReplug)
 
     // Unplugged for good: "no device" then means the unit is gone.
     m_ql4.plugged = false;
-    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500),
-              kStatusDeviceDisconnected);
-    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500),
-              kStatusDeviceDisconnected);
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusDeviceDisconnected);
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusDeviceDisconnected);
 }
 
 // Another process of the user has taken the unit from the kernel's driver (its mark names

@@ -2,6 +2,7 @@
 // Xvfb and openbox: presets searched for, filtered and loaded from the generated library, their
 // settings on screen and in the traced parameter changes, and the loads undone and redone.
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,69 @@ TEST_F(GalleryPresetPagesTest, PresetsPageTagListsItsPresets)
     ASSERT_TRUE(ListShows(3)) << Output();
     x.Click(window, kListX + 60, kListY + kRowH + kRowH / 2);
     EXPECT_TRUE(Traces("Filter 1 Cutoff", "3500 Hz")) << Output();
+}
+
+// A library of 40 banks: the BANKS panel keeps to its room, under the DESIGNERS and TAGS
+// headings and chips, which stay clear, and the wheel scrolls the banks it holds.
+TEST_F(GalleryPresetPagesTest, PresetsPageFilterPanelsKeepToTheirRoomWithFortyBanks)
+{
+    Open(kPresetsRow);
+    ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
+    // The banks are copies of a preset of the library, each named for its bank; the library
+    // is scanned again from its files on the next start.
+    gallery.reset();
+    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kGalleryTitle).empty(); }, 20s));
+    const fs::path library = root / "data/Tarvel/Gallery/Presets";
+    const std::string preset = ReadText((library / "Factory/Gallery Extras/Riser").string());
+    const std::string known = "5 Riser 14 Gallery Extras";
+    const size_t at = preset.find(known);
+    ASSERT_NE(at, std::string::npos) << "no preset to copy";
+    for (int bank = 1; bank <= 40; ++bank)
+    {
+        const std::string number = (bank < 10 ? "0" : "") + std::to_string(bank);
+        const std::string bankName = "Bank " + number, name = "Tone " + number;
+        fs::create_directories(library / "Factory" / bankName);
+        std::string copy = preset;
+        copy.replace(at, known.size(),
+                     std::to_string(name.size()) + " " + name + " " + std::to_string(bankName.size()) + " " + bankName);
+        std::ofstream(library / "Factory" / bankName / name) << copy;
+    }
+    for (const char* file : {"presets.db", "presets.db-shm", "presets.db-wal"})
+        fs::remove(library / file);
+    gallery = std::make_unique<Child>(std::vector<std::string>{QC_GALLERY_PROGRAM}, (root / "gallery.log").string());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows(kGalleryTitle);
+            window = found.empty() ? 0 : found.front();
+            return window != 0 && x.PixelAt(window, 4, 600) == kSide;
+        },
+        60s))
+        << Output();
+    Open(kPresetsRow);
+    ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
+
+    // The panels' left edge, the BANKS room and the headings' and chips' rows below it.
+    constexpr int kPanelsX = kPageX + 24 + 430, kPanelsW = 266;
+    constexpr int kBanksY = 64 + 158, kBanksH = 28;
+    const auto chips = [&](int y, int h) { return x.CountPixels(window, kPanelsX, y, kPanelsW, h, {kButton}); };
+    ASSERT_TRUE(WaitUntil([&] { return chips(kBanksY, kBanksH) > 100; }, 20s)) << "no banks";
+    struct Band
+    {
+        const char* name;
+        int y, h;
+    };
+    for (const Band& band : {Band{"DESIGNERS heading", 64 + 192, 18}, Band{"TAGS heading", 64 + 248, 18},
+                             Band{"below the designers' chips", 64 + 240, 8}})
+    {
+        SCOPED_TRACE(band.name);
+        EXPECT_EQ(chips(band.y, band.h), 0) << "the banks reach over it";
+    }
+
+    const std::vector<long> firstBanks = x.Pixels(window, kPanelsX, kBanksY, kPanelsW, kBanksH);
+    x.Wheel(window, kPanelsX + 40, kBanksY + kBanksH / 2, -3);
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, kPanelsX, kBanksY, kPanelsW, kBanksH) != firstBanks; }, 10s))
+        << "the wheel shows no other banks";
+    EXPECT_EQ(chips(64 + 192, 18), 0) << "the banks scrolled over the DESIGNERS heading";
 }
 
 } // namespace

@@ -143,7 +143,7 @@ void BaltaroController::Shutdown()
         stopThreads = true;
     }
     paramQueueCondition.notify_all();
-    WakeCheckThread();
+    firmwareCheck.Wake();
     Join(senderThread);
     Join(checkThread);
     Join(firmwareThread);

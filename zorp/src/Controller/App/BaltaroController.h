@@ -21,6 +21,7 @@
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
@@ -89,6 +90,7 @@ class BaltaroController : public BaltaroControllerBase,
                           public IPresetFileHost,
                           public IDeviceSwitchTarget,
                           private ILatestFirmwareHost,
+                          private IFirmwareCheckHost,
                           private DeviceSwitchQueue::IHost
 {
 public:
@@ -295,19 +297,15 @@ public:
     const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
     // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
     // more, then goes on with the download or says that the service gave nothing.
-    void AnswerFirmwareCatalogueRequest();
+    void AnswerFirmwareCatalogueRequest() override;
     // "Firmware Upgrade": the file the user picks, checked as a package before anything is
     // sent to the unit, and flashed once the user has confirmed (message thread).
     void UpgradeFromChosenFile();
     void UpgradeToLatestFirmware(const ProductKey& key);
-    void RunFirmwareCheckLoop();
-    // The pause at the end of a check pass, on the check thread; advances the pass counter by
-    // the passes it slept through.
-    void PauseCheckPasses(int& pass);
-    void WakeCheckThread();
-    // One check of the open device's firmware against the catalogue; false when it was not
-    // made because no firmware version has been read yet (it is tried again then).
-    bool CheckFirmwareOnce();
+    // IFirmwareCheckHost: one check of the open device's firmware against the catalogue;
+    // false when it was not made because no firmware version has been read yet.
+    bool CheckFirmwareOnce() override;
+    bool CanCheckFirmware() override;
     std::string NormalizeFirmwareVersion(const std::string& text);
     void ShowNewFirmwareDialog(const std::string& latest);
     void ShowFirmwareOutOfDateDialog(const std::string& current);
@@ -438,11 +436,8 @@ protected:
     std::thread firmwareThread;
     // Catalogue checksum of the package the next StartFirmwareUpdate installs (message thread).
     std::string nextPackageSha256;
-    // UPDATE was pressed before the catalogue had the firmware: the check thread asks it.
-    std::atomic<bool> firmwareCatalogueRequested{false};
-    // Wakes the check thread from its pause: the stop, or a catalogue request.
-    std::mutex checkWakeMutex;
-    std::condition_variable checkWake;
+    // The check thread's loop, which also answers UPDATE's catalogue requests.
+    FirmwareCheckLoop firmwareCheck{static_cast<IFirmwareCheckHost&>(*this), stopThreads};
     // The reason of a failed update is in the firmware warning label (message thread).
     bool firmwareFailureShown = false;
     // The unit whose update has just succeeded, until it is back with its new firmware (message

@@ -33,8 +33,6 @@ using namespace Internal;
 namespace
 {
 constexpr uint16_t kLastProductionFirmware = 0x0111;
-constexpr int kFirstCheckPass = 101;
-constexpr auto kCheckPassPause = std::chrono::milliseconds(200);
 // A unit restarting with its new firmware is back within this, or shown as gone.
 constexpr auto kFirmwareRestartGrace = std::chrono::milliseconds(20000);
 
@@ -593,54 +591,15 @@ void BaltaroController::AnswerFirmwareCatalogueRequest()
     });
 }
 
-void BaltaroController::RunFirmwareCheckLoop()
+bool BaltaroController::CanCheckFirmware()
 {
-    int pass = kFirstCheckPass;
-    while (!stopThreads.load())
-    {
-        if (firmwareCatalogueRequested.exchange(false))
-            AnswerFirmwareCatalogueRequest();
-        USB::IDeviceManager* usb = GetUsbDeviceManager();
-        if (pass > 100 && usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(GetDeviceRef()))
-        {
-            if (CheckFirmwareOnce())
-                pass = 0;
-        }
-        ++pass;
-        PauseCheckPasses(pass);
-    }
-}
-
-// Until the pass after the last check's hundredth, a pass has nothing to do but answer a
-// catalogue request: those passes are slept through at once, as one pause, so that the thread
-// does not wake five times a second for nothing. The stop or a request ends the pause early,
-// and the counter then counts the pauses that went by.
-void BaltaroController::PauseCheckPasses(int& pass)
-{
-    const int idlePasses = pass > 100 ? 0 : 101 - pass;
-    const auto start = std::chrono::steady_clock::now();
-    {
-        std::unique_lock<std::mutex> lock(checkWakeMutex);
-        checkWake.wait_for(lock, kCheckPassPause * (idlePasses + 1),
-                           [this] { return stopThreads.load() || firmwareCatalogueRequested.load(); });
-    }
-    const auto paused = (std::chrono::steady_clock::now() - start) / kCheckPassPause;
-    pass += static_cast<int>(std::min<decltype(paused)>(paused, idlePasses));
-}
-
-void BaltaroController::WakeCheckThread()
-{
-    // Taken so that the thread cannot miss the wake between its look at the flags and its wait.
-    {
-        std::lock_guard<std::mutex> lock(checkWakeMutex);
-    }
-    checkWake.notify_all();
+    USB::IDeviceManager* usb = GetUsbDeviceManager();
+    return usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(GetDeviceRef());
 }
 
 void BaltaroController::AskFirmwareCatalogue()
 {
-    firmwareCatalogueRequested = true;
-    WakeCheckThread();
+    firmwareCheck.AskCatalogue();
 }
 
 bool BaltaroController::CheckFirmwareOnce()

@@ -10,7 +10,6 @@
 #include "DeviceRecord.h"
 #include "platform/InstanceLock.h"
 
-
 namespace Tarvel::Baltaro
 {
 
@@ -70,10 +69,11 @@ uint32_t UnitHoldOf(const std::shared_ptr<BTDevice>& device)
 
 std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
 {
-    return unit->CallInterface([](const BTDevice::InterfacePtr& audio) {
-                   const USB::DeviceRecord* record = audio->GetDeviceRecord();
-                   return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
-               })
+    return unit
+        ->CallInterface([](const BTDevice::InterfacePtr& audio) {
+            const USB::DeviceRecord* record = audio->GetDeviceRecord();
+            return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
+        })
         .serial;
 }
 

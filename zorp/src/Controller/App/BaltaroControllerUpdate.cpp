@@ -64,13 +64,13 @@ void BaltaroController::CheckSoftwareUpdate(bool skip)
 
     if (skip)
     {
-        RunFirmwareCheckLoop();
+        firmwareCheck.Run();
         return;
     }
     if (updateServer.empty() || !updateManager)
     {
         TLOG("update", CLog::Info, "No update server is set: no software update check");
-        RunFirmwareCheckLoop();
+        firmwareCheck.Run();
         return;
     }
 
@@ -89,7 +89,7 @@ void BaltaroController::CheckSoftwareUpdate(bool skip)
 
     if (skipSoftwareCheck || !latestSoftwareInfo->newerAvailable)
     {
-        RunFirmwareCheckLoop();
+        firmwareCheck.Run();
         return;
     }
     CallInGuiThread([this, programPath] { ShowSoftwareUpdateDialog(programPath); });
