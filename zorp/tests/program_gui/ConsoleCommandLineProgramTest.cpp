@@ -417,16 +417,17 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
     };
     // --version gives the build time too, the same for each program of the build.
     std::set<std::string> buildTimes;
-    for (const auto& [program, name] : {std::pair{std::string(QC_CONSOLE_PROGRAM), "quillet-console"},
-                                        std::pair{agentProgram, "quillet-console-agent"},
-                                        std::pair{updaterProgram, "quillet-updater"},
-                                        std::pair{simulatorProgram, "qcsim"}})
+    for (const auto& [program, name] :
+         {std::pair{std::string(QC_CONSOLE_PROGRAM), "quillet-console"},
+          std::pair{agentProgram, "quillet-console-agent"}, std::pair{updaterProgram, "quillet-updater"},
+          std::pair{simulatorProgram, "qcsim"}})
     {
         const CliRun run = RunProgram(program, {"--version"}, false);
         std::smatch match;
-        EXPECT_TRUE(std::regex_match(run.out, match,
-                                     std::regex(std::string(name) + " [0-9]+[.][0-9]+[.][0-9]+[.][0-9]+ [(]built "
-                                                                    "([A-Z][a-z]{2} [0-9]{2} [0-9]{4}-[0-9:]{8}) UTC[)]\n")))
+        EXPECT_TRUE(
+            std::regex_match(run.out, match,
+                             std::regex(std::string(name) + " [0-9]+[.][0-9]+[.][0-9]+[.][0-9]+ [(]built "
+                                                            "([A-Z][a-z]{2} [0-9]{2} [0-9]{4}-[0-9:]{8}) UTC[)]\n")))
             << run.out;
         if (match.size() == 2)
             buildTimes.insert(match[1]);
@@ -643,8 +644,9 @@ TEST_F(ConsoleCommandLineTest, ScriptsSetSeveralParametersInStepsAndReadJson)
     ASSERT_EQ(run.code, 0) << run.err;
     const auto entryOf = [&](const std::string& name) {
         const size_t at = run.out.find("\"name\": \"" + name + "\"");
-        return at == std::string::npos ? std::string()
-                                       : run.out.substr(run.out.rfind('{', at), run.out.find('}', at) - run.out.rfind('{', at));
+        return at == std::string::npos
+                   ? std::string()
+                   : run.out.substr(run.out.rfind('{', at), run.out.find('}', at) - run.out.rfind('{', at));
     };
     const std::string entry = entryOf("Mixer 1 Channel 0 Level");
     ASSERT_FALSE(entry.empty()) << run.out.substr(0, 2000);

@@ -481,6 +481,73 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     EXPECT_TRUE(onScreen());
 }
 
+// A 2x desktop on a 1600 x 1200 screen: even the smallest size (2000 x 1296 pixels at 2x) is
+// larger than the screen, so the window opens at a lower scale (1.5x), whole on the screen.
+TEST_F(ConsoleNavigationTest, AtTwiceTheScaleOnASmallScreenTheWindowFits)
+{
+    if (!fs::exists("/usr/bin/xsettingsd"))
+        GTEST_SKIP() << "needs xsettingsd (scripts/setup installs it)";
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+                 (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string displayName = ":" + number;
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", displayName.c_str(), 1);
+    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox.log").string(), displayName, 30s);
+    ASSERT_NE(manager, nullptr) << "no window manager on " << displayName;
+    std::ofstream(root / "xsettingsd.conf") << "Gdk/WindowScalingFactor 2\n";
+    Child settings({"/usr/bin/xsettingsd", "-c", (root / "xsettingsd.conf").string()},
+                   (root / "xsettingsd.log").string());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Display* display = XOpenDisplay(displayName.c_str());
+            if (display == nullptr)
+                return false;
+            const bool owned = XGetSelectionOwner(display, XInternAtom(display, "_XSETTINGS_S0", False)) != None;
+            XCloseDisplay(display);
+            return owned;
+        },
+        20s))
+        << ReadText((root / "xsettingsd.log").string());
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+
+    const size_t index = consoles.size();
+    Child& console = StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput(index);
+    const auto whole = [&] {
+        int left = 0, top = 0, w = 0, h = 0;
+        return screen.Origin(window, left, top) && screen.Size(window, w, h) && w == 1500 && h == 972 && left >= 0 &&
+               top >= 0 && left + w <= 1600 && top + h <= 1200;
+    };
+    EXPECT_TRUE(WaitUntil(whole, 30s)) << [&] {
+        int left = 0, top = 0, w = 0, h = 0;
+        screen.Origin(window, left, top);
+        screen.Size(window, w, h);
+        return std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(left) + ", " +
+               std::to_string(top) + "\n" + ConsoleOutput(index);
+    }();
+    // Drawn at that scale: the first strip's mute where 1.5x puts it.
+    const int muteX = static_cast<int>(kNavMuteX * 1.5 + 0.5), muteY = static_cast<int>(kNavMuteY * 1.5 + 0.5);
+    EXPECT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); },
+                          kNavStartLimit))
+        << screen.Describe(kNavTitle, muteX, muteY);
+    // Ended while its display is still there.
+    kill(console.Pid(), SIGTERM);
+    const int status = console.WaitFor(30s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput(index);
+}
+
 // An X server that goes away under the console (a logout, a restarted XWayland) ends it with
 // a line saying why and status 1: no crash in the exit handlers, its preferences kept.
 TEST_F(ConsoleNavigationTest, ALostDisplayEndsTheConsoleCleanly)

@@ -370,9 +370,8 @@ TEST_F(ConsoleProgramTest, ASecondStartReachesEachConsoleAfterTheAgentHeldTheSoc
         Child& console = StartConsole({"--serial", "QL4X240117"});
         const Window window = WaitForWindow();
         ASSERT_NE(window, 0u) << ConsoleOutput(index);
-        ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit))
-            << "no QL4 interface\n"
-            << ConsoleOutput(index);
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface\n"
+                                                                                       << ConsoleOutput(index);
         // The console has its socket once it shows the unit; a second start asks it.
         Child& second = StartConsole({"--serial", "QL1X240001"});
         const int status = second.WaitFor(30s);

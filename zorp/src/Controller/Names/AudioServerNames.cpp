@@ -149,7 +149,6 @@ const BaltaroLib::UnitModel* AudioServerNamesModel(const std::string& model)
     return nullptr;
 }
 
-
 // The libraries an ELF program names (DT_NEEDED), read through its program headers: the
 // PT_DYNAMIC entries, their string table found by its address in a PT_LOAD. Little-endian
 // 32- and 64-bit files; an empty list for anything else or a damaged file.
@@ -168,8 +167,9 @@ std::vector<std::string> AudioServerNamesNeededOf(const std::string& file)
     constexpr bool wide = sizeof(Address) == 8;
     Address headers = 0;
     uint16_t entrySize = 0, count = 0;
-    if (!AudioServerNamesRead(file, wide ? 32 : 28, headers) || !AudioServerNamesRead(file, wide ? 54 : 42, entrySize) ||
-        !AudioServerNamesRead(file, wide ? 56 : 44, count) || entrySize < (wide ? 56 : 32))
+    if (!AudioServerNamesRead(file, wide ? 32 : 28, headers) ||
+        !AudioServerNamesRead(file, wide ? 54 : 42, entrySize) || !AudioServerNamesRead(file, wide ? 56 : 44, count) ||
+        entrySize < (wide ? 56 : 32))
         return {};
     struct Segment
     {
@@ -234,7 +234,12 @@ std::vector<std::string> AudioServerNamesNeeded(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     char ident[6] = {};
-    if (!in.read(ident, sizeof ident) || std::memcmp(ident, "\x7F" "ELF", 4) != 0 || ident[5] != 1)
+    if (!in.read(ident, sizeof ident) ||
+        std::memcmp(ident,
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
+        ident[5] != 1)
         return {};
     in.seekg(0, std::ios::end);
     const auto size = static_cast<std::streamoff>(in.tellg());
@@ -244,8 +249,9 @@ std::vector<std::string> AudioServerNamesNeeded(const std::string& path)
     in.seekg(0);
     if (!in.read(file.data(), size))
         return {};
-    return ident[4] == 2 ? AudioServerNamesNeededOf<uint64_t>(file)
-                         : ident[4] == 1 ? AudioServerNamesNeededOf<uint32_t>(file) : std::vector<std::string>();
+    return ident[4] == 2   ? AudioServerNamesNeededOf<uint64_t>(file)
+           : ident[4] == 1 ? AudioServerNamesNeededOf<uint32_t>(file)
+                           : std::vector<std::string>();
 }
 
 // The folders of a colon-separated list, empty entries left out.

@@ -165,6 +165,7 @@ void BaltaroApplication::ShowWindow()
     // Without a base interface the view has no size of its own; the window still shows.
     if (view->getWidth() <= 0 || view->getHeight() <= 0)
         view->setSize(800, 600);
+    FitWorkArea();
     centreWithSize(view->getWidth(), view->getHeight());
     setContentNonOwned(view.get(), true);
     RestoreWindowPosition();
@@ -197,6 +198,56 @@ void BaltaroApplication::ShowWindow()
             }
         });
     }
+}
+
+void BaltaroApplication::FitWorkArea()
+{
+    // A picture is taken at the interface's own size, whatever the screen.
+    if (!screenshotPath.empty())
+        return;
+    const std::vector<std::string> sizes = view->GetBaseSizes();
+    const auto current = std::find(sizes.begin(), sizes.end(), view->GetCurrentBaseSize());
+    if (current == sizes.end())
+        return;
+    size_t index = static_cast<size_t>(current - sizes.begin());
+    if (index > 0 && !view->SizeFitsScreen(index))
+    {
+        while (index > 0 && !view->SizeFitsScreen(index))
+            --index;
+        TLOG("init", CLog::Notice,
+             "The window at " << *current << " does not fit the screen; it opens at " << sizes[index]);
+        try
+        {
+            view->SetWindowSize(static_cast<int>(index));
+        }
+        catch (const std::exception& error)
+        {
+            TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
+        }
+    }
+    if (index > 0)
+        return;
+    // The smallest size, in the screen's pixels, with room for the window manager's frame
+    // (not known before the window shows: a title bar's height is kept free).
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0 || windowScale <= 1.0)
+        return;
+    const double toPixels = display->scale * juce::Desktop::getInstance().getGlobalScaleFactor();
+    const double width = display->userArea.getWidth() * toPixels;
+    const double height = display->userArea.getHeight() * toPixels - kFrameAllowance;
+    double scale = windowScale;
+    while (scale > 1.0 && (view->getWidth() * scale > width || view->getHeight() * scale > height))
+        scale -= 0.25;
+    scale = std::max(scale, 1.0);
+    if (scale == windowScale)
+        return;
+    TLOG("init", CLog::Notice,
+         "The window at " << windowScale << "x does not fit the screen (" << juce::roundToInt(width) << " x "
+                          << juce::roundToInt(height + kFrameAllowance) << " pixels to use); it opens at " << scale
+                          << "x");
+    juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() * scale /
+                                                      windowScale);
+    windowScale = scale;
 }
 
 void BaltaroApplication::RestoreWindowPosition()

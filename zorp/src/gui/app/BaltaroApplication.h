@@ -90,6 +90,10 @@ private:
     // Moves the window, frame included, back inside the usable area of the screen it is on
     // when a larger size would take part of it off that screen.
     void KeepOnScreen();
+    // At the start: the user's window size when it fits the screen's work area, else the
+    // largest of the window's sizes that does; below the smallest, the scale is lowered by
+    // quarter steps (a 2x desktop on a small screen) until the window fits.
+    void FitWorkArea();
     // The folder of the running program, where the agent lives.
     static std::string ProgramFolder();
 
@@ -100,6 +104,8 @@ private:
     LaunchOptions options;
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
+    // Screen pixels kept free for a title bar when the window is fitted before it shows.
+    static constexpr double kFrameAllowance = 40.0;
     void* namedWindow = nullptr; // the native window last given its name
     // The size the window keeps: its content's size with the border (0: not known yet). A late
     // configure event can still carry the size the window had before, and fixing the hints

@@ -549,9 +549,8 @@ TEST_F(ServerTest, AClaimantTakesTheSocketOnlyFromAYieldingHolder)
         ASSERT_TRUE(WaitFor([&] { return holder.IsAcceptingClients(); }));
 
         Recorder claimantRecorder;
-        claimantRecorder.SetAction([](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
-            session->SendReply("claimant:" + body);
-        });
+        claimantRecorder.SetAction([](const std::shared_ptr<IMessageServer::Session>& session,
+                                      const std::string& body) { session->SendReply("claimant:" + body); });
         auto claimant = std::make_unique<NamedPipeServer>(ServerName);
         claimant->SetClaimsSocket(true);
         // Without the hand-over the claimant would wait a whole interval for the socket.

@@ -266,13 +266,15 @@ std::string WirePlumberElf(const std::vector<std::string>& needed, const std::st
     const size_t dynamicAt = (stringsAt + strings.size() + 7) & ~size_t(7);
     const size_t dynamicSize = (offsets.size() + 2) * 16;
     std::string file(dynamicAt + dynamicSize, '\0');
-    file.replace(0, 4, "\x7F" "ELF");
+    file.replace(0, 4,
+                 "\x7F"
+                 "ELF");
     file[4] = 2; // 64-bit
     file[5] = 1; // little-endian
     file[6] = 1;
-    put(file, 16, 2, 2);   // an executable
-    put(file, 18, 62, 2);  // x86-64
-    put(file, 32, 64, 8);  // program headers
+    put(file, 16, 2, 2);  // an executable
+    put(file, 18, 62, 2); // x86-64
+    put(file, 32, 64, 8); // program headers
     put(file, 54, 56, 2);
     put(file, 56, 2, 2);
     const uint64_t base = 0x400000;
