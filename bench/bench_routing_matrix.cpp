@@ -92,7 +92,9 @@ public:
     CellGrid(std::vector<Tarvel::Baltaro::RoutingGroup> sources,
              std::vector<Tarvel::Baltaro::RoutingGroup> destinations,
              const std::unordered_map<std::string, int32_t>& ids)
-        : m_sources(std::move(sources)), m_destinations(std::move(destinations)), m_ids(ids)
+        : m_sources(std::move(sources))
+        , m_destinations(std::move(destinations))
+        , m_ids(ids)
     {
         for (const auto& group : m_sources)
             m_columns += 1 + static_cast<int>(group.entries.size());
@@ -146,7 +148,7 @@ public:
     juce::String getTooltip() override
     {
         const int cell = CellAt(getMouseXYRelative());
-        return cell < 0 ? juce::String()
+        return cell < 0        ? juce::String()
                : cell % 7 == 6 ? "Click to expand this group"
                                : "Click to create or remove a routing connection";
     }
