@@ -94,6 +94,15 @@ protected:
         ASSERT_TRUE(why.empty()) << why;
     }
 
+    // The same at the simulated driver's default place (runtime/Tarvel/qcsim), where the
+    // programs the test starts without naming a daemon find it, the agent among them.
+    static void StartSuiteDaemonAsDefault(const char* runFolder)
+    {
+        daemon = new SimulatorDaemon;
+        const std::string why = daemon->StartAsDefault(QC_QCSIM, MakePrivateFolder(runFolder));
+        ASSERT_TRUE(why.empty()) << why;
+    }
+
     static void StopSuiteDaemon()
     {
         delete daemon;
@@ -117,7 +126,7 @@ protected:
     // The console ends first (a crash on its way out fails the test), then the folder goes.
     void TearDown() override
     {
-        console.reset();
+        consoleProcess.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
@@ -131,10 +140,10 @@ protected:
     Window StartConsole(int atX, int atY, long colour, const std::vector<std::string>& arguments = {},
                         std::chrono::seconds limit = 90s)
     {
-        console.reset();
+        consoleProcess.reset();
         std::vector<std::string> command{QC_CONSOLE_PROGRAM};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        console = std::make_unique<Child>(command, (root / "console.log").string());
+        consoleProcess = std::make_unique<Child>(command, (root / "console.log").string());
         Window found = 0;
         WaitUntil(
             [&] {
@@ -151,7 +160,8 @@ protected:
     static inline SimulatorDaemon* daemon = nullptr;
     XServer x;
     std::filesystem::path root;
-    std::unique_ptr<Child> console;
+    // The console StartConsole started.
+    std::unique_ptr<Child> consoleProcess;
 };
 
 } // namespace ProgramSupport

@@ -16,8 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "ProgramSupport.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -50,12 +49,7 @@ constexpr uint16_t kSilent = 0x8000;
 
 bool Near(long a, long b)
 {
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
+    return NearColour(a, b);
 }
 
 // Red above this: the light pointer of a knob, not its dark disc.
@@ -66,9 +60,7 @@ bool Light(long colour)
 
 uint16_t Word(uint32_t index)
 {
-    uint16_t value = 0;
-    qcsim_get_state_word(kMixerSerial, index, &value);
-    return value;
+    return UnitWord(kMixerSerial, index);
 }
 
 // The level in dB that a centred channel's side word stands for (each side 3.01 dB down).
@@ -114,45 +106,24 @@ bool Quiet(std::chrono::milliseconds quiet = 800ms, std::chrono::milliseconds li
 
 // A daemon of the suite's own, named by its socket path (the other program suites use the
 // default one in theirs), and for each test private folders and a fresh QL4.
-class ConsoleMixerTest : public ::testing::Test
+class ConsoleMixerTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-mixer-run"));
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-mixer-run"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder("qc-mixer");
-        ASSERT_FALSE(root.empty());
-        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-                             "LogInRelease 1\nLogOutputColors 0\ninit notice\n");
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"), QCSIM_OK)
-            << qcsim_last_error();
+        SetUpConsoleWorld("qc-mixer", "LogInRelease 1\nLogOutputColors 0\ninit notice\n",
+                          R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})");
     }
 
     void TearDown() override
     {
-        console.reset();
+        consoleProcess.reset();
         manager.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        ConsoleProgramFixture::TearDown();
     }
-
-    std::string Output() const { return ReadText((root / "console.log").string()); }
 
     // Starts the console (under openbox when asked) and waits until the main mix is drawn.
     Window Start(bool windowManager = false)
@@ -163,21 +134,9 @@ protected:
                 std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
             EXPECT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
         }
-        console =
-            std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
-        Window window = 0;
-        WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows(kMixerTitle);
-                window = found.empty() ? 0 : found.front();
-                return window != 0;
-            },
-            kMixerStartLimit);
-        if (window != 0 &&
-            !WaitUntil([&] { return Near(x.PixelAt(window, kStripMuteX, kStripMuteY), kStripButtonColour); },
-                       kMixerStartLimit))
-            return 0;
-        Quiet();
+        const Window window = StartConsole(kStripMuteX, kStripMuteY, kStripButtonColour);
+        if (window != 0)
+            Quiet();
         return window;
     }
 
@@ -186,11 +145,7 @@ protected:
         return WaitUntil([&] { return Near(x.PixelAt(window, px, py), colour); }, limit);
     }
 
-    static inline SimulatorDaemon* daemon = nullptr;
-    XServer x;
-    fs::path root;
     std::unique_ptr<Child> manager;
-    std::unique_ptr<Child> console;
 };
 
 // Where a pan knob's pointer tip is for a turn of 0..1.
@@ -969,7 +924,8 @@ TEST_F(ConsoleMixerTest, AStereoRowOfTheQl1ShowsBothPans)
 {
     ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})"), QCSIM_OK)
         << qcsim_last_error();
-    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    consoleProcess =
+        std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
     Window window = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {

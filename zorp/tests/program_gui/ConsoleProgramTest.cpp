@@ -28,8 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "ProgramSupport.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -138,59 +137,30 @@ constexpr int kShortcutsCloseX = 642, kShortcutsCloseY = 538;
 
 bool SameColour(long a, long b)
 {
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
+    return NearColour(a, b);
 }
 
 // One simulator daemon for the suite (this process's driver library stays connected to it);
 // each test has its own folders and a fresh scenario.
-class ConsoleProgramTest : public ::testing::Test
+class ConsoleProgramTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->StartAsDefault(QC_QCSIM, MakePrivateFolder("qc-console-run"));
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder("qc-console");
-        ASSERT_FALSE(root.empty());
-        MakeResourceFolder();
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
-    }
-
-    void TearDown() override
-    {
-        consoles.clear();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    static void SetUpTestSuite() { StartSuiteDaemonAsDefault("qc-console-run"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
     // The build's resource folder as the console's ProgramData copy (the product's folder, the
     // one the agent reads too), with a logging configuration that writes the start-up lines
     // to standard output.
-    void MakeResourceFolder()
+    void SetUp() override { SetUpConsoleWorld("qc-console", kLogConfiguration, kScenario); }
+
+    void TearDown() override
     {
-        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-                             "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\ngui_event info\nexit info\n");
+        consoles.clear();
+        ConsoleProgramFixture::TearDown();
     }
+
+    static constexpr const char* kLogConfiguration =
+        "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\ngui_event info\nexit info\n";
 
     Child& StartConsole(std::vector<std::string> arguments = {})
     {
@@ -236,9 +206,6 @@ protected:
         return WaitUntil([&] { return SameColour(x.PixelAt(window, x0, y0), colour); }, limit);
     }
 
-    static inline SimulatorDaemon* daemon = nullptr;
-    XServer x;
-    fs::path root;
     std::vector<std::unique_ptr<Child>> consoles;
 };
 
