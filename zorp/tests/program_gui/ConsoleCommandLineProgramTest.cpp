@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramSupport.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 extern char** environ;
 
@@ -43,35 +42,9 @@ constexpr long kCliMuteOnColour = 0xE04848;
 
 const std::string kCliOneQl4 = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})";
 
-bool CliNear(long a, long b)
-{
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
-
 uint16_t CliWord(uint32_t index)
 {
-    uint16_t value = 0;
-    qcsim_get_state_word(kCliQl4, index, &value);
-    return value;
-}
-
-// Writes to the unit's state since the log entry first.
-size_t CliWritesSince(uint32_t first)
-{
-    size_t count = 0;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
-    {
-        qcsim_log_entry entry{};
-        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
-            entry.direction == QCSIM_DIR_OUT)
-            ++count;
-    }
-    return count;
+    return UnitWord(kCliQl4, index);
 }
 
 struct CliRun
@@ -81,44 +54,25 @@ struct CliRun
     std::string err;
 };
 
-class ConsoleCommandLineTest : public ::testing::Test
+class ConsoleCommandLineTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-cli-run"));
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-cli-run"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
     void SetUp() override
     {
-        ASSERT_NE(daemon, nullptr);
-        // Outside xvfb-run there is no server to look at: say so rather than read a null display.
-        ASSERT_TRUE(x.Open()) << "no X display (these tests run under xvfb-run)";
-        root = MakePrivateFolder("qc-cli");
-        ASSERT_FALSE(root.empty());
-        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-                             "LogInRelease 1\nLogOutputColors 0\ninit notice\n");
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(kCliOneQl4.c_str()), QCSIM_OK) << qcsim_last_error();
+        SetUpConsoleWorld("qc-cli", "LogInRelease 1\nLogOutputColors 0\ninit notice\n", kCliOneQl4.c_str());
     }
 
     void TearDown() override
     {
-        console.reset();
+        consoleProcess.reset();
         agent.reset();
         // A killed server leaves its socket behind: the next test must not take it for a live one.
         std::error_code ignored;
         fs::remove(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer", ignored);
-        fs::remove_all(root, ignored);
+        ConsoleProgramFixture::TearDown();
     }
 
     // Runs the console with these arguments and waits for it to end.
@@ -157,33 +111,16 @@ protected:
         return run;
     }
 
-    // Starts the console and waits until the main mix is drawn.
+    // Starts the console and waits until the main mix is drawn and its message server is up
+    // (its socket is there).
     Window StartConsole(const std::vector<std::string>& arguments = {})
     {
-        std::vector<std::string> line{QC_CONSOLE_PROGRAM};
-        line.insert(line.end(), arguments.begin(), arguments.end());
-        console = std::make_unique<Child>(line, (root / "console.log").string());
-        Window window = 0;
-        WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows(kCliTitle);
-                window = found.empty() ? 0 : found.front();
-                return window != 0;
-            },
-            kCliLimit);
-        if (window == 0 ||
-            !WaitUntil([&] { return CliNear(x.PixelAt(window, kCliMuteX, kCliMuteY), kCliButtonColour); }, kCliLimit))
-            return 0;
-        // Its message server is up once the socket is there.
-        if (!WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, 20s))
+        const Window window = ConsoleProgramFixture::StartConsole(kCliMuteX, kCliMuteY, kCliButtonColour, arguments);
+        if (window == 0 || !WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, 20s))
             return 0;
         return window;
     }
 
-    static inline SimulatorDaemon* daemon = nullptr;
-    XServer x;
-    fs::path root;
-    std::unique_ptr<Child> console;
     std::unique_ptr<Child> agent;
 };
 
@@ -209,7 +146,7 @@ TEST_F(ConsoleCommandLineTest, WithoutAConsoleTheProgramOpensTheUnitItself)
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "MainMixChanMute_0=On\n");
     EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 1u) << "the mute did not reach the unit";
-    EXPECT_GE(CliWritesSince(mark), 1u) << "no write on the wire";
+    EXPECT_GE(UnitWritesSince(mark), 1u) << "no write on the wire";
 
     run = Run({"--get", "MainMixChanMute_0"});
     ASSERT_EQ(run.code, 0) << run.err;
@@ -265,8 +202,8 @@ TEST_F(ConsoleCommandLineTest, WithTheConsoleRunningTheCommandGoesToIt)
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "MainMixChanMute_0=On\n");
     EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 1u);
-    EXPECT_GE(CliWritesSince(mark), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return CliNear(x.PixelAt(window, kCliMuteX, kCliMuteY), kCliMuteOnColour); }, 10s))
+    EXPECT_GE(UnitWritesSince(mark), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return NearColour(x.PixelAt(window, kCliMuteX, kCliMuteY), kCliMuteOnColour); }, 10s))
         << "the window does not show the mute";
 
     // The console answers the errors too.
@@ -293,7 +230,7 @@ TEST_F(ConsoleCommandLineTest, WithTheAgentHoldingTheServerTheCommandStillRuns)
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "MainMixChanMute_0=On\n");
     EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 1u);
-    EXPECT_GE(CliWritesSince(mark), 1u);
+    EXPECT_GE(UnitWritesSince(mark), 1u);
 }
 
 // Every error has its exit status and a line on stderr that names it; nothing on stdout.
@@ -454,7 +391,7 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
             }
         }
     }
-    EXPECT_EQ(console->WaitFor(0ms), -1) << "the console ended";
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }
 
 // A second start brings the running console forward from the task bar and shows the unit
@@ -506,8 +443,8 @@ TEST_F(ConsoleCommandLineTest, ASecondStartBringsTheWindowForwardWithTheUnitName
     // Still one window.
     EXPECT_EQ(x.FindWindows(kCliTitle).size(), 1u);
     XCloseDisplay(display);
-    EXPECT_EQ(console->WaitFor(0ms), -1) << "the console ended";
-    console.reset(); // before its window manager
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+    consoleProcess.reset(); // before its window manager
 }
 
 namespace
@@ -553,7 +490,7 @@ TEST_F(ConsoleCommandLineTest, AnotherModelsPresetIsRefusedInWords)
         EXPECT_EQ(run.code, 1) << run.out;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(CliWritesSince(mark), 0u) << "the refused preset reached the unit";
+        EXPECT_EQ(UnitWritesSince(mark), 0u) << "the refused preset reached the unit";
     }
 }
 
@@ -583,7 +520,8 @@ TEST_F(ConsoleCommandLineTest, ASoftwareMixerLoadedWithoutAConsoleSurvivesTheCon
     ASSERT_TRUE(muteKept()) << ReadText(preferences.string());
 
     // The console opens the unit; only it can answer (this command line has no driver).
-    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    consoleProcess =
+        std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
     setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -594,7 +532,7 @@ TEST_F(ConsoleCommandLineTest, ASoftwareMixerLoadedWithoutAConsoleSurvivesTheCon
         << ReadText((root / "console.log").string());
     setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
     EXPECT_FALSE(WaitUntil([&] { return !muteKept(); }, 5s)) << "the console put its default preset over the load";
-    console.reset();
+    consoleProcess.reset();
     EXPECT_TRUE(muteKept()) << ReadText(preferences.string());
 }
 
@@ -607,7 +545,7 @@ TEST_F(ConsoleCommandLineTest, ScriptsSetSeveralParametersInStepsAndReadJson)
                       "MainMixChanMute_0=On"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-12\nMixer 1 Channel 0 Level=-9\nMainMixChanMute_0=On\n");
-    EXPECT_GE(CliWritesSince(mark), 3u);
+    EXPECT_GE(UnitWritesSince(mark), 3u);
     // A list of numbers takes an item by its value, and by its position only after "#".
     const struct
     {
@@ -781,7 +719,7 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
             EXPECT_EQ(run.code, 1) << run.out << run.err;
             EXPECT_NE(run.err.find("quillet-console: " + entry.said), std::string::npos) << run.err;
             EXPECT_EQ(run.out, "");
-            EXPECT_GE(CliWritesSince(mark), 1u) << "nothing was tried on the wire";
+            EXPECT_GE(UnitWritesSince(mark), 1u) << "nothing was tried on the wire";
             EXPECT_EQ(CliWritesTakenSince(mark), 0u);
             EXPECT_EQ(CliState(), before) << "the unit changed";
         }
@@ -810,7 +748,7 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
         if (consoleRuns)
         {
             setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-            EXPECT_EQ(console->WaitFor(0ms), -1) << "the console ended";
+            EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
         }
     }
 }
@@ -844,7 +782,7 @@ TEST_F(ConsoleCommandLineTest, NothingIsSentOnAClosedHandle)
         },
         kCliLimit));
     setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-    console.reset();
+    consoleProcess.reset();
     EXPECT_EQ(CliCallsOnClosedHandles(mark), "");
 }
 
@@ -874,11 +812,11 @@ TEST_F(ConsoleCommandLineTest, AStoppedConsoleDoesNotCarryOutACommandItsClientGa
     ASSERT_NE(window, 0u) << ReadText((root / "console.log").string());
     ASSERT_EQ(CliWord(kMainMuteWord) & 1u, 0u);
 
-    console->Signal(SIGSTOP);
+    consoleProcess->Signal(SIGSTOP);
     const uint32_t mark = qcsim_log_count();
     setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
     CliRun run = Run({"--toggle", "MainMixChanMute_0"});
-    console->Signal(SIGCONT);
+    consoleProcess->Signal(SIGCONT);
     EXPECT_EQ(run.code, 7) << run.out << run.err;
     EXPECT_NE(run.err.find("no answer"), std::string::npos) << run.err;
 
@@ -888,7 +826,7 @@ TEST_F(ConsoleCommandLineTest, AStoppedConsoleDoesNotCarryOutACommandItsClientGa
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "MainMixChanMute_0=Off\n");
     EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 0u) << "the command given up was carried out";
-    EXPECT_EQ(CliWritesSince(mark), 0u) << "written after the client gave up";
+    EXPECT_EQ(UnitWritesSince(mark), 0u) << "written after the client gave up";
 }
 
 // Many preset saves at once, and a quit while they are queued: the console ends promptly, and
@@ -925,9 +863,9 @@ TEST_F(ConsoleCommandLineTest, AQuitWithManyQueuedPresetSavesEndsPromptlyAndEach
         return count;
     };
     ASSERT_TRUE(WaitUntil([&] { return saved() > 0; }, kCliLimit)) << "no save reached the console";
-    ASSERT_EQ(::kill(console->Pid(), SIGTERM), 0);
+    ASSERT_EQ(::kill(consoleProcess->Pid(), SIGTERM), 0);
     const auto sent = std::chrono::steady_clock::now();
-    const int status = console->WaitFor(60s);
+    const int status = consoleProcess->WaitFor(60s);
     const auto took = std::chrono::steady_clock::now() - sent;
     ASSERT_NE(status, -1) << "SIGTERM did not end the console";
     EXPECT_LE(took, 10s) << "the quit took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
@@ -967,7 +905,8 @@ TEST_F(ConsoleCommandLineTest, ACommandWhileTheUnitsAreReadAtTheStartIsToldWhy)
               QCSIM_OK)
         << qcsim_last_error();
     ASSERT_EQ(qcsim_inject_latency(kCliQl1, nullptr, -1, 2000, 0), QCSIM_OK) << qcsim_last_error();
-    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    consoleProcess =
+        std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, kCliLimit))
         << ReadText((root / "console.log").string());
 
@@ -977,6 +916,6 @@ TEST_F(ConsoleCommandLineTest, ACommandWhileTheUnitsAreReadAtTheStartIsToldWhy)
     qcsim_clear_faults();
     EXPECT_EQ(run.code, 7) << run.out << run.err;
     EXPECT_EQ(run.err, "quillet-console: the command was not carried out: the connected units are still being read\n");
-    ASSERT_EQ(::kill(console->Pid(), SIGTERM), 0);
-    EXPECT_NE(console->WaitFor(60s), -1) << "SIGTERM did not end the console";
+    ASSERT_EQ(::kill(consoleProcess->Pid(), SIGTERM), 0);
+    EXPECT_NE(consoleProcess->WaitFor(60s), -1) << "SIGTERM did not end the console";
 }
