@@ -24,8 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ProgramSupport.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -68,12 +67,7 @@ constexpr uint32_t kSlowReadLatencyMs = 3000;
 
 bool SlowSameColour(long a, long b)
 {
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
+    return NearColour(a, b);
 }
 
 // Requests of the log from entry first on that match.
@@ -160,32 +154,18 @@ std::string SlowAskToSwitch(const std::string& socketPath, const std::string& de
     return reply;
 }
 
-class ConsoleSlowOpenTest : public ::testing::Test
+class ConsoleSlowOpenTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-console-slow-run"), "Tarvel/qcsim");
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-console-slow-run", "Tarvel/qcsim"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder("qc-console-slow");
-        ASSERT_FALSE(root.empty());
-        MakeResourceFolder();
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(kSlowScenario), QCSIM_OK) << qcsim_last_error();
+        SetUpConsoleWorld(
+            "qc-console-slow",
+            "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\nparameters info\n",
+            kSlowScenario);
         qcsim_clear_faults();
     }
 
@@ -193,15 +173,7 @@ protected:
     {
         qcsim_clear_faults();
         consoles.clear();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    void MakeResourceFolder()
-    {
-        LinkConsoleResources(
-            root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-            "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\nparameters info\n");
+        ConsoleProgramFixture::TearDown();
     }
 
     Child& StartConsole(const std::vector<std::string>& arguments = {})
@@ -401,9 +373,6 @@ protected:
 
     std::string ServerSocket() const { return (daemon->Runtime() / "Tarvel/Tarvel.ZorpServer").string(); }
 
-    static inline SimulatorDaemon* daemon = nullptr;
-    XServer x;
-    fs::path root;
     std::vector<std::unique_ptr<Child>> consoles;
 };
 
