@@ -32,7 +32,7 @@ void Join(std::thread& thread)
 BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     : BaltaroControllerBase(PreferencesFile)
 {
-    firmwareUpdater.driverClassId = kDefaultDriverClassId;
+    firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
     // The message system refers to its listener through a weak reference made on first
     // use; made here, on the message thread, so that worker threads posting at the same
     // time only share it.
@@ -146,7 +146,7 @@ void BaltaroController::Shutdown()
     firmwareCheck.Wake();
     Join(senderThread);
     Join(checkThread);
-    Join(firmwareThread);
+    firmwareFlow.Join();
     latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
     stopTimer(SwitchRestTimer);
@@ -387,14 +387,6 @@ std::string BaltaroController::GetModelName(const USB::UniqueDeviceIdentifier& i
     if (folder == deviceFolders.end())
         return std::string();
     return std::filesystem::path(folder->second).stem().string();
-}
-
-std::string BaltaroController::UnitAsKnown(const USB::UniqueDeviceIdentifier& unit) const
-{
-    const std::string model = GetModelName(unit);
-    if (model.empty())
-        return "device " + unit.ToString();
-    return "the " + model + (unit.serial.empty() ? std::string() : " " + unit.serial);
 }
 
 } // namespace Tarvel::Baltaro

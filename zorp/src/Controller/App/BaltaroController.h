@@ -22,6 +22,7 @@
 #include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/FirmwareCheckLoop.h"
+#include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
@@ -54,18 +55,6 @@ struct ParamRequest
 class BaltaroController;
 class UnitCommandService;
 
-// What the firmware thread gets for one update.
-struct FirmwareUpdateTask
-{
-    std::string filePath;
-    USB::UniqueDeviceIdentifier device;
-    bool upgrade = true; // false: read the image back into the file
-    uint32_t statusId = 0;
-    uint32_t upgradingId = 0;
-    uint32_t progressId = 0;
-    std::string packageSha256; // from the catalogue; empty for a file the user chose
-};
-
 // The device controller of the console: follows the units on the bus, opens the selected
 // one with its state controller, carries every parameter change between the registry and
 // the device (a queue drained by the sender thread), and runs the firmware and software
@@ -91,6 +80,7 @@ class BaltaroController : public BaltaroControllerBase,
                           public IDeviceSwitchTarget,
                           private ILatestFirmwareHost,
                           private IFirmwareCheckHost,
+                          private IFirmwareUpdateHost,
                           private DeviceSwitchQueue::IHost
 {
 public:
@@ -275,21 +265,21 @@ public:
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const override { return !openingController.expired(); }
     void ShowNoDevice();
-    // After a unit opened: the outcome of its firmware update, or nothing of an older one.
-    void SayFirmwareOutcomeAfterOpen();
     void HandleBaseParam(uint32_t id, float value);
 
-    // Firmware flows.
+    // Firmware flows. The update and the upgrade from a chosen file are FirmwareUpdateFlow's;
+    // these hand over to it.
     // Fills the task but for its device; false when the update cannot start.
     bool PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
-                               FirmwareUpdateTask& task);
-    void FirmwareUpdateThread(FirmwareUpdateTask task);
-    // The unpacking's check of a package against its catalogue checksum; none without one.
-    static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256);
-    // Shows and logs how a firmware update ended; the caller stops the progress timer.
-    void ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,
-                                 const USB::UniqueDeviceIdentifier& device, uint32_t statusId, uint32_t upgradingId,
-                                 uint32_t progressId);
+                               FirmwareUpdateTask& task)
+    {
+        return firmwareFlow.Prepare(upgrade, filePath, version, task);
+    }
+    void FirmwareUpdateThread(FirmwareUpdateTask task) { firmwareFlow.Run(std::move(task)); }
+    static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256)
+    {
+        return FirmwareUpdateFlow::CataloguePackageCheck(sha256);
+    }
     void HandleFirmwareActionParam(const USBParameter& param, float value);
     // "Download Latest Firmware" (see LatestFirmwareDownload).
     // asked: the service has just answered the catalogue request (otherwise it is asked first).
@@ -298,9 +288,6 @@ public:
     // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
     // more, then goes on with the download or says that the service gave nothing.
     void AnswerFirmwareCatalogueRequest() override;
-    // "Firmware Upgrade": the file the user picks, checked as a package before anything is
-    // sent to the unit, and flashed once the user has confirmed (message thread).
-    void UpgradeFromChosenFile();
     void UpgradeToLatestFirmware(const ProductKey& key);
     // IFirmwareCheckHost: one check of the open device's firmware against the catalogue;
     // false when it was not made because no firmware version has been read yet.
@@ -432,26 +419,10 @@ protected:
     std::thread checkThread;
     bool skipSoftwareCheck = false;
     std::string updateServer;
-    FwUpdate::TarvelUpdater firmwareUpdater;
-    std::thread firmwareThread;
-    // Catalogue checksum of the package the next StartFirmwareUpdate installs (message thread).
-    std::string nextPackageSha256;
     // The check thread's loop, which also answers UPDATE's catalogue requests.
     FirmwareCheckLoop firmwareCheck{static_cast<IFirmwareCheckHost&>(*this), stopThreads};
-    // The reason of a failed update is in the firmware warning label (message thread).
-    bool firmwareFailureShown = false;
-    // The unit whose update has just succeeded, until it is back with its new firmware (message
-    // thread): the outcome is said then, in the settings that started it.
-    std::optional<USB::UniqueDeviceIdentifier> firmwareSuccessUnit;
-    // When an update last failed: the unit restarts after it, and that is no replug.
-    std::chrono::steady_clock::time_point firmwareFailedAt{};
-    // Until then a unit gone to restart with its new firmware is not shown as gone.
-    std::chrono::steady_clock::time_point firmwareRestartUntil{};
-    // The unit as the user knows it ("the QL4 QL4X240117"), for what is said on screen.
-    std::string UnitAsKnown(const USB::UniqueDeviceIdentifier& unit) const;
-    // From the start of a firmware update to its reported end, retries included: a unit that
-    // re-enumerates meanwhile is still upgrading.
-    std::atomic<bool> firmwareFlowRunning{false};
+    // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
+    FirmwareUpdateFlow firmwareFlow{static_cast<IFirmwareUpdateHost&>(*this), parameters};
     std::mutex guiWaitMutex;
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
@@ -521,6 +492,31 @@ protected:
     IBaltaroView* GetFirmwareView() const override { return view; }
     void AskFirmwareCatalogue() override;
     void SendFirmwareParam(uint32_t id, float value) override { SetParamValueAndSend(id, value, false); }
+
+    // IFirmwareUpdateHost (with the calls it shares with IStateControllerHost)
+    bool IsFirmwareUnitConnected() const override;
+    std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
+    {
+        return GetModelName(unit);
+    }
+    std::string GetFirmwareFilePattern() override { return GetFirmwareFileWildcard(); }
+    bool IsFirmwareFileAccepted(const std::string& path) override { return IsFirmwareFileValid(path); }
+    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
+    {
+        return dialogFactory ? dialogFactory(title, width, height, view, false) : nullptr;
+    }
+    void StartConfirmedFirmwareUpdate(const std::string& path, const std::string& version) override
+    {
+        StartFirmwareUpdate(true, path, version);
+    }
+    USB::IDeviceManager* GetFirmwareDeviceManager() const override { return GetUsbDeviceManager(); }
+    void SetFirmwareProgressTimer(bool running) override;
+    void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override
+    {
+        startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
+    }
+    void ShowFirmwareNoDevice() override { ShowNoDevice(); }
+    void OpenFirmwareSettings() override { OpenSettingsTab(); }
 };
 
 } // namespace Tarvel::Baltaro

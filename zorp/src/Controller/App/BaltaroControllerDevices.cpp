@@ -563,7 +563,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     UpdateParamFromDevice(parameters.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f, std::string(), true);
     // A unit that re-enumerates during its update (a boot-mode retry) is still upgrading: the
     // flow's end clears the flag.
-    if (!firmwareFlowRunning)
+    if (!firmwareFlow.IsRunning())
         UpdateParamFromDevice(parameters.GetParamByName("Currently Upgrading").id, 0.0f, std::string(), true);
 
     if (const std::shared_ptr<BTDevice> listed = FindManagedDevice(id))
@@ -645,7 +645,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
         AnswerSwitchesAwaitingOpen();
     }
     ShowNoDevice();
-    SayFirmwareOutcomeAfterOpen();
+    firmwareFlow.SayOutcomeAfterOpen();
 
     if (view != nullptr && GetCurrentDeviceIdentifier().pid == kBt2ProductId)
         view->SetFirmwareWarningLabel(
@@ -844,7 +844,7 @@ void BaltaroController::ShowNoDevice()
         return;
     // Gone to restart with the firmware it has just been given: the firmware panel says so,
     // and the unit is not shown as gone unless it stays away.
-    if (firmwareSuccessUnit && std::chrono::steady_clock::now() < firmwareRestartUntil)
+    if (firmwareFlow.IsRestartingAfterUpdate())
     {
         view->ShowNoDevice(false, std::string());
         return;
@@ -858,41 +858,6 @@ void BaltaroController::ShowNoDevice()
     if (away)
         TLOG("init", CLog::Notice, "Away page: " << message);
     view->ShowNoDevice(away, message);
-}
-
-void BaltaroController::SayFirmwareOutcomeAfterOpen()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    if (firmwareFlowRunning || !BTDevice::IsConnected(GetDeviceRef()))
-        return;
-    try
-    {
-        const uint32_t statusId = parameters.GetParamByName("Upgrade Status").id;
-        const USB::UniqueDeviceIdentifier opened = GetCurrentDeviceIdentifier();
-        if (firmwareSuccessUnit && firmwareSuccessUnit->IsSameDevice(opened))
-        {
-            // Back with its new firmware: said once, where the update was started.
-            firmwareSuccessUnit.reset();
-            parameters.SetParamText(statusId, "Success", true);
-            OpenSettingsTab();
-            return;
-        }
-        // The restart that follows a failed update keeps its words up.
-        if (std::chrono::steady_clock::now() - firmwareFailedAt < std::chrono::seconds(15))
-            return;
-        // An outcome of before (another unit's, or this one's before a replug) no longer holds.
-        firmwareSuccessUnit.reset();
-        parameters.SetParamText(statusId, std::string(), true);
-        if (view != nullptr && firmwareFailureShown)
-        {
-            view->SetFirmwareWarningLabel(std::string());
-            firmwareFailureShown = false;
-        }
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, error.what());
-    }
 }
 
 } // namespace Tarvel::Baltaro

@@ -1,24 +1,16 @@
-// Firmware flows of the device controller: version read-out, firmware checks and updates.
+// Firmware of the device controller: version read-out, firmware checks, the firmware actions
+// (the update itself is FirmwareUpdateFlow's).
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
-#include <boost/property_tree/json_parser.hpp>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
-#include "JsonNesting.h"
 #include "HttpHeaders.h"
 #include "UpdateSettings.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
-#include "FwUpdate/FirmwarePackage.h"
-#include "FwUpdate/IUpdater.h"
-#include "FwUpdate/PackageArchive.h"
 #include "IUsbGenericIface.h"
 #include "UsbDescriptors.h"
 #include "managers/IDeviceManager.h"
@@ -33,10 +25,6 @@ using namespace Internal;
 namespace
 {
 constexpr uint16_t kLastProductionFirmware = 0x0111;
-// A unit restarting with its new firmware is back within this, or shown as gone.
-constexpr auto kFirmwareRestartGrace = std::chrono::milliseconds(20000);
-
-constexpr const char* kInvalidFileText = "The firmware file is invalid for the curent device.";
 
 // High byte, then the two nibbles of the low byte: 0x0123 reads "1.2.3".
 std::string VersionText(uint16_t word)
@@ -44,49 +32,10 @@ std::string VersionText(uint16_t word)
     return std::to_string(word >> 8) + "." + std::to_string((word >> 4) & 0xF) + "." + std::to_string(word & 0xF);
 }
 
-bool IsBlank(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
 std::string FileNameOf(const std::string& path)
 {
     const size_t separator = path.find_last_of("/\\");
     return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-std::string ExtensionOf(const std::string& path)
-{
-    const std::string name = FileNameOf(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-// The unit a package's description names for its images ("productid" at its root); -1 when it
-// names none or cannot be read (the package's own checks say why).
-int32_t PackageRootProductId(const std::string& path)
-{
-    try
-    {
-        std::ifstream in(path, std::ios::binary);
-        FwUpdate::PackageArchive archive(in);
-        const FwUpdate::PackageEntry* info = archive.Find("info.json");
-        if (info == nullptr)
-            return -1;
-        const std::string json = archive.Read(*info);
-        // The reader recurses once per level.
-        if (!JsonNestingWithin(json, kJsonReadersMaxNesting))
-            return -1;
-        std::istringstream text(json);
-        FwUpdate::JsonValue tree;
-        boost::property_tree::read_json(text, tree);
-        const boost::optional<std::string> root = tree.get_optional<std::string>("productid");
-        return root ? FwUpdate::ParseProductId(*root) : -1;
-    }
-    catch (const std::exception&)
-    {
-        return -1;
-    }
 }
 } // namespace
 
@@ -175,215 +124,22 @@ bool BaltaroController::IsFirmwareFileValid(const std::string& filePath)
     }
 }
 
-bool BaltaroController::PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
-                                              FirmwareUpdateTask& task)
-{
-    std::string& chosenPath = task.filePath;
-    uint32_t& statusId = task.statusId;
-    uint32_t& progressId = task.progressId;
-    uint32_t& upgradingId = task.upgradingId;
-    task.upgrade = upgrade;
-    if (!GetStateController())
-        return false;
-
-    std::string wildcard = GetFirmwareFileWildcard();
-    if (IsBlank(wildcard))
-        wildcard = "*";
-
-    if (!filePath.empty())
-    {
-        chosenPath = filePath;
-    }
-    else
-    {
-        const std::string title = "Select your Firmware File";
-        // The view owns the file dialog; without one there is nobody to ask.
-        if (view != nullptr)
-            chosenPath = view->ChooseFirmwareFile(title, wildcard, !upgrade);
-        if (chosenPath.empty())
-        {
-            TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
-            return false;
-        }
-    }
-
-    try
-    {
-        statusId = parameters.GetParamByName("Upgrade Status").id;
-        progressId = parameters.GetParamByName("Upgrade Progress").id;
-        upgradingId = parameters.GetParamByName("Currently Upgrading").id;
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, "Firmware update impossible: " << error.what());
-        return false;
-    }
-
-    if (wildcard == "*.bin" && !IsFirmwareFileValid(chosenPath))
-    {
-        TLOG("usb", CLog::Error, kInvalidFileText);
-        if (view != nullptr)
-            SetParamTextInGuiThread(statusId, kInvalidFileText);
-        return false;
-    }
-
-    if (!BTDevice::IsConnected(GetDeviceRef()))
-    {
-        if (view != nullptr)
-            SetParamTextInGuiThread(statusId, std::string("Firmware ") + (upgrade ? "upgrade" : "upload") +
-                                                  " failed: Device is not opened.");
-        TLOG("usb", CLog::Error, "Firmware " << (upgrade ? "download" : "upload") << " failed: Device is not opened. ");
-        return false;
-    }
-
-    task.packageSha256 = nextPackageSha256;
-    firmwareFlowRunning = true;
-    if (view != nullptr)
-        view->ShowUpgradeStatusBar(true);
-    if (view != nullptr && firmwareFailureShown)
-    {
-        view->SetFirmwareWarningLabel(std::string());
-        firmwareFailureShown = false;
-    }
-    UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
-    UpdateParamFromDevice(progressId, 0.0f, std::string(), true);
-    SetParamTextInGuiThread(statusId,
-                            version.empty() ? std::string("Upgrading firmware") : "Upgrading to firmware " + version);
-    return true;
-}
-
 void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version)
 {
-    FirmwareUpdateTask task;
-    if (!PrepareFirmwareUpdate(upgrade, filePath, version, task))
-        return;
-
-    if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())
-    {
-        task.device = GetCurrentDeviceIdentifier();
-        // No polling may disturb the update.
-        dev->ClearWatches();
-    }
-
-    if (firmwareThread.joinable())
-        firmwareThread.join();
-    // Started before the thread, whose end stops it: an update that ends at once leaves no
-    // timer behind.
-    startTimer(UpgradeProgressTimer, 100);
-    try
-    {
-        firmwareThread = std::thread([this, task] { FirmwareUpdateThread(task); });
-    }
-    catch (...)
-    {
-        stopTimer(UpgradeProgressTimer);
-        firmwareFlowRunning = false;
-        throw;
-    }
+    firmwareFlow.Start(upgrade, filePath, version);
 }
 
-FwUpdate::PackageCheck BaltaroController::CataloguePackageCheck(const std::string& sha256)
+bool BaltaroController::IsFirmwareUnitConnected() const
 {
-    if (sha256.empty())
-        return {};
-    return [sha256](std::istream& in) {
-        const std::string refusal = ChecksumRefusal(VerifyStreamSha256(in, sha256));
-        return FwUpdate::UpdateResult{refusal.empty(), refusal};
-    };
+    return BTDevice::IsConnected(GetDeviceRef());
 }
 
-void BaltaroController::FirmwareUpdateThread(FirmwareUpdateTask task)
+void BaltaroController::SetFirmwareProgressTimer(bool running)
 {
-    FwUpdate::UpdateResult result;
-    try
-    {
-        USB::IDeviceManager* usb = GetUsbDeviceManager();
-        if (!task.upgrade)
-        {
-            // The image read back goes into the file the user named.
-            std::error_code error;
-            const bool existed = std::filesystem::exists(task.filePath, error);
-            if (!existed)
-                std::ofstream(task.filePath, std::ios::binary);
-            const std::unique_ptr<FwUpdate::IUpdater> updater = FwUpdate::CreateUpdater(
-                FwUpdate::UpdateMethod::Dfu, static_cast<uint16_t>(task.device.pid), firmwareUpdater.GetProgression());
-            FwUpdate::DfuUpdateParameters dfu;
-            dfu.manager = usb;
-            dfu.device = task.device;
-            dfu.file = task.filePath;
-            dfu.count = 1;
-            dfu.last = true;
-            dfu.download = false;
-            result = usb != nullptr ? updater->Update(dfu) : FwUpdate::UpdateResult{false, "Undefined DeviceManager"};
-            if (!result.success && !existed)
-                std::filesystem::remove(task.filePath, error);
-        }
-        else if (ExtensionOf(task.filePath) == ".bin")
-        {
-            result = firmwareUpdater.UpdateFromImageFile(task.device, task.filePath, usb);
-        }
-        else
-        {
-            firmwareUpdater.packageCheck = CataloguePackageCheck(task.packageSha256);
-            result = firmwareUpdater.UpdateFirmware(task.device, task.filePath, usb);
-        }
-    }
-    catch (const std::exception& error)
-    {
-        result = {false, error.what()};
-    }
-
-    // Stopped through the message thread, before the last values: no later tick can
-    // overwrite them.
-    CallInGuiThread([this] { stopTimer(UpgradeProgressTimer); });
-    ReportFirmwareUpdateEnd(result, task.upgrade, task.device, task.statusId, task.upgradingId, task.progressId);
-}
-
-void BaltaroController::ReportFirmwareUpdateEnd(const FwUpdate::UpdateResult& result, bool upgrade,
-                                                const USB::UniqueDeviceIdentifier& unit, uint32_t statusId,
-                                                uint32_t upgradingId, uint32_t progressId)
-{
-    firmwareFlowRunning = false;
-    if (result.success)
-    {
-        UpdateParamFromDevice(progressId, 1.0f, std::string(), true);
-        SetParamTextInGuiThread(statusId, "Success");
-        UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
-        CallInGuiThread([this, unit] {
-            firmwareSuccessUnit = unit;
-            // The panel says the restart; the unit counts as gone only if it is not back in time.
-            firmwareRestartUntil = std::chrono::steady_clock::now() + kFirmwareRestartGrace;
-            startTimer(RestartGraceTimer, static_cast<int>(kFirmwareRestartGrace.count()));
-            ShowNoDevice();
-        });
-    }
+    if (running)
+        startTimer(UpgradeProgressTimer, 100);
     else
-    {
-        TLOG("usb", CLog::Error,
-             "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << unit.ToString() << ". ("
-                         << result.message << ")");
-        CallInGuiThread([this] { firmwareFailedAt = std::chrono::steady_clock::now(); });
-        SetParamTextInGuiThread(statusId, "Failed, please restart your device.");
-        UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
-        // What stopped it, in words, beside the status, naming the unit as the user knows it.
-        std::string message = result.message;
-        const std::string technical = "device " + unit.ToString();
-        for (size_t at = message.find(technical); at != std::string::npos; at = message.find(technical, at))
-            message.replace(at, technical.size(), UnitAsKnown(unit));
-        CallInGuiThread([this, message, unit] {
-            const bool gone =
-                !BTDevice::IsConnected(GetDeviceRef()) || !GetCurrentDeviceIdentifier().IsSameDevice(unit);
-            const std::string reason = gone ? "The update stopped: " + UnitAsKnown(unit) + " was disconnected."
-                                       : message.empty() ? std::string("The update stopped.")
-                                                         : "The update stopped: " + message;
-            TLOG("usb", CLog::Warning, reason);
-            if (view != nullptr && view->SetFirmwareWarningLabel(reason))
-                firmwareFailureShown = true;
-            // A unit that went during the update is shown as gone, not as a mixer that answers
-            // nothing.
-            ShowNoDevice();
-        });
-    }
+        stopTimer(UpgradeProgressTimer);
 }
 
 void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, float value)
@@ -392,7 +148,7 @@ void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, flo
         return;
     const ProductKey key{parameters.usbIds.sku, kFirmwareComponent};
     if (param.name == "Firmware Upgrade")
-        UpgradeFromChosenFile();
+        firmwareFlow.UpgradeFromChosenFile();
     else if (param.name == "Firmware Upload")
         StartFirmwareUpdate(false, std::string(), std::string());
     else if (param.name == "Download Latest Firmware")
@@ -401,114 +157,6 @@ void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, flo
         UpgradeToLatestFirmware(key);
     else
         TLOG("parameters", CLog::Error, "Could not send parameter to device: " << param.name);
-}
-
-void BaltaroController::UpgradeFromChosenFile()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    if (!GetStateController() || view == nullptr)
-        return;
-    std::string wildcard = GetFirmwareFileWildcard();
-    if (IsBlank(wildcard))
-        wildcard = "*";
-    const std::string path = view->ChooseFirmwareFile("Select your Firmware File", wildcard, false);
-    if (path.empty())
-    {
-        TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
-        return;
-    }
-    uint32_t statusId = 0;
-    try
-    {
-        statusId = parameters.GetParamByName("Upgrade Status").id;
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, "Firmware update impossible: " << error.what());
-        return;
-    }
-    if (firmwareFlowRunning)
-    {
-        parameters.SetParamText(statusId, "A firmware update is running already.", true);
-        return;
-    }
-
-    // Only a regular file: a FIFO or a device would hold whoever reads it for good.
-    std::error_code fileStatus;
-    if (!std::filesystem::is_regular_file(path, fileStatus))
-    {
-        const std::string text = "Firmware file refused: it is not a regular file.";
-        TLOG("usb", CLog::Error, text << " (" << path << ")");
-        parameters.SetParamText(statusId, text, true);
-        return;
-    }
-
-    // A package is read and checked before anything reaches the unit: its archive, its
-    // description, that it is made for this unit, every image in it. The update reads and
-    // checks it once more, from the bytes it flashes.
-    std::string version;
-    if (ExtensionOf(path) != ".bin")
-    {
-        FwUpdate::FirmwarePackage package;
-        const FwUpdate::UpdateResult checked = FwUpdate::LoadPackage(GetCurrentDeviceIdentifier().pid, package, path);
-        if (!checked.success || package.images.empty())
-        {
-            const std::string text =
-                "Firmware file refused: " +
-                (checked.success ? std::string("it holds no image for this unit.") : checked.message);
-            TLOG("usb", CLog::Error, text << " (" << path << ")");
-            parameters.SetParamText(statusId, text, true);
-            return;
-        }
-        // Images without a product of their own would be taken for any unit: a package that
-        // names another unit is not flashed here.
-        const int32_t named = PackageRootProductId(path);
-        if (named != -1 && named != GetCurrentDeviceIdentifier().pid)
-        {
-            // The unit as the user knows it; the product id only when it is none of ours.
-            USB::UniqueDeviceIdentifier other = GetCurrentDeviceIdentifier();
-            other.pid = static_cast<decltype(other.pid)>(named);
-            const std::string model = GetModelName(other);
-            std::ostringstream text;
-            if (!model.empty())
-                text << "Firmware file refused: it is made for another unit, the " << model << ".";
-            else
-                text << "Firmware file refused: it is made for another unit (product 0x" << std::hex << std::uppercase
-                     << named << ").";
-            TLOG("usb", CLog::Error, text.str() << " (" << path << ")");
-            parameters.SetParamText(statusId, text.str(), true);
-            return;
-        }
-        version = package.version;
-    }
-    else if (wildcard == "*.bin" && !IsFirmwareFileValid(path))
-    {
-        TLOG("usb", CLog::Error, kInvalidFileText);
-        parameters.SetParamText(statusId, kInvalidFileText, true);
-        return;
-    }
-
-    std::unique_ptr<ITarvelDialog> dialog =
-        dialogFactory ? dialogFactory("Firmware Update", 600, 160, view, false) : nullptr;
-    if (!dialog)
-    {
-        // Nobody can confirm: nothing is flashed.
-        TLOG("usb", CLog::Notice, "No confirmation of the firmware update could be asked: nothing is flashed.");
-        return;
-    }
-    dialog->SetMessage("Update the firmware of this unit" + (version.empty() ? std::string() : " to " + version) +
-                           " from " + FileNameOf(path) +
-                           " ? Do not unplug the unit until it is back with its new firmware.",
-                       -1);
-    dialog->AddButton("Update", HidingButton([this, path, version](ITarvelDialog*) {
-                          StartFirmwareUpdate(true, path, version);
-                          return true;
-                      }));
-    dialog->AddButton("Cancel", HidingButton([](ITarvelDialog*) {
-                          TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
-                          return true;
-                      }));
-    dialog->Show();
 }
 
 void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
@@ -528,9 +176,9 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
             return;
         }
         // Checked again by the unpacking, on the bytes it flashes: the file may change meanwhile.
-        nextPackageSha256 = product.sha256;
+        firmwareFlow.SetNextPackageSha256(product.sha256);
         StartFirmwareUpdate(true, product.downloadedFile, NormalizeFirmwareVersion(product.version));
-        nextPackageSha256.clear();
+        firmwareFlow.SetNextPackageSha256(std::string());
     }
     catch (const std::out_of_range& error)
     {

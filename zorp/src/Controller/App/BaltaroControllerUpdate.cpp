@@ -138,16 +138,7 @@ void BaltaroController::timerCallback(int timerId)
     switch (timerId)
     {
     case UpgradeProgressTimer:
-        try
-        {
-            const FwUpdate::Progression* progression = firmwareUpdater.GetProgression();
-            const float progress = progression != nullptr ? std::clamp(progression->GetOverall(), 0.0f, 1.0f) : 0.0f;
-            UpdateParamFromDevice(parameters.GetParamByName("Upgrade Progress").id, progress, std::string(), true);
-        }
-        catch (const std::out_of_range& error)
-        {
-            TLOG("parameters", CLog::Error, error.what());
-        }
+        firmwareFlow.ShowProgress();
         break;
     case SwitchRestTimer:
         switches.RunQueued();

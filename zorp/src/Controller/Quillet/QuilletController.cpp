@@ -443,9 +443,7 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
 
     task->retry = bootMode;
 
-    if (firmwareThread.joinable())
-        firmwareThread.join(); // from the firmware thread itself: std::system_error
-    firmwareThread = std::thread([this, owned = std::move(task)]() mutable { FirmwareUpdateThread(std::move(owned)); });
+    firmwareFlow.Launch([this, owned = std::move(task)]() mutable { FirmwareUpdateThread(std::move(owned)); });
     startTimer(UpgradeProgressTimer, 100);
 }
 
@@ -459,6 +457,7 @@ FwUpdate::UpdateResult QuilletController::RunFirmwareUpdate(FwUpdate::TarvelUpda
 void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
 {
     // Packages for every file, whatever its extension.
+    FwUpdate::TarvelUpdater& firmwareUpdater = firmwareFlow.GetUpdater();
     firmwareUpdater.packageCheck = CataloguePackageCheck(task->packageSha256);
     FwUpdate::UpdateResult result = RunFirmwareUpdate(firmwareUpdater, task->device, task->filePath);
 
@@ -477,7 +476,7 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
         }
     }
 
-    ReportFirmwareUpdateEnd(result, task->upgrade, task->device, task->statusId, task->upgradingId, task->progressId);
+    firmwareFlow.ReportEnd(result, task->upgrade, task->device, task->statusId, task->upgradingId, task->progressId);
     // Nothing progresses any more.
     stopTimer(UpgradeProgressTimer);
 }

@@ -45,7 +45,7 @@ public:
     void StartFirmwareUpdate(bool upgrade, const std::string& path, const std::string& version) override
     {
         started.push_back({upgrade ? "upgrade" : "upload", path, version});
-        check = CataloguePackageCheck(nextPackageSha256);
+        check = CataloguePackageCheck(firmwareFlow.GetNextPackageSha256());
     }
     std::vector<std::vector<std::string>> started;
     // What the unpacking of this update will apply to the package's bytes.

@@ -1,0 +1,482 @@
+#include "Controller/App/FirmwareUpdateFlow.h"
+
+#include <algorithm>
+#include <boost/property_tree/json_parser.hpp>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "BaltaroLib/BTDevice.h"
+#include "CLog.h"
+#include "JsonNesting.h"
+#include "UpdateSettings.h"
+#include "Controller/App/ControllerInternals.h"
+#include "Controller/App/IBaltaroView.h"
+#include "Controller/MessageThreadCheck.h"
+#include "Controller/ParameterSet.h"
+#include "FwUpdate/IUpdater.h"
+#include "FwUpdate/PackageArchive.h"
+#include "managers/IDeviceManager.h"
+
+namespace Tarvel::Baltaro
+{
+
+using BaltaroLib::BTDevice;
+using namespace Internal;
+
+namespace
+{
+constexpr const char* kInvalidFileText = "The firmware file is invalid for the curent device.";
+
+bool IsBlank(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+std::string FileNameOfPath(const std::string& path)
+{
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string ExtensionOfPath(const std::string& path)
+{
+    const std::string name = FileNameOfPath(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// The unit a package's description names for its images ("productid" at its root); -1 when it
+// names none or cannot be read (the package's own checks say why).
+int32_t PackageRootProductId(const std::string& path)
+{
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        FwUpdate::PackageArchive archive(in);
+        const FwUpdate::PackageEntry* info = archive.Find("info.json");
+        if (info == nullptr)
+            return -1;
+        const std::string json = archive.Read(*info);
+        // The reader recurses once per level.
+        if (!JsonNestingWithin(json, kJsonReadersMaxNesting))
+            return -1;
+        std::istringstream text(json);
+        FwUpdate::JsonValue tree;
+        boost::property_tree::read_json(text, tree);
+        const boost::optional<std::string> root = tree.get_optional<std::string>("productid");
+        return root ? FwUpdate::ParseProductId(*root) : -1;
+    }
+    catch (const std::exception&)
+    {
+        return -1;
+    }
+}
+} // namespace
+
+FirmwareUpdateFlow::FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters)
+    : m_host(host)
+    , m_parameters(parameters)
+{
+}
+
+FirmwareUpdateFlow::~FirmwareUpdateFlow()
+{
+    Join();
+}
+
+std::string FirmwareUpdateFlow::ChosenFilePattern()
+{
+    std::string wildcard = m_host.GetFirmwareFilePattern();
+    if (IsBlank(wildcard))
+        wildcard = "*";
+    return wildcard;
+}
+
+bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, const std::string& version,
+                                 FirmwareUpdateTask& task)
+{
+    std::string& chosenPath = task.filePath;
+    uint32_t& statusId = task.statusId;
+    uint32_t& progressId = task.progressId;
+    uint32_t& upgradingId = task.upgradingId;
+    task.upgrade = upgrade;
+    if (m_host.GetCurrentStateController() == nullptr)
+        return false;
+
+    const std::string wildcard = ChosenFilePattern();
+    IBaltaroView* view = m_host.GetFirmwareView();
+
+    if (!filePath.empty())
+    {
+        chosenPath = filePath;
+    }
+    else
+    {
+        const std::string title = "Select your Firmware File";
+        // The view owns the file dialog; without one there is nobody to ask.
+        if (view != nullptr)
+            chosenPath = view->ChooseFirmwareFile(title, wildcard, !upgrade);
+        if (chosenPath.empty())
+        {
+            TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
+            return false;
+        }
+    }
+
+    try
+    {
+        statusId = m_parameters.GetParamByName("Upgrade Status").id;
+        progressId = m_parameters.GetParamByName("Upgrade Progress").id;
+        upgradingId = m_parameters.GetParamByName("Currently Upgrading").id;
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Firmware update impossible: " << error.what());
+        return false;
+    }
+
+    if (wildcard == "*.bin" && !m_host.IsFirmwareFileAccepted(chosenPath))
+    {
+        TLOG("usb", CLog::Error, kInvalidFileText);
+        if (view != nullptr)
+            m_host.SetParamTextInGuiThread(statusId, kInvalidFileText);
+        return false;
+    }
+
+    if (!m_host.IsFirmwareUnitConnected())
+    {
+        if (view != nullptr)
+            m_host.SetParamTextInGuiThread(statusId, std::string("Firmware ") + (upgrade ? "upgrade" : "upload") +
+                                                         " failed: Device is not opened.");
+        TLOG("usb", CLog::Error, "Firmware " << (upgrade ? "download" : "upload") << " failed: Device is not opened. ");
+        return false;
+    }
+
+    task.packageSha256 = m_nextPackageSha256;
+    m_running = true;
+    if (view != nullptr)
+        view->ShowUpgradeStatusBar(true);
+    if (view != nullptr && m_failureShown)
+    {
+        view->SetFirmwareWarningLabel(std::string());
+        m_failureShown = false;
+    }
+    m_host.UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
+    m_host.UpdateParamFromDevice(progressId, 0.0f, std::string(), true);
+    m_host.SetParamTextInGuiThread(statusId, version.empty() ? std::string("Upgrading firmware")
+                                                             : "Upgrading to firmware " + version);
+    return true;
+}
+
+void FirmwareUpdateFlow::Start(bool upgrade, const std::string& filePath, const std::string& version)
+{
+    FirmwareUpdateTask task;
+    if (!Prepare(upgrade, filePath, version, task))
+        return;
+
+    if (const std::shared_ptr<BTDevice> dev = m_host.GetCurrentDevice())
+    {
+        task.device = m_host.GetCurrentDeviceIdentifier();
+        // No polling may disturb the update.
+        dev->ClearWatches();
+    }
+
+    Join();
+    // Started before the thread, whose end stops it: an update that ends at once leaves no
+    // timer behind.
+    m_host.SetFirmwareProgressTimer(true);
+    try
+    {
+        m_thread = std::thread([this, task] { Run(task); });
+    }
+    catch (...)
+    {
+        m_host.SetFirmwareProgressTimer(false);
+        m_running = false;
+        throw;
+    }
+}
+
+void FirmwareUpdateFlow::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+FwUpdate::PackageCheck FirmwareUpdateFlow::CataloguePackageCheck(const std::string& sha256)
+{
+    if (sha256.empty())
+        return {};
+    return [sha256](std::istream& in) {
+        const std::string refusal = ChecksumRefusal(VerifyStreamSha256(in, sha256));
+        return FwUpdate::UpdateResult{refusal.empty(), refusal};
+    };
+}
+
+void FirmwareUpdateFlow::Run(FirmwareUpdateTask task)
+{
+    FwUpdate::UpdateResult result;
+    try
+    {
+        USB::IDeviceManager* usb = m_host.GetFirmwareDeviceManager();
+        if (!task.upgrade)
+        {
+            // The image read back goes into the file the user named.
+            std::error_code error;
+            const bool existed = std::filesystem::exists(task.filePath, error);
+            if (!existed)
+                std::ofstream(task.filePath, std::ios::binary);
+            const std::unique_ptr<FwUpdate::IUpdater> updater = FwUpdate::CreateUpdater(
+                FwUpdate::UpdateMethod::Dfu, static_cast<uint16_t>(task.device.pid), m_updater.GetProgression());
+            FwUpdate::DfuUpdateParameters dfu;
+            dfu.manager = usb;
+            dfu.device = task.device;
+            dfu.file = task.filePath;
+            dfu.count = 1;
+            dfu.last = true;
+            dfu.download = false;
+            result = usb != nullptr ? updater->Update(dfu) : FwUpdate::UpdateResult{false, "Undefined DeviceManager"};
+            if (!result.success && !existed)
+                std::filesystem::remove(task.filePath, error);
+        }
+        else if (ExtensionOfPath(task.filePath) == ".bin")
+        {
+            result = m_updater.UpdateFromImageFile(task.device, task.filePath, usb);
+        }
+        else
+        {
+            m_updater.packageCheck = CataloguePackageCheck(task.packageSha256);
+            result = m_updater.UpdateFirmware(task.device, task.filePath, usb);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        result = {false, error.what()};
+    }
+
+    // Stopped through the message thread, before the last values: no later tick can
+    // overwrite them.
+    m_host.CallInGuiThread([this] { m_host.SetFirmwareProgressTimer(false); });
+    ReportEnd(result, task.upgrade, task.device, task.statusId, task.upgradingId, task.progressId);
+}
+
+void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool upgrade,
+                                   const USB::UniqueDeviceIdentifier& unit, uint32_t statusId, uint32_t upgradingId,
+                                   uint32_t progressId)
+{
+    m_running = false;
+    if (result.success)
+    {
+        m_host.UpdateParamFromDevice(progressId, 1.0f, std::string(), true);
+        m_host.SetParamTextInGuiThread(statusId, "Success");
+        m_host.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
+        m_host.CallInGuiThread([this, unit] {
+            m_successUnit = unit;
+            // The panel says the restart; the unit counts as gone only if it is not back in time.
+            m_restartUntil = std::chrono::steady_clock::now() + kRestartGrace;
+            m_host.StartFirmwareRestartGrace(kRestartGrace);
+            m_host.ShowFirmwareNoDevice();
+        });
+    }
+    else
+    {
+        TLOG("usb", CLog::Error,
+             "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << unit.ToString() << ". ("
+                         << result.message << ")");
+        m_host.CallInGuiThread([this] { m_failedAt = std::chrono::steady_clock::now(); });
+        m_host.SetParamTextInGuiThread(statusId, "Failed, please restart your device.");
+        m_host.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
+        // What stopped it, in words, beside the status, naming the unit as the user knows it.
+        std::string message = result.message;
+        const std::string technical = "device " + unit.ToString();
+        for (size_t at = message.find(technical); at != std::string::npos; at = message.find(technical, at))
+            message.replace(at, technical.size(), UnitAsKnown(unit));
+        m_host.CallInGuiThread([this, message, unit] {
+            const bool gone =
+                !m_host.IsFirmwareUnitConnected() || !m_host.GetCurrentDeviceIdentifier().IsSameDevice(unit);
+            const std::string reason = gone ? "The update stopped: " + UnitAsKnown(unit) + " was disconnected."
+                                       : message.empty() ? std::string("The update stopped.")
+                                                         : "The update stopped: " + message;
+            TLOG("usb", CLog::Warning, reason);
+            IBaltaroView* view = m_host.GetFirmwareView();
+            if (view != nullptr && view->SetFirmwareWarningLabel(reason))
+                m_failureShown = true;
+            // A unit that went during the update is shown as gone, not as a mixer that answers
+            // nothing.
+            m_host.ShowFirmwareNoDevice();
+        });
+    }
+}
+
+void FirmwareUpdateFlow::UpgradeFromChosenFile()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    IBaltaroView* view = m_host.GetFirmwareView();
+    if (m_host.GetCurrentStateController() == nullptr || view == nullptr)
+        return;
+    const std::string wildcard = ChosenFilePattern();
+    const std::string path = view->ChooseFirmwareFile("Select your Firmware File", wildcard, false);
+    if (path.empty())
+    {
+        TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
+        return;
+    }
+    uint32_t statusId = 0;
+    try
+    {
+        statusId = m_parameters.GetParamByName("Upgrade Status").id;
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Firmware update impossible: " << error.what());
+        return;
+    }
+    if (m_running)
+    {
+        m_parameters.SetParamText(statusId, "A firmware update is running already.", true);
+        return;
+    }
+
+    // Only a regular file: a FIFO or a device would hold whoever reads it for good.
+    std::error_code fileStatus;
+    if (!std::filesystem::is_regular_file(path, fileStatus))
+    {
+        const std::string text = "Firmware file refused: it is not a regular file.";
+        TLOG("usb", CLog::Error, text << " (" << path << ")");
+        m_parameters.SetParamText(statusId, text, true);
+        return;
+    }
+
+    // A package is read and checked before anything reaches the unit: its archive, its
+    // description, that it is made for this unit, every image in it. The update reads and
+    // checks it once more, from the bytes it flashes.
+    std::string version;
+    const USB::UniqueDeviceIdentifier unit = m_host.GetCurrentDeviceIdentifier();
+    if (ExtensionOfPath(path) != ".bin")
+    {
+        FwUpdate::FirmwarePackage package;
+        const FwUpdate::UpdateResult checked = FwUpdate::LoadPackage(unit.pid, package, path);
+        if (!checked.success || package.images.empty())
+        {
+            const std::string text =
+                "Firmware file refused: " +
+                (checked.success ? std::string("it holds no image for this unit.") : checked.message);
+            TLOG("usb", CLog::Error, text << " (" << path << ")");
+            m_parameters.SetParamText(statusId, text, true);
+            return;
+        }
+        // Images without a product of their own would be taken for any unit: a package that
+        // names another unit is not flashed here.
+        const int32_t named = PackageRootProductId(path);
+        if (named != -1 && named != unit.pid)
+        {
+            // The unit as the user knows it; the product id only when it is none of ours.
+            USB::UniqueDeviceIdentifier other = unit;
+            other.pid = static_cast<decltype(other.pid)>(named);
+            const std::string model = m_host.GetFirmwareModelName(other);
+            std::ostringstream text;
+            if (!model.empty())
+                text << "Firmware file refused: it is made for another unit, the " << model << ".";
+            else
+                text << "Firmware file refused: it is made for another unit (product 0x" << std::hex << std::uppercase
+                     << named << ").";
+            TLOG("usb", CLog::Error, text.str() << " (" << path << ")");
+            m_parameters.SetParamText(statusId, text.str(), true);
+            return;
+        }
+        version = package.version;
+    }
+    else if (wildcard == "*.bin" && !m_host.IsFirmwareFileAccepted(path))
+    {
+        TLOG("usb", CLog::Error, kInvalidFileText);
+        m_parameters.SetParamText(statusId, kInvalidFileText, true);
+        return;
+    }
+
+    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeFirmwareDialog("Firmware Update", 600, 160);
+    if (!dialog)
+    {
+        // Nobody can confirm: nothing is flashed.
+        TLOG("usb", CLog::Notice, "No confirmation of the firmware update could be asked: nothing is flashed.");
+        return;
+    }
+    dialog->SetMessage("Update the firmware of this unit" + (version.empty() ? std::string() : " to " + version) +
+                           " from " + FileNameOfPath(path) +
+                           " ? Do not unplug the unit until it is back with its new firmware.",
+                       -1);
+    dialog->AddButton("Update", HidingButton([this, path, version](ITarvelDialog*) {
+                          m_host.StartConfirmedFirmwareUpdate(path, version);
+                          return true;
+                      }));
+    dialog->AddButton("Cancel", HidingButton([](ITarvelDialog*) {
+                          TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
+                          return true;
+                      }));
+    dialog->Show();
+}
+
+void FirmwareUpdateFlow::ShowProgress()
+{
+    try
+    {
+        const FwUpdate::Progression* progression = m_updater.GetProgression();
+        const float progress = progression != nullptr ? std::clamp(progression->GetOverall(), 0.0f, 1.0f) : 0.0f;
+        m_host.UpdateParamFromDevice(m_parameters.GetParamByName("Upgrade Progress").id, progress, std::string(), true);
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
+}
+
+bool FirmwareUpdateFlow::IsRestartingAfterUpdate() const
+{
+    return m_successUnit && std::chrono::steady_clock::now() < m_restartUntil;
+}
+
+void FirmwareUpdateFlow::SayOutcomeAfterOpen()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_running || !m_host.IsFirmwareUnitConnected())
+        return;
+    try
+    {
+        const uint32_t statusId = m_parameters.GetParamByName("Upgrade Status").id;
+        const USB::UniqueDeviceIdentifier opened = m_host.GetCurrentDeviceIdentifier();
+        if (m_successUnit && m_successUnit->IsSameDevice(opened))
+        {
+            // Back with its new firmware: said once, where the update was started.
+            m_successUnit.reset();
+            m_parameters.SetParamText(statusId, "Success", true);
+            m_host.OpenFirmwareSettings();
+            return;
+        }
+        // The restart that follows a failed update keeps its words up.
+        if (std::chrono::steady_clock::now() - m_failedAt < std::chrono::seconds(15))
+            return;
+        // An outcome of before (another unit's, or this one's before a replug) no longer holds.
+        m_successUnit.reset();
+        m_parameters.SetParamText(statusId, std::string(), true);
+        IBaltaroView* view = m_host.GetFirmwareView();
+        if (view != nullptr && m_failureShown)
+        {
+            view->SetFirmwareWarningLabel(std::string());
+            m_failureShown = false;
+        }
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
+}
+
+std::string FirmwareUpdateFlow::UnitAsKnown(const USB::UniqueDeviceIdentifier& unit) const
+{
+    const std::string model = m_host.GetFirmwareModelName(unit);
+    if (model.empty())
+        return "device " + unit.ToString();
+    return "the " + model + (unit.serial.empty() ? std::string() : " " + unit.serial);
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,171 @@
+// What the firmware update flow says once an update has ended and a unit is open again,
+// against a host that stands for the controller (no unit, no bus).
+#include "FirmwareTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Controller/App/FirmwareUpdateFlow.h"
+#include "Controller/ParameterSet.h"
+
+using namespace FirmwareTest;
+
+namespace
+{
+
+const std::string kSourceDir = QC_DEFAULT_SOURCE_DIR;
+
+Tarvel::USB::UniqueDeviceIdentifier Ql4(const std::string& serial)
+{
+    Tarvel::USB::UniqueDeviceIdentifier unit;
+    unit.vid = 0x1234;
+    unit.pid = 0xAF70;
+    unit.uid = "unit-" + serial;
+    unit.serial = serial;
+    return unit;
+}
+
+// The test's thread is the message thread: what the flow posts runs at once.
+class FakeHost : public IFirmwareUpdateHost
+{
+public:
+    explicit FakeHost(ParameterSet& registry)
+        : parameters(registry)
+    {
+    }
+
+    IDeviceStateController* GetCurrentStateController() const override { return nullptr; }
+    std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override { return nullptr; }
+    Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return open; }
+    bool IsFirmwareUnitConnected() const override { return connected; }
+    void CallInGuiThread(std::function<void()> fn) override { fn(); }
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string&, bool) override
+    {
+        parameters.SetParamValue(id, value, true);
+    }
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override
+    {
+        parameters.SetParamText(id, text, true);
+    }
+    std::string GetFirmwareModelName(const Tarvel::USB::UniqueDeviceIdentifier& unit) const override
+    {
+        return unit.pid == 0xAF70 ? "QL4" : std::string();
+    }
+    std::string GetFirmwareFilePattern() override { return "*.ql4"; }
+    bool IsFirmwareFileAccepted(const std::string&) override { return true; }
+    IBaltaroView* GetFirmwareView() const override { return view; }
+    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string&, int, int) override { return nullptr; }
+    void StartConfirmedFirmwareUpdate(const std::string&, const std::string&) override {}
+    Tarvel::USB::IDeviceManager* GetFirmwareDeviceManager() const override { return nullptr; }
+    void SetFirmwareProgressTimer(bool) override {}
+    void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override { graces.push_back(grace); }
+    void ShowFirmwareNoDevice() override { ++noDevicePanels; }
+    void OpenFirmwareSettings() override { ++settingsOpened; }
+
+    ParameterSet& parameters;
+    IBaltaroView* view = nullptr;
+    Tarvel::USB::UniqueDeviceIdentifier open = Ql4("QL4X240117");
+    bool connected = true;
+    std::vector<std::chrono::milliseconds> graces;
+    int noDevicePanels = 0;
+    int settingsOpened = 0;
+};
+
+class FirmwareUpdateFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parameters.LoadBaseParamFile(kSourceDir + "/resources/param_base.xml"));
+        ASSERT_TRUE(parameters.LoadDeviceParamFile(kSourceDir + "/resources/devices/QL4/param.xml"));
+        host.view = &view;
+    }
+    uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
+    std::string Status() { return parameters.GetParamByName("Upgrade Status").GetText(); }
+    void End(bool success, const std::string& message = std::string())
+    {
+        flow.ReportEnd({success, message}, true, host.open, Id("Upgrade Status"), Id("Currently Upgrading"),
+                       Id("Upgrade Progress"));
+    }
+
+    MessageThread messageThread;
+    ParameterSet parameters;
+    FakeView view;
+    FakeHost host{parameters};
+    FirmwareUpdateFlow flow{host, parameters};
+};
+
+} // namespace
+
+// After a success the unit restarts: the panel says so (no away page) until the same unit is
+// back, where "Success" is said once, in the settings; another unit opened meanwhile hears
+// nothing of it.
+TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::string serialBack;
+        std::string status;
+        int settings;
+    };
+    const std::vector<Case> cases = {
+        {"the same unit", "QL4X240117", "Success", 1},
+        {"another unit", "QL4X999999", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        host.open = Ql4("QL4X240117");
+        host.settingsOpened = 0;
+        host.graces.clear();
+        End(true);
+        EXPECT_EQ(host.graces, std::vector<std::chrono::milliseconds>{FirmwareUpdateFlow::kRestartGrace});
+        EXPECT_TRUE(flow.IsRestartingAfterUpdate());
+        EXPECT_EQ(parameters.GetParamByName("Currently Upgrading").value.GetNumber(), 0.0f);
+
+        host.open = Ql4(c.serialBack);
+        flow.SayOutcomeAfterOpen();
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(host.settingsOpened, c.settings);
+        EXPECT_FALSE(flow.IsRestartingAfterUpdate());
+
+        // Said once: the next opening starts afresh.
+        flow.SayOutcomeAfterOpen();
+        EXPECT_EQ(Status(), "");
+        EXPECT_EQ(host.settingsOpened, c.settings);
+    }
+}
+
+// A failure says why beside the status, naming the unit as the user knows it, or that it was
+// disconnected; the restart that follows keeps those words up.
+TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
+{
+    const std::string technical = "device " + host.open.ToString();
+    struct Case
+    {
+        const char* name;
+        bool connected;
+        std::string label;
+    };
+    const std::vector<Case> cases = {
+        {"still there", true, "The update stopped: the QL4 QL4X240117 did not answer."},
+        {"unplugged", false, "The update stopped: the QL4 QL4X240117 was disconnected."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        host.connected = c.connected;
+        const int panels = host.noDevicePanels;
+        End(false, technical + " did not answer.");
+        EXPECT_EQ(Status(), "Failed, please restart your device.");
+        EXPECT_EQ(view.warningLabel, c.label);
+        EXPECT_EQ(host.noDevicePanels, panels + 1);
+        EXPECT_FALSE(flow.IsRestartingAfterUpdate());
+
+        host.connected = true;
+        flow.SayOutcomeAfterOpen();
+        EXPECT_EQ(Status(), "Failed, please restart your device.");
+        EXPECT_EQ(view.warningLabel, c.label);
+        EXPECT_EQ(host.settingsOpened, 0);
+    }
+}
