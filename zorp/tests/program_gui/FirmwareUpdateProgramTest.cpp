@@ -687,6 +687,110 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnUpdateLeavesTheOtherUnitAlone)
     }
 }
 
+// After an update from a file (its chooser and question windows come and go) and the settings
+// closed twice, the QL4 pulled: the away page's unit list opens at every click. It stays open
+// over the page shown again when the restart's grace ends; it opens with another window (a
+// terminal the cable was pulled from) focused before the click, at moments spread over the
+// page's own repaints, and right after each of several unplugs.
+TEST_F(FirmwareBesideAnotherUnitTest, TheAwayPagesUnitListOpensAtEveryClickAfterAnUpdate)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << ReadText(Output());
+    // Back with its new firmware, the unit opens on its settings, which say the outcome; then
+    // it is polled again for a while, so that what its return leads to has been done.
+    ASSERT_TRUE(WaitUntil([&] { return Shows(300, 480, kFirmwareProgramPanelColour) && StatusSaysSomething(); }, 60s))
+        << ReadText(Output());
+    const uint32_t back = qcsim_log_count();
+    ASSERT_TRUE(WaitUntil([&] { return qcsim_log_count() >= back + 200; }, 60s)) << ReadText(Output());
+    const auto showsMixer = [&] {
+        return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour);
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        if (!Shows(300, 480, kFirmwareProgramPanelColour))
+        {
+            ASSERT_NO_FATAL_FAILURE(OpenSettings());
+        }
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil(showsMixer, 10s)) << "round " << round << ": Escape leaves the settings";
+    }
+
+    constexpr int kListX = 500, kListY = 390; // the away page's unit list
+    const auto showsList = [&] { return Shows(412, 380, kFirmwareProgramButtonColour); };
+    const auto awayPages = [&] {
+        const std::string log = ReadText(Output());
+        size_t count = 0;
+        for (size_t at = log.find("Away page:"); at != std::string::npos; at = log.find("Away page:", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 20s)) << "no away page";
+    ASSERT_TRUE(WaitUntil(showsList, 20s)) << "no unit list";
+    {
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        x.Click(window, kListX, kListY);
+        Window menu = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = x.NewMenu(known)) != 0; }, 10s)) << "the list does not open";
+        ASSERT_TRUE(WaitUntil([&] { return awayPages() >= 2; }, 40s)) << "the grace's end shows no away page";
+        EXPECT_EQ(x.NewMenu(known), menu) << "the away page shown again closed the open list";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s)) << "the list stays after Escape";
+    }
+
+    Display* own = XOpenDisplay(nullptr);
+    ASSERT_NE(own, nullptr);
+    const Window terminal = XCreateSimpleWindow(own, DefaultRootWindow(own), 1100, 100, 300, 200, 0, 0, 0xFFFFFF);
+    XStoreName(own, terminal, "terminal");
+    XMapWindow(own, terminal);
+    XSync(own, False);
+    EXPECT_TRUE(WaitUntil([&] { return !x.FindWindows("terminal").empty(); }, 10s));
+    // One click each, as a user's: a list that closes at once, or a click that only ends
+    // something unseen, is a miss.
+    const auto opensAtOneClick = [&] {
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        x.Click(window, kListX, kListY);
+        if (!WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s))
+            return false;
+        x.Key(window, "Escape");
+        return WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s);
+    };
+    std::string missed;
+    for (int attempt = 0; attempt < 24; ++attempt)
+    {
+        if (attempt % 2 == 1)
+        {
+            XSetInputFocus(own, terminal, RevertToPointerRoot, CurrentTime);
+            XSync(own, False);
+            EXPECT_TRUE(WaitUntil([&] { return x.FocusedWindow() == terminal; }, 5s));
+        }
+        // Moments spread over a little more than the toolbar's flash and a repaint's period.
+        std::this_thread::sleep_for(std::chrono::milliseconds(37 * (attempt % 9)));
+        if (!opensAtOneClick())
+            missed += " " + std::to_string(attempt);
+    }
+    EXPECT_TRUE(missed.empty()) << "the list did not open at the clicks" << missed;
+
+    missed.clear();
+    for (int cycle = 0; cycle < 8; ++cycle)
+    {
+        ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK);
+        ASSERT_TRUE(WaitUntil(showsMixer, 60s)) << "cycle " << cycle << ": the QL4 does not open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * (cycle % 4)));
+        ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK);
+        ASSERT_TRUE(WaitUntil(showsList, 20s)) << "cycle " << cycle << ": no unit list";
+        std::this_thread::sleep_for(std::chrono::milliseconds(60 * (cycle % 5)));
+        if (!opensAtOneClick())
+            missed += " " + std::to_string(cycle);
+    }
+    EXPECT_TRUE(missed.empty()) << "the list did not open after the unplugs" << missed;
+    XDestroyWindow(own, terminal);
+    XCloseDisplay(own);
+}
+
 // The cable pulled during an update: the failure names the unit as the user knows it, and the
 // unit is shown as gone (the away page), not as a mixer that answers nothing.
 TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
