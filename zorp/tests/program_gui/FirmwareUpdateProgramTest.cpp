@@ -683,7 +683,9 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnUpdateLeavesTheOtherUnitAlone)
             continue;
         EXPECT_NE(std::string(e.call), "SetDspProperty") << "the QL1's mixer was written\n" << ReadText(Output());
         if (std::string(e.call) == "CloseDevice")
+        {
             EXPECT_EQ(held.count(e.handle), 0u) << "the QL1 was closed\n" << ReadText(Output());
+        }
     }
 }
 
