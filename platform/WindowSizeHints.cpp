@@ -69,9 +69,43 @@ bool SetFixedWindowSize(WindowId window, int width, int height)
     auto* previous = XSetErrorHandler(IgnoreError);
     // Keep what JUCE said about the position.
     XGetWMNormalHints(display, window, hints, &supplied);
+    hints->flags &= ~(PAspect | PResizeInc | PBaseSize);
     hints->flags |= PMinSize | PMaxSize;
     hints->min_width = hints->max_width = width;
     hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(display, window, hints);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XFree(hints);
+    return true;
+}
+
+bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range)
+{
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
+    if (display == nullptr || window == 0 || range.minWidth <= 0 || range.minHeight <= 0 ||
+        range.maxWidth < range.minWidth || range.maxHeight < range.minHeight)
+        return false;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return false;
+    long supplied = 0;
+    auto* previous = XSetErrorHandler(IgnoreError);
+    // Keep what JUCE said about the position.
+    XGetWMNormalHints(display, window, hints, &supplied);
+    hints->flags &= ~(PAspect | PResizeInc | PBaseSize);
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = range.minWidth;
+    hints->min_height = range.minHeight;
+    hints->max_width = range.maxWidth;
+    hints->max_height = range.maxHeight;
+    if (range.aspectWidth > 0 && range.aspectHeight > 0)
+    {
+        hints->flags |= PAspect;
+        hints->min_aspect.x = hints->max_aspect.x = range.aspectWidth;
+        hints->min_aspect.y = hints->max_aspect.y = range.aspectHeight;
+    }
     XSetWMNormalHints(display, window, hints);
     XSync(display, False);
     XSetErrorHandler(previous);

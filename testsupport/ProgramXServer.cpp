@@ -226,14 +226,25 @@ std::vector<long> XServer::Pixels(Window window, int x, int y, int width, int he
     return pixels;
 }
 
-bool XServer::HasFixedSize(Window window)
+std::string XServer::SizeHints(Window window)
 {
     XSizeHints hints{};
     long supplied = 0;
-    if (!XGetWMNormalHints(display, window, &hints, &supplied))
-        return false;
-    return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
-           hints.min_height == hints.max_height && hints.min_width > 0;
+    if (!XGetWMNormalHints(display, window, &hints, &supplied) || !(hints.flags & PMinSize) ||
+        !(hints.flags & PMaxSize))
+        return {};
+    std::ostringstream text;
+    text << "min " << hints.min_width << "x" << hints.min_height << " max " << hints.max_width << "x"
+         << hints.max_height;
+    if (hints.flags & PAspect)
+        text << " aspect " << hints.min_aspect.x << ":" << hints.min_aspect.y;
+    return text.str();
+}
+
+void XServer::Resize(Window window, int width, int height)
+{
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
 }
 
 long XServer::PixelAt(Window window, int x, int y)

@@ -55,8 +55,11 @@ public:
     void Key(Window window, const char* keysym, bool ctrl = false, bool shift = false);
     // The pixels (0xRRGGBB) of an area of the window, row by row; empty when it cannot be read.
     std::vector<long> Pixels(Window window, int x, int y, int width, int height);
-    // Whether the window manager is told that the window's size is fixed (minimum = maximum).
-    bool HasFixedSize(Window window);
+    // The size hints the window manager is told, in screen pixels: "min WxH max WxH", then
+    // " aspect W:H" where it is told one; empty without hints.
+    std::string SizeHints(Window window);
+    // Asks for a new size as a desktop tool does (xdotool windowsize): through the window manager.
+    void Resize(Window window, int width, int height);
     // The colour (0xRRGGBB) of a pixel of the window; -1 when it cannot be read.
     long PixelAt(Window window, int x, int y);
     // Position of the window's origin on the root window.

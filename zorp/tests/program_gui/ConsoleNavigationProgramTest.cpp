@@ -479,6 +479,33 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     screen.Key(window, "minus", true);
     EXPECT_TRUE(hasSize(1250, 810)) << "Ctrl + -";
     EXPECT_TRUE(onScreen());
+
+    // The window manager is told the sizes the window takes (those that fit), still after a
+    // size change, and a resize from outside (xdotool windowsize) gets the nearest of them,
+    // drawn at that size (not the interface top left in a larger window).
+    const auto told = [&](int width, int height) {
+        const std::string hints =
+            "min 1000x648 max 1500x972 aspect " + std::to_string(width) + ":" + std::to_string(height);
+        return WaitUntil([&] { return screen.SizeHints(window) == hints; }, 10s);
+    };
+    const auto drawnAt = [&](double scale) {
+        const int muteX = static_cast<int>(kNavMuteX * scale + 0.5), muteY = static_cast<int>(kNavMuteY * scale + 0.5);
+        return WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); }, 10s);
+    };
+    EXPECT_TRUE(told(1250, 810)) << screen.SizeHints(window);
+    const struct
+    {
+        int askedWidth, askedHeight, width, height;
+    } resizes[] = {{1100, 760, 1000, 648}, {1300, 700, 1250, 810}, {1480, 900, 1500, 972}};
+    for (const auto& resize : resizes)
+    {
+        SCOPED_TRACE(std::to_string(resize.askedWidth) + " x " + std::to_string(resize.askedHeight));
+        screen.Resize(window, resize.askedWidth, resize.askedHeight);
+        EXPECT_TRUE(hasSize(resize.width, resize.height));
+        EXPECT_TRUE(drawnAt(resize.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0);
+        EXPECT_TRUE(told(resize.width, resize.height)) << screen.SizeHints(window);
+    }
+    EXPECT_TRUE(onScreen());
 }
 
 // A 2x desktop on a 1600 x 1200 screen: even the smallest size (2000 x 1296 pixels at 2x) is
@@ -596,9 +623,9 @@ TEST_F(ConsoleNavigationTest, ALostDisplayEndsTheConsoleCleanly)
     EXPECT_NE(ReadText(preferences.string()).find("<"), std::string::npos) << "the preferences are gone";
 }
 
-// A 4K desktop at twice the scale (XSETTINGS, as GNOME's and Xfce's settings daemons say it)
-// and one at 1.5 (Xft.dpi, as KDE's and xrdb say it): the window comes at that scale, whole,
-// and its controls take clicks where they are drawn.
+// A 4K desktop at twice the scale (XSETTINGS, as GNOME's and Xfce's settings daemons say it),
+// one at 1.5 (Xft.dpi, as KDE's and xrdb say it) and one at 3 (GDK_SCALE): the window comes at
+// that scale, whole inside the screen, and its controls take clicks where they are drawn.
 TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWork)
 {
     if (!fs::exists("/usr/bin/xsettingsd") || !fs::exists("/usr/bin/xrdb"))
@@ -607,7 +634,7 @@ TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWo
     {
         const char* name;
         double scale;
-    } cases[] = {{"XSETTINGS Gdk/WindowScalingFactor 2", 2.0}, {"Xft.dpi 144", 1.5}};
+    } cases[] = {{"XSETTINGS Gdk/WindowScalingFactor 2", 2.0}, {"Xft.dpi 144", 1.5}, {"GDK_SCALE 3", 3.0}};
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     struct RestoreDisplay
     {
@@ -650,6 +677,8 @@ TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWo
                 20s))
                 << ReadText((root / "xsettingsd.log").string());
         }
+        else if (entry.scale == 3.0)
+            setenv("GDK_SCALE", "3", 1);
         else
         {
             std::ofstream(root / "resources.txt") << "Xft.dpi: 144\n";
@@ -662,6 +691,7 @@ TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWo
 
         const size_t index = consoles.size();
         Child& console = StartConsole();
+        unsetenv("GDK_SCALE");
         const Window window = WaitForWindow(screen);
         ASSERT_NE(window, 0u) << ConsoleOutput(index);
         const auto at = [&](int value) { return static_cast<int>(value * entry.scale + 0.5); };
@@ -673,6 +703,18 @@ TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWo
             },
             30s))
             << "not at " << entry.scale << "x of 1000 x 648";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                int left = 0, top = 0, w = 0, h = 0;
+                return screen.Origin(window, left, top) && screen.Size(window, w, h) && left >= 0 && top >= 0 &&
+                       left + w <= 3840 && top + h <= 2160;
+            },
+            30s))
+            << [&] {
+                   int left = 0, top = 0;
+                   screen.Origin(window, left, top);
+                   return "at " + std::to_string(left) + ", " + std::to_string(top);
+               }();
         ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); },
                               kNavStartLimit))
             << screen.Describe(kNavTitle, muteX, muteY) << ConsoleOutput(index);

@@ -291,8 +291,10 @@ TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
     ASSERT_TRUE(console.Started());
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
-    // Once shown, its size hints say it cannot be resized.
-    EXPECT_TRUE(WaitUntil([&] { return x.HasFixedSize(window); }, 10s)) << "the window can be resized";
+    // Once shown, its size hints say which sizes it takes: from 1000 x 648 up, at that aspect.
+    EXPECT_TRUE(WaitUntil([&] { return x.SizeHints(window).find(" aspect 1000:648") != std::string::npos; }, 10s))
+        << x.SizeHints(window);
+    EXPECT_EQ(x.SizeHints(window).rfind("min 1000x648 ", 0), 0u) << x.SizeHints(window);
     ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput().find("App Initialise done.") != std::string::npos; }, 10s))
         << ConsoleOutput();
     const std::string output = ConsoleOutput();

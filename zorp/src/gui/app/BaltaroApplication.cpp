@@ -310,17 +310,26 @@ void BaltaroApplication::shutdown()
 
 void BaltaroApplication::resized()
 {
-    // A configure event the window manager sent before our last resize can still carry the
-    // old size. Fitting the content to it would shrink the view back and pin the window
-    // there: ask for the content's size again instead, a few times, then take what the
-    // window manager insists on.
-    if (fixedWidth > 0 && fixedHeight > 0 && getWidth() == previousWidth && getHeight() == previousHeight &&
-        (getWidth() != fixedWidth || getHeight() != fixedHeight) && staleSizeRequests < kMaxStaleSizeRequests)
+    // The interface is drawn at its own sizes only. A size the window manager chose (a user's
+    // drag, a maximise) is answered with the nearest of them; a configure event it sent before
+    // our last resize can still carry the old size, and fitting the content to it would shrink
+    // the view back and pin the window there: the content's size is asked for again instead.
+    // After a few answers the window takes what the window manager insists on.
+    if (fixedWidth > 0 && fixedHeight > 0 && getWidth() == fixedWidth && getHeight() == fixedHeight)
+        staleSizeRequests = 0;
+    if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight) &&
+        staleSizeRequests < kMaxStaleSizeRequests)
     {
         ++staleSizeRequests;
+        const bool stale = getWidth() == previousWidth && getHeight() == previousHeight;
+        const int nearest = stale ? -1 : NearestWindowSize(getWidth(), getHeight());
         juce::Component::SafePointer<BaltaroApplication> self(this);
-        juce::MessageManager::callAsync([self] {
-            if (self != nullptr)
+        juce::MessageManager::callAsync([self, nearest] {
+            if (self == nullptr)
+                return;
+            if (nearest >= 0)
+                self->view->SetWindowSize(nearest);
+            else
                 self->setSize(self->fixedWidth, self->fixedHeight);
         });
         return;
@@ -356,12 +365,74 @@ void BaltaroApplication::FixWindowSize(int width, int height)
     // The window manager counts the screen's pixels; a scaled desktop (2x, 1.5x) has more of
     // them to a component's unit. Hints in units would pin the window to a fraction of its
     // size, and each configure after that would shrink it again.
-    if (auto* peer = getPeer(); peer != nullptr && isVisible())
+    auto* peer = getPeer();
+    if (peer == nullptr || !isVisible())
+        return;
+    const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
+    const auto window = reinterpret_cast<Platform::WindowId>(peer->getNativeHandle());
+    const int pixelWidth = juce::roundToInt(width * scale), pixelHeight = juce::roundToInt(height * scale);
+    // A picture is taken at one size; a window with one size keeps it.
+    const std::vector<juce::Point<int>> sizes =
+        screenshotPath.empty() ? WindowSizes() : std::vector<juce::Point<int>>{};
+    if (sizes.size() < 2 || width != fixedWidth || height != fixedHeight)
     {
-        const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
-        Platform::SetFixedWindowSize(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()),
-                                     juce::roundToInt(width * scale), juce::roundToInt(height * scale));
+        Platform::SetFixedWindowSize(window, pixelWidth, pixelHeight);
+        return;
     }
+    // From the smallest size to the largest that fits the screen (or the current one), at the
+    // interface's aspect. No resize steps: with the aspect as well, openbox snaps every size
+    // asked for back to the current one.
+    Platform::WindowSizeRange range;
+    range.minWidth = range.maxWidth = pixelWidth;
+    range.minHeight = range.maxHeight = pixelHeight;
+    const std::string current = view->GetCurrentBaseSize();
+    const std::vector<std::string> names = view->GetBaseSizes();
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        const int w = juce::roundToInt(sizes[i].x * scale), h = juce::roundToInt(sizes[i].y * scale);
+        range.minWidth = std::min(range.minWidth, w);
+        range.minHeight = std::min(range.minHeight, h);
+        if (view->SizeFitsScreen(i) || (i < names.size() && names[i] == current))
+        {
+            range.maxWidth = std::max(range.maxWidth, w);
+            range.maxHeight = std::max(range.maxHeight, h);
+        }
+    }
+    range.aspectWidth = pixelWidth;
+    range.aspectHeight = pixelHeight;
+    Platform::SetWindowSizeRange(window, range);
+}
+
+std::vector<juce::Point<int>> BaltaroApplication::WindowSizes()
+{
+    std::vector<juce::Point<int>> sizes = view != nullptr ? view->ViewSizes() : std::vector<juce::Point<int>>{};
+    const juce::BorderSize<int> border = getContentComponentBorder();
+    for (juce::Point<int>& size : sizes)
+        size += juce::Point<int>(border.getLeftAndRight(), border.getTopAndBottom());
+    return sizes;
+}
+
+int BaltaroApplication::NearestWindowSize(int width, int height)
+{
+    const std::vector<juce::Point<int>> sizes = WindowSizes();
+    int nearest = -1;
+    int distance = 0;
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        if (i > 0 && !view->SizeFitsScreen(i))
+            continue;
+        const int d = std::abs(sizes[i].x - width) + std::abs(sizes[i].y - height);
+        if (nearest < 0 || d < distance)
+        {
+            nearest = static_cast<int>(i);
+            distance = d;
+        }
+    }
+    // The current size is asked for again by the caller.
+    const std::vector<std::string> names = view->GetBaseSizes();
+    if (nearest >= 0 && static_cast<size_t>(nearest) < names.size() && names[nearest] == view->GetCurrentBaseSize())
+        return -1;
+    return nearest;
 }
 
 void BaltaroApplication::childBoundsChanged(juce::Component* child)

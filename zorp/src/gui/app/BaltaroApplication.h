@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -84,9 +85,16 @@ private:
     void ShowWindow();
     void RestoreWindowPosition();
     void SaveWindowPosition();
-    // Keeps the window manager from resizing the window (JUCE's own hints do not last).
+    // Tells the window manager which sizes the window takes: the window's own sizes (min and
+    // max, the aspect), or this one size alone while the window is
+    // between sizes. Written again after every move and resize, as JUCE's own hints replace them.
     void FixWindowSize();
     void FixWindowSize(int width, int height);
+    // The window's size at each of its sizes, border included, in component units.
+    std::vector<juce::Point<int>> WindowSizes();
+    // The index of the size nearest this one among those that fit the screen; -1: none known,
+    // or the current one.
+    int NearestWindowSize(int width, int height);
     // Moves the window, frame included, back inside the usable area of the screen it is on
     // when a larger size would take part of it off that screen.
     void KeepOnScreen();

@@ -434,6 +434,24 @@ bool BaltaroView::SizeFitsScreen(size_t index) const
            std::lround(getHeight() * ratio) + frame.getTopAndBottom() <= area.getHeight();
 }
 
+std::vector<juce::Point<int>> BaltaroView::ViewSizes() const
+{
+    const std::vector<ResolutionEntry>& sizes = m_baseBuilder.GetContext().resolutions;
+    const std::string& currentName = m_baseBuilder.GetContext().currentResolution;
+    const auto current = std::find_if(sizes.begin(), sizes.end(),
+                                      [&](const ResolutionEntry& entry) { return entry.name == currentName; });
+    if (current == sizes.end() || current->width <= 0 || getWidth() <= 0 || getHeight() <= 0)
+        return {};
+    std::vector<juce::Point<int>> result;
+    for (const ResolutionEntry& entry : sizes)
+    {
+        const double ratio = static_cast<double>(entry.width) / static_cast<double>(current->width);
+        result.emplace_back(static_cast<int>(std::lround(getWidth() * ratio)),
+                            static_cast<int>(std::lround(getHeight() * ratio)));
+    }
+    return result;
+}
+
 void BaltaroView::ShowUpgradeStatusBar(bool show)
 {
     if (SmartComponent* bar = FindDeviceComponent("Upgrade Status Bar"))

@@ -114,6 +114,9 @@ public:
     // usable area of the screen the window is on (the main screen before it shows). The
     // smallest size is always offered, so that there is one.
     bool SizeFitsScreen(size_t index) const override;
+    // The view's size at each of the window's sizes, in its units, in their order (the
+    // interface scales as a whole); empty while the current size is not known.
+    std::vector<juce::Point<int>> ViewSizes() const;
     // Places the "No Device" panel below the toolbar over "Device View", and its label.
     void LayoutNoDevice();
     // Tab buttons 1 to 6 (another n clicks nothing).
