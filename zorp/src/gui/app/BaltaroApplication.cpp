@@ -401,6 +401,14 @@ void BaltaroApplication::FixWindowSize(int width, int height)
     range.aspectWidth = pixelWidth;
     range.aspectHeight = pixelHeight;
     Platform::SetWindowSizeRange(window, range);
+    // JUCE writes fixed hints of its own when it sets the window's bounds, which may come
+    // after these within the same change with no resize left to answer it: the range is
+    // written once more when the change is over, unless the window has a new size by then.
+    juce::Component::SafePointer<BaltaroApplication> self(this);
+    juce::MessageManager::callAsync([self, window, range, width, height] {
+        if (self != nullptr && self->fixedWidth == width && self->fixedHeight == height && self->getPeer() != nullptr)
+            Platform::SetWindowSizeRange(window, range);
+    });
 }
 
 std::vector<juce::Point<int>> BaltaroApplication::WindowSizes()
