@@ -24,8 +24,7 @@
 #include <X11/Xlib.h>
 #include <sys/wait.h>
 
-#include "ProgramSupport.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -106,47 +105,25 @@ bool NavWireQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds lim
 
 // The suite's daemon listens on a socket path of its own (QC_SIM_DAEMON), so that its driver
 // client in this process is not the one of another suite of the binary.
-class ConsoleNavigationTest : public ::testing::Test
+class ConsoleNavigationTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-console-nav-run"), "Tarvel/qcsim");
-        ASSERT_TRUE(why.empty()) << why;
-    }
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-console-nav-run", "Tarvel/qcsim"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
-
+    // The build's resource folder as the console's ProgramData copy, with a logging
+    // configuration that writes the start-up lines to standard output.
     void SetUp() override
     {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder("qc-console-nav");
-        ASSERT_FALSE(root.empty());
-        MakeResourceFolder();
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(kNavScenario), QCSIM_OK) << qcsim_last_error();
+        SetUpConsoleWorld("qc-console-nav",
+                          "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\n",
+                          kNavScenario);
     }
 
     void TearDown() override
     {
         consoles.clear();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    // The build's resource folder as the console's ProgramData copy, with a logging
-    // configuration that writes the start-up lines to standard output.
-    void MakeResourceFolder()
-    {
-        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-                             "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\n");
+        ConsoleProgramFixture::TearDown();
     }
 
     Child& StartConsole(std::vector<std::string> arguments = {})
@@ -204,9 +181,6 @@ protected:
                NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour);
     }
 
-    static inline SimulatorDaemon* daemon = nullptr;
-    XServer x;
-    fs::path root;
     std::vector<std::unique_ptr<Child>> consoles;
 };
 
