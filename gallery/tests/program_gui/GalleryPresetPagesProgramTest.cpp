@@ -253,15 +253,7 @@ TEST_F(GalleryPresetPagesTest, PresetsPageFilterPanelsKeepToTheirRoomWithFortyBa
     }
     for (const char* file : {"presets.db", "presets.db-shm", "presets.db-wal"})
         fs::remove(library / file);
-    gallery = std::make_unique<Child>(std::vector<std::string>{QC_GALLERY_PROGRAM}, (root / "gallery.log").string());
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows(kGalleryTitle);
-            window = found.empty() ? 0 : found.front();
-            return window != 0 && x.PixelAt(window, 4, 600) == kSide;
-        },
-        60s))
-        << Output();
+    ASSERT_NO_FATAL_FAILURE(StartGallery({}));
     Open(kPresetsRow);
     ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
 

@@ -43,8 +43,15 @@ protected:
             fs::create_directories(root / folder);
         UseUserFolders(root);
         ASSERT_NE(manager, nullptr);
-        gallery = std::make_unique<Child>(std::vector<std::string>{QC_GALLERY_PROGRAM, "--trace-parameters"},
-                                          (root / "gallery.log").string());
+        ASSERT_NO_FATAL_FAILURE(StartGallery({"--trace-parameters"}));
+    }
+
+    // Starts the gallery with these arguments and waits until its families' column is painted.
+    void StartGallery(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> line{QC_GALLERY_PROGRAM};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        gallery = std::make_unique<Child>(line, (root / "gallery.log").string());
         ASSERT_TRUE(gallery->Started());
         ASSERT_TRUE(WaitUntil(
             [&] {
