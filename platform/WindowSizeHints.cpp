@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -56,61 +57,212 @@ bool SetWindowName(WindowId window, const std::string& title)
     return exists;
 }
 
-bool SetFixedWindowSize(WindowId window, int width, int height)
+namespace
 {
-    std::lock_guard<std::mutex> lock(ConnectionMutex());
-    Display* display = Connection();
-    if (display == nullptr || window == 0 || width <= 0 || height <= 0)
-        return false;
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints == nullptr)
-        return false;
-    long supplied = 0;
-    auto* previous = XSetErrorHandler(IgnoreError);
-    // Keep what JUCE said about the position.
-    XGetWMNormalHints(display, window, hints, &supplied);
-    hints->flags &= ~(PAspect | PResizeInc | PBaseSize);
-    hints->flags |= PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = width;
-    hints->min_height = hints->max_height = height;
-    XSetWMNormalHints(display, window, hints);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XFree(hints);
-    return true;
-}
 
-bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range)
+void FillSizes(XSizeHints& hints, const WindowSizeRange& range)
 {
-    std::lock_guard<std::mutex> lock(ConnectionMutex());
-    Display* display = Connection();
-    if (display == nullptr || window == 0 || range.minWidth <= 0 || range.minHeight <= 0 ||
-        range.maxWidth < range.minWidth || range.maxHeight < range.minHeight)
-        return false;
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints == nullptr)
-        return false;
-    long supplied = 0;
-    auto* previous = XSetErrorHandler(IgnoreError);
-    // Keep what JUCE said about the position.
-    XGetWMNormalHints(display, window, hints, &supplied);
-    hints->flags &= ~(PAspect | PResizeInc | PBaseSize);
-    hints->flags |= PMinSize | PMaxSize;
-    hints->min_width = range.minWidth;
-    hints->min_height = range.minHeight;
-    hints->max_width = range.maxWidth;
-    hints->max_height = range.maxHeight;
+    hints.flags &= ~(PAspect | PResizeInc | PBaseSize);
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = range.minWidth;
+    hints.min_height = range.minHeight;
+    hints.max_width = range.maxWidth;
+    hints.max_height = range.maxHeight;
     if (range.aspectWidth > 0 && range.aspectHeight > 0)
     {
-        hints->flags |= PAspect;
-        hints->min_aspect.x = hints->max_aspect.x = range.aspectWidth;
-        hints->min_aspect.y = hints->max_aspect.y = range.aspectHeight;
+        hints.flags |= PAspect;
+        hints.min_aspect.x = hints.max_aspect.x = range.aspectWidth;
+        hints.min_aspect.y = hints.max_aspect.y = range.aspectHeight;
     }
+}
+
+bool WriteSizes(WindowId window, const WindowSizeRange& range, void* toolkitDisplay)
+{
+    if (window == 0 || range.minWidth <= 0 || range.minHeight <= 0 || range.maxWidth < range.minWidth ||
+        range.maxHeight < range.minHeight)
+        return false;
+    if (toolkitDisplay != nullptr)
+    {
+        auto* display = static_cast<Display*>(toolkitDisplay);
+        XSizeHints hints{};
+        FillSizes(hints, range);
+        XSetWMNormalHints(display, window, &hints);
+        XFlush(display);
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
+    if (display == nullptr)
+        return false;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return false;
+    long supplied = 0;
+    auto* previous = XSetErrorHandler(IgnoreError);
+    // Keep what the toolkit said about the position.
+    XGetWMNormalHints(display, window, hints, &supplied);
+    FillSizes(*hints, range);
     XSetWMNormalHints(display, window, hints);
+    XWindowAttributes attributes{};
+    const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
     XSync(display, False);
     XSetErrorHandler(previous);
     XFree(hints);
-    return true;
+    return exists;
+}
+
+} // namespace
+
+bool SetFixedWindowSize(WindowId window, int width, int height, void* display)
+{
+    WindowSizeRange range;
+    range.minWidth = range.maxWidth = width;
+    range.minHeight = range.maxHeight = height;
+    return WriteSizes(window, range, display);
+}
+
+bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range, void* display)
+{
+    return WriteSizes(window, range, display);
+}
+
+bool AllowResizeAndMaximise(WindowId window, void* toolkitDisplay)
+{
+    if (window == 0)
+        return false;
+    // flags, functions, decorations, input mode, status (the Motif window manager's layout).
+    constexpr long kFunctions = 1, kDecorations = 2;
+    constexpr long kResize = 2, kMove = 4, kMinimise = 8, kMaximise = 16, kClose = 32;
+    constexpr long kBorder = 2, kResizeHandles = 4, kTitle = 8, kMenu = 16, kMinimiseButton = 32, kMaximiseButton = 64;
+    const long hints[5] = {kFunctions | kDecorations, kResize | kMove | kMinimise | kMaximise | kClose,
+                           kBorder | kResizeHandles | kTitle | kMenu | kMinimiseButton | kMaximiseButton, 0, 0};
+    const auto write = [&](Display* display) {
+        const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(display, window, motif, motif, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(hints), 5);
+    };
+    if (toolkitDisplay != nullptr)
+    {
+        // XInternAtom of an atom the toolkit has already made is answered from Xlib's cache.
+        write(static_cast<Display*>(toolkitDisplay));
+        XFlush(static_cast<Display*>(toolkitDisplay));
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
+    if (display == nullptr)
+        return false;
+    auto* previous = XSetErrorHandler(IgnoreError);
+    write(display);
+    XWindowAttributes attributes{};
+    const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return exists;
+}
+
+SizeHintsWatch::SizeHintsWatch(WindowId window)
+    : m_window(window)
+{
+    if (window == 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    // The event mask is this connection's own: the toolkit's mask on the window stays as it is.
+    auto* previous = XSetErrorHandler(IgnoreError);
+    XSelectInput(display, window, PropertyChangeMask);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    m_display = display;
+}
+
+SizeHintsWatch::~SizeHintsWatch()
+{
+    if (m_display != nullptr)
+        XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+int SizeHintsWatch::Descriptor() const
+{
+    return m_display != nullptr ? ConnectionNumber(static_cast<Display*>(m_display)) : -1;
+}
+
+void SizeHintsWatch::Keep(const WindowSizeRange& range)
+{
+    m_kept = range;
+    m_keeping = true;
+}
+
+bool SizeHintsWatch::Overwritten()
+{
+    auto* display = static_cast<Display*>(m_display);
+    if (display == nullptr)
+        return false;
+    const auto hintsChanged = [&](bool read) {
+        bool changed = false;
+        // XPending reads the socket; after a round trip only the queue holds what came with it.
+        while (read ? XPending(display) > 0 : QLength(display) > 0)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == PropertyNotify && event.xproperty.window == m_window &&
+                event.xproperty.atom == XA_WM_NORMAL_HINTS)
+                changed = true;
+        }
+        return changed;
+    };
+    if (!hintsChanged(true) || !m_keeping)
+        return false;
+    bool differ = false;
+    do
+    {
+        XSizeHints hints{};
+        long supplied = 0;
+        auto* previous = XSetErrorHandler(IgnoreError);
+        const bool read = XGetWMNormalHints(display, m_window, &hints, &supplied) != 0;
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        const bool aspectKept = m_kept.aspectWidth > 0 && m_kept.aspectHeight > 0;
+        const bool same =
+            read && (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == m_kept.minWidth &&
+            hints.min_height == m_kept.minHeight && hints.max_width == m_kept.maxWidth &&
+            hints.max_height == m_kept.maxHeight && ((hints.flags & PAspect) != 0) == aspectKept &&
+            (!aspectKept || (hints.min_aspect.x == m_kept.aspectWidth && hints.min_aspect.y == m_kept.aspectHeight &&
+                             hints.max_aspect.x == m_kept.aspectWidth && hints.max_aspect.y == m_kept.aspectHeight));
+        // A window that is gone has nothing to keep.
+        differ = read && !same;
+    } while (hintsChanged(false));
+    return differ;
+}
+
+bool SizeHintsWatch::Maximised()
+{
+    auto* display = static_cast<Display*>(m_display);
+    if (display == nullptr)
+        return false;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    auto* previous = XSetErrorHandler(IgnoreError);
+    const bool read = XGetWindowProperty(display, m_window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                                         &after, &data) == Success;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    bool maximised = false;
+    if (read && data != nullptr && type == XA_ATOM && format == 32)
+    {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            maximised = maximised || atoms[i] == vertical || atoms[i] == horizontal;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return maximised;
 }
 
 } // namespace Tarvel::Platform

@@ -15,7 +15,15 @@ namespace Tarvel::Platform
 // Tells the window manager that the window keeps exactly this size (minimum = maximum).
 // False when there is no display or the window is gone. Message thread of the caller's
 // toolkit; opens a connection of its own on first use.
-bool SetFixedWindowSize(WindowId window, int width, int height);
+//
+// Given display (an Xlib Display*), the hints go out on that connection instead: the one the
+// window's toolkit writes its own hints on, so that the server takes them in the order they
+// were made (hints written on a second connection can overtake what the toolkit still holds
+// in its output buffer, and be overwritten by it). Nothing is read on it, since a reply would
+// take the toolkit's events into a queue it does not watch: the hints are written whole
+// (sizes and aspect only) and flushed, and the result says only whether they were sent. The
+// caller holds the toolkit's lock of that display where it has one.
+bool SetFixedWindowSize(WindowId window, int width, int height, void* display = nullptr);
 
 // The sizes a window takes, in the screen's pixels: from min to max, at the aspect ratio
 // aspectWidth : aspectHeight where one is given (> 0). Same rules as SetFixedWindowSize.
@@ -25,7 +33,44 @@ struct WindowSizeRange
     int maxWidth = 0, maxHeight = 0;
     int aspectWidth = 0, aspectHeight = 0;
 };
-bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range);
+bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range, void* display = nullptr);
+
+// Tells the window manager (_MOTIF_WM_HINTS) that the window may be moved, resized, maximised,
+// minimised and closed, with a frame to drag, a title bar and its menu and buttons: the sizes
+// it takes are still those of its size hints. A toolkit's window that may not be resized says
+// otherwise, and a window manager then refuses a maximise. Same rules as SetFixedWindowSize.
+bool AllowResizeAndMaximise(WindowId window, void* display = nullptr);
+
+// Watches a window's size hints, over a connection of its own, for hints that someone else (the
+// window's toolkit) writes over the ones kept: JUCE replaces them with position and size
+// alone whenever it sets the window's bounds, at times no call of ours follows (the first
+// paint of a new window). The owner polls Descriptor() and calls Overwritten() when it is
+// readable. Threads: the owner's, one at a time.
+class SizeHintsWatch
+{
+public:
+    explicit SizeHintsWatch(WindowId window);
+    ~SizeHintsWatch();
+    SizeHintsWatch(const SizeHintsWatch&) = delete;
+    SizeHintsWatch& operator=(const SizeHintsWatch&) = delete;
+
+    // Readable while changes wait to be read; -1 without a display.
+    int Descriptor() const;
+    // The hints the window is to keep from now on.
+    void Keep(const WindowSizeRange& range);
+    // Reads what waits: true when the window's hints changed and are no longer the kept ones
+    // (the owner writes them again). Nothing kept yet: false.
+    bool Overwritten();
+    // Whether the window manager has the window maximised (_NET_WM_STATE), as the server has
+    // it now: one round trip.
+    bool Maximised();
+
+private:
+    void* m_display = nullptr;
+    WindowId m_window = 0;
+    WindowSizeRange m_kept;
+    bool m_keeping = false;
+};
 
 // Sets the window's _NET_WM_NAME and _NET_WM_ICON_NAME (UTF-8) to title. False when there is
 // no display or the window is gone. Same thread rules as SetFixedWindowSize.

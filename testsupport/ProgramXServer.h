@@ -60,6 +60,10 @@ public:
     std::string SizeHints(Window window);
     // Asks for a new size as a desktop tool does (xdotool windowsize): through the window manager.
     void Resize(Window window, int width, int height);
+    // Asks the window manager to maximise the window or to end its maximise, as a pager or
+    // wmctrl does (_NET_WM_STATE); Maximised says whether it has the window maximised.
+    void Maximise(Window window, bool on);
+    bool Maximised(Window window);
     // The colour (0xRRGGBB) of a pixel of the window; -1 when it cannot be read.
     long PixelAt(Window window, int x, int y);
     // Position of the window's origin on the root window.

@@ -439,6 +439,14 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
                left + w <= 1920 && top + h <= 1080;
     };
     ASSERT_TRUE(hasSize(1000, 648));
+    // The window manager is told the sizes the window takes (those that fit) from the start,
+    // though JUCE writes hints of its own over them as it paints its first frame.
+    const auto told = [&](int width, int height) {
+        const std::string hints =
+            "min 1000x648 max 1500x972 aspect " + std::to_string(width) + ":" + std::to_string(height);
+        return WaitUntil([&] { return screen.SizeHints(window) == hints; }, 10s);
+    };
+    EXPECT_TRUE(told(1000, 648)) << screen.SizeHints(window);
     screen.Key(window, "equal", true);
     ASSERT_TRUE(hasSize(1250, 810)) << "Ctrl + =";
     EXPECT_TRUE(WaitUntil(onScreen, 10s)) << "125 % runs off the screen";
@@ -454,14 +462,8 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     EXPECT_TRUE(hasSize(1250, 810)) << "Ctrl + -";
     EXPECT_TRUE(onScreen());
 
-    // The window manager is told the sizes the window takes (those that fit), still after a
-    // size change, and a resize from outside (xdotool windowsize) gets the nearest of them,
-    // drawn at that size (not the interface top left in a larger window).
-    const auto told = [&](int width, int height) {
-        const std::string hints =
-            "min 1000x648 max 1500x972 aspect " + std::to_string(width) + ":" + std::to_string(height);
-        return WaitUntil([&] { return screen.SizeHints(window) == hints; }, 10s);
-    };
+    // Still after a size change; and a resize from outside (xdotool windowsize) gets the
+    // nearest of the sizes, drawn at that size (not the interface top left in a larger window).
     const auto drawnAt = [&](double scale) {
         const int muteX = static_cast<int>(kNavMuteX * scale + 0.5), muteY = static_cast<int>(kNavMuteY * scale + 0.5);
         return WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); }, 10s);
@@ -480,6 +482,33 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
         EXPECT_TRUE(told(resize.width, resize.height)) << screen.SizeHints(window);
     }
     EXPECT_TRUE(onScreen());
+
+    // A maximise takes the largest size that fits, and its end the size before, though that is
+    // the size the window had before its last change. A size chosen while maximised is kept,
+    // also when the maximise ends, after which a maximise takes the largest size again.
+    const auto maximised = [&](bool on) { return WaitUntil([&] { return screen.Maximised(window) == on; }, 10s); };
+    screen.Key(window, "minus", true);
+    ASSERT_TRUE(hasSize(1250, 810)) << "Ctrl + -";
+    const struct
+    {
+        const char* what;
+        int width, height;
+        bool maximised;
+    } steps[] = {{"maximise", 1500, 972, true}, {"restore", 1250, 810, false}, {"maximise", 1500, 972, true},
+                 {"Ctrl + -", 1250, 810, true}, {"Ctrl + -", 1000, 648, true}, {"restore", 1000, 648, false},
+                 {"maximise", 1500, 972, true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.what[0] == 'C')
+            screen.Key(window, "minus", true);
+        else
+            screen.Maximise(window, step.maximised);
+        EXPECT_TRUE(maximised(step.maximised));
+        EXPECT_TRUE(hasSize(step.width, step.height));
+        EXPECT_TRUE(drawnAt(step.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0);
+        EXPECT_TRUE(WaitUntil(onScreen, 10s));
+    }
 }
 
 // A 2x desktop on a 1600 x 1200 screen: even the smallest size (2000 x 1296 pixels at 2x) is

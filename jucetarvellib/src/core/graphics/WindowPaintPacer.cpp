@@ -344,6 +344,17 @@ void SyncWithTheDisplay()
     juce::X11Symbols::getInstance()->xSync(system->getDisplay(), False);
 }
 
+bool WithTheDisplay(const std::function<void(void* display)>& use)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    use(system->getDisplay());
+    return true;
+}
+
 bool PaceWindowPaints(juce::Component& window, int restingRateHz)
 {
     JUCE_ASSERT_MESSAGE_THREAD

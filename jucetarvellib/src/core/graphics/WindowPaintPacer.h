@@ -13,6 +13,8 @@
 // it; OpenGL contexts inside the window draw on their own thread and need no window timer.
 //
 // Thread: message thread.
+#include <functional>
+
 namespace juce
 {
 class Component;
@@ -44,6 +46,12 @@ bool WindowIsViewable(juce::ComponentPeer& peer);
 // rather than reaching a driver that reads the server's answers without Xlib (Mesa's GLX
 // crashes on a server that went away).
 void SyncWithTheDisplay();
+
+// Runs use with JUCE's own connection to the X server of its windows (an Xlib Display*), locked
+// as JUCE locks it: what use writes there reaches the server in order with what JUCE has
+// written before. use must not wait for a reply on it (the events read meanwhile would wait in
+// a queue JUCE does not watch). False, without running use, where there is no such connection.
+bool WithTheDisplay(const std::function<void(void* display)>& use);
 
 // Restarts the paint timer of a window's peer at the given rate, the display's own when the
 // rate is 0. Answers false where that cannot be done (no X11 display, a peer of another kind).

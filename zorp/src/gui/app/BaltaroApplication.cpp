@@ -296,6 +296,7 @@ void BaltaroApplication::shutdown()
     // it lives on is still open.
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     screenshot.reset();
+    StopWatchingSizeHints();
     xEvents.reset();
     // The controller must not reach the view from here on; both are deleted with the
     // application, the view first.
@@ -315,20 +316,29 @@ void BaltaroApplication::resized()
     // our last resize can still carry the old size, and fitting the content to it would shrink
     // the view back and pin the window there: the content's size is asked for again instead.
     // After a few answers the window takes what the window manager insists on.
+    // A maximise, or its end, is the window manager's own size even where it is the size
+    // before (the one it restores).
+    const bool wasMaximised = maximisedAtResize;
+    maximisedAtResize = WindowManagerMaximised();
     if (fixedWidth > 0 && fixedHeight > 0 && getWidth() == fixedWidth && getHeight() == fixedHeight)
         staleSizeRequests = 0;
     if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight) &&
         staleSizeRequests < kMaxStaleSizeRequests)
     {
         ++staleSizeRequests;
-        const bool stale = getWidth() == previousWidth && getHeight() == previousHeight;
+        const bool stale =
+            maximisedAtResize == wasMaximised && getWidth() == previousWidth && getHeight() == previousHeight;
         const int nearest = stale ? -1 : NearestWindowSize(getWidth(), getHeight());
         juce::Component::SafePointer<BaltaroApplication> self(this);
         juce::MessageManager::callAsync([self, nearest] {
             if (self == nullptr)
                 return;
             if (nearest >= 0)
+            {
+                self->answeringResize = true;
                 self->view->SetWindowSize(nearest);
+                self->answeringResize = false;
+            }
             else
                 self->setSize(self->fixedWidth, self->fixedHeight);
         });
@@ -344,7 +354,20 @@ void BaltaroApplication::resized()
 void BaltaroApplication::moved()
 {
     juce::DocumentWindow::moved();
+    // A maximise may end without a new size (the size before it was the one kept).
+    if (keepSizeWhileMaximised && !WindowManagerMaximised())
+        keepSizeWhileMaximised = false;
     FixWindowSize();
+}
+
+bool BaltaroApplication::WindowManagerMaximised()
+{
+    const bool now = hintsWatch != nullptr && hintsWatch->Maximised();
+    if (!now)
+        keepSizeWhileMaximised = false;
+    // The round trip may have read the watch's events off its socket.
+    TakeSizeHintChanges();
+    return now;
 }
 
 void BaltaroApplication::FixWindowSize()
@@ -374,17 +397,17 @@ void BaltaroApplication::FixWindowSize(int width, int height)
     // A picture is taken at one size; a window with one size keeps it.
     const std::vector<juce::Point<int>> sizes =
         screenshotPath.empty() ? WindowSizes() : std::vector<juce::Point<int>>{};
+    Platform::WindowSizeRange range;
+    range.minWidth = range.maxWidth = pixelWidth;
+    range.minHeight = range.maxHeight = pixelHeight;
     if (sizes.size() < 2 || width != fixedWidth || height != fixedHeight)
     {
-        Platform::SetFixedWindowSize(window, pixelWidth, pixelHeight);
+        WriteSizeHints(window, range);
         return;
     }
     // From the smallest size to the largest that fits the screen (or the current one), at the
     // interface's aspect. No resize steps: with the aspect as well, openbox snaps every size
     // asked for back to the current one.
-    Platform::WindowSizeRange range;
-    range.minWidth = range.maxWidth = pixelWidth;
-    range.minHeight = range.maxHeight = pixelHeight;
     const std::string current = view->GetCurrentBaseSize();
     const std::vector<std::string> names = view->GetBaseSizes();
     for (size_t i = 0; i < sizes.size(); ++i)
@@ -392,23 +415,63 @@ void BaltaroApplication::FixWindowSize(int width, int height)
         const int w = juce::roundToInt(sizes[i].x * scale), h = juce::roundToInt(sizes[i].y * scale);
         range.minWidth = std::min(range.minWidth, w);
         range.minHeight = std::min(range.minHeight, h);
-        if (view->SizeFitsScreen(i) || (i < names.size() && names[i] == current))
+        // A size chosen while the window is maximised is kept (the window manager would make
+        // it the largest again); the largest that fits is what a maximise takes.
+        if (keepSizeWhileMaximised ? i < names.size() && names[i] == current
+                                   : (view->SizeFitsScreen(i) || (i < names.size() && names[i] == current)))
         {
             range.maxWidth = std::max(range.maxWidth, w);
             range.maxHeight = std::max(range.maxHeight, h);
         }
     }
+    // A window manager ends the maximise of a window that takes one size alone (openbox
+    // does): the smallest size kept while maximised leaves it a pixel to spare.
+    if (keepSizeWhileMaximised && range.minWidth == range.maxWidth && range.minHeight == range.maxHeight)
+    {
+        --range.minWidth;
+        --range.minHeight;
+    }
     range.aspectWidth = pixelWidth;
     range.aspectHeight = pixelHeight;
-    Platform::SetWindowSizeRange(window, range);
-    // JUCE writes fixed hints of its own when it sets the window's bounds, which may come
-    // after these within the same change with no resize left to answer it: the range is
-    // written once more when the change is over, unless the window has a new size by then.
-    juce::Component::SafePointer<BaltaroApplication> self(this);
-    juce::MessageManager::callAsync([self, window, range, width, height] {
-        if (self != nullptr && self->fixedWidth == width && self->fixedHeight == height && self->getPeer() != nullptr)
-            Platform::SetWindowSizeRange(window, range);
-    });
+    WriteSizeHints(window, range);
+}
+
+void BaltaroApplication::WriteSizeHints(Platform::WindowId window, const Platform::WindowSizeRange& range)
+{
+    // On JUCE's own connection, after the hints JUCE wrote there itself; JUCE writes others
+    // later still whenever it sets the window's bounds, which the watch sees.
+    if (!JuceTarvelLib::WithTheDisplay([&](void* display) { Platform::SetWindowSizeRange(window, range, display); }))
+        Platform::SetWindowSizeRange(window, range);
+    keptHints = range;
+    if (hintsWatch != nullptr)
+        hintsWatch->Keep(range);
+}
+
+void BaltaroApplication::WatchSizeHints(Platform::WindowId window)
+{
+    StopWatchingSizeHints();
+    auto watch = std::make_unique<Platform::SizeHintsWatch>(window);
+    const int descriptor = watch->Descriptor();
+    if (descriptor < 0)
+        return;
+    hintsWatch = std::move(watch);
+    hintsWatchDescriptor = descriptor;
+    juce::LinuxEventLoop::registerFdCallback(descriptor, [this](int) { TakeSizeHintChanges(); });
+}
+
+void BaltaroApplication::TakeSizeHintChanges()
+{
+    if (hintsWatch != nullptr && hintsWatch->Overwritten() && keptHints.minWidth > 0)
+        if (auto* peer = getPeer())
+            WriteSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), keptHints);
+}
+
+void BaltaroApplication::StopWatchingSizeHints()
+{
+    if (hintsWatchDescriptor >= 0)
+        juce::LinuxEventLoop::unregisterFdCallback(hintsWatchDescriptor);
+    hintsWatchDescriptor = -1;
+    hintsWatch.reset();
 }
 
 std::vector<juce::Point<int>> BaltaroApplication::WindowSizes()
@@ -454,8 +517,15 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
             previousWidth = fixedWidth;
             previousHeight = fixedHeight;
         }
-        fixedWidth = child->getWidth() + border.getLeftAndRight();
-        fixedHeight = child->getHeight() + border.getTopAndBottom();
+        const int width = child->getWidth() + border.getLeftAndRight();
+        const int height = child->getHeight() + border.getTopAndBottom();
+        // A size the user chooses while the window manager has the window maximised (not the
+        // answer to its maximise) is the one it keeps until the maximise ends.
+        if ((width != fixedWidth || height != fixedHeight) && fixedWidth > 0 && !answeringResize &&
+            WindowManagerMaximised())
+            keepSizeWhileMaximised = true;
+        fixedWidth = width;
+        fixedHeight = height;
         staleSizeRequests = 0;
         FixWindowSize(fixedWidth, fixedHeight);
     }
@@ -493,6 +563,14 @@ void BaltaroApplication::parentHierarchyChanged()
         return;
     namedWindow = peer->getNativeHandle();
     Platform::SetWindowName(reinterpret_cast<Platform::WindowId>(namedWindow), kTitle);
+    if (screenshotPath.empty())
+    {
+        // JUCE's window that is not resizable refuses a maximise; its sizes are the hints'.
+        const auto window = reinterpret_cast<Platform::WindowId>(namedWindow);
+        if (!JuceTarvelLib::WithTheDisplay([&](void* display) { Platform::AllowResizeAndMaximise(window, display); }))
+            Platform::AllowResizeAndMaximise(window);
+        WatchSizeHints(window);
+    }
 }
 
 void BaltaroApplication::closeButtonPressed()

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Controller/App/LaunchOptions.h"
+#include "platform/WindowSizeHints.h"
 
 namespace Tarvel
 {
@@ -90,6 +91,12 @@ private:
     // between sizes. Written again after every move and resize, as JUCE's own hints replace them.
     void FixWindowSize();
     void FixWindowSize(int width, int height);
+    // Writes the hints and keeps them: the watch writes them again whenever JUCE's replace them.
+    void WriteSizeHints(Platform::WindowId window, const Platform::WindowSizeRange& range);
+    void WatchSizeHints(Platform::WindowId window);
+    void StopWatchingSizeHints();
+    // Writes the kept hints again where someone else's replaced them.
+    void TakeSizeHintChanges();
     // The window's size at each of its sizes, border included, in component units.
     std::vector<juce::Point<int>> WindowSizes();
     // The index of the size nearest this one among those that fit the screen; -1: none known,
@@ -125,6 +132,14 @@ private:
     // Sizes asked for again since the content last changed size (see resized).
     static constexpr int kMaxStaleSizeRequests = 3;
     int staleSizeRequests = 0;
+    std::unique_ptr<Platform::SizeHintsWatch> hintsWatch;
+    int hintsWatchDescriptor = -1;
+    Platform::WindowSizeRange keptHints;
+    // Whether the window manager has the window maximised now (a round trip).
+    bool WindowManagerMaximised();
+    bool maximisedAtResize = false; // as the window manager had it at the last resize
+    bool answeringResize = false;   // while the view takes the size that answers one
+    bool keepSizeWhileMaximised = false;
 };
 
 } // namespace Tarvel::Baltaro
