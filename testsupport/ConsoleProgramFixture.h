@@ -1,10 +1,11 @@
 // The set-up the console's program suites share: a simulator daemon for the suite, and for
 // each test a private world (an X server, a user's folders with the console's resources, the
-// simulated driver holding the scenario's units), the console started as a user starts it and
-// waited for until its window shows a given colour at a given place; with the helpers those
-// suites read the unit and the screen with. Header only: it names the console test program's
-// paths (QC_CONSOLE_PROGRAM, QC_QCSIM, QC_TUSBAUDIO_SIM, QC_RESOURCE_DIR,
-// QC_PROGRAM_RESOURCE_DIR) and the simulator's control calls, which that program links.
+// simulated driver holding the scenario's units), a window manager where a test wants a
+// desktop's, the console started as a user starts it and waited for until its window shows a
+// given colour at a given place; with the helpers those suites read the unit and the screen
+// with. Header only: it names the console test program's paths (QC_CONSOLE_PROGRAM, QC_QCSIM,
+// QC_TUSBAUDIO_SIM, QC_RESOURCE_DIR, QC_PROGRAM_RESOURCE_DIR) and the simulator's control
+// calls, which that program links.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -109,49 +110,79 @@ protected:
         daemon = nullptr;
     }
 
+    // The test's folder, named prefix-XXXXXX, with a user's folders in it (HOME and the XDG
+    // homes), on the X server of $DISPLAY.
+    void SetUpUserWorld(const char* prefix)
+    {
+        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+        root = MakePrivateFolder(prefix);
+        ASSERT_FALSE(root.empty());
+        UseUserFolders(root);
+    }
+
     // The test's world in a private folder named prefix-XXXXXX: the console's resources with
     // this log configuration, the user's folders, the simulated driver and the scenario's units.
     void SetUpConsoleWorld(const char* prefix, const std::string& logConfiguration, const char* scenario)
     {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
         ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder(prefix);
-        ASSERT_FALSE(root.empty());
+        ASSERT_NO_FATAL_FAILURE(SetUpUserWorld(prefix));
         LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR}, logConfiguration);
-        UseUserFolders(root);
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         ASSERT_EQ(qcsim_reset(scenario), QCSIM_OK) << qcsim_last_error();
+    }
+
+    // Openbox on the test's display, as on a user's desktop, until the test ends (after the
+    // console); its log is openbox.log in the test's folder.
+    void RunWindowManager()
+    {
+        const std::string log = (root / "openbox.log").string();
+        windowManager = StartWindowManager(log);
+        ASSERT_NE(windowManager, nullptr) << "no window manager\n" << ReadText(log);
     }
 
     // The console ends first (a crash on its way out fails the test), then the folder goes.
     void TearDown() override
     {
         consoleProcess.reset();
+        windowManager.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
 
     std::string Output() const { return ReadText((root / "console.log").string()); }
 
-    // Starts the console with these arguments, logging into console.log, and waits until its
-    // window shows `colour` at (atX, atY), which says the unit's interface is drawn: the
-    // window, or 0 when it did not come within the limit. A console already running is ended
-    // first.
-    Window StartConsole(int atX, int atY, long colour, const std::vector<std::string>& arguments = {},
-                        std::chrono::seconds limit = 90s)
+    // The first window of this title once one shows; 0 when none does within the limit.
+    Window WaitForTitledWindow(const std::string& title, std::chrono::milliseconds limit)
+    {
+        Window found = 0;
+        WaitUntil(
+            [&] {
+                const std::vector<Window> windows = x.FindWindows(title);
+                found = windows.empty() ? 0 : windows.front();
+                return found != 0;
+            },
+            limit);
+        return found;
+    }
+
+    // Starts the console with these arguments, logging into console.log, and waits for its
+    // window: the window, or 0 when it did not come within the limit. A console already
+    // running is ended first.
+    Window OpenConsole(const std::vector<std::string>& arguments = {}, std::chrono::seconds limit = 90s)
     {
         consoleProcess.reset();
         std::vector<std::string> command{QC_CONSOLE_PROGRAM};
         command.insert(command.end(), arguments.begin(), arguments.end());
         consoleProcess = std::make_unique<Child>(command, (root / "console.log").string());
-        Window found = 0;
-        WaitUntil(
-            [&] {
-                const std::vector<Window> windows = x.FindWindows(kConsoleTitle);
-                found = windows.empty() ? 0 : windows.front();
-                return found != 0;
-            },
-            limit);
+        return WaitForTitledWindow(kConsoleTitle, limit);
+    }
+
+    // The same, and then waits until the window shows `colour` at (atX, atY), which says the
+    // unit's interface is drawn: the window, or 0 when either did not come within the limit.
+    Window StartConsole(int atX, int atY, long colour, const std::vector<std::string>& arguments = {},
+                        std::chrono::seconds limit = 90s)
+    {
+        const Window found = OpenConsole(arguments, limit);
         if (found == 0 || !WaitUntil([&] { return NearColour(x.PixelAt(found, atX, atY), colour); }, limit))
             return 0;
         return found;
@@ -162,6 +193,8 @@ protected:
     std::filesystem::path root;
     // The console StartConsole started.
     std::unique_ptr<Child> consoleProcess;
+    // The window manager RunWindowManager started.
+    std::unique_ptr<Child> windowManager;
 };
 
 } // namespace ProgramSupport

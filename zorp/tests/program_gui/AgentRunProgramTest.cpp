@@ -13,12 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <sys/stat.h>
 
-#include "ProgramSupport.h"
 #include "platform/ProcessLauncher.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -30,16 +28,6 @@ constexpr const char* kAgentRunSerial = "QL4X240117";
 // A pixel of the unit's first mute button at the window's first size, and its colour.
 constexpr int kAgentRunMuteX = 278, kAgentRunMuteY = 314;
 constexpr long kAgentRunButtonColour = 0x2A2E35;
-
-bool AgentRunSameColour(long pixel)
-{
-    if (pixel < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((pixel >> shift) & 0xFF) - ((kAgentRunButtonColour >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
 
 // The process holding an flock on the file (from /proc/locks); 0 when none does.
 pid_t AgentRunLockHolder(const fs::path& path)
@@ -98,42 +86,39 @@ struct AgentRunScreen
     Display* display;
 };
 
-TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
+// A user's desktop session (openbox) in the test's folder, with a runtime folder of its own
+// there: the console comes from scripts/run, not from the fixture, and meets the simulator
+// daemon that scripts/run starts at that folder's default place.
+class AgentRunProgramTest : public ConsoleProgramFixture
 {
-    XServer x;
+protected:
+    void SetUp() override
+    {
+        // A user's session: nothing copied into the data folder, the programs' own resources.
+        ASSERT_NO_FATAL_FAILURE(SetUpUserWorld("qc-agent-run"));
+        fs::create_directories(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        setenv("QC_RUN_NO_BUILD", "1", 1);
+        setenv("QC_RUN_BUILD_DIR", std::getenv("QC_BINARY_DIR"), 1);
+        unsetenv("QC_SIM_DAEMON");
+        unsetenv("QC_SIM_SCENARIO");
+        unsetenv("QC_TUSBAUDIO_LIBRARY");
+        unsetenv("QC_AGENT_START_DELAY_MS");
+        ASSERT_NO_FATAL_FAILURE(RunWindowManager());
+    }
+};
+
+TEST_F(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
+{
     AgentRunScreen screen;
-    ASSERT_TRUE(x.Open() && screen.display != nullptr) << "no X server (run under xvfb-run)";
-    const fs::path root = MakePrivateFolder("qc-agent-run");
-    ASSERT_FALSE(root.empty());
-    fs::create_directories(root / "run");
-    fs::permissions(root / "run", fs::perms::owner_all);
-    // A user's session: nothing copied into the data folder, the programs' own resources.
-    UseUserFolders(root);
-    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-    setenv("QC_RUN_NO_BUILD", "1", 1);
-    setenv("QC_RUN_BUILD_DIR", std::getenv("QC_BINARY_DIR"), 1);
-    unsetenv("QC_SIM_DAEMON");
-    unsetenv("QC_SIM_SCENARIO");
-    unsetenv("QC_TUSBAUDIO_LIBRARY");
-    unsetenv("QC_AGENT_START_DELAY_MS");
-
-    Child manager({"/usr/bin/openbox"}, (root / "openbox.log").string());
-    ASSERT_TRUE(manager.Started());
-    ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
-
+    ASSERT_NE(screen.display, nullptr) << "no X server (run under xvfb-run)";
     const std::string runLog = (root / "run.log").string();
     auto run = std::make_unique<Child>(
         std::vector<std::string>{(fs::path(std::getenv("QC_SOURCE_DIR")) / "scripts/run").string()}, runLog);
     ASSERT_TRUE(run->Started());
-    Window window = 0;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows("Quillet Console");
-            window = found.empty() ? 0 : found.front();
-            return window != 0;
-        },
-        90s))
-        << ReadText(runLog);
+    const Window window = WaitForTitledWindow(kConsoleTitle, 90s);
+    ASSERT_NE(window, 0u) << ReadText(runLog);
     const std::string meet = "run: the console and the simulator daemon meet at ";
     const std::string text = ReadText(runLog);
     ASSERT_NE(text.find(meet), std::string::npos) << text;
@@ -157,7 +142,8 @@ TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
 
     // The console shows the unit: its start, which brings its own window to the front, is
     // over, and cannot undo the iconifying below (nor raise the window in the press's place).
-    ASSERT_TRUE(WaitUntil([&] { return AgentRunSameColour(x.PixelAt(window, kAgentRunMuteX, kAgentRunMuteY)); }, 90s))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NearColour(x.PixelAt(window, kAgentRunMuteX, kAgentRunMuteY), kAgentRunButtonColour); }, 90s))
         << "the console does not show the unit\n"
         << ReadText(runLog);
 
@@ -192,9 +178,6 @@ TEST(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted)
     for (const pid_t child : AgentRunChildren(run->Pid()))
         kill(child, SIGTERM);
     EXPECT_NE(run->WaitFor(30s), -1) << "scripts/run did not end";
-    run.reset();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 } // namespace

@@ -118,22 +118,11 @@ protected:
                           R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})");
     }
 
-    void TearDown() override
-    {
-        consoleProcess.reset();
-        manager.reset();
-        ConsoleProgramFixture::TearDown();
-    }
-
     // Starts the console (under openbox when asked) and waits until the main mix is drawn.
-    Window Start(bool windowManager = false)
+    Window Start(bool underWindowManager = false)
     {
-        if (windowManager)
-        {
-            manager =
-                std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
-            EXPECT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
-        }
+        if (underWindowManager)
+            RunWindowManager();
         const Window window = StartConsole(kStripMuteX, kStripMuteY, kStripButtonColour);
         if (window != 0)
             Quiet();
@@ -144,8 +133,6 @@ protected:
     {
         return WaitUntil([&] { return Near(x.PixelAt(window, px, py), colour); }, limit);
     }
-
-    std::unique_ptr<Child> manager;
 };
 
 // Where a pan knob's pointer tip is for a turn of 0..1.

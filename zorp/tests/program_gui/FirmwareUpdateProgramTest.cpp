@@ -16,21 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <Poco/DigestEngine.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/SHA2Engine.h>
 #include <Poco/URI.h>
 
-#include "ProgramSupport.h"
 #include "LocalHttpsServer.h"
 #include "ZipFile.h"
-#include "qcsim_control.h"
+#include "ConsoleProgramFixture.h"
 
 namespace
 {
@@ -58,21 +52,11 @@ constexpr long kFirmwareProgramPanelColour = 0x1E2126;
 constexpr long kFirmwareProgramTextColour = 0xE6E8EB;
 constexpr long kFirmwareProgramAwayColour = 0x15171A; // the away page ("Please connect your ...")
 
-bool FirmwareProgramNear(long a, long b, int tolerance = 3)
-{
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
 int FirmwareProgramTextPixels(const std::vector<long>& pixels)
 {
     int count = 0;
     for (const long pixel : pixels)
-        count += FirmwareProgramNear(pixel, kFirmwareProgramTextColour, 40) ? 1 : 0;
+        count += NearColour(pixel, kFirmwareProgramTextColour, 40) ? 1 : 0;
     return count;
 }
 
@@ -97,31 +81,6 @@ std::string FirmwareProgramPackage(const fs::path& path, uint16_t revision, bool
     return path.string();
 }
 
-// Types text with the keyboard (US layout, Shift where the character needs it) into the
-// window that has the focus.
-void FirmwareProgramType(const std::string& text)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    for (const char c : text)
-    {
-        const KeySym symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
-        const KeyCode key = XKeysymToKeycode(display, symbol);
-        ASSERT_NE(key, 0) << "no key for " << c;
-        const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
-        if (shifted)
-            XTestFakeKeyEvent(display, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display, key, True, CurrentTime);
-        XTestFakeKeyEvent(display, key, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent(display, shift, False, CurrentTime);
-        XSync(display, False);
-        std::this_thread::sleep_for(15ms);
-    }
-    XCloseDisplay(display);
-}
-
 size_t FirmwareProgramCalls(const char* call)
 {
     size_t count = 0;
@@ -142,75 +101,34 @@ uint16_t FirmwareProgramRevision()
     return info.revision;
 }
 
-class FirmwareUpdateProgramTest : public ::testing::Test
+class FirmwareUpdateProgramTest : public ConsoleProgramFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The socket by its path: this process's driver library keeps one client per value,
-        // and another suite's daemon may have been the default one.
-        daemon = new SimulatorDaemon;
-        const std::string why = daemon->Start(QC_QCSIM, MakePrivateFolder("qc-fw-run"), "Tarvel/qcsim");
-        ASSERT_TRUE(why.empty()) << why;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
+    // The socket by its path: this process's driver library keeps one client per value, and
+    // another suite's daemon may have been the default one.
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-fw-run", "Tarvel/qcsim"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
-        ASSERT_NE(daemon, nullptr);
-        root = MakePrivateFolder("qc-fw");
-        ASSERT_FALSE(root.empty());
-        LinkConsoleResources(root, {QC_PROGRAM_RESOURCE_DIR, QC_RESOURCE_DIR},
-                             "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\n");
-        UseUserFolders(root);
-        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
-        ASSERT_EQ(qcsim_reset(scenario), QCSIM_OK) << qcsim_last_error();
+        ASSERT_NO_FATAL_FAILURE(
+            SetUpConsoleWorld("qc-fw", "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\n", scenario));
         if (!updateService.empty())
         {
             const fs::path settings = root / "config/Tarvel/Quillet Console";
             fs::create_directories(settings);
             std::ofstream(settings / "update.json") << R"({"server": ")" << updateService << R"("})";
         }
-
-        manager =
-            std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox"}, (root / "openbox.log").string());
-        ASSERT_TRUE(manager->Started());
-        ASSERT_TRUE(WaitUntil([] { return WindowManagerRuns(); }, 30s)) << "no window manager";
-        console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, Output());
-        ASSERT_TRUE(console->Started());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows("Quillet Console");
-                window = found.empty() ? 0 : found.front();
-                return window != 0;
-            },
-            kFirmwareProgramStartLimit))
-            << ReadText(Output());
+        ASSERT_NO_FATAL_FAILURE(RunWindowManager());
         if (startsOnTheMixer)
-        {
-            ASSERT_TRUE(WaitUntil(
-                [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); },
-                kFirmwareProgramStartLimit))
-                << ReadText(Output());
-        }
+            window = StartConsole(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour, {},
+                                  kFirmwareProgramStartLimit);
+        else
+            window = OpenConsole({}, kFirmwareProgramStartLimit);
+        ASSERT_NE(window, 0u) << Output();
     }
 
-    void TearDown() override
-    {
-        console.reset();
-        manager.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    std::string Output() const { return (root / "console.log").string(); }
-    bool Shows(int px, int py, long colour) { return FirmwareProgramNear(x.PixelAt(window, px, py), colour); }
+    bool Shows(int px, int py, long colour) { return NearColour(x.PixelAt(window, px, py), colour); }
 
     void OpenSettings()
     {
@@ -233,23 +151,15 @@ protected:
     void ChooseFile(const std::string& path)
     {
         x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
-        Window chooser = 0;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows("Select your Firmware File");
-                chooser = found.empty() ? 0 : found.front();
-                return chooser != 0;
-            },
-            20s))
-            << "no file chooser\n"
-            << ReadText(Output());
+        const Window chooser = WaitForTitledWindow("Select your Firmware File", 20s);
+        ASSERT_NE(chooser, 0u) << "no file chooser\n" << Output();
         std::this_thread::sleep_for(500ms); // the chooser lists its folder
         int width = 0;
         int height = 0;
         ASSERT_TRUE(x.Size(chooser, width, height));
         // The file name box runs along the bottom, above the buttons.
         x.Click(chooser, width / 2, height - 62);
-        FirmwareProgramType(path);
+        ASSERT_TRUE(x.TypeText(path)) << "no key for a character of " << path;
         x.Key(chooser, "Return");
         x.Key(chooser, "Return");
         ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Select your Firmware File").empty(); }, 10s))
@@ -262,16 +172,8 @@ protected:
     // The confirmation, answered "Update".
     void ConfirmUpdate()
     {
-        Window question = 0;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows("Firmware Update");
-                question = found.empty() ? 0 : found.front();
-                return question != 0;
-            },
-            20s))
-            << "no confirmation\n"
-            << ReadText(Output());
+        const Window question = WaitForTitledWindow("Firmware Update", 20s);
+        ASSERT_NE(question, 0u) << "no confirmation\n" << Output();
         int width = 0;
         int height = 0;
         ASSERT_TRUE(WaitUntil(
@@ -286,14 +188,9 @@ protected:
             << "the question stays";
     }
 
-    static inline SimulatorDaemon* daemon = nullptr;
     const char* scenario = kFirmwareProgramScenario;
     std::string updateService;    // written as the update service's address when set
     bool startsOnTheMixer = true; // false: a question may cover the mixer as the unit opens
-    XServer x;
-    fs::path root;
-    std::unique_ptr<Child> manager;
-    std::unique_ptr<Child> console;
     Window window = 0;
 };
 
@@ -306,16 +203,8 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
     qcsim_log_clear();
 
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
-    Window question = 0;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows("Firmware Update");
-            question = found.empty() ? 0 : found.front();
-            return question != 0;
-        },
-        20s))
-        << "no confirmation\n"
-        << ReadText(Output());
+    const Window question = WaitForTitledWindow("Firmware Update", 20s);
+    ASSERT_NE(question, 0u) << "no confirmation\n" << Output();
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u) << "flashed before the confirmation";
     // Two buttons at the bottom right of its 600 x 160 content: "Update", then "Cancel".
     std::this_thread::sleep_for(500ms);
@@ -326,17 +215,17 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
     x.Click(question, border + 440, height - border - 16);
     ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s)) << "the question stays";
 
-    EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << Output();
     // The restart that follows is said in the panel: no away page flashes meanwhile.
     const auto back = [&] {
         return FirmwareProgramRevision() == 0x0135 &&
                (Shows(300, 480, kFirmwareProgramPanelColour) ||
                 Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour));
     };
-    ASSERT_TRUE(WaitUntil(back, 60s)) << ReadText(Output());
-    EXPECT_EQ(ReadText(Output()).find("Away page:"), std::string::npos)
+    ASSERT_TRUE(WaitUntil(back, 60s)) << Output();
+    EXPECT_EQ(Output().find("Away page:"), std::string::npos)
         << "the away page showed for a unit restarting with its new firmware\n"
-        << ReadText(Output());
+        << Output();
 
     // Back with its new firmware and opened again: the settings (still open, or opened again)
     // show another version.
@@ -346,7 +235,7 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
                    Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour);
         },
         60s))
-        << ReadText(Output());
+        << Output();
     if (!Shows(300, 480, kFirmwareProgramPanelColour))
         OpenSettings();
     EXPECT_TRUE(WaitUntil(
@@ -356,7 +245,7 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
         },
         20s))
         << "the version on screen did not change\n"
-        << ReadText(Output());
+        << Output();
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 1u);
     // Said in words, with the settings open again where the update was started.
     EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s)) << "the outcome is not said";
@@ -368,7 +257,7 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
     ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK);
     ASSERT_TRUE(WaitUntil(
         [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
-        << ReadText(Output());
+        << Output();
     OpenSettings();
     EXPECT_FALSE(StatusSaysSomething()) << "an outcome of before the replug stays on screen";
 }
@@ -378,7 +267,7 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
 TEST_F(FirmwareUpdateProgramTest, TheChooserStartsInDownloadsThenWhereTheLastFileWas)
 {
     const auto refusals = [&] {
-        const std::string log = ReadText(Output());
+        const std::string log = Output();
         size_t count = 0;
         for (size_t at = log.find("Firmware file refused"); at != std::string::npos;
              at = log.find("Firmware file refused", at + 1))
@@ -406,7 +295,7 @@ TEST_F(FirmwareUpdateProgramTest, TheChooserStartsInDownloadsThenWhereTheLastFil
         ASSERT_NO_FATAL_FAILURE(ChooseFile(step.typed));
         ++expected;
         EXPECT_TRUE(WaitUntil([&] { return refusals() == expected; }, 20s)) << "the chooser did not find the file\n"
-                                                                            << ReadText(Output());
+                                                                            << Output();
     }
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
 }
@@ -425,9 +314,8 @@ TEST_F(FirmwareServiceProgramTest, AnUnreachableServiceIsSaidAndTheWordsGoOnARep
     ASSERT_FALSE(StatusSaysSomething());
     constexpr int kUpdateX = 341, kUpdateY = 346; // UPDATE
     x.Click(window, kUpdateX, kUpdateY);
-    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 30s)) << "nothing said\n" << ReadText(Output());
-    EXPECT_TRUE(WaitUntil([&] { return ReadText(Output()).find("cannot be reached") != std::string::npos; }, 60s))
-        << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 30s)) << "nothing said\n" << Output();
+    EXPECT_TRUE(WaitUntil([&] { return Output().find("cannot be reached") != std::string::npos; }, 60s)) << Output();
     EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s)) << "the outcome is not on screen";
     EXPECT_FALSE(fs::exists(root / "Downloads") && !fs::is_empty(root / "Downloads"));
 
@@ -437,7 +325,7 @@ TEST_F(FirmwareServiceProgramTest, AnUnreachableServiceIsSaidAndTheWordsGoOnARep
     ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK);
     ASSERT_TRUE(WaitUntil(
         [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
-        << ReadText(Output());
+        << Output();
     if (!Shows(300, 480, kFirmwareProgramPanelColour))
         OpenSettings();
     EXPECT_FALSE(StatusSaysSomething()) << "an outcome of before the replug stays on screen";
@@ -453,15 +341,12 @@ TEST_F(FirmwareUpdateProgramTest, ABrokenPackageIsRefusedInWordsAndNothingIsFlas
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
     EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramTextPixels(StatusPixels()) > textBefore + 20; }, 10s))
         << "no words on screen\n"
-        << ReadText(Output());
+        << Output();
     // The log line may reach the file a little after the words reach the screen.
     EXPECT_TRUE(WaitUntil(
-        [&] {
-            return ReadText(Output()).find("Firmware file refused: Missing update image file: app.bin") !=
-                   std::string::npos;
-        },
+        [&] { return Output().find("Firmware file refused: Missing update image file: app.bin") != std::string::npos; },
         20s))
-        << ReadText(Output());
+        << Output();
     // The refusal comes from the package check, which runs before any confirmation is asked.
     EXPECT_TRUE(x.FindWindows("Firmware Update").empty()) << "asked to flash a broken package";
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
@@ -557,17 +442,7 @@ protected:
 // "Update" fetches the package from the same service into the same folder.
 TEST_F(FirmwareOfferProgramTest, RemindMeLaterDownloadsNothing)
 {
-    const auto offer = [&] {
-        Window found = 0;
-        WaitUntil(
-            [&] {
-                const std::vector<Window> windows = x.FindWindows("New Firmware Available");
-                found = windows.empty() ? 0 : windows.front();
-                return found != 0;
-            },
-            60s);
-        return found;
-    };
+    const auto offer = [&] { return WaitForTitledWindow("New Firmware Available", 60s); };
     // Three buttons at the bottom right of its 600 x 130 content: "Update", "Remind me later",
     // "Skip this version"; the one at x in that content is clicked until the offer goes.
     const auto answer = [&](Window question, int x0) {
@@ -585,22 +460,21 @@ TEST_F(FirmwareOfferProgramTest, RemindMeLaterDownloadsNothing)
     };
 
     Window question = offer();
-    ASSERT_NE(question, 0u) << "no offer\n" << ReadText(Output());
+    ASSERT_NE(question, 0u) << "no offer\n" << Output();
     EXPECT_EQ(Requests(kPackagePath), 0u) << "downloaded before the offer was answered";
     ASSERT_TRUE(answer(question, 440)) << "the offer stays";
     // What would be downloaded at once would be asked for within moments.
     EXPECT_FALSE(WaitUntil([&] { return Requests(kPackagePath) > 0 || Downloaded(); }, 5s))
         << "\"Remind me later\" downloaded the package";
 
-    console.reset();
-    console = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, Output());
-    ASSERT_TRUE(console->Started());
+    window = OpenConsole({}, kFirmwareProgramStartLimit);
+    ASSERT_NE(window, 0u) << "no window after a restart\n" << Output();
     question = offer();
-    ASSERT_NE(question, 0u) << "not offered again after a restart\n" << ReadText(Output());
+    ASSERT_NE(question, 0u) << "not offered again after a restart\n" << Output();
     EXPECT_EQ(Requests(kPackagePath), 0u);
     ASSERT_TRUE(answer(question, 340)) << "the offer stays";
-    EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << ReadText(Output());
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(root / "Downloads/ql4-1.3.5.ql4"); }, 30s)) << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(root / "Downloads/ql4-1.3.5.ql4"); }, 30s)) << Output();
 }
 
 } // namespace
@@ -613,11 +487,10 @@ TEST_F(FirmwareUpdateProgramTest, APackageForAnotherModelIsRefusedNamingTheModel
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return ReadText(Output()).find("Firmware file refused: it is made for another unit, the QL1.") !=
-                   std::string::npos;
+            return Output().find("Firmware file refused: it is made for another unit, the QL1.") != std::string::npos;
         },
         20s))
-        << ReadText(Output());
+        << Output();
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u);
 }
 
@@ -659,7 +532,7 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnUpdateLeavesTheOtherUnitAlone)
 
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
     ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
-    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << Output();
     // Back and polled again for a while: what its return leads to has been done.
     const auto polledSince = [](uint32_t from) {
         size_t count = 0;
@@ -672,19 +545,18 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnUpdateLeavesTheOtherUnitAlone)
         return count;
     };
     const uint32_t back = qcsim_log_count();
-    ASSERT_TRUE(WaitUntil([&] { return polledSince(back) >= 200; }, 60s)) << ReadText(Output());
-    ASSERT_NE(ReadText(Output()).find("Reindexing device"), std::string::npos) << "the QL1 was not numbered anew\n"
-                                                                               << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return polledSince(back) >= 200; }, 60s)) << Output();
+    ASSERT_NE(Output().find("Reindexing device"), std::string::npos) << "the QL1 was not numbered anew\n" << Output();
 
     for (uint32_t i = mark; i < qcsim_log_count(); ++i)
     {
         qcsim_log_entry e{};
         if (qcsim_log_get(i, &e, nullptr, 0) != QCSIM_OK || std::string(e.serial) != kFirmwareProgramQl1)
             continue;
-        EXPECT_NE(std::string(e.call), "SetDspProperty") << "the QL1's mixer was written\n" << ReadText(Output());
+        EXPECT_NE(std::string(e.call), "SetDspProperty") << "the QL1's mixer was written\n" << Output();
         if (std::string(e.call) == "CloseDevice")
         {
-            EXPECT_EQ(held.count(e.handle), 0u) << "the QL1 was closed\n" << ReadText(Output());
+            EXPECT_EQ(held.count(e.handle), 0u) << "the QL1 was closed\n" << Output();
         }
     }
 }
@@ -700,13 +572,13 @@ TEST_F(FirmwareBesideAnotherUnitTest, TheAwayPagesUnitListOpensAtEveryClickAfter
     OpenSettings();
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
     ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
-    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << Output();
     // Back with its new firmware, the unit opens on its settings, which say the outcome; then
     // it is polled again for a while, so that what its return leads to has been done.
     ASSERT_TRUE(WaitUntil([&] { return Shows(300, 480, kFirmwareProgramPanelColour) && StatusSaysSomething(); }, 60s))
-        << ReadText(Output());
+        << Output();
     const uint32_t back = qcsim_log_count();
-    ASSERT_TRUE(WaitUntil([&] { return qcsim_log_count() >= back + 200; }, 60s)) << ReadText(Output());
+    ASSERT_TRUE(WaitUntil([&] { return qcsim_log_count() >= back + 200; }, 60s)) << Output();
     const auto showsMixer = [&] {
         return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour);
     };
@@ -723,7 +595,7 @@ TEST_F(FirmwareBesideAnotherUnitTest, TheAwayPagesUnitListOpensAtEveryClickAfter
     constexpr int kListX = 500, kListY = 390; // the away page's unit list
     const auto showsList = [&] { return Shows(412, 380, kFirmwareProgramButtonColour); };
     const auto awayPages = [&] {
-        const std::string log = ReadText(Output());
+        const std::string log = Output();
         size_t count = 0;
         for (size_t at = log.find("Away page:"); at != std::string::npos; at = log.find("Away page:", at + 1))
             ++count;
@@ -804,15 +676,12 @@ TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
     ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
 
     EXPECT_TRUE(WaitUntil(
-        [&] {
-            return ReadText(Output()).find("The update stopped: the QL4 QL4X240117 was disconnected.") !=
-                   std::string::npos;
-        },
+        [&] { return Output().find("The update stopped: the QL4 QL4X240117 was disconnected.") != std::string::npos; },
         30s))
-        << ReadText(Output());
-    EXPECT_TRUE(WaitUntil(
-        [&] { return ReadText(Output()).find("Away page: Please connect your QL4") != std::string::npos; }, 10s))
-        << ReadText(Output());
+        << Output();
+    EXPECT_TRUE(
+        WaitUntil([&] { return Output().find("Away page: Please connect your QL4") != std::string::npos; }, 10s))
+        << Output();
     EXPECT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 10s))
         << "no away page: " << std::hex << x.PixelAt(window, 40, 620) << " " << x.PixelAt(window, 300, 480) << " "
         << x.PixelAt(window, kFirmwareProgramMuteX, kFirmwareProgramMuteY);
@@ -823,16 +692,8 @@ TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
 TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
 {
     constexpr int kUpdateX = 341, kUpdateY = 346; // UPDATE
-    Window question = 0;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<Window> windows = x.FindWindows("New Firmware Available");
-            question = windows.empty() ? 0 : windows.front();
-            return question != 0;
-        },
-        60s))
-        << "no offer\n"
-        << ReadText(Output());
+    const Window question = WaitForTitledWindow("New Firmware Available", 60s);
+    ASSERT_NE(question, 0u) << "no offer\n" << Output();
     // "Remind me later": the second of its three buttons.
     int width = 0;
     int height = 0;
@@ -846,7 +707,7 @@ TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
         20s));
     OpenSettings();
     const auto said = [&](const std::string& text) {
-        const std::string log = ReadText(Output());
+        const std::string log = Output();
         size_t count = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
             ++count;
@@ -856,11 +717,11 @@ TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
     down = true;
     x.Click(window, kUpdateX, kUpdateY);
     EXPECT_TRUE(WaitUntil([&] { return said("cannot be reached") == 1; }, 30s)) << "the service away is not said\n"
-                                                                                << ReadText(Output());
+                                                                                << Output();
     EXPECT_EQ(Requests(kPackagePath), 0u) << "a download was started from the catalogue read before";
 
     down = false;
     x.Click(window, kUpdateX, kUpdateY);
-    EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << ReadText(Output());
+    EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << Output();
     EXPECT_EQ(said("cannot be reached"), 1u) << "the service back is still said to be away";
 }
