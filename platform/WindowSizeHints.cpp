@@ -161,85 +161,11 @@ bool AllowResizeAndMaximise(WindowId window, void* toolkitDisplay)
     return exists;
 }
 
-SizeHintsWatch::SizeHintsWatch(WindowId window)
-    : m_window(window)
+bool IsWindowMaximised(WindowId window)
 {
-    if (window == 0)
-        return;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return;
-    // The event mask is this connection's own: the toolkit's mask on the window stays as it is.
-    auto* previous = XSetErrorHandler(IgnoreError);
-    XSelectInput(display, window, PropertyChangeMask);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    m_display = display;
-}
-
-SizeHintsWatch::~SizeHintsWatch()
-{
-    if (m_display != nullptr)
-        XCloseDisplay(static_cast<Display*>(m_display));
-}
-
-int SizeHintsWatch::Descriptor() const
-{
-    return m_display != nullptr ? ConnectionNumber(static_cast<Display*>(m_display)) : -1;
-}
-
-void SizeHintsWatch::Keep(const WindowSizeRange& range)
-{
-    m_kept = range;
-    m_keeping = true;
-}
-
-bool SizeHintsWatch::Overwritten()
-{
-    auto* display = static_cast<Display*>(m_display);
-    if (display == nullptr)
-        return false;
-    const auto hintsChanged = [&](bool read) {
-        bool changed = false;
-        // XPending reads the socket; after a round trip only the queue holds what came with it.
-        while (read ? XPending(display) > 0 : QLength(display) > 0)
-        {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == PropertyNotify && event.xproperty.window == m_window &&
-                event.xproperty.atom == XA_WM_NORMAL_HINTS)
-                changed = true;
-        }
-        return changed;
-    };
-    if (!hintsChanged(true) || !m_keeping)
-        return false;
-    bool differ = false;
-    do
-    {
-        XSizeHints hints{};
-        long supplied = 0;
-        auto* previous = XSetErrorHandler(IgnoreError);
-        const bool read = XGetWMNormalHints(display, m_window, &hints, &supplied) != 0;
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        const bool aspectKept = m_kept.aspectWidth > 0 && m_kept.aspectHeight > 0;
-        const bool same =
-            read && (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == m_kept.minWidth &&
-            hints.min_height == m_kept.minHeight && hints.max_width == m_kept.maxWidth &&
-            hints.max_height == m_kept.maxHeight && ((hints.flags & PAspect) != 0) == aspectKept &&
-            (!aspectKept || (hints.min_aspect.x == m_kept.aspectWidth && hints.min_aspect.y == m_kept.aspectHeight &&
-                             hints.max_aspect.x == m_kept.aspectWidth && hints.max_aspect.y == m_kept.aspectHeight));
-        // A window that is gone has nothing to keep.
-        differ = read && !same;
-    } while (hintsChanged(false));
-    return differ;
-}
-
-bool SizeHintsWatch::Maximised()
-{
-    auto* display = static_cast<Display*>(m_display);
-    if (display == nullptr)
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
+    if (display == nullptr || window == 0)
         return false;
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
@@ -249,8 +175,8 @@ bool SizeHintsWatch::Maximised()
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     auto* previous = XSetErrorHandler(IgnoreError);
-    const bool read = XGetWindowProperty(display, m_window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
-                                         &after, &data) == Success;
+    const bool read = XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                                         &data) == Success;
     XSync(display, False);
     XSetErrorHandler(previous);
     bool maximised = false;

@@ -5,10 +5,10 @@
 #include "platform/DesktopWindows.h"
 
 // What the window manager is told about one of our own top-level windows: its size hints
-// (WM_NORMAL_HINTS) and its name. JUCE sets the fixed size of a window that may not be resized,
-// then overwrites the hints with position and size alone whenever the window moves or changes
-// size, so a program re-applies them afterwards. JUCE names a window with WM_NAME only, while desktop tools look
-// windows up by their UTF-8 _NET_WM_NAME.
+// (WM_NORMAL_HINTS), its Motif hints and its name. JUCE writes the hints with position and size
+// alone whenever it sets a window's bounds (jucetarvellib/x11/JuceSizeHints puts the sizes into
+// those writes). JUCE names a window with WM_NAME only, while desktop tools look windows up by
+// their UTF-8 _NET_WM_NAME.
 namespace Tarvel::Platform
 {
 
@@ -41,36 +41,9 @@ bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range, void* dis
 // otherwise, and a window manager then refuses a maximise. Same rules as SetFixedWindowSize.
 bool AllowResizeAndMaximise(WindowId window, void* display = nullptr);
 
-// Watches a window's size hints, over a connection of its own, for hints that someone else (the
-// window's toolkit) writes over the ones kept: JUCE replaces them with position and size
-// alone whenever it sets the window's bounds, at times no call of ours follows (the first
-// paint of a new window). The owner polls Descriptor() and calls Overwritten() when it is
-// readable. Threads: the owner's, one at a time.
-class SizeHintsWatch
-{
-public:
-    explicit SizeHintsWatch(WindowId window);
-    ~SizeHintsWatch();
-    SizeHintsWatch(const SizeHintsWatch&) = delete;
-    SizeHintsWatch& operator=(const SizeHintsWatch&) = delete;
-
-    // Readable while changes wait to be read; -1 without a display.
-    int Descriptor() const;
-    // The hints the window is to keep from now on.
-    void Keep(const WindowSizeRange& range);
-    // Reads what waits: true when the window's hints changed and are no longer the kept ones
-    // (the owner writes them again). Nothing kept yet: false.
-    bool Overwritten();
-    // Whether the window manager has the window maximised (_NET_WM_STATE), as the server has
-    // it now: one round trip.
-    bool Maximised();
-
-private:
-    void* m_display = nullptr;
-    WindowId m_window = 0;
-    WindowSizeRange m_kept;
-    bool m_keeping = false;
-};
+// Whether the window manager has the window maximised (_NET_WM_STATE), as the server has it
+// now: one round trip on the connection of these calls. False without a display.
+bool IsWindowMaximised(WindowId window);
 
 // Sets the window's _NET_WM_NAME and _NET_WM_ICON_NAME (UTF-8) to title. False when there is
 // no display or the window is gone. Same thread rules as SetFixedWindowSize.

@@ -494,9 +494,17 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
         const char* what;
         int width, height;
         bool maximised;
-    } steps[] = {{"maximise", 1500, 972, true}, {"restore", 1250, 810, false}, {"maximise", 1500, 972, true},
-                 {"Ctrl + -", 1250, 810, true}, {"Ctrl + -", 1000, 648, true}, {"restore", 1000, 648, false},
-                 {"maximise", 1500, 972, true}};
+        const char* hints;
+    } steps[] = {
+        {"maximise", 1500, 972, true, "min 1000x648 max 1500x972 aspect 1500:972"},
+        {"restore", 1250, 810, false, "min 1000x648 max 1500x972 aspect 1250:810"},
+        {"maximise", 1500, 972, true, "min 1000x648 max 1500x972 aspect 1500:972"},
+        {"Ctrl + -", 1250, 810, true, "min 1000x648 max 1250x810 aspect 1250:810"},
+        // One size alone would end the maximise: a pixel to spare.
+        {"Ctrl + -", 1000, 648, true, "min 999x647 max 1000x648 aspect 1000:648"},
+        {"restore", 1000, 648, false, "min 1000x648 max 1500x972 aspect 1000:648"},
+        {"maximise", 1500, 972, true, "min 1000x648 max 1500x972 aspect 1500:972"},
+    };
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.what);
@@ -507,6 +515,7 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
         EXPECT_TRUE(maximised(step.maximised));
         EXPECT_TRUE(hasSize(step.width, step.height));
         EXPECT_TRUE(drawnAt(step.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0);
+        EXPECT_TRUE(WaitUntil([&] { return screen.SizeHints(window) == step.hints; }, 10s)) << screen.SizeHints(window);
         EXPECT_TRUE(WaitUntil(onScreen, 10s));
     }
 }

@@ -9,6 +9,7 @@
 #include "CLog.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
+#include "JuceSizeHints.h"
 #include "XEventQueueWatch.h"
 #include "DesktopScaleFollower.h"
 #include "core/graphics/DisplayRefreshRate.h"
@@ -296,7 +297,8 @@ void BaltaroApplication::shutdown()
     // it lives on is still open.
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     screenshot.reset();
-    StopWatchingSizeHints();
+    if (auto* peer = getPeer())
+        JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
     xEvents.reset();
     // The controller must not reach the view from here on; both are deleted with the
     // application, the view first.
@@ -318,20 +320,37 @@ void BaltaroApplication::resized()
     // After a few answers the window takes what the window manager insists on.
     // A maximise, or its end, is the window manager's own size even where it is the size
     // before (the one it restores).
-    const bool wasMaximised = maximisedAtResize;
-    maximisedAtResize = WindowManagerMaximised();
     if (fixedWidth > 0 && fixedHeight > 0 && getWidth() == fixedWidth && getHeight() == fixedHeight)
         staleSizeRequests = 0;
     if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight) &&
         staleSizeRequests < kMaxStaleSizeRequests)
     {
         ++staleSizeRequests;
-        const bool stale =
-            maximisedAtResize == wasMaximised && getWidth() == previousWidth && getHeight() == previousHeight;
+        // A maximised window at a size of the user's takes the size the window manager makes of
+        // the hints; another is made of hints that were not ours at the time (JUCE's): ours are
+        // written again, and the window manager sizes the window anew.
+        if (keepSizeWhileMaximised && WindowManagerMaximised())
+        {
+            if (auto* peer = getPeer())
+                WriteSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), keptHints);
+            return;
+        }
+        // Made before the window manager had our last size request: the answer to it comes
+        // after. (Without the serials, one carrying the size before is taken for such.)
+        const auto* peer = getPeer();
+        const unsigned long configured =
+            peer != nullptr
+                ? JuceTarvelLib::LastConfigureSerial(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()))
+                : 0;
+        const bool stale = configured != 0 && ownResizeSerial != 0
+                               ? configured < ownResizeSerial
+                               : getWidth() == previousWidth && getHeight() == previousHeight;
         const int nearest = stale ? -1 : NearestWindowSize(getWidth(), getHeight());
         juce::Component::SafePointer<BaltaroApplication> self(this);
         juce::MessageManager::callAsync([self, nearest] {
-            if (self == nullptr)
+            // The window may have the size it keeps again by now (a size the window manager
+            // passed through): nothing is left to answer.
+            if (self == nullptr || (self->getWidth() == self->fixedWidth && self->getHeight() == self->fixedHeight))
                 return;
             if (nearest >= 0)
             {
@@ -354,19 +373,24 @@ void BaltaroApplication::resized()
 void BaltaroApplication::moved()
 {
     juce::DocumentWindow::moved();
-    // A maximise may end without a new size (the size before it was the one kept).
-    if (keepSizeWhileMaximised && !WindowManagerMaximised())
-        keepSizeWhileMaximised = false;
     FixWindowSize();
+}
+
+void BaltaroApplication::WindowStateChanged()
+{
+    // The end of a maximise, with or without a new size: the hints reach the largest size
+    // that fits again.
+    if (keepSizeWhileMaximised && !WindowManagerMaximised())
+        FixWindowSize();
 }
 
 bool BaltaroApplication::WindowManagerMaximised()
 {
-    const bool now = hintsWatch != nullptr && hintsWatch->Maximised();
+    auto* peer = getPeer();
+    const bool now = peer != nullptr && screenshotPath.empty() &&
+                     Platform::IsWindowMaximised(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
     if (!now)
         keepSizeWhileMaximised = false;
-    // The round trip may have read the watch's events off its socket.
-    TakeSizeHintChanges();
     return now;
 }
 
@@ -438,40 +462,12 @@ void BaltaroApplication::FixWindowSize(int width, int height)
 
 void BaltaroApplication::WriteSizeHints(Platform::WindowId window, const Platform::WindowSizeRange& range)
 {
-    // On JUCE's own connection, after the hints JUCE wrote there itself; JUCE writes others
-    // later still whenever it sets the window's bounds, which the watch sees.
+    // On JUCE's own connection, after the hints JUCE wrote there itself; those it writes later
+    // (whenever it sets the window's bounds) carry the same sizes.
     if (!JuceTarvelLib::WithTheDisplay([&](void* display) { Platform::SetWindowSizeRange(window, range, display); }))
         Platform::SetWindowSizeRange(window, range);
     keptHints = range;
-    if (hintsWatch != nullptr)
-        hintsWatch->Keep(range);
-}
-
-void BaltaroApplication::WatchSizeHints(Platform::WindowId window)
-{
-    StopWatchingSizeHints();
-    auto watch = std::make_unique<Platform::SizeHintsWatch>(window);
-    const int descriptor = watch->Descriptor();
-    if (descriptor < 0)
-        return;
-    hintsWatch = std::move(watch);
-    hintsWatchDescriptor = descriptor;
-    juce::LinuxEventLoop::registerFdCallback(descriptor, [this](int) { TakeSizeHintChanges(); });
-}
-
-void BaltaroApplication::TakeSizeHintChanges()
-{
-    if (hintsWatch != nullptr && hintsWatch->Overwritten() && keptHints.minWidth > 0)
-        if (auto* peer = getPeer())
-            WriteSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()), keptHints);
-}
-
-void BaltaroApplication::StopWatchingSizeHints()
-{
-    if (hintsWatchDescriptor >= 0)
-        juce::LinuxEventLoop::unregisterFdCallback(hintsWatchDescriptor);
-    hintsWatchDescriptor = -1;
-    hintsWatch.reset();
+    JuceTarvelLib::KeepSizeHintsInJuceWrites(window, range);
 }
 
 std::vector<juce::Point<int>> BaltaroApplication::WindowSizes()
@@ -521,14 +517,25 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
         const int height = child->getHeight() + border.getTopAndBottom();
         // A size the user chooses while the window manager has the window maximised (not the
         // answer to its maximise) is the one it keeps until the maximise ends.
-        if ((width != fixedWidth || height != fixedHeight) && fixedWidth > 0 && !answeringResize &&
-            WindowManagerMaximised())
+        const bool sizeChanged = width != fixedWidth || height != fixedHeight;
+        sizedByWindowManager = sizeChanged && fixedWidth > 0 && WindowManagerMaximised();
+        if (sizedByWindowManager && !answeringResize)
             keepSizeWhileMaximised = true;
         fixedWidth = width;
         fixedHeight = height;
         staleSizeRequests = 0;
         FixWindowSize(fixedWidth, fixedHeight);
     }
+    // A maximised window is sized by the window manager, after the hints: JUCE's own resize
+    // would write hints of JUCE's first, and the window manager could size the window by those.
+    if (child != nullptr && child == getContentComponent() && sizedByWindowManager)
+    {
+        sizedByWindowManager = false;
+        juce::Component::childBoundsChanged(child);
+        return;
+    }
+    if (child != nullptr && child == getContentComponent())
+        ownResizeSerial = JuceTarvelLib::NextRequestSerial();
     juce::DocumentWindow::childBoundsChanged(child);
     if (child != nullptr && child == getContentComponent())
         KeepOnScreen();
@@ -561,6 +568,8 @@ void BaltaroApplication::parentHierarchyChanged()
     auto* peer = getPeer();
     if (peer == nullptr || peer->getNativeHandle() == namedWindow)
         return;
+    if (namedWindow != nullptr)
+        JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(namedWindow));
     namedWindow = peer->getNativeHandle();
     Platform::SetWindowName(reinterpret_cast<Platform::WindowId>(namedWindow), kTitle);
     if (screenshotPath.empty())
@@ -569,7 +578,11 @@ void BaltaroApplication::parentHierarchyChanged()
         const auto window = reinterpret_cast<Platform::WindowId>(namedWindow);
         if (!JuceTarvelLib::WithTheDisplay([&](void* display) { Platform::AllowResizeAndMaximise(window, display); }))
             Platform::AllowResizeAndMaximise(window);
-        WatchSizeHints(window);
+        juce::Component::SafePointer<BaltaroApplication> self(this);
+        JuceTarvelLib::OnWindowStateChange(window, [self] {
+            if (self != nullptr)
+                self->WindowStateChanged();
+        });
     }
 }
 

@@ -91,12 +91,8 @@ private:
     // between sizes. Written again after every move and resize, as JUCE's own hints replace them.
     void FixWindowSize();
     void FixWindowSize(int width, int height);
-    // Writes the hints and keeps them: the watch writes them again whenever JUCE's replace them.
+    // Writes the hints, and has JUCE's own writes of the window's hints carry the same sizes.
     void WriteSizeHints(Platform::WindowId window, const Platform::WindowSizeRange& range);
-    void WatchSizeHints(Platform::WindowId window);
-    void StopWatchingSizeHints();
-    // Writes the kept hints again where someone else's replaced them.
-    void TakeSizeHintChanges();
     // The window's size at each of its sizes, border included, in component units.
     std::vector<juce::Point<int>> WindowSizes();
     // The index of the size nearest this one among those that fit the screen; -1: none known,
@@ -132,14 +128,15 @@ private:
     // Sizes asked for again since the content last changed size (see resized).
     static constexpr int kMaxStaleSizeRequests = 3;
     int staleSizeRequests = 0;
-    std::unique_ptr<Platform::SizeHintsWatch> hintsWatch;
-    int hintsWatchDescriptor = -1;
     Platform::WindowSizeRange keptHints;
     // Whether the window manager has the window maximised now (a round trip).
     bool WindowManagerMaximised();
-    bool maximisedAtResize = false; // as the window manager had it at the last resize
+    // A change of the window manager's state of the window (a maximise, its end).
+    void WindowStateChanged();
+    unsigned long ownResizeSerial = 0; // of the last size the window asked for, 0: none
     bool answeringResize = false;   // while the view takes the size that answers one
     bool keepSizeWhileMaximised = false;
+    bool sizedByWindowManager = false; // the content's new size, while maximised
 };
 
 } // namespace Tarvel::Baltaro

@@ -1,0 +1,143 @@
+#include "JuceSizeHints.h"
+
+// JUCE loads Xlib at run time and calls it through a table of its own, declared in its module
+// header when asked for.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+
+using SetHints = void (*)(::Display*, ::Window, XSizeHints*);
+using NextEvent = int (*)(::Display*, XEvent*);
+SetHints g_juceSetHints = nullptr;
+NextEvent g_juceNextEvent = nullptr;
+Atom g_windowState = None;
+
+// Message thread, as JUCE reads its events there.
+struct KeptWindow
+{
+    Platform::WindowSizeRange range;
+    unsigned long configureSerial = 0;
+    std::function<void()> stateChanged;
+};
+std::map<::Window, KeptWindow> g_kept;
+
+int NextEventSeen(::Display* display, XEvent* event)
+{
+    const int result = g_juceNextEvent(display, event);
+    if (event == nullptr)
+        return result;
+    const auto kept = g_kept.find(event->xany.window);
+    if (kept == g_kept.end())
+        return result;
+    if (event->type == ConfigureNotify)
+        kept->second.configureSerial = event->xany.serial;
+    else if (event->type == PropertyNotify && kept->second.stateChanged && event->xproperty.atom == g_windowState)
+    {
+        // After JUCE has handled the event, outside its lock of the display.
+        const ::Window window = event->xany.window;
+        juce::MessageManager::callAsync([window] {
+            const auto found = g_kept.find(window);
+            if (found != g_kept.end() && found->second.stateChanged)
+                found->second.stateChanged();
+        });
+    }
+    return result;
+}
+
+void SetHintsKeepingSizes(::Display* display, ::Window window, XSizeHints* hints)
+{
+    const auto kept = g_kept.find(window);
+    if (kept == g_kept.end() || hints == nullptr || kept->second.range.minWidth <= 0)
+    {
+        g_juceSetHints(display, window, hints);
+        return;
+    }
+    const Platform::WindowSizeRange& range = kept->second.range;
+    XSizeHints merged = *hints;
+    merged.flags &= ~(PAspect | PResizeInc | PBaseSize);
+    merged.flags |= PMinSize | PMaxSize;
+    merged.min_width = range.minWidth;
+    merged.min_height = range.minHeight;
+    merged.max_width = range.maxWidth;
+    merged.max_height = range.maxHeight;
+    if (range.aspectWidth > 0 && range.aspectHeight > 0)
+    {
+        merged.flags |= PAspect;
+        merged.min_aspect.x = merged.max_aspect.x = range.aspectWidth;
+        merged.min_aspect.y = merged.max_aspect.y = range.aspectHeight;
+    }
+    g_juceSetHints(display, window, &merged);
+}
+
+void Hook()
+{
+    auto* symbols = juce::X11Symbols::getInstance();
+    if (g_juceSetHints == nullptr)
+    {
+        g_juceSetHints = symbols->xSetWMNormalHints;
+        symbols->xSetWMNormalHints = SetHintsKeepingSizes;
+    }
+    if (g_juceNextEvent == nullptr)
+    {
+        if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating(); system->getDisplay() != nullptr)
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            g_windowState = XInternAtom(system->getDisplay(), "_NET_WM_STATE", False);
+        }
+        g_juceNextEvent = symbols->xNextEvent;
+        symbols->xNextEvent = NextEventSeen;
+    }
+}
+
+} // namespace
+
+bool KeepSizeHintsInJuceWrites(Platform::WindowId window, const Platform::WindowSizeRange& range)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
+        return false;
+    Hook();
+    g_kept[static_cast<::Window>(window)].range = range;
+    return true;
+}
+
+void ForgetSizeHints(Platform::WindowId window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    g_kept.erase(static_cast<::Window>(window));
+}
+
+unsigned long NextRequestSerial()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return NextRequest(system->getDisplay());
+}
+
+unsigned long LastConfigureSerial(Platform::WindowId window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto kept = g_kept.find(static_cast<::Window>(window));
+    return kept != g_kept.end() ? kept->second.configureSerial : 0;
+}
+
+void OnWindowStateChange(Platform::WindowId window, std::function<void()> changed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
+        return;
+    Hook();
+    g_kept[static_cast<::Window>(window)].stateChanged = std::move(changed);
+}
+
+} // namespace Tarvel::JuceTarvelLib

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/WindowSizeHints.h"
+
+// JUCE writes a window's size hints (WM_NORMAL_HINTS) with its position and size alone whenever
+// it sets the window's bounds: as the window shows, at its first frame, and again at the first
+// frame after each time it let go of its back buffer (after three seconds without a repaint).
+// Between that write and the next of ours the window manager is told the window takes any size,
+// and it sizes a maximised window to the whole work area. The sizes kept here for a window go
+// into every hints JUCE writes for it, through JUCE's own entry point for that write.
+//
+// Thread: message thread, where JUCE writes the hints.
+namespace Tarvel::JuceTarvelLib
+{
+
+// The sizes the window takes (in the screen's pixels) in each hints JUCE writes for it from now
+// on. False where JUCE has no X11 window system (its entry point is then left alone).
+bool KeepSizeHintsInJuceWrites(Platform::WindowId window, const Platform::WindowSizeRange& range);
+
+// JUCE's writes for the window are left as they are again, and its events no longer looked at.
+void ForgetSizeHints(Platform::WindowId window);
+
+// The events JUCE reads for a window that keeps its sizes here. A window manager answers a size
+// asked for with a configure event, but one it sent before it had the request can still arrive
+// after it, with the size before: the serial of an event says which requests the server had
+// carried out when it made the event.
+//
+// The serial of the next request on JUCE's connection (0 without one): events of a later
+// serial were made after it.
+unsigned long NextRequestSerial();
+// The serial of the last configure event JUCE read for the window; 0 before the first.
+unsigned long LastConfigureSerial(Platform::WindowId window);
+// Runs changed from the message loop after JUCE read a change of the window's _NET_WM_STATE
+// (a maximise or its end, which the window manager writes after it has sized the window).
+void OnWindowStateChange(Platform::WindowId window, std::function<void()> changed);
+
+} // namespace Tarvel::JuceTarvelLib
