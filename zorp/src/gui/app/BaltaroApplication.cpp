@@ -359,7 +359,10 @@ void BaltaroApplication::resized()
                 self->answeringResize = false;
             }
             else
+            {
+                self->ownResizeSerial = JuceTarvelLib::NextRequestSerial();
                 self->setSize(self->fixedWidth, self->fixedHeight);
+            }
         });
         return;
     }
@@ -534,7 +537,8 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
         juce::Component::childBoundsChanged(child);
         return;
     }
-    if (child != nullptr && child == getContentComponent())
+    // The size request JUCE is about to make, if the window is to change size.
+    if (child != nullptr && child == getContentComponent() && (getWidth() != fixedWidth || getHeight() != fixedHeight))
         ownResizeSerial = JuceTarvelLib::NextRequestSerial();
     juce::DocumentWindow::childBoundsChanged(child);
     if (child != nullptr && child == getContentComponent())

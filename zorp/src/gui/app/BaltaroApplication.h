@@ -134,7 +134,7 @@ private:
     // A change of the window manager's state of the window (a maximise, its end).
     void WindowStateChanged();
     unsigned long ownResizeSerial = 0; // of the last size the window asked for, 0: none
-    bool answeringResize = false;   // while the view takes the size that answers one
+    bool answeringResize = false;      // while the view takes the size that answers one
     bool keepSizeWhileMaximised = false;
     bool sizedByWindowManager = false; // the content's new size, while maximised
 };
