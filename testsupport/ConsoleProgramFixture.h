@@ -27,6 +27,19 @@ namespace ProgramSupport
 
 using namespace std::chrono_literals;
 
+// The build folder whose bin/ holds the programs, which ctest gives in QC_BINARY_DIR. Without
+// it the test fails (its programs then do not start) rather than crashing on a null name.
+inline std::filesystem::path BinaryDir()
+{
+    const char* folder = std::getenv("QC_BINARY_DIR");
+    if (folder == nullptr || *folder == '\0')
+    {
+        ADD_FAILURE() << "QC_BINARY_DIR is not set: run the program tests through ctest";
+        return "/nonexistent";
+    }
+    return folder;
+}
+
 // Whether two colours (0xRRGGBB) differ by at most `tolerance` in each channel; a pixel that
 // could not be read (negative) is near nothing.
 inline bool NearColour(long a, long b, int tolerance = 3)

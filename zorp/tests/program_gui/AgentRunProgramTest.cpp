@@ -100,7 +100,7 @@ protected:
         fs::permissions(root / "run", fs::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
         setenv("QC_RUN_NO_BUILD", "1", 1);
-        setenv("QC_RUN_BUILD_DIR", std::getenv("QC_BINARY_DIR"), 1);
+        setenv("QC_RUN_BUILD_DIR", BinaryDir().c_str(), 1);
         unsetenv("QC_SIM_DAEMON");
         unsetenv("QC_SIM_SCENARIO");
         unsetenv("QC_TUSBAUDIO_LIBRARY");
@@ -129,7 +129,7 @@ TEST_F(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted
     // machine, as a parallel test's, keeps it from doing so: then the same program is started
     // here as the console would have.)
     const fs::path lock = root / "run/Tarvel/quillet-console-agent.lock";
-    const fs::path agentProgram = fs::path(std::getenv("QC_BINARY_DIR")) / "bin/quillet-console-agent";
+    const fs::path agentProgram = BinaryDir() / "bin/quillet-console-agent";
     std::unique_ptr<Child> ownAgent;
     if (!WaitUntil([&] { return AgentRunLockHolder(lock) != 0; }, 20s))
     {
@@ -161,7 +161,7 @@ TEST_F(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted
     // The agent waits a while before it watches, and its first read only records the word:
     // press until the console is back.
     setenv("QC_SIM_DAEMON", socket.c_str(), 1);
-    const std::string qcsim = (fs::path(std::getenv("QC_BINARY_DIR")) / "bin/qcsim").string();
+    const std::string qcsim = (BinaryDir() / "bin/qcsim").string();
     const bool raised = WaitUntil(
         [&] {
             int exitCode = -1;

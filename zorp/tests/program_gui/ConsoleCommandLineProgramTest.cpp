@@ -219,7 +219,7 @@ TEST_F(ConsoleCommandLineTest, WithTheConsoleRunningTheCommandGoesToIt)
 TEST_F(ConsoleCommandLineTest, WithTheAgentHoldingTheServerTheCommandStillRuns)
 {
     setenv("QC_AGENT_START_DELAY_MS", "0", 1);
-    const fs::path agentProgram = fs::path(std::getenv("QC_BINARY_DIR")) / "bin/quillet-console-agent";
+    const fs::path agentProgram = BinaryDir() / "bin/quillet-console-agent";
     agent = std::make_unique<Child>(std::vector<std::string>{agentProgram.string()}, (root / "agent.log").string());
     unsetenv("QC_AGENT_START_DELAY_MS");
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, 30s))
@@ -320,7 +320,7 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
 // word it does not know, with or without a display and whether or not a console runs.
 TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords)
 {
-    const std::string bin = (fs::path(std::getenv("QC_BINARY_DIR")) / "bin").string();
+    const std::string bin = (BinaryDir() / "bin").string();
     const std::string agentProgram = bin + "/quillet-console-agent";
     const std::string updaterProgram = bin + "/quillet-updater";
     const std::string simulatorProgram = bin + "/qcsim";

@@ -326,8 +326,7 @@ TEST_F(ConsoleProgramTest, ASecondStartReachesEachConsoleAfterTheAgentHeldTheSoc
         return connected;
     };
     ASSERT_FALSE(served()) << "a program of an earlier test serves " << socket;
-    Child agent({(fs::path(std::getenv("QC_BINARY_DIR")) / "bin/quillet-console-agent").string()},
-                (root / "agent.log").string());
+    Child agent({(BinaryDir() / "bin/quillet-console-agent").string()}, (root / "agent.log").string());
     ASSERT_TRUE(agent.Started());
     ASSERT_TRUE(WaitUntil(served, 30s)) << "the agent does not serve " << socket << "\n"
                                         << ReadText((root / "agent.log").string());

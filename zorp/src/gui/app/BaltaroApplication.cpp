@@ -359,10 +359,7 @@ void BaltaroApplication::resized()
                 self->answeringResize = false;
             }
             else
-            {
-                self->ownResizeSerial = JuceTarvelLib::NextRequestSerial();
                 self->setSize(self->fixedWidth, self->fixedHeight);
-            }
         });
         return;
     }
@@ -537,8 +534,7 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
         juce::Component::childBoundsChanged(child);
         return;
     }
-    // The size request JUCE is about to make, if the window is to change size.
-    if (child != nullptr && child == getContentComponent() && (getWidth() != fixedWidth || getHeight() != fixedHeight))
+    if (child != nullptr && child == getContentComponent())
         ownResizeSerial = JuceTarvelLib::NextRequestSerial();
     juce::DocumentWindow::childBoundsChanged(child);
     if (child != nullptr && child == getContentComponent())
