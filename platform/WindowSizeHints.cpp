@@ -113,14 +113,6 @@ bool WriteSizes(WindowId window, const WindowSizeRange& range, void* toolkitDisp
 
 } // namespace
 
-bool SetFixedWindowSize(WindowId window, int width, int height, void* display)
-{
-    WindowSizeRange range;
-    range.minWidth = range.maxWidth = width;
-    range.minHeight = range.maxHeight = height;
-    return WriteSizes(window, range, display);
-}
-
 bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range, void* display)
 {
     return WriteSizes(window, range, display);

@@ -12,7 +12,8 @@
 namespace Tarvel::Platform
 {
 
-// Tells the window manager that the window keeps exactly this size (minimum = maximum).
+// The sizes a window takes, in the screen's pixels: from min to max, at the aspect ratio
+// aspectWidth : aspectHeight where one is given (> 0); min = max for a window of one size.
 // False when there is no display or the window is gone. Message thread of the caller's
 // toolkit; opens a connection of its own on first use.
 //
@@ -23,10 +24,6 @@ namespace Tarvel::Platform
 // take the toolkit's events into a queue it does not watch: the hints are written whole
 // (sizes and aspect only) and flushed, and the result says only whether they were sent. The
 // caller holds the toolkit's lock of that display where it has one.
-bool SetFixedWindowSize(WindowId window, int width, int height, void* display = nullptr);
-
-// The sizes a window takes, in the screen's pixels: from min to max, at the aspect ratio
-// aspectWidth : aspectHeight where one is given (> 0). Same rules as SetFixedWindowSize.
 struct WindowSizeRange
 {
     int minWidth = 0, minHeight = 0;
@@ -38,7 +35,7 @@ bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range, void* dis
 // Tells the window manager (_MOTIF_WM_HINTS) that the window may be moved, resized, maximised,
 // minimised and closed, with a frame to drag, a title bar and its menu and buttons: the sizes
 // it takes are still those of its size hints. A toolkit's window that may not be resized says
-// otherwise, and a window manager then refuses a maximise. Same rules as SetFixedWindowSize.
+// otherwise, and a window manager then refuses a maximise. Same rules as SetWindowSizeRange.
 bool AllowResizeAndMaximise(WindowId window, void* display = nullptr);
 
 // Whether the window manager has the window maximised (_NET_WM_STATE), as the server has it
@@ -46,7 +43,7 @@ bool AllowResizeAndMaximise(WindowId window, void* display = nullptr);
 bool IsWindowMaximised(WindowId window);
 
 // Sets the window's _NET_WM_NAME and _NET_WM_ICON_NAME (UTF-8) to title. False when there is
-// no display or the window is gone. Same thread rules as SetFixedWindowSize.
+// no display or the window is gone. Same thread rules as SetWindowSizeRange.
 bool SetWindowName(WindowId window, const std::string& title);
 
 } // namespace Tarvel::Platform
