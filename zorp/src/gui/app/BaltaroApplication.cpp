@@ -504,6 +504,7 @@ int BaltaroApplication::NearestWindowSize(int width, int height)
 
 void BaltaroApplication::childBoundsChanged(juce::Component* child)
 {
+    bool sizedByWindowManager = false; // the content's new size, while maximised
     if (child != nullptr && child == getContentComponent() && child->getWidth() > 0 && child->getHeight() > 0)
     {
         const juce::BorderSize<int> border = getContentComponentBorder();
@@ -530,7 +531,6 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
     // would write hints of JUCE's first, and the window manager could size the window by those.
     if (child != nullptr && child == getContentComponent() && sizedByWindowManager)
     {
-        sizedByWindowManager = false;
         juce::Component::childBoundsChanged(child);
         return;
     }

@@ -136,7 +136,6 @@ private:
     unsigned long ownResizeSerial = 0; // of the last size the window asked for, 0: none
     bool answeringResize = false;      // while the view takes the size that answers one
     bool keepSizeWhileMaximised = false;
-    bool sizedByWindowManager = false; // the content's new size, while maximised
 };
 
 } // namespace Tarvel::Baltaro
