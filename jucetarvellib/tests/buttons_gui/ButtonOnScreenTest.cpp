@@ -1,5 +1,6 @@
 // Buttons in a real window (Xvfb), driven through the window's pointer events: a click on a
-// parameter-bound button, and a mouse-group button hovered through its child.
+// parameter-bound button, a click judged where it is released, and a mouse-group button
+// hovered through its child.
 #include "ButtonTestSupport.h"
 
 #include <chrono>
@@ -83,4 +84,45 @@ TEST(ButtonOnScreen, PointerClickTogglesAndWritesOnce)
     EXPECT_TRUE(button->GetToggleState());
     EXPECT_EQ(registry.At(3).value, 1.0f);
     EXPECT_EQ(registry.writes, 1);
+}
+
+// A click counts where it was released, whatever the pointer does before the window handles
+// the release (a busy message thread): let go over the button, it clicks even with the pointer
+// gone on; let go beside it, it does not.
+TEST(ButtonOnScreen, AClickCountsWhereItIsReleased)
+{
+    struct Case
+    {
+        juce::Point<float> release;
+        bool clicks;
+    };
+    const juce::Point<float> pointerBy{170.0f, 80.0f};
+    for (const Case& c : {Case{{50.0f, 40.0f}, true}, Case{pointerBy, false}})
+    {
+        Window window;
+        FakeRegistry registry;
+        FakeGenerator generator(registry);
+        Element e(R"(<buttoncontrolled param="3"/>)", &generator);
+        auto button = ButtonControlled::Create(*e, "bc", e.context, nullptr);
+        button->setBounds(20, 20, 80, 40);
+        button->SetBackgroundColour(juce::Colours::grey);
+        window.component.addAndMakeVisible(*button);
+        button->UpdateAfterChildrenLoading();
+        Settle();
+        ASSERT_TRUE(PumpUntil([&] {
+            window.Send({50.0f, 40.0f});
+            return button->IsHovered();
+        }));
+        window.Send({50.0f, 40.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+
+        // The pointer has moved on before the release is handled.
+        juce::Desktop::setMousePosition(window.component.localPointToGlobal(pointerBy).roundToInt());
+        juce::ModifierKeys::currentModifiers = {};
+        window.component.getPeer()->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, c.release, {}, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        EXPECT_EQ(button->GetToggleState(), c.clicks) << c.release.toString();
+        EXPECT_EQ(registry.writes, c.clicks ? 1 : 0) << c.release.toString();
+        Settle();
+    }
 }

@@ -349,6 +349,7 @@ public:
     void SetOpenGLOverlayColour(juce::Colour colour) { m_openGLOverlayColour = colour; }
     void SetOpenGLRendered(bool on) { m_openGLRendered = on; }
     void SetForcedHover(bool on) { m_forcedHover = on; }
+    bool IsForcedHover() const { return m_forcedHover; }
     // JUCE's repaint-on-mouse-activity flag, mirrored because JUCE has no getter for it.
     void SetRepaintOnMouseActivity(bool on)
     {

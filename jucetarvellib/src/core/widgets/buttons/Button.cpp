@@ -348,7 +348,9 @@ void Button::mouseUp(const juce::MouseEvent& e)
         SetToggleState(false);
     if (self == nullptr)
         return;
-    if (!IsHovered() && !e.source.isTouch())
+    // Where the release happened decides, not where the pointer is by now: a busy message
+    // thread handles a quick click late, when the pointer may have moved on.
+    if (!IsForcedHover() && !e.source.isTouch() && !reallyContains(e.getPosition(), true))
         return;
     if (!GetTriggerOnMouseDown() && m_toggleable && ClickQualifies(e))
         SetToggleState(!m_state);
