@@ -15,8 +15,10 @@ namespace
 
 using SetHints = void (*)(::Display*, ::Window, XSizeHints*);
 using NextEvent = int (*)(::Display*, XEvent*);
+using MoveResize = void (*)(::Display*, ::Window, int, int, unsigned int, unsigned int);
 SetHints g_juceSetHints = nullptr;
 NextEvent g_juceNextEvent = nullptr;
+MoveResize g_juceMoveResize = nullptr;
 Atom g_windowState = None;
 
 // Message thread, as JUCE reads its events there.
@@ -25,6 +27,9 @@ struct KeptWindow
     Platform::WindowSizeRange range;
     unsigned long configureSerial = 0;
     std::function<void()> stateChanged;
+    // The place and size JUCE last asked for.
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0;
 };
 std::map<::Window, KeptWindow> g_kept;
 
@@ -76,6 +81,46 @@ void SetHintsKeepingSizes(::Display* display, ::Window window, XSizeHints* hints
     g_juceSetHints(display, window, &merged);
 }
 
+Bool IsConfigureOf(::Display*, XEvent* event, XPointer window)
+{
+    if (event->type == ConfigureNotify && event->xconfigure.window == *reinterpret_cast<::Window*>(window))
+        *reinterpret_cast<::Window*>(window) = None;
+    return False; // nothing is taken off the queue
+}
+
+// Whether a configure event of the window waits in JUCE's queue (read from the server first,
+// without waiting).
+bool ConfigureWaits(::Display* display, ::Window window)
+{
+    XEvent event;
+    ::Window seen = window;
+    XCheckIfEvent(display, &event, IsConfigureOf, reinterpret_cast<XPointer>(&seen));
+    return seen == None;
+}
+
+// JUCE asks again for the bounds it holds at the first frame after it let go of its back
+// buffer. When the window manager has resized the window meanwhile and its configure event is
+// still to be read, that request would undo the resize: JUCE reads the event next and takes
+// the window's size from it.
+void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, unsigned int width, unsigned int height)
+{
+    const auto kept = g_kept.find(window);
+    if (kept == g_kept.end())
+    {
+        g_juceMoveResize(display, window, x, y, width, height);
+        return;
+    }
+    KeptWindow& known = kept->second;
+    const bool repeated = known.x == x && known.y == y && known.width == width && known.height == height;
+    if (repeated && ConfigureWaits(display, window))
+        return;
+    known.x = x;
+    known.y = y;
+    known.width = width;
+    known.height = height;
+    g_juceMoveResize(display, window, x, y, width, height);
+}
+
 void Hook()
 {
     auto* symbols = juce::X11Symbols::getInstance();
@@ -93,6 +138,11 @@ void Hook()
         }
         g_juceNextEvent = symbols->xNextEvent;
         symbols->xNextEvent = NextEventSeen;
+    }
+    if (g_juceMoveResize == nullptr)
+    {
+        g_juceMoveResize = symbols->xMoveResizeWindow;
+        symbols->xMoveResizeWindow = MoveResizeUnlessStale;
     }
 }
 

@@ -9,7 +9,9 @@
 // frame after each time it let go of its back buffer (after three seconds without a repaint).
 // Between that write and the next of ours the window manager is told the window takes any size,
 // and it sizes a maximised window to the whole work area. The sizes kept here for a window go
-// into every hints JUCE writes for it, through JUCE's own entry point for that write.
+// into every hints JUCE writes for it, through JUCE's own entry point for that write. JUCE's
+// request for the bounds it already asked for is not sent while a configure event of the
+// window waits to be read: that event may be a resize from outside, which it would undo.
 //
 // Thread: message thread, where JUCE writes the hints.
 namespace Tarvel::JuceTarvelLib
