@@ -1,9 +1,30 @@
 #!/usr/bin/env python3
-"""Checks that what the documents name in backticks is in the tree: every path or file name
-resolves to a tracked file or folder, and every code name (a `Class::Method`, a CamelCase or
-snake_case identifier, an UPPER_CASE setting) is a word of some source, build or resource file.
-The `#include "..."` lines of the documents' code samples must resolve as the compiler would
-(from an include folder of the build), and their XML samples must be well-formed.
+"""Checks that what the documents state of the tree is true of the working tree (what is on
+disk, staged or not):
+
+- every path or file name in backticks is a file or folder of the tree;
+- a `Class::member` is a member of that class (or of a class it derives from), as Universal
+  Ctags reads the C++ sources and JUCE's headers; a scope that no C++ source declares (`std::`,
+  a script's class) only needs both words somewhere;
+- any other code name (a CamelCase or snake_case identifier, an UPPER_CASE setting) is a word of
+  some source, build or resource file, not counting `#include` lines and the names of C++ files;
+- a name given with its file (`` `Name` (`path/File.cpp`) ``, `` `Name` in `File.cpp` ``) is a
+  word of that file, or of a file under that folder; names given in parentheses after a
+  `Class::member` (`` `A::b` (through `C`) ``) are words of the files that declare or define it;
+- the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
+  definitions), their `#include "..."` lines resolve as the compiler would, and the XML samples
+  are well-formed;
+- in the commands of the documents (shell samples, and spans that start with `ctest`,
+  `cmake` or `scripts/`), a `-DNAME=` is an option or cache variable of the build files, a
+  script or tool named is in the tree, and a `ctest -R`/`-L` pattern selects at least one test
+  of the build (when a build folder is given).
+
+A document's C++ samples compile in order as one file, so that a made-up class one sample
+declares is declared for the samples after it; a made-up header a sample includes is an empty
+file. A sample that is a fragment says what it goes into, on a comment line just above its
+fence: `<!-- sample inside: PREFIX @@ SUFFIX -->`, or `<!-- sample appended to: PATH -->` for
+one that goes at the end of a file of the tree; what the document's samples need first (the
+includes of the real headers) are `<!-- sample preamble: LINE -->` lines.
 
 Read: README.md, every Markdown file under docs/ and every README.md of a folder.
 Left alone: spans with spaces or markup (`--set NAME=VALUE`, `<default param="..."/>`),
@@ -19,14 +40,21 @@ the folder it goes in must still be one of the tree (or made up too):
     <!-- not in the tree: presets.db, malloc_consolidate -->
     <!-- made up: PeakLamp, PeakLamp.h -->
 
-Usage: check_doc_references.py [REPOSITORY]   (default: the folder above this script's)
+Usage: check_doc_references.py [REPOSITORY [BUILD]]   (default: the folder above this script's;
+without a build folder, samples compile against the include roots and test patterns are not run)
 Exits with 1 when a name does not resolve, listing each with its document and line.
 """
+import json
 import os
 import re
-import xml.etree.ElementTree as ElementTree
+import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
+import textwrap
+import xml.etree.ElementTree as ElementTree
+from concurrent.futures import ThreadPoolExecutor
 
 # The folders include paths start from: what the build files give the compiler
 # (`INCLUDE_DIRS` of a library, `target_include_directories`), read from them.
@@ -67,15 +95,101 @@ WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
 
 def tracked_files(repository):
-    """The files of the tree: git's list, or (outside a checkout) every file but build output."""
-    listing = subprocess.run(["git", "-C", repository, "ls-files", "-z"], capture_output=True)
+    """The files of the working tree: git's tracked and untracked (not ignored) files that are on
+    disk, so that a rename not yet staged counts as made; outside a checkout, every file but
+    build output."""
+    listing = subprocess.run(["git", "-C", repository, "ls-files", "-z", "--cached", "--others",
+                              "--exclude-standard"], capture_output=True)
     if listing.returncode == 0 and listing.stdout:
-        return [f for f in listing.stdout.decode("utf-8", "replace").split("\0") if f]
+        names = sorted({f for f in listing.stdout.decode("utf-8", "replace").split("\0") if f})
+        return [f for f in names if os.path.isfile(os.path.join(repository, f))]
     files = []
     for folder, subfolders, names in os.walk(repository):
         subfolders[:] = [s for s in subfolders if not s.startswith((".", "build"))]
         files += [os.path.relpath(os.path.join(folder, n), repository).replace(os.sep, "/") for n in names]
     return files
+
+
+CXX_SOURCES = (".h", ".hpp", ".cpp", ".c", ".cxx")
+# Namespaces whose members are in headers the check does not read: their names need only be words.
+OPEN_SCOPES = {"std", "boost", "Poco", "nlohmann", "rapidxml", "testing", "fs"}
+PROGRAM_ENTRY = re.compile(r"\b(int\s+main\s*\(|LLVMFuzzerTestOneInput|BENCHMARK_MAIN)")
+SCOPE_KINDS = {"class", "struct", "union", "namespace", "enum"}
+INCLUDE_LINE = re.compile(r"^\s*#\s*include\b.*$", re.M)
+
+
+def without_templates(name):
+    while True:
+        shorter = re.sub(r"<[^<>]*>", "", name)
+        if shorter == name:
+            return name.strip()
+        name = shorter
+
+
+def last_name(scope):
+    return without_templates(scope).split("::")[-1].strip()
+
+
+class Tags:
+    """What Universal Ctags reads of the C++ sources (and JUCE's headers): each scope's members,
+    each class's bases, and the files that declare or define a member."""
+
+    def __init__(self, repository, files, juce_modules):
+        self.members, self.bases, self.places, self.scopes = {}, {}, {}, set()
+        paths = [os.path.join(repository, f) for f in files if f.endswith(CXX_SOURCES)]
+        for folder, _, names in os.walk(juce_modules):
+            # JUCE's own headers, not the plug-in SDKs it carries.
+            paths += [os.path.join(folder, n) for n in names if n.startswith("juce_") and n.endswith(".h")]
+        if not paths:
+            return
+        if not shutil.which("ctags"):
+            raise SystemExit("check_doc_references.py needs Universal Ctags (ctags) on the PATH")
+        # The export macros before a class's name would be read as the name.
+        tags = subprocess.run(["ctags", "-L", "-", "--languages=C,C++", "--kinds-C++=+p", "--fields=+Ksine",
+                               "-I", "JUCE_API,JUCE_PUBLIC_IN_DLL_BUILD,JUCE_CALLTYPE,TUSBAUDIO_EXPORT",
+                               "--extras=-q", "--output-format=json", "-o", "-"],
+                              input="\n".join(paths).encode(), capture_output=True, check=True)
+        for line in tags.stdout.decode("utf-8", "replace").splitlines():
+            try:
+                tag = json.loads(line)
+            except ValueError:
+                continue
+            name, kind, scope = tag.get("name", ""), tag.get("kind", ""), tag.get("scope")
+            path = os.path.relpath(tag.get("path", ""), repository).replace(os.sep, "/")
+            if kind in SCOPE_KINDS and name not in OPEN_SCOPES:
+                self.scopes.add(name)
+                if tag.get("inherits"):
+                    self.bases.setdefault(name, set()).update(
+                        last_name(b) for b in re.split(r",(?![^<]*>)", tag["inherits"]) if b.strip())
+            if not scope:
+                continue
+            owner = last_name(scope)
+            self.members.setdefault(owner, set()).add(name)
+            self.places.setdefault((owner, name), set()).add((path, tag.get("line", 0), tag.get("end", tag.get("line", 0))))
+            if tag.get("scopeKind") == "enum" and "::" in scope:
+                # An enumerator of a plain enum is named from the enum's scope too.
+                parent = last_name(scope.rsplit("::", 1)[0])
+                self.members.setdefault(parent, set()).add(name)
+
+    def has_member(self, owner, member, seen=None):
+        if member in (owner, "~" + owner) or member in self.members.get(owner, ()):
+            return True
+        seen = seen if seen is not None else set()
+        seen.add(owner)
+        return any(self.has_member(base, member, seen) for base in self.bases.get(owner, ()) if base not in seen)
+
+    def files_of(self, owner, member, seen=None):
+        """Where `owner::member` is declared or defined: (file, first line, last line), looking
+        through its bases."""
+        found = set(self.places.get((owner, member), ()))
+        if found:
+            return found
+        seen = seen if seen is not None else set()
+        seen.add(owner)
+        for base in self.bases.get(owner, ()):
+            if base not in seen:
+                found |= self.files_of(base, member, seen)
+        return found
 
 
 def documents(files):
@@ -100,22 +214,37 @@ class Tree:
         for p in self.files | self.folders:
             parts = p.split("/")
             self.tails.update("/".join(parts[i:]) for i in range(1, len(parts)))
-        # A file's stem is a name too: programs, test binaries and benchmarks are named by it.
-        self.words = {os.path.splitext(b)[0] for b in self.basenames}
+        # A script's or tool's stem is a name too (`gen_param_maps`); a C++ file's is not, or a
+        # class renamed in a file that keeps the old name would still pass.
+        self.words = {os.path.splitext(os.path.basename(f))[0] for f in files if not f.endswith(CXX_SOURCES)}
+        self.file_words = {}
+        self.cache_names = set()
         for path in files:
             if not path.endswith(CODE_EXTENSIONS) and "CMakeLists" not in path and "/scripts/" not in "/" + path:
                 continue
             try:
                 with open(os.path.join(repository, path), encoding="utf-8", errors="replace") as source:
-                    self.words.update(WORD.findall(source.read()))
+                    text = source.read()
             except (IsADirectoryError, FileNotFoundError):
-                pass
+                continue
+            # An include line names a file, not the class it holds.
+            words = set(WORD.findall(INCLUDE_LINE.sub("", text)))
+            if path.endswith(CXX_SOURCES) and PROGRAM_ENTRY.search(text):
+                # A program, fuzz target or benchmark is named after its file.
+                words.add(os.path.splitext(os.path.basename(path))[0])
+            self.file_words[path] = words
+            self.words.update(words)
+            if "CMakeLists" in path or path.endswith(".cmake"):
+                self.cache_names.update(re.findall(r"\boption\(\s*([A-Za-z0-9_]+)", text))
+                self.cache_names.update(re.findall(r"\bset\(\s*([A-Za-z0-9_]+)\s[^)]*\bCACHE\b", text))
         # JUCE's names (`EdgeTable`, `Component::paint`) are code a reader looks up too.
         for folder, _, names in os.walk(JUCE_MODULES):
             for name in names:
                 if name.endswith(".h"):
                     with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as header:
                         self.words.update(WORD.findall(header.read()))
+        self.tags = Tags(repository, files, JUCE_MODULES)
+        self.repository, self.cached_lines = repository, {}
 
     def has_path(self, written, document, bases=()):
         path = written.rstrip("/")
@@ -150,9 +279,53 @@ class Tree:
                        for root in self.roots)
         return any(os.path.normpath(os.path.join(root, written)) in self.files for root in self.roots)
 
-    def has_name(self, name):
-        parts = [p.lstrip("~") for p in name.replace("()", "").split("::")]
-        return all(p in self.words for p in parts[-2:])
+    def lines(self, path):
+        if path not in self.cached_lines:
+            with open(os.path.join(self.repository, path), encoding="utf-8", errors="replace") as source:
+                self.cached_lines[path] = source.read().split("\n")
+        return self.cached_lines[path]
+
+    def resolve(self, written, document, bases=()):
+        """The files a written path stands for: the file, a file pair, or every file under a folder."""
+        path = written.rstrip("/")
+        here = os.path.dirname(document)
+        candidates = [path, os.path.normpath(os.path.join(here, path))]
+        candidates += [os.path.normpath(os.path.join(base, path)) for base in bases]
+        candidates += [os.path.normpath(os.path.join(root, path)) for root in self.roots]
+        candidates += [c + extension for c in list(candidates) for extension in (".h", ".cpp")]
+        found = {c for c in candidates if c in self.files}
+        for c in candidates:
+            if c in self.folders:
+                found |= {f for f in self.files if f.startswith(c + "/")}
+        if not found and "/" not in path:
+            found = {f for f in self.files if os.path.basename(f) in (path, path + ".h", path + ".cpp")}
+        if not found:
+            found = {f for f in self.files if f.endswith("/" + path) or f.endswith("/" + path + ".h")
+                     or f.endswith("/" + path + ".cpp")}
+        return found
+
+    def has_name(self, name, document="", bases=()):
+        """Why the name is not in the tree, or None."""
+        parts = [p for p in name.replace("()", "").split("::")]
+        if len(parts) == 1:
+            if parts[0].lstrip("~") in self.words:
+                return None
+            # A folder's README names its file pairs by their stems (`| `HttpHeaders` | ... |`).
+            project_document = document == "README.md" or document.startswith("docs/")
+            here = os.path.dirname(document)
+            if not project_document and any(
+                    f.startswith(here + "/") and os.path.basename(f) in (parts[0] + ".h", parts[0] + ".cpp")
+                    for f in self.files):
+                return None
+            return "is named in no source"
+        for owner, member in zip(parts, parts[1:]):
+            # A scope whose members ctags cannot see (made by a macro) counts as open.
+            if owner in self.tags.scopes and self.tags.members.get(owner):
+                if not self.tags.has_member(owner, member):
+                    return f"is no member of `{owner}`"
+            elif owner not in self.words or member.lstrip("~") not in self.words:
+                return "is named in no source"
+        return None
 
 
 def kind_of(span):
@@ -193,27 +366,206 @@ def xml_problem(text):
     return None
 
 
-def check(repository):
+PAREN = re.compile(r"\(([^()]*)\)")
+TOKEN = re.compile(r"\x01(\d+)\x02")
+NAME_IN_PATH = re.compile(r"\x01(\d+)\x02\s+in\s+\x01(\d+)\x02")
+SAMPLE_INSIDE = re.compile(r"<!--\s*sample inside:\s*(.*?)\s*-->")
+SAMPLE_APPENDED = re.compile(r"<!--\s*sample appended to:\s*(\S+)\s*-->")
+SAMPLE_PREAMBLE = re.compile(r"<!--\s*sample preamble:\s*(.*?)\s*-->")
+COMMAND_SPAN = re.compile(r"^(ctest|cmake|scripts/|tools/|\./scripts/)")
+
+
+def given_with_files(tree, document, line, bases, skip):
+    """What a line states of where names are: `Name` (`path`), `Name` in `path`, and
+    `A::b` (... `Name` ...). `skip` tells a span that is declared or made up."""
+    findings = []
+    cells = line.split("|") if line.lstrip().startswith("|") else [line]
+    for cell in cells:
+        spans = SPAN.findall(cell)
+        masked = SPAN.sub(lambda m, counter=iter(range(len(spans))): f"\x01{next(counter)}\x02", cell)
+        kinds = [kind_of(s) for s in spans]
+
+        def names(indices):
+            return [i for i in indices if kinds[i][0] == "name" and not skip(spans[i])]
+
+        def paths(indices):
+            return [i for i in indices if kinds[i][0] == "path" and not skip(spans[i])
+                    and not kinds[i][1].endswith(".md")]
+
+        def not_in(name_index, files, where):
+            word = kinds[name_index][1].replace("()", "").split("::")[-1].lstrip("~")
+            files = [f for f in files if f in tree.file_words]
+            if files and not any(word in tree.file_words.get(f, ()) for f in files):
+                findings.append(f"`{spans[name_index]}` is not in {where}")
+
+        def not_in_lines(name_index, places, where):
+            word = kinds[name_index][1].replace("()", "").split("::")[-1].lstrip("~")
+            places = [p for p in places if p[0] in tree.file_words]
+            if places and not any(word in WORD.findall("\n".join(tree.lines(p[0])[p[1] - 1:p[2]]))
+                                  for p in places):
+                findings.append(f"`{spans[name_index]}` is not in {where}")
+
+        for group in PAREN.finditer(masked):
+            inside = [int(i) for i in TOKEN.findall(group.group(1))]
+            before = masked[:group.start()]
+            # The names written just before the parenthesis, one run of them (`A`, `B` / `C`).
+            run = re.search(r"(?:(?:^|\s*(?:,|/|\band\b|\bor\b)?\s*)\x01\d+\x02)+\s*$", before)
+            before = run.group(0) if run else ""
+            opening = re.match(r"\s*\x01(\d+)\x02", group.group(1))
+            given = paths(inside) if opening and kinds[int(opening.group(1))][0] == "path" else []
+            if given:
+                files = set()
+                for i in given:
+                    files |= tree.resolve(kinds[i][1], document, bases)
+                where = ", ".join(f"`{spans[i]}`" for i in given)
+                for i in names(int(t) for t in TOKEN.findall(before)):
+                    not_in(i, files, where)
+                continue
+            # `A::b` (a call through `C`): C is in the files that declare or define A::b.
+            owner = re.search(r"\x01(\d+)\x02\s*$", before)
+            if owner is None or "::" not in kinds[int(owner.group(1))][1] or kinds[int(owner.group(1))][0] != "name":
+                continue
+            parts = kinds[int(owner.group(1))][1].replace("()", "").split("::")
+            places = tree.tags.files_of(parts[-2], parts[-1])
+            for i in names(inside):
+                # A type in the parenthesis says which class does it (`BTDevice::SetParam` (`QL4Device`)).
+                if kinds[i][1].replace("()", "") not in tree.tags.scopes:
+                    not_in_lines(i, places, f"the declaration or definition of `{spans[int(owner.group(1))]}`")
+        for match in NAME_IN_PATH.finditer(masked):
+            name, path = int(match.group(1)), int(match.group(2))
+            if names([name]) and paths([path]):
+                not_in(name, tree.resolve(kinds[path][1], document, bases), f"`{spans[path]}`")
+    return findings
+
+
+class Build:
+    """What a build folder knows: the compiler's flags, and which tests a pattern selects."""
+
+    def __init__(self, repository, tree, folder):
+        self.folder = folder
+        self.flags = ["-std=c++20"]
+        commands = os.path.join(folder, "compile_commands.json") if folder else None
+        if commands and os.path.exists(commands):
+            seen = set()
+            with open(commands, encoding="utf-8") as source:
+                for entry in json.load(source):
+                    words = shlex.split(entry.get("command", "")) if "command" in entry else entry.get("arguments", [])
+                    for index, word in enumerate(words):
+                        pair = None
+                        if word in ("-I", "-isystem", "-D") and index + 1 < len(words):
+                            pair = (word, words[index + 1])
+                        elif word.startswith(("-I", "-D")) and len(word) > 2:
+                            pair = (word[:2], word[2:])
+                        if pair and pair not in seen:
+                            seen.add(pair)
+                            self.flags += list(pair)
+        else:
+            for root in tree.roots:
+                self.flags += ["-I", os.path.join(repository, root)]
+            self.flags += ["-isystem", JUCE_MODULES]
+
+    def selects_nothing(self, flag, pattern):
+        if not self.folder or not os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
+            return False
+        listing = subprocess.run(["ctest", "-N", flag, pattern], cwd=self.folder, capture_output=True, text=True)
+        total = re.search(r"Total Tests:\s*(\d+)", listing.stdout)
+        return total is not None and int(total.group(1)) == 0
+
+    def compile_problem(self, text, stubs, quoted=()):
+        compiler = shutil.which("g++") or shutil.which("c++")
+        with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as unit:
+            unit.write(text)
+        try:
+            quotes = [word for folder in quoted for word in ("-iquote", folder)]
+            run = subprocess.run([compiler, "-fsyntax-only", "-w", "-I", stubs] + quotes + self.flags + [unit.name],
+                                 capture_output=True, text=True)
+        finally:
+            os.unlink(unit.name)
+        if run.returncode == 0:
+            return None
+        errors = [l.split("error: ", 1)[1] for l in run.stderr.splitlines() if "error: " in l]
+        return errors[0] if errors else run.stderr.strip().splitlines()[-1:]
+
+
+def command_problems(tree, build, text):
+    """What is wrong with one command line of a document."""
+    try:
+        words = shlex.split(text, comments=True)
+    except ValueError:
+        return []
+    problems = []
+    for index, word in enumerate(words):
+        option = re.match(r"^-D([A-Za-z_][A-Za-z0-9_]*)(:[A-Z]+)?=", word)
+        if option and not option.group(1).startswith("CMAKE_") and option.group(1) not in tree.cache_names:
+            problems.append(f"`-D{option.group(1)}` is no option or cache variable of the build")
+        script = re.match(r"^(?:\./)?((?:scripts|tools)/[A-Za-z0-9_.-]+)$", word)
+        if script and index == 0 or script and index > 0 and "=" in words[index - 1] and "/" not in words[index - 1].split("=")[0]:
+            if script.group(1) not in tree.files:
+                problems.append(f"`{script.group(1)}` is no script of the tree")
+    programs = [i for i, w in enumerate(words) if os.path.basename(w) == "ctest"]
+    for start in programs:
+        for index in range(start + 1, len(words) - 1):
+            flag = {"--tests-regex": "-R", "--label-regex": "-L"}.get(words[index], words[index])
+            if flag in ("-R", "-L") and build.selects_nothing(flag, words[index + 1]):
+                problems.append(f"`ctest {flag} {words[index + 1]}` selects no test of the build")
+    return problems
+
+
+def check(repository, build_folder=None):
     files = tracked_files(repository)
     tree = Tree(repository, files)
-    findings = []
+    build = Build(repository, tree, build_folder)
+    findings, units = [], []
     for document in documents(files):
         with open(os.path.join(repository, document), encoding="utf-8", errors="replace") as source:
             lines = source.read().split("\n")
-        declared, made_up = set(), set()
+        declared, made_up, preamble, quotes = set(), set(), [], []
         for line in lines:
             for match in DECLARED.finditer(line):
                 names = {name.strip() for name in match.group(2).split(",") if name.strip()}
                 (made_up if match.group(1) == "made up" else declared).update(names)
-        fenced, bases, sample = False, [], None
+            preamble += [m.group(1) for m in SAMPLE_PREAMBLE.finditer(line)]
+
+        def skip(span):
+            text = kind_of(span)[1]
+            return span in declared or text in declared or span in made_up or text in made_up \
+                or os.path.basename(text) in made_up
+
+        fenced, bases, sample, language, whole = False, [], None, "", []
         for number, line in enumerate(lines, 1):
             if FENCE.match(line):
-                if not fenced and line.strip().lstrip("`~").strip() == "xml":
-                    sample = (number, [])
-                elif fenced and sample is not None:
-                    problem = xml_problem("\n".join(sample[1]))
-                    if problem:
-                        findings.append(f"{document}:{sample[0]}: the XML sample is not well-formed: {problem}")
+                if not fenced:
+                    language = line.strip().lstrip("`~").strip()
+                    if language in ("xml", "cpp", "c++"):
+                        previous = next((l for l in reversed(lines[:number - 1]) if l.strip()), "")
+                        inside = SAMPLE_INSIDE.search(previous)
+                        appended = SAMPLE_APPENDED.search(previous)
+                        wrapper = inside.group(1) if inside else None
+                        quoted = None
+                        if appended:
+                            quoted = os.path.join(repository, os.path.dirname(appended.group(1)))
+                            try:
+                                wrapper = "\n".join(tree.lines(appended.group(1))) + "\n@@"
+                            except OSError:
+                                findings.append(f"{document}:{number}: the sample is appended to "
+                                                f"`{appended.group(1)}`, which is no file of the tree")
+                        sample = (number, [], wrapper, quoted)
+                elif sample is not None:
+                    body = "\n".join(sample[1])
+                    if language == "xml":
+                        problem = xml_problem(body)
+                        if problem:
+                            findings.append(f"{document}:{sample[0]}: the XML sample is not well-formed: {problem}")
+                    else:
+                        body = textwrap.dedent(body)
+                        includes = [m.group(1) for m in map(SAMPLE_INCLUDE.match, body.split("\n")) if m]
+                        stubs = [i for i in includes if i in made_up or os.path.basename(i) in made_up]
+                        prefix, _, suffix = (sample[2] or "").partition("@@")
+                        whole.append("\n".join([prefix, body, suffix]))
+                        text = "\n".join(preamble + whole) + "\n"
+                        if sample[3]:
+                            quotes.append(sample[3])
+                        units.append((f"{document}:{sample[0]}", text, stubs, len(whole) > 1, list(quotes)))
                     sample = None
                 fenced = not fenced
                 continue
@@ -243,10 +595,18 @@ def check(repository):
                     if not tree.has_include(written, folder_only=invented):
                         findings.append(f'{document}:{number}: the sample includes "{written}", '
                                         "which no source root holds")
+                if language in ("sh", "bash", "shell", "console"):
+                    for problem in command_problems(tree, build, line):
+                        findings.append(f"{document}:{number}: {problem}")
                 continue
             if DECLARED.search(line):
                 continue
+            for problem in given_with_files(tree, document, line, [b for _, b in bases], skip):
+                findings.append(f"{document}:{number}: {problem}")
             for match in SPAN.finditer(line):
+                if COMMAND_SPAN.match(match.group(1)) and " " in match.group(1):
+                    for problem in command_problems(tree, build, match.group(1)):
+                        findings.append(f"{document}:{number}: {problem}")
                 kind, text = kind_of(match.group(1))
                 if kind is None:
                     continue
@@ -265,15 +625,37 @@ def check(repository):
                     continue
                 if kind == "path" and not tree.has_path(text, document, [b for _, b in bases]):
                     findings.append(f"{document}:{number}: `{match.group(1)}` is no file or folder of the tree")
-                elif kind == "name" and not tree.has_name(text):
-                    findings.append(f"{document}:{number}: `{match.group(1)}` is named in no source")
+                elif kind == "name":
+                    problem = tree.has_name(text, document, [b for _, b in bases])
+                    if problem:
+                        findings.append(f"{document}:{number}: `{match.group(1)}` {problem}")
+    findings += compile_samples(build, units)
     return findings
+
+
+def compile_samples(build, units):
+    """Each C++ sample, compiled with -fsyntax-only; a made-up header it includes is empty."""
+    if not units:
+        return []
+    with tempfile.TemporaryDirectory() as stubs:
+        for _, _, headers, _, _ in units:
+            for header in headers:
+                path = os.path.join(stubs, header)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                open(path, "a").close()
+        with ThreadPoolExecutor(max_workers=max(1, min(4, os.cpu_count() or 1))) as pool:
+            problems = list(pool.map(lambda unit: build.compile_problem(unit[1], stubs, unit[4]), units))
+    # A document's samples are compiled in order, each with those before it: a sample is at
+    # fault when it adds the first error.
+    return [f"{where}: the C++ sample does not compile: {problem}"
+            for index, ((where, _, _, follows, _), problem) in enumerate(zip(units, problems))
+            if problem and not (follows and problems[index - 1])]
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     repository = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, ".."))
-    findings = check(repository)
+    findings = check(repository, sys.argv[2] if len(sys.argv) > 2 else None)
     for finding in findings:
         print(finding)
     if findings:
