@@ -372,7 +372,7 @@ NAME_IN_PATH = re.compile(r"\x01(\d+)\x02\s+in\s+\x01(\d+)\x02")
 SAMPLE_INSIDE = re.compile(r"<!--\s*sample inside:\s*(.*?)\s*-->")
 SAMPLE_APPENDED = re.compile(r"<!--\s*sample appended to:\s*(\S+)\s*-->")
 SAMPLE_PREAMBLE = re.compile(r"<!--\s*sample preamble:\s*(.*?)\s*-->")
-COMMAND_SPAN = re.compile(r"^(ctest|cmake|scripts/|tools/|\./scripts/)")
+COMMAND_SPAN = re.compile(r"^([A-Z_][A-Z0-9_]*=\S*\s+)*(ctest|cmake|scripts/|tools/|\./scripts/)")
 
 
 def given_with_files(tree, document, line, bases, skip):
@@ -519,7 +519,7 @@ def check(repository, build_folder=None):
     for document in documents(files):
         with open(os.path.join(repository, document), encoding="utf-8", errors="replace") as source:
             lines = source.read().split("\n")
-        declared, made_up, preamble, quotes = set(), set(), [], []
+        declared, made_up, preamble, quotes, unresolved = set(), set(), [], [], False
         for line in lines:
             for match in DECLARED.finditer(line):
                 names = {name.strip() for name in match.group(2).split(",") if name.strip()}
@@ -565,7 +565,9 @@ def check(repository, build_folder=None):
                         text = "\n".join(preamble + whole) + "\n"
                         if sample[3]:
                             quotes.append(sample[3])
-                        units.append((f"{document}:{sample[0]}", text, stubs, len(whole) > 1, list(quotes)))
+                        if not unresolved:
+                            units.append((f"{document}:{sample[0]}", text, stubs, len(whole) > 1, list(quotes),
+                                          document))
                     sample = None
                 fenced = not fenced
                 continue
@@ -593,6 +595,8 @@ def check(repository, build_folder=None):
                         continue
                     invented = written in made_up or os.path.basename(written) in made_up
                     if not tree.has_include(written, folder_only=invented):
+                        # The include is the fault; the compiler would only say it again.
+                        unresolved = True
                         findings.append(f'{document}:{number}: the sample includes "{written}", '
                                         "which no source root holds")
                 if language in ("sh", "bash", "shell", "console"):
@@ -638,7 +642,7 @@ def compile_samples(build, units):
     if not units:
         return []
     with tempfile.TemporaryDirectory() as stubs:
-        for _, _, headers, _, _ in units:
+        for _, _, headers, _, _, _ in units:
             for header in headers:
                 path = os.path.join(stubs, header)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -648,7 +652,7 @@ def compile_samples(build, units):
     # A document's samples are compiled in order, each with those before it: a sample is at
     # fault when it adds the first error.
     return [f"{where}: the C++ sample does not compile: {problem}"
-            for index, ((where, _, _, follows, _), problem) in enumerate(zip(units, problems))
+            for index, ((where, _, _, follows, _, _), problem) in enumerate(zip(units, problems))
             if problem and not (follows and problems[index - 1])]
 
 

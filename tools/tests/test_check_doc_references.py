@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The documents' reference check on a small tree written into a temporary folder."""
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -9,10 +10,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import check_doc_references  # noqa: E402
 
 TREE = {
-    "CMakeLists.txt": "",
+    "CMakeLists.txt": 'option(QC_FAST "fast builds" ON)\n',
+    "scripts/build": "",
+    "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
+    "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
     "lib/CMakeLists.txt": "qc_add_library(lib DIRS x INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
-    "lib/src/core/view/View.h": "class View { void Paint(); };\n",
+    "lib/src/core/view/View.h": "class View { public: void Paint(); void RepaintAll(); };\n",
     "lib/src/core/widgets/meters/Meter.h": "struct Meter {};\n",
+    "lib/src/core/widgets/meters/PeakMeter.h": "struct PeakMeter {};\n",
     "app/src/gui/view/AppView.cpp": "void AppView::Show() { ShowWindow(); }\n",
     "app/src/gui/actions/Pause.h": "",
 }
@@ -28,14 +33,17 @@ class CheckDocReferencesTest(unittest.TestCase):
         check_doc_references.JUCE_MODULES = self.modules
         self.folder.cleanup()
 
-    def check(self, documents):
-        for path, text in {**TREE, **documents}.items():
+    def write(self, files):
+        for path, text in files.items():
             full = os.path.join(self.folder.name, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as out:
                 out.write(text)
+
+    def check(self, documents, build=None):
+        self.write({**TREE, **documents})
         # Not a git checkout: the files on disk are the tree.
-        return [f.split(": ", 1)[1] for f in check_doc_references.check(self.folder.name)]
+        return [f.split(": ", 1)[1] for f in check_doc_references.check(self.folder.name, build)]
 
     def test_what_resolves_passes(self):
         self.assertEqual(self.check({
@@ -45,6 +53,17 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "commands and words left alone: `ctest -R x`, `softbar`, `/usr/share/x`,\n"
                          "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n",
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
+            "docs/B.md": "# B\n\n"
+                         "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
+                         "given with its files: `Panel::Open`, `View::Paint` (`lib/src/core/view/Panel.h`, `core/view/View.h`),\n"
+                         "`Panel::Open` in `lib/src/core/view/Panel.cpp`.\n"
+                         "Build with `QC_JOBS=2 scripts/build -DQC_FAST=ON -DCMAKE_BUILD_TYPE=Debug`.\n\n"
+                         "<!-- made up: Lamp, Lamp.h -->\n"
+                         '<!-- sample preamble: #include "core/view/Panel.h" -->\n\n'
+                         "```cpp\nclass Lamp : public Panel {};\n```\n\n"
+                         "<!-- sample inside: inline void Light(Lamp& lamp) { @@ } -->\n"
+                         "```cpp\n    lamp.Open();\n```\n\n"
+                         '```cpp\n#include "core/view/Lamp.h"\ninline Lamp* Made() { return nullptr; }\n```\n',
         }), [])
 
     def test_stale_names_are_found(self):
@@ -54,7 +73,7 @@ class CheckDocReferencesTest(unittest.TestCase):
              "`core/view/` is no file or folder of the tree"),
             ("docs/A.md", "# A\n\nThe class `lib/src/widgets/meters/Meter.h`.\n",
              "`lib/src/widgets/meters/Meter.h` is no file or folder of the tree"),
-            ("docs/A.md", "# A\n\nCalled through `View::Repaint`.\n", "`View::Repaint` is named in no source"),
+            ("docs/A.md", "# A\n\nCalled through `View::Redraw`.\n", "`View::Redraw` is no member of `View`"),
             ("docs/A.md", "# A\n\nAdd `QC_GONE_ROOMS`.\n", "`QC_GONE_ROOMS` is named in no source"),
             ("docs/A.md", '# A\n\n```cpp\n#include "widgets/meters/Meter.h"\n```\n',
              'the sample includes "widgets/meters/Meter.h", which no source root holds'),
@@ -65,11 +84,66 @@ class CheckDocReferencesTest(unittest.TestCase):
              "`lib/src/widgets/meters/Lamp.h` goes in `lib/src/widgets/meters`, which is no folder of the tree"),
             ("docs/A.md", '# A\n\n<!-- made up: Lamp.h -->\n\n```cpp\n#include "widgets/meters/Lamp.h"\n```\n',
              'the sample includes "widgets/meters/Lamp.h", which no source root holds'),
+            # each part a word somewhere is not enough: the member is the class's own or a base's
+            ("docs/A.md", "# A\n\nOpened by `View::Open`.\n", "`View::Open` is no member of `View`"),
+            # a name given with its file, a call given with its member
+            ("docs/A.md", "# A\n\n`Panel::Open` in `lib/src/core/view/View.h`.\n",
+             "`Panel::Open` is not in `lib/src/core/view/View.h`"),
+            ("docs/A.md", "# A\n\n| row | `View::Paint`, `Panel::Open` (`core/view/View.h`) |\n",
+             "`Panel::Open` is not in `core/view/View.h`"),
+            ("docs/A.md", "# A\n\n`Panel::Open` (through `RepaintAll`).\n",
+             "`RepaintAll` is not in the declaration or definition of `Panel::Open`"),
+            # commands of a recipe
+            ("docs/A.md", "# A\n\n```sh\nscripts/build -DQC_SLOW=ON\n```\n",
+             "`-DQC_SLOW` is no option or cache variable of the build"),
+            ("docs/A.md", "# A\n\nRun `QC_JOBS=2 scripts/gone build`.\n", "`scripts/gone` is no script of the tree"),
         ]
         for document, text, finding in cases:
             with self.subTest(finding=finding):
                 self.assertEqual(self.check({document: text}), [finding])
                 os.remove(os.path.join(self.folder.name, document))
+
+    def test_a_class_renamed_in_a_file_that_keeps_its_name_is_found(self):
+        self.assertEqual(self.check({"lib/src/core/widgets/meters/PeakMeter.h": "struct PeakGauge {};\n",
+                                     "app/src/gui/actions/Pause.h": '#include "core/widgets/meters/PeakMeter.h"\n',
+                                     "docs/A.md": "# A\n\nThe `PeakMeter` meters.\n"}),
+                         ["`PeakMeter` is named in no source"])
+
+    def test_samples_compile_in_order(self):
+        findings = self.check({"docs/A.md": "# A\n\n"
+                               '<!-- sample preamble: #include "core/view/Panel.h" -->\n\n'
+                               "```cpp\ninline void Show(Panel& panel) { panel.Open(); }\n```\n\n"
+                               "<!-- sample inside: namespace Gone { @@ } -->\n"
+                               "```cpp\ninline Pane* Hidden() { return nullptr; }\n```\n\n"
+                               "```cpp\ninline void Again(Panel& panel) { Show(panel); }\n```\n"})
+        # the second sample is at fault; the third, which compiles after it, is not named
+        self.assertEqual(len(findings), 1, findings)
+        self.assertTrue(findings[0].startswith("the C++ sample does not compile: "), findings)
+        self.assertIn("Pane", findings[0])
+
+    def test_a_test_pattern_selects_a_test_of_the_build(self):
+        build = os.path.join(self.folder.name, "out")
+        os.makedirs(build)
+        with open(os.path.join(build, "CTestTestfile.cmake"), "w", encoding="utf-8") as out:
+            out.write('add_test([=[lib_tests.View.Paints]=] "true")\n'
+                      'set_tests_properties([=[lib_tests.View.Paints]=] PROPERTIES LABELS "unit")\n')
+        document = "# A\n\n```sh\nctest -R 'View\\.Paints' --output-on-failure\nctest -L unit\n" \
+                   "ctest -R 'View\\.Opens'\n```\n\nOr `ctest -L gui`.\n"
+        self.assertEqual(self.check({"docs/A.md": document}, build),
+                         ["`ctest -R View\\.Opens` selects no test of the build",
+                          "`ctest -L gui` selects no test of the build"])
+
+    def test_the_working_tree_is_read(self):
+        self.write({**TREE, "docs/A.md": "# A\n\nSee `lib/src/core/view/View.h`.\n"})
+        git = ["git", "-C", self.folder.name, "-c", "user.name=t", "-c", "user.email=t@t"]
+        subprocess.run(git[:3] + ["init", "-q"], check=True)
+        subprocess.run(git + ["add", "-A"], check=True)
+        subprocess.run(git + ["commit", "-qm", "tree"], check=True)
+        # renamed on disk, not staged
+        os.rename(os.path.join(self.folder.name, "lib/src/core/view/View.h"),
+                  os.path.join(self.folder.name, "lib/src/core/view/BaseView.h"))
+        self.assertEqual([f.split(": ", 1)[1] for f in check_doc_references.check(self.folder.name)],
+                         ["`lib/src/core/view/View.h` is no file or folder of the tree"])
 
     def test_declared_names_pass(self):
         self.assertEqual(self.check({
