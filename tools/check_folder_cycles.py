@@ -4,9 +4,14 @@ include of a file in another folder an edge, and every strongly connected set of
 folder is a finding, unless ALLOWED names it with its reason. Folders are compared at every
 depth below their source root: at depth N a file counts for its folder cut to N levels under the
 root (a file above that depth for its own folder), so that two rooms whose sub-folders include
-each other are a cycle even when no two leaf folders are. Includes are resolved as the compiler
-does: beside the file, then from each source root. Each cycle is printed with one include per
-step. A source root that does not exist is a finding too. Exits with 1 when there is a finding.
+each other are a cycle even when no two leaf folders are. The source roots are the build's:
+every `INCLUDE_DIRS` of `qc_add_library` (a link folder the build makes, such as the platform
+layer's "platform/", included) and every `target_include_directories` folder but the tests'.
+Includes, quoted or angled, are resolved as the compiler does: a quoted one beside the file
+first, then each from the source roots. Each cycle is printed with one include per step. A
+source root that does not exist is a finding too, and so is an allowed cycle that is gone (one
+that a larger cycle holds is not gone: the larger one is told). Exits with 1 when there is a
+finding.
 
 Usage: check_folder_cycles.py [REPOSITORY]   (default: the folder above this script's)
 """
@@ -14,21 +19,13 @@ import os
 import re
 import sys
 
-# The source roots: the folders include paths start from (every library's and program's).
-ROOTS = [
-    "basictools",
-    "platform",
-    "jucetarvellib/src",
-    "tarvelusblib/src",
-    "usbdriver/src",
-    "simulator",
-    "zorp/src",
-    "agent/src",
-    "updater/src",
-    "UpdateManager/src",
-    "ziptool/src",
-    "gallery/src",
-]
+# The source roots (the folders include paths start from) are read from the build files:
+# every `INCLUDE_DIRS` of `qc_add_library` and every `target_include_directories` folder of the
+# tree but the tests'. A tree's test may set them here instead.
+ROOTS = None
+# Folders whose files are walked although no include path starts there (a program's sources
+# beside its library's root, the simulator's library); read from the build files too.
+SOURCE_FOLDERS = None
 
 # Cycles kept on purpose: the folders of each (as a set) and why.
 ALLOWED = {
@@ -43,25 +40,79 @@ ALLOWED = {
     ),
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 SOURCES = (".h", ".hpp", ".cpp", ".c", ".cxx")
+CALL = re.compile(r"\b(qc_add_library|target_include_directories|add_library|add_executable|file)\s*\(([^()]*)\)",
+                  re.S)
+SOURCE_DIR = re.compile(r"\$\{CMAKE_(CURRENT_)?SOURCE_DIR\}(/[A-Za-z0-9_./-]+)?")
+# Folders of tests, fuzz targets, benchmarks and test lanes: what the programs are built from is
+# checked, not what checks them.
+TEST_PARTS = {"tests", "integration", "support", "fuzz", "bench", "kernellane", "testsupport"}
 
 
-def source_files(repository):
+def build_roots(repository):
+    """(roots, links, source folders) as the build files give them: `links` maps an include
+    prefix to the folder a link folder of the build points it at ("platform/" -> platform)."""
+    roots, prefixes, folders = set(), {}, set()
+    for folder, subfolders, names in os.walk(repository):
+        subfolders[:] = sorted(s for s in subfolders if not s.startswith((".", "build")))
+        if "CMakeLists.txt" not in names:
+            continue
+        here = os.path.relpath(folder, repository).replace(os.sep, "/")
+        here = "" if here == "." else here
+        with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8", errors="replace") as build:
+            text = re.sub(r"#[^\n]*", "", build.read())
+        linked = {}
+
+        def folders_in(arguments):
+            found = []
+            for match in SOURCE_DIR.finditer(arguments):
+                base = here if match.group(1) else ""
+                found.append(os.path.normpath(os.path.join(base, (match.group(2) or "").lstrip("/"))).replace(os.sep, "/"))
+            return [f for f in found if f != "." and not TEST_PARTS & set(f.split("/"))]
+
+        for call, arguments in CALL.findall(text):
+            words = arguments.split()
+            if call == "file" and words[:1] == ["CREATE_LINK"] and len(words) >= 3:
+                # file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${VAR}/name): a folder of the build
+                # through which "name/..." reaches this folder.
+                variable = re.match(r"^\$\{([A-Za-z0-9_]+)\}/([A-Za-z0-9_.-]+)$", words[2])
+                target = folders_in(words[1]) or ([here] if SOURCE_DIR.fullmatch(words[1]) else [])
+                if variable and target:
+                    linked[variable.group(1)] = (variable.group(2), target[0])
+            elif call == "qc_add_library":
+                keywords = r"\b(?:INCLUDE_DIRS|DIRS|EXCLUDE_DIRS|PUBLIC_LIBS|PRIVATE_LIBS)\b"
+                include = re.search(r"\bINCLUDE_DIRS\b(.*?)(?=" + keywords + "|$)", arguments, re.S)
+                if include:
+                    roots.update(folders_in(include.group(1)))
+                    for variable in re.findall(r"\$\{([A-Za-z0-9_]+)\}", include.group(1)):
+                        if variable in linked:
+                            prefixes[linked[variable][0] + "/"] = linked[variable][1]
+                dirs = re.search(r"(?<!INCLUDE_)(?<!EXCLUDE_)\bDIRS\b(.*?)(?=" + keywords + "|$)", arguments, re.S)
+                folders.update(folders_in(dirs.group(1)) if dirs else [])
+            elif call == "target_include_directories":
+                roots.update(folders_in(arguments))
+            elif call in ("add_library", "add_executable") and here and not TEST_PARTS & set(here.split("/")):
+                folders.add(here)
+    return sorted(roots), prefixes, sorted(folders)
+
+
+def source_files(repository, walked):
     files = []
-    for root in ROOTS:
+    for root in walked:
         top = os.path.join(repository, root)
         for folder, subfolders, names in os.walk(top):
-            subfolders[:] = [s for s in subfolders if s not in ("tests", "build") and not s.startswith(".")]
+            subfolders[:] = [s for s in subfolders if s not in TEST_PARTS | {"build"} and not s.startswith(".")]
             for name in names:
                 if name.endswith(SOURCES):
                     files.append(os.path.relpath(os.path.join(folder, name), repository).replace(os.sep, "/"))
     return sorted(set(files))
 
 
-def file_includes(repository, files):
+def file_includes(repository, files, roots, links):
     """(including file, its line, the text written, the included file) for every include that
-    names a file of the tree in another folder."""
+    names a file of the tree in another folder: a quoted one from beside the file first, then
+    from the roots, an angled one from the roots (and the build's link folders)."""
     known = set(files)
     found = []
     for path in files:
@@ -69,9 +120,11 @@ def file_includes(repository, files):
         with open(os.path.join(repository, path), encoding="utf-8", errors="replace") as source:
             text = source.read()
         for match in INCLUDE.finditer(text):
-            written = match.group(1)
-            candidates = [os.path.normpath(os.path.join(folder, written))]
-            candidates += [os.path.normpath(os.path.join(root, written)) for root in ROOTS]
+            written = match.group(2)
+            candidates = [os.path.normpath(os.path.join(folder, written))] if match.group(1) == '"' else []
+            candidates += [os.path.normpath(os.path.join(root, written)) for root in roots]
+            candidates += [os.path.normpath(os.path.join(target, written[len(prefix):]))
+                           for prefix, target in links.items() if written.startswith(prefix)]
             target = next((c.replace(os.sep, "/") for c in candidates if c.replace(os.sep, "/") in known), None)
             if target is None:
                 continue
@@ -82,9 +135,12 @@ def file_includes(repository, files):
     return found
 
 
+CUT_ROOTS = []
+
+
 def root_of(path):
-    """The longest source root the path lies under."""
-    return max((r for r in ROOTS if path == r or path.startswith(r + "/")), key=len)
+    """The longest source root (or walked source folder) the path lies under."""
+    return max((r for r in CUT_ROOTS if path == r or path.startswith(r + "/")), key=len)
 
 
 def cut(folder, depth):
@@ -186,12 +242,20 @@ def made_of(component, finer, depth):
 
 
 def check(repository):
+    global CUT_ROOTS
     findings = []
-    for root in ROOTS:
+    roots, links, folders = build_roots(repository)
+    if ROOTS is not None:
+        roots, links, folders = list(ROOTS), {}, list(SOURCE_FOLDERS or [])
+    for root in roots:
         if not os.path.isdir(os.path.join(repository, root)):
-            findings.append(f"the source root {root} does not exist: correct ROOTS in {__file__}")
-    files = source_files(repository)
-    includes = file_includes(repository, files)
+            findings.append(f"the source root {root} does not exist: correct the build file that names it")
+    walked = sorted(set(roots) | set(folders) | set(links.values()))
+    # Folders are cut under their include root; a walked folder under none is a root of its own.
+    CUT_ROOTS = sorted(set(roots) | set(links.values()) | {
+        f for f in walked if not any(f == r or f.startswith(r + "/") for r in set(roots) | set(links.values()))})
+    files = source_files(repository, walked)
+    includes = file_includes(repository, files, roots, links)
     depths = max((len(os.path.dirname(f)[len(root_of(os.path.dirname(f))):].split("/")) for f in files), default=0)
     # Leaf folders first, then every depth from the deepest up to the roots themselves; a
     # cycle seen at several depths is told once, at the first.
@@ -210,9 +274,15 @@ def check(repository):
             path = cycle_through(edges, component)
             for source, target in zip(path, path[1:]):
                 findings.append(f"    {source} -> {target}: {edges[source][target]}")
-    stale = [sorted(cycle) for cycle in ALLOWED if cycle not in found]
+    # An allowed cycle inside a larger one is not gone: the larger one is told instead.
+    stale = [sorted(cycle) for cycle in ALLOWED if not any(cycle <= component for component in found)]
     for cycle in stale:
         findings.append(f"the allowed cycle {', '.join(cycle)} is gone: remove it from ALLOWED in {__file__}")
+    for cycle in ALLOWED:
+        wider = sorted((c for c in found if cycle < c and c in told), key=len)
+        if wider:
+            findings.append(f"the allowed cycle {', '.join(sorted(cycle))} is part of the cycle between "
+                            f"{', '.join(sorted(wider[0]))} above: break that one, the allowed one stays")
     return findings, len(files)
 
 

@@ -23,7 +23,7 @@ class CheckFolderCyclesTest(unittest.TestCase):
         self.folder.cleanup()
 
     def write(self, files):
-        for root in check_folder_cycles.ROOTS:
+        for root in check_folder_cycles.ROOTS or []:
             os.makedirs(os.path.join(self.folder.name, root), exist_ok=True)
         for path, includes in files.items():
             full = os.path.join(self.folder.name, path)
@@ -96,6 +96,52 @@ class CheckFolderCyclesTest(unittest.TestCase):
         findings = check_folder_cycles.check(self.folder.name)[0]
         self.assertEqual(len(findings), 1)
         self.assertIn("the source root gone/src does not exist", findings[0])
+
+    def test_roots_come_from_the_build_files_and_angled_includes_count(self):
+        check_folder_cycles.ROOTS = None
+        build = {
+            "lib/CMakeLists.txt": "qc_add_library(lib DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src\n"
+                                  "    INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
+            # a second root of the same library, and a layer reached through a link folder
+            "lib/x11/CMakeLists.txt": "qc_add_library(x11 DIRS ${CMAKE_CURRENT_SOURCE_DIR}\n"
+                                      "    INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})\n",
+            "layer/CMakeLists.txt": "set(INC ${CMAKE_CURRENT_BINARY_DIR}/include)\n"
+                                    "file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${INC}/layer SYMBOLIC)\n"
+                                    "qc_add_library(layer DIRS ${CMAKE_CURRENT_SOURCE_DIR} INCLUDE_DIRS ${INC})\n",
+        }
+        for path, text in build.items():
+            os.makedirs(os.path.dirname(os.path.join(self.folder.name, path)), exist_ok=True)
+            with open(os.path.join(self.folder.name, path), "w", encoding="utf-8") as out:
+                out.write(text)
+        files = {
+            "lib/x11/Hints.h": ["layer/Sizes.h"],
+            "layer/Sizes.h": [],
+            "lib/src/low/A.h": [],
+        }
+        self.assertEqual(self.write(files), [])
+        with open(os.path.join(self.folder.name, "layer/Sizes.cpp"), "w", encoding="utf-8") as out:
+            out.write("#include <Hints.h>\n")
+        self.assertEqual(check_folder_cycles.check(self.folder.name)[0], [
+            "include cycle between 2 folders: layer, lib/x11",
+            '    layer -> lib/x11: layer/Sizes.cpp:1 includes "Hints.h"',
+            '    lib/x11 -> layer: lib/x11/Hints.h:1 includes "layer/Sizes.h"',
+        ])
+
+    def test_an_allowed_cycle_inside_a_new_one_is_not_called_gone(self):
+        check_folder_cycles.ALLOWED = {frozenset({"lib/src/low", "lib/src/mid"}): "why"}
+        files = {
+            "lib/src/low/A.h": ["mid/B.h"],
+            "lib/src/mid/B.h": ["low/A.h"],
+            "app/src/top/C.h": [],
+        }
+        self.assertEqual(self.write(files), [])
+        files["lib/src/mid/B.h"] = ["low/A.h", "top/C.h"]
+        files["app/src/top/C.h"] = ["mid/B.h"]
+        findings = self.write(files)
+        self.assertEqual(findings[0], "include cycle between 3 folders: app/src/top, lib/src/low, lib/src/mid")
+        self.assertFalse([f for f in findings if "is gone" in f], findings)
+        self.assertIn("the allowed cycle lib/src/low, lib/src/mid is part of the cycle between "
+                      "app/src/top, lib/src/low, lib/src/mid above", findings[-1])
 
 
 if __name__ == "__main__":
