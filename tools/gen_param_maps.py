@@ -24,11 +24,27 @@ Outputs:
 
 import argparse
 import os
+import re
 import struct
 import sys
 from xml.sax.saxutils import quoteattr
 
 VENDOR_ID = "0x1D5A"
+
+# The model table the programs read: a model's name (its device folder), family and ids are
+# taken from there, never written again here.
+UNIT_MODELS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tarvelusblib", "src", "BaltaroLib",
+                           "UnitModels.h")
+MODEL_ROW = re.compile(r'^    \{"([^"]+)", UnitFamily::(\w+), (0x[0-9A-Fa-f]+|0), (0x[0-9A-Fa-f]+|0),', re.M)
+
+
+def unit_models(path=UNIT_MODELS):
+    """name -> (family, product id, second product id), in the table's order."""
+    with open(path, encoding="utf-8") as header:
+        rows = MODEL_ROW.findall(header.read())
+    if not rows:
+        raise SystemExit("gen_param_maps.py: no model rows read from %s" % path)
+    return {name: (family, int(pid, 16), int(second, 16)) for name, family, pid, second in rows}
 
 # Levels of the mixes are dB words of the firmware (value / 256 dB); their parameters map
 # the normalised position linearly onto this range. The state handlers clamp read-backs to
@@ -811,10 +827,8 @@ def bt2_params():
     return params
 
 
-# The larger models: device folder, product id and parameters.
-BALTARO_MODELS = [
-    ("BT2", 0xAF02, bt2_params),
-]
+# The parameters of the larger models the maps are written for, by device folder.
+BALTARO_PARAMS = {"BT2": bt2_params}
 
 
 # ---- Files ----
@@ -848,14 +862,14 @@ def device_map(product_id, sku, params, interfaces=driver_interfaces):
                     internal_section([minimum_firmware("1.0.0")] + params, True))
 
 
-# The models: device folder, product id, the folder of a unit awaiting its initialisation
-# (it presents the product id + 2 until then), and its parameters. The folder name is the
-# label of the unit in the device list.
-MODELS = [
-    ("QL4", 0xAF70, "New QL4", ql4_params),
-    ("QL1", 0xAF80, "New QL1", lambda: loopback_params(1) + software_mixer_params(1)),
-    ("QL2", 0xAF90, "New QL2", lambda: loopback_params(2) + software_mixer_params(2)),
-]
+# The parameters of each Quillet model, by device folder. A unit awaiting its initialisation
+# presents the model's second id and has the folder "New <name>"; the folder name is the label
+# of the unit in the device list.
+QUILLET_PARAMS = {
+    "QL4": ql4_params,
+    "QL1": lambda: loopback_params(1) + software_mixer_params(1),
+    "QL2": lambda: loopback_params(2) + software_mixer_params(2),
+}
 
 
 # ---- The software mixer's factory "Default" preset ----
@@ -906,15 +920,21 @@ def outputs():
         "param_base.xml": document(internal_section(base_params(), False)),
         "devices/shared/common_params.xml": document(internal_section(common_params(), False)),
     }
-    for folder, product_id, init_folder, params in MODELS:
+    models = unit_models()
+    quillet = [name for name, (family, _, _) in models.items() if family == "Quillet"]
+    missing = sorted(set(quillet) - set(QUILLET_PARAMS)) + sorted(set(QUILLET_PARAMS) - set(quillet))
+    if missing:
+        raise SystemExit("gen_param_maps.py: the model table and QUILLET_PARAMS differ on %s" % ", ".join(missing))
+    for folder in quillet:
+        _, product_id, second_id = models[folder]
+        params = QUILLET_PARAMS[folder]
         files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
-    for folder, product_id, init_folder, params in MODELS:
-        files["devices/%s/param.xml" % init_folder] = device_map("0x%04X" % (product_id + 2), folder, params())
-    files["devices/BT4/param.xml"] = device_map("0x%04X" % 0xAF04, "BT4", bt4_params(), clock_interfaces)
-    files["devices/BTXR/param.xml"] = device_map("0x%04X" % 0xAF0E, "BTXR", btxr_params(), clock_interfaces)
-    files["devices/BtTower/param.xml"] = device_map("0x%04X" % 0xAF20, "BtTower", tower_params(), clock_interfaces)
-    for folder, product_id, params in BALTARO_MODELS:
-        files["devices/%s/param.xml" % folder] = device_map("0x%04X" % product_id, folder, params())
+        files["devices/New %s/param.xml" % folder] = device_map("0x%04X" % second_id, folder, params())
+    clocked = {"BT4": bt4_params, "BTXR": btxr_params, "BtTower": tower_params}
+    for folder, params in list(clocked.items()) + list(BALTARO_PARAMS.items()):
+        interfaces = clock_interfaces if folder in clocked else driver_interfaces
+        files["devices/%s/param.xml" % folder] = device_map("0x%04X" % models[folder][1], folder, params(),
+                                                            interfaces)
     files["preset/Factory/Default.qlp"] = default_preset()
     files.update({
         # Shown while no interface is present: the product id 0 is accepted by the controller

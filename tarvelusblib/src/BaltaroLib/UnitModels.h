@@ -2,8 +2,8 @@
 
 // The unit models the programs open: one row each, the one place a model's product ids, name,
 // file extensions, channel counts and manual are written. The USB library, the driver for real
-// units, the controllers, the agent and the package read it (the package's build reads the
-// rows line by line: keep each row on one line). The simulator keeps tables of its own, so that
+// units, the controllers, the agent, the package and tools/gen_param_maps.py read it (the
+// package's build and the generator read the rows line by line: keep each row on one line). The simulator keeps tables of its own, so that
 // a test against it checks these rows rather than repeating them.
 //
 // Thread: constants only; any thread.
@@ -42,8 +42,9 @@ struct UnitModel
     std::string_view manual;  // the short guide in the resource folder's manual/
 };
 
+// The table's size follows from its rows.
 // clang-format off
-inline constexpr std::array<UnitModel, 8> kUnitModels{{
+inline constexpr auto kUnitModels = std::to_array<UnitModel>({
     {"QL4", UnitFamily::Quillet, 0xAF70, 0xAF72, 0, "ql4p", "*.ql4", 4, 6, false, "quillet4_manual_1.0.pdf"},
     {"QL1", UnitFamily::Quillet, 0xAF80, 0xAF82, 0, "ql1p", "*.ql", 1, 4, true, "quillet1_manual_1.0.pdf"},
     {"QL2", UnitFamily::Quillet, 0xAF90, 0xAF92, 0, "ql2p", "*.ql", 2, 4, true, "quillet2_manual_1.0.pdf"},
@@ -52,7 +53,7 @@ inline constexpr std::array<UnitModel, 8> kUnitModels{{
     {"BTXR", UnitFamily::Baltaro, 0xAF0E, 0, 0, "btxrp", "*.btkelp", 0, 0, false, "ZORP_Manual_2_1_3.pdf"},
     {"BtTower", UnitFamily::Baltaro, 0xAF20, 0, 0xAF21, "bttowerp", "*.tower", 0, 0, false, "ZORP_Tower_manual_1.1.6.pdf"},
     {"BTX8", UnitFamily::Baltaro, 0xAFE0, 0xAFE1, 0, "btx8p", "*.btx8", 0, 0, false, "ZORP_Manual_2_1_3.pdf"},
-}};
+});
 // clang-format on
 
 // The model of a product id (its normal, second or companion id); nullptr for none.

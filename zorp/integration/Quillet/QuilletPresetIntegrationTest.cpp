@@ -88,7 +88,7 @@ TEST_F(QuilletPresets, ImportPutsBackTheExportedRegistryAndUnitState)
                                                   {"DigitalTrim_1", 0.75f},
                                                   {"AudioRoutingLoopbackOutput", 1.0f}};
     for (const auto& [name, value] : changes)
-        controller->SetParamValueAndSend(Id(name), value, false);
+        controller->SetParamAndSend(Id(name), value, true);
     ASSERT_TRUE(PumpUntil([&] { return Sent() && StateRecord() != unitAtExport; }));
 
     const auto importDone = StartImport(path);

@@ -53,7 +53,7 @@ public:
         }
         m_changed.notify_all();
     }
-    void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) override
+    void SetParamAndSend(uint32_t id, float value, bool, bool fromDevice) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sent.push_back(Report{id, value, std::string(), fromDevice});

@@ -139,12 +139,12 @@ public:
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
     void BeginDeviceReports() override;
     void EndDeviceReports() override;
-    void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) override;
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
-    // "Set, then send", the one call for both: the record takes the number (or the text) and
-    // is routed as SendParamToDevice routes it; notify says whether its views hear of it.
-    // Message thread; a call from another thread is posted there.
-    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false);
+    // "Set, then send", the one call for both: the record takes the number (a text record has
+    // its text cleared instead) or the text, and is routed as SendParamToDevice routes it;
+    // notify says whether its views hear of it. Message thread; a call from another thread is
+    // posted there.
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false) override;
     void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice = false);
     void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     void ReadFirmwareVersion(bool postToMessageThread) override;
@@ -491,7 +491,7 @@ protected:
     const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
     IBaltaroView* GetFirmwareView() const override { return view; }
     void AskFirmwareCatalogue() override;
-    void SendFirmwareParam(uint32_t id, float value) override { SetParamValueAndSend(id, value, false); }
+    void SendFirmwareParam(uint32_t id, float value) override { SetParamAndSend(id, value, true); }
 
     // IFirmwareUpdateHost (with the calls it shares with IStateControllerHost)
     bool IsFirmwareUnitConnected() const override;

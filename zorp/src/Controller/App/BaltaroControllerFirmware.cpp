@@ -410,7 +410,7 @@ bool BaltaroController::OnFirmwareUpdateChosen(ITarvelDialog*)
     try
     {
         const uint32_t id = parameters.GetParamByName("Download Latest Firmware").id;
-        CallInGuiThread([this, id] { SetParamValueAndSend(id, 0.0f, false); });
+        CallInGuiThread([this, id] { SetParamAndSend(id, 0.0f, true); });
     }
     catch (const std::out_of_range& error)
     {

@@ -346,7 +346,10 @@ void BaltaroController::SetParamAndSend(uint32_t id, float value, bool notify, b
         CallInGuiThread([this, id, value, notify, fromDevice] { SetParamAndSend(id, value, notify, fromDevice); });
         return;
     }
-    parameters.SetParamValue(id, value, notify);
+    if (parameters.GetParamById(id).value.IsNumber())
+        parameters.SetParamValue(id, value, notify);
+    else
+        parameters.SetParamText(id, std::string(), notify);
     SendParamToDevice(id, value, std::string(), fromDevice);
 }
 
@@ -359,20 +362,6 @@ void BaltaroController::SetParamAndSend(uint32_t id, const std::string& text, bo
     }
     parameters.SetParamText(id, text, notify);
     SendParamToDevice(id, 0.0f, text, fromDevice);
-}
-
-void BaltaroController::SetParamValueAndSend(uint32_t id, float value, bool fromDevice)
-{
-    if (MustHopToMessageThread())
-    {
-        CallInGuiThread([this, id, value, fromDevice] { SetParamValueAndSend(id, value, fromDevice); });
-        return;
-    }
-    if (!parameters.GetParamById(id).value.IsNumber())
-        parameters.SetParamText(id, std::string(), true);
-    else
-        parameters.SetParamValue(id, value, true);
-    SendParamToDevice(id, value, std::string(), fromDevice);
 }
 
 void BaltaroController::SetParamTextInGuiThread(uint32_t id, const std::string& text)
@@ -530,7 +519,7 @@ void BaltaroController::ApplyStoredPreferences(bool keepUnchanged)
                 continue;
             if (keepUnchanged && record->value.GetNumber() == value)
                 continue;
-            SetParamValueAndSend(id, value, true);
+            SetParamAndSend(id, value, true, true);
         }
         else
         {

@@ -185,7 +185,7 @@ void BaltaroController::OpenSettingsTab()
     try
     {
         const uint32_t id = parameters.GetParamByName("SettingsTab").id;
-        CallInGuiThread([this, id] { SetParamValueAndSend(id, 2.0f, false); });
+        CallInGuiThread([this, id] { SetParamAndSend(id, 2.0f, true); });
     }
     catch (const std::out_of_range& error)
     {

@@ -197,7 +197,7 @@ void QuilletController::OpenSettingsTab()
     if (view == nullptr)
         return;
     const USBParameter record = parameters.GetParamByName("SettingsTab");
-    CallInGuiThread([this, id = record.id] { SetParamValueAndSend(id, 0.0f, false); });
+    CallInGuiThread([this, id = record.id] { SetParamAndSend(id, 0.0f, true); });
     view->ClickPreferencesButton();
 }
 

@@ -902,7 +902,7 @@ void Baltaro2StateController::OnControlValueChanged(uint8_t iface, uint8_t unit,
             return;
         const float normalised = record.ToNormalized(static_cast<float>(value));
         if (normalised != record.value.GetNumber())
-            host->SetParamValueAndSend(record.id, normalised, true);
+            host->SetParamAndSend(record.id, normalised, true, true);
     });
 }
 
@@ -916,7 +916,7 @@ void Baltaro2StateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t in
             return;
         if (static_cast<int64_t>(record.ToScaled(record.value.GetNumber())) == index)
             return;
-        host->SetParamValueAndSend(record.id, record.ToNormalized(static_cast<float>(index)), true);
+        host->SetParamAndSend(record.id, record.ToNormalized(static_cast<float>(index)), true, true);
     });
 }
 

@@ -575,7 +575,7 @@ void Baltaro4StateController::OnControlValueChanged(uint8_t iface, uint8_t unit,
             return;
         const float normalised = record.ToNormalized(static_cast<float>(value));
         if (normalised != record.value.GetNumber())
-            host->SetParamValueAndSend(record.id, normalised, true);
+            host->SetParamAndSend(record.id, normalised, true, true);
     });
 }
 

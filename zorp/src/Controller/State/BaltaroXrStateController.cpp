@@ -487,7 +487,7 @@ void BaltaroXrStateController::OnControlValueChanged(uint8_t iface, uint8_t unit
         if (!isFloat)
             CLog::LogConditionFailed(false, "mType == kType_Float", __LINE__, __FILE__, "internal");
         if (!isFloat || normalised != record.value.GetNumber())
-            host->SetParamValueAndSend(record.id, normalised, true);
+            host->SetParamAndSend(record.id, normalised, true, true);
     });
 }
 

@@ -42,9 +42,10 @@ public:
     virtual void BeginDeviceReports() {}
     virtual void EndDeviceReports() {}
 
-    // Sets the registry value at once on the calling thread, notifies the views, then
-    // SendParamToDevice with the same id, value and flag.
-    virtual void SetParamValueAndSend(uint32_t id, float value, bool fromDevice) = 0;
+    // "Set, then send": the record takes the number (a record that holds text has its text
+    // cleared instead: a number means nothing to it), its views hear of it when notify says
+    // so, and it goes on as SendParamToDevice routes it, with the same id, value and flag.
+    virtual void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice) = 0;
 
     // Queues a device write for a device parameter unless fromDevice is set; application
     // and base parameters go to their own handlers.

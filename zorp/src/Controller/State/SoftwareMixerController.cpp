@@ -284,7 +284,7 @@ void SoftwareMixerController::LoadDefaultPresetIfEmpty()
     if (m_loadDefaultPresetId == 0 || m_presetName == nullptr)
         return;
     if (m_presetName->GetText().empty())
-        m_controller->SetParamValueAndSend(m_loadDefaultPresetId, 1.0f, false);
+        m_controller->SetParamAndSend(m_loadDefaultPresetId, 1.0f, true, false);
 }
 
 } // namespace Tarvel::Quillet

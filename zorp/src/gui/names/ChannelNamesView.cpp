@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 
+#include "BaltaroLib/UnitModels.h"
 #include "CLog.h"
 #include "Controller/Names/AudioServerNames.h"
 #include "gui/mixer/MixerComponent.h"
@@ -78,9 +79,14 @@ ChannelNamesView::~ChannelNamesView()
 std::string ChannelNamesView::ModelOfDescription(const std::string& path)
 {
     const std::string folder = juce::File(ChannelNamesViewText(path)).getParentDirectory().getFileName().toStdString();
-    for (const char* model : {"QL4", "QL1", "QL2"})
-        if (folder == model || ChannelNamesViewEndsWith(folder, std::string(" ") + model))
+    // The models whose channels take names: the Quillet rows of the model table.
+    for (const BaltaroLib::UnitModel& unit : BaltaroLib::kUnitModels)
+    {
+        const std::string model(unit.name);
+        if (unit.family == BaltaroLib::UnitFamily::Quillet &&
+            (folder == model || ChannelNamesViewEndsWith(folder, " " + model)))
             return model;
+    }
     return folder;
 }
 
