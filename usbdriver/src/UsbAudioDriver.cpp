@@ -463,6 +463,7 @@ void UsbAudioDriver::ClaimLost(Unit& unit)
     if (!unit.markPath.empty())
         std::remove(unit.markPath.c_str());
     unit.markPath.clear();
+    UnlockTake(unit);
     unit.hold = kHoldKernelDriver;
     std::fprintf(stderr,
                  "tusbaudio_usb: the unit %s was reset and the kernel's audio driver holds it again: take control "
@@ -521,9 +522,25 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber)
         unit.hold = kHoldOtherProgram;
         return kResultHeldByOtherProgram;
     }
+    // Another process, of any user, is between the kernel's driver and its hold (taking the
+    // unit or giving it back): free for a moment, and not to be claimed, or the kernel's
+    // driver could not bind it again. Its lock is seen through the device node; a shared lock
+    // is held over the claim, so that no take starts in between.
+    int probe = -1;
+    if (unit.takeLock < 0)
+    {
+        probe = m_calls.lockNode(unit.device, false);
+        if (probe == LIBUSB_ERROR_BUSY)
+        {
+            unit.hold = kHoldOtherProgram;
+            return kResultHeldByOtherProgram;
+        }
+    }
     // Free (another process let it go, or the kernel's driver was unbound): claimed
     // explicitly, as usbfs's implicit claim by the request would hold it without saying so.
     const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
+    if (probe >= 0)
+        m_calls.unlockNode(probe);
     if (claimed == 0)
     {
         unit.claimedControl = true;
@@ -553,10 +570,74 @@ void UsbAudioDriver::AcquireControl(Unit& unit)
         unit.hold = kHoldUnknown;
 }
 
+int UsbAudioDriver::LockForTake(Unit& unit)
+{
+    if (unit.takeLock >= 0)
+        return 0;
+    // Another process's shared lock lasts one claim: asked a few times before the take is
+    // refused as the other program's.
+    int lock = LIBUSB_ERROR_BUSY;
+    for (int attempt = 0; attempt < 10 && lock == LIBUSB_ERROR_BUSY; ++attempt)
+    {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lock = m_calls.lockNode(unit.device, true);
+    }
+    if (lock == LIBUSB_ERROR_BUSY)
+        return lock;
+    if (lock < 0)
+    {
+        // The node could not be opened for its lock (an unusual device folder): the take goes
+        // on without it, as it did before other users were thought of.
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the device node of the unit %s could not be locked (%s): another user's "
+                     "program could take interface 0 while it is given back\n",
+                     unit.serialToken.c_str(), libusb_error_name(lock));
+        return 0;
+    }
+    unit.takeLock = lock;
+    return 0;
+}
+
+void UsbAudioDriver::UnlockTake(Unit& unit)
+{
+    if (unit.takeLock < 0)
+        return;
+    m_calls.unlockNode(unit.takeLock);
+    unit.takeLock = -1;
+}
+
+void UsbAudioDriver::LetGoLocked(Unit& unit)
+{
+    GiveBackLocked(unit);
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    if (!unit.claimedControl)
+        return;
+    m_calls.releaseInterface(unit.usb, controlInterface);
+    unit.claimedControl = false;
+    // Held with no driver bound, though this process did not take it from the kernel's driver
+    // (a process that died holding it, of any user, left it so): left to the kernel's driver,
+    // unless another process is taking the unit right now.
+    if (m_calls.kernelDriverActive(unit.usb, controlInterface) != 0)
+        return;
+    const int probe = m_calls.lockNode(unit.device, false);
+    if (probe == LIBUSB_ERROR_BUSY)
+        return;
+    const int attached = m_calls.attachKernelDriver(unit.usb, controlInterface);
+    if (probe >= 0)
+        m_calls.unlockNode(probe);
+    if (attached == 0)
+        std::fprintf(stderr, "tusbaudio_usb: the unit %s had no audio driver bound: it is given to the kernel's\n",
+                     unit.serialToken.c_str());
+}
+
 uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
 {
     if (unit.detached.empty())
+    {
+        UnlockTake(unit);
         return kStatusSuccess;
+    }
     const int controlInterface = std::max(0, unit.audio.controlInterface);
     if (unit.claimedControl)
         m_calls.releaseInterface(unit.usb, controlInterface);
@@ -576,6 +657,7 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     if (!unit.markPath.empty())
         std::remove(unit.markPath.c_str());
     unit.markPath.clear();
+    UnlockTake(unit);
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
     return kStatusSuccess;
 }
@@ -587,10 +669,7 @@ void UsbAudioDriver::ReleaseControl(const std::shared_ptr<Unit>& unit)
     std::lock_guard<std::mutex> guard(unit->holdLock);
     if (unit->usb == nullptr)
         return;
-    GiveBackLocked(*unit);
-    if (unit->claimedControl)
-        m_calls.releaseInterface(unit->usb, std::max(0, unit->audio.controlInterface));
-    unit->claimedControl = false;
+    LetGoLocked(*unit);
     unit->hold = kHoldUnknown;
     unit->pollable = true;
 }
@@ -646,7 +725,17 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         {
             if (unit->claimedControl)
                 return kStatusSuccess;
+            // Not to be claimed while another process of any user is between the kernel's
+            // driver and its hold (see MayReach).
+            const int probe = m_calls.lockNode(unit->device, false);
+            if (probe == LIBUSB_ERROR_BUSY)
+            {
+                unit->hold = kHoldOtherProgram;
+                return StatusFromUsb(kResultHeldByOtherProgram);
+            }
             const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
+            if (probe >= 0)
+                m_calls.unlockNode(probe);
             if (claimed == 0)
             {
                 unit->claimedControl = true;
@@ -656,7 +745,13 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
             unit->hold = claimed == LIBUSB_ERROR_BUSY ? kHoldOtherProgram : kHoldUnknown;
             return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
         }
-        // The mark first: a process that dies from here on leaves what the next start needs
+        // Locked first, for every process of every user to see (see Unit::takeLock).
+        if (LockForTake(*unit) != 0)
+        {
+            unit->hold = kHoldOtherProgram;
+            return StatusFromUsb(kResultHeldByOtherProgram);
+        }
+        // The mark next: a process that dies from here on leaves what the next start needs
         // to give the unit back.
         const std::string path = MarkPath(*unit);
         if (!path.empty() && UsbAudioDriverMarkFolder(m_options.markFolder))
@@ -733,7 +828,7 @@ void UsbAudioDriver::GiveBackAll()
         GateAlone alone(*unit);
         std::lock_guard<std::mutex> guard(unit->holdLock);
         if (unit->usb != nullptr)
-            GiveBackLocked(*unit);
+            LetGoLocked(*unit);
     }
 }
 

@@ -135,6 +135,12 @@ private:
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     int MayReach(Unit& unit, int interfaceNumber);
     void ClaimLost(Unit& unit);
+    // The take lock of the unit (see Unit::takeLock): taken, or LIBUSB_ERROR_BUSY when another
+    // process of any user is taking the unit from the kernel's driver or giving it back.
+    int LockForTake(Unit& unit);
+    void UnlockTake(Unit& unit);
+    // Lets go of interface 0: released, and left to the kernel's driver when none is bound.
+    void LetGoLocked(Unit& unit);
     bool MarkedByAnotherProcess(const Unit& unit) const;
     void RenewHandle(Unit& unit);
     bool StillOnBus(Unit& unit);

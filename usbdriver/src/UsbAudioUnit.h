@@ -47,6 +47,10 @@ struct UsbAudioDriver::Unit
     std::atomic<bool> claimedControl{false};
     std::vector<int> detached; // interfaces taken from the kernel's driver, given back on close
     std::string markPath;      // the crash mark while they are taken
+    // The exclusive lock on the device node, held from before the kernel's driver is detached
+    // until it has the unit again: no process of any user claims interface 0 meanwhile. The
+    // kernel drops it with the process.
+    int takeLock = -1;
     uint32_t openHandles = 0;  // driver handles open on the unit; guarded by the driver's lock
     // A reset of the unit ended usbfs's claim while libusb still counts it as this handle's:
     // the next claim needs a fresh handle (libusb would answer it from its own count).
@@ -90,6 +94,11 @@ struct UsbAudioDriver::Unit
             if (!markPath.empty())
                 std::remove(markPath.c_str());
             calls->close(usb);
+        }
+        if (takeLock >= 0)
+        {
+            calls->unlockNode(takeLock);
+            takeLock = -1;
         }
         for (libusb_device_handle* retired : retiredHandles)
             calls->close(retired);

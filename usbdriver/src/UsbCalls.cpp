@@ -1,5 +1,12 @@
 #include "UsbCalls.h"
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace Tarvel::UsbDriver
 {
 
@@ -21,6 +28,29 @@ int UsbCallsRegister(libusb_context* context, int events, int flags, int vendorI
 int UsbCallsHasCapability(uint32_t capability)
 {
     return libusb_has_capability(capability);
+}
+
+int UsbCallsLockNode(libusb_device* device, bool exclusive)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", unsigned{libusb_get_bus_number(device)},
+                  unsigned{libusb_get_device_address(device)});
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? LIBUSB_ERROR_NO_DEVICE : errno == EACCES ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_IO;
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_IO;
+    }
+    return fd;
+}
+
+void UsbCallsUnlockNode(int token)
+{
+    if (token >= 0)
+        ::close(token); // the lock goes with its open file
 }
 
 } // namespace
@@ -53,6 +83,8 @@ const UsbCalls& RealUsbCalls()
         &libusb_handle_events_timeout,
         &libusb_detach_kernel_driver,
         &libusb_attach_kernel_driver,
+        &UsbCallsLockNode,
+        &UsbCallsUnlockNode,
     };
     return calls;
 }

@@ -38,6 +38,11 @@ struct UsbCalls
     int (*handleEventsTimeout)(libusb_context* context, struct timeval* timeout);
     int (*detachKernelDriver)(libusb_device_handle* handle, int interfaceNumber);
     int (*attachKernelDriver)(libusb_device_handle* handle, int interfaceNumber);
+    // An advisory lock (flock, never waiting) on the unit's device node, which every process
+    // that can open the unit sees, whatever its user. A token (>= 0) to unlock it with, or
+    // LIBUSB_ERROR_BUSY when another open file holds a lock in the way, or another error.
+    int (*lockNode)(libusb_device* device, bool exclusive);
+    void (*unlockNode)(int token);
 };
 
 const UsbCalls& RealUsbCalls();

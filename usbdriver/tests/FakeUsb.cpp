@@ -230,6 +230,34 @@ int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
     return unit->kernelDriverOn.erase(interfaceNumber) != 0 ? 0 : LIBUSB_ERROR_NOT_FOUND;
 }
 
+std::map<int, std::pair<Unit*, bool>>& FakeUsbLocks()
+{
+    static std::map<int, std::pair<Unit*, bool>> locks; // token -> unit, exclusive; with the bus lock
+    return locks;
+}
+
+int FakeUsbLockNode(libusb_device* device, bool exclusive)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    Unit* unit = FakeUsbUnit(device);
+    if (unit->lockedByOther || unit->exclusiveLocks > 0 || (exclusive && unit->sharedLocks > 0))
+        return LIBUSB_ERROR_BUSY;
+    ++(exclusive ? unit->exclusiveLocks : unit->sharedLocks);
+    static int next = 100;
+    FakeUsbLocks()[next] = {unit, exclusive};
+    return next++;
+}
+
+void FakeUsbUnlockNode(int token)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    const auto at = FakeUsbLocks().find(token);
+    if (at == FakeUsbLocks().end())
+        return;
+    --(at->second.second ? at->second.first->exclusiveLocks : at->second.first->sharedLocks);
+    FakeUsbLocks().erase(at);
+}
+
 int FakeUsbAttach(libusb_device_handle* handle, int interfaceNumber)
 {
     std::lock_guard<std::mutex> lock(TheBus().lock);
@@ -335,6 +363,7 @@ const Tarvel::UsbDriver::UsbCalls& Calls()
         &FakeUsbSpeed,        &FakeUsbOpen,       &FakeUsbClose,     &FakeUsbControl,  &FakeUsbInterrupt,
         &FakeUsbKernelDriver, &FakeUsbClaim,      &FakeUsbRelease,   &FakeUsbReset,    &FakeUsbCapability,
         &FakeUsbRegister,     &FakeUsbDeregister, &FakeUsbEvents,    &FakeUsbDetach,   &FakeUsbAttach,
+        &FakeUsbLockNode,     &FakeUsbUnlockNode,
     };
     return calls;
 }

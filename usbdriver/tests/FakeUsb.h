@@ -55,6 +55,11 @@ struct Unit
     int detachResult = 0;               // forced result of a detach
     int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;
+    // The device node's advisory locks: the driver's own, and another process's (of any
+    // user) exclusive one, as a take or a give-back in that process holds it.
+    int exclusiveLocks = 0;
+    int sharedLocks = 0;
+    bool lockedByOther = false;
     std::function<void()> onReset;
     // Answers requests other than the standard GET_DESCRIPTOR: the reply (IN) or the result.
     std::function<int(const Setup&, std::vector<uint8_t>& reply)> handler;

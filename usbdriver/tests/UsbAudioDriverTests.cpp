@@ -551,8 +551,48 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         EXPECT_EQ(FakeUsb::TheBus().refused, 0);
         EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
         EXPECT_TRUE(m_ql4.claimed.empty());
-        EXPECT_EQ(m_ql4.kernelDriverOn, c.kernel);
+        // Held with no driver bound, interface 0 is left to the kernel's driver at the close,
+        // though this process did not take it from that driver.
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.hold == kHoldThisProgram ? std::set<int>{0} : c.kernel);
     }
+}
+
+// While another process, of any user, holds the device node's lock (it is taking the unit
+// from the kernel's driver or giving it back), interface 0 is free for a moment: nothing of
+// this process claims it, and nothing is left to the kernel's driver in its place.
+TEST_F(UsbAudioDriverTest, AUnitAnotherUserIsTakingOrGivingBackIsNotClaimed)
+{
+    m_ql4.kernelDriverOn.clear();
+    m_ql4.lockedByOther = true;
+    uint32_t handle = Open();
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldOtherProgram);
+    uint8_t data[190];
+    uint32_t n = 0;
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusResourceInUse);
+    EXPECT_EQ(Driver().TakeControl(handle), kStatusResourceInUse);
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
+    EXPECT_EQ(FakeUsb::TheBus().refused, 0);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    EXPECT_TRUE(m_ql4.kernelDriverOn.empty()) << "the other process gives it back itself";
+
+    // Its give-back done, the kernel's driver has the unit again.
+    m_ql4.lockedByOther = false;
+    m_ql4.kernelDriverOn = {0, 1};
+    handle = Open();
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+
+    // A take holds the lock from the detach until the kernel's driver is back.
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.exclusiveLocks, 1);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.sharedLocks, 0);
 }
 
 // Taken from the kernel's driver with consent, for as long as it is held: given back on
@@ -792,6 +832,7 @@ TEST_F(UsbAudioDriverTest, ARefusedDetachLeavesTheUnitWithTheKernel)
     EXPECT_EQ(Driver().TakeControl(handle), kStatusNotAllowed);
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
     uint32_t hold = 99;
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
