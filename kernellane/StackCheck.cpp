@@ -610,23 +610,29 @@ TEST_F(StackBesideTheKernelsDriver, TheUserTakesControlChangesTheMixAndGivesAudi
 
 // Taken and given back again and again while the console's pollers run (meters, the button
 // word, the clock): the kernel's driver gets the whole unit back every time.
-TEST_F(StackBesideTheKernelsDriver, GivingBackTwentyTimesBringsTheCardBackEveryTime)
+// As many rounds as QC_LANE_GIVE_BACKS asks (20 unless said): the lane runs them once with
+// this user's agent beside, and once with another user's agent holding the unit open.
+TEST_F(StackBesideTheKernelsDriver, GivingBackBringsTheCardBackEveryTime)
 {
+    const char* asked = std::getenv("QC_LANE_GIVE_BACKS");
+    const int rounds = asked != nullptr ? std::max(1, std::atoi(asked)) : 20;
     ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
     std::vector<double> takes, gives;
     int back = 0;
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         SCOPED_TRACE(round);
         takes.push_back(TakeControl(-6.f));
         // The pollers reach the unit while it is taken.
         Pump(100ms);
         gives.push_back(GiveAudioBack());
-        back += AlsaCardWithBothStreams() ? 1 : 0;
+        if (!AlsaCardWithBothStreams())
+            break; // lost until a replug: the rounds after it would only wait
+        ++back;
     }
-    EXPECT_EQ(back, 20);
+    EXPECT_EQ(back, rounds);
     EXPECT_EQ(log.Count("could not be given back"), 0u);
-    std::printf("LANE-STACK ql4-usbip given back %d of 20 times, the card with both streams each time\n", back);
+    std::printf("LANE-STACK ql4-usbip given back %d of %d times, the card with both streams each time\n", back, rounds);
     PrintBench("take_control_to_state_in_registry", takes,
                "the banner's button until the unit's state is in the console's registry");
     PrintBench("give_audio_back_to_card", gives, "the banner's button until snd-usb-audio lists both streams");

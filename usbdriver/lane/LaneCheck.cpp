@@ -723,19 +723,21 @@ int main(int argc, char** argv)
     std::vector<uint16_t> before;
     Step("full-state-read", ReadState(handle, before), "95 words");
 
-    // Main mix mute of channel 3 (a bit of word 76) and the main bus level (word 69).
+    // Main mix mute of channel 3 (a bit of word 76) and the main bus level (word 69), at
+    // -9 dB: neither the scenario's start (-12 dB), which a firmware restart brings back, nor
+    // the stack check's -6 dB, so that only this write can leave it there.
     // The mute goes off first, so that its write changes the word whatever the unit held.
     const uint8_t unmute = 0;
     const uint8_t mute = 1;
-    const uint8_t level[2] = {0x00, 0xF4};
+    const uint8_t level[2] = {0x00, 0xF7};
     uint32_t n = 0;
     const bool wrote =
         TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &unmute, &n, 1000) == 0 &&
         TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, (76 << 8) | 3, 1, &mute, &n, 1000) == 0 &&
         TUSBAUDIO_ClassVendorRequestOut(handle, 1, 1, 0x22, 0, 69 << 8, 2, level, &n, 1000) == 0;
     std::vector<uint16_t> after;
-    const bool seen = wrote && ReadState(handle, after) && (after[76] & (1u << 3)) != 0 && after[69] == 0xF400;
-    Step("mute-and-level-written", seen, seen ? "word 76 bit 3 and word 69 = 0xF400" : "");
+    const bool seen = wrote && ReadState(handle, after) && (after[76] & (1u << 3)) != 0 && after[69] == 0xF700;
+    Step("mute-and-level-written", seen, seen ? "word 76 bit 3 and word 69 = 0xF700" : "");
 
     // The QL4's 16 meters (the ten sources, then left and right of the main and both cues):
     // fractions of full scale, so none is negative; the sources carry signal, and it moves.

@@ -129,6 +129,8 @@ DriverOptions DefaultDriverOptions()
         options.markFolder = std::string(runtime) + "/tarvel-usb";
     else
         options.markFolder = "/tmp/tarvel-usb-" + std::to_string(::getuid());
+    if (const char* pause = std::getenv("QC_USB_GIVE_BACK_PAUSE_MS"))
+        options.giveBackPauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
     return options;
 }
 
@@ -642,6 +644,8 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     if (unit.claimedControl)
         m_calls.releaseInterface(unit.usb, controlInterface);
     unit.claimedControl = false;
+    if (m_options.giveBackPauseMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
     if (!AttachAndVerify(unit, unit.detached))
     {
         // Kept, with its mark: a give-back on request, at the last close, at the process's end

@@ -36,6 +36,10 @@ struct DriverOptions
     // Where a process that took a unit from the kernel's driver leaves its mark, so that the
     // next start gives the unit back when that process died holding it.
     std::string markFolder;
+    // A pause between the release of interface 0 and the kernel driver's attach at a give-back
+    // (QC_USB_GIVE_BACK_PAUSE_MS, at most 2 s): the kernel lane widens the moment in which
+    // another process could claim the interface with it. 0 in use.
+    unsigned giveBackPauseMs = 0;
 };
 
 DriverOptions DefaultDriverOptions();

@@ -51,7 +51,7 @@ struct UsbAudioDriver::Unit
     // until it has the unit again: no process of any user claims interface 0 meanwhile. The
     // kernel drops it with the process.
     int takeLock = -1;
-    uint32_t openHandles = 0;  // driver handles open on the unit; guarded by the driver's lock
+    uint32_t openHandles = 0; // driver handles open on the unit; guarded by the driver's lock
     // A reset of the unit ended usbfs's claim while libusb still counts it as this handle's:
     // the next claim needs a fresh handle (libusb would answer it from its own count).
     std::atomic<bool> freshHandleNeeded{false};

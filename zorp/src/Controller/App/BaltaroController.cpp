@@ -106,6 +106,9 @@ void BaltaroController::Shutdown()
     openingCondition.notify_all();
     Join(openingThread);
     unopened.reset();
+    // A take or a give-back under way ends with the driver's answer; its answer posted here
+    // finds the controller shut down and does nothing.
+    JoinUnitHoldChange();
     {
         // Let go here, while the registry they refer to is there.
         std::lock_guard<std::mutex> lock(openingMutex);

@@ -245,6 +245,9 @@ public:
     // The unit's holder beside the kernel's audio driver (the USB driver for real units):
     // said under the unit's panel with the action that changes it.
     void ShowUnitHold();
+    // Both run on a thread of their own (the kernel's probe of the whole unit takes a second
+    // or more under load): the banner says what is under way and offers nothing meanwhile, and
+    // the answer comes back to the message thread. Message thread.
     void TakeUnitControl();
     void GiveUnitAudioBack();
     // A unit the console leaves for another goes back to the kernel's audio driver when the
@@ -455,8 +458,19 @@ protected:
     int unitHandOverTicks = 0;                             // of the hand-over watch (message thread)
     uint32_t shownUnitHold = 4;                            // the hold the banner says (message thread)
     bool unitGiveBackFailed = false;                       // the last give-back failed (message thread)
-    StateControllerPtr openingJob;                         // guarded by openingMutex
-    bool stopOpening = false;                              // guarded by openingMutex
+    enum class UnitHoldChange
+    {
+        None,
+        Taking,
+        GivingBack,
+    };
+    UnitHoldChange unitHoldChange = UnitHoldChange::None; // under way on unitHoldThread (message thread)
+    std::thread unitHoldThread;                           // started and joined on the message thread
+    void ChangeUnitHold(UnitHoldChange change);
+    void UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status);
+    void JoinUnitHoldChange();
+    StateControllerPtr openingJob; // guarded by openingMutex
+    bool stopOpening = false;      // guarded by openingMutex
     // The opening thread is reading a unit's state: that read's handlers point into the
     // registry, which a new map replaces only once the read has ended (guarded by openingMutex;
     // openingCondition tells its end).

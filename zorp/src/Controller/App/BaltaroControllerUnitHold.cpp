@@ -28,6 +28,10 @@ constexpr const char* kTakenText =
 constexpr const char* kNotGivenBackText =
     "The console could not give this unit's audio back: the kernel's audio driver (snd-usb-audio) did not take it "
     "again, so audio through it is still stopped. Give audio back to try again, or plug the unit in again.";
+constexpr const char* kTakingText =
+    "Taking control of this unit from the kernel's audio driver: audio through it stops now.";
+constexpr const char* kGivingBackText =
+    "Giving this unit's audio back to the kernel's audio driver: the unit is probed again, which takes a moment.";
 constexpr const char* kOtherProgramText =
     "Another program has this unit open, so the console cannot reach it. Close that program, then choose the unit "
     "again.";
@@ -82,6 +86,14 @@ std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
 void BaltaroController::ShowUnitHold()
 {
     QC_ASSERT_MESSAGE_THREAD();
+    if (unitHoldChange != UnitHoldChange::None)
+    {
+        // Nothing to click while it runs: a second click would only queue the same change.
+        if (view != nullptr)
+            view->ShowUnitHold(unitHoldChange == UnitHoldChange::Taking ? kTakingText : kGivingBackText, std::string(),
+                               nullptr);
+        return;
+    }
     const uint32_t hold = UnitHoldOf(GetCurrentDevice());
     if (hold != USB::AudioInterface::kHoldTakenFromKernel)
         unitGiveBackFailed = false;
@@ -108,38 +120,65 @@ void BaltaroController::ShowUnitHold()
 
 void BaltaroController::TakeUnitControl()
 {
-    QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
-    if (!unit)
-        return;
-    const USB::DeviceStatus status =
-        unit->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->TakeUnitControl(); });
-    TLOG("usb", CLog::Info,
-         "Taking control of the unit from the kernel's audio driver: " << USB::DeviceStatusText(status));
-    // The unit's state is read afresh: nothing of it could be read while the kernel held it.
-    if (status == USB::DeviceStatus::Success)
-        if (const StateControllerPtr controller = GetStateController())
-            controller->ReadAll();
-    ShowUnitHold();
+    ChangeUnitHold(UnitHoldChange::Taking);
 }
 
 void BaltaroController::GiveUnitAudioBack()
 {
+    ChangeUnitHold(UnitHoldChange::GivingBack);
+}
+
+void BaltaroController::ChangeUnitHold(UnitHoldChange change)
+{
     QC_ASSERT_MESSAGE_THREAD();
     const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
-    if (!unit)
+    if (!unit || unitHoldChange != UnitHoldChange::None || shutDown)
         return;
-    const USB::DeviceStatus status =
-        unit->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
-    unitGiveBackFailed = status != USB::DeviceStatus::Success;
-    if (unitGiveBackFailed)
-        TLOG("usb", CLog::Error,
-             "The unit's audio could not be given back to the kernel's audio driver (snd-usb-audio did not take it "
-             "again): "
-                 << USB::DeviceStatusText(status));
-    else
-        TLOG("usb", CLog::Info, "Giving the unit's audio back to the kernel's audio driver: success");
+    JoinUnitHoldChange(); // the last one has answered: its thread has ended or is ending
+    unitHoldChange = change;
     ShowUnitHold();
+    unitHoldThread = std::thread([this, unit, change] {
+        const USB::DeviceStatus status = unit->CallInterface([change](const BTDevice::InterfacePtr& audio) {
+            return change == UnitHoldChange::Taking ? audio->TakeUnitControl() : audio->GiveUnitAudioBack();
+        });
+        CallInGuiThread([this, change, status] { UnitHoldChanged(change, status); });
+    });
+}
+
+void BaltaroController::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (unitHoldChange != change || shutDown)
+        return; // answered already (the unit was left meanwhile), or closing
+    unitHoldChange = UnitHoldChange::None;
+    if (change == UnitHoldChange::Taking)
+    {
+        TLOG("usb", CLog::Info,
+             "Taking control of the unit from the kernel's audio driver: " << USB::DeviceStatusText(status));
+        // The unit's state is read afresh: nothing of it could be read while the kernel held it.
+        if (status == USB::DeviceStatus::Success)
+            if (const StateControllerPtr controller = GetStateController())
+                controller->ReadAll();
+    }
+    else
+    {
+        unitGiveBackFailed = status != USB::DeviceStatus::Success;
+        if (unitGiveBackFailed)
+            TLOG("usb", CLog::Error,
+                 "The unit's audio could not be given back to the kernel's audio driver (snd-usb-audio did not take "
+                 "it again): "
+                     << USB::DeviceStatusText(status));
+        else
+            TLOG("usb", CLog::Info, "Giving the unit's audio back to the kernel's audio driver: success");
+    }
+    ShowUnitHold();
+}
+
+void BaltaroController::JoinUnitHoldChange()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (unitHoldThread.joinable())
+        unitHoldThread.join();
 }
 
 void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
@@ -148,6 +187,9 @@ void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
     stopTimer(UnitButtonTimer);
     stopTimer(UnitHandOverTimer);
     stopTimer(UnitHoldWatchTimer);
+    // A take or a give-back under way ends first: the unit is left as it leaves it.
+    JoinUnitHoldChange();
+    unitHoldChange = UnitHoldChange::None;
     // Given back before the owner lock goes: the agent takes a unit whose lock is free, and
     // must not find it between the release and the kernel's driver binding it again.
     if (UnitHoldOf(leaving) == USB::AudioInterface::kHoldTakenFromKernel)
@@ -217,7 +259,7 @@ void BaltaroController::WatchUnitHandOver()
 void BaltaroController::WatchUnitHold()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (isTimerRunning(UnitHandOverTimer))
+    if (isTimerRunning(UnitHandOverTimer) || unitHoldChange != UnitHoldChange::None)
         return;
     const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
     const uint32_t hold = UnitHoldOf(unit);

@@ -4,7 +4,10 @@
 #include "State/BtxrTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace AppTest;
 using Tarvel::USB::AudioInterface;
@@ -26,6 +29,7 @@ public:
     DeviceStatus TakeUnitControl() override
     {
         ++takes;
+        Probe();
         if (takeStatus == DeviceStatus::Success)
             hold = AudioInterface::kHoldTakenFromKernel;
         return takeStatus;
@@ -33,18 +37,31 @@ public:
     DeviceStatus GiveUnitAudioBack() override
     {
         ++givesBack;
+        Probe();
         if (giveBackStatus == DeviceStatus::Success)
             hold = AudioInterface::kHoldKernelDriver;
         return giveBackStatus;
     }
 
-    uint32_t hold = AudioInterface::kHoldKernelDriver;
+    void Probe()
+    {
+        if (!slow.valid())
+            return;
+        probing = true;
+        slow.wait_for(std::chrono::seconds(10)); // bounded: a probe made on the message thread fails the test
+        probing = false;
+    }
+
+    // Taking control and giving back run on the controller's own thread.
+    std::atomic<uint32_t> hold{AudioInterface::kHoldKernelDriver};
     DeviceStatus holdStatus = DeviceStatus::Success;
     DeviceStatus takeStatus = DeviceStatus::Success;
     DeviceStatus giveBackStatus = DeviceStatus::Success;
     std::atomic<int> holdAsked{0};
-    int takes = 0;
-    int givesBack = 0;
+    std::atomic<int> takes{0};
+    std::atomic<int> givesBack{0};
+    std::shared_future<void> slow; // when set, a take or a give-back waits for it (the kernel's probe)
+    std::atomic<bool> probing{false};
 };
 
 class HoldView : public FakeView
@@ -93,13 +110,58 @@ TEST_F(UnitHold, TheKernelsHoldIsSaidAndControlIsTakenAndGivenBack)
     ASSERT_TRUE(view.click);
 
     view.click();
+    EXPECT_TRUE(PumpUntil([&] { return view.action == "Give audio back"; })) << view.action;
     EXPECT_EQ(audio->takes, 1);
-    EXPECT_EQ(view.action, "Give audio back");
     EXPECT_NE(view.text.find("audio through it is stopped"), std::string::npos) << view.text;
 
     view.click();
+    EXPECT_TRUE(PumpUntil([&] { return view.action == "Take control"; })) << view.action;
     EXPECT_EQ(audio->givesBack, 1);
-    EXPECT_EQ(view.action, "Take control");
+}
+
+// The kernel's probe of the whole unit takes a second or more under load: the window is not
+// held meanwhile. The banner says what is under way and offers nothing, a second click is not
+// taken, and the answer comes back when the driver gives it.
+TEST_F(UnitHold, TakingAndGivingBackDoNotHoldTheMessageThread)
+{
+    Attach();
+    controller->ShowUnitHold();
+    const struct
+    {
+        const char* offered;
+        const char* underWay;
+        const char* after;
+    } steps[] = {
+        {"Take control", "Taking control of this unit", "Give audio back"},
+        {"Give audio back", "Giving this unit's audio back", "Take control"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.offered);
+        ASSERT_EQ(view.action, step.offered);
+        std::promise<void> probed;
+        audio->slow = probed.get_future().share();
+        const int calls = audio->takes + audio->givesBack;
+        view.click();
+        // The click has returned while the driver still waits for the probe.
+        EXPECT_TRUE(PumpUntil([&] { return audio->probing.load(); }));
+        EXPECT_NE(view.text.find(step.underWay), std::string::npos) << view.text;
+        EXPECT_TRUE(view.action.empty());
+        EXPECT_FALSE(view.click);
+        controller->TakeUnitControl();
+        controller->GiveUnitAudioBack();
+        // The message thread goes on: a message another thread posts now is handled while the
+        // driver waits.
+        std::atomic<bool> handled{false};
+        std::thread([&] { controller->CallInGuiThread([&handled] { handled = true; }); }).join();
+        EXPECT_TRUE(PumpUntil([&] { return handled.load(); }));
+        EXPECT_TRUE(audio->probing);
+        EXPECT_NE(view.text.find(step.underWay), std::string::npos) << view.text;
+        probed.set_value();
+        EXPECT_TRUE(PumpUntil([&] { return view.action == step.after; })) << view.action;
+        EXPECT_EQ(audio->takes + audio->givesBack, calls + 1) << "the second click was taken";
+        audio->slow = {};
+    }
 }
 
 // A unit switch gives a taken unit back; one still the kernel's is left alone.
@@ -110,7 +172,7 @@ TEST_F(UnitHold, AUnitLeftForAnotherIsGivenBackWhenTaken)
     EXPECT_EQ(audio->givesBack, 0);
     controller->ShowUnitHold();
     view.click();
-    ASSERT_EQ(audio->hold, AudioInterface::kHoldTakenFromKernel);
+    ASSERT_TRUE(PumpUntil([&] { return audio->hold == AudioInterface::kHoldTakenFromKernel; }));
     controller->LeaveUnit(device);
     EXPECT_EQ(audio->givesBack, 1);
     EXPECT_EQ(audio->hold, AudioInterface::kHoldKernelDriver);
@@ -123,8 +185,8 @@ TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
     controller->ShowUnitHold();
     ASSERT_TRUE(view.click);
     view.click();
+    EXPECT_TRUE(PumpUntil([&] { return view.action == "Take control"; })) << view.action; // still the kernel's
     EXPECT_EQ(audio->takes, 1);
-    EXPECT_EQ(view.action, "Take control"); // still the kernel's
 
     const struct
     {
@@ -156,16 +218,15 @@ TEST_F(UnitHold, AGiveBackThatFailsIsSaidAndCanBeTriedAgain)
     Attach();
     controller->ShowUnitHold();
     view.click();
-    ASSERT_EQ(view.action, "Give audio back");
+    ASSERT_TRUE(PumpUntil([&] { return view.action == "Give audio back"; })) << view.action;
     audio->giveBackStatus = DeviceStatus::GenericFailure;
     view.click();
-    EXPECT_EQ(audio->givesBack, 1);
-    EXPECT_EQ(view.action, "Give audio back");
+    EXPECT_TRUE(PumpUntil([&] { return audio->givesBack == 1 && view.action == "Give audio back"; })) << view.action;
     EXPECT_NE(view.text.find("could not give this unit's audio back"), std::string::npos) << view.text;
     audio->giveBackStatus = DeviceStatus::Success;
     view.click();
+    EXPECT_TRUE(PumpUntil([&] { return view.action == "Take control"; })) << view.action;
     EXPECT_EQ(audio->givesBack, 2);
-    EXPECT_EQ(view.action, "Take control");
 }
 
 // The agent lets the unit go at its next watch step: the console does not wait for it on the
@@ -190,11 +251,11 @@ TEST_F(UnitHold, AUnitResetWhileTakenIsShownAsTheKernelsAgain)
     Attach();
     controller->ShowUnitHold();
     view.click();
-    ASSERT_EQ(view.action, "Give audio back");
+    ASSERT_TRUE(PumpUntil([&] { return view.action == "Give audio back"; })) << view.action;
     controller->OwnUnit(device);
     audio->hold = AudioInterface::kHoldKernelDriver; // reset, and snd-usb-audio bound it again
     EXPECT_TRUE(PumpUntil([&] { return view.action == "Take control"; })) << view.action;
     view.click();
+    EXPECT_TRUE(PumpUntil([&] { return view.action == "Give audio back"; })) << view.action;
     EXPECT_EQ(audio->takes, 2);
-    EXPECT_EQ(view.action, "Give audio back");
 }
