@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -183,6 +184,16 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         return lines.size();
+    }
+    // Lines from the n-th on that hold the text, one after another.
+    std::string TextFrom(size_t from, const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string text;
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(what) != std::string::npos)
+                text += lines[i] + "\n";
+        return text;
     }
     // Lines from the n-th on that hold the text.
     size_t CountFrom(size_t from, const std::string& what)
@@ -455,6 +466,24 @@ bool ResetTheUnit()
     return false;
 }
 
+// The unit's "authorized" switch in sysfs (what a USB guard or a hub fault turns off).
+bool AuthoriseTheUnit(bool on)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/bus/usb/devices"))
+    {
+        const std::string folder = entry.path().string();
+        std::string vendor, product;
+        std::ifstream(folder + "/idVendor") >> vendor;
+        std::ifstream(folder + "/idProduct") >> product;
+        if (vendor != "1d5a" || product != "af70")
+            continue;
+        std::ofstream authorized(folder + "/authorized");
+        authorized << (on ? "1" : "0") << std::flush;
+        return static_cast<bool>(authorized);
+    }
+    return false;
+}
+
 // Median and spread of a benchmark's samples, as the lane reports them.
 void PrintBench(const char* name, std::vector<double> samples, const char* what)
 {
@@ -516,10 +545,15 @@ protected:
         controller->GetParameters().SetParamValue(id, Param("MainMixBusLevel").ToNormalized(-20.f), true);
         const auto clicked = std::chrono::steady_clock::now();
         EXPECT_TRUE(view.ClickHoldButton());
+        // The take runs off the message thread: its answer (the banner) may come after the
+        // pollers have already read the unit.
         EXPECT_TRUE(PumpUntil(
-            [&] { return Value("IsInit") == 1.f && std::abs(Scaled("MainMixBusLevel") - modelLevel) < 0.05f; },
+            [&] {
+                return Value("IsInit") == 1.f && std::abs(Scaled("MainMixBusLevel") - modelLevel) < 0.05f &&
+                       view.HoldAction() == "Give audio back";
+            },
             kStackBound))
-            << Scaled("MainMixBusLevel");
+            << Scaled("MainMixBusLevel") << " " << view.HoldAction();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
         EXPECT_EQ(view.HoldAction(), "Give audio back");
         return ms;
@@ -657,6 +691,42 @@ TEST_F(StackBesideTheKernelsDriver, AResetWhileHeldIsRecoveredWithoutAReplug)
     TakeControl(-6.f);
     GiveAudioBack();
     Step("ql4-usbip", "control taken again after the reset and given back");
+}
+
+// De-authorised while held, for five seconds (a USB guard, a hub fault): the unit stays on
+// the bus without its interfaces. The console says so once and offers no give-back it cannot
+// make; authorised again, snd-usb-audio binds the unit and control can be taken again.
+TEST_F(StackBesideTheKernelsDriver, AUnitDeauthorisedWhileHeldIsSaidOnceAndRecovers)
+{
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    TakeControl(-6.f);
+    const size_t linesBefore = log.Size();
+    ASSERT_TRUE(AuthoriseTheUnit(false)) << "the unit's authorized switch was not found";
+    Pump(5s);
+    const std::string failed = log.TextFrom(linesBefore, "TUSB Command failed");
+    std::map<std::string, int> said;
+    size_t failures = 0;
+    for (size_t at = failed.find("TUSB Command failed"); at != std::string::npos;
+         at = failed.find("TUSB Command failed", at + 1))
+    {
+        ++said[failed.substr(at, failed.find('\n', at) - at)];
+        ++failures;
+    }
+    // Each refusal said once or twice (again when the hold it follows changes), as the console
+    // says a lasting one; a poll failing on and on would repeat its line several times a second.
+    for (const auto& [line, times] : said)
+        EXPECT_LE(times, 2) << line;
+    EXPECT_EQ(log.CountFrom(linesBefore, "generic error"), 0u) << failed;
+    EXPECT_NE(view.HoldAction(), "Give audio back");
+    ASSERT_TRUE(AuthoriseTheUnit(true));
+    EXPECT_TRUE(TestSupport::WaitUntil(AlsaCardWithBothStreams, kStackBound)) << "snd-usb-audio did not bind again";
+    EXPECT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    std::printf("LANE-STACK ql4-usbip de-authorised 5 s while held: %zu failed requests logged, the kernel's again "
+                "after\n",
+                failures);
+    TakeControl(-6.f);
+    GiveAudioBack();
+    Step("ql4-usbip", "control taken again after the de-authorise and given back");
 }
 
 int main(int argc, char** argv)

@@ -44,6 +44,8 @@ enum UnitHold : uint32_t
 // because another owner holds the interface it names.
 inline constexpr int kResultHeldByKernel = -1000;
 inline constexpr int kResultHeldByOtherProgram = -1001;
+// The unit is on the bus with no configuration (de-authorised): its interfaces are gone.
+inline constexpr int kResultInterfacesAway = -1002;
 
 // A libusb result (negative error code) as the driver's status.
 uint32_t StatusFromUsb(int usbResult);

@@ -109,6 +109,8 @@ uint32_t StatusFromUsb(int usbResult)
         return kStatusDeviceBusy;
     case kResultHeldByOtherProgram:
         return kStatusResourceInUse;
+    case kResultInterfacesAway:
+        return kStatusDeviceDisconnected;
     default:
         return kStatusGenericError;
     }
@@ -492,7 +494,7 @@ void UsbAudioDriver::RenewHandle(Unit& unit)
     unit.freshHandleNeeded = false;
 }
 
-int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber)
+int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
 {
     // Nothing is sent to an interface another owner holds: usbfs would refuse it (and the
     // kernel log each refusal). Who holds it is asked without a request.
@@ -500,6 +502,25 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber)
     const int driver = m_calls.kernelDriverActive(unit.usb, interfaceNumber);
     if (driver == LIBUSB_ERROR_NO_DEVICE)
         return LIBUSB_ERROR_NO_DEVICE;
+    // A de-authorised unit keeps its address but loses its configuration, and with it every
+    // interface (usbfs answers "no driver" for one that is gone): asked after a refused
+    // request and while it lasts, so that a held unit is not taken for still reachable.
+    if (afterRefusal || unit.interfacesAway)
+    {
+        int configuration = -1;
+        if (m_calls.getConfiguration(unit.usb, &configuration) == 0 && configuration == 0)
+        {
+            if (!unit.interfacesAway.exchange(true))
+                std::fprintf(stderr,
+                             "tusbaudio_usb: the unit %s is on the bus without its interfaces (de-authorised, or "
+                             "its configuration ended): nothing is sent to it until they are back\n",
+                             unit.serialToken.c_str());
+            unit.hold = kHoldUnknown;
+            return kResultInterfacesAway;
+        }
+        if (unit.interfacesAway.exchange(false))
+            std::fprintf(stderr, "tusbaudio_usb: the unit %s has its interfaces again\n", unit.serialToken.c_str());
+    }
     if (interfaceNumber != controlInterface)
         return driver == 1 ? kResultHeldByKernel : 0;
     if (unit.claimedControl)
@@ -1102,7 +1123,7 @@ int UsbAudioDriver::Transfer(Unit& unit, uint8_t requestType, uint8_t request, u
     {
         // The hold changed between the look and the request: said as it stands now.
         std::lock_guard<std::mutex> guard(unit.holdLock);
-        const int held = MayReach(unit, index & 0xFF);
+        const int held = MayReach(unit, index & 0xFF, true);
         if (held != 0)
             r = held;
     }

@@ -137,7 +137,9 @@ private:
     bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces);
     // 0 when a class request to the interface may be sent, else why not (a libusb result or
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
-    int MayReach(Unit& unit, int interfaceNumber);
+    // afterRefusal: a request to the interface has just failed, so whether the unit still has
+    // its interfaces is asked too.
+    int MayReach(Unit& unit, int interfaceNumber, bool afterRefusal = false);
     void ClaimLost(Unit& unit);
     // The take lock of the unit (see Unit::takeLock): taken, or LIBUSB_ERROR_BUSY when another
     // process of any user is taking the unit from the kernel's driver or giving it back.

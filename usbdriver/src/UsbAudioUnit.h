@@ -51,6 +51,9 @@ struct UsbAudioDriver::Unit
     // until it has the unit again: no process of any user claims interface 0 meanwhile. The
     // kernel drops it with the process.
     int takeLock = -1;
+    // De-authorised (a USB guard, a hub fault): on the bus without a configuration, so without
+    // interfaces, until it is authorised again. Said once; nothing is sent meanwhile.
+    std::atomic<bool> interfacesAway{false};
     uint32_t openHandles = 0; // driver handles open on the unit; guarded by the driver's lock
     // A reset of the unit ended usbfs's claim while libusb still counts it as this handle's:
     // the next claim needs a fresh handle (libusb would answer it from its own count).

@@ -85,6 +85,7 @@ const UsbCalls& RealUsbCalls()
         &libusb_attach_kernel_driver,
         &UsbCallsLockNode,
         &UsbCallsUnlockNode,
+        &libusb_get_configuration,
     };
     return calls;
 }

@@ -43,6 +43,7 @@ struct UsbCalls
     // LIBUSB_ERROR_BUSY when another open file holds a lock in the way, or another error.
     int (*lockNode)(libusb_device* device, bool exclusive);
     void (*unlockNode)(int token);
+    int (*getConfiguration)(libusb_device_handle* handle, int* configuration);
 };
 
 const UsbCalls& RealUsbCalls();

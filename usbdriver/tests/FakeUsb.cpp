@@ -122,6 +122,8 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
         if (length > 4096)
             return LIBUSB_ERROR_INVALID_PARAM; // usbfs takes one page at most
         const int interfaceNumber = index & 0xFF;
+        if ((type & 0x1F) == LIBUSB_RECIPIENT_INTERFACE && unit->configuration == 0)
+            return LIBUSB_ERROR_IO; // usbfs: ENOENT, no such interface
         if ((type & 0x1F) == LIBUSB_RECIPIENT_INTERFACE && (type & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR &&
             !unit->claimed.count(interfaceNumber))
         {
@@ -190,7 +192,19 @@ int FakeUsbKernelDriver(libusb_device_handle* handle, int interfaceNumber)
     Unit* unit = FakeUsbUnit(handle);
     if (!unit->plugged)
         return LIBUSB_ERROR_NO_DEVICE;
+    if (unit->configuration == 0)
+        return 0;
     return unit->kernelDriverOn.count(interfaceNumber) ? 1 : 0;
+}
+
+int FakeUsbGetConfiguration(libusb_device_handle* handle, int* configuration)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    Unit* unit = FakeUsbUnit(handle);
+    if (!unit->plugged)
+        return LIBUSB_ERROR_NO_DEVICE;
+    *configuration = unit->configuration;
+    return 0;
 }
 
 int FakeUsbClaim(libusb_device_handle* handle, int interfaceNumber)
@@ -358,12 +372,13 @@ void QueuePlugEvent(Unit* unit, bool arrived)
 const Tarvel::UsbDriver::UsbCalls& Calls()
 {
     static const Tarvel::UsbDriver::UsbCalls calls = {
-        &FakeUsbInit,         &FakeUsbExit,       &FakeUsbList,      &FakeUsbFreeList, &FakeUsbRef,
-        &FakeUsbUnref,        &FakeUsbDescriptor, &FakeUsbBusNumber, &FakeUsbAddress,  &FakeUsbPorts,
-        &FakeUsbSpeed,        &FakeUsbOpen,       &FakeUsbClose,     &FakeUsbControl,  &FakeUsbInterrupt,
-        &FakeUsbKernelDriver, &FakeUsbClaim,      &FakeUsbRelease,   &FakeUsbReset,    &FakeUsbCapability,
-        &FakeUsbRegister,     &FakeUsbDeregister, &FakeUsbEvents,    &FakeUsbDetach,   &FakeUsbAttach,
-        &FakeUsbLockNode,     &FakeUsbUnlockNode,
+        &FakeUsbInit,     &FakeUsbExit,       &FakeUsbList,       &FakeUsbFreeList,
+        &FakeUsbRef,      &FakeUsbUnref,      &FakeUsbDescriptor, &FakeUsbBusNumber,
+        &FakeUsbAddress,  &FakeUsbPorts,      &FakeUsbSpeed,      &FakeUsbOpen,
+        &FakeUsbClose,    &FakeUsbControl,    &FakeUsbInterrupt,  &FakeUsbKernelDriver,
+        &FakeUsbClaim,    &FakeUsbRelease,    &FakeUsbReset,      &FakeUsbCapability,
+        &FakeUsbRegister, &FakeUsbDeregister, &FakeUsbEvents,     &FakeUsbDetach,
+        &FakeUsbAttach,   &FakeUsbLockNode,   &FakeUsbUnlockNode, &FakeUsbGetConfiguration,
     };
     return calls;
 }

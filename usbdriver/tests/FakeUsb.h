@@ -60,6 +60,9 @@ struct Unit
     int exclusiveLocks = 0;
     int sharedLocks = 0;
     bool lockedByOther = false;
+    // Its configuration: 0 while de-authorised, when it has no interfaces (a request to one
+    // fails with LIBUSB_ERROR_IO, and usbfs says no driver is bound to it).
+    int configuration = 1;
     std::function<void()> onReset;
     // Answers requests other than the standard GET_DESCRIPTOR: the reply (IN) or the result.
     std::function<int(const Setup&, std::vector<uint8_t>& reply)> handler;

@@ -824,6 +824,42 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
     EXPECT_EQ(hold, kHoldKernelDriver);
 }
 
+// De-authorised while held (a USB guard, a hub fault): the unit stays on the bus without its
+// interfaces. It is said once and not taken for still held, nothing goes on being sent to it,
+// and authorised again it is the kernel's driver's, with control to take again.
+TEST_F(UsbAudioDriverTest, AUnitDeauthorisedWhileHeldIsSaidOnceAndWaitedFor)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    const uint32_t handle = Open();
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    m_ql4.configuration = 0;
+    m_ql4.claimed.clear(); // usbfs's claim goes with the interface
+    m_ql4.kernelDriverOn.clear();
+    uint8_t data[190];
+    uint32_t n = 0;
+    uint32_t hold = 99;
+    for (int poll = 0; poll < 20; ++poll)
+    {
+        EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500),
+                  kStatusDeviceDisconnected);
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, kHoldUnknown) << "not offered as held any more";
+    }
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        EXPECT_EQ(FakeUsb::TheBus().log.size(), 1u) << "only the request that found the interfaces gone was sent";
+    }
+    // Authorised again: the kernel's audio driver binds the unit by itself.
+    m_ql4.configuration = 1;
+    m_ql4.kernelDriverOn = {0, 1};
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500), kStatusSuccess);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+}
+
 TEST_F(UsbAudioDriverTest, ARefusedDetachLeavesTheUnitWithTheKernel)
 {
     m_ql4.kernelDriverOn = {0, 1};
