@@ -233,7 +233,10 @@ void BaltaroApplication::FitWorkArea()
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0 || windowScale <= 1.0)
         return;
-    const double toPixels = display->scale * juce::Desktop::getInstance().getGlobalScaleFactor();
+    // The display's scale holds the global factor already: for the scales JUCE does not read
+    // (GDK_SCALE, QT_SCALE_FACTOR, Xft.dpi) it is all of it, and counted again the screen
+    // would seem twice its size.
+    const double toPixels = display->scale;
     const double width = display->userArea.getWidth() * toPixels;
     const double height = display->userArea.getHeight() * toPixels - kFrameAllowance;
     double scale = windowScale;
