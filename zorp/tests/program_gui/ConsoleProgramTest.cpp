@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -365,6 +366,98 @@ TEST_F(ConsoleProgramTest, ASecondStartReachesEachConsoleAfterTheAgentHeldTheSoc
     }
     kill(agent.Pid(), SIGTERM);
     const int agentEnded = agent.WaitFor(30s);
+    EXPECT_TRUE(agentEnded != -1 && WIFEXITED(agentEnded) && WEXITSTATUS(agentEnded) == 0) << agentEnded;
+}
+
+// Three starts at the same instant (a double click on a launcher, the desktop's Settings
+// action during a start) leave one window, and the two that lost the race to it hand their
+// requests over once it serves the socket: with nobody serving it meanwhile, and with the agent
+// holding it until the console takes it.
+TEST_F(ConsoleProgramTest, ThreeStartsAtOnceCarryOutEveryRequest)
+{
+    const fs::path socket = daemon->Runtime() / "Tarvel/Tarvel.ZorpServer";
+    const auto served = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+        const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return connected;
+    };
+    std::unique_ptr<Child> agent;
+    const struct
+    {
+        const char* what;
+        bool agentFirst;
+        std::vector<std::string> second, third;
+    } rounds[] = {
+        {"nobody serves the socket", false, {"--serial", "QL1X240001"}, {"--serial", "QL1X240001"}},
+        {"the agent holds the socket", true, {"--settings"}, {"--settings"}},
+    };
+    for (const auto& round : rounds)
+    {
+        SCOPED_TRACE(round.what);
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        if (round.agentFirst)
+        {
+            agent = std::make_unique<Child>(std::vector<std::string>{(BinaryDir() / "bin/quillet-console-agent").string()},
+                                            (root / "agent.log").string());
+            ASSERT_TRUE(WaitUntil(served, 30s)) << ReadText((root / "agent.log").string());
+        }
+        // The preferences of a round before name no unit: each round opens on the QL4.
+        fs::remove(root / "config/Tarvel/Quillet Console/tmp/bt.pref.xml");
+        const size_t first = consoles.size();
+        StartConsole();
+        StartConsole(round.second);
+        StartConsole(round.third);
+        // Two end, each having handed its request over; one runs on with the window.
+        std::vector<size_t> ended;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (size_t i = first; i < first + 3; ++i)
+                    if (std::find(ended.begin(), ended.end(), i) == ended.end())
+                    {
+                        const int status = consoles[i]->WaitFor(0ms);
+                        if (status != -1)
+                        {
+                            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                                << status << "\n"
+                                << ConsoleOutput(i);
+                            EXPECT_EQ(ConsoleOutput(i).find("did not answer"), std::string::npos) << ConsoleOutput(i);
+                            ended.push_back(i);
+                        }
+                    }
+                return ended.size() == 2;
+            },
+            60s))
+            << "the starts that lost do not end";
+        size_t running = first;
+        while (std::find(ended.begin(), ended.end(), running) != ended.end())
+            ++running;
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(running);
+        EXPECT_EQ(x.FindWindows(kTitle).size(), 1u);
+        if (!round.agentFirst)
+        {
+            EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit))
+                << "the QL1 asked for is not shown\n"
+                << ConsoleOutput(running);
+        }
+        else
+        {
+            EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 20s))
+                << "the settings asked for are not open\n"
+                << ConsoleOutput(running);
+        }
+        kill(consoles[running]->Pid(), SIGTERM);
+        const int status = consoles[running]->WaitFor(30s);
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ASSERT_NE(agent, nullptr);
+    kill(agent->Pid(), SIGTERM);
+    const int agentEnded = agent->WaitFor(30s);
     EXPECT_TRUE(agentEnded != -1 && WIFEXITED(agentEnded) && WEXITSTATUS(agentEnded) == 0) << agentEnded;
 }
 
