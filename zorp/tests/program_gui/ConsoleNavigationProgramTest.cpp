@@ -522,8 +522,8 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     }
 }
 
-// The window-scale cases of a screen: each starts the console on a desktop whose scale one
-// source (or two) sets, on a screen of its own under a window manager.
+// The window at the desktop's scale on screens of their own: a suite of its own, so that its
+// table of screens and scale sources runs beside the other suites.
 class ConsoleWindowScaleTest : public ConsoleNavigationTest
 {
 };
@@ -545,8 +545,12 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
         int dpi;       // Xft.dpi, or 0
         double scale;  // the desktop's
     } sources[] = {
-        {"GDK_SCALE", "2", 0, 0, 2.0},      {"GDK_SCALE", "3", 0, 0, 3.0}, {"QT_SCALE_FACTOR", "2", 0, 0, 2.0},
-        {nullptr, nullptr, 0, 120, 1.25},   {nullptr, nullptr, 0, 192, 2.0}, {nullptr, nullptr, 2, 0, 2.0},
+        {"GDK_SCALE", "2", 0, 0, 2.0},
+        {"GDK_SCALE", "3", 0, 0, 3.0},
+        {"QT_SCALE_FACTOR", "2", 0, 0, 2.0},
+        {nullptr, nullptr, 0, 120, 1.25},
+        {nullptr, nullptr, 0, 192, 2.0},
+        {nullptr, nullptr, 2, 0, 2.0},
         {"GDK_SCALE", "3", 2, 0, 3.0}, // the variable counts; JUCE reads the XSETTINGS
     };
     const struct
