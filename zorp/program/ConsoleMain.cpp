@@ -76,7 +76,7 @@ bool ConsoleArgumentsKnown(const std::vector<std::string>& arguments, std::strin
 
 // A start at the instant of the one that holds the lock finds its message server not yet
 // listening (or the agent's, which has no window): it asks again for this long.
-constexpr auto kHandOverWait = std::chrono::seconds(30);
+constexpr auto kHandOverWait = std::chrono::seconds(60);
 // The console's server starts before its window shows: one that still does not answer once its
 // window is there serves nobody (a runtime folder it refused), and the window is activated.
 constexpr auto kHandOverWindowGrace = std::chrono::seconds(3);
