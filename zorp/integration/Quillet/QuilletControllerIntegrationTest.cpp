@@ -307,10 +307,12 @@ TEST_F(QuilletOnVirtualUnits, AStartAndASwitchOnEachModelWarnOfNoParameter)
             const auto& selection = controller->GetParameters().GetParamByName("BASE_Device Selection");
             controller->SendParamToDevice(selection.id, selection.ToNormalized(static_cast<float>(i)), "", false);
         }
-        ASSERT_TRUE(PumpUntil([&] {
-            return units[i].find(controller->GetCurrentDeviceIdentifier().serial) != std::string::npos &&
-                   Value("IsInit") == 1.0f;
-        }, 10s));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return units[i].find(controller->GetCurrentDeviceIdentifier().serial) != std::string::npos &&
+                       Value("IsInit") == 1.0f;
+            },
+            10s));
         Pump(300ms); // what the start of its interface sets
         EXPECT_FALSE(log.Has("warning", "is not recorded as a StateParam.")) << log.Messages("warning");
         log.Clear();

@@ -545,12 +545,8 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
         int dpi;       // Xft.dpi, or 0
         double scale;  // the desktop's
     } sources[] = {
-        {"GDK_SCALE", "2", 0, 0, 2.0},
-        {"GDK_SCALE", "3", 0, 0, 3.0},
-        {"QT_SCALE_FACTOR", "2", 0, 0, 2.0},
-        {nullptr, nullptr, 0, 120, 1.25},
-        {nullptr, nullptr, 0, 192, 2.0},
-        {nullptr, nullptr, 2, 0, 2.0},
+        {"GDK_SCALE", "2", 0, 0, 2.0},    {"GDK_SCALE", "3", 0, 0, 3.0},   {"QT_SCALE_FACTOR", "2", 0, 0, 2.0},
+        {nullptr, nullptr, 0, 120, 1.25}, {nullptr, nullptr, 0, 192, 2.0}, {nullptr, nullptr, 2, 0, 2.0},
         {"GDK_SCALE", "3", 2, 0, 3.0}, // the variable counts; JUCE reads the XSETTINGS
     };
     const struct
@@ -600,8 +596,8 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
                                      : source.dpi != 0          ? "Xft.dpi " + std::to_string(source.dpi)
                                                                 : std::string();
             if (source.xsettings != 0)
-                sourceName += (sourceName.empty() ? "" : " with ") + std::string("XSETTINGS ") +
-                              std::to_string(source.xsettings);
+                sourceName +=
+                    (sourceName.empty() ? "" : " with ") + std::string("XSETTINGS ") + std::to_string(source.xsettings);
             SCOPED_TRACE(sourceName);
             std::unique_ptr<Child> settings;
             if (source.xsettings != 0)
@@ -650,8 +646,8 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
                 [&] {
                     int left = 0, top = 0, w = 0, h = 0;
                     return screen.Origin(window, left, top) && screen.Size(window, w, h) && w == at(1000) &&
-                           h == at(648) && left >= 0 && top >= 0 && left + w <= size.width &&
-                           top + h <= size.height && hintsFit();
+                           h == at(648) && left >= 0 && top >= 0 && left + w <= size.width && top + h <= size.height &&
+                           hintsFit();
                 },
                 30s);
             EXPECT_TRUE(whole) << "not whole at " << expected << "x: " << place() << "\n" << ConsoleOutput(index);
@@ -659,9 +655,9 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
             const int muteX = at(kNavMuteX), muteY = at(kNavMuteY);
             if (whole)
             {
-                EXPECT_TRUE(WaitUntil(
-                    [&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); },
-                    kNavStartLimit))
+                EXPECT_TRUE(
+                    WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); },
+                              kNavStartLimit))
                     << screen.Describe(kNavTitle, muteX, muteY);
             }
             // The log says the scale it took, and where it lowered it.

@@ -404,8 +404,9 @@ TEST_F(ConsoleProgramTest, ThreeStartsAtOnceCarryOutEveryRequest)
         ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
         if (round.agentFirst)
         {
-            agent = std::make_unique<Child>(std::vector<std::string>{(BinaryDir() / "bin/quillet-console-agent").string()},
-                                            (root / "agent.log").string());
+            agent =
+                std::make_unique<Child>(std::vector<std::string>{(BinaryDir() / "bin/quillet-console-agent").string()},
+                                        (root / "agent.log").string());
             ASSERT_TRUE(WaitUntil(served, 30s)) << ReadText((root / "agent.log").string());
         }
         // The preferences of a round before name no unit: each round opens on the QL4.
@@ -424,9 +425,8 @@ TEST_F(ConsoleProgramTest, ThreeStartsAtOnceCarryOutEveryRequest)
                         const int status = consoles[i]->WaitFor(0ms);
                         if (status != -1)
                         {
-                            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                                << status << "\n"
-                                << ConsoleOutput(i);
+                            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                                                       << ConsoleOutput(i);
                             EXPECT_EQ(ConsoleOutput(i).find("did not answer"), std::string::npos) << ConsoleOutput(i);
                             ended.push_back(i);
                         }
@@ -833,8 +833,14 @@ TEST_F(ConsoleProgramTest, AReadOnlyHomeIsSaidOnceAndTheConsoleWorks)
         Child probe({"/usr/bin/unshare", "--mount", "--propagation", "private", "true"}, (root / "probe.log").string());
         if (probe.ExitCode(20s) != 0)
             GTEST_SKIP() << "no mount namespace for a read-only home: " << ReadText((root / "probe.log").string());
-        wrapper = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                   "mount --bind -o ro \"$0\" \"$0\" && exec \"$@\"", home.string()};
+        wrapper = {"/usr/bin/unshare",
+                   "--mount",
+                   "--propagation",
+                   "private",
+                   "/bin/sh",
+                   "-c",
+                   "mount --bind -o ro \"$0\" \"$0\" && exec \"$@\"",
+                   home.string()};
     }
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
     const std::vector<fs::path> folders = {home, home / ".config", home / ".local", home / ".local/state"};
@@ -877,8 +883,8 @@ TEST_F(ConsoleProgramTest, AReadOnlyHomeIsSaidOnceAndTheConsoleWorks)
     ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s))
         << "Ctrl + , opened nothing";
     const auto noticeShown = [&] {
-        const std::vector<long> pixels = x.Pixels(window, kFolderNoticeX, kFolderNoticeY, kFolderNoticeWidth,
-                                                  kFolderNoticeHeight);
+        const std::vector<long> pixels =
+            x.Pixels(window, kFolderNoticeX, kFolderNoticeY, kFolderNoticeWidth, kFolderNoticeHeight);
         return std::count_if(pixels.begin(), pixels.end(), [](long pixel) {
                    return pixel >= 0 && ((pixel >> 16) & 0xFF) > 0xA0 && ((pixel >> 8) & 0xFF) < 0x70;
                }) > 50;

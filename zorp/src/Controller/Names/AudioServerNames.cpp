@@ -438,8 +438,8 @@ Result Write(const ChannelNames& names, const std::string& path, std::optional<F
             result.error = search.untoldPrograms.empty()
                                ? "WirePlumber is not installed (no wireplumber program on the PATH, " + files + ")"
                                : "WirePlumber's version is not known (" +
-                                     AudioServerNamesEither(search.untoldPrograms) +
-                                     " links no libwireplumber, " + files + ")";
+                                     AudioServerNamesEither(search.untoldPrograms) + " links no libwireplumber, " +
+                                     files + ")";
             return result;
         }
     }

@@ -388,9 +388,13 @@ TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
         std::string path;
         std::optional<AudioServerNames::Format> format;
     } programs[] = {
-        {{"libc.so.6", "libwireplumber-0.5.so.0"}, "libwireplumber-0.4.so.0", bin,
+        {{"libc.so.6", "libwireplumber-0.5.so.0"},
+         "libwireplumber-0.4.so.0",
+         bin,
          AudioServerNames::Format::WirePlumber05},
-        {{"libwireplumber-0.4.so.0", "libc.so.6"}, "libwireplumber-0.5.so.0", bin,
+        {{"libwireplumber-0.4.so.0", "libc.so.6"},
+         "libwireplumber-0.5.so.0",
+         bin,
          AudioServerNames::Format::WirePlumber04},
         {{"libc.so.6"}, "libwireplumber-0.5.so.0", bin, std::nullopt},
         {{"libwireplumber-0.5.so.0"}, "", wrap + ":" + bin, AudioServerNames::Format::WirePlumber05},
