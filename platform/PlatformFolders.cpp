@@ -1,8 +1,11 @@
 #include "platform/PlatformFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -179,6 +182,25 @@ bool GetInstallPrefix(std::string& out)
         return false;
     out = std::filesystem::path(executable).parent_path().parent_path().string();
     return !out.empty();
+}
+
+bool MakeWritableFolder(const std::string& folder, std::string& why)
+{
+    why.clear();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+    {
+        why = error.message();
+        return false;
+    }
+    // The effective user's rights, and a read-only mount's refusal.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Tarvel::Platform

@@ -41,4 +41,9 @@ bool GetUserDirectory(UserDirectory which, std::string& out);
 // The install prefix: the folder above the program folder (/usr for /usr/bin/program).
 bool GetInstallPrefix(std::string& out);
 
+// Makes the folder (and those above it) when it is missing, and answers whether this process
+// may write in it; otherwise why says what stands in the way, as the system words it
+// ("Read-only file system", "Permission denied").
+bool MakeWritableFolder(const std::string& folder, std::string& why);
+
 } // namespace Tarvel::Platform

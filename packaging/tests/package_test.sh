@@ -76,6 +76,9 @@ else
 
   # 2. The package unpacked: the links on the PATH, the desktop entry and the AppStream metainfo.
   dpkg-deb -x "$deb" "$work/root"
+  # No folder ships empty (one whose files are all left out, as the gallery's images are).
+  empty="$(find "$work/root" -mindepth 1 -type d -empty)"
+  [ -z "$empty" ] || fail "empty folders in the package: ${empty//$work\/root\//}"
   # Each text lintian is told to accept is one word in one program, so that a new misspelling
   # shows: no override of a whole tag.
   overrides="$work/root/usr/share/lintian/overrides/quillet-console"

@@ -133,6 +133,46 @@ TEST_F(FoldersTest, UserDirectories)
     EXPECT_EQ(out, m_home + "/Desktop");
 }
 
+// A missing folder is made; one this user may not write, or cannot make below a read-only
+// home, is refused with the system's words. Root may write anywhere: the refusals are then
+// asked as an ordinary user.
+TEST_F(FoldersTest, AFolderThatCannotBeWrittenIsSaidWhy)
+{
+    std::string why;
+    const std::string state = m_home + "/.local/state/Tarvel/Quillet Console";
+    EXPECT_TRUE(MakeWritableFolder(state, why)) << why;
+    EXPECT_TRUE(std::filesystem::is_directory(state));
+    EXPECT_TRUE(MakeWritableFolder(state, why)) << "made already: " << why;
+    EXPECT_EQ(why, "");
+
+    const std::string config = m_home + "/.config/Tarvel";
+    std::filesystem::create_directories(config);
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+    for (const std::string& folder : {m_root, m_home, m_home + "/.config", config, m_home + "/.local"})
+        std::filesystem::permissions(folder, readOnly);
+    const bool dropRoot = ::geteuid() == 0;
+    if (dropRoot)
+    {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    std::string existing, missing;
+    const bool existingWritable = MakeWritableFolder(config, existing);
+    const bool missingMade = MakeWritableFolder(m_home + "/.local/share/Tarvel", missing);
+    if (dropRoot)
+    {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    for (const std::string& folder : {m_root, m_home, m_home + "/.config", config, m_home + "/.local"})
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all | readOnly);
+    EXPECT_FALSE(existingWritable);
+    EXPECT_EQ(existing, "Permission denied");
+    EXPECT_FALSE(missingMade);
+    EXPECT_EQ(missing, "Permission denied");
+    EXPECT_FALSE(std::filesystem::exists(m_home + "/.local/share"));
+}
+
 TEST(PlatformExecutable, PathAndInstallPrefix)
 {
     std::string executable;

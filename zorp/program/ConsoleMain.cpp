@@ -1,4 +1,5 @@
 // Quillet Console's entry: the per-user instance lock, then JUCE's application runner.
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controller/CommandLine/UnitCommandClient.h"
@@ -72,6 +74,14 @@ bool ConsoleArgumentsKnown(const std::vector<std::string>& arguments, std::strin
     return true;
 }
 
+// A start at the instant of the one that holds the lock finds its message server not yet
+// listening (or the agent's, which has no window): it asks again for this long.
+constexpr auto kHandOverWait = std::chrono::seconds(60);
+// The console's server starts before its window shows: one that still does not answer once its
+// window is there serves nobody (a runtime folder it refused), and the window is activated.
+constexpr auto kHandOverWindowGrace = std::chrono::seconds(3);
+constexpr auto kHandOverRetry = std::chrono::milliseconds(100);
+
 // A second start: the running console comes to the front, with the unit asked for, as a
 // desktop's single-instance programs do. The request goes over the message server; where the
 // agent holds that (or nobody answers), the window is found by its title and activated.
@@ -88,20 +98,38 @@ int HandOverToRunningConsole(const std::vector<std::string>& arguments)
     show.serial = asked.serial;
     if (asked.openSettings)
         show.value = "settings";
-    UnitCommandResult result;
-    switch (SendUnitCommand(show, std::chrono::seconds(10), result))
-    {
-    case UnitCommandDelivery::Answered:
-        if (result.code == UnitCommandCode::Success)
-            return 0;
-        std::cerr << "quillet-console: " << result.error << "\n";
-        return result.code;
-    case UnitCommandDelivery::NoServer:
-    case UnitCommandDelivery::NotServed:
-    case UnitCommandDelivery::Failed:
-        break;
-    }
     const auto desktop = Tarvel::Platform::CreateX11DesktopWindows();
+    auto deadline = std::chrono::steady_clock::now() + kHandOverWait;
+    bool windowSeen = false;
+    for (bool asking = true; asking;)
+    {
+        UnitCommandResult result;
+        // A console still building its window answers once it shows: the server's own bound.
+        switch (SendUnitCommand(show, UnitCommandClientLimit, result))
+        {
+        case UnitCommandDelivery::Answered:
+            if (result.code == UnitCommandCode::Success)
+                return 0;
+            std::cerr << "quillet-console: " << result.error << "\n";
+            return result.code;
+        case UnitCommandDelivery::NoServer:
+        case UnitCommandDelivery::NotServed:
+            break;
+        case UnitCommandDelivery::Failed:
+            asking = false;
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!windowSeen && desktop->FindTopLevelWindow("Quillet Console") != 0)
+        {
+            windowSeen = true;
+            deadline = std::min(deadline, now + kHandOverWindowGrace);
+        }
+        // A holder that ended meanwhile (it failed to start) leaves nothing to wait for.
+        asking = now < deadline && Tarvel::Platform::InstanceLock::IsHeldElsewhere("quillet-console");
+        if (asking)
+            std::this_thread::sleep_for(kHandOverRetry);
+    }
     const Tarvel::Platform::WindowId window = desktop->FindTopLevelWindow("Quillet Console");
     if (window == 0 || !desktop->RestoreAndActivate(window))
     {

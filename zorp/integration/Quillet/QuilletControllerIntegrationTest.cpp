@@ -287,3 +287,34 @@ TEST_F(QuilletOnVirtualUnits, AnEndWhileTheUnitsAreReadAtTheStartIsClean)
     Pump(50ms);
     EXPECT_FALSE(VirtualUnitTest::LoggedCalls("GetDeviceInstanceIdString").empty()) << "the read never ran";
 }
+
+// A healthy start on each model, and a switch to each of the others, warns of nothing: the
+// software mixer's preset bookkeeping of the QL1 and QL2 (its name, its factory and modified
+// marks, the default preset's load) is the console's own and is not offered to the unit's
+// state controller as a write.
+TEST_F(QuilletOnVirtualUnits, AStartAndASwitchOnEachModelWarnOfNoParameter)
+{
+    ControllerTest::LogCapture log({"parameters"});
+    Start(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}, {"model": "QL2", "serial": "QL2X240002"},
+        {"model": "QL4", "serial": "QL4X240117"}]})");
+    const std::vector<std::string> units = Items("BASE_Device Selection");
+    ASSERT_EQ(units.size(), 3u);
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        SCOPED_TRACE(units[i]);
+        if (i > 0)
+        {
+            const auto& selection = controller->GetParameters().GetParamByName("BASE_Device Selection");
+            controller->SendParamToDevice(selection.id, selection.ToNormalized(static_cast<float>(i)), "", false);
+        }
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return units[i].find(controller->GetCurrentDeviceIdentifier().serial) != std::string::npos &&
+                       Value("IsInit") == 1.0f;
+            },
+            10s));
+        Pump(300ms); // what the start of its interface sets
+        EXPECT_FALSE(log.Has("warning", "is not recorded as a StateParam.")) << log.Messages("warning");
+        log.Clear();
+    }
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 #include <iterator>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -520,71 +522,173 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     }
 }
 
-// A 2x desktop on a 1600 x 1200 screen: even the smallest size (2000 x 1296 pixels at 2x) is
-// larger than the screen, so the window opens at a lower scale (1.5x), whole on the screen.
-TEST_F(ConsoleNavigationTest, AtTwiceTheScaleOnASmallScreenTheWindowFits)
+// The window at the desktop's scale on screens of their own: a suite of its own, so that its
+// table of screens and scale sources runs beside the other suites.
+class ConsoleWindowScaleTest : public ConsoleNavigationTest
 {
-    if (!fs::exists("/usr/bin/xsettingsd"))
-        GTEST_SKIP() << "needs xsettingsd (scripts/setup installs it)";
-    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
-                 (root / "xvfb.log").string());
-    ASSERT_TRUE(server.Started());
-    std::string number;
-    ASSERT_TRUE(
-        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
-        << ReadText((root / "xvfb.log").string());
-    const std::string displayName = ":" + number;
+};
+
+// Whatever sets the desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, Xft.dpi, XSETTINGS, or a
+// variable together with XSETTINGS), a window whose smallest size is larger than the screen
+// (2000 x 1296 pixels at 2x) opens at a scale lowered by quarter steps until it fits, whole on
+// the screen and drawn at that scale, its size hints inside the screen, and the log says so;
+// one that fits keeps the desktop's scale.
+TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
+{
+    if (!fs::exists("/usr/bin/xsettingsd") || !fs::exists("/usr/bin/xrdb"))
+        GTEST_SKIP() << "needs xsettingsd and xrdb (scripts/setup installs them)";
+    const struct
+    {
+        const char* variable; // with its value, or nullptr
+        const char* value;
+        int xsettings; // Gdk/WindowScalingFactor, or 0
+        int dpi;       // Xft.dpi, or 0
+        double scale;  // the desktop's
+    } sources[] = {
+        {"GDK_SCALE", "2", 0, 0, 2.0},    {"GDK_SCALE", "3", 0, 0, 3.0},   {"QT_SCALE_FACTOR", "2", 0, 0, 2.0},
+        {nullptr, nullptr, 0, 120, 1.25}, {nullptr, nullptr, 0, 192, 2.0}, {nullptr, nullptr, 2, 0, 2.0},
+        {"GDK_SCALE", "3", 2, 0, 3.0}, // the variable counts; JUCE reads the XSETTINGS
+    };
+    const struct
+    {
+        int width, height;
+        // The scale the window opens at for a desktop at 1.25x, at 2x and at 3x.
+        double at125, at2, at3;
+    } screens[] = {{1366, 768, 1.0, 1.0, 1.0}, {1600, 1200, 1.25, 1.5, 1.5}, {1920, 1080, 1.25, 1.5, 1.5}};
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     struct RestoreDisplay
     {
         std::string value;
         ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
     } restore{previousDisplay};
-    setenv("DISPLAY", displayName.c_str(), 1);
-    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox.log").string(), displayName, 30s);
-    ASSERT_NE(manager, nullptr) << "no window manager on " << displayName;
-    std::ofstream(root / "xsettingsd.conf") << "Gdk/WindowScalingFactor 2\n";
-    Child settings({"/usr/bin/xsettingsd", "-c", (root / "xsettingsd.conf").string()},
-                   (root / "xsettingsd.log").string());
-    ASSERT_TRUE(WaitUntil(
-        [&] {
+    for (size_t s = 0; s < std::size(screens); ++s)
+    {
+        const auto& size = screens[s];
+        const std::string screenName = std::to_string(size.width) + " x " + std::to_string(size.height);
+        SCOPED_TRACE(screenName);
+        const std::string serverLog = (root / ("xvfb" + std::to_string(s) + ".log")).string();
+        Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                      std::to_string(size.width) + "x" + std::to_string(size.height) + "x24", "-nolisten", "tcp"},
+                     serverLog);
+        ASSERT_TRUE(server.Started());
+        std::string number;
+        ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText(serverLog))).empty(); }, 20s))
+            << ReadText(serverLog);
+        const std::string displayName = ":" + number;
+        setenv("DISPLAY", displayName.c_str(), 1);
+        const std::unique_ptr<Child> manager =
+            StartWindowManager((root / ("openbox" + std::to_string(s) + ".log")).string(), displayName, 30s);
+        ASSERT_NE(manager, nullptr) << "no window manager on " << displayName;
+        XServer screen;
+        ASSERT_TRUE(screen.Open());
+        // 1: a settings daemon owns the screen's XSETTINGS, 0: none does, -1: no display.
+        const auto settingsOwned = [&] {
             Display* display = XOpenDisplay(displayName.c_str());
             if (display == nullptr)
-                return false;
+                return -1;
             const bool owned = XGetSelectionOwner(display, XInternAtom(display, "_XSETTINGS_S0", False)) != None;
             XCloseDisplay(display);
-            return owned;
-        },
-        20s))
-        << ReadText((root / "xsettingsd.log").string());
-    XServer screen;
-    ASSERT_TRUE(screen.Open());
-
-    const size_t index = consoles.size();
-    Child& console = StartConsole();
-    const Window window = WaitForWindow(screen);
-    ASSERT_NE(window, 0u) << ConsoleOutput(index);
-    const auto whole = [&] {
-        int left = 0, top = 0, w = 0, h = 0;
-        return screen.Origin(window, left, top) && screen.Size(window, w, h) && w == 1500 && h == 972 && left >= 0 &&
-               top >= 0 && left + w <= 1600 && top + h <= 1200;
-    };
-    EXPECT_TRUE(WaitUntil(whole, 30s)) << [&] {
-        int left = 0, top = 0, w = 0, h = 0;
-        screen.Origin(window, left, top);
-        screen.Size(window, w, h);
-        return std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(left) + ", " +
-               std::to_string(top) + "\n" + ConsoleOutput(index);
-    }();
-    // Drawn at that scale: the first strip's mute where 1.5x puts it.
-    const int muteX = static_cast<int>(kNavMuteX * 1.5 + 0.5), muteY = static_cast<int>(kNavMuteY * 1.5 + 0.5);
-    EXPECT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); },
-                          kNavStartLimit))
-        << screen.Describe(kNavTitle, muteX, muteY);
-    // Ended while its display is still there.
-    kill(console.Pid(), SIGTERM);
-    const int status = console.WaitFor(30s);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput(index);
+            return owned ? 1 : 0;
+        };
+        for (const auto& source : sources)
+        {
+            std::string sourceName = source.variable != nullptr ? std::string(source.variable) + " " + source.value
+                                     : source.dpi != 0          ? "Xft.dpi " + std::to_string(source.dpi)
+                                                                : std::string();
+            if (source.xsettings != 0)
+                sourceName +=
+                    (sourceName.empty() ? "" : " with ") + std::string("XSETTINGS ") + std::to_string(source.xsettings);
+            SCOPED_TRACE(sourceName);
+            std::unique_ptr<Child> settings;
+            if (source.xsettings != 0)
+            {
+                std::ofstream(root / "xsettingsd.conf", std::ios::trunc)
+                    << "Gdk/WindowScalingFactor " << source.xsettings << "\n";
+                settings = std::make_unique<Child>(
+                    std::vector<std::string>{"/usr/bin/xsettingsd", "-c", (root / "xsettingsd.conf").string()},
+                    (root / "xsettingsd.log").string());
+                ASSERT_TRUE(WaitUntil([&] { return settingsOwned() == 1; }, 20s))
+                    << ReadText((root / "xsettingsd.log").string());
+            }
+            if (source.dpi != 0)
+            {
+                std::ofstream(root / "resources.txt", std::ios::trunc) << "Xft.dpi: " << source.dpi << "\n";
+                Child xrdb({"/usr/bin/xrdb", "-merge", (root / "resources.txt").string()},
+                           (root / "xrdb.log").string());
+                ASSERT_EQ(xrdb.WaitFor(20s), 0) << ReadText((root / "xrdb.log").string());
+            }
+            if (source.variable != nullptr)
+                setenv(source.variable, source.value, 1);
+            const size_t index = consoles.size();
+            Child& console = StartConsole();
+            if (source.variable != nullptr)
+                unsetenv(source.variable);
+            const double expected = source.scale == 3.0 ? size.at3 : source.scale == 2.0 ? size.at2 : size.at125;
+            const auto at = [&](int value) { return static_cast<int>(value * expected + 0.5); };
+            const Window window = WaitForWindow(screen);
+            ASSERT_NE(window, 0u) << ConsoleOutput(index);
+            const auto place = [&] {
+                int left = 0, top = 0, w = 0, h = 0;
+                screen.Origin(window, left, top);
+                screen.Size(window, w, h);
+                return std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(left) + ", " +
+                       std::to_string(top) + ", hints " + screen.SizeHints(window);
+            };
+            // Whole on the screen, at the scale it fits at, and the window manager told of no
+            // size larger than the screen ("min WxH max WxH aspect ...").
+            const auto hintsFit = [&] {
+                int minW = 0, minH = 0, maxW = 0, maxH = 0;
+                return std::sscanf(screen.SizeHints(window).c_str(), "min %dx%d max %dx%d", &minW, &minH, &maxW,
+                                   &maxH) == 4 &&
+                       minW == at(1000) && minH == at(648) && maxW <= size.width && maxH <= size.height;
+            };
+            const bool whole = WaitUntil(
+                [&] {
+                    int left = 0, top = 0, w = 0, h = 0;
+                    return screen.Origin(window, left, top) && screen.Size(window, w, h) && w == at(1000) &&
+                           h == at(648) && left >= 0 && top >= 0 && left + w <= size.width && top + h <= size.height &&
+                           hintsFit();
+                },
+                30s);
+            EXPECT_TRUE(whole) << "not whole at " << expected << "x: " << place() << "\n" << ConsoleOutput(index);
+            // Drawn at that scale: the first strip's mute where it puts it.
+            const int muteX = at(kNavMuteX), muteY = at(kNavMuteY);
+            if (whole)
+            {
+                EXPECT_TRUE(
+                    WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); },
+                              kNavStartLimit))
+                    << screen.Describe(kNavTitle, muteX, muteY);
+            }
+            // The log says the scale it took, and where it lowered it.
+            std::ostringstream lowered;
+            lowered << "The window at " << source.scale << "x does not fit the screen";
+            std::ostringstream opens;
+            opens << "it opens at " << expected << "x";
+            const std::string output = ConsoleOutput(index);
+            if (expected < source.scale)
+            {
+                EXPECT_NE(output.find(lowered.str()), std::string::npos) << output;
+                EXPECT_NE(output.find(opens.str()), std::string::npos) << output;
+            }
+            else
+                EXPECT_EQ(output.find("does not fit the screen"), std::string::npos) << output;
+            // Ended while its display is still there.
+            kill(console.Pid(), SIGTERM);
+            const int status = console.WaitFor(30s);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+            if (source.dpi != 0)
+            {
+                Child xrdb({"/usr/bin/xrdb", "-remove"}, (root / "xrdb.log").string());
+                ASSERT_EQ(xrdb.WaitFor(20s), 0) << ReadText((root / "xrdb.log").string());
+            }
+            if (settings)
+            {
+                settings.reset();
+                ASSERT_TRUE(WaitUntil([&] { return settingsOwned() == 0; }, 20s)) << "xsettingsd stays";
+            }
+        }
+    }
 }
 
 // An X server that goes away under the console (a logout, a restarted XWayland) ends it with

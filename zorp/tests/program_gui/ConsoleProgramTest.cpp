@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -128,6 +129,8 @@ constexpr int kQuietX = 40, kQuietY = 620;
 constexpr int kSettingsInsideX = 300, kSettingsInsideY = 480;
 constexpr int kSampleRateX = 550, kSampleRateY = 248;
 constexpr int kSettingsCloseX = 692, kSettingsCloseY = 210;
+// The settings window's notice of what the console cannot keep, below the unit's settings.
+constexpr int kFolderNoticeX = 266, kFolderNoticeY = 458, kFolderNoticeWidth = 186, kFolderNoticeHeight = 48;
 // Inside the about panel (centred in the window) where it holds nothing.
 constexpr int kAboutInsideX = 320, kAboutInsideY = 240;
 constexpr int kAboutCloseX = 500, kAboutCloseY = 390;
@@ -365,6 +368,98 @@ TEST_F(ConsoleProgramTest, ASecondStartReachesEachConsoleAfterTheAgentHeldTheSoc
     }
     kill(agent.Pid(), SIGTERM);
     const int agentEnded = agent.WaitFor(30s);
+    EXPECT_TRUE(agentEnded != -1 && WIFEXITED(agentEnded) && WEXITSTATUS(agentEnded) == 0) << agentEnded;
+}
+
+// Three starts at the same instant (a double click on a launcher, the desktop's Settings
+// action during a start) leave one window, and the two that lost the race to it hand their
+// requests over once it serves the socket: with nobody serving it meanwhile, and with the agent
+// holding it until the console takes it.
+TEST_F(ConsoleProgramTest, ThreeStartsAtOnceCarryOutEveryRequest)
+{
+    const fs::path socket = daemon->Runtime() / "Tarvel/Tarvel.ZorpServer";
+    const auto served = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+        const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return connected;
+    };
+    std::unique_ptr<Child> agent;
+    const struct
+    {
+        const char* what;
+        bool agentFirst;
+        std::vector<std::string> second, third;
+    } rounds[] = {
+        {"nobody serves the socket", false, {"--serial", "QL1X240001"}, {"--serial", "QL1X240001"}},
+        {"the agent holds the socket", true, {"--settings"}, {"--settings"}},
+    };
+    for (const auto& round : rounds)
+    {
+        SCOPED_TRACE(round.what);
+        ASSERT_EQ(qcsim_reset(kScenario), QCSIM_OK) << qcsim_last_error();
+        if (round.agentFirst)
+        {
+            agent =
+                std::make_unique<Child>(std::vector<std::string>{(BinaryDir() / "bin/quillet-console-agent").string()},
+                                        (root / "agent.log").string());
+            ASSERT_TRUE(WaitUntil(served, 30s)) << ReadText((root / "agent.log").string());
+        }
+        // The preferences of a round before name no unit: each round opens on the QL4.
+        fs::remove(root / "config/Tarvel/Quillet Console/tmp/bt.pref.xml");
+        const size_t first = consoles.size();
+        StartConsole();
+        StartConsole(round.second);
+        StartConsole(round.third);
+        // Two end, each having handed its request over; one runs on with the window.
+        std::vector<size_t> ended;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (size_t i = first; i < first + 3; ++i)
+                    if (std::find(ended.begin(), ended.end(), i) == ended.end())
+                    {
+                        const int status = consoles[i]->WaitFor(0ms);
+                        if (status != -1)
+                        {
+                            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                                                       << ConsoleOutput(i);
+                            EXPECT_EQ(ConsoleOutput(i).find("did not answer"), std::string::npos) << ConsoleOutput(i);
+                            ended.push_back(i);
+                        }
+                    }
+                return ended.size() == 2;
+            },
+            60s))
+            << "the starts that lost do not end";
+        size_t running = first;
+        while (std::find(ended.begin(), ended.end(), running) != ended.end())
+            ++running;
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(running);
+        EXPECT_EQ(x.FindWindows(kTitle).size(), 1u);
+        if (!round.agentFirst)
+        {
+            EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, kStartLimit))
+                << "the QL1 asked for is not shown\n"
+                << ConsoleOutput(running);
+        }
+        else
+        {
+            EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 20s))
+                << "the settings asked for are not open\n"
+                << ConsoleOutput(running);
+        }
+        kill(consoles[running]->Pid(), SIGTERM);
+        const int status = consoles[running]->WaitFor(30s);
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ASSERT_NE(agent, nullptr);
+    kill(agent->Pid(), SIGTERM);
+    const int agentEnded = agent->WaitFor(30s);
     EXPECT_TRUE(agentEnded != -1 && WIFEXITED(agentEnded) && WEXITSTATUS(agentEnded) == 0) << agentEnded;
 }
 
@@ -717,6 +812,100 @@ TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
     };
     ASSERT_TRUE(WaitUntil([&] { return !rateWrites().empty(); }, 10s)) << "no sample rate reached the unit";
     EXPECT_EQ(rateWrites().back().length, 44100u);
+}
+
+// A home the user cannot write (a read-only mount, or folders without the write right) keeps
+// nothing of the console's: each folder it cannot use is said once, on stderr and in the
+// settings window, and the console works on its unit as ever.
+TEST_F(ConsoleProgramTest, AReadOnlyHomeIsSaidOnceAndTheConsoleWorks)
+{
+    const fs::path home = root / "home";
+    fs::create_directories(home / ".config");
+    fs::create_directories(home / ".local/state");
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_STATE_HOME");
+    // Root writes through any mode: its home is made read-only by a mount of the console's own.
+    std::vector<std::string> wrapper;
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+    {
+        Child probe({"/usr/bin/unshare", "--mount", "--propagation", "private", "true"}, (root / "probe.log").string());
+        if (probe.ExitCode(20s) != 0)
+            GTEST_SKIP() << "no mount namespace for a read-only home: " << ReadText((root / "probe.log").string());
+        wrapper = {"/usr/bin/unshare",
+                   "--mount",
+                   "--propagation",
+                   "private",
+                   "/bin/sh",
+                   "-c",
+                   "mount --bind -o ro \"$0\" \"$0\" && exec \"$@\"",
+                   home.string()};
+    }
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    const std::vector<fs::path> folders = {home, home / ".config", home / ".local", home / ".local/state"};
+    struct Writable
+    {
+        std::vector<fs::path> folders;
+        ~Writable()
+        {
+            for (const fs::path& folder : folders)
+                fs::permissions(folder, fs::perms::owner_all);
+        }
+    } restore{asRoot ? std::vector<fs::path>{} : folders};
+    for (const fs::path& folder : restore.folders)
+        fs::permissions(folder, readOnly);
+
+    std::vector<std::string> arguments = wrapper;
+    arguments.push_back(QC_CONSOLE_PROGRAM);
+    const std::string output = (root / ("console" + std::to_string(consoles.size()) + ".log")).string();
+    consoles.push_back(std::make_unique<Child>(arguments, output));
+    Child& console = *consoles.back();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ReadText(output);
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ReadText(output);
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string preferences = "quillet-console: the preferences and the window's place are not kept: " +
+                                    (home / ".config/Tarvel/Quillet Console").string() + " cannot be written (";
+    const std::string log =
+        "quillet-console: the log is not kept: " + (home / ".local/state/Tarvel/Quillet Console").string() +
+        " cannot be written (";
+    EXPECT_EQ(count(ReadText(output), preferences), 1u) << ReadText(output);
+    EXPECT_EQ(count(ReadText(output), log), 1u) << ReadText(output);
+
+    // In the settings window, in the notice's colour, below the unit's settings.
+    x.Key(window, "comma", true);
+    ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s))
+        << "Ctrl + , opened nothing";
+    const auto noticeShown = [&] {
+        const std::vector<long> pixels =
+            x.Pixels(window, kFolderNoticeX, kFolderNoticeY, kFolderNoticeWidth, kFolderNoticeHeight);
+        return std::count_if(pixels.begin(), pixels.end(), [](long pixel) {
+                   return pixel >= 0 && ((pixel >> 16) & 0xFF) > 0xA0 && ((pixel >> 8) & 0xFF) < 0x70;
+               }) > 50;
+    };
+    EXPECT_TRUE(WaitUntil(noticeShown, 10s)) << "no notice in the settings window";
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s));
+
+    // The unit answers as ever: a click of the first strip's mute reaches it.
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kMuteX + 28, kMuteY);
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return !Requests(mark, IsFieldWrite).empty(); }, 10s)) << "the mute reached nothing";
+
+    kill(console.Pid(), SIGTERM);
+    const int status = console.WaitFor(30s);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadText(output);
+    // Said once: not again as the console ends and finds it cannot keep its place.
+    EXPECT_EQ(count(ReadText(output), preferences), 1u) << ReadText(output);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home))
+        EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written into the read-only home";
 }
 
 // The lists open as their panels write: the first item at the top, with no empty band over

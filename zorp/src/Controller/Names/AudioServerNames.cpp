@@ -254,18 +254,72 @@ std::vector<std::string> AudioServerNamesNeeded(const std::string& path)
                            : std::vector<std::string>();
 }
 
-// The folders of a colon-separated list, empty entries left out.
+// The absolute folders of a colon-separated list. An empty entry or a relative one (".",
+// "bin") names the working folder, from which nothing is taken.
 std::vector<std::string> AudioServerNamesFolders(const std::string& list)
 {
     std::vector<std::string> folders;
     for (size_t start = 0; start <= list.size();)
     {
         const size_t end = std::min(list.find(':', start), list.size());
-        if (end > start)
+        if (end > start && list[start] == '/')
             folders.push_back(list.substr(start, end - start));
         start = end + 1;
     }
     return folders;
+}
+
+// "a", "a or b", "a, b or c".
+std::string AudioServerNamesEither(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+    return text;
+}
+
+// What the search found: the form, or where it looked (the programs on the PATH that tell
+// nothing, the folders of the shipped files).
+struct AudioServerNamesSearch
+{
+    std::optional<Format> format;
+    std::vector<std::string> untoldPrograms;
+    std::vector<std::string> dataFolders;
+};
+
+AudioServerNamesSearch AudioServerNamesFind()
+{
+    AudioServerNamesSearch search;
+    std::error_code ignored;
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : AudioServerNamesFolders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin"))
+    {
+        const std::filesystem::path program = std::filesystem::path(folder) / "wireplumber";
+        if (!std::filesystem::is_regular_file(program, ignored) || access(program.c_str(), X_OK) != 0)
+            continue;
+        search.format = ProgramFormat(program.string());
+        if (search.format)
+            return search;
+        // A wrapper (a script, a sandbox's launcher) tells nothing: the real program may come
+        // later on the PATH, else the shipped files tell.
+        search.untoldPrograms.push_back(program.string());
+    }
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    search.dataFolders =
+        AudioServerNamesFolders(dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share");
+    search.dataFolders.push_back("/etc");
+    for (const std::string& folder : search.dataFolders)
+    {
+        const std::filesystem::path wireplumber = std::filesystem::path(folder) / "wireplumber";
+        if (std::filesystem::is_regular_file(wireplumber / "main.lua", ignored) ||
+            std::filesystem::is_directory(wireplumber / "main.lua.d", ignored))
+            search.format = Format::WirePlumber04;
+        else if (std::filesystem::is_regular_file(wireplumber / "wireplumber.conf", ignored))
+            search.format = Format::WirePlumber05;
+        if (search.format)
+            break;
+    }
+    return search;
 }
 
 } // namespace
@@ -313,31 +367,7 @@ std::optional<Format> ProgramFormat(const std::string& path)
 
 std::optional<Format> InstalledFormat()
 {
-    std::error_code ignored;
-    const char* path = std::getenv("PATH");
-    for (const std::string& folder : AudioServerNamesFolders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin"))
-    {
-        const std::filesystem::path program = std::filesystem::path(folder) / "wireplumber";
-        if (!std::filesystem::is_regular_file(program, ignored) || access(program.c_str(), X_OK) != 0)
-            continue;
-        if (const auto format = ProgramFormat(program.string()))
-            return format;
-        break; // the program the desktop starts is not one to tell by: the shipped files tell
-    }
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::vector<std::string> folders =
-        AudioServerNamesFolders(dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share");
-    folders.push_back("/etc");
-    for (const std::string& folder : folders)
-    {
-        const std::filesystem::path wireplumber = std::filesystem::path(folder) / "wireplumber";
-        if (std::filesystem::is_regular_file(wireplumber / "main.lua", ignored) ||
-            std::filesystem::is_directory(wireplumber / "main.lua.d", ignored))
-            return Format::WirePlumber04;
-        if (std::filesystem::is_regular_file(wireplumber / "wireplumber.conf", ignored))
-            return Format::WirePlumber05;
-    }
-    return std::nullopt;
+    return AudioServerNamesFind().format;
 }
 
 const char* FormatName(Format format)
@@ -398,12 +428,20 @@ Result Write(const ChannelNames& names, const std::string& path, std::optional<F
 {
     Result result;
     if (!format)
-        format = InstalledFormat();
-    if (!format)
     {
-        result.error = "WirePlumber is not installed (no wireplumber program on the PATH, no wireplumber/main.lua.d or "
-                       "wireplumber/wireplumber.conf in /usr/share or /etc)";
-        return result;
+        const AudioServerNamesSearch search = AudioServerNamesFind();
+        format = search.format;
+        if (!format)
+        {
+            const std::string files = "no wireplumber/main.lua.d or wireplumber/wireplumber.conf in " +
+                                      AudioServerNamesEither(search.dataFolders);
+            result.error = search.untoldPrograms.empty()
+                               ? "WirePlumber is not installed (no wireplumber program on the PATH, " + files + ")"
+                               : "WirePlumber's version is not known (" +
+                                     AudioServerNamesEither(search.untoldPrograms) + " links no libwireplumber, " +
+                                     files + ")";
+            return result;
+        }
     }
     result.format = format;
     result.path = path.empty() ? FilePath(names.Serial(), *format) : path;

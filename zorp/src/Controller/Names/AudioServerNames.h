@@ -39,12 +39,14 @@ enum class Format
     WirePlumber05, // SPA-JSON configuration
 };
 
-// The installed WirePlumber's form, told by the library the `wireplumber` program on the PATH
-// links ("libwireplumber-0.4.so.0" or "libwireplumber-0.5.so.0", read from its ELF dynamic
-// section). Without such a program, by the configuration shipped in a "wireplumber" folder of
-// $XDG_DATA_DIRS (default /usr/local/share:/usr/share) or of /etc: Lua fragments ("main.lua",
-// "main.lua.d") are 0.4's, a "wireplumber.conf" alone is 0.5's (0.4.13, as Debian 12 ships it,
-// has both a wireplumber.conf and main.lua.d). None when no WirePlumber is found.
+// The installed WirePlumber's form, told by the library the first `wireplumber` program on the
+// PATH that links one links ("libwireplumber-0.4.so.0" or "libwireplumber-0.5.so.0", read from
+// its ELF dynamic section); a wrapper before it (a script) tells nothing. Without such a
+// program, by the configuration shipped in a "wireplumber" folder of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share) or of /etc: Lua fragments ("main.lua", "main.lua.d") are 0.4's, a
+// "wireplumber.conf" alone is 0.5's (0.4.13, as Debian 12 ships it, has both a
+// wireplumber.conf and main.lua.d). Only absolute entries of either list are searched: an
+// empty or relative one (".") would be the working folder. None when no WirePlumber is found.
 std::optional<Format> InstalledFormat();
 // The form of the WirePlumber whose program is at path, by the library it links; none when it
 // is no ELF program or links neither.
@@ -70,7 +72,8 @@ struct Result
     std::optional<Format> format; // the form written
 };
 // Writes RuleText atomically to path (FilePath of the serial when empty), folders made, in the
-// given form or, without one, the installed WirePlumber's (an error when none is installed).
+// given form or, without one, the installed WirePlumber's (an error naming where it was looked
+// for when none is found).
 // The rule of the other form written earlier for the serial is removed, so that an upgrade of
 // WirePlumber does not find an old rule beside the new one.
 Result Write(const ChannelNames& names, const std::string& path = {}, std::optional<Format> format = std::nullopt);

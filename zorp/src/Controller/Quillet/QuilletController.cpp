@@ -355,7 +355,10 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
         if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
             MarkUnitPresetModified();
     }
-    if (const StateControllerPtr controller = GetStateController())
+    // Only what the unit's controller writes goes to it: the software mixer's preset
+    // bookkeeping (its name, its factory and modified marks, the default preset's load) is
+    // internal too and reaches no unit.
+    if (const StateControllerPtr controller = GetStateController(); controller && controller->CanWriteParam(param.id))
     {
         if (!controller->SetStateParam(param.id, value, text))
             controller->SetCommonParam(param.id, value, text);

@@ -1,6 +1,8 @@
 #include "gui/app/BaltaroApplication.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -121,6 +123,8 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
         Resources::GetInstance()->SetResourcesFolder(logFolder);
     }
 
+    SayUnusableFolders();
+
     view->SetController(controller.get());
     controller->SetView(view.get());
     // A whole-unit preset carries the unit's channel names and hidden channels beside it.
@@ -137,6 +141,32 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
         if (app != nullptr && app->controller && juce::MessageManager::existsAndIsCurrentThread())
             app->controller->KeepPreferences();
     });
+}
+
+void BaltaroApplication::SayUnusableFolders()
+{
+    const struct
+    {
+        bool (*base)(std::string&);
+        const char* lost;
+    } uses[] = {{&Platform::GetConfigHome, "the preferences and the window's place are not kept"},
+                {&Platform::GetStateHome, "the log is not kept"}};
+    std::string notice;
+    for (const auto& use : uses)
+    {
+        std::string base;
+        std::string why;
+        if (!use.base(base) || Platform::MakeWritableFolder(base + "/Tarvel/Quillet Console", why))
+            continue;
+        const std::string line =
+            std::string(use.lost) + ": " + base + "/Tarvel/Quillet Console cannot be written (" + why + ")";
+        std::fprintf(stderr, "quillet-console: %s\n", line.c_str());
+        TLOG("init", CLog::Warning, line);
+        std::string sentence = line;
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        notice += (notice.empty() ? "" : "\n") + sentence + ".";
+    }
+    view->SetFolderNotice(notice);
 }
 
 void BaltaroApplication::InitialiseController()
@@ -233,7 +263,10 @@ void BaltaroApplication::FitWorkArea()
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0 || windowScale <= 1.0)
         return;
-    const double toPixels = display->scale * juce::Desktop::getInstance().getGlobalScaleFactor();
+    // The display's scale holds the global factor already: for the scales JUCE does not read
+    // (GDK_SCALE, QT_SCALE_FACTOR, Xft.dpi) it is all of it, and counted again the screen
+    // would seem twice its size.
+    const double toPixels = display->scale;
     const double width = display->userArea.getWidth() * toPixels;
     const double height = display->userArea.getHeight() * toPixels - kFrameAllowance;
     double scale = windowScale;

@@ -83,6 +83,9 @@ public:
 
 private:
     void InitialiseController();
+    // A folder the console keeps things in that it cannot write (a read-only home) is said
+    // once, on standard error, in the log and in the settings window: what it holds is lost.
+    void SayUnusableFolders();
     void ShowWindow();
     void RestoreWindowPosition();
     void SaveWindowPosition();

@@ -269,6 +269,7 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
     m_baseBuilder.UpdateRootCompSize();
     deviceView->addKeyListener(this);
     m_deviceGuiFile = path;
+    ShowFolderNotice();
     return true;
 }
 
@@ -700,6 +701,22 @@ bool BaltaroView::SetFirmwareWarningLabel(const std::string& text)
     label->GetTextDrawable().SetLayoutMode(TextDrawable::MultiLine);
     label->SetDrawableText(text);
     return true;
+}
+
+void BaltaroView::SetFolderNotice(const std::string& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_folderNotice = text;
+    ShowFolderNotice();
+}
+
+void BaltaroView::ShowFolderNotice()
+{
+    SmartComponent* label = FindDeviceComponent("Folder Notice Label");
+    if (label == nullptr)
+        return;
+    label->GetTextDrawable().SetLayoutMode(TextDrawable::MultiLine);
+    label->SetDrawableText(m_folderNotice);
 }
 
 namespace

@@ -99,6 +99,9 @@ public:
     void SetDeviceSkin(const std::string& skin) override;
     void RequestDeviceSelectionItemsUpdate() override;
     bool SetFirmwareWarningLabel(const std::string& text) override;
+    // What the console cannot keep (a folder it cannot write): shown in the settings window's
+    // "Folder Notice Label" of every device interface built from now on; empty: nothing.
+    void SetFolderNotice(const std::string& text);
     std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) override;
     // The same dialog (and the same test chooser) as the firmware file's.
     std::string ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save) override;
@@ -198,6 +201,8 @@ protected:
     bool m_windowShown = false;
     bool m_baseGuiFailed = false;
     bool m_deviceGuiFailed = false;
+    std::string m_folderNotice;
+    void ShowFolderNotice();
 
 private:
     BaltaroToolbar* FindToolbar() const;

@@ -302,7 +302,7 @@ std::string WirePlumberElf(const std::vector<std::string>& needed, const std::st
 // The rule is written in the form of the WirePlumber that is installed: told by the library
 // its program on the PATH links, else by the files it ships (Debian 12's 0.4.13 ships a
 // wireplumber.conf beside its main.lua.d fragments); the other form's rule of the unit goes;
-// without WirePlumber nothing is written.
+// without WirePlumber nothing is written, and the error names the folders searched.
 TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
 {
     ConfigHome home;
@@ -312,17 +312,47 @@ TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
         const char* value = std::getenv(name);
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     };
-    const std::optional<std::string> keptData = kept("XDG_DATA_DIRS"), keptPath = kept("PATH");
-    setenv("XDG_DATA_DIRS", (dataRoot.string() + "/none:" + dataRoot.string() + "/share").c_str(), 1);
+    // The variables and the working folder as they were, however the test ends.
+    struct Restore
+    {
+        std::optional<std::string> data, path;
+        std::filesystem::path folder;
+        ~Restore()
+        {
+            std::error_code ignored;
+            std::filesystem::current_path(folder, ignored);
+            for (const auto& [name, value] : {std::pair{"XDG_DATA_DIRS", data}, std::pair{"PATH", path}})
+                if (value)
+                    setenv(name, value->c_str(), 1);
+                else
+                    unsetenv(name);
+        }
+    } restore{kept("XDG_DATA_DIRS"), kept("PATH"), std::filesystem::current_path()};
+    // A relative entry of XDG_DATA_DIRS is no folder searched either.
+    setenv("XDG_DATA_DIRS", (dataRoot.string() + "/none:share:" + dataRoot.string() + "/share").c_str(), 1);
     setenv("PATH", (dataRoot.string() + "/bin").c_str(), 1);
+    std::filesystem::current_path(dataRoot);
+    const std::string searched = "no wireplumber/main.lua.d or wireplumber/wireplumber.conf in " + dataRoot.string() +
+                                 "/none, " + dataRoot.string() + "/share or /etc)";
     const bool systemWirePlumber = std::filesystem::exists("/etc/wireplumber");
     ChannelNames names("QL4", "QL4X240117");
+    std::filesystem::create_directories(dataRoot / "wrap");
+    const std::filesystem::path wrapper = dataRoot / "wrap/wireplumber";
+    std::ofstream(wrapper) << "#!/bin/sh\nexec /usr/bin/wireplumber \"$@\"\n";
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     if (!systemWirePlumber)
     {
         EXPECT_EQ(AudioServerNames::InstalledFormat(), std::nullopt);
         const AudioServerNames::Result none = AudioServerNames::Write(names);
         EXPECT_FALSE(none.written);
-        EXPECT_NE(none.error.find("WirePlumber is not installed"), std::string::npos) << none.error;
+        EXPECT_EQ(none.error, "WirePlumber is not installed (no wireplumber program on the PATH, " + searched);
+        // A wrapper alone is a program on the PATH, though it tells nothing.
+        setenv("PATH", (dataRoot.string() + "/wrap:" + dataRoot.string() + "/bin").c_str(), 1);
+        const AudioServerNames::Result unknown = AudioServerNames::Write(names);
+        EXPECT_FALSE(unknown.written);
+        EXPECT_EQ(unknown.error,
+                  "WirePlumber's version is not known (" + wrapper.string() + " links no libwireplumber, " + searched);
+        setenv("PATH", (dataRoot.string() + "/bin").c_str(), 1);
     }
 
     // No program: what is shipped tells.
@@ -344,39 +374,56 @@ TEST(AudioServerNamesTest, TheInstalledWirePlumberDecidesTheForm)
     EXPECT_EQ(ReadFile(older.path), AudioServerNames::RuleText(names, AudioServerNames::Format::WirePlumber04));
     EXPECT_FALSE(std::filesystem::exists(newer.path)) << "the 0.5 rule stays beside the 0.4 one";
 
-    // The program on the PATH outranks the files, by the library it links; a name of the other
-    // library in its text, or a file that is no ELF program, tells nothing.
+    // The program on the PATH outranks the files (0.4 here), by the library it links; a name of
+    // the other library in its text, or a file that is no ELF program, tells nothing. A wrapper
+    // before the real program is passed over; the working folder (".", an empty or a relative
+    // entry) is never searched, though it holds a program.
     std::filesystem::create_directories(dataRoot / "bin");
     const std::filesystem::path program = dataRoot / "bin/wireplumber";
+    const std::string bin = (dataRoot / "bin").string(), wrap = (dataRoot / "wrap").string();
     const struct
     {
         std::vector<std::string> needed;
         std::string text;
+        std::string path;
         std::optional<AudioServerNames::Format> format;
     } programs[] = {
-        {{"libc.so.6", "libwireplumber-0.5.so.0"}, "libwireplumber-0.4.so.0", AudioServerNames::Format::WirePlumber05},
-        {{"libwireplumber-0.4.so.0", "libc.so.6"}, "libwireplumber-0.5.so.0", AudioServerNames::Format::WirePlumber04},
-        {{"libc.so.6"}, "libwireplumber-0.5.so.0", std::nullopt},
+        {{"libc.so.6", "libwireplumber-0.5.so.0"},
+         "libwireplumber-0.4.so.0",
+         bin,
+         AudioServerNames::Format::WirePlumber05},
+        {{"libwireplumber-0.4.so.0", "libc.so.6"},
+         "libwireplumber-0.5.so.0",
+         bin,
+         AudioServerNames::Format::WirePlumber04},
+        {{"libc.so.6"}, "libwireplumber-0.5.so.0", bin, std::nullopt},
+        {{"libwireplumber-0.5.so.0"}, "", wrap + ":" + bin, AudioServerNames::Format::WirePlumber05},
+        {{"libwireplumber-0.5.so.0"}, "", wrap + ":/nonexistent:" + bin, AudioServerNames::Format::WirePlumber05},
+        {{"libwireplumber-0.5.so.0"}, "", ".:" + wrap, std::nullopt},
+        {{"libwireplumber-0.5.so.0"}, "", ":" + wrap, std::nullopt},
+        {{"libwireplumber-0.5.so.0"}, "", "bin", std::nullopt},
+        {{"libwireplumber-0.5.so.0"}, "", "./bin:" + wrap, std::nullopt},
     };
     for (const auto& wanted : programs)
     {
-        std::ofstream(program, std::ios::binary | std::ios::trunc) << WirePlumberElf(wanted.needed, wanted.text);
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        EXPECT_EQ(AudioServerNames::ProgramFormat(program.string()), wanted.format) << wanted.needed.back();
-        EXPECT_EQ(AudioServerNames::InstalledFormat(), wanted.format.value_or(AudioServerNames::Format::WirePlumber04))
-            << wanted.needed.back();
+        SCOPED_TRACE("PATH=" + wanted.path + ", " + wanted.needed.back());
+        setenv("PATH", wanted.path.c_str(), 1);
+        for (const std::filesystem::path& at : {program, dataRoot / "wireplumber"})
+        {
+            std::ofstream(at, std::ios::binary | std::ios::trunc) << WirePlumberElf(wanted.needed, wanted.text);
+            std::filesystem::permissions(at, std::filesystem::perms::owner_all);
+        }
+        if (wanted.path == bin)
+        {
+            EXPECT_EQ(AudioServerNames::ProgramFormat(program.string()), wanted.format);
+        }
+        EXPECT_EQ(AudioServerNames::InstalledFormat(), wanted.format.value_or(AudioServerNames::Format::WirePlumber04));
     }
     std::ofstream(program, std::ios::trunc) << "#!/bin/sh\n# libwireplumber-0.5.so.0\n";
     EXPECT_EQ(AudioServerNames::ProgramFormat(program.string()), std::nullopt);
     std::ofstream(program, std::ios::binary | std::ios::trunc)
         << WirePlumberElf({"libwireplumber-0.5.so.0"}, "").substr(0, 150); // cut short
     EXPECT_EQ(AudioServerNames::ProgramFormat(program.string()), std::nullopt);
-
-    for (const auto& [name, value] : {std::pair{"XDG_DATA_DIRS", keptData}, std::pair{"PATH", keptPath}})
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
 }
 
 // A whole-unit preset keeps the unit's names beside it and gives them back: saved from the
