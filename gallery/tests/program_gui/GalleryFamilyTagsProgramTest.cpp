@@ -70,7 +70,9 @@ TEST_F(GalleryFamilyTagsTest, BehavioursPageVoicesConverterLampAndFlasher)
         EXPECT_TRUE(Traces("Voices", voices)) << buttonX << Output();
         EXPECT_TRUE(Shows(lampX, lampY, lamp)) << voices << " " << Seen(lampX, lampY);
         if (buttonX == 196)
+        {
             EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, valueX, 596 + 44, 106, 36) != valueShown; }, 20s));
+        }
     }
 
     // The flash button lights the strip in the flash colour, which it holds for four seconds

@@ -178,8 +178,8 @@ TEST_F(GalleryToolPagesTest, WidgetEditorPreviewsTemplatesLiveAndAnEditedAttribu
 // into the gallery's own copy of the tour, and the tour plays it.
 TEST_F(GalleryToolPagesTest, TutorialEditorAddsAStepThatTheTourPlaysBack)
 {
-    constexpr int kTutorialRow = 11;
-    Open(kTutorialRow);
+    constexpr int tutorialRow = 11;
+    Open(tutorialRow);
     const int tileY = 64 + 44 + 150, familiesX = kPageX + 24 + 16 + 80, pageTileX = kPageX + 24 + 192 + 150;
     const int panelX = kPageX + 380 + 8, panelY = 380 + 100, nextX = kPageX + 380 + 16 + 200, buttonsY = 380 + 248 + 18;
     x.Click(window, kPageX + 24 + 536 + 80, 64 + 6 + 15);

@@ -58,9 +58,9 @@ public:
 class UndoSystemDisplayTest : public BarsFixture
 {
 protected:
-    void BuildWith(IUndoSystem* system, const std::string& components)
+    void BuildWith(IUndoSystem* undo, const std::string& components)
     {
-        undoPresets.system = system;
+        undoPresets.system = undo;
         builder.reset();
         root = std::make_unique<SmartComponent>("root");
         root->setSize(800, 600);

@@ -90,8 +90,8 @@ protected:
 
 TEST_F(SourceEditorTest, WithoutOwnerTheEditorStaysHiddenAndHidesWhenShownOtherwise)
 {
-    XmlFixture xml(R"(<e nb-src="2" nb-dest="1" src-colors="#FF0000,#00FF00"/>)");
-    ScriptedSourceEditor lone(xml.context, "L", *xml.node);
+    XmlFixture loneXml(R"(<e nb-src="2" nb-dest="1" src-colors="#FF0000,#00FF00"/>)");
+    ScriptedSourceEditor lone(loneXml.context, "L", *loneXml.node);
     lone.model = {Entry(0, 100)};
     lone.setVisible(false);
     lone.timerCallback(IModulationEditor::ShowTimer);

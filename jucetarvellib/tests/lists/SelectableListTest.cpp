@@ -212,7 +212,9 @@ TEST_F(DynaListTest, ElementsMadeTogetherAreCopiedAlike)
         for (const auto& [name, entry] : made.GetAttributeDescriptors().descriptors)
         {
             if ((entry.flags & AttributeFlagNotCopied) == 0 && name != "y")
+            {
                 EXPECT_EQ(made.GetAttributeValue(name), first.GetAttributeValue(name)) << where << " " << name;
+            }
         }
     };
     const SmartComponent& first = *list->GetElements()[0];

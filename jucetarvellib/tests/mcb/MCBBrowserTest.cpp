@@ -82,10 +82,10 @@ TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
 
 TEST_F(MCBBrowserTest, RowsAreMadeLazilyAroundTheView)
 {
-    std::vector<std::string> paths;
+    std::vector<std::string> rowPaths;
     for (int i = 0; i < 1000; ++i)
-        paths.push_back("r" + std::to_string(1000 + i));
-    TestMCBBrowser* browser = BuildTestBrowser(paths);
+        rowPaths.push_back("r" + std::to_string(1000 + i));
+    TestMCBBrowser* browser = BuildTestBrowser(rowPaths);
     ASSERT_NE(browser, nullptr);
     Column& column = *browser->GetColumns()[0];
     ASSERT_EQ(column.GetRows().size(), 1000u);

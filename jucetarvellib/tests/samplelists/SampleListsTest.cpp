@@ -291,7 +291,9 @@ TEST_F(SampleListsTest, ALongFolderHasRowsOnlyAroundTheView)
             const int index = first + static_cast<int>(k);
             EXPECT_EQ(rows[k]->getY(), 30 * index) << when;
             if (index > 0)
+            {
                 EXPECT_EQ(fs::u8path(rows[k]->GetName()).filename().string(), file(index - 1)) << when;
+            }
             EXPECT_EQ(rows[k]->IsDefaultItem(), index == 0) << when;
         }
     };

@@ -130,8 +130,8 @@ TEST_F(SliderFactory, ViewAndTypeChoiceAndRecords)
 {
     SShared record;
     auto plain = Build(R"(<slider param="1"/>)", &record);
-    using PlainSlider = SliderComposer<ISlider, NoFeature, WithNoFeature>;
-    EXPECT_NE(dynamic_cast<PlainSlider*>(plain.get()), nullptr);
+    using PlainComposer = SliderComposer<ISlider, NoFeature, WithNoFeature>;
+    EXPECT_NE(dynamic_cast<PlainComposer*>(plain.get()), nullptr);
     EXPECT_EQ(record.usedTags, (std::set<std::string>{"ISlider", "slider"}));
 
     auto knob = Build(

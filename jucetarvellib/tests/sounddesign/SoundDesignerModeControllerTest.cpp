@@ -91,7 +91,9 @@ TEST(ArchiveHeader, ClassVersionAndHeaderFindings)
         EXPECT_EQ(fromBytes.CheckArchiveHeader(path, c.line + "\n rest"), c.version) << c.line;
         ASSERT_EQ(fromBytes.entries.count(37), c.code37 ? 1u : 0u) << c.line;
         if (c.code37)
+        {
             EXPECT_EQ(fromBytes.entries[37].front().text, report.entries[37].front().text) << c.line;
+        }
     }
     PresetValidationReport report(folder.Path().string());
     EXPECT_EQ(report.CheckArchiveHeader((folder.Path() / "missing").string()), 0);

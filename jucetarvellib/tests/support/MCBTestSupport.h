@@ -170,10 +170,10 @@ protected:
     }
 
     // Builds the test browser over the paths; false when the build failed.
-    TestMCBBrowser* BuildTestBrowser(const std::vector<std::string>& paths, const std::string& attributes = {},
+    TestMCBBrowser* BuildTestBrowser(const std::vector<std::string>& wanted, const std::string& attributes = {},
                                      const std::string& extra = {}, int columns = 2, bool withListTemplate = true)
     {
-        this->paths = paths;
+        paths = wanted;
         if (!Build(BrowserUi("testbrowser", attributes, BrowserChildren(extra, columns), withListTemplate)))
             return nullptr;
         auto* browser = dynamic_cast<TestMCBBrowser*>(builder->FindComponent("B"));

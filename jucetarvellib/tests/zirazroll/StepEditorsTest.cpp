@@ -103,7 +103,9 @@ TEST_F(StepEditorsTest, StepRollPutsRestsAndRunsOfNotes)
     {
         ASSERT_EQ(roll->CellAt(cell.at, step, row), cell.inside) << cell.at.toString();
         if (cell.inside)
+        {
             EXPECT_EQ(std::pair(step, row), std::pair(cell.step, cell.row)) << cell.at.toString();
+        }
     }
     EXPECT_EQ(roll->NoteRow(1), -1);
 

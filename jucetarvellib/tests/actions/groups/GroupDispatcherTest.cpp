@@ -91,9 +91,9 @@ TEST_F(Groups, ClearingAndEmptinessReports)
     registry.Notify(1);
     TakeCalls();
     Call<void(int)>(*g, "ClearGroupInt", 3);
-    const std::vector<std::string> calls = TakeCalls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+    const std::vector<std::string> taken = TakeCalls();
+    ASSERT_GE(taken.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(taken.end() - 2, taken.end()),
               (std::vector<std::string>{"Log.Int(3)", "Log.Int(0)"}));
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.0f);
     Call<void(int)>(*g, "RefreshGroup", 3);

@@ -401,8 +401,8 @@ TEST_F(ModulationManagerTest, AssignmentSignalsAndSidechains)
     ASSERT_NE(mm, nullptr);
     registry.At(102).value = 0.9f;
     Select(2, 0.5f); // destination 1
-    std::vector<std::string> calls = TakeCalls();
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+    std::vector<std::string> taken = TakeCalls();
+    EXPECT_EQ(std::vector<std::string>(taken.end() - 3, taken.end()),
               (std::vector<std::string>{"Log.Int(1)", "Log.IntInt(1,0)", "Log.IntInt(0,1)"}));
     // Source 0's sidechain names source 1 with a real amount: source 1 counts as assigned.
     registry.At(402).value = 0.5f; // index 2: source 1

@@ -224,12 +224,12 @@ TEST(AudioServerNamesTest, TheRuleNamesTheUnitsChannelsWithUserTextEscaped)
     EXPECT_NE(oddText.find(R"("~alsa_input[.].*_A.B..x...-.*")"), std::string::npos) << oddText;
     const std::string oddLua = AudioServerNames::RuleText(odd, AudioServerNames::Format::WirePlumber04);
     EXPECT_NE(oddLua.find(R"("alsa_input.*_A?B??x???-*")"), std::string::npos) << oddLua;
-    const auto lines = [](const std::string& text) {
+    const auto lines = [](const std::string& rule) {
         std::vector<std::string> found;
-        for (size_t start = 0, end = 0; start < text.size(); start = end + 1)
+        for (size_t start = 0, end = 0; start < rule.size(); start = end + 1)
         {
-            end = text.find('\n', start);
-            found.push_back(text.substr(start, end - start));
+            end = rule.find('\n', start);
+            found.push_back(rule.substr(start, end - start));
         }
         return found;
     };

@@ -196,22 +196,22 @@ TEST_F(ChannelNamesViewTest, AHiddenPairLeavesEveryMixerAndTheRestMovesUp)
     EXPECT_EQ(Component("Mixer 3 Channel 8").getX(), cue2PairX);
     // Its controller leaves the mixer's work: no selection, nothing passed on to it.
     auto& mixer = dynamic_cast<Tarvel::Baltaro::MixerComponent&>(Component("Main Mixer Channels"));
-    const auto controller = [&](const std::string& name) -> Tarvel::Baltaro::IMixerStrip* {
+    const auto stripNamed = [&](const std::string& name) -> Tarvel::Baltaro::IMixerStrip* {
         for (auto* strip : mixer.GetStrips())
             if (strip->GetStripName() == name)
                 return strip;
         return nullptr;
     };
-    ASSERT_NE(controller("Mixer 1 Pair 3 Strip"), nullptr);
-    EXPECT_TRUE(mixer.IsStripLeft(controller("Mixer 1 Pair 3 Strip")));
-    EXPECT_FALSE(mixer.IsStripLeft(controller("Mixer 1 Pair 2 Strip")));
+    ASSERT_NE(stripNamed("Mixer 1 Pair 3 Strip"), nullptr);
+    EXPECT_TRUE(mixer.IsStripLeft(stripNamed("Mixer 1 Pair 3 Strip")));
+    EXPECT_FALSE(mixer.IsStripLeft(stripNamed("Mixer 1 Pair 2 Strip")));
 
     EXPECT_FALSE(names->HideStripOf(&Component("Mixer 1 Bus_Name")));
     EXPECT_FALSE(names->HideStripOf(&Component("Output 1_Name")));
 
     names->ShowAllStrips();
     EXPECT_TRUE(Component("Mixer 1 Pair 3").isVisible());
-    EXPECT_FALSE(mixer.IsStripLeft(controller("Mixer 1 Pair 3 Strip")));
+    EXPECT_FALSE(mixer.IsStripLeft(stripNamed("Mixer 1 Pair 3 Strip")));
     EXPECT_EQ(Component("Mixer 1 Bus").getX(), busX);
     EXPECT_EQ(Component("Mixer 3 Channel 8").getX(), usb5X);
 }

@@ -78,9 +78,9 @@ std::string ProgramVersion()
 // A controller made for one check and deleted after it.
 struct CheckController
 {
-    CheckController(IParameterControllerGenerator* generator, int32_t id)
-        : generator(generator)
-        , controller(generator != nullptr ? generator->CreateParameterController(id, nullptr, nullptr) : nullptr)
+    CheckController(IParameterControllerGenerator* made, int32_t id)
+        : generator(made)
+        , controller(made != nullptr ? made->CreateParameterController(id, nullptr, nullptr) : nullptr)
     {
     }
     ~CheckController()
