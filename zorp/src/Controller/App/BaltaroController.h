@@ -194,11 +194,14 @@ public:
     // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
     std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const;
     // The command line's own controller, without a window: it serves no messages, checks for
-    // no updates and does not remember its unit as the one opened last. Before Init.
-    void SetCommandLineSession()
+    // no updates and does not remember its unit as the one opened last. With a serial, only
+    // that unit is opened. The stored values are taken into the registry without being
+    // written to the unit: a command writes only what it was asked. Before Init.
+    void SetCommandLineSession(const std::string& serial = std::string())
     {
         commandLineSession = true;
         savePreferencesOnShutdown = false;
+        openOnlySerial = serial;
     }
     bool IsCommandLineSession() const { return commandLineSession; }
     // No request waits in the queue or is being handed to the unit. Any thread.

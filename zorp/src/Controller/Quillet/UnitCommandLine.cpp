@@ -19,6 +19,7 @@
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
+#include "driver/DspMixer.h"
 
 namespace Tarvel::Baltaro
 {
@@ -123,11 +124,13 @@ UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono
     if (resources->FindFile("log.conf", folder, false, true))
         resources->SetResourcesFolder(folder);
 
+    // The mixers are the running console's: this process neither turns one on nor off.
+    USB::DspMixer::SetRunsMixers(false);
     UnitCommandLineView view;
     UnitCommandResult result;
     {
         auto controller = std::make_unique<Quillet::QuilletController>();
-        controller->SetCommandLineSession();
+        controller->SetCommandLineSession(command.serial);
         controller->SetView(&view);
         // A preset saved or loaded here carries the unit's channel names, as from the window.
         Quillet::QuilletController* unit = controller.get();
