@@ -215,8 +215,9 @@ public:
     // Whole-unit presets: the device preset file of the open unit and its side file (see
     // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
     // throw as Export and Import do. Afterwards the window's preset shows the file's name, saved.
-    // The side file is written after the preset file and read after it; a side file that
-    // cannot be written fails the save. A side file of another model refuses the load
+    // The pair is saved as one (both to temporaries, the preset renamed last): a side file that
+    // cannot be written, or an older one that cannot be removed, fails the save with the old
+    // pair left whole, and the error (PresetExportError) names the file that failed. A side file of another model refuses the load
     // (UnitPresetRefused) before anything is applied; one that cannot be read or taken leaves
     // the values loaded, and the load returns the words saying so (empty when all was taken).
     void ExportUnitPreset(const std::string& path);

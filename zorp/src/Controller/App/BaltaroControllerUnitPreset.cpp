@@ -3,6 +3,8 @@
 #include "Controller/App/BaltaroController.h"
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 #include <system_error>
 
@@ -57,23 +59,20 @@ void BaltaroController::ExportUnitPreset(const std::string& path)
     });
     if (!collected)
         throw std::runtime_error("Fail to export preset to file.");
-    presetFileManager->Export(path);
+    // The pair is written as one, the preset last: a failure leaves the old preset beside its
+    // own names, and an older side file goes with it (it would name channels this preset does
+    // not know), or the save fails.
+    const std::string content = presetFileManager->ComposeExport();
     const std::string side = UnitPresetSideFilePath(path);
-    std::error_code ignored;
-    if (extras.empty())
+    std::vector<Platform::FileWrite> files;
+    files.push_back({side, extras.empty() ? std::nullopt : std::optional<std::string>(extras)});
+    files.push_back({path, content});
+    std::string error;
+    std::string failed;
+    if (!Platform::WriteFilesTogether(files, &error, &failed))
     {
-        // An older side file would name channels this preset does not know.
-        if (fs::is_regular_file(side, ignored))
-            fs::remove(side, ignored);
-    }
-    else
-    {
-        std::string error;
-        if (!Platform::WriteFileAtomically(side, extras, &error))
-        {
-            TLOG("preset", CLog::Error, "Cannot write " << side << ": " << error);
-            throw PresetExportError("Fail to export preset to file.", error);
-        }
+        TLOG("preset", CLog::Error, "Cannot write " << failed << ": " << error);
+        throw PresetExportError("Fail to export preset to file.", error, failed == path ? std::string() : failed);
     }
     CallInGuiThread([this, path] { ShowUnitPreset(path); });
 }

@@ -153,8 +153,10 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
             catch (const PresetExportError& error)
             {
                 // The file system's reason: "read-only file system", "no space left on device".
+                // The file that failed: the preset's side file may be the one.
                 done(UnitCommandRunnerError(UnitCommandCode::Failed,
-                                            std::string(error.what()) + " " + path + ": " + error.Reason()));
+                                            std::string(error.what()) + " " +
+                                                (error.Path().empty() ? path : error.Path()) + ": " + error.Reason()));
                 return;
             }
             catch (const std::exception& error)
