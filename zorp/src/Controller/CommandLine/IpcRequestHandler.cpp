@@ -172,6 +172,21 @@ bool UnitCommandStart::GiveUp()
     return m_state.compare_exchange_strong(expected, GivenUp) || expected == GivenUp;
 }
 
+UnitCommandResult FinalResult(UnitWriteTally& writes, UnitCommandResult result,
+                              std::chrono::steady_clock::time_point answerBy)
+{
+    // Before the bound the writes not sent yet are stopped, so that the one in hand has the
+    // rest of the time for its outcome, and nothing is written after the answer.
+    const auto stopAt = answerBy - UnitCommandStopMargin;
+    if (!writes.WaitUntilDone(stopAt))
+    {
+        writes.Stop();
+        if (!writes.WaitUntilDone(answerBy))
+            return writes.JudgeUnfinished(std::move(result));
+    }
+    return writes.Judge(std::move(result));
+}
+
 // The command line's client sends its own type only; the agent's switch stays the agent's.
 void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session, const std::string& body,
                                           bool replyRequested)
@@ -255,13 +270,7 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
         return;
     }
     if (answer.served && answer.writes)
-    {
-        if (answer.writes->WaitUntilDone(answerBy))
-            answer.result = answer.writes->Judge(std::move(answer.result));
-        else
-            answer.result =
-                UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
-    }
+        answer.result = FinalResult(*answer.writes, std::move(answer.result), answerBy);
     reply(answer);
 }
 

@@ -104,8 +104,14 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
         {
             if (!answer.writes)
                 return answer.result;
-            if (!UnitCommandLinePumpUntil([&] { return answer.writes->IsDone(); }, 60s))
-                return UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
+            // At the bound the writes not sent yet are stopped, as a console does, and the
+            // answer says how many the unit took.
+            if (!UnitCommandLinePumpUntil([&] { return answer.writes->IsDone(); }, 60s - UnitCommandStopMargin))
+            {
+                answer.writes->Stop();
+                if (!UnitCommandLinePumpUntil([&] { return answer.writes->IsDone(); }, UnitCommandStopMargin))
+                    return answer.writes->JudgeUnfinished(std::move(answer.result));
+            }
             return answer.writes->Judge(std::move(answer.result));
         }
         if (std::chrono::steady_clock::now() >= openDeadline)
