@@ -405,8 +405,8 @@ bool WriteFilesTogether(const std::vector<FileWrite>& files, std::string* error,
     }
     for (const Step& step : steps)
         if (!SyncFolder(SplitPath(step.write->path)))
-            return fail(step.write->path, std::string("written, but the folder cannot be flushed: ") +
-                                              std::strerror(errno));
+            return fail(step.write->path,
+                        std::string("written, but the folder cannot be flushed: ") + std::strerror(errno));
     return true;
 }
 

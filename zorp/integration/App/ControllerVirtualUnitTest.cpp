@@ -624,10 +624,10 @@ TEST_F(ControllerVirtualUnit, ALoadSlowerThanItsBoundIsAnsweredWithWhatTheUnitTo
     EXPECT_EQ(later.all, atAnswer.all) << "written after the answer";
     EXPECT_GE(atAnswer.taken, 1u) << reply;
     EXPECT_NE(reply.find("\"code\":\"7\""), std::string::npos) << reply;
-    EXPECT_NE(reply.find("was loaded only in part: its time ran out after the unit took "), std::string::npos)
-        << reply;
-    EXPECT_NE(reply.find(" values (" + std::to_string(atAnswer.taken) + " writes acknowledged), and the rest were "
-                                                                          "not sent"),
+    EXPECT_NE(reply.find("was loaded only in part: its time ran out after the unit took "), std::string::npos) << reply;
+    EXPECT_NE(reply.find(" values (" + std::to_string(atAnswer.taken) +
+                         " writes acknowledged), and the rest were "
+                         "not sent"),
               std::string::npos)
         << atAnswer.taken << " writes acknowledged: " << reply;
     EXPECT_EQ(reply.find("did not take"), std::string::npos) << reply;

@@ -251,7 +251,7 @@ TEST_F(QuilletUnitPresets, ASaveThatFailsLeavesTheOldPairAndNamesTheFile)
     const struct
     {
         const char* what;
-        std::string names; // what the program keeps beside the values now; empty: none
+        std::string names;   // what the program keeps beside the values now; empty: none
         std::string failing; // the file whose replacement or removal fails; empty: none
         int full;            // every file write fails with this errno
         bool sideIsFolder;
@@ -260,8 +260,7 @@ TEST_F(QuilletUnitPresets, ASaveThatFailsLeavesTheOldPairAndNamesTheFile)
         {"the side file cannot be replaced", R"({"names": {"IN 1": "New"}})", side, 0, false,
          "Operation not permitted"},
         {"an older side file cannot be removed", "", side, 0, false, "Operation not permitted"},
-        {"the preset cannot be replaced", R"({"names": {"IN 1": "New"}})", path, 0, false,
-         "Operation not permitted"},
+        {"the preset cannot be replaced", R"({"names": {"IN 1": "New"}})", path, 0, false, "Operation not permitted"},
         {"the disk is full", R"({"names": {"IN 1": "New"}})", "", ENOSPC, false, "No space left on device"},
         {"a folder has the side file's name", R"({"names": {"IN 1": "New"}})", "", 0, true, "is a folder"},
     };
@@ -289,8 +288,8 @@ TEST_F(QuilletUnitPresets, ASaveThatFailsLeavesTheOldPairAndNamesTheFile)
         command.file = path;
         auto answer = std::make_shared<std::promise<Tarvel::Baltaro::UnitCommandAnswer>>();
         std::future<Tarvel::Baltaro::UnitCommandAnswer> pending = answer->get_future();
-        Tarvel::Baltaro::RunUnitCommand(*controller, command,
-                                        [answer](Tarvel::Baltaro::UnitCommandAnswer a) { answer->set_value(std::move(a)); });
+        Tarvel::Baltaro::RunUnitCommand(
+            *controller, command, [answer](Tarvel::Baltaro::UnitCommandAnswer a) { answer->set_value(std::move(a)); });
         const bool answered = PumpUntil([&] { return pending.wait_for(0ms) == std::future_status::ready; }, 10s);
         Tarvel::Platform::SetFileReplaceFaultForTesting("", 0);
         Tarvel::Platform::SetAtomicWriteFaultForTesting(0);

@@ -289,6 +289,11 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
          &kCliOneQl4,
          5,
          "no parameter NoSuchParameter (see --list-params); nothing carried out"},
+        // Several reads likewise: a bad name among them prints none of the good ones.
+        {{"--get", "MainMixChanMute_0", "--get", "NoSuchParameter"},
+         &kCliOneQl4,
+         5,
+         "no parameter NoSuchParameter (see --list-params); nothing carried out"},
     };
     for (const Case& entry : cases)
     {
@@ -675,28 +680,37 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
     {
         const char* what;
         std::vector<std::string> arguments;
-        bool latency; // every write takes 3 s (past the write's time-out); otherwise refused
+        enum
+        {
+            Refused,
+            TooSlow, // every write takes 3 s (past the write's time-out)
+            Short,   // the unit reports taking fewer bytes than were sent
+        } fault;
         std::string said;
     };
     const Case cases[] = {
         {"a set refused",
          {"--set", "Mixer 1 Channel 0 Level=-20"},
-         false,
+         Case::Refused,
          "Mixer 1 Channel 0 Level=-20 was not written: the unit did not take it"},
-        {"a toggle refused", {"--toggle", "MainMixChanMute_2"}, false, "MainMixChanMute_2=Off was not written"},
+        {"a toggle refused", {"--toggle", "MainMixChanMute_2"}, Case::Refused, "MainMixChanMute_2=Off was not written"},
         {"several sets refused",
          {"--set", "MainMixChanMute_1=Off", "--set", "Mixer 1 Channel 0 Level=-20"},
-         false,
+         Case::Refused,
          "MainMixChanMute_1=Off was not written: the unit did not take it; not carried out: Mixer 1 Channel 0 "
          "Level=-20"},
         {"a load refused",
          {"--preset-load", preset},
-         false,
+         Case::Refused,
          "the preset " + preset + " was not loaded: the unit took none of its "},
         {"a set too slow",
          {"--set", "Mixer 1 Channel 0 Level=-20"},
-         true,
+         Case::TooSlow,
          "Mixer 1 Channel 0 Level=-20 was not written: the unit did not take it"},
+        {"a set taken in part",
+         {"--set", "Mixer 1 Channel 0 Level=-20"},
+         Case::Short,
+         "Mixer 1 Channel 0 Level=-20 may not have been written: the unit reported taking only part of it"},
     };
     for (const bool consoleRuns : {false, true})
     {
@@ -710,8 +724,10 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
         {
             SCOPED_TRACE(std::string(entry.what) + (consoleRuns ? " (a console serves it)" : ""));
             const std::vector<uint16_t> before = CliState();
-            if (entry.latency)
+            if (entry.fault == Case::TooSlow)
                 ASSERT_EQ(qcsim_inject_latency(kCliQl4, "", 0x22, 3000, 0), QCSIM_OK) << qcsim_last_error();
+            else if (entry.fault == Case::Short)
+                ASSERT_EQ(qcsim_inject_short_reply(kCliQl4, "", 0x22, 1, 0), QCSIM_OK) << qcsim_last_error();
             else
                 ASSERT_EQ(qcsim_inject_failure(kCliQl4, "", 0x22, kRefused, 0), QCSIM_OK) << qcsim_last_error();
             const uint32_t mark = qcsim_log_count();
@@ -722,7 +738,8 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
             EXPECT_EQ(run.out, "");
             EXPECT_GE(UnitWritesSince(mark), 1u) << "nothing was tried on the wire";
             EXPECT_EQ(CliWritesTakenSince(mark), 0u);
-            EXPECT_EQ(CliState(), before) << "the unit changed";
+            if (entry.fault != Case::Short) // a write taken in part may have changed the unit
+                EXPECT_EQ(CliState(), before) << "the unit changed";
         }
 
         // The unit pulled out in the middle of a load: the first writes slow, so that some reach
@@ -892,13 +909,19 @@ TEST_F(ConsoleCommandLineTest, AQuitWithManyQueuedPresetSavesEndsPromptlyAndEach
         {
             EXPECT_NE(code, -1) << "the save did not end";
             EXPECT_FALSE(fs::exists(file)) << "answered not done (" << code << ": " << err << "), but written";
+            // Every save was sent in time: one not done was dropped by the quit, or stopped by it.
+            EXPECT_TRUE(err == "quillet-console: the command was not carried out: the program is closing\n" ||
+                        err == "quillet-console: Fail to export preset to file. " + file.string() +
+                                   ": the program is closing\n")
+                << err;
         }
     }
 }
 
 // A unit slow to be read at the start beside one that answers at once: a command that comes
-// meanwhile is never told that no unit is connected; it waits for the units, and is told why
-// it was not carried out when they take longer than its time.
+// meanwhile is never told that no unit is connected; a list gives the unit ready and says how
+// many are still being read; a command for the slow unit waits for it, and is told why it was
+// not carried out when it takes longer than its time.
 TEST_F(ConsoleCommandLineTest, ACommandWhileTheUnitsAreReadAtTheStartIsToldWhy)
 {
     ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
@@ -911,12 +934,31 @@ TEST_F(ConsoleCommandLineTest, ACommandWhileTheUnitsAreReadAtTheStartIsToldWhy)
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, kCliLimit))
         << ReadText((root / "console.log").string());
 
+    // A list says which are ready and how many are still being read; a command for the slow
+    // unit waits for it, and is told why it was not carried out.
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {{"--list"}, 0, "QL4 QL4X240117\n", "quillet-console: 1 more unit is still being read and not listed\n"},
+        {{"--get", "IsInit", "--serial", kCliQl1},
+         7,
+         "",
+         "quillet-console: the command was not carried out: the connected units are still being read\n"},
+    };
     setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
-    const CliRun run = Run({"--list"});
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.arguments.front());
+        const CliRun run = Run(entry.arguments);
+        EXPECT_EQ(run.code, entry.code) << run.out << run.err;
+        EXPECT_EQ(run.out, entry.out);
+        EXPECT_EQ(run.err, entry.err);
+    }
     setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
     qcsim_clear_faults();
-    EXPECT_EQ(run.code, 7) << run.out << run.err;
-    EXPECT_EQ(run.err, "quillet-console: the command was not carried out: the connected units are still being read\n");
     ASSERT_EQ(::kill(consoleProcess->Pid(), SIGTERM), 0);
     EXPECT_NE(consoleProcess->WaitFor(60s), -1) << "SIGTERM did not end the console";
 }
@@ -992,8 +1034,11 @@ TEST_F(ConsoleCommandLineTest, ACommandForOneUnitWritesOnlyWhatItAsksOfThatUnit)
     }
     ASSERT_NE(OpenConsole({"--serial", kCliQl2}), 0u) << ReadText((root / "console.log").string());
     setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
-    const bool shown =
-        WaitUntil([&] { return Run({"--get", "IsInit", "--serial", kCliQl2}).out == "IsInit=1\n"; }, kCliLimit);
+    const bool shown = WaitUntil(
+        [&] {
+            return Run({"--get", "IsInit", "--serial", kCliQl2}).out == "IsInit=1\n";
+        },
+        kCliLimit);
     setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
     ASSERT_TRUE(shown) << ReadText((root / "console.log").string());
     uint32_t mark = qcsim_log_count();

@@ -186,6 +186,9 @@ public:
         return IsFirstEnumerationRunning() || (deviceManager && deviceManager->UnitsBeingRead() > 0) ||
                plugsToHandle->load() > 0;
     }
+    // How many units the device manager is still reading; 0 also while the first enumeration
+    // has not said yet. Message thread.
+    size_t UnitsStillBeingRead() const { return deviceManager ? deviceManager->UnitsBeingRead() : 0; }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     virtual bool ServesUnitCommands() const { return true; }

@@ -162,7 +162,8 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
         const USB::WriteOutcome outcome;
         OnInternalParamChanged(record, value, text);
         if (ticket)
-            ticket->Finish(outcome.Failed() == 0, outcome.Written());
+            ticket->Finish(outcome.Failed() == 0, outcome.Written(),
+                           outcome.Failed() > 0 && outcome.Failed() == outcome.Short());
     }
 }
 
@@ -213,6 +214,7 @@ void BaltaroController::ParamSenderThread()
         // setter made failed.
         bool written = false;
         uint32_t acknowledged = 0;
+        bool uncertain = false;
         // A write of a command whose time is up is not sent: its answer has said so. The end
         // marker of an import still goes through, as it resumes the unit's reports.
         if (request.ticket && request.id != ParameterSet::kImportSentinelId && request.ticket->Stopped())
@@ -245,6 +247,7 @@ void BaltaroController::ParamSenderThread()
             }
             written = sent && outcome.Failed() == 0;
             acknowledged = outcome.Written();
+            uncertain = sent && outcome.Failed() > 0 && outcome.Failed() == outcome.Short();
             if (!sent)
             {
                 std::string name;
@@ -263,7 +266,7 @@ void BaltaroController::ParamSenderThread()
             }
         }
         if (request.ticket)
-            request.ticket->Finish(written, acknowledged);
+            request.ticket->Finish(written, acknowledged, uncertain);
         request.ticket.reset();
 
         target.reset();

@@ -57,12 +57,23 @@ void BaltaroController::ExportUnitPreset(const std::string& path)
         source = unitPresetExtras;
         extras = source->SaveUnitPresetExtras(serial);
     });
+    // Not collected: the program is closing and its message thread takes no more calls.
     if (!collected)
-        throw std::runtime_error("Fail to export preset to file.");
+        throw PresetExportError("Fail to export preset to file.", "the program is closing");
     // The pair is written as one, the preset last: a failure leaves the old preset beside its
     // own names, and an older side file goes with it (it would name channels this preset does
     // not know), or the save fails.
-    const std::string content = presetFileManager->ComposeExport();
+    std::string content;
+    try
+    {
+        content = presetFileManager->ComposeExport();
+    }
+    catch (const std::runtime_error&)
+    {
+        if (IsClosing())
+            throw PresetExportError("Fail to export preset to file.", "the program is closing");
+        throw;
+    }
     const std::string side = UnitPresetSideFilePath(path);
     std::vector<Platform::FileWrite> files;
     files.push_back({side, extras.empty() ? std::nullopt : std::optional<std::string>(extras)});

@@ -228,7 +228,16 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
     const auto now = std::chrono::steady_clock::now();
     auto startBy = now + UnitCommandStartLimit;
     if (command.startBy > 0)
-        startBy = std::min(startBy, std::chrono::steady_clock::time_point(std::chrono::milliseconds(command.startBy)));
+    {
+        // Compared in milliseconds first: a time near the end of the range would overflow the
+        // clock's nanoseconds and read as the past.
+        const int64_t boundMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(startBy.time_since_epoch()).count();
+        if (command.startBy < boundMs)
+            startBy =
+                std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::milliseconds(command.startBy)));
+    }
     const auto answerBy = startBy + (UnitCommandAnswerLimit - UnitCommandStartLimit);
     const char* const notInTime = "the command was not carried out: it was not started in time";
     if (now > startBy)
@@ -241,6 +250,7 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
     std::future<UnitCommandAnswer> pending = m_unitCommands->RequestUnitCommand(command, start);
     UnitCommandAnswer answer;
     bool answered = false;
+    bool broken = false;
     const auto take = [&](std::chrono::steady_clock::time_point until) {
         if (!pending.valid() || pending.wait_until(until) != std::future_status::ready)
             return false;
@@ -252,7 +262,7 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
         catch (const std::future_error&)
         {
             // Dropped before it ran: the controller is going away.
-            start->GiveUp();
+            broken = start->GiveUp();
         }
         return true;
     };
@@ -262,7 +272,9 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
         take(answerBy);
     if (!answered)
     {
-        if (start->GiveUp())
+        if (broken)
+            refused(UnitCommandCode::NoAnswer, "the command was not carried out: the program is closing");
+        else if (start->GiveUp())
             refused(UnitCommandCode::NoAnswer, notInTime);
         else
             refused(UnitCommandCode::NoAnswer,

@@ -41,12 +41,14 @@ void UnitWriteTally::Add()
     ++m_queued;
 }
 
-void UnitWriteTally::Finish(const std::string& name, bool written, size_t acknowledged)
+void UnitWriteTally::Finish(const std::string& name, bool written, size_t acknowledged, bool uncertain)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_finished;
         m_acknowledged += acknowledged;
+        if (!written && uncertain && !name.empty())
+            ++m_uncertain;
         if (!name.empty())
         {
             ++m_named;
@@ -127,13 +129,13 @@ UnitCommandResult UnitWriteTally::Judge(UnitCommandResult result) const
         // were never sent, rather than that the unit did not take them.
         const size_t failed = m_named - m_written;
         if (m_preset)
-            return UnitCommandResult::Error(
-                UnitCommandCode::NoAnswer,
-                m_subject + " was loaded only in part: its time ran out after the unit took " +
-                    std::to_string(m_written) + " of its " + std::to_string(m_named) + " values (" +
-                    std::to_string(m_acknowledged) + " writes acknowledged), and the rest were not sent; not written (" +
-                    std::to_string(failed) +
-                    "): " + UnitWriteNameList(m_notWritten));
+            return UnitCommandResult::Error(UnitCommandCode::NoAnswer,
+                                            m_subject +
+                                                " was loaded only in part: its time ran out after the unit took " +
+                                                std::to_string(m_written) + " of its " + std::to_string(m_named) +
+                                                " values (" + std::to_string(m_acknowledged) +
+                                                " writes acknowledged), and the rest were not sent; not written (" +
+                                                std::to_string(failed) + "): " + UnitWriteNameList(m_notWritten));
         return UnitCommandResult::Error(UnitCommandCode::NoAnswer,
                                         m_subject + " was not written: its time ran out before it was sent" +
                                             (m_written == 0 ? std::string()
@@ -151,13 +153,21 @@ UnitCommandResult UnitWriteTally::Judge(UnitCommandResult result) const
                 (m_written == 0 ? " was not loaded: the unit took none of its " + std::to_string(m_named) + " values"
                                 : " was loaded only in part: the unit took " + std::to_string(m_written) + " of its " +
                                       std::to_string(m_named) + " values") +
-                "; not written (" + std::to_string(failed) + "): " + UnitWriteNameList(m_notWritten));
+                "; not written (" + std::to_string(failed) + "): " + UnitWriteNameList(m_notWritten) +
+                (m_uncertain == 0 ? std::string()
+                                  : "; the unit may have taken " + std::to_string(m_uncertain) +
+                                        " of them: it reported taking only part of each"));
     }
     if (m_named == 0)
         return UnitCommandResult::Error(UnitCommandCode::Failed,
                                         m_subject + " was not written: it did not reach the unit");
     if (m_notWritten.empty())
         return result;
+    // The unit reported taking fewer bytes than were sent: it may hold the value all the same.
+    if (m_written == 0 && m_uncertain >= m_named)
+        return UnitCommandResult::Error(UnitCommandCode::Failed,
+                                        m_subject +
+                                            " may not have been written: the unit reported taking only part of it");
     if (m_written == 0)
         return UnitCommandResult::Error(UnitCommandCode::Failed,
                                         m_subject + " was not written: the unit did not take it");
@@ -210,13 +220,13 @@ void UnitWriteTicket::Drop()
         tally->Drop(m_name);
 }
 
-void UnitWriteTicket::Finish(bool written, size_t acknowledged)
+void UnitWriteTicket::Finish(bool written, size_t acknowledged, bool uncertain)
 {
     if (m_finished)
         return;
     m_finished = true;
     for (const std::shared_ptr<UnitWriteTally>& tally : m_tallies)
-        tally->Finish(m_name, written, acknowledged);
+        tally->Finish(m_name, written, acknowledged, uncertain);
 }
 
 } // namespace Tarvel::Baltaro

@@ -28,7 +28,8 @@ public:
     void Add();
     // A write's outcome, and how many requests the unit acknowledged for it. The name is the
     // parameter's; an empty one (a marker of the queue) counts toward the end only.
-    void Finish(const std::string& name, bool written, size_t acknowledged = 0);
+    // uncertain: not written as far as this side knows, but the unit reported taking part of it.
+    void Finish(const std::string& name, bool written, size_t acknowledged = 0, bool uncertain = false);
     // The command queues nothing more.
     void Close();
     // The command's time is up: its writes not handed to the unit yet are not sent (each is
@@ -71,6 +72,7 @@ private:
     size_t m_dropped = 0;
     size_t m_acknowledged = 0; // requests on the wire
     std::vector<std::string> m_notWritten;
+    size_t m_uncertain = 0; // of the writes not written, those the unit may have taken
 };
 
 // One queued write's share of the tallies open when it was queued: its outcome goes to each
@@ -85,7 +87,7 @@ public:
     UnitWriteTicket(const UnitWriteTicket&) = delete;
     UnitWriteTicket& operator=(const UnitWriteTicket&) = delete;
 
-    void Finish(bool written, size_t acknowledged = 0);
+    void Finish(bool written, size_t acknowledged = 0, bool uncertain = false);
     // Every command it is a write of has been stopped: it is not to be sent.
     bool Stopped() const;
     // Not sent: counts as not written, for the stopped commands.

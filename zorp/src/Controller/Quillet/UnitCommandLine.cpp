@@ -269,11 +269,13 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
     };
 
     // Several changes are made all or none: each is checked (the unit, the name, the value)
-    // before the first is written.
+    // before the first is written; several reads likewise, so that nothing is printed when one
+    // of them cannot be read.
     int code = UnitCommandCode::Success;
-    const bool changes = commands.size() > 1 && std::any_of(commands.begin(), commands.end(), [](const UnitCommand& c) {
-                             return c.action == UnitAction::Set || c.action == UnitAction::Toggle;
-                         });
+    const bool changes =
+        commands.size() > 1 && std::any_of(commands.begin(), commands.end(), [](const UnitCommand& c) {
+            return c.action == UnitAction::Set || c.action == UnitAction::Toggle || c.action == UnitAction::Get;
+        });
     for (size_t index = 0; changes && index < commands.size(); ++index)
     {
         UnitCommand check = commands[index];
@@ -313,6 +315,8 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
         if (!json)
             for (const std::string& line : result.lines)
                 out << line << "\n";
+        if (!result.note.empty())
+            err << "quillet-console: " << result.note << "\n";
         results.push_back(std::move(result));
     }
     if (headless)
