@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,6 +50,16 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kSerial = "QL4X240117";
+
+// The measurements that could not be made: each is said in its own words, none prints a
+// figure, and the bench's verdict fails.
+int g_notMeasured = 0;
+
+void NotMeasured(const std::string& what, const std::string& why)
+{
+    std::printf("%s: not measured: %s\n", what.c_str(), why.c_str());
+    ++g_notMeasured;
+}
 
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output)
 {
@@ -146,6 +157,7 @@ long ContextSwitches(pid_t pid)
 
 struct Result
 {
+    bool measured = false;
     double coreShare = 0.0;
     double wakeUpsPerSecond = 0.0;
     size_t threads = 0;
@@ -180,11 +192,17 @@ struct Counters
 {
     long ticks = 0;
     long switches = 0;
+    bool read = false; // the process was there to be read
 };
 
 Counters CountersOf(pid_t pid)
 {
-    return {Ticks("/proc/" + std::to_string(pid) + "/stat"), ContextSwitches(pid)};
+    // Still running: an ended child (not reaped here, Stop does it) has nothing to measure.
+    siginfo_t ended{};
+    if (pid <= 0 || ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid == pid)
+        return {};
+    return {Ticks("/proc/" + std::to_string(pid) + "/stat"), ContextSwitches(pid), true};
 }
 
 // The share of a core and the wake-ups a second between two readings seconds apart.
@@ -211,6 +229,11 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     const char* program = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
     const auto started = std::chrono::steady_clock::now();
     const pid_t console = Spawn({program != nullptr ? program : QC_CONSOLE_PROGRAM}, log);
+    if (console < 0)
+    {
+        NotMeasured(what, "the console could not be started");
+        return result;
+    }
     // Start-up, the first build of the interface and its first frames.
     bool initialised = false;
     while (!(initialised = ReadText(log).find("App Initialise done") != std::string::npos) &&
@@ -226,7 +249,13 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     const Counters after = CountersOf(console);
     const auto threadsAfter = ThreadTicks(console);
     Stop(console);
+    if (!before.read || !after.read)
+    {
+        NotMeasured(what, "the console ended before it was measured");
+        return result;
+    }
 
+    result.measured = true;
     std::tie(result.coreShare, result.wakeUpsPerSecond) = UsageBetween(before, after, seconds);
     result.threads = threadsAfter.size();
     std::printf("%s: %.4f of a core, %.0f wake-ups/s, %zu threads\n", what, result.coreShare, result.wakeUpsPerSecond,
@@ -350,28 +379,50 @@ std::vector<double> StartsToState(const std::string& scenario, const fs::path& r
     }
 }
 
-// The CPU share and wake-ups of a helper mode of this program, started as its own process.
-std::pair<double, double> MeasureHelper(const char* mode, const fs::path& root, const char* self, int seconds)
+// The CPU share and wake-ups of a helper mode of this program, started as its own process;
+// none (said so) when it could not be started or ended before it was measured.
+std::optional<std::pair<double, double>> MeasureHelper(const char* what, const char* mode, const fs::path& root,
+                                                       const char* self, int seconds)
 {
+    std::error_code failed;
+    const fs::path program = fs::read_symlink(self, failed);
     const pid_t helper =
-        Spawn({fs::read_symlink(self).string(), mode}, (root / (std::string(mode + 2) + ".log")).string());
+        failed ? -1 : Spawn({program.string(), mode}, (root / (std::string(mode + 2) + ".log")).string());
+    if (helper < 0)
+    {
+        NotMeasured(what, "its process could not be started");
+        return std::nullopt;
+    }
     std::this_thread::sleep_for(2s);
     const Counters before = CountersOf(helper);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const Counters after = CountersOf(helper);
     Stop(helper);
+    if (!before.read || !after.read)
+    {
+        NotMeasured(what, "its process ended before it was measured");
+        return std::nullopt;
+    }
     return UsageBetween(before, after, seconds);
 }
 
-// The CPU share of the device traffic alone, as the console makes it with the meters silent.
-double MeasurePollsAlone(const std::string& scenario, const fs::path& root, const char* self, int seconds)
+// The CPU share of the device traffic alone, as the console makes it with the meters silent;
+// none when it was not measured.
+std::optional<double> MeasurePollsAlone(const std::string& scenario, const fs::path& root, const char* self,
+                                        int seconds)
 {
-    if (!SetScenario("the device polls alone", scenario, true))
-        return 0.0;
-    const auto [share, wakeUps] = MeasureHelper("--polls-alone", root, self, seconds);
+    const char* what = "the device polls alone";
+    if (!SetScenario(what, scenario, true))
+    {
+        ++g_notMeasured;
+        return std::nullopt;
+    }
+    const auto usage = MeasureHelper(what, "--polls-alone", root, self, seconds);
+    if (!usage)
+        return std::nullopt;
     std::printf("the device polls alone (the same driver calls at the same periods): %.4f of a core, %.0f wake-ups/s\n",
-                share, wakeUps);
-    return share;
+                usage->first, usage->second);
+    return usage->first;
 }
 
 } // namespace
@@ -426,11 +477,12 @@ int main(int argc, char** argv)
     const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
-    const double pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
+    const std::optional<double> pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
     // As long as the others: its CPU time is read in clock ticks, and it takes few.
-    const auto [idleShare, idleWakeUps] = MeasureHelper("--wake-ups-alone", root, "/proc/self/exe", seconds);
-    std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n", idleShare,
-                idleWakeUps, idleWakeUps > 0.0 ? idleShare / idleWakeUps * 1.0e6 : 0.0);
+    if (const auto idle =
+            MeasureHelper("a thread that only wakes every 10 ms", "--wake-ups-alone", root, "/proc/self/exe", seconds))
+        std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n",
+                    idle->first, idle->second, idle->second > 0.0 ? idle->first / idle->second * 1.0e6 : 0.0);
     // The threads must not follow the cores the process may use: those of its affinity (as
     // taskset sets it), not the machine's, which hardware_concurrency counts.
     std::vector<std::pair<int, size_t>> threadsOnCores;
@@ -453,20 +505,27 @@ int main(int argc, char** argv)
         threadsOnCores.emplace_back(allowed, Measure(what.c_str(), R"({"devices": []})", false, root, 3).threads);
         ::sched_setaffinity(0, sizeof all, &all);
     }
-    std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.03)\n", moving.coreShare);
-    std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
-    if (pollsAlone > 0.0)
+    // A figure only for a measurement made: a row without its figure does not meet its goal.
+    if (moving.measured)
+        std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.03)\n", moving.coreShare);
+    if (silent.measured)
+        std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
+    if (silent.measured && pollsAlone && *pollsAlone > 0.0)
     {
         std::printf("console CPU with meters silent, above the device polls alone: %.4f of a core\n",
-                    silent.coreShare - pollsAlone);
+                    silent.coreShare - *pollsAlone);
         std::printf("ratio console CPU with meters silent / the device polls alone: %.2f\n",
-                    silent.coreShare / pollsAlone);
+                    silent.coreShare / *pollsAlone);
     }
-    std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.003)\n", none.coreShare);
-    std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
-                none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
+    if (none.measured)
+    {
+        std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.003)\n", none.coreShare);
+        std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
+                    none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
+    }
     for (const auto& [allowed, threads] : threadsOnCores)
-        std::printf("console threads at rest on %d cores: %zu (goal: at most 16)\n", allowed, threads);
+        if (threads > 0)
+            std::printf("console threads at rest on %d cores: %zu (goal: at most 16)\n", allowed, threads);
     if (!starts.empty() && std::find(starts.begin(), starts.end(), 0.0) == starts.end())
     {
         std::sort(starts.begin(), starts.end());
@@ -482,5 +541,10 @@ int main(int argc, char** argv)
     Stop(daemon);
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    if (g_notMeasured > 0)
+    {
+        std::printf("console rest cost: failed: %d measurements were not made\n", g_notMeasured);
+        return 1;
+    }
     return 0;
 }

@@ -5,7 +5,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -171,41 +174,59 @@ void SetAtomicFileFaultHook(AtomicFileFaultHook hook)
     faultHook = hook;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error)
+namespace
 {
-    const auto fail = [error](const std::string& why) {
-        if (error != nullptr)
-            *error = why;
-        return false;
-    };
-    if (path.empty() || path.back() == '/')
-        return fail("not a file name");
 
-    std::string resolved;
-    if (!ResolveLinks(path, resolved))
-        return fail(std::strerror(errno));
-    const Split target = SplitPath(resolved);
-    if (target.name.empty() || target.name == "." || target.name == "..")
-        return fail("not a file name");
+// A file written to its temporary beside the target, not yet renamed over it.
+struct Prepared
+{
+    std::string resolved; // the target, links followed
+    Split target;
+    std::string tempPath;
+};
+
+// The checks and the temporary of a write: the content is in the temporary, flushed to disk.
+bool Prepare(const std::string& path, std::string_view content, Prepared& out, std::string& why)
+{
+    if (path.empty() || path.back() == '/')
+    {
+        why = "not a file name";
+        return false;
+    }
+    if (!ResolveLinks(path, out.resolved))
+    {
+        why = std::strerror(errno);
+        return false;
+    }
+    out.target = SplitPath(out.resolved);
+    if (out.target.name.empty() || out.target.name == "." || out.target.name == "..")
+    {
+        why = "not a file name";
+        return false;
+    }
     // Only a regular file is replaced: the rename would put a plain file in place of a device
     // node, a FIFO or a socket (as root even in /dev), and report that as written.
     struct stat present
     {
     };
-    if (::stat(resolved.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
-        return fail(S_ISDIR(present.st_mode) ? "is a folder" : "not a regular file");
-    RemoveStaleTemporaries(target);
+    if (::stat(out.resolved.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
+    {
+        why = S_ISDIR(present.st_mode) ? "is a folder" : "not a regular file";
+        return false;
+    }
+    RemoveStaleTemporaries(out.target);
 
-    std::string tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
+    const int fd = CreateTemporaryBeside(out.target, out.tempPath);
     if (fd < 0)
-        return fail(std::strerror(errno));
-
+    {
+        why = std::strerror(errno);
+        return false;
+    }
     struct stat existing
     {
     };
     bool ok = true;
-    if (::stat(resolved.c_str(), &existing) == 0)
+    if (::stat(out.resolved.c_str(), &existing) == 0)
         ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
 
     ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
@@ -223,23 +244,177 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     if (ok)
     {
         if (const AtomicFileFaultHook hook = faultHook.load())
-            hook(tempPath);
-    }
-    if (ok && ::rename(tempPath.c_str(), resolved.c_str()) != 0)
-    {
-        ok = false;
-        savedErrno = errno;
+            hook(out.tempPath);
     }
     if (!ok)
     {
-        ::unlink(tempPath.c_str());
-        return fail(std::strerror(savedErrno != 0 ? savedErrno : EIO));
+        ::unlink(out.tempPath.c_str());
+        why = std::strerror(savedErrno != 0 ? savedErrno : EIO);
+        return false;
     }
+    return true;
+}
+
+std::mutex g_pathFaultMutex;
+std::string g_pathFault;
+int g_pathFaultErrno = 0;
+
+// The fault set for this target's replacement or removal, or 0.
+int PathFault(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_pathFaultMutex);
+    return g_pathFaultErrno != 0 && path == g_pathFault ? g_pathFaultErrno : 0;
+}
+
+bool Commit(const Prepared& file, std::string& why)
+{
+    const int fault = PathFault(file.resolved);
+    if (fault != 0 || ::rename(file.tempPath.c_str(), file.resolved.c_str()) != 0)
+    {
+        why = std::strerror(fault != 0 ? fault : errno);
+        ::unlink(file.tempPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFile(const std::string& path, std::string& why)
+{
+    const int fault = PathFault(path);
+    if (fault != 0 || (::unlink(path.c_str()) != 0 && errno != ENOENT))
+    {
+        why = std::strerror(fault != 0 ? fault : errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error)
+{
+    const auto fail = [error](const std::string& why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    Prepared file;
+    std::string why;
+    if (!Prepare(path, content, file, why) || !Commit(file, why))
+        return fail(why);
     // The new content is in place; a folder that cannot be flushed means it may not survive
     // a power cut, which the caller hears about.
-    if (!SyncFolder(target))
+    if (!SyncFolder(file.target))
         return fail(std::string("written, but the folder cannot be flushed: ") + std::strerror(errno));
     return true;
+}
+
+bool WriteFilesTogether(const std::vector<FileWrite>& files, std::string* error, std::string* failedPath)
+{
+    const auto fail = [&](const std::string& path, const std::string& why) {
+        if (error != nullptr)
+            *error = why;
+        if (failedPath != nullptr)
+            *failedPath = path;
+        return false;
+    };
+    // What each file holds now, for all but the last: put back when a later one fails.
+    struct Step
+    {
+        const FileWrite* write = nullptr;
+        Prepared prepared;
+        bool existed = false;
+        std::string old;
+        bool done = false;
+    };
+    std::vector<Step> steps(files.size());
+    const auto dropTemporaries = [&] {
+        for (Step& step : steps)
+            if (!step.prepared.tempPath.empty() && !step.done)
+                ::unlink(step.prepared.tempPath.c_str());
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        Step& step = steps[i];
+        step.write = &files[i];
+        std::string why;
+        const std::string& path = files[i].path;
+        struct stat present
+        {
+        };
+        const bool exists = ::stat(path.c_str(), &present) == 0;
+        if (!files[i].content)
+        {
+            // Only a regular file of that name is ours to remove; anything else is left alone.
+            step.existed = exists && S_ISREG(present.st_mode);
+        }
+        else
+        {
+            step.existed = exists && S_ISREG(present.st_mode);
+            if (!Prepare(path, *files[i].content, step.prepared, why))
+            {
+                dropTemporaries();
+                return fail(path, why);
+            }
+        }
+        if (step.existed && i + 1 < files.size())
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in.good() && !in.eof())
+            {
+                dropTemporaries();
+                return fail(path, std::strerror(errno != 0 ? errno : EIO));
+            }
+            step.old = text.str();
+        }
+    }
+    // The earlier files put back as they were, after a later one failed.
+    const auto takeBack = [&](size_t upTo) {
+        for (size_t i = 0; i < upTo; ++i)
+        {
+            const Step& step = steps[i];
+            if (!step.done)
+                continue;
+            std::string ignored;
+            if (step.existed)
+                (void)WriteFileAtomically(step.write->path, step.old, &ignored);
+            else if (step.write->content)
+                ::unlink(step.write->path.c_str());
+        }
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        Step& step = steps[i];
+        std::string why;
+        bool ok = true;
+        if (step.write->content)
+            ok = Commit(step.prepared, why);
+        else if (step.existed)
+            ok = RemoveFile(step.write->path, why);
+        if (!ok)
+        {
+            step.done = true; // its temporary is gone
+            dropTemporaries();
+            step.done = false;
+            takeBack(i);
+            return fail(step.write->path, why);
+        }
+        step.done = true;
+    }
+    for (const Step& step : steps)
+        if (!SyncFolder(SplitPath(step.write->path)))
+            return fail(step.write->path,
+                        std::string("written, but the folder cannot be flushed: ") + std::strerror(errno));
+    return true;
+}
+
+void SetFileReplaceFaultForTesting(const std::string& path, int errnoValue)
+{
+    std::lock_guard<std::mutex> lock(g_pathFaultMutex);
+    g_pathFault = path;
+    g_pathFaultErrno = errnoValue;
 }
 
 void SetAtomicWriteFaultForTesting(int errnoValue)

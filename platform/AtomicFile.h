@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tarvel::Platform
 {
@@ -15,6 +17,27 @@ namespace Tarvel::Platform
 // device node, FIFO, socket or folder there is refused and left as it is. On failure, error
 // (when given) receives the reason.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);
+
+// One file of a set written together: its new content, or none to remove the regular file
+// of that name (anything else there is left as it is).
+struct FileWrite
+{
+    std::string path;
+    std::optional<std::string> content;
+};
+
+// Writes (and removes) the files as one, for files that belong together: every new content
+// goes to its temporary first; then the files are replaced or removed in order, the last one
+// last. When any step fails the files are left as they were (the earlier ones, replaced
+// already, are put back), and failedPath names the file that failed, error its reason. The
+// earlier files are read whole to be put back: they are to be small.
+bool WriteFilesTogether(const std::vector<FileWrite>& files, std::string* error = nullptr,
+                        std::string* failedPath = nullptr);
+
+// Tests only: while set, replacing or removing the file at that path (links followed) fails
+// with the errno value, as an immutable file or a folder entry that cannot be changed makes it
+// fail. 0 clears it.
+void SetFileReplaceFaultForTesting(const std::string& path, int errnoValue);
 
 // Tests only: called with the temporary's path once it is written and flushed, just before
 // the rename; a hook that ends the process stands for a crash at that point. Null: none.

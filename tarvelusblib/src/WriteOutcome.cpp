@@ -29,4 +29,13 @@ void WriteOutcome::Note(bool taken)
     }
 }
 
+void WriteOutcome::NoteShort()
+{
+    for (WriteOutcome* outcome = t_openWriteOutcome; outcome != nullptr; outcome = outcome->m_outer)
+    {
+        ++outcome->m_failed;
+        ++outcome->m_short;
+    }
+}
+
 } // namespace Tarvel::USB

@@ -23,15 +23,21 @@ public:
 
     uint32_t Written() const { return m_written; }
     uint32_t Failed() const { return m_failed; }
+    // The failed writes the unit reported taking only in part: they may have been taken.
+    uint32_t Short() const { return m_short; }
 
     // One write of this thread: taken is true when the unit acknowledged all of it. Nothing
     // when no outcome is open on the thread.
     static void Note(bool taken);
+    // One write the unit reported taking fewer bytes of than were sent: a failure that may
+    // still have reached the unit.
+    static void NoteShort();
 
 private:
     WriteOutcome* m_outer;
     uint32_t m_written = 0;
     uint32_t m_failed = 0;
+    uint32_t m_short = 0;
 };
 
 } // namespace Tarvel::USB

@@ -400,6 +400,52 @@ TEST_F(AudioRequests, MixerCrosspointsAndLevels)
     EXPECT_EQ(fake.dspWrites.size(), 1u);
 }
 
+// The enable writes (property 300) among the mixer writes, in order: 1 for on, 0 for off.
+std::vector<uint32_t> EnableWrites(const std::vector<std::vector<uint8_t>>& writes)
+{
+    std::vector<uint32_t> found;
+    for (const std::vector<uint8_t>& block : writes)
+        if (block.size() == 12 && block[4] == 44 && block[5] == 1) // id 300
+            found.push_back(block[8]);
+    return found;
+}
+
+// A process that runs the mixers turns a unit's on when it opens it and off when it closes
+// it, and turns it on again when another program turned it off meanwhile; a process that
+// only borrows them (the command line) does neither, whatever the unit's mixer is doing.
+TEST_F(AudioRequests, OnlyAProcessRunningTheMixersTurnsThemOnOrOff)
+{
+    struct Case
+    {
+        bool runs;
+        std::vector<uint32_t> atOpen, afterTurnedOff, atClose;
+    };
+    const Case cases[] = {{true, {1}, {1}, {0}}, {false, {}, {}, {}}};
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.runs ? "runs the mixers" : "borrows them");
+        DspMixer::SetRunsMixers(entry.runs);
+        audio->Close();
+        fake.dspReplies[300] = {1, 0, 0, 0};
+        fake.dspWrites.clear();
+        ASSERT_EQ(audio->Open(context), DeviceStatus::Success);
+        EXPECT_EQ(EnableWrites(fake.dspWrites), entry.atOpen);
+        EXPECT_TRUE(audio->GetMixer()->IsEnabled()) << "the unit's mixer is on";
+
+        // Another program turns the mix off: within a round of level refreshes it is on again.
+        fake.dspReplies[300] = {0, 0, 0, 0};
+        fake.dspWrites.clear();
+        for (uint32_t i = 0; i < DspMixer::kEnableCheckRefreshes; ++i)
+            audio->RefreshLevels();
+        EXPECT_EQ(EnableWrites(fake.dspWrites), entry.afterTurnedOff);
+
+        fake.dspWrites.clear();
+        audio->Close();
+        EXPECT_EQ(EnableWrites(fake.dspWrites), entry.atClose);
+    }
+    DspMixer::SetRunsMixers(true);
+}
+
 TEST(AudioMixer, FailedSetupAnswersQuietlyAndNoMixerAnswersMinusOne)
 {
     FakeDriver fake;

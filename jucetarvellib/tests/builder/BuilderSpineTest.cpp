@@ -2,7 +2,6 @@
 #include "BuilderTestSupport.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "BasicToolsTestSupport.h"
 #include "core/builder/UIBuilder.h"
@@ -112,30 +111,25 @@ TEST_F(BuilderTest, ComponentsChildrenAndPassedOverNodes)
 
 TEST_F(BuilderTest, ManySiblingsBuildInLinearTime)
 {
-    // Four times the siblings may take about four times as long, not sixteen. The ratio of two
-    // sizes (best of two builds each) holds on a loaded or unoptimised build, where a limit in
-    // seconds does not.
+    // Each sibling is looked at a bounded number of times, however many there are: the work
+    // grows with the siblings, not with their square. The work is counted (the child records
+    // the walks of children look at), so that the machine's load cannot change the verdict as
+    // it changes a time.
     int round = 0;
-    const auto timeBuild = [this, &round](int siblings) {
-        auto best = std::chrono::steady_clock::duration::max();
-        for (int run = 0; run < 2; ++run)
-        {
-            // Titles stay unique across the builds of one builder.
-            const std::string prefix = "r" + std::to_string(round++) + "b";
-            std::string text = R"(<rootnode><components x="0" y="0" w="800" h="600">)";
-            for (int i = 0; i < siblings; ++i)
-                text += "<box title=\"" + prefix + std::to_string(i) + R"(" x="0" y="0" w="1" h="1"/>)";
-            text += "</components></rootnode>";
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_TRUE(Build(text));
-            best = std::min(best, std::chrono::steady_clock::now() - start);
-            EXPECT_NE(builder->FindComponent(prefix + std::to_string(siblings - 1)), nullptr);
-        }
-        return std::chrono::duration<double>(best).count();
-    };
-    const double small = timeBuild(5000);
-    const double large = timeBuild(20000);
-    EXPECT_LT(large / small, 9.0) << small << " s for 5000 siblings, " << large << " s for 20000";
+    for (const uint64_t siblings : {2000u, 8000u})
+    {
+        // Titles stay unique across the builds of one builder.
+        const std::string prefix = "r" + std::to_string(round++) + "b";
+        std::string text = R"(<rootnode><components x="0" y="0" w="800" h="600">)";
+        for (uint64_t i = 0; i < siblings; ++i)
+            text += "<box title=\"" + prefix + std::to_string(i) + R"(" x="0" y="0" w="1" h="1"/>)";
+        text += "</components></rootnode>";
+        const uint64_t before = SmartComponent::ChildRecordSteps();
+        EXPECT_TRUE(Build(text));
+        const uint64_t steps = SmartComponent::ChildRecordSteps() - before;
+        EXPECT_NE(builder->FindComponent(prefix + std::to_string(siblings - 1)), nullptr);
+        EXPECT_LE(steps, 16 * siblings) << steps << " child records looked at for " << siblings << " siblings";
+    }
 }
 
 TEST_F(BuilderTest, GeometryConstantsFollowThePreviousSibling)

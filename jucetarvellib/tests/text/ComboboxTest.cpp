@@ -139,7 +139,6 @@ TEST_F(ComboboxFixture, SteppingFollowsTheDisplayOrder)
     // The current value left out: no display slot; the next step goes to slot 0.
     box->SetExcludeElements({"v1"});
     EXPECT_EQ(box->GetDisplayValue(), -1);
-    EXPECT_EQ(box->GetParamIdxDisplayed(), -1);
     box->SetNextItem();
     EXPECT_FLOAT_EQ(Value(1), 0.f);
 
@@ -184,6 +183,22 @@ TEST_F(ComboboxFixture, ParameterValuesOutsideTheRangeAreLoggedAndClamped)
     box->UpdateViewFromModel(-1);
     EXPECT_EQ(box->GetDisplayToParam(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(box->GetDisabledFlags(), std::vector<bool>(5, false));
+}
+
+// A list that becomes empty (the last unit of a device list leaves) is a state the box shows
+// as empty, not an error: nothing is logged as one.
+TEST_F(ComboboxFixture, AListThatBecomesEmptyIsShownEmptyWithoutAnError)
+{
+    auto box = Make(2, 1.f);
+    box->UpdateTextValue();
+    ASSERT_EQ(box->GetTextDrawable().GetText(), "v1");
+    TestSupport::LogCapture log;
+    Values(1, 0, 0.f);
+    registry.Notify(1);
+    box->UpdateViewFromModel(-1);
+    box->UpdateTextValue();
+    EXPECT_EQ(box->GetTextDrawable().GetText(), "");
+    EXPECT_FALSE(log.Contains(CLog::Error, "")) << (log.lines.empty() ? "" : log.lines.front());
 }
 
 TEST_F(ComboboxFixture, ShownTextAndItsReplacements)

@@ -371,7 +371,8 @@ std::unique_ptr<BTDevice> BTManager::CreateDevice(const UniqueDeviceIdentifier& 
     }
 
     BTDevice::InterfacePtr audio;
-    if (m_deviceManager)
+    const bool opened = m_openOnly.empty() || identifier.serial == m_openOnly || identifier.uid == m_openOnly;
+    if (m_deviceManager && opened)
         audio = m_deviceManager->GetAudioInterface(identifier).lock();
 
     if (pid == BT2Device::kProductId)

@@ -66,6 +66,9 @@ public:
     // each when its read has ended (UnitsBeingRead). An empty class id takes the default. Throws
     // DriverNotFoundException when the driver cannot be loaded.
     void Init(const std::set<uint16_t>& productIds, const std::wstring& classId);
+    // Only the unit of this serial (or uid) gets its interface opened: the others are listed
+    // but not opened, as the command line uses one unit and leaves the rest alone. Before Init.
+    void OpenOnly(std::string serial) { m_openOnly = std::move(serial); }
 
     // Not owned. Listeners are called in order of registration.
     void AddListener(Listener* listener);
@@ -98,6 +101,7 @@ private:
     // Listed before the shared state: destroyed last.
     std::unique_ptr<USB::IDeviceManager> m_deviceManager;
     const std::shared_ptr<Shared> m_shared;
+    std::string m_openOnly; // fixed before Init
 };
 
 } // namespace Tarvel::BaltaroLib

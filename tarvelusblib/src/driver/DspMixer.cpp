@@ -3,7 +3,10 @@
 #include "WriteOutcome.h"
 #include "driver/TUsbAudioApiDll.h"
 
+#include "CLog.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +22,8 @@ constexpr uint32_t kPropertyDestinationGain = 201;
 constexpr uint32_t kPropertyEnable = 300;
 constexpr uint32_t kPropertyLevels = 301;
 constexpr double kGainScale = 16777216.0;
+
+std::atomic<bool> g_runsMixers{true};
 
 void PutWord(std::vector<uint8_t>& block, size_t offset, uint32_t value)
 {
@@ -56,6 +61,16 @@ int32_t ToFixed(double gain)
 }
 
 } // namespace
+
+void DspMixer::SetRunsMixers(bool runs)
+{
+    g_runsMixers.store(runs);
+}
+
+bool DspMixer::RunsMixers()
+{
+    return g_runsMixers.load();
+}
 
 DspMixer::DspMixer(TUsbAudioApiDll* api)
     : m_api(api)
@@ -123,11 +138,37 @@ void DspMixer::SetEnabled(bool on)
         m_enabled = on;
 }
 
+bool DspMixer::ReadEnabled()
+{
+    std::vector<uint8_t> block = PropertyBlock(kPropertyEnable, 12);
+    return ReadProperty(block) && GetWord(block, 8) == 1;
+}
+
+void DspMixer::KeepEnabled()
+{
+    if (!m_keepOn || m_handle == 0)
+        return;
+    if (m_refreshesToCheck > 0)
+    {
+        --m_refreshesToCheck;
+        return;
+    }
+    m_refreshesToCheck = kEnableCheckRefreshes - 1;
+    std::vector<uint8_t> block = PropertyBlock(kPropertyEnable, 12);
+    if (!ReadProperty(block) || GetWord(block, 8) != 0)
+        return;
+    // Another program turned the mix off under the user: every destination would stay silent.
+    TLOG("usb", CLog::Warning, "The software mixer was turned off by another program: turned on again");
+    SetEnabled(true);
+}
+
 bool DspMixer::SetUp(TUsbAudioHandle handle)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handle = handle;
     m_crosspoints.clear();
+    m_keepOn = false;
+    const bool runs = RunsMixers();
 
     bool ok = false;
     std::vector<uint8_t> version = PropertyBlock(kPropertyVersion, 16);
@@ -148,7 +189,9 @@ bool DspMixer::SetUp(TUsbAudioHandle handle)
 
     if (!ok)
     {
-        SetEnabled(false);
+        if (runs)
+            SetEnabled(false);
+        m_enabled = false;
         m_handle = 0;
         for (uint32_t k = 0; k < 3; ++k)
             m_sourceCounts[k] = m_destinationCounts[k] = 0;
@@ -177,7 +220,16 @@ bool DspMixer::SetUp(TUsbAudioHandle handle)
             m_levelBlock[offset + 5] = static_cast<uint8_t>(index);
         }
     }
-    SetEnabled(true);
+    if (runs)
+    {
+        SetEnabled(true);
+        m_keepOn = m_enabled;
+        m_refreshesToCheck = 0;
+    }
+    else
+    {
+        m_enabled = ReadEnabled();
+    }
     return true;
 }
 
@@ -185,9 +237,12 @@ void DspMixer::Release()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_crosspoints.clear();
+    m_keepOn = false;
     if (m_handle != 0)
     {
-        SetEnabled(false);
+        if (RunsMixers())
+            SetEnabled(false);
+        m_enabled = false;
         m_handle = 0;
         for (uint32_t k = 0; k < 3; ++k)
             m_sourceCounts[k] = m_destinationCounts[k] = 0;
@@ -324,6 +379,7 @@ int16_t DspMixer::GetSourceLevel(uint32_t channel)
 void DspMixer::RefreshLevels()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    KeepEnabled();
     if (!m_enabled || m_levelBlock.empty())
         return;
     ReadProperty(m_levelBlock);

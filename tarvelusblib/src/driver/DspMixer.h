@@ -24,14 +24,25 @@ public:
     static constexpr uint32_t kMaxChannelsPerKind = 256;
 
     explicit DspMixer(TUsbAudioApiDll* api);
+
+    // Whether this process runs the units' software mixers (the console, the agent) or only
+    // borrows them (the command line): a borrower neither turns a mixer on nor off, so that a
+    // command never silences the mix a running console is using. Set before the first unit
+    // is opened; any thread.
+    static void SetRunsMixers(bool runs);
+    static bool RunsMixers();
+    // A running mixer is checked every this many level refreshes (the first included) for
+    // having been turned off by another program (an older command line): it is turned on
+    // again then, so that a console never shows a mix that is silent.
+    static constexpr uint32_t kEnableCheckRefreshes = 16;
     ~DspMixer();
     DspMixer(const DspMixer&) = delete;
     DspMixer& operator=(const DspMixer&) = delete;
 
-    // Reads the mixer's version and channel counts and enables it; false leaves the
-    // mixer disabled and without a handle.
+    // Reads the mixer's version and channel counts and enables it (a borrower reads whether
+    // it is on instead); false leaves the mixer disabled and without a handle.
     bool SetUp(TUsbAudioHandle handle);
-    // Disables the mixer and forgets the handle and the counts.
+    // Disables the mixer (a borrower leaves it as it is) and forgets the handle and the counts.
     void Release();
 
     // A crosspoint is written once per gain: writing the gain it was last set to since the
@@ -60,6 +71,10 @@ private:
     bool ReadProperty(std::vector<uint8_t>& block);
     bool WriteProperty(const std::vector<uint8_t>& block);
     void SetEnabled(bool on);
+    // Whether the unit has its mixer on now; false when it cannot be read.
+    bool ReadEnabled();
+    // A running mixer that was turned off under this process is turned on again.
+    void KeepEnabled();
     int16_t LevelOf(uint32_t direction, Channel channel);
 
     TUsbAudioApiDll* const m_api;
@@ -68,6 +83,9 @@ private:
     uint32_t m_sourceCounts[3] = {0, 0, 0};
     uint32_t m_destinationCounts[3] = {0, 0, 0};
     bool m_enabled = false;
+    // Set up by this process with the mixer turned on: kept on.
+    bool m_keepOn = false;
+    uint32_t m_refreshesToCheck = 0;
     std::vector<uint8_t> m_levelBlock;
     // The 8.24 gain last written to each crosspoint since SetUp, by its four record bytes.
     std::map<uint32_t, int32_t> m_crosspoints;

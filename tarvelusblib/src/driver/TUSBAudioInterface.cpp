@@ -42,7 +42,10 @@ DeviceStatus Sent(DeviceStatus status, uint32_t& transferred, uint16_t length)
 {
     transferred = std::min<uint32_t>(transferred, length);
     if (status == DeviceStatus::Success && transferred != length)
-        status = DeviceStatus::BadDeviceResponse;
+    {
+        WriteOutcome::NoteShort(); // the unit may hold it all the same
+        return DeviceStatus::BadDeviceResponse;
+    }
     return Noted(status);
 }
 

@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 #include "IpcTestSupport.h"
 
+#include "Controller/CommandLine/UnitCommand.h"
+
 #include <qcsim_control.h>
 
 #include <algorithm>
@@ -539,4 +541,94 @@ TEST_F(ControllerVirtualUnit, ChoosingAUnitThatHasGoneKeepsTheOpenOne)
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);
     EXPECT_TRUE(controller->GetStateController());
     EXPECT_FALSE(view.LastNoDevice().show);
+}
+
+namespace
+{
+
+// The writes to the unit's state (class OUT requests 0x22) since the log entry first that the
+// unit acknowledged, and all of them.
+struct StateWrites
+{
+    size_t taken = 0;
+    size_t all = 0;
+};
+
+StateWrites StateWritesSince(uint32_t first)
+{
+    StateWrites writes;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.request != 0x22 ||
+            entry.direction != QCSIM_DIR_OUT)
+            continue;
+        ++writes.all;
+        if (entry.status == 0 && entry.transferred == entry.length)
+            ++writes.taken;
+    }
+    return writes;
+}
+
+} // namespace
+
+// A load slower than its answer's bound (every write takes 250 ms; the client's time is near):
+// at the bound the writes not sent yet are stopped, the answer says how many values the unit
+// took, as many as the wire acknowledged, never that it did not take them, and nothing is
+// written after the answer.
+TEST_F(ControllerVirtualUnit, ALoadSlowerThanItsBoundIsAnsweredWithWhatTheUnitTook)
+{
+    Start(kOneQl4, kQl4);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const auto ask = [&](Tarvel::Baltaro::UnitCommand command, std::chrono::milliseconds startIn) {
+        IpcTest::Client client(std::string(runtime) + "/Tarvel/Tarvel.ZorpServer");
+        EXPECT_TRUE(client.Connected());
+        command.startBy = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              (std::chrono::steady_clock::now() + startIn).time_since_epoch())
+                              .count();
+        const std::string frame =
+            IpcTest::RequestFrame(Tarvel::Baltaro::UnitCommandClientName, ToUnitCommandJson(command, 1));
+        std::string reply;
+        std::atomic<bool> answered{false};
+        std::thread asking([&] {
+            reply = client.Ask(frame, 30000);
+            answered = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, 40s));
+        asking.join();
+        return reply;
+    };
+    Tarvel::Baltaro::UnitCommand save;
+    save.action = Tarvel::Baltaro::UnitAction::PresetSave;
+    save.file = env.folder / "slow.ql4p";
+    ASSERT_NE(ask(save, 15s).find("saved "), std::string::npos);
+    // Every level of the unit's mixes differs from the preset's: the load has many values to write.
+    qcsim_device_info info{};
+    ASSERT_EQ(qcsim_device_find(kQl4, &info), QCSIM_OK);
+    for (uint32_t word = 9; word < 76 && word < info.state_words; ++word)
+        ASSERT_EQ(qcsim_set_state_word(kQl4, word, 0x1200), QCSIM_OK);
+    ASSERT_EQ(qcsim_set_state_word(kQl4, 76, 0x00FE), QCSIM_OK);
+    Pump(1s); // the console reads the unit's new state
+
+    ASSERT_EQ(qcsim_inject_latency(kQl4, "", 0x22, 250, 0), QCSIM_OK) << qcsim_last_error();
+    Tarvel::Baltaro::UnitCommand load;
+    load.action = Tarvel::Baltaro::UnitAction::PresetLoad;
+    load.file = save.file;
+    const uint32_t mark = qcsim_log_count();
+    const std::string reply = ask(load, 500ms);
+    const StateWrites atAnswer = StateWritesSince(mark);
+    Pump(3s);
+    qcsim_clear_faults();
+    const StateWrites later = StateWritesSince(mark);
+    EXPECT_EQ(later.all, atAnswer.all) << "written after the answer";
+    EXPECT_GE(atAnswer.taken, 1u) << reply;
+    EXPECT_NE(reply.find("\"code\":\"7\""), std::string::npos) << reply;
+    EXPECT_NE(reply.find("was loaded only in part: its time ran out after the unit took "), std::string::npos) << reply;
+    EXPECT_NE(reply.find(" values (" + std::to_string(atAnswer.taken) +
+                         " writes acknowledged), and the rest were "
+                         "not sent"),
+              std::string::npos)
+        << atAnswer.taken << " writes acknowledged: " << reply;
+    EXPECT_EQ(reply.find("did not take"), std::string::npos) << reply;
 }

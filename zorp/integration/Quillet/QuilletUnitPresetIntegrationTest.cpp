@@ -4,12 +4,16 @@
 #include "QuilletVirtualUnits.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
+#include "Controller/App/UnitCommandRunner.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
+#include "platform/AtomicFile.h"
 
 using namespace QuilletIntegration;
 
@@ -232,4 +236,77 @@ TEST_F(QuilletUnitPresets, AnotherModelsPresetOrSideFileIsRefusedInWords)
               "the channel names could not be restored: " + (env.folder / "own.names.json") + " is not understood");
     EXPECT_EQ(Value("MainMixChanMute_0"), 1.f);
     EXPECT_FALSE(std::filesystem::exists(names));
+}
+
+// A save that fails on either file of the pair leaves the old pair whole (the old preset
+// beside its own names), and its answer names the file that failed; an older side file that
+// cannot be removed fails the save too.
+TEST_F(QuilletUnitPresets, ASaveThatFailsLeavesTheOldPairAndNamesTheFile)
+{
+    namespace fs = std::filesystem;
+    const std::string path = env.folder / "x.ql4p";
+    const std::string side = env.folder / "x.names.json";
+    const std::string oldPreset = "PresetVersion: 1\nMainMixChanMute_0\n1\n";
+    const std::string oldNames = R"({"names": {"IN 1": "Old"}})";
+    const struct
+    {
+        const char* what;
+        std::string names;   // what the program keeps beside the values now; empty: none
+        std::string failing; // the file whose replacement or removal fails; empty: none
+        int full;            // every file write fails with this errno
+        bool sideIsFolder;
+        std::string reason;
+    } cases[] = {
+        {"the side file cannot be replaced", R"({"names": {"IN 1": "New"}})", side, 0, false,
+         "Operation not permitted"},
+        {"an older side file cannot be removed", "", side, 0, false, "Operation not permitted"},
+        {"the preset cannot be replaced", R"({"names": {"IN 1": "New"}})", path, 0, false, "Operation not permitted"},
+        {"the disk is full", R"({"names": {"IN 1": "New"}})", "", ENOSPC, false, "No space left on device"},
+        {"a folder has the side file's name", R"({"names": {"IN 1": "New"}})", "", 0, true, "is a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(side, ignored);
+        std::ofstream(path, std::ios::trunc) << oldPreset;
+        if (c.sideIsFolder)
+        {
+            fs::create_directory(side);
+            std::ofstream(fs::path(side) / "kept") << "kept";
+        }
+        else
+        {
+            std::ofstream(side, std::ios::trunc) << oldNames;
+        }
+        extras->toSave = c.names;
+        Tarvel::Platform::SetFileReplaceFaultForTesting(c.failing, c.failing.empty() ? 0 : EPERM);
+        Tarvel::Platform::SetAtomicWriteFaultForTesting(c.full);
+
+        Tarvel::Baltaro::UnitCommand command;
+        command.action = Tarvel::Baltaro::UnitAction::PresetSave;
+        command.file = path;
+        auto answer = std::make_shared<std::promise<Tarvel::Baltaro::UnitCommandAnswer>>();
+        std::future<Tarvel::Baltaro::UnitCommandAnswer> pending = answer->get_future();
+        Tarvel::Baltaro::RunUnitCommand(
+            *controller, command, [answer](Tarvel::Baltaro::UnitCommandAnswer a) { answer->set_value(std::move(a)); });
+        const bool answered = PumpUntil([&] { return pending.wait_for(0ms) == std::future_status::ready; }, 10s);
+        Tarvel::Platform::SetFileReplaceFaultForTesting("", 0);
+        Tarvel::Platform::SetAtomicWriteFaultForTesting(0);
+        ASSERT_TRUE(answered);
+        const Tarvel::Baltaro::UnitCommandResult result = pending.get().result;
+        const std::string failed = c.failing.empty() ? side : c.failing;
+        EXPECT_EQ(result.code, Tarvel::Baltaro::UnitCommandCode::Failed);
+        EXPECT_EQ(result.error, "Fail to export preset to file. " + failed + ": " + c.reason);
+        EXPECT_EQ(FileText(path), oldPreset) << "the old preset was replaced";
+        if (c.sideIsFolder)
+            EXPECT_TRUE(fs::is_regular_file(fs::path(side) / "kept"));
+        else
+            EXPECT_EQ(FileText(side), oldNames) << "the old names were replaced";
+        std::string temporaries;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+                temporaries += entry.path().filename().string() + "\n";
+        EXPECT_EQ(temporaries, "");
+    }
 }

@@ -169,7 +169,13 @@ TEST_F(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted
             return WaitUntil([&] { return screen.MapState(window) == IsViewable; }, 1s);
         },
         60s);
-    EXPECT_TRUE(raised) << "the press did not raise the console\n" << ReadText(runLog);
+    // What each side did, for a miss: the agent's log says whether it watched the unit, saw
+    // the presses and asked for the window; the window manager's whether it was asked.
+    EXPECT_TRUE(raised) << "the press did not raise the console\n"
+                        << ReadText(runLog) << "---- the agent's log\n"
+                        << ReadText((root / "state/Tarvel/Quillet Console/quillet-console-agent.log").string())
+                        << ReadText((root / "agent.log").string()) << "---- openbox\n"
+                        << ReadText((root / "openbox.log").string());
 
     // The agent goes, then the console, and scripts/run stops its daemon.
     if (agent > 0)

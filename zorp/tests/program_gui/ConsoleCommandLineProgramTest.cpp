@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConsoleProgramFixture.h"
@@ -285,6 +286,11 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
          6,
          "expected a number from -60 to 6 dB; nothing carried out"},
         {{"--set", "MainMixChanMute_0=On", "--set", "NoSuchParameter=1"},
+         &kCliOneQl4,
+         5,
+         "no parameter NoSuchParameter (see --list-params); nothing carried out"},
+        // Several reads likewise: a bad name among them prints none of the good ones.
+        {{"--get", "MainMixChanMute_0", "--get", "NoSuchParameter"},
          &kCliOneQl4,
          5,
          "no parameter NoSuchParameter (see --list-params); nothing carried out"},
@@ -674,28 +680,37 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
     {
         const char* what;
         std::vector<std::string> arguments;
-        bool latency; // every write takes 3 s (past the write's time-out); otherwise refused
+        enum
+        {
+            Refused,
+            TooSlow, // every write takes 3 s (past the write's time-out)
+            Short,   // the unit reports taking fewer bytes than were sent
+        } fault;
         std::string said;
     };
     const Case cases[] = {
         {"a set refused",
          {"--set", "Mixer 1 Channel 0 Level=-20"},
-         false,
+         Case::Refused,
          "Mixer 1 Channel 0 Level=-20 was not written: the unit did not take it"},
-        {"a toggle refused", {"--toggle", "MainMixChanMute_2"}, false, "MainMixChanMute_2=Off was not written"},
+        {"a toggle refused", {"--toggle", "MainMixChanMute_2"}, Case::Refused, "MainMixChanMute_2=Off was not written"},
         {"several sets refused",
          {"--set", "MainMixChanMute_1=Off", "--set", "Mixer 1 Channel 0 Level=-20"},
-         false,
+         Case::Refused,
          "MainMixChanMute_1=Off was not written: the unit did not take it; not carried out: Mixer 1 Channel 0 "
          "Level=-20"},
         {"a load refused",
          {"--preset-load", preset},
-         false,
+         Case::Refused,
          "the preset " + preset + " was not loaded: the unit took none of its "},
         {"a set too slow",
          {"--set", "Mixer 1 Channel 0 Level=-20"},
-         true,
+         Case::TooSlow,
          "Mixer 1 Channel 0 Level=-20 was not written: the unit did not take it"},
+        {"a set taken in part",
+         {"--set", "Mixer 1 Channel 0 Level=-20"},
+         Case::Short,
+         "Mixer 1 Channel 0 Level=-20 may not have been written: the unit reported taking only part of it"},
     };
     for (const bool consoleRuns : {false, true})
     {
@@ -709,8 +724,10 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
         {
             SCOPED_TRACE(std::string(entry.what) + (consoleRuns ? " (a console serves it)" : ""));
             const std::vector<uint16_t> before = CliState();
-            if (entry.latency)
+            if (entry.fault == Case::TooSlow)
                 ASSERT_EQ(qcsim_inject_latency(kCliQl4, "", 0x22, 3000, 0), QCSIM_OK) << qcsim_last_error();
+            else if (entry.fault == Case::Short)
+                ASSERT_EQ(qcsim_inject_short_reply(kCliQl4, "", 0x22, 1, 0), QCSIM_OK) << qcsim_last_error();
             else
                 ASSERT_EQ(qcsim_inject_failure(kCliQl4, "", 0x22, kRefused, 0), QCSIM_OK) << qcsim_last_error();
             const uint32_t mark = qcsim_log_count();
@@ -721,7 +738,8 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
             EXPECT_EQ(run.out, "");
             EXPECT_GE(UnitWritesSince(mark), 1u) << "nothing was tried on the wire";
             EXPECT_EQ(CliWritesTakenSince(mark), 0u);
-            EXPECT_EQ(CliState(), before) << "the unit changed";
+            if (entry.fault != Case::Short) // a write taken in part may have changed the unit
+                EXPECT_EQ(CliState(), before) << "the unit changed";
         }
 
         // The unit pulled out in the middle of a load: the first writes slow, so that some reach
@@ -891,13 +909,19 @@ TEST_F(ConsoleCommandLineTest, AQuitWithManyQueuedPresetSavesEndsPromptlyAndEach
         {
             EXPECT_NE(code, -1) << "the save did not end";
             EXPECT_FALSE(fs::exists(file)) << "answered not done (" << code << ": " << err << "), but written";
+            // Every save was sent in time: one not done was dropped by the quit, or stopped by it.
+            EXPECT_TRUE(err == "quillet-console: the command was not carried out: the program is closing\n" ||
+                        err == "quillet-console: Fail to export preset to file. " + file.string() +
+                                   ": the program is closing\n")
+                << err;
         }
     }
 }
 
 // A unit slow to be read at the start beside one that answers at once: a command that comes
-// meanwhile is never told that no unit is connected; it waits for the units, and is told why
-// it was not carried out when they take longer than its time.
+// meanwhile is never told that no unit is connected; a list gives the unit ready and says how
+// many are still being read; a command for the slow unit waits for it, and is told why it was
+// not carried out when it takes longer than its time.
 TEST_F(ConsoleCommandLineTest, ACommandWhileTheUnitsAreReadAtTheStartIsToldWhy)
 {
     ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
@@ -910,12 +934,157 @@ TEST_F(ConsoleCommandLineTest, ACommandWhileTheUnitsAreReadAtTheStartIsToldWhy)
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, kCliLimit))
         << ReadText((root / "console.log").string());
 
+    // A list says which are ready and how many are still being read; a command for the slow
+    // unit waits for it, and is told why it was not carried out.
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {{"--list"}, 0, "QL4 QL4X240117\n", "quillet-console: 1 more unit is still being read and not listed\n"},
+        {{"--get", "IsInit", "--serial", kCliQl1},
+         7,
+         "",
+         "quillet-console: the command was not carried out: the connected units are still being read\n"},
+    };
     setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
-    const CliRun run = Run({"--list"});
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.arguments.front());
+        const CliRun run = Run(entry.arguments);
+        EXPECT_EQ(run.code, entry.code) << run.out << run.err;
+        EXPECT_EQ(run.out, entry.out);
+        EXPECT_EQ(run.err, entry.err);
+    }
     setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
     qcsim_clear_faults();
-    EXPECT_EQ(run.code, 7) << run.out << run.err;
-    EXPECT_EQ(run.err, "quillet-console: the command was not carried out: the connected units are still being read\n");
     ASSERT_EQ(::kill(consoleProcess->Pid(), SIGTERM), 0);
     EXPECT_NE(consoleProcess->WaitFor(60s), -1) << "SIGTERM did not end the console";
+}
+
+namespace
+{
+
+constexpr const char* kCliQl2 = "QL2X240002";
+constexpr int16_t kCliSilentLevel = -12000;
+
+// The writes since the log entry first, one line each: every call that sends the unit
+// something (a request out, a mixer property set).
+std::vector<std::string> CliWritesSince(uint32_t first)
+{
+    std::vector<std::string> found;
+    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK)
+            continue;
+        const std::string call = entry.call;
+        if (entry.direction == QCSIM_DIR_OUT || call.rfind("Set", 0) == 0)
+            found.push_back(call + " " + std::to_string(entry.request) + " to " + entry.serial);
+    }
+    return found;
+}
+
+// Whether the unit's software mix sounds: the newest level read of its mixer since the log
+// entry first has a destination above silence (the console's MIX OUT meters move).
+bool CliMixSounds(const char* serial, uint32_t first)
+{
+    std::vector<uint8_t> data(4096);
+    for (uint32_t i = qcsim_log_count(); i-- > first;)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK ||
+            std::string(entry.call) != "GetDspProperty" || entry.request != 301 || std::string(entry.serial) != serial)
+            continue;
+        for (size_t at = 8; at + 8 <= std::min<size_t>(entry.data_size, data.size()); at += 8)
+        {
+            const auto level = static_cast<int16_t>(data[at + 6] | (data[at + 7] << 8));
+            if (data[at] == 1 && level > kCliSilentLevel)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+// A command for one unit beside a console showing another: it writes to the unit it names
+// only, and nothing but what it was asked (no software mixer turned on or off, no mix written
+// again); a command whose checks fail writes nothing. The console's mix goes on sounding.
+TEST_F(ConsoleCommandLineTest, ACommandForOneUnitWritesOnlyWhatItAsksOfThatUnit)
+{
+    ASSERT_TRUE(x.Open()) << "no X server (run under xvfb-run)";
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"},
+        {"model": "QL2", "serial": "QL2X240002"}]})"),
+              QCSIM_OK);
+    // Each unit's mix sends its first input to its first mix at 0 dB, kept in the preferences
+    // as a console keeps it.
+    for (const char* serial : {kCliQl2, kCliQl1})
+    {
+        const std::string mix = (root / (std::string(serial) + (serial == kCliQl2 ? ".ql2p" : ".ql1p"))).string();
+        ASSERT_EQ(Run({"--serial", serial, "--preset-save", mix}).code, 0);
+        std::string preset = ReadText(mix);
+        for (const char* name : {"SLS_Input_Level_0_0", "SLS_Output_Level_0"})
+            preset = CliWithValue(preset, name, "0.90909094");
+        ASSERT_FALSE(preset.empty()) << ReadText(mix);
+        std::ofstream(mix, std::ios::trunc) << preset;
+        ASSERT_EQ(Run({"--serial", serial, "--preset-load", mix}).code, 0);
+    }
+    ASSERT_NE(OpenConsole({"--serial", kCliQl2}), 0u) << ReadText((root / "console.log").string());
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    const bool shown = WaitUntil(
+        [&] {
+            return Run({"--get", "IsInit", "--serial", kCliQl2}).out == "IsInit=1\n";
+        },
+        kCliLimit);
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+    ASSERT_TRUE(shown) << ReadText((root / "console.log").string());
+    uint32_t mark = qcsim_log_count();
+    ASSERT_TRUE(WaitUntil([&] { return CliMixSounds(kCliQl2, mark); }, kCliLimit)) << "the QL2's mix is silent";
+    // The console's own writes of its start are over.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const uint32_t before = qcsim_log_count();
+            std::this_thread::sleep_for(1s);
+            return CliWritesSince(before).empty();
+        },
+        kCliLimit));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        int code;
+        std::string out;
+        bool writes; // the named unit gets at least one write
+    };
+    const Case cases[] = {
+        {"a toggle", {"--serial", kCliQl1, "--toggle", "Input_INST"}, 0, "Input_INST=On\n", true},
+        {"a misspelt name", {"--serial", kCliQl1, "--toggle", "Input_INTS"}, 5, "", false},
+        {"several sets, one misspelt",
+         {"--serial", kCliQl1, "--set", "Input_INST=Off", "--set", "Input_INTS=On"},
+         5,
+         "",
+         false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        mark = qcsim_log_count();
+        const CliRun run = Run(entry.arguments);
+        EXPECT_EQ(run.code, entry.code) << run.err;
+        EXPECT_EQ(run.out, entry.out);
+        const std::vector<std::string> writes = CliWritesSince(mark);
+        std::string others;
+        for (const std::string& write : writes)
+            if (write.find(std::string(" to ") + kCliQl1) == std::string::npos || write.rfind("SetDspProperty", 0) == 0)
+                others += write + "\n";
+        EXPECT_EQ(others, "") << "writes the command was not asked for";
+        EXPECT_EQ(!writes.empty(), entry.writes) << writes.size() << " writes";
+        mark = qcsim_log_count();
+        EXPECT_TRUE(WaitUntil([&] { return CliMixSounds(kCliQl2, mark); }, 20s)) << "the console's mix went silent";
+    }
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }

@@ -542,17 +542,19 @@ TEST_F(ConsoleSlowOpenTest, AFastUnitIsOfferedWhileASlowOneIsStillRead)
 
     const std::string toQl4 = SlowAskToSwitch(ServerSocket(), kSlowQl4Text);
     EXPECT_NE(toQl4.find(R"("status": "success")"), std::string::npos) << toQl4;
-    // All of that before the slow unit's read had ended: it was not offered yet.
+    // All of that before the slow unit's read had ended: it was not offered yet, and a list
+    // says so beside the unit that is ready.
     const SlowRun listed = RunCommandLine({"--list"});
-    EXPECT_NE(listed.code, 0) << listed.out;
-    EXPECT_NE(listed.err.find("the connected units are still being read"), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out, "QL4 QL4X240117\n");
+    EXPECT_EQ(listed.err, "quillet-console: 1 more unit is still being read and not listed\n");
 
     // The slow unit joins once read.
     SlowRun both;
     EXPECT_TRUE(WaitUntil(
         [&] {
             both = RunCommandLine({"--list"});
-            return both.code == 0;
+            return both.code == 0 && both.err.empty();
         },
         kSlowStartLimit))
         << both.err;

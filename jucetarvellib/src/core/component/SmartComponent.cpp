@@ -4,6 +4,7 @@
 #include "core/component/SmartComponentSignals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -77,6 +78,21 @@ SmartComponent* SmartComponent::FindSmartParent() const
 
 // ---- Child records ---------------------------------------------------------------------------
 
+namespace
+{
+std::atomic<uint64_t> g_childRecordSteps{0};
+} // namespace
+
+uint64_t SmartComponent::ChildRecordSteps()
+{
+    return g_childRecordSteps.load(std::memory_order_relaxed);
+}
+
+void SmartComponent::CountChildRecordSteps(size_t steps)
+{
+    g_childRecordSteps.fetch_add(steps, std::memory_order_relaxed);
+}
+
 SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursive, SmartComponent** owner)
 {
     if (const auto it = m_childByName.find(name); it != m_childByName.end())
@@ -87,9 +103,12 @@ SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursiv
     if (recursive)
     {
         for (ChildRecord& record : m_children)
+        {
+            CountChildRecordSteps(1);
             if (record.child != nullptr)
                 if (SmartComponent* found = record.child->FindChild(name, true, owner))
                     return found;
+        }
     }
     return nullptr;
 }
@@ -141,8 +160,10 @@ std::unique_ptr<SmartComponent> SmartComponent::TakeChild(const std::string& nam
         return nullptr;
     }
     auto& records = owner->m_children;
-    const auto it =
-        std::find_if(records.begin(), records.end(), [found](const ChildRecord& r) { return r.child.get() == found; });
+    const auto it = std::find_if(records.begin(), records.end(), [found](const ChildRecord& r) {
+        CountChildRecordSteps(1);
+        return r.child.get() == found;
+    });
     std::unique_ptr<SmartComponent> child = std::move(it->child);
     owner->EraseChildRecord(it, found);
     owner->removeChildComponent(child.get());
@@ -151,6 +172,7 @@ std::unique_ptr<SmartComponent> SmartComponent::TakeChild(const std::string& nam
 
 SmartComponent* SmartComponent::GetSmartChild(int index) const
 {
+    CountChildRecordSteps(1);
     if (index < 0 || static_cast<size_t>(index) >= m_children.size())
         return nullptr;
     return m_children[static_cast<size_t>(index)].child.get();
@@ -159,8 +181,11 @@ SmartComponent* SmartComponent::GetSmartChild(int index) const
 const SmartComponent::ChildRecord* SmartComponent::GetChildRecord(const SmartComponent* child) const
 {
     for (const ChildRecord& record : m_children)
+    {
+        CountChildRecordSteps(1);
         if (record.child.get() == child)
             return &record;
+    }
     return nullptr;
 }
 
@@ -202,6 +227,7 @@ void SmartComponent::EraseChildRecord(std::vector<ChildRecord>::iterator record,
     m_childByName.erase(indexed);
     for (size_t i = position; i < m_children.size(); ++i)
     {
+        CountChildRecordSteps(1);
         if (m_children[i].name == name)
         {
             m_childByName.emplace(name, m_children[i].child.get());
@@ -212,8 +238,10 @@ void SmartComponent::EraseChildRecord(std::vector<ChildRecord>::iterator record,
 
 void SmartComponent::RemoveSmartChild(SmartComponent* child)
 {
-    const auto it = std::find_if(m_children.begin(), m_children.end(),
-                                 [child](const ChildRecord& r) { return r.child.get() == child; });
+    const auto it = std::find_if(m_children.begin(), m_children.end(), [child](const ChildRecord& r) {
+        CountChildRecordSteps(1);
+        return r.child.get() == child;
+    });
     if (it == m_children.end())
         return;
     (void)it->child.release();
@@ -222,8 +250,10 @@ void SmartComponent::RemoveSmartChild(SmartComponent* child)
 
 SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& name)
 {
-    const auto it =
-        std::find_if(m_children.begin(), m_children.end(), [&name](const ChildRecord& r) { return r.name == name; });
+    const auto it = std::find_if(m_children.begin(), m_children.end(), [&name](const ChildRecord& r) {
+        CountChildRecordSteps(1);
+        return r.name == name;
+    });
     if (it == m_children.end())
         return nullptr;
     SmartComponent* child = it->child.release();
@@ -233,8 +263,10 @@ SmartComponent* SmartComponent::ReleaseSmartChild(const std::string& name)
 
 void SmartComponent::DeleteSmartChild(SmartComponent* child)
 {
-    const auto it = std::find_if(m_children.begin(), m_children.end(),
-                                 [child](const ChildRecord& r) { return r.child.get() == child; });
+    const auto it = std::find_if(m_children.begin(), m_children.end(), [child](const ChildRecord& r) {
+        CountChildRecordSteps(1);
+        return r.child.get() == child;
+    });
     if (it == m_children.end())
         return;
     std::unique_ptr<SmartComponent> owned = std::move(it->child);

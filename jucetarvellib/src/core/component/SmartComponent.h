@@ -262,6 +262,10 @@ public:
     SmartComponent* GetSmartChild(int index) const;
     size_t GetSmartChildCount() const { return m_children.size(); }
     const ChildRecord* GetChildRecord(const SmartComponent* child) const;
+    // The child records looked at so far by the walks of components' children (all components,
+    // any thread): the work a build does per sibling, which a test compares between sizes where
+    // a time would depend on the machine's load.
+    static uint64_t ChildRecordSteps();
 
     // Geometry
     void UpdateChildRecordBounds(SmartComponent* child, int x, int y, int w, int h);
@@ -424,6 +428,7 @@ private:
     struct SlotRegistrar;
 
     [[noreturn]] static void ThrowWrongChildType(const std::string& name);
+    static void CountChildRecordSteps(size_t steps);
     SmartComponent* FindChild(const std::string& name, bool recursive, SmartComponent** owner);
     void LogChildNotFound(const std::string& name, bool recursive) const;
     bool RegisterAttributeSlot(const std::string& name);

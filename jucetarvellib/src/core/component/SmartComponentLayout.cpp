@@ -71,6 +71,7 @@ void SmartComponent::UpdateDrawablesBounds()
 
 void SmartComponent::UpdateScaleFactor()
 {
+    CountChildRecordSteps(m_children.size());
     for (ChildRecord& record : m_children)
         if (record.child != nullptr)
             record.child->UpdateScaleFactor();
@@ -80,6 +81,7 @@ void SmartComponent::UpdateChildrenLayout()
 {
     const double w = getWidth();
     const double h = getHeight();
+    CountChildRecordSteps(m_children.size());
     for (size_t i = 0; i < m_children.size(); ++i)
     {
         // A child's own layout may not change this vector, but index rather than iterate.
@@ -132,7 +134,10 @@ void SmartComponent::UpdateChildRecordBounds(SmartComponent* child, int x, int y
 {
     // A record owns its child, so there is at most one.
     // The search starts after the record found last and wraps around.
-    const auto matches = [child](const ChildRecord& record) { return record.child.get() == child; };
+    const auto matches = [child](const ChildRecord& record) {
+        CountChildRecordSteps(1);
+        return record.child.get() == child;
+    };
     const auto start =
         m_children.begin() + static_cast<std::ptrdiff_t>(std::min(m_recordSearchStart, m_children.size()));
     auto found = std::find_if(start, m_children.end(), matches);

@@ -186,6 +186,9 @@ public:
         return IsFirstEnumerationRunning() || (deviceManager && deviceManager->UnitsBeingRead() > 0) ||
                plugsToHandle->load() > 0;
     }
+    // How many units the device manager is still reading; 0 also while the first enumeration
+    // has not said yet. Message thread.
+    size_t UnitsStillBeingRead() const { return deviceManager ? deviceManager->UnitsBeingRead() : 0; }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     virtual bool ServesUnitCommands() const { return true; }
@@ -194,11 +197,14 @@ public:
     // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
     std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const;
     // The command line's own controller, without a window: it serves no messages, checks for
-    // no updates and does not remember its unit as the one opened last. Before Init.
-    void SetCommandLineSession()
+    // no updates and does not remember its unit as the one opened last. With a serial, only
+    // that unit is opened. The stored values are taken into the registry without being
+    // written to the unit: a command writes only what it was asked. Before Init.
+    void SetCommandLineSession(const std::string& serial = std::string())
     {
         commandLineSession = true;
         savePreferencesOnShutdown = false;
+        openOnlySerial = serial;
     }
     bool IsCommandLineSession() const { return commandLineSession; }
     // No request waits in the queue or is being handed to the unit. Any thread.
@@ -212,8 +218,9 @@ public:
     // Whole-unit presets: the device preset file of the open unit and its side file (see
     // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
     // throw as Export and Import do. Afterwards the window's preset shows the file's name, saved.
-    // The side file is written after the preset file and read after it; a side file that
-    // cannot be written fails the save. A side file of another model refuses the load
+    // The pair is saved as one (both to temporaries, the preset renamed last): a side file that
+    // cannot be written, or an older one that cannot be removed, fails the save with the old
+    // pair left whole, and the error (PresetExportError) names the file that failed. A side file of another model refuses the load
     // (UnitPresetRefused) before anything is applied; one that cannot be read or taken leaves
     // the values loaded, and the load returns the words saying so (empty when all was taken).
     void ExportUnitPreset(const std::string& path);

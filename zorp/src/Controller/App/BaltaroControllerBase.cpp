@@ -100,10 +100,11 @@ void BaltaroControllerBase::StartFirstEnumeration(const std::wstring& classId)
         firstEnumerationEnded = false;
         firstEnumerationFailure = nullptr;
     }
-    firstEnumeration = std::thread([this, classId, productIds = supportedProductIds] {
+    firstEnumeration = std::thread([this, classId, productIds = supportedProductIds, only = openOnlySerial] {
         // Nobody else sees this manager until the message thread takes it: its plug notices
         // meanwhile only update its lists.
         auto manager = std::make_unique<BaltaroLib::BTManager>();
+        manager->OpenOnly(only);
         std::exception_ptr failure;
         try
         {

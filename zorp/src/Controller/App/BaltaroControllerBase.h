@@ -117,6 +117,8 @@ protected:
     // derived class whose onFirstEnumerationEnded reaches it calls it in its destructor.
     void EndFirstEnumeration();
     std::function<void()> onFirstEnumerationEnded; // set before Init
+    // Set before Init: only this unit's interface is opened (the command line's own session).
+    std::string openOnlySerial;
     std::optional<std::chrono::milliseconds> firstEnumerationWait;
 
     std::unique_ptr<IPreferences> preferences;

@@ -151,13 +151,19 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
     }
     else if (record.internal)
     {
-        SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
         // Written here and now (the software mixer of the small models), not through the queue.
         const std::shared_ptr<UnitWriteTicket> ticket = TakeWriteTicket(record.name);
+        if (ticket && ticket->Stopped())
+        {
+            ticket->Drop(); // its command's time is up
+            return;
+        }
+        SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
         const USB::WriteOutcome outcome;
         OnInternalParamChanged(record, value, text);
         if (ticket)
-            ticket->Finish(outcome.Failed() == 0);
+            ticket->Finish(outcome.Failed() == 0, outcome.Written(),
+                           outcome.Failed() > 0 && outcome.Failed() == outcome.Short());
     }
 }
 
@@ -207,7 +213,15 @@ void BaltaroController::ParamSenderThread()
         // Whether the unit took it: the request reached a setter, and none of the writes the
         // setter made failed.
         bool written = false;
-        if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
+        uint32_t acknowledged = 0;
+        bool uncertain = false;
+        // A write of a command whose time is up is not sent: its answer has said so. The end
+        // marker of an import still goes through, as it resumes the unit's reports.
+        if (request.ticket && request.id != ParameterSet::kImportSentinelId && request.ticket->Stopped())
+        {
+            request.ticket->Drop();
+        }
+        else if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
         {
             stateUpdatesSuspended.exchange(0);
             written = true;
@@ -232,6 +246,8 @@ void BaltaroController::ParamSenderThread()
                 sent = false;
             }
             written = sent && outcome.Failed() == 0;
+            acknowledged = outcome.Written();
+            uncertain = sent && outcome.Failed() > 0 && outcome.Failed() == outcome.Short();
             if (!sent)
             {
                 std::string name;
@@ -250,7 +266,7 @@ void BaltaroController::ParamSenderThread()
             }
         }
         if (request.ticket)
-            request.ticket->Finish(written);
+            request.ticket->Finish(written, acknowledged, uncertain);
         request.ticket.reset();
 
         target.reset();

@@ -3,6 +3,8 @@
 #include "Controller/App/BaltaroController.h"
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 #include <system_error>
 
@@ -55,25 +57,33 @@ void BaltaroController::ExportUnitPreset(const std::string& path)
         source = unitPresetExtras;
         extras = source->SaveUnitPresetExtras(serial);
     });
+    // Not collected: the program is closing and its message thread takes no more calls.
     if (!collected)
-        throw std::runtime_error("Fail to export preset to file.");
-    presetFileManager->Export(path);
-    const std::string side = UnitPresetSideFilePath(path);
-    std::error_code ignored;
-    if (extras.empty())
+        throw PresetExportError("Fail to export preset to file.", "the program is closing");
+    // The pair is written as one, the preset last: a failure leaves the old preset beside its
+    // own names, and an older side file goes with it (it would name channels this preset does
+    // not know), or the save fails.
+    std::string content;
+    try
     {
-        // An older side file would name channels this preset does not know.
-        if (fs::is_regular_file(side, ignored))
-            fs::remove(side, ignored);
+        content = presetFileManager->ComposeExport();
     }
-    else
+    catch (const std::runtime_error&)
     {
-        std::string error;
-        if (!Platform::WriteFileAtomically(side, extras, &error))
-        {
-            TLOG("preset", CLog::Error, "Cannot write " << side << ": " << error);
-            throw PresetExportError("Fail to export preset to file.", error);
-        }
+        if (IsClosing())
+            throw PresetExportError("Fail to export preset to file.", "the program is closing");
+        throw;
+    }
+    const std::string side = UnitPresetSideFilePath(path);
+    std::vector<Platform::FileWrite> files;
+    files.push_back({side, extras.empty() ? std::nullopt : std::optional<std::string>(extras)});
+    files.push_back({path, content});
+    std::string error;
+    std::string failed;
+    if (!Platform::WriteFilesTogether(files, &error, &failed))
+    {
+        TLOG("preset", CLog::Error, "Cannot write " << failed << ": " << error);
+        throw PresetExportError("Fail to export preset to file.", error, failed == path ? std::string() : failed);
     }
     CallInGuiThread([this, path] { ShowUnitPreset(path); });
 }

@@ -121,9 +121,11 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
     // One that never starts has been answered so by whoever gave it up.
     const auto mayStart = [start] { return !start || start->Start(); };
-    const auto dropped = [done] {
+    // Dropped at a quit, or when its time had passed at its turn.
+    const auto dropped = [done, unit] {
         done(UnitCommandRunnerError(UnitCommandCode::NoAnswer,
-                                    "the command was not carried out: it was not started in time"));
+                                    unit->IsClosing() ? "the command was not carried out: the program is closing"
+                                                      : "the command was not carried out: it was not started in time"));
     };
     files.RunJob(
         [unit, saving, path, done] {
@@ -153,8 +155,10 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
             catch (const PresetExportError& error)
             {
                 // The file system's reason: "read-only file system", "no space left on device".
-                done(UnitCommandRunnerError(UnitCommandCode::Failed,
-                                            std::string(error.what()) + " " + path + ": " + error.Reason()));
+                // The file that failed: the preset's side file may be the one.
+                done(UnitCommandRunnerError(UnitCommandCode::Failed, std::string(error.what()) + " " +
+                                                                         (error.Path().empty() ? path : error.Path()) +
+                                                                         ": " + error.Reason()));
                 return;
             }
             catch (const std::exception& error)

@@ -61,6 +61,24 @@ void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<U
     // unit is not listed yet (or that is about every unit, or any one) then waits for them
     // within its time, rather than be told that its unit is not there, and is told why it was
     // not carried out when they take longer.
+    // A list of every unit is answered with those ready, and says how many are still being read.
+    const bool listAll = command.action == UnitAction::List && command.serial.empty();
+    if (start && listAll && m_controller.AreUnitsBeingRead() && !m_controller.GetConnectedDevices().empty() &&
+        !m_controller.IsClosing())
+    {
+        if (!start->Start())
+            return; // given up: its client has been answered so
+        const size_t reading = m_controller.UnitsStillBeingRead();
+        RunUnitCommand(m_controller, command, [done, reading](UnitCommandAnswer answer) {
+            if (answer.result.code == UnitCommandCode::Success)
+                answer.result.note =
+                    (reading == 0 ? std::string("more units are")
+                                  : std::to_string(reading) + (reading == 1 ? " more unit is" : " more units are")) +
+                    " still being read and not listed";
+            done(std::move(answer));
+        });
+        return;
+    }
     if (start && m_controller.AreUnitsBeingRead() && !NamesAListedUnit(command) && !m_controller.IsClosing())
     {
         if (now + std::chrono::milliseconds(200) > start->StartBy())

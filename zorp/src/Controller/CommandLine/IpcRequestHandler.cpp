@@ -172,6 +172,21 @@ bool UnitCommandStart::GiveUp()
     return m_state.compare_exchange_strong(expected, GivenUp) || expected == GivenUp;
 }
 
+UnitCommandResult FinalResult(UnitWriteTally& writes, UnitCommandResult result,
+                              std::chrono::steady_clock::time_point answerBy)
+{
+    // Before the bound the writes not sent yet are stopped, so that the one in hand has the
+    // rest of the time for its outcome, and nothing is written after the answer.
+    const auto stopAt = answerBy - UnitCommandStopMargin;
+    if (!writes.WaitUntilDone(stopAt))
+    {
+        writes.Stop();
+        if (!writes.WaitUntilDone(answerBy))
+            return writes.JudgeUnfinished(std::move(result));
+    }
+    return writes.Judge(std::move(result));
+}
+
 // The command line's client sends its own type only; the agent's switch stays the agent's.
 void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session, const std::string& body,
                                           bool replyRequested)
@@ -213,7 +228,16 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
     const auto now = std::chrono::steady_clock::now();
     auto startBy = now + UnitCommandStartLimit;
     if (command.startBy > 0)
-        startBy = std::min(startBy, std::chrono::steady_clock::time_point(std::chrono::milliseconds(command.startBy)));
+    {
+        // Compared in milliseconds first: a time near the end of the range would overflow the
+        // clock's nanoseconds and read as the past.
+        const int64_t boundMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(startBy.time_since_epoch()).count();
+        if (command.startBy < boundMs)
+            startBy =
+                std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::milliseconds(command.startBy)));
+    }
     const auto answerBy = startBy + (UnitCommandAnswerLimit - UnitCommandStartLimit);
     const char* const notInTime = "the command was not carried out: it was not started in time";
     if (now > startBy)
@@ -226,6 +250,7 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
     std::future<UnitCommandAnswer> pending = m_unitCommands->RequestUnitCommand(command, start);
     UnitCommandAnswer answer;
     bool answered = false;
+    bool broken = false;
     const auto take = [&](std::chrono::steady_clock::time_point until) {
         if (!pending.valid() || pending.wait_until(until) != std::future_status::ready)
             return false;
@@ -237,7 +262,7 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
         catch (const std::future_error&)
         {
             // Dropped before it ran: the controller is going away.
-            start->GiveUp();
+            broken = start->GiveUp();
         }
         return true;
     };
@@ -247,7 +272,9 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
         take(answerBy);
     if (!answered)
     {
-        if (start->GiveUp())
+        if (broken)
+            refused(UnitCommandCode::NoAnswer, "the command was not carried out: the program is closing");
+        else if (start->GiveUp())
             refused(UnitCommandCode::NoAnswer, notInTime);
         else
             refused(UnitCommandCode::NoAnswer,
@@ -255,13 +282,7 @@ void IpcRequestHandler::HandleUnitCommand(IPC::IMessageServer::Session& session,
         return;
     }
     if (answer.served && answer.writes)
-    {
-        if (answer.writes->WaitUntilDone(answerBy))
-            answer.result = answer.writes->Judge(std::move(answer.result));
-        else
-            answer.result =
-                UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
-    }
+        answer.result = FinalResult(*answer.writes, std::move(answer.result), answerBy);
     reply(answer);
 }
 

@@ -70,6 +70,18 @@ private:
     std::atomic<int> m_state{Waiting};
 };
 
+// How long before its answer's bound a command's writes not sent yet are stopped: the write in
+// hand has its time-out within it.
+inline constexpr std::chrono::milliseconds UnitCommandStopMargin{1500};
+
+// The final result of a command with writes, by the answer's bound: judged once the writes have
+// their outcome; at the bound less the margin the writes not sent are stopped (the answer then
+// says how many the unit took and that the rest were not sent), and a write still in hand at
+// the bound is said to be unanswered. Nothing of the command is written after it returns,
+// but for a write in hand then.
+UnitCommandResult FinalResult(UnitWriteTally& writes, UnitCommandResult result,
+                              std::chrono::steady_clock::time_point answerBy);
+
 // What the request handler needs of the controller for the command line's commands.
 class IUnitCommandTarget
 {

@@ -337,6 +337,8 @@ std::string ToUnitCommandReplyJson(const UnitCommandResult& result, bool served,
         lines.push_back(std::make_pair(std::string(), item));
     }
     body.put_child("lines", lines);
+    if (result.code == UnitCommandCode::Success && !result.note.empty())
+        body.put("note", result.note);
     tree.put_child(MessageKeys::Result, body);
     if (result.code != UnitCommandCode::Success)
         tree.put(MessageKeys::ErrorText, result.error);
@@ -376,6 +378,8 @@ bool ParseUnitCommandReplyJson(const std::string& body, UnitCommandResult& out, 
         for (const auto& [key, item] : *lines)
             result.lines.push_back(item.get_value<std::string>());
     result.error = tree.get<std::string>(MessageKeys::ErrorText, "");
+    if (result.code == UnitCommandCode::Success)
+        result.note = tree.get<std::string>(std::string(MessageKeys::Result) + ".note", "");
     served = true;
     out = std::move(result);
     return true;

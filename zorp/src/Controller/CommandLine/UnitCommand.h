@@ -76,6 +76,7 @@ struct UnitCommandResult
     int code = UnitCommandCode::Success;
     std::vector<std::string> lines; // stdout, one a line
     std::string error;              // stderr, when code is not Success
+    std::string note;               // stderr beside a success (what the lines leave out)
 
     static UnitCommandResult Error(int code, std::string text)
     {

@@ -26,11 +26,18 @@ public:
     void SetSubject(std::string subject);
     // One more write queued for the command; its outcome follows with Finish.
     void Add();
-    // A write's outcome. The name is the parameter's; an empty one (a marker of the queue)
-    // counts toward the end only.
-    void Finish(const std::string& name, bool written);
+    // A write's outcome, and how many requests the unit acknowledged for it. The name is the
+    // parameter's; an empty one (a marker of the queue) counts toward the end only.
+    // uncertain: not written as far as this side knows, but the unit reported taking part of it.
+    void Finish(const std::string& name, bool written, size_t acknowledged = 0, bool uncertain = false);
     // The command queues nothing more.
     void Close();
+    // The command's time is up: its writes not handed to the unit yet are not sent (each is
+    // dropped, Drop, as the sender reaches it), so that nothing of it lands after its answer.
+    void Stop();
+    bool IsStopped() const;
+    // A write of a stopped command that was not sent: it counts as not written.
+    void Drop(const std::string& name);
 
     // Closed, and every write queued has its outcome.
     bool IsDone() const;
@@ -44,7 +51,12 @@ public:
     // The command's result once IsDone: unchanged when the unit took every write; otherwise
     // "could not be carried out" (UnitCommandCode::Failed), saying what was and was not
     // written. A value command that queued no write did not reach the unit either.
+    // A stopped command with writes dropped is answered "not carried out in time"
+    // (UnitCommandCode::NoAnswer), saying how many the unit took and which were not sent.
     UnitCommandResult Judge(UnitCommandResult result) const;
+    // The result of a stopped command whose write in hand has no outcome yet by the answer's
+    // bound: what the unit took so far, and that the write in hand may still take effect.
+    UnitCommandResult JudgeUnfinished(UnitCommandResult result) const;
 
 private:
     mutable std::mutex m_mutex;
@@ -56,7 +68,11 @@ private:
     size_t m_written = 0;
     size_t m_named = 0;
     bool m_closed = false;
+    bool m_stopped = false;
+    size_t m_dropped = 0;
+    size_t m_acknowledged = 0; // requests on the wire
     std::vector<std::string> m_notWritten;
+    size_t m_uncertain = 0; // of the writes not written, those the unit may have taken
 };
 
 // One queued write's share of the tallies open when it was queued: its outcome goes to each
@@ -71,7 +87,11 @@ public:
     UnitWriteTicket(const UnitWriteTicket&) = delete;
     UnitWriteTicket& operator=(const UnitWriteTicket&) = delete;
 
-    void Finish(bool written);
+    void Finish(bool written, size_t acknowledged = 0, bool uncertain = false);
+    // Every command it is a write of has been stopped: it is not to be sent.
+    bool Stopped() const;
+    // Not sent: counts as not written, for the stopped commands.
+    void Drop();
 
 private:
     std::vector<std::shared_ptr<UnitWriteTally>> m_tallies;

@@ -395,7 +395,7 @@ void BaltaroPresetFileManager::ReportJobError(const std::exception& error)
     }
 }
 
-void BaltaroPresetFileManager::Export(const std::string& path)
+std::string BaltaroPresetFileManager::ComposeExport()
 {
     std::string content;
     try
@@ -407,6 +407,12 @@ void BaltaroPresetFileManager::Export(const std::string& path)
         TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning, "Cannot collect the preset values: " << error.what());
         throw std::runtime_error(kExportError);
     }
+    return content;
+}
+
+void BaltaroPresetFileManager::Export(const std::string& path)
+{
+    const std::string content = ComposeExport();
     std::string reason;
     if (!Platform::WriteFileAtomically(path, content, &reason))
     {

@@ -25,15 +25,19 @@ namespace Tarvel::Baltaro
 class PresetExportError : public std::runtime_error
 {
 public:
-    PresetExportError(const char* what, std::string reason)
+    // path: the file that failed, where it is not the preset file itself (its side file).
+    PresetExportError(const char* what, std::string reason, std::string path = std::string())
         : std::runtime_error(what)
         , m_reason(std::move(reason))
+        , m_path(std::move(path))
     {
     }
     const std::string& Reason() const { return m_reason; }
+    const std::string& Path() const { return m_path; }
 
 private:
     std::string m_reason;
+    std::string m_path;
 };
 
 // Writes the open device's exportable parameters to a preset file and reads such files back
@@ -101,6 +105,9 @@ public:
     // Writes the preset file (UTF-8 path) through a temporary file, so a failure leaves any
     // previous file as it was. Throws std::runtime_error "Fail to export preset to file.".
     void Export(const std::string& path);
+    // The content Export writes, for a caller that writes it together with other files.
+    // Throws std::runtime_error "Fail to export preset to file." when it cannot be collected.
+    std::string ComposeExport();
     // Reads a preset file into the registry. On failure the values applied so far are put
     // back and std::runtime_error "Fail to import preset from file." is thrown; another
     // model's preset throws UnitPresetRefused with nothing applied. Ends, whatever

@@ -355,6 +355,10 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
         if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
             MarkUnitPresetModified();
     }
+    // The command line's session takes the stored mix into the registry only: the unit's mix is
+    // the running console's (or the one left by the last), and a command writes what it asks.
+    if (IsCommandLineSession() && applyingStoredPreferences)
+        return;
     // Only what the unit's controller writes goes to it: the software mixer's preset
     // bookkeeping (its name, its factory and modified marks, the default preset's load) is
     // internal too and reaches no unit.

@@ -19,6 +19,7 @@
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
+#include "driver/DspMixer.h"
 
 namespace Tarvel::Baltaro
 {
@@ -103,8 +104,14 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
         {
             if (!answer.writes)
                 return answer.result;
-            if (!UnitCommandLinePumpUntil([&] { return answer.writes->IsDone(); }, 60s))
-                return UnitCommandResult::Error(UnitCommandCode::NoAnswer, "the unit did not take the values in time");
+            // At the bound the writes not sent yet are stopped, as a console does, and the
+            // answer says how many the unit took.
+            if (!UnitCommandLinePumpUntil([&] { return answer.writes->IsDone(); }, 60s - UnitCommandStopMargin))
+            {
+                answer.writes->Stop();
+                if (!UnitCommandLinePumpUntil([&] { return answer.writes->IsDone(); }, UnitCommandStopMargin))
+                    return answer.writes->JudgeUnfinished(std::move(answer.result));
+            }
             return answer.writes->Judge(std::move(answer.result));
         }
         if (std::chrono::steady_clock::now() >= openDeadline)
@@ -123,11 +130,13 @@ UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono
     if (resources->FindFile("log.conf", folder, false, true))
         resources->SetResourcesFolder(folder);
 
+    // The mixers are the running console's: this process neither turns one on nor off.
+    USB::DspMixer::SetRunsMixers(false);
     UnitCommandLineView view;
     UnitCommandResult result;
     {
         auto controller = std::make_unique<Quillet::QuilletController>();
-        controller->SetCommandLineSession();
+        controller->SetCommandLineSession(command.serial);
         controller->SetView(&view);
         // A preset saved or loaded here carries the unit's channel names, as from the window.
         Quillet::QuilletController* unit = controller.get();
@@ -260,11 +269,13 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
     };
 
     // Several changes are made all or none: each is checked (the unit, the name, the value)
-    // before the first is written.
+    // before the first is written; several reads likewise, so that nothing is printed when one
+    // of them cannot be read.
     int code = UnitCommandCode::Success;
-    const bool changes = commands.size() > 1 && std::any_of(commands.begin(), commands.end(), [](const UnitCommand& c) {
-                             return c.action == UnitAction::Set || c.action == UnitAction::Toggle;
-                         });
+    const bool changes =
+        commands.size() > 1 && std::any_of(commands.begin(), commands.end(), [](const UnitCommand& c) {
+            return c.action == UnitAction::Set || c.action == UnitAction::Toggle || c.action == UnitAction::Get;
+        });
     for (size_t index = 0; changes && index < commands.size(); ++index)
     {
         UnitCommand check = commands[index];
@@ -304,6 +315,8 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
         if (!json)
             for (const std::string& line : result.lines)
                 out << line << "\n";
+        if (!result.note.empty())
+            err << "quillet-console: " << result.note << "\n";
         results.push_back(std::move(result));
     }
     if (headless)

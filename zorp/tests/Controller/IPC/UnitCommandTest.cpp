@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -460,6 +462,36 @@ TEST_F(UnitCommandServer, ARelativeFileOrACommandPastItsTimeIsAnsweredAndNotCarr
         EXPECT_EQ(result.code, entry.code);
         EXPECT_EQ(result.error, entry.error);
         EXPECT_TRUE(target.received.name.empty() && target.received.file.empty()) << "the controller was asked";
+    }
+}
+
+// A time to start beyond the server's own bound is not believed, however far: the command is
+// carried out, also for a time at the end of the range (which would overflow the clock).
+TEST_F(UnitCommandServer, AStartTimeBeyondTheBoundIsTheBound)
+{
+    FakeUnitCommands target;
+    target.answer.result.lines = {"Level=-6"};
+    Start(&target);
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    for (const int64_t startBy :
+         {now + 600000, std::numeric_limits<int64_t>::max() - 1000, std::numeric_limits<int64_t>::max()})
+    {
+        SCOPED_TRACE(startBy);
+        target.received = UnitCommand{};
+        IpcTest::Client client(runtime.SocketPath("ZorpServer"));
+        const std::string reply = client.Ask(IpcTest::RequestFrame(
+            UnitCommandClientName, R"({"type": "unit_command", "timestamp": 1, "payload": )"
+                                   R"({"action": "set", "name": "Level", "value": "-6", "start_by": ")" +
+                                       std::to_string(startBy) + R"("}})"));
+        const size_t body = reply.find("message:");
+        ASSERT_NE(body, std::string::npos) << reply;
+        UnitCommandResult result;
+        bool served = false;
+        ASSERT_TRUE(ParseUnitCommandReplyJson(reply.substr(body + 8), result, served)) << reply;
+        EXPECT_EQ(result.code, UnitCommandCode::Success) << result.error;
+        EXPECT_EQ(target.received.name, "Level") << "not carried out";
     }
 }
 

@@ -379,6 +379,12 @@ void Combobox::UpdateTextValue()
     if (p == -1)
         return;
     const std::vector<std::string>& values = ValueNames();
+    // No items (a device list once the last unit has left): nothing to show, and nothing wrong.
+    if (values.empty())
+    {
+        SetDisplayedText(std::string());
+        return;
+    }
     if (p < 0 || static_cast<size_t>(p) >= values.size())
     {
         SIGNALS_LOG_BARE("parameters", CLog::Error,
