@@ -12,7 +12,6 @@
 #include <juce_events/juce_events.h>
 #include <nlohmann/json.hpp>
 
-#include "Controller/App/IBaltaroView.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/CommandLine/UnitCommandClient.h"
 #include "Controller/App/UnitCommandRunner.h"
@@ -27,30 +26,6 @@ namespace
 {
 
 using namespace std::chrono_literals;
-
-// The headless session's view: nothing is shown and no file is chosen.
-class UnitCommandLineView : public IBaltaroView
-{
-public:
-    void LoadBaseGUI(const std::string&) override {}
-    void LoadDeviceGUI(const std::string&) override {}
-    void UnloadDeviceGUI() override {}
-    void ShowNoDevice(bool, const std::string&) override {}
-    void ShowUpgradeStatusBar(bool) override {}
-    void UpdateFirmwareButtons(int, bool) override {}
-    void ClickPreferencesButton() override {}
-    void FlashDeviceCombo() override {}
-    void DetachController() override {}
-    std::vector<std::string> GetBaseSizes() override { return {}; }
-    std::string GetCurrentBaseSize() override { return {}; }
-    void SetBaseResolution(const std::string&) override {}
-    bool HasDeviceBuilder() override { return false; }
-    std::vector<std::string> GetDeviceSkins() override { return {}; }
-    void SetDeviceSkin(const std::string&) override {}
-    void RequestDeviceSelectionItemsUpdate() override {}
-    bool SetFirmwareWarningLabel(const std::string&) override { return false; }
-    std::string ChooseFirmwareFile(const std::string&, const std::string&, bool) override { return {}; }
-};
 
 void UnitCommandLinePump(std::chrono::milliseconds time)
 {
@@ -132,12 +107,12 @@ UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono
 
     // The mixers are the running console's: this process neither turns one on nor off.
     USB::DspMixer::SetRunsMixers(false);
-    UnitCommandLineView view;
     UnitCommandResult result;
     {
+        // No view: the session shows nothing and chooses no file, and the controller asks a
+        // view only where there is one.
         auto controller = std::make_unique<Quillet::QuilletController>();
         controller->SetCommandLineSession(command.serial);
-        controller->SetView(&view);
         // A preset saved or loaded here carries the unit's channel names, as from the window.
         Quillet::QuilletController* unit = controller.get();
         controller->SetUnitPresetExtras(std::make_shared<ChannelNamesPresetExtras>(
