@@ -387,6 +387,48 @@ std::string NavDisplayNumber(const std::string& log)
     return std::string();
 }
 
+// On an X server without GLX (VNC and remote-desktop servers may offer none) the console makes
+// no OpenGL context, whose render thread would crash on it: it paints in software, says so in
+// its log, and its controls answer on the screen.
+TEST_F(ConsoleNavigationTest, WithoutGlxTheConsolePaintsInSoftware)
+{
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-extension", "GLX",
+                  "-nolisten", "tcp"},
+                 (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+
+    Child& console = StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput() << console.Report();
+    ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavSoloY), kNavButtonColour); },
+                          kNavStartLimit))
+        << ConsoleOutput() << console.Report();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ConsoleOutput().find("Renderer: software (the X server has no GLX)") != std::string::npos; },
+        20s))
+        << ConsoleOutput();
+    screen.Click(window, kNavMuteX, kNavMuteY);
+    EXPECT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavMuteOnColour); },
+                          10s))
+        << "the mute does not show on\n"
+        << ConsoleOutput();
+    // Ended while its server is there: a crash on the way out fails the test.
+    consoles.clear();
+}
+
 // On a 1920 x 1080 screen under a window manager, the window grows only to the sizes that fit,
 // by Ctrl + "=" and Ctrl + Shift + "=" alike, and stays on the screen as it grows.
 TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
