@@ -301,7 +301,7 @@ void ViewComp::AttachToParentGLContext()
     {
         ReleaseContext();
         if (!std::exchange(m_noGlxReported, true))
-            CLog::Log("gui", CLog::Notice, "Renderer: software (", noContext + ")");
+            CLog::Log("init", CLog::Notice, "Renderer: software (", noContext + ")");
         return;
     }
     CreateContext();
@@ -337,7 +337,7 @@ void ViewComp::HandleOpenGLVersion(const char* version, const std::string& rende
     {
         CLog::Log("gui", CLog::Warning, "glGetString returned nullptr");
         ReleaseContext();
-        CLog::Log("gui", CLog::Notice, "Renderer: software (no usable OpenGL context)");
+        CLog::Log("init", CLog::Notice, "Renderer: software (no usable OpenGL context)");
         return;
     }
     if (m_hostView != nullptr)
@@ -351,16 +351,16 @@ void ViewComp::HandleOpenGLVersion(const char* version, const std::string& rende
     if (version[0] <= '1')
     {
         ReleaseContext();
-        CLog::Log("gui", CLog::Notice, "Renderer: software (OpenGL below 2: ", std::string(version) + ")");
+        CLog::Log("init", CLog::Notice, "Renderer: software (OpenGL below 2: ", std::string(version) + ")");
     }
     else if (IsSoftwareRasterizer(renderer) && m_openGLBackground == nullptr && !rasterizerKept)
     {
         ReleaseContext();
-        CLog::Log("gui", CLog::Notice, "Renderer: software (OpenGL ",
+        CLog::Log("init", CLog::Notice, "Renderer: software (OpenGL ",
                   std::string(version) + " is the software rasterizer " + renderer + ")");
     }
     else if (m_context != nullptr)
-        CLog::Log("gui", CLog::Notice, "Renderer: OpenGL ", std::string(version) + " (" + renderer + ")");
+        CLog::Log("init", CLog::Notice, "Renderer: OpenGL ", std::string(version) + " (" + renderer + ")");
     TLOG("gui", CLog::Notice, "Found OpenGl version : " << (version[0] - '0'));
     TLOG("timing", CLog::Notice,
          "[Images] Total Loading time : " << TarvelImageManager::GetInstance()->GetLoadTimeMicroseconds() / 1000
