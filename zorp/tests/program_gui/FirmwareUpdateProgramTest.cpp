@@ -725,3 +725,115 @@ TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
     EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << Output();
     EXPECT_EQ(said("cannot be reached"), 1u) << "the service back is still said to be away";
 }
+
+
+// The shown QL4 pulled while a dialog about it is open: the action then chosen in the dialog
+// is dropped and said to be, on the away page and in the log; nothing reaches a unit, and the
+// away page's unit list opens at the first click.
+TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndTheListOpensAtOnce)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    const fs::path unitPreset = root / "gig.ql4p";
+    std::ofstream(unitPreset) << "PresetVersion: 1\n";
+    constexpr int kLoadUnitX = 769, kFromFileX = 616, kToolbarY = 68; // LOAD, its FROM FILE...
+    constexpr int kListX = 500, kListY = 390;                           // the away page's unit list
+    constexpr int kNoteLeft = 150, kNoteTop = 418, kNoteWidth = 700, kNoteHeight = 24;
+    // Types the path into the chooser of that title and takes it.
+    const auto choose = [&](const char* title, const std::string& path) {
+        const Window chooser = WaitForTitledWindow(title, 20s);
+        int width = 0;
+        int height = 0;
+        if (chooser == 0 || !x.Size(chooser, width, height))
+            return false;
+        x.Click(chooser, width / 2, height - 62);
+        x.TypeText(path);
+        x.Key(chooser, "Return");
+        x.Key(chooser, "Return");
+        return WaitUntil([&] { return x.FindWindows(title).empty(); }, 10s);
+    };
+    const auto said = [&](const std::string& text) {
+        const std::string log = Output();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    };
+    // Pixels of the line under the list that are not the page's.
+    const auto noteInk = [&] {
+        int ink = 0;
+        for (const long pixel : x.Pixels(window, kNoteLeft, kNoteTop, kNoteWidth, kNoteHeight))
+            ink += NearColour(pixel, kFirmwareProgramAwayColour, 24) ? 0 : 1;
+        return ink;
+    };
+    const struct
+    {
+        const char* path;
+        std::function<void()> open;    // opens the dialog
+        std::function<bool()> answer;  // chooses in it once the unit is away
+        const char* dropped;
+    } paths[] = {
+        {"the firmware chooser", [&] {
+             OpenSettings();
+             x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
+             EXPECT_NE(WaitForTitledWindow("Select your Firmware File", 20s), 0u) << "no chooser";
+         },
+         [&] { return choose("Select your Firmware File", package); }, "its firmware was not updated."},
+        {"the firmware question", [&] {
+             OpenSettings();
+             ChooseFile(package);
+             EXPECT_NE(WaitForTitledWindow("Firmware Update", 20s), 0u) << "no question";
+         },
+         [&] {
+             const Window question = WaitForTitledWindow("Firmware Update", 5s);
+             int width = 0;
+             int height = 0;
+             if (question == 0 || !x.Size(question, width, height))
+                 return false;
+             const int border = std::max(0, (width - 600) / 2);
+             x.Click(question, border + 440, height - border - 16);
+             return WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s);
+         },
+         "its firmware was not updated."},
+        {"the unit preset's chooser", [&] {
+             x.Click(window, kLoadUnitX, kToolbarY);
+             EXPECT_TRUE(WaitUntil(
+                 [&] {
+                     x.Click(window, kFromFileX, kToolbarY);
+                     return WaitUntil([&] { return !x.FindWindows("Load a whole-unit preset").empty(); }, 2s);
+                 },
+                 20s))
+                 << "no chooser";
+         },
+         [&] { return choose("Load a whole-unit preset", unitPreset.string()); }, "the preset was not loaded."},
+    };
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE(path.path);
+        ASSERT_TRUE(WaitUntil([&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
+            << "the QL4 does not show\n" << Output();
+        ASSERT_NO_FATAL_FAILURE(path.open());
+        const std::string text = std::string("The QL4 QL4X240117 left: ") + path.dropped;
+        const size_t before = said(text);
+        ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 20s)) << "no away page";
+        const uint32_t mark = qcsim_log_count();
+        ASSERT_TRUE(path.answer()) << "the dialog stays";
+        EXPECT_TRUE(WaitUntil([&] { return said(text) == before + 1; }, 10s)) << "the dropped action is not said\n"
+                                                                            << Output();
+        EXPECT_TRUE(WaitUntil([&] { return noteInk() > 20; }, 10s)) << "the away page does not say it";
+        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry e{};
+            if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK)
+            {
+                EXPECT_NE(e.direction, QCSIM_DIR_OUT) << "written: " << e.call << " to " << e.serial;
+            }
+        }
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        x.Click(window, kListX, kListY);
+        EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s)) << "the list does not open at the first click";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s));
+        ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+    }
+}

@@ -380,8 +380,11 @@ void BaltaroController::ShowNewFirmwareDialog(const std::string& latest)
         return;
     dialog->SetMessage(
         "A new firmware version (" + latest + ") is available for this device. Would you like to update it ?", -1);
-    dialog->AddButton("Update",
-                      HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    // Asked about the unit shown now; it may leave while the question is open.
+    dialog->AddButton("Update", HidingButton([this, unit = GetCurrentDeviceIdentifier()](ITarvelDialog* clicked) {
+                          return firmwareFlow.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                                 OnFirmwareUpdateChosen(clicked);
+                      }));
     dialog->AddButton("Remind me later", CloseButton());
     dialog->AddButton("Skip this version",
                       HidingButton([this](ITarvelDialog* clicked) { return OnSkipFirmwareVersionChosen(clicked); }));
@@ -398,8 +401,11 @@ void BaltaroController::ShowFirmwareOutOfDateDialog(const std::string& current)
     dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +
                            "is out of date. Please update it.",
                        -1);
-    dialog->AddButton("Update",
-                      HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    // Asked about the unit shown now; it may leave while the question is open.
+    dialog->AddButton("Update", HidingButton([this, unit = GetCurrentDeviceIdentifier()](ITarvelDialog* clicked) {
+                          return firmwareFlow.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                                 OnFirmwareUpdateChosen(clicked);
+                      }));
     dialog->AddButton("Cancel", CloseButton());
     dialog->Show();
 }

@@ -119,6 +119,11 @@ public:
     // After a unit opened: the outcome of its update, or nothing of an older one (message
     // thread).
     void SayOutcomeAfterOpen();
+    // An action asked for in a dialog about a unit that left while the dialog was open is
+    // dropped: when the unit is no longer the open one on the bus, says so in the log and on
+    // the no-device panel ("The QL4 QL4X240117 left: " + dropped) and answers true (message
+    // thread).
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped);
 
     // The unpacking's check of a package against its catalogue checksum; none without one.
     static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256);

@@ -324,7 +324,11 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     m_noDevicePanel->setVisible(show);
     UpdateNoDeviceSelection();
     if (!show)
+    {
+        // A unit is shown: what its leaving stopped no longer needs saying.
+        SetAwayNote(std::string());
         return;
+    }
     // The unit's panels stay where they are under the "No Device" panel: one left open (or
     // opened by a shortcut meanwhile) must not greet the user when a unit is shown again.
     CloseSettingsWindow();
@@ -340,6 +344,18 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
         label->GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(message.c_str()));
     label->SetSize(static_cast<int>(std::ceil(textWidth)) + 20, label->getHeight());
     label->setCentrePosition(m_noDevicePanel->getWidth() / 2, m_noDevicePanel->getHeight() / 2);
+}
+
+void BaltaroView::SetAwayNote(const std::string& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_noDevicePanel == nullptr)
+        return;
+    if (SmartComponent* note = m_noDevicePanel->GetChild("No Device Note", false))
+    {
+        note->SetDrawableText(text);
+        note->repaint();
+    }
 }
 
 void BaltaroView::LayoutNoDevice()
