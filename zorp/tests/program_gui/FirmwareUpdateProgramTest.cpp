@@ -666,9 +666,18 @@ TEST_F(FirmwareBesideAnotherUnitTest, TheAwayPagesUnitListOpensAtEveryClickAfter
 }
 
 // The cable pulled during an update: the failure names the unit as the user knows it, and the
-// unit is shown as gone (the away page), not as a mixer that answers nothing.
+// unit is shown as gone (the away page), not as a mixer that answers nothing. The page says the
+// update did not happen; back, the settings say it failed, without the bar of a running update.
 TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
 {
+    constexpr int kNoteLeft = 150, kNoteTop = 418, kNoteWidth = 700, kNoteHeight = 24; // under the message
+    constexpr int kBarX = 500, kBarY = 366;                                            // the progress bar
+    const auto noteInk = [&] {
+        int ink = 0;
+        for (const long pixel : x.Pixels(window, kNoteLeft, kNoteTop, kNoteWidth, kNoteHeight))
+            ink += NearColour(pixel, kFirmwareProgramAwayColour, 24) ? 0 : 1;
+        return ink;
+    };
     const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
     OpenSettings();
     ASSERT_EQ(qcsim_script_dfu(kFirmwareProgramSerial, QCSIM_DFU_UNPLUG, 0), QCSIM_OK) << qcsim_last_error();
@@ -685,6 +694,21 @@ TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
     EXPECT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 10s))
         << "no away page: " << std::hex << x.PixelAt(window, 40, 620) << " " << x.PixelAt(window, 300, 480) << " "
         << x.PixelAt(window, kFirmwareProgramMuteX, kFirmwareProgramMuteY);
+    EXPECT_TRUE(WaitUntil([&] { return noteInk() > 20; }, 10s)) << "the away page does not say what became of it";
+
+    ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour) ||
+                     Shows(300, 480, kFirmwareProgramPanelColour); },
+        60s))
+        << Output();
+    if (!Shows(300, 480, kFirmwareProgramPanelColour))
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSettings());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s)) << "the settings say nothing of the update";
+    EXPECT_TRUE(Shows(kBarX, kBarY, kFirmwareProgramPanelColour)) << "an empty progress bar shows";
+    EXPECT_EQ(FirmwareProgramRevision(), 0x0120);
 }
 
 // UPDATE says what the service answers now: once the service has answered and gone away, the

@@ -157,6 +157,7 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
 
     task.packageSha256 = m_nextPackageSha256;
     m_running = true;
+    m_pulledUnit.reset();
     if (view != nullptr)
         view->ShowUpgradeStatusBar(true);
     if (view != nullptr && m_failureShown)
@@ -305,8 +306,19 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
             if (view != nullptr && view->SetFirmwareWarningLabel(reason))
                 m_failureShown = true;
             // A unit that went during the update is shown as gone, not as a mixer that answers
-            // nothing.
+            // nothing; the page says what became of the update, and so do the settings once the
+            // unit is back.
             m_host.ShowFirmwareNoDevice();
+            if (gone)
+            {
+                m_pulledUnit = unit;
+                if (view != nullptr)
+                {
+                    view->ShowUpgradeStatusBar(false);
+                    view->SetAwayNote("The update did not happen: " + UnitAsKnown(unit) +
+                                      " was disconnected and keeps its firmware.");
+                }
+            }
         });
     }
 }
@@ -459,8 +471,19 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
             return;
         }
         // The restart that follows a failed update keeps its words up.
-        if (std::chrono::steady_clock::now() - m_failedAt < std::chrono::seconds(15))
+        const bool pulled = m_pulledUnit && m_pulledUnit->IsSameDevice(opened);
+        if (pulled)
+            m_pulledUnit.reset();
+        if (std::chrono::steady_clock::now() - m_failedAt < m_failureWordsHold)
             return;
+        if (pulled)
+        {
+            // Back later from a pulled cable, with the firmware it had: said once.
+            const std::string text = "The update did not happen: the unit keeps its firmware.";
+            TLOG("usb", CLog::Notice, text);
+            m_parameters.SetParamText(statusId, text, true);
+            return;
+        }
         // An outcome of before (another unit's, or this one's before a replug) no longer holds.
         m_successUnit.reset();
         m_parameters.SetParamText(statusId, std::string(), true);
