@@ -861,3 +861,41 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
         ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
     }
 }
+
+// "Cannot be reached", said after UPDATE while the service was away, goes once the console's
+// own check reaches the service again, without another click.
+TEST_F(FirmwareOfferProgramTest, TheServiceBackReplacesItsUnreachableWords)
+{
+    constexpr int kUpdateX = 341, kUpdateY = 346; // UPDATE
+    const Window question = WaitForTitledWindow("New Firmware Available", 60s);
+    ASSERT_NE(question, 0u) << "no offer\n" << Output();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(WaitUntil([&] { return x.Size(question, width, height) && width >= 600; }, 10s));
+    const int border = std::max(0, (width - 600) / 2);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(question, border + 440, height - border - 16); // "Remind me later"
+            return WaitUntil([&] { return x.FindWindows("New Firmware Available").empty(); }, 3s);
+        },
+        20s));
+    OpenSettings();
+    down = true;
+    x.Click(window, kUpdateX, kUpdateY);
+    ASSERT_TRUE(WaitUntil([&] { return Output().find("cannot be reached") != std::string::npos; }, 30s)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s));
+    std::this_thread::sleep_for(300ms); // the words painted
+    const std::vector<long> unreachable = StatusPixels();
+
+    down = false;
+    // The check comes every 20 s.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Output().find("The update service answered: firmware 1.3.5 is available.") != std::string::npos;
+        },
+        60s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething() && StatusPixels() != unreachable; }, 10s))
+        << "the unreachable words stay on screen";
+    EXPECT_EQ(Requests(kPackagePath), 0u) << "the check downloaded the package unasked";
+}

@@ -416,6 +416,9 @@ protected:
     std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
     std::string lastShownFirmware;
+    // The status UPDATE left when the service could not be reached, until a check reaches it
+    // (message thread).
+    std::string unreachableStatus;
     std::thread checkThread;
     bool skipSoftwareCheck = false;
     std::string updateServer;
