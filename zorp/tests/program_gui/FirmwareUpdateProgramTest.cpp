@@ -899,3 +899,36 @@ TEST_F(FirmwareOfferProgramTest, TheServiceBackReplacesItsUnreachableWords)
         << "the unreachable words stay on screen";
     EXPECT_EQ(Requests(kPackagePath), 0u) << "the check downloaded the package unasked";
 }
+
+// A flash slow enough to be quit in the middle of.
+class FirmwareSlowFlashTest : public FirmwareUpdateProgramTest
+{
+protected:
+    FirmwareSlowFlashTest()
+    {
+        scenario = R"({"reenumerate_delay_ms": 0,
+            "dfu": {"init_ms": 50, "enter_ms": 100, "bytes_per_ms": 1, "leave_ms": 200},
+            "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"}]})";
+    }
+};
+
+// A quit asked for during an update (as a session's end or the close button asks) keeps the
+// window up, saying why, until the unit is back with its new firmware; then the console ends.
+TEST_F(FirmwareSlowFlashTest, AQuitDuringAnUpdateWaitsWithTheWindowUpForTheUnit)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << Output();
+    consoleProcess->Signal(SIGTERM);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Output().find("A firmware update is under way: the console quits once the unit is back.") !=
+                     std::string::npos; },
+        10s))
+        << Output();
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << Output();
+    EXPECT_FALSE(x.FindWindows(kConsoleTitle).empty()) << "the window went before the unit was back";
+    EXPECT_EQ(consoleProcess->ExitCode(90s), 0) << Output();
+    EXPECT_TRUE(x.FindWindows(kConsoleTitle).empty());
+}
