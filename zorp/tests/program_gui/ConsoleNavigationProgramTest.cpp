@@ -392,9 +392,9 @@ std::string NavDisplayNumber(const std::string& log)
 // its log, and its controls answer on the screen.
 TEST_F(ConsoleNavigationTest, WithoutGlxTheConsolePaintsInSoftware)
 {
-    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-extension", "GLX",
-                  "-nolisten", "tcp"},
-                 (root / "xvfb.log").string());
+    Child server(
+        {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-extension", "GLX", "-nolisten", "tcp"},
+        (root / "xvfb.log").string());
     ASSERT_TRUE(server.Started());
     std::string number;
     ASSERT_TRUE(
@@ -417,12 +417,11 @@ TEST_F(ConsoleNavigationTest, WithoutGlxTheConsolePaintsInSoftware)
                           kNavStartLimit))
         << ConsoleOutput() << console.Report();
     EXPECT_TRUE(WaitUntil(
-        [&] { return ConsoleOutput().find("Renderer: software (the X server has no GLX)") != std::string::npos; },
-        20s))
+        [&] { return ConsoleOutput().find("Renderer: software (the X server has no GLX)") != std::string::npos; }, 20s))
         << ConsoleOutput();
     screen.Click(window, kNavMuteX, kNavMuteY);
-    EXPECT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavMuteOnColour); },
-                          10s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavMuteOnColour); }, 10s))
         << "the mute does not show on\n"
         << ConsoleOutput();
     // Ended while its server is there: a crash on the way out fails the test.
@@ -893,7 +892,9 @@ TEST_F(ConsoleNavigationTest, AChangedMixKeepsItsMarkUntilSavedAndIsNotLeftUnask
         const std::string text = ReadText(pod.string());
         const std::string key = "SLS_Input_Level_0_0\n";
         const size_t at = text.find(key);
-        return at == std::string::npos ? std::string() : text.substr(at + key.size(), text.find('\n', at + key.size()) - at - key.size());
+        return at == std::string::npos
+                   ? std::string()
+                   : text.substr(at + key.size(), text.find('\n', at + key.size()) - at - key.size());
     };
     const std::string oldLevel = storedLevel();
     ASSERT_FALSE(oldLevel.empty());
@@ -954,14 +955,16 @@ TEST_F(ConsoleNavigationTest, AChangedMixKeepsItsMarkUntilSavedAndIsNotLeftUnask
     ASSERT_TRUE(showsTheQl1()) << "the QL1 does not show";
     show(2);
     ASSERT_TRUE(showsTheQl2()) << "the QL2 does not show again";
-    EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s)) << "the mark is gone after a look at the QL1" << (name() == clean ? " (shown unmarked)" : "");
+    EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s))
+        << "the mark is gone after a look at the QL1" << (name() == clean ? " (shown unmarked)" : "");
 
     ASSERT_EQ(qcsim_unplug(kNavQl2), QCSIM_OK) << qcsim_last_error();
     ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
     ASSERT_EQ(qcsim_plug(kNavQl2), QCSIM_OK) << qcsim_last_error();
     ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the QL2 does not come back";
     ASSERT_TRUE(showsTheQl2()) << "the QL2 does not come back";
-    EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s)) << "the mark is gone after a replug" << (name() == clean ? " (shown unmarked)" : "");
+    EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s))
+        << "the mark is gone after a replug" << (name() == clean ? " (shown unmarked)" : "");
 
     // MIX PRESETS → Save: the file takes the level shown, and the mark goes.
     const std::vector<Window> menus = x.OverrideRedirectWindows();

@@ -698,8 +698,10 @@ TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
 
     ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
     ASSERT_TRUE(WaitUntil(
-        [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour) ||
-                     Shows(300, 480, kFirmwareProgramPanelColour); },
+        [&] {
+            return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour) ||
+                   Shows(300, 480, kFirmwareProgramPanelColour);
+        },
         60s))
         << Output();
     if (!Shows(300, 480, kFirmwareProgramPanelColour))
@@ -750,7 +752,6 @@ TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
     EXPECT_EQ(said("cannot be reached"), 1u) << "the service back is still said to be away";
 }
 
-
 // The shown QL4 pulled while a dialog about it is open: the action then chosen in the dialog
 // is dropped and said to be, on the away page and in the log; nothing reaches a unit, and the
 // away page's unit list opens at the first click.
@@ -760,7 +761,7 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
     const fs::path unitPreset = root / "gig.ql4p";
     std::ofstream(unitPreset) << "PresetVersion: 1\n";
     constexpr int kLoadUnitX = 769, kFromFileX = 616, kToolbarY = 68; // LOAD, its FROM FILE...
-    constexpr int kListX = 500, kListY = 390;                           // the away page's unit list
+    constexpr int kListX = 500, kListY = 390;                         // the away page's unit list
     constexpr int kNoteLeft = 150, kNoteTop = 418, kNoteWidth = 700, kNoteHeight = 24;
     // Types the path into the chooser of that title and takes it.
     const auto choose = [&](const char* title, const std::string& path) {
@@ -792,17 +793,19 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
     const struct
     {
         const char* path;
-        std::function<void()> open;    // opens the dialog
-        std::function<bool()> answer;  // chooses in it once the unit is away
+        std::function<void()> open;   // opens the dialog
+        std::function<bool()> answer; // chooses in it once the unit is away
         const char* dropped;
     } paths[] = {
-        {"the firmware chooser", [&] {
+        {"the firmware chooser",
+         [&] {
              OpenSettings();
              x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
              EXPECT_NE(WaitForTitledWindow("Select your Firmware File", 20s), 0u) << "no chooser";
          },
          [&] { return choose("Select your Firmware File", package); }, "its firmware was not updated."},
-        {"the firmware question", [&] {
+        {"the firmware question",
+         [&] {
              OpenSettings();
              ChooseFile(package);
              EXPECT_NE(WaitForTitledWindow("Firmware Update", 20s), 0u) << "no question";
@@ -818,7 +821,8 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
              return WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s);
          },
          "its firmware was not updated."},
-        {"the unit preset's chooser", [&] {
+        {"the unit preset's chooser",
+         [&] {
              x.Click(window, kLoadUnitX, kToolbarY);
              EXPECT_TRUE(WaitUntil(
                  [&] {
@@ -833,8 +837,10 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
     for (const auto& path : paths)
     {
         SCOPED_TRACE(path.path);
-        ASSERT_TRUE(WaitUntil([&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
-            << "the QL4 does not show\n" << Output();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
+            << "the QL4 does not show\n"
+            << Output();
         ASSERT_NO_FATAL_FAILURE(path.open());
         const std::string text = std::string("The QL4 QL4X240117 left: ") + path.dropped;
         const size_t before = said(text);
@@ -843,7 +849,7 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
         const uint32_t mark = qcsim_log_count();
         ASSERT_TRUE(path.answer()) << "the dialog stays";
         EXPECT_TRUE(WaitUntil([&] { return said(text) == before + 1; }, 10s)) << "the dropped action is not said\n"
-                                                                            << Output();
+                                                                              << Output();
         EXPECT_TRUE(WaitUntil([&] { return noteInk() > 20; }, 10s)) << "the away page does not say it";
         for (uint32_t i = mark; i < qcsim_log_count(); ++i)
         {
@@ -855,7 +861,8 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
         }
         const std::vector<Window> known = x.OverrideRedirectWindows();
         x.Click(window, kListX, kListY);
-        EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s)) << "the list does not open at the first click";
+        EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s))
+            << "the list does not open at the first click";
         x.Key(window, "Escape");
         ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s));
         ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
@@ -890,9 +897,7 @@ TEST_F(FirmwareOfferProgramTest, TheServiceBackReplacesItsUnreachableWords)
     down = false;
     // The check comes every 20 s.
     EXPECT_TRUE(WaitUntil(
-        [&] {
-            return Output().find("The update service answered: firmware 1.3.5 is available.") != std::string::npos;
-        },
+        [&] { return Output().find("The update service answered: firmware 1.3.5 is available.") != std::string::npos; },
         60s))
         << Output();
     EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething() && StatusPixels() != unreachable; }, 10s))
@@ -923,8 +928,10 @@ TEST_F(FirmwareSlowFlashTest, AQuitDuringAnUpdateWaitsWithTheWindowUpForTheUnit)
     ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << Output();
     consoleProcess->Signal(SIGTERM);
     EXPECT_TRUE(WaitUntil(
-        [&] { return Output().find("A firmware update is under way: the console quits once the unit is back.") !=
-                     std::string::npos; },
+        [&] {
+            return Output().find("A firmware update is under way: the console quits once the unit is back.") !=
+                   std::string::npos;
+        },
         10s))
         << Output();
     ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << Output();

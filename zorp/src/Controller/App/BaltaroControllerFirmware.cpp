@@ -344,8 +344,8 @@ bool BaltaroController::CheckFirmwareOnce()
                 if (parameters.GetParamById(statusId).GetText() == unreachableStatus)
                 {
                     const std::string text =
-                        "The update service answered: " + (newer ? "firmware " + latest + " is available."
-                                                                 : std::string("the firmware is up to date."));
+                        "The update service answered: " +
+                        (newer ? "firmware " + latest + " is available." : std::string("the firmware is up to date."));
                     TLOG("usb", CLog::Notice, text);
                     parameters.SetParamText(statusId, text, true);
                 }

@@ -17,10 +17,22 @@ std::string WhyNoGlxContext(void* connection, const GlxFrameBufferWish& wish)
     if (!glXQueryExtension(display, &errorBase, &eventBase))
         return "the X server has no GLX";
     // The attributes JUCE asks for when its multisampled wish is refused.
-    const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT,       GLX_DOUBLEBUFFER, True,
-                              GLX_RED_SIZE,    wish.colourBits,    GLX_GREEN_SIZE,   wish.colourBits,
-                              GLX_BLUE_SIZE,   wish.colourBits,    GLX_ALPHA_SIZE,   wish.alphaBits,
-                              GLX_DEPTH_SIZE,  wish.depthBits,     GLX_STENCIL_SIZE, wish.stencilBits,
+    const int attributes[] = {GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              GLX_RED_SIZE,
+                              wish.colourBits,
+                              GLX_GREEN_SIZE,
+                              wish.colourBits,
+                              GLX_BLUE_SIZE,
+                              wish.colourBits,
+                              GLX_ALPHA_SIZE,
+                              wish.alphaBits,
+                              GLX_DEPTH_SIZE,
+                              wish.depthBits,
+                              GLX_STENCIL_SIZE,
+                              wish.stencilBits,
                               None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
