@@ -939,3 +939,33 @@ TEST_F(FirmwareSlowFlashTest, AQuitDuringAnUpdateWaitsWithTheWindowUpForTheUnit)
     EXPECT_EQ(consoleProcess->ExitCode(90s), 0) << Output();
     EXPECT_TRUE(x.FindWindows(kConsoleTitle).empty());
 }
+
+// The firmware file chooser opens over the console's window, wherever the window is.
+TEST_F(FirmwareUpdateProgramTest, TheChooserOpensOverTheConsole)
+{
+    x.Move(window, 40, 60);
+    int left = 0;
+    int top = 0;
+    ASSERT_TRUE(WaitUntil([&] { return x.Origin(window, left, top) && left < 200 && top < 200; }, 10s));
+    OpenSettings();
+    x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
+    const Window chooser = WaitForTitledWindow("Select your Firmware File", 20s);
+    ASSERT_NE(chooser, 0u) << "no file chooser\n" << Output();
+    int width = 0;
+    int height = 0;
+    int chooserWidth = 0;
+    int chooserHeight = 0;
+    const auto centred = [&] {
+        int chooserLeft = 0;
+        int chooserTop = 0;
+        if (!x.Origin(window, left, top) || !x.Size(window, width, height) ||
+            !x.Origin(chooser, chooserLeft, chooserTop) || !x.Size(chooser, chooserWidth, chooserHeight))
+            return false;
+        return std::abs((chooserLeft + chooserWidth / 2) - (left + width / 2)) <= 40 &&
+               std::abs((chooserTop + chooserHeight / 2) - (top + height / 2)) <= 40;
+    };
+    EXPECT_TRUE(WaitUntil(centred, 10s)) << x.Describe("Select your Firmware File", 0, 0) << "\n"
+                                         << x.Describe(kConsoleTitle, 0, 0);
+    x.Key(chooser, "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return x.FindWindows("Select your Firmware File").empty(); }, 10s));
+}

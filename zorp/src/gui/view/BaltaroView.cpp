@@ -721,17 +721,51 @@ bool BaltaroView::SetFirmwareWarningLabel(const std::string& text)
 namespace
 {
 
-// Opens in the kind's folder (not the program's working folder) and remembers where the user
-// went.
-std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save)
+// The chosen file of JUCE's own chooser box, centred over the console's window: JUCE centres
+// it on the screen, wherever the window is. Empty when cancelled.
+juce::File ChooseInOwnBox(const juce::String& title, const juce::File& start, const juce::String& wildcard, bool save,
+                          juce::Component& over)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
-                              juce::File(juce::String::fromUTF8(ChooserStartFolder(kind).c_str())),
-                              juce::String::fromUTF8(wildcard.c_str()), true);
-    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    if (!chosen)
+    const int flags = juce::FileBrowserComponent::canSelectFiles |
+                      (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                            : juce::FileBrowserComponent::openMode);
+    juce::WildcardFileFilter filter(wildcard, {}, {});
+    juce::FileBrowserComponent browser(flags, start, &filter, nullptr);
+    juce::FileChooserDialogBox box(title, {}, browser, save, browser.findColour(juce::AlertWindow::backgroundColourId));
+    juce::Rectangle<int> bounds(600, 500);
+    const juce::Rectangle<int> window = over.getScreenBounds();
+    bounds.setCentre(window.getCentre());
+    if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window))
+        bounds = bounds.constrainedWithin(display->userArea);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (box.showAt(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight()))
+        return browser.getSelectedFile(0);
+#endif
+    return {};
+}
+
+// Opens in the kind's folder (not the program's working folder), over the console's window, and
+// remembers where the user went.
+std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save,
+                             juce::Component* over)
+{
+    const juce::String name = juce::String::fromUTF8(title.c_str());
+    const juce::File start(juce::String::fromUTF8(ChooserStartFolder(kind).c_str()));
+    const juce::String pattern = juce::String::fromUTF8(wildcard.c_str());
+    juce::File result;
+    if (over != nullptr && over->isShowing() && !juce::FileChooser::isPlatformDialogAvailable())
+    {
+        result = ChooseInOwnBox(name, start, pattern, save, *over->getTopLevelComponent());
+    }
+    else
+    {
+        juce::FileChooser chooser(name, start, pattern, true);
+        if (save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen())
+            result = chooser.getResult();
+    }
+    if (result == juce::File())
         return std::string();
-    const std::string path = chooser.getResult().getFullPathName().toStdString();
+    const std::string path = result.getFullPathName().toStdString();
     RememberChooserFolder(kind, path);
     return path;
 }
@@ -743,7 +777,7 @@ std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std:
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
-    return ChooseFileOfKind(ChooserKind::Firmware, title, wildcard, save);
+    return ChooseFileOfKind(ChooserKind::Firmware, title, wildcard, save, this);
 }
 
 std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)
@@ -751,7 +785,7 @@ std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::s
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
-    return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save);
+    return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save, this);
 }
 
 bool BaltaroView::keyPressed(const juce::KeyPress& key)
