@@ -173,8 +173,10 @@ def common_params():
         text("Last Shown Firmware Version", 32, savedindevicepref="1", data="0.0.0"),
         status("ASIO Enabled"),
         status("SettingsTab"),
-        # Set when a parameter of the software mixer's preset changes.
-        status("SLS_Preset_Modified"),
+        # Set when a parameter of the software mixer's preset changes. Kept per unit, as the
+        # preset's name is: the driver keeps the unit's mix while another unit is shown or the
+        # unit is away, and the mix stays unsaved until it is saved.
+        status("SLS_Preset_Modified", savedindevicepref="1"),
     ]
 
 

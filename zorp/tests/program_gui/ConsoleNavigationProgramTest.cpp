@@ -389,6 +389,47 @@ std::string NavDisplayNumber(const std::string& log)
     return std::string();
 }
 
+// On an X server without GLX (VNC and remote-desktop servers may offer none) the console makes
+// no OpenGL context, whose render thread would crash on it: it paints in software, says so in
+// its log, and its controls answer on the screen.
+TEST_F(ConsoleNavigationTest, WithoutGlxTheConsolePaintsInSoftware)
+{
+    Child server(
+        {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-extension", "GLX", "-nolisten", "tcp"},
+        (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+
+    Child& console = StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput() << console.Report();
+    ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavSoloY), kNavButtonColour); },
+                          kNavStartLimit))
+        << ConsoleOutput() << console.Report();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ConsoleOutput().find("Renderer: software (the X server has no GLX)") != std::string::npos; }, 20s))
+        << ConsoleOutput();
+    screen.Click(window, kNavMuteX, kNavMuteY);
+    EXPECT_TRUE(
+        WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavMuteOnColour); }, 10s))
+        << "the mute does not show on\n"
+        << ConsoleOutput();
+    // Ended while its server is there: a crash on the way out fails the test.
+    consoles.clear();
+}
+
 // On a 1920 x 1080 screen under a window manager, the window grows only to the sizes that fit,
 // by Ctrl + "=" and Ctrl + Shift + "=" alike, and stays on the screen as it grows.
 TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
@@ -930,6 +971,127 @@ TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
     ASSERT_TRUE(NavDspQuiet());
     EXPECT_EQ(NavRequests(mark, NavIsDspWrite).size(), 0u) << "the unchanged mixer was written again";
     EXPECT_TRUE(WaitUntil([&] { return name() == loaded; }, 10s)) << "the preset shows as another or as changed";
+}
+
+// The mix preset toolbar's ">" and MIX 1's IN 1 level at 0 dB on the small units.
+constexpr int kNavPresetNextX = 862, kNavMix1InLevelX = 376, kNavMix1InLevelY = 414;
+constexpr int kNavQl2PanelX = 118, kNavQl2PanelY = 204;
+
+// The QL2's mix preset "Pod2" changed by a drag keeps its unsaved mark: over a look at the QL1
+// and back, and over a replug. MIX PRESETS → Save then writes the mix shown into Pod2.qlp, and
+// ">" off a changed preset asks first.
+TEST_F(ConsoleNavigationTest, AChangedMixKeepsItsMarkUntilSavedAndIsNotLeftUnasked)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL2", "serial": "QL2X240002"},
+                                          {"model": "QL1", "serial": "QL1X240001"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    fs::create_directories(userPresets);
+    const fs::path pod = userPresets / "Pod2.qlp";
+    const std::string factory = ReadText((fs::path(QC_PROGRAM_RESOURCE_DIR) / "preset/Factory/Default.qlp").string());
+    std::ofstream(pod) << factory;
+    // The value the file gives MIX 1's IN 1 level.
+    const auto storedLevel = [&] {
+        const std::string text = ReadText(pod.string());
+        const std::string key = "SLS_Input_Level_0_0\n";
+        const size_t at = text.find(key);
+        return at == std::string::npos
+                   ? std::string()
+                   : text.substr(at + key.size(), text.find('\n', at + key.size()) - at - key.size());
+    };
+    const std::string oldLevel = storedLevel();
+    ASSERT_FALSE(oldLevel.empty());
+
+    StartConsole({"--serial", kNavQl2});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    // Where the QL1's 48V button is, the QL2 shows its inputs' panel.
+    const auto showsTheQl2 = [&] { return WaitForColour(window, kNavQl2PanelX, kNavQl2PanelY, kNavPanelColour, 20s); };
+    const auto showsTheQl1 = [&] { return WaitForColour(window, kNavQl2PanelX, kNavQl2PanelY, kNavButtonColour, 20s); };
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL2 interface";
+    ASSERT_TRUE(showsTheQl2()) << "no QL2 interface";
+    const auto name = [&] {
+        return x.Pixels(window, kNavPresetNameLeft, kNavToolbarY - 8, kNavPresetNameRight - kNavPresetNameLeft, 16);
+    };
+    // The name once it has stopped changing.
+    const auto settledName = [&] {
+        std::vector<long> last = name();
+        WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                std::vector<long> now = name();
+                const bool same = now == last;
+                last = std::move(now);
+                return same;
+            },
+            10s);
+        return last;
+    };
+    const auto popupShown = [&] { return NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour); };
+    ASSERT_TRUE(NavDspQuiet());
+
+    // "Pod2" from the list (after the factory "Default"), then a drag: the name gains its mark.
+    x.Click(window, kNavPresetNameX, kNavToolbarY);
+    ASSERT_TRUE(WaitForColour(window, kNavEntryEdgeX, kNavFirstEntryY, kNavAccentColour, 10s)) << "no preset list";
+    x.Click(window, kNavPresetNameX, kNavSecondEntryY);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavSecondEntryY), kNavAccentColour); }, 10s));
+    ASSERT_TRUE(NavDspQuiet());
+    const std::vector<long> clean = settledName();
+    x.Drag(window, kNavMix1InLevelX, kNavMix1InLevelY, kNavMix1InLevelX - 20, kNavMix1InLevelY, 10);
+    ASSERT_TRUE(WaitUntil([&] { return name() != clean; }, 10s)) << "no unsaved mark";
+    ASSERT_TRUE(NavDspQuiet());
+    const std::vector<long> marked = settledName();
+
+    // The QL1 and back through the settings' unit list (by serial: the QL1 first, the QL2 second).
+    const auto show = [&](int downs) {
+        x.Key(window, "comma", true);
+        EXPECT_TRUE(WaitUntil([&] { return SettingsShown(window); }, 10s)) << "no settings";
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        EXPECT_NE(x.ClickForMenu(window, kNavDeviceSelectionX, kNavDeviceSelectionY, known), 0u) << "no unit list";
+        for (int i = 0; i < downs; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        EXPECT_TRUE(WaitUntil([&] { return !SettingsShown(window); }, 20s)) << "the settings stay";
+    };
+    show(1);
+    ASSERT_TRUE(showsTheQl1()) << "the QL1 does not show";
+    show(2);
+    ASSERT_TRUE(showsTheQl2()) << "the QL2 does not show again";
+    EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s))
+        << "the mark is gone after a look at the QL1" << (name() == clean ? " (shown unmarked)" : "");
+
+    ASSERT_EQ(qcsim_unplug(kNavQl2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    ASSERT_EQ(qcsim_plug(kNavQl2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the QL2 does not come back";
+    ASSERT_TRUE(showsTheQl2()) << "the QL2 does not come back";
+    EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s))
+        << "the mark is gone after a replug" << (name() == clean ? " (shown unmarked)" : "");
+
+    // MIX PRESETS → Save: the file takes the level shown, and the mark goes.
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kNavPresetMenuX, kNavToolbarY, menus), 0u) << "no preset menu";
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !storedLevel().empty() && storedLevel() != oldLevel; }, 10s))
+        << "Save kept the old mix: " << storedLevel();
+    EXPECT_TRUE(WaitUntil([&] { return name() == clean; }, 10s)) << "the mark stays after Save";
+
+    // Changed again, ">" asks before it leaves; Escape stays on the changed "Pod2".
+    x.Drag(window, kNavMix1InLevelX - 20, kNavMix1InLevelY, kNavMix1InLevelX - 40, kNavMix1InLevelY, 10);
+    ASSERT_TRUE(WaitUntil([&] { return name() == marked; }, 10s)) << "no unsaved mark";
+    ASSERT_TRUE(NavDspQuiet());
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kNavPresetNextX, kNavToolbarY);
+    ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "\">\" left the changed preset unasked";
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s));
+    EXPECT_TRUE(NavDspQuiet());
+    EXPECT_EQ(NavRequests(mark, NavIsDspWrite).size(), 0u) << "the mix was replaced";
+    EXPECT_EQ(name(), marked);
 }
 
 // The name popups of the preset toolbar, centred in the unit's area: their CANCEL.

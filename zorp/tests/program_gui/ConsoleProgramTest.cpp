@@ -668,26 +668,33 @@ TEST_F(ConsoleProgramTest, TermAndHangUpSignalsQuitAndKeepTheLastUnit)
 }
 
 // With the shipped logging settings a start on a working unit, up to its quit, writes no error
-// into the log file, and what the documents say is logged is there: the scale taken and the
-// driver library chosen.
+// into the log file, and what the documents say is logged is there: the scale taken, the
+// renderer and the driver library chosen.
 TEST_F(ConsoleProgramTest, AHealthyStartLogsNoError)
 {
     const fs::path resources = root / "data/Tarvel/Quillet Console/resources";
     fs::remove(resources / "log.conf");
     fs::copy_file(fs::path(QC_SOURCE_RESOURCE_DIR) / "log.conf", resources / "log.conf");
+    const auto readLog = [&] {
+        std::string text;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "state/Tarvel/Quillet Console", ignored))
+            if (entry.path().filename().string().rfind("quillet-console", 0) == 0)
+                text += ReadText(entry.path().string());
+        return text;
+    };
     Child& console = StartConsole();
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    // The renderer is chosen after the first frame.
+    EXPECT_TRUE(WaitUntil([&] { return readLog().find("Renderer: ") != std::string::npos; }, 20s)) << readLog();
     ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
     const int status = console.WaitFor(30s);
     ASSERT_NE(status, -1) << "SIGTERM did not end the console";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    std::string log;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root / "state/Tarvel/Quillet Console"))
-        if (entry.path().filename().string().rfind("quillet-console", 0) == 0)
-            log += ReadText(entry.path().string());
+    const std::string log = readLog();
     EXPECT_NE(log.find("Window scale "), std::string::npos) << log;
     EXPECT_NE(log.find("Driver library " QC_TUSBAUDIO_SIM), std::string::npos) << log;
     std::istringstream lines(log);

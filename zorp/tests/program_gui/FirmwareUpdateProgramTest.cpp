@@ -666,9 +666,18 @@ TEST_F(FirmwareBesideAnotherUnitTest, TheAwayPagesUnitListOpensAtEveryClickAfter
 }
 
 // The cable pulled during an update: the failure names the unit as the user knows it, and the
-// unit is shown as gone (the away page), not as a mixer that answers nothing.
+// unit is shown as gone (the away page), not as a mixer that answers nothing. The page says the
+// update did not happen; back, the settings say it failed, without the bar of a running update.
 TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
 {
+    constexpr int kNoteLeft = 150, kNoteTop = 418, kNoteWidth = 700, kNoteHeight = 24; // under the message
+    constexpr int kBarX = 500, kBarY = 366;                                            // the progress bar
+    const auto noteInk = [&] {
+        int ink = 0;
+        for (const long pixel : x.Pixels(window, kNoteLeft, kNoteTop, kNoteWidth, kNoteHeight))
+            ink += NearColour(pixel, kFirmwareProgramAwayColour, 24) ? 0 : 1;
+        return ink;
+    };
     const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
     OpenSettings();
     ASSERT_EQ(qcsim_script_dfu(kFirmwareProgramSerial, QCSIM_DFU_UNPLUG, 0), QCSIM_OK) << qcsim_last_error();
@@ -685,6 +694,23 @@ TEST_F(FirmwareUpdateProgramTest, AUnitUnpluggedDuringAnUpdateIsShownAsGone)
     EXPECT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 10s))
         << "no away page: " << std::hex << x.PixelAt(window, 40, 620) << " " << x.PixelAt(window, 300, 480) << " "
         << x.PixelAt(window, kFirmwareProgramMuteX, kFirmwareProgramMuteY);
+    EXPECT_TRUE(WaitUntil([&] { return noteInk() > 20; }, 10s)) << "the away page does not say what became of it";
+
+    ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour) ||
+                   Shows(300, 480, kFirmwareProgramPanelColour);
+        },
+        60s))
+        << Output();
+    if (!Shows(300, 480, kFirmwareProgramPanelColour))
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSettings());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s)) << "the settings say nothing of the update";
+    EXPECT_TRUE(Shows(kBarX, kBarY, kFirmwareProgramPanelColour)) << "an empty progress bar shows";
+    EXPECT_EQ(FirmwareProgramRevision(), 0x0120);
 }
 
 // UPDATE says what the service answers now: once the service has answered and gone away, the
@@ -724,4 +750,222 @@ TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
     x.Click(window, kUpdateX, kUpdateY);
     EXPECT_TRUE(WaitUntil([&] { return Requests(kPackagePath) > 0; }, 30s)) << Output();
     EXPECT_EQ(said("cannot be reached"), 1u) << "the service back is still said to be away";
+}
+
+// The shown QL4 pulled while a dialog about it is open: the action then chosen in the dialog
+// is dropped and said to be, on the away page and in the log; nothing reaches a unit, and the
+// away page's unit list opens at the first click.
+TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndTheListOpensAtOnce)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    const fs::path unitPreset = root / "gig.ql4p";
+    std::ofstream(unitPreset) << "PresetVersion: 1\n";
+    constexpr int kLoadUnitX = 769, kFromFileX = 616, kToolbarY = 68; // LOAD, its FROM FILE...
+    constexpr int kListX = 500, kListY = 390;                         // the away page's unit list
+    constexpr int kNoteLeft = 150, kNoteTop = 418, kNoteWidth = 700, kNoteHeight = 24;
+    // Types the path into the chooser of that title and takes it.
+    const auto choose = [&](const char* title, const std::string& path) {
+        const Window chooser = WaitForTitledWindow(title, 20s);
+        int width = 0;
+        int height = 0;
+        if (chooser == 0 || !x.Size(chooser, width, height))
+            return false;
+        x.Click(chooser, width / 2, height - 62);
+        x.TypeText(path);
+        x.Key(chooser, "Return");
+        x.Key(chooser, "Return");
+        return WaitUntil([&] { return x.FindWindows(title).empty(); }, 10s);
+    };
+    const auto said = [&](const std::string& text) {
+        const std::string log = Output();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    };
+    // Pixels of the line under the list that are not the page's.
+    const auto noteInk = [&] {
+        int ink = 0;
+        for (const long pixel : x.Pixels(window, kNoteLeft, kNoteTop, kNoteWidth, kNoteHeight))
+            ink += NearColour(pixel, kFirmwareProgramAwayColour, 24) ? 0 : 1;
+        return ink;
+    };
+    const struct
+    {
+        const char* path;
+        std::function<void()> open;   // opens the dialog
+        std::function<bool()> answer; // chooses in it once the unit is away
+        const char* dropped;
+    } paths[] = {
+        {"the firmware chooser",
+         [&] {
+             OpenSettings();
+             x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
+             EXPECT_NE(WaitForTitledWindow("Select your Firmware File", 20s), 0u) << "no chooser";
+         },
+         [&] { return choose("Select your Firmware File", package); }, "its firmware was not updated."},
+        {"the firmware question",
+         [&] {
+             OpenSettings();
+             ChooseFile(package);
+             EXPECT_NE(WaitForTitledWindow("Firmware Update", 20s), 0u) << "no question";
+         },
+         [&] {
+             const Window question = WaitForTitledWindow("Firmware Update", 5s);
+             int width = 0;
+             int height = 0;
+             if (question == 0 || !x.Size(question, width, height))
+                 return false;
+             const int border = std::max(0, (width - 600) / 2);
+             x.Click(question, border + 440, height - border - 16);
+             return WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s);
+         },
+         "its firmware was not updated."},
+        {"the unit preset's chooser",
+         [&] {
+             x.Click(window, kLoadUnitX, kToolbarY);
+             EXPECT_TRUE(WaitUntil(
+                 [&] {
+                     x.Click(window, kFromFileX, kToolbarY);
+                     return WaitUntil([&] { return !x.FindWindows("Load a whole-unit preset").empty(); }, 2s);
+                 },
+                 20s))
+                 << "no chooser";
+         },
+         [&] { return choose("Load a whole-unit preset", unitPreset.string()); }, "the preset was not loaded."},
+    };
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE(path.path);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Shows(kFirmwareProgramMuteX, kFirmwareProgramMuteY, kFirmwareProgramButtonColour); }, 60s))
+            << "the QL4 does not show\n"
+            << Output();
+        ASSERT_NO_FATAL_FAILURE(path.open());
+        const std::string text = std::string("The QL4 QL4X240117 left: ") + path.dropped;
+        const size_t before = said(text);
+        ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 20s)) << "no away page";
+        const uint32_t mark = qcsim_log_count();
+        ASSERT_TRUE(path.answer()) << "the dialog stays";
+        EXPECT_TRUE(WaitUntil([&] { return said(text) == before + 1; }, 10s)) << "the dropped action is not said\n"
+                                                                              << Output();
+        EXPECT_TRUE(WaitUntil([&] { return noteInk() > 20; }, 10s)) << "the away page does not say it";
+        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry e{};
+            if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK)
+            {
+                EXPECT_NE(e.direction, QCSIM_DIR_OUT) << "written: " << e.call << " to " << e.serial;
+            }
+        }
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        x.Click(window, kListX, kListY);
+        EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s))
+            << "the list does not open at the first click";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s));
+        ASSERT_EQ(qcsim_plug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+    }
+}
+
+// "Cannot be reached", said after UPDATE while the service was away, goes once the console's
+// own check reaches the service again, without another click.
+TEST_F(FirmwareOfferProgramTest, TheServiceBackReplacesItsUnreachableWords)
+{
+    constexpr int kUpdateX = 341, kUpdateY = 346; // UPDATE
+    const Window question = WaitForTitledWindow("New Firmware Available", 60s);
+    ASSERT_NE(question, 0u) << "no offer\n" << Output();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(WaitUntil([&] { return x.Size(question, width, height) && width >= 600; }, 10s));
+    const int border = std::max(0, (width - 600) / 2);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(question, border + 440, height - border - 16); // "Remind me later"
+            return WaitUntil([&] { return x.FindWindows("New Firmware Available").empty(); }, 3s);
+        },
+        20s));
+    OpenSettings();
+    down = true;
+    x.Click(window, kUpdateX, kUpdateY);
+    ASSERT_TRUE(WaitUntil([&] { return Output().find("cannot be reached") != std::string::npos; }, 30s)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s));
+    std::this_thread::sleep_for(300ms); // the words painted
+    const std::vector<long> unreachable = StatusPixels();
+
+    down = false;
+    // The check comes every 20 s.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Output().find("The update service answered: firmware 1.3.5 is available.") != std::string::npos; },
+        60s))
+        << Output();
+    EXPECT_TRUE(WaitUntil([&] { return StatusSaysSomething() && StatusPixels() != unreachable; }, 10s))
+        << "the unreachable words stay on screen";
+    EXPECT_EQ(Requests(kPackagePath), 0u) << "the check downloaded the package unasked";
+}
+
+// A flash slow enough to be quit in the middle of.
+class FirmwareSlowFlashTest : public FirmwareUpdateProgramTest
+{
+protected:
+    FirmwareSlowFlashTest()
+    {
+        scenario = R"({"reenumerate_delay_ms": 0,
+            "dfu": {"init_ms": 50, "enter_ms": 100, "bytes_per_ms": 1, "leave_ms": 200},
+            "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"}]})";
+    }
+};
+
+// A quit asked for during an update (as a session's end or the close button asks) keeps the
+// window up, saying why, until the unit is back with its new firmware; then the console ends.
+TEST_F(FirmwareSlowFlashTest, AQuitDuringAnUpdateWaitsWithTheWindowUpForTheUnit)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << Output();
+    consoleProcess->Signal(SIGTERM);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Output().find("A firmware update is under way: the console quits once the unit is back.") !=
+                   std::string::npos;
+        },
+        10s))
+        << Output();
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 60s)) << Output();
+    EXPECT_FALSE(x.FindWindows(kConsoleTitle).empty()) << "the window went before the unit was back";
+    EXPECT_EQ(consoleProcess->ExitCode(90s), 0) << Output();
+    EXPECT_TRUE(x.FindWindows(kConsoleTitle).empty());
+}
+
+// The firmware file chooser opens over the console's window, wherever the window is.
+TEST_F(FirmwareUpdateProgramTest, TheChooserOpensOverTheConsole)
+{
+    x.Move(window, 40, 60);
+    int left = 0;
+    int top = 0;
+    ASSERT_TRUE(WaitUntil([&] { return x.Origin(window, left, top) && left < 200 && top < 200; }, 10s));
+    OpenSettings();
+    x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
+    const Window chooser = WaitForTitledWindow("Select your Firmware File", 20s);
+    ASSERT_NE(chooser, 0u) << "no file chooser\n" << Output();
+    int width = 0;
+    int height = 0;
+    int chooserWidth = 0;
+    int chooserHeight = 0;
+    const auto centred = [&] {
+        int chooserLeft = 0;
+        int chooserTop = 0;
+        if (!x.Origin(window, left, top) || !x.Size(window, width, height) ||
+            !x.Origin(chooser, chooserLeft, chooserTop) || !x.Size(chooser, chooserWidth, chooserHeight))
+            return false;
+        return std::abs((chooserLeft + chooserWidth / 2) - (left + width / 2)) <= 40 &&
+               std::abs((chooserTop + chooserHeight / 2) - (top + height / 2)) <= 40;
+    };
+    EXPECT_TRUE(WaitUntil(centred, 10s)) << x.Describe("Select your Firmware File", 0, 0) << "\n"
+                                         << x.Describe(kConsoleTitle, 0, 0);
+    x.Key(chooser, "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return x.FindWindows("Select your Firmware File").empty(); }, 10s));
 }

@@ -96,9 +96,11 @@ public:
         warningLabel = text;
         return true;
     }
+    void SetAwayNote(const std::string& text) override { awayNote = text; }
 
     std::string chosenFile;
     std::string warningLabel;
+    std::string awayNote;
 
     std::vector<bool> statusBar;
     std::vector<std::string> chooser;

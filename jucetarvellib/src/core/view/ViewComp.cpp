@@ -18,6 +18,7 @@
 #include "core/graphics/TarvelImageManager.h"
 #include "core/graphics/WindowPaintPacer.h"
 #include "core/graphics/gl/BackBufferAge.h"
+#include "core/graphics/gl/DisplayGlx.h"
 #include "platform/OpenGLDriverPreload.h"
 #include "platform/ProcessLauncher.h"
 
@@ -274,7 +275,8 @@ void ViewComp::CreateContext()
     m_context->setComponentPaintingEnabled(!m_hostView->IsGuiLoaded());
     m_context->setImageCacheSize(67108864);
     m_context->setRenderer(this);
-    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    const GlxFrameBufferWish wish;
+    juce::OpenGLPixelFormat format(wish.colourBits, wish.alphaBits, wish.depthBits, wish.stencilBits);
     format.multisamplingLevel = m_multisampling ? 4 : 0;
     m_context->setPixelFormat(format);
     m_context->setMultisamplingEnabled(m_multisampling);
@@ -291,6 +293,17 @@ void ViewComp::AttachToParentGLContext()
     // A tree rebuilt before the first frame gets the context that frame brings.
     if (m_hostView == nullptr || m_attachAfterFrame)
         return;
+    // JUCE makes the context without asking the display, and its render thread crashes where
+    // the server has no GLX or no frame buffer for it: such a window is painted in software.
+    std::string noContext;
+    WithTheDisplay([&noContext](void* display) { noContext = WhyNoGlxContext(display, GlxFrameBufferWish{}); });
+    if (!noContext.empty())
+    {
+        ReleaseContext();
+        if (!std::exchange(m_noGlxReported, true))
+            CLog::Log("init", CLog::Notice, "Renderer: software (", noContext + ")");
+        return;
+    }
     CreateContext();
     m_renderContext->openGLContext = m_context.get();
     m_renderContext->root = this;
@@ -324,7 +337,7 @@ void ViewComp::HandleOpenGLVersion(const char* version, const std::string& rende
     {
         CLog::Log("gui", CLog::Warning, "glGetString returned nullptr");
         ReleaseContext();
-        CLog::Log("gui", CLog::Notice, "Renderer: software (no usable OpenGL context)");
+        CLog::Log("init", CLog::Notice, "Renderer: software (no usable OpenGL context)");
         return;
     }
     if (m_hostView != nullptr)
@@ -338,16 +351,16 @@ void ViewComp::HandleOpenGLVersion(const char* version, const std::string& rende
     if (version[0] <= '1')
     {
         ReleaseContext();
-        CLog::Log("gui", CLog::Notice, "Renderer: software (OpenGL below 2: ", std::string(version) + ")");
+        CLog::Log("init", CLog::Notice, "Renderer: software (OpenGL below 2: ", std::string(version) + ")");
     }
     else if (IsSoftwareRasterizer(renderer) && m_openGLBackground == nullptr && !rasterizerKept)
     {
         ReleaseContext();
-        CLog::Log("gui", CLog::Notice, "Renderer: software (OpenGL ",
+        CLog::Log("init", CLog::Notice, "Renderer: software (OpenGL ",
                   std::string(version) + " is the software rasterizer " + renderer + ")");
     }
     else if (m_context != nullptr)
-        CLog::Log("gui", CLog::Notice, "Renderer: OpenGL ", std::string(version) + " (" + renderer + ")");
+        CLog::Log("init", CLog::Notice, "Renderer: OpenGL ", std::string(version) + " (" + renderer + ")");
     TLOG("gui", CLog::Notice, "Found OpenGl version : " << (version[0] - '0'));
     TLOG("timing", CLog::Notice,
          "[Images] Total Loading time : " << TarvelImageManager::GetInstance()->GetLoadTimeMicroseconds() / 1000

@@ -222,6 +222,8 @@ private:
     // lives, so that the driver stays loaded for the next context.
     std::unique_ptr<Platform::OpenGLDriverPreload> m_driverLoad;
     bool m_versionReported = false;
+    // The display's lack of GLX is logged once, not at each rebuild of the tree.
+    bool m_noGlxReported = false;
     // Set by the render thread when the context is ready; the tree learns of it in the first
     // frame that holds the lock.
     std::atomic<bool> m_contextCreatedPending{false};

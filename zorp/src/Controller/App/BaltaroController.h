@@ -84,6 +84,15 @@ class BaltaroController : public BaltaroControllerBase,
                           private DeviceSwitchQueue::IHost
 {
 public:
+    // From the start of a firmware update until its unit is back, or the update failed
+    // (message thread).
+    bool IsFirmwareUpdateUnderWay() const { return firmwareFlow.IsRunning() || firmwareFlow.IsRestartingAfterUpdate(); }
+    // A line beside the firmware status in the settings (message thread).
+    void SayFirmwareNote(const std::string& text)
+    {
+        if (view != nullptr)
+            view->SetFirmwareWarningLabel(text);
+    }
     // The ids of the controller's multi-timer, one list for this class and the derived ones.
     enum TimerId : int
     {
@@ -426,6 +435,9 @@ protected:
     std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
     std::string lastShownFirmware;
+    // The status UPDATE left when the service could not be reached, until a check reaches it
+    // (message thread).
+    std::string unreachableStatus;
     std::thread checkThread;
     bool skipSoftwareCheck = false;
     std::string updateServer;

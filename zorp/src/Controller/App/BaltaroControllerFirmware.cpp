@@ -231,6 +231,7 @@ void BaltaroController::AnswerFirmwareCatalogueRequest()
         try
         {
             parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, text, true);
+            unreachableStatus = text;
         }
         catch (const std::out_of_range& error)
         {
@@ -306,6 +307,7 @@ bool BaltaroController::CheckFirmwareOnce()
         return true;
     }
 
+    const bool answered = updateManager->LastCatalogueAnswered();
     std::function<void()> dialog;
     CallInGuiThreadAndWait([&] {
         bool newer = false;
@@ -333,6 +335,27 @@ bool BaltaroController::CheckFirmwareOnce()
 
         latest = NormalizeFirmwareVersion(product.version);
         newer = IsVersionLess(before.version, latest);
+        // The service reached again: the words of UPDATE that it could not be are replaced.
+        if (answered && !unreachableStatus.empty())
+        {
+            try
+            {
+                const uint32_t statusId = parameters.GetParamByName("Upgrade Status").id;
+                if (parameters.GetParamById(statusId).GetText() == unreachableStatus)
+                {
+                    const std::string text =
+                        "The update service answered: " +
+                        (newer ? "firmware " + latest + " is available." : std::string("the firmware is up to date."));
+                    TLOG("usb", CLog::Notice, text);
+                    parameters.SetParamText(statusId, text, true);
+                }
+            }
+            catch (const std::out_of_range& error)
+            {
+                TLOG("parameters", CLog::Error, error.what());
+            }
+            unreachableStatus.clear();
+        }
         const bool outOfDate = IsVersionLess(before.version, before.minimum);
         if (!latest.empty() && IsVersionLess(shown, latest))
         {
@@ -380,8 +403,11 @@ void BaltaroController::ShowNewFirmwareDialog(const std::string& latest)
         return;
     dialog->SetMessage(
         "A new firmware version (" + latest + ") is available for this device. Would you like to update it ?", -1);
-    dialog->AddButton("Update",
-                      HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    // Asked about the unit shown now; it may leave while the question is open.
+    dialog->AddButton("Update", HidingButton([this, unit = GetCurrentDeviceIdentifier()](ITarvelDialog* clicked) {
+                          return firmwareFlow.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                                 OnFirmwareUpdateChosen(clicked);
+                      }));
     dialog->AddButton("Remind me later", CloseButton());
     dialog->AddButton("Skip this version",
                       HidingButton([this](ITarvelDialog* clicked) { return OnSkipFirmwareVersionChosen(clicked); }));
@@ -398,8 +424,11 @@ void BaltaroController::ShowFirmwareOutOfDateDialog(const std::string& current)
     dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +
                            "is out of date. Please update it.",
                        -1);
-    dialog->AddButton("Update",
-                      HidingButton([this](ITarvelDialog* clicked) { return OnFirmwareUpdateChosen(clicked); }));
+    // Asked about the unit shown now; it may leave while the question is open.
+    dialog->AddButton("Update", HidingButton([this, unit = GetCurrentDeviceIdentifier()](ITarvelDialog* clicked) {
+                          return firmwareFlow.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                                 OnFirmwareUpdateChosen(clicked);
+                      }));
     dialog->AddButton("Cancel", CloseButton());
     dialog->Show();
 }

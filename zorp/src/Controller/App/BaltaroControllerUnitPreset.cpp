@@ -202,9 +202,13 @@ void BaltaroController::RunUnitPresetButton(bool load)
     const std::string extension = GetPresetFileExtension();
     if (extension.empty())
         return;
+    // The chooser runs the message loop: the unit may leave meanwhile.
+    const USB::UniqueDeviceIdentifier unit = GetCurrentDeviceIdentifier();
     std::string path =
         view->ChoosePresetFile(load ? "Load a whole-unit preset" : "Save a whole-unit preset", "*." + extension, !load);
     if (path.empty())
+        return;
+    if (firmwareFlow.SayIfUnitLeft(unit, load ? "the preset was not loaded." : "the preset was not saved."))
         return;
     if (!load && fs::path(path).extension().empty())
         path += "." + extension;

@@ -1,6 +1,7 @@
 #include "Controller/App/FirmwareUpdateFlow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <boost/property_tree/json_parser.hpp>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ using namespace Internal;
 namespace
 {
 constexpr const char* kInvalidFileText = "The firmware file is invalid for the curent device.";
+constexpr const char* kNotUpdatedText = "its firmware was not updated.";
 
 bool IsBlank(const std::string& text)
 {
@@ -155,6 +157,7 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
 
     task.packageSha256 = m_nextPackageSha256;
     m_running = true;
+    m_pulledUnit.reset();
     if (view != nullptr)
         view->ShowUpgradeStatusBar(true);
     if (view != nullptr && m_failureShown)
@@ -303,8 +306,19 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
             if (view != nullptr && view->SetFirmwareWarningLabel(reason))
                 m_failureShown = true;
             // A unit that went during the update is shown as gone, not as a mixer that answers
-            // nothing.
+            // nothing; the page says what became of the update, and so do the settings once the
+            // unit is back.
             m_host.ShowFirmwareNoDevice();
+            if (gone)
+            {
+                m_pulledUnit = unit;
+                if (view != nullptr)
+                {
+                    view->ShowUpgradeStatusBar(false);
+                    view->SetAwayNote("The update did not happen: " + UnitAsKnown(unit) +
+                                      " was disconnected and keeps its firmware.");
+                }
+            }
         });
     }
 }
@@ -316,12 +330,16 @@ void FirmwareUpdateFlow::UpgradeFromChosenFile()
     if (m_host.GetCurrentStateController() == nullptr || view == nullptr)
         return;
     const std::string wildcard = ChosenFilePattern();
+    // The chooser and the question run the message loop: the unit may leave meanwhile.
+    const USB::UniqueDeviceIdentifier unit = m_host.GetCurrentDeviceIdentifier();
     const std::string path = view->ChooseFirmwareFile("Select your Firmware File", wildcard, false);
     if (path.empty())
     {
         TLOG("usb", CLog::Notice, "User cancelled firmware upgrade.");
         return;
     }
+    if (SayIfUnitLeft(unit, kNotUpdatedText))
+        return;
     uint32_t statusId = 0;
     try
     {
@@ -352,7 +370,6 @@ void FirmwareUpdateFlow::UpgradeFromChosenFile()
     // description, that it is made for this unit, every image in it. The update reads and
     // checks it once more, from the bytes it flashes.
     std::string version;
-    const USB::UniqueDeviceIdentifier unit = m_host.GetCurrentDeviceIdentifier();
     if (ExtensionOfPath(path) != ".bin")
     {
         FwUpdate::FirmwarePackage package;
@@ -405,8 +422,9 @@ void FirmwareUpdateFlow::UpgradeFromChosenFile()
                            " from " + FileNameOfPath(path) +
                            " ? Do not unplug the unit until it is back with its new firmware.",
                        -1);
-    dialog->AddButton("Update", HidingButton([this, path, version](ITarvelDialog*) {
-                          m_host.StartConfirmedFirmwareUpdate(path, version);
+    dialog->AddButton("Update", HidingButton([this, path, version, unit](ITarvelDialog*) {
+                          if (!SayIfUnitLeft(unit, kNotUpdatedText))
+                              m_host.StartConfirmedFirmwareUpdate(path, version);
                           return true;
                       }));
     dialog->AddButton("Cancel", HidingButton([](ITarvelDialog*) {
@@ -453,8 +471,19 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
             return;
         }
         // The restart that follows a failed update keeps its words up.
-        if (std::chrono::steady_clock::now() - m_failedAt < std::chrono::seconds(15))
+        const bool pulled = m_pulledUnit && m_pulledUnit->IsSameDevice(opened);
+        if (pulled)
+            m_pulledUnit.reset();
+        if (std::chrono::steady_clock::now() - m_failedAt < m_failureWordsHold)
             return;
+        if (pulled)
+        {
+            // Back later from a pulled cable, with the firmware it had: said once.
+            const std::string text = "The update did not happen: the unit keeps its firmware.";
+            TLOG("usb", CLog::Notice, text);
+            m_parameters.SetParamText(statusId, text, true);
+            return;
+        }
         // An outcome of before (another unit's, or this one's before a replug) no longer holds.
         m_successUnit.reset();
         m_parameters.SetParamText(statusId, std::string(), true);
@@ -469,6 +498,19 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
     {
         TLOG("parameters", CLog::Error, error.what());
     }
+}
+
+bool FirmwareUpdateFlow::SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_host.IsFirmwareUnitConnected() && m_host.GetCurrentDeviceIdentifier().IsSameDevice(unit))
+        return false;
+    std::string text = UnitAsKnown(unit) + " left: " + dropped;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    TLOG("usb", CLog::Warning, text);
+    if (IBaltaroView* view = m_host.GetFirmwareView())
+        view->SetAwayNote(text);
+    return true;
 }
 
 std::string FirmwareUpdateFlow::UnitAsKnown(const USB::UniqueDeviceIdentifier& unit) const

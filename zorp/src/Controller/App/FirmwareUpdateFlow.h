@@ -119,6 +119,11 @@ public:
     // After a unit opened: the outcome of its update, or nothing of an older one (message
     // thread).
     void SayOutcomeAfterOpen();
+    // An action asked for in a dialog about a unit that left while the dialog was open is
+    // dropped: when the unit is no longer the open one on the bus, says so in the log and on
+    // the no-device panel ("The QL4 QL4X240117 left: " + dropped) and answers true (message
+    // thread).
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped);
 
     // The unpacking's check of a package against its catalogue checksum; none without one.
     static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256);
@@ -134,6 +139,8 @@ public:
     FwUpdate::TarvelUpdater& GetUpdater() { return m_updater; }
 
     static constexpr std::chrono::milliseconds kRestartGrace{20000};
+    // How long a failure's words stay up over the unit's reopening (15 s); for tests.
+    void SetFailureWordsHold(std::chrono::milliseconds hold) { m_failureWordsHold = hold; }
 
 private:
     // The unit as the user knows it ("the QL4 QL4X240117"), for what is said on screen.
@@ -151,8 +158,13 @@ private:
     // The unit whose update has just succeeded, until it is back with its new firmware (message
     // thread): the outcome is said then, in the settings that started it.
     std::optional<USB::UniqueDeviceIdentifier> m_successUnit;
+    // A unit pulled during its update, until it is back: it is told then that it keeps its
+    // firmware (message thread).
+    std::optional<USB::UniqueDeviceIdentifier> m_pulledUnit;
     // When an update last failed: the unit restarts after it, and that is no replug.
     std::chrono::steady_clock::time_point m_failedAt{};
+    // How long after a failure a unit opened again is that restart.
+    std::chrono::milliseconds m_failureWordsHold{15000};
     // Until then a unit gone to restart with its new firmware is not shown as gone.
     std::chrono::steady_clock::time_point m_restartUntil{};
 };

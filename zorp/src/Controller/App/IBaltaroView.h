@@ -74,6 +74,9 @@ public:
     // Brings the window to the front: restored when minimised, raised and focused, as a
     // second start of the program asks.
     virtual void BringToFront() {}
+    // A line under the no-device panel's message about what the unit's leaving stopped (an
+    // update, an action asked for in a dialog); empty clears it. It goes when a unit shows.
+    virtual void SetAwayNote(const std::string& text) { (void)text; }
 };
 
 } // namespace Tarvel::Baltaro

@@ -621,7 +621,34 @@ void BaltaroApplication::parentHierarchyChanged()
 
 void BaltaroApplication::closeButtonPressed()
 {
-    juce::JUCEApplicationBase::quit();
+    QuitUnlessUpdating();
+}
+
+void BaltaroApplication::systemRequestedQuit()
+{
+    QuitUnlessUpdating();
+}
+
+void BaltaroApplication::QuitUnlessUpdating()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The process finishes an update anyway: the window stays to show it through to its end.
+    if (controller == nullptr || !controller->IsFirmwareUpdateUnderWay())
+    {
+        quitAfterUpdate.stopTimer();
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+    if (quitAfterUpdate.isTimerRunning())
+        return;
+    const std::string text = "A firmware update is under way: the console quits once the unit is back.";
+    TLOG("usb", CLog::Notice, text);
+    controller->SayFirmwareNote(text);
+    quitAfterUpdate.check = [this] {
+        if (controller == nullptr || !controller->IsFirmwareUpdateUnderWay())
+            QuitUnlessUpdating();
+    };
+    quitAfterUpdate.startTimer(200);
 }
 
 } // namespace Tarvel::Baltaro

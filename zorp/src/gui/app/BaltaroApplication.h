@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ public:
     void anotherInstanceStarted(const juce::String&) override {}
     void initialise(const juce::String& commandLineParameters) override;
     void shutdown() override;
+    // A quit asked for (the window's close button, a signal) during a firmware update waits,
+    // with the window up, until the unit is back.
+    void systemRequestedQuit() override;
 
     // juce::DocumentWindow
     void closeButtonPressed() override;
@@ -139,6 +143,14 @@ private:
     unsigned long ownResizeSerial = 0; // of the last size the window asked for, 0: none
     bool answeringResize = false;      // while the view takes the size that answers one
     bool keepSizeWhileMaximised = false;
+    // Quits now, or once the firmware update under way is over.
+    void QuitUnlessUpdating();
+    struct QuitAfterUpdate : juce::Timer
+    {
+        std::function<void()> check;
+        void timerCallback() override { check(); }
+    };
+    QuitAfterUpdate quitAfterUpdate;
 };
 
 } // namespace Tarvel::Baltaro

@@ -325,7 +325,11 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     m_noDevicePanel->setVisible(show);
     UpdateNoDeviceSelection();
     if (!show)
+    {
+        // A unit is shown: what its leaving stopped no longer needs saying.
+        SetAwayNote(std::string());
         return;
+    }
     // The unit's panels stay where they are under the "No Device" panel: one left open (or
     // opened by a shortcut meanwhile) must not greet the user when a unit is shown again.
     CloseSettingsWindow();
@@ -341,6 +345,18 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
         label->GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(message.c_str()));
     label->SetSize(static_cast<int>(std::ceil(textWidth)) + 20, label->getHeight());
     label->setCentrePosition(m_noDevicePanel->getWidth() / 2, m_noDevicePanel->getHeight() / 2);
+}
+
+void BaltaroView::SetAwayNote(const std::string& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_noDevicePanel == nullptr)
+        return;
+    if (SmartComponent* note = m_noDevicePanel->GetChild("No Device Note", false))
+    {
+        note->SetDrawableText(text);
+        note->repaint();
+    }
 }
 
 void BaltaroView::LayoutNoDevice()
@@ -722,17 +738,51 @@ void BaltaroView::ShowFolderNotice()
 namespace
 {
 
-// Opens in the kind's folder (not the program's working folder) and remembers where the user
-// went.
-std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save)
+// The chosen file of JUCE's own chooser box, centred over the console's window: JUCE centres
+// it on the screen, wherever the window is. Empty when cancelled.
+juce::File ChooseInOwnBox(const juce::String& title, const juce::File& start, const juce::String& wildcard, bool save,
+                          juce::Component& over)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
-                              juce::File(juce::String::fromUTF8(ChooserStartFolder(kind).c_str())),
-                              juce::String::fromUTF8(wildcard.c_str()), true);
-    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    if (!chosen)
+    const int flags = juce::FileBrowserComponent::canSelectFiles |
+                      (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                            : juce::FileBrowserComponent::openMode);
+    juce::WildcardFileFilter filter(wildcard, {}, {});
+    juce::FileBrowserComponent browser(flags, start, &filter, nullptr);
+    juce::FileChooserDialogBox box(title, {}, browser, save, browser.findColour(juce::AlertWindow::backgroundColourId));
+    juce::Rectangle<int> bounds(600, 500);
+    const juce::Rectangle<int> window = over.getScreenBounds();
+    bounds.setCentre(window.getCentre());
+    if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window))
+        bounds = bounds.constrainedWithin(display->userArea);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (box.showAt(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight()))
+        return browser.getSelectedFile(0);
+#endif
+    return {};
+}
+
+// Opens in the kind's folder (not the program's working folder), over the console's window, and
+// remembers where the user went.
+std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save,
+                             juce::Component* over)
+{
+    const juce::String name = juce::String::fromUTF8(title.c_str());
+    const juce::File start(juce::String::fromUTF8(ChooserStartFolder(kind).c_str()));
+    const juce::String pattern = juce::String::fromUTF8(wildcard.c_str());
+    juce::File result;
+    if (over != nullptr && over->isShowing() && !juce::FileChooser::isPlatformDialogAvailable())
+    {
+        result = ChooseInOwnBox(name, start, pattern, save, *over->getTopLevelComponent());
+    }
+    else
+    {
+        juce::FileChooser chooser(name, start, pattern, true);
+        if (save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen())
+            result = chooser.getResult();
+    }
+    if (result == juce::File())
         return std::string();
-    const std::string path = chooser.getResult().getFullPathName().toStdString();
+    const std::string path = result.getFullPathName().toStdString();
     RememberChooserFolder(kind, path);
     return path;
 }
@@ -744,7 +794,7 @@ std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std:
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
-    return ChooseFileOfKind(ChooserKind::Firmware, title, wildcard, save);
+    return ChooseFileOfKind(ChooserKind::Firmware, title, wildcard, save, this);
 }
 
 std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)
@@ -752,7 +802,7 @@ std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::s
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
-    return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save);
+    return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save, this);
 }
 
 bool BaltaroView::keyPressed(const juce::KeyPress& key)

@@ -86,6 +86,7 @@ public:
     void LoadDeviceGUI(const std::string& path) override { BuildDeviceGUI(path); }
     void UnloadDeviceGUI() override;
     void ShowNoDevice(bool show, const std::string& message) override;
+    void SetAwayNote(const std::string& text) override;
     void ShowUpgradeStatusBar(bool show) override;
     void UpdateFirmwareButtons(int productState, bool newerAvailable) override;
     void ClickPreferencesButton() override;

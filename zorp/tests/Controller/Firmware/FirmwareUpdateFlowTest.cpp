@@ -169,3 +169,22 @@ TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
         EXPECT_EQ(host.settingsOpened, 0);
     }
 }
+
+// A cable pulled during the update: the away page says the update did not happen, the bar of
+// the update goes, and the unit plugged again after its restart would have been over hears
+// that it keeps its firmware, once.
+TEST_F(FirmwareUpdateFlowTest, APulledCableIsSaidOnTheAwayPageAndWhenTheUnitIsBack)
+{
+    host.connected = false;
+    End(false, "device " + host.open.ToString() + " did not answer.");
+    EXPECT_EQ(view.awayNote, "The update did not happen: the QL4 QL4X240117 was disconnected and keeps its firmware.");
+    ASSERT_FALSE(view.statusBar.empty());
+    EXPECT_FALSE(view.statusBar.back());
+
+    flow.SetFailureWordsHold(std::chrono::milliseconds(0));
+    host.connected = true;
+    flow.SayOutcomeAfterOpen();
+    EXPECT_EQ(Status(), "The update did not happen: the unit keeps its firmware.");
+    flow.SayOutcomeAfterOpen();
+    EXPECT_EQ(Status(), "") << "said again at the next opening";
+}
