@@ -739,7 +739,9 @@ TEST_F(ConsoleCommandLineTest, WritesTheUnitDidNotTakeAreNotAnsweredAsDone)
             EXPECT_GE(UnitWritesSince(mark), 1u) << "nothing was tried on the wire";
             EXPECT_EQ(CliWritesTakenSince(mark), 0u);
             if (entry.fault != Case::Short) // a write taken in part may have changed the unit
+            {
                 EXPECT_EQ(CliState(), before) << "the unit changed";
+            }
         }
 
         // The unit pulled out in the middle of a load: the first writes slow, so that some reach
