@@ -891,8 +891,16 @@ TEST_F(FirmwareOfferProgramTest, TheServiceBackReplacesItsUnreachableWords)
     x.Click(window, kUpdateX, kUpdateY);
     ASSERT_TRUE(WaitUntil([&] { return Output().find("cannot be reached") != std::string::npos; }, 30s)) << Output();
     ASSERT_TRUE(WaitUntil([&] { return StatusSaysSomething(); }, 10s));
-    std::this_thread::sleep_for(300ms); // the words painted
-    const std::vector<long> unreachable = StatusPixels();
+    // The words painted: the status area reads the same twice running.
+    std::vector<long> unreachable = StatusPixels();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::vector<long> now = StatusPixels();
+            const bool settled = now == unreachable;
+            unreachable = std::move(now);
+            return settled;
+        },
+        10s));
 
     down = false;
     // The check comes every 20 s.
