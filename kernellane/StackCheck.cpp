@@ -441,7 +441,8 @@ constexpr const char* kRefusedByUsbfs = "did not claim interface";
 
 // Resets the unit's port, as a firmware tool, the hub's error recovery or a resume does:
 // USBDEVFS_RESET on a file of its own.
-bool ResetTheUnit()
+// The unit's folder in sysfs (the QL4 behind USB/IP); empty when it is not on the bus.
+std::string UnitSysfsFolder()
 {
     for (const auto& entry : std::filesystem::directory_iterator("/sys/bus/usb/devices"))
     {
@@ -449,39 +450,39 @@ bool ResetTheUnit()
         std::string vendor, product;
         std::ifstream(folder + "/idVendor") >> vendor;
         std::ifstream(folder + "/idProduct") >> product;
-        if (vendor != "1d5a" || product != "af70")
-            continue;
-        int bus = 0, device = 0;
-        std::ifstream(folder + "/busnum") >> bus;
-        std::ifstream(folder + "/devnum") >> device;
-        char node[64];
-        std::snprintf(node, sizeof(node), "/dev/bus/usb/%03d/%03d", bus, device);
-        const int fd = ::open(node, O_RDWR);
-        if (fd < 0)
-            return false;
-        const int r = ::ioctl(fd, USBDEVFS_RESET, 0);
-        ::close(fd);
-        return r == 0;
+        if (vendor == "1d5a" && product == "af70")
+            return folder;
     }
-    return false;
+    return {};
+}
+
+bool ResetTheUnit()
+{
+    const std::string folder = UnitSysfsFolder();
+    if (folder.empty())
+        return false;
+    int bus = 0, device = 0;
+    std::ifstream(folder + "/busnum") >> bus;
+    std::ifstream(folder + "/devnum") >> device;
+    char node[64];
+    std::snprintf(node, sizeof(node), "/dev/bus/usb/%03d/%03d", bus, device);
+    const int fd = ::open(node, O_RDWR);
+    if (fd < 0)
+        return false;
+    const int r = ::ioctl(fd, USBDEVFS_RESET, 0);
+    ::close(fd);
+    return r == 0;
 }
 
 // The unit's "authorized" switch in sysfs (what a USB guard or a hub fault turns off).
 bool AuthoriseTheUnit(bool on)
 {
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/bus/usb/devices"))
-    {
-        const std::string folder = entry.path().string();
-        std::string vendor, product;
-        std::ifstream(folder + "/idVendor") >> vendor;
-        std::ifstream(folder + "/idProduct") >> product;
-        if (vendor != "1d5a" || product != "af70")
-            continue;
-        std::ofstream authorized(folder + "/authorized");
-        authorized << (on ? "1" : "0") << std::flush;
-        return static_cast<bool>(authorized);
-    }
-    return false;
+    const std::string folder = UnitSysfsFolder();
+    if (folder.empty())
+        return false;
+    std::ofstream authorized(folder + "/authorized");
+    authorized << (on ? "1" : "0") << std::flush;
+    return static_cast<bool>(authorized);
 }
 
 // Median and spread of a benchmark's samples, as the lane reports them.
