@@ -428,9 +428,16 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
     // firmware update): only a dead one's units are given back.
     if (pid == ::getpid() || UsbAudioDriverAlive(pid))
         return;
+    // Given back under the take lock, as a give-back of this process's own is: no process of
+    // another user claims interface 0 meanwhile. Another process taking the unit just now
+    // leaves it to the next scan.
+    if (LockForTake(unit) != 0)
+        return;
     // The mark stays until the kernel's driver holds every interface again: the next scan
     // tries once more.
-    if (!AttachAndVerify(unit, interfaces))
+    const bool givenBack = AttachAndVerify(unit, interfaces);
+    UnlockTake(unit);
+    if (!givenBack)
     {
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio could not be given "

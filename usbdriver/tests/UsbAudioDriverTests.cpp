@@ -900,6 +900,19 @@ TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextSt
         EXPECT_EQ(m_ql4.kernelDriverOn, c.givenBack ? (std::set<int>{0, 1}) : (std::set<int>{}));
         EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"), !c.givenBack);
     }
+    // Another process (of any user) taking the unit just now: left to the next scan.
+    m_driver.reset();
+    m_ql4.kernelDriverOn.clear();
+    m_ql4.lockedByOther = true;
+    WriteFile(m_folder / "marks" / "QL4X240117.held", "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
+    Driver();
+    EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    m_ql4.lockedByOther = false;
+    m_driver.reset();
+    Driver();
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
 }
 
 // A feature unit declaring many channels: each poll makes a bounded number of requests, and
