@@ -911,10 +911,13 @@ TEST_F(ConsoleCommandLineTest, AQuitWithManyQueuedPresetSavesEndsPromptlyAndEach
         {
             EXPECT_NE(code, -1) << "the save did not end";
             EXPECT_FALSE(fs::exists(file)) << "answered not done (" << code << ": " << err << "), but written";
-            // Every save was sent in time: one not done was dropped by the quit, or stopped by it.
+            // One not done was dropped by the quit, or stopped by it; on a slow machine a client
+            // may only start once the console has ended, and then tries on its own, where this
+            // test gives it no driver.
             EXPECT_TRUE(err == "quillet-console: the command was not carried out: the program is closing\n" ||
                         err == "quillet-console: Fail to export preset to file. " + file.string() +
-                                   ": the program is closing\n")
+                                   ": the program is closing\n" ||
+                        err.rfind("quillet-console: Driver not found on the system", 0) == 0)
                 << err;
         }
     }
