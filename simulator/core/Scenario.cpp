@@ -434,7 +434,8 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
     CheckKeys(v, path, {"model",      "serial",        "product_id", "awaiting_init", "product",       "manufacturer",
                         "revision",   "flags",         "plugged",    "state",         "sample_rate",   "rates",
                         "clocks",     "current_clock", "formats",    "asio",          "feature_units", "dsp",
-                        "meter_seed", "firmware_size", "memory",     "screen",        "companion",     "exclusive"});
+                        "meter_seed", "firmware_size", "memory",     "screen",        "companion",     "exclusive",
+                        "kernel_driver"});
     if (!v.contains("model"))
         Fail(path, std::string("a device needs \"model\" (") + kModelNames + ")");
     const auto model = ModelFromName(ToText(v["model"], path + ".model", 8));
@@ -488,6 +489,8 @@ DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal
         d.plugged = ToBool(v["plugged"], path + ".plugged");
     if (v.contains("exclusive"))
         d.exclusive = ToBool(v["exclusive"], path + ".exclusive");
+    if (v.contains("kernel_driver"))
+        d.kernelDriver = ToBool(v["kernel_driver"], path + ".kernel_driver");
     if (v.contains("state"))
     {
         const json& st = v["state"];

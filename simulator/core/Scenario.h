@@ -154,6 +154,11 @@ struct DeviceConfig
     // Held by the program that opened it, as the USB driver for real units holds a unit whose
     // control interface it claimed: the driver then answers who holds it (this program).
     bool exclusive = false;
+    // Bound by the kernel's audio driver, as a unit on a desktop is under the USB driver for
+    // real units: the hold query answers "the kernel's audio driver" and class requests are
+    // refused until a handle takes control (tusbaudio_usb_take_control); giving audio back,
+    // closing that handle or a replug returns it to the kernel's driver.
+    bool kernelDriver = false;
     std::map<uint32_t, uint16_t> stateWords; // word index -> value, over the model's defaults
     uint32_t sampleRate = 48000;
     std::vector<uint32_t> rates;

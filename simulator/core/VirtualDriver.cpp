@@ -164,6 +164,11 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
         status = TSTATUS_NOT_SUPPORTED;
     if (status == TSTATUS_SUCCESS && call.busyCheck && DfuBusyLocked(call.device))
         status = TSTATUS_DEVICE_BUSY;
+    // The kernel's audio driver, or another process that took the unit from it, has the
+    // control interface: as the USB driver for real units answers.
+    if (status == TSTATUS_SUCCESS && call.classRequest && call.device && call.device->Config().kernelDriver &&
+        call.device->controlTaker != call.record.entry.handle)
+        status = call.device->controlTaker == 0 ? TSTATUS_DEVICE_BUSY : TSTATUS_RESOURCE_IN_USE;
     if (status == TSTATUS_SUCCESS)
         status = ApplyFaults(call, resolve);
     if (status == TSTATUS_SUCCESS)
@@ -436,7 +441,10 @@ uint32_t VirtualDriver::OpenDeviceByIndex(uint32_t index, uint32_t* handle)
 uint32_t VirtualDriver::CloseDevice(uint32_t handle)
 {
     Call call;
-    return Run("CloseDevice", call, ByHandle(handle, true), [&](Call&) {
+    return Run("CloseDevice", call, ByHandle(handle, true), [&](Call& c) {
+        // A unit taken from the kernel's driver goes back to it when its taker closes.
+        if (c.device && c.device->controlTaker == handle)
+            c.device->controlTaker = 0;
         m_handles.erase(handle);
         return TSTATUS_SUCCESS;
     });
@@ -453,15 +461,47 @@ uint32_t VirtualDriver::GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProp
     });
 }
 
-uint32_t VirtualDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
+uint32_t VirtualDriver::GetUnitHold(uint32_t handle, uint32_t* hold, bool shared)
 {
     Call call;
     return Run("GetUnitHold", call, ByHandle(handle), [&](Call& c) {
         if (!hold)
             return TSTATUS_NULL_POINTER;
-        if (!c.device->Config().exclusive)
+        if (c.device->Config().kernelDriver)
+        {
+            const uint32_t taker = c.device->controlTaker;
+            *hold = taker == 0 ? 1u : taker == handle ? 3u : 2u;
+            return TSTATUS_SUCCESS;
+        }
+        if (!c.device->Config().exclusive || shared)
             return TSTATUS_NOT_SUPPORTED;
         *hold = 0;
+        return TSTATUS_SUCCESS;
+    });
+}
+
+uint32_t VirtualDriver::TakeControl(uint32_t handle)
+{
+    Call call;
+    return Run("TakeControl", call, ByHandle(handle), [&](Call& c) {
+        if (!c.device->Config().kernelDriver)
+            return TSTATUS_NOT_SUPPORTED;
+        if (c.device->controlTaker != 0 && c.device->controlTaker != handle)
+            return TSTATUS_RESOURCE_IN_USE;
+        c.device->controlTaker = handle;
+        return TSTATUS_SUCCESS;
+    });
+}
+
+uint32_t VirtualDriver::GiveAudioBack(uint32_t handle)
+{
+    Call call;
+    return Run("GiveAudioBack", call, ByHandle(handle), [&](Call& c) {
+        if (!c.device->Config().kernelDriver)
+            return TSTATUS_NOT_SUPPORTED;
+        if (c.device->controlTaker != 0 && c.device->controlTaker != handle)
+            return TSTATUS_RESOURCE_IN_USE;
+        c.device->controlTaker = 0;
         return TSTATUS_SUCCESS;
     });
 }
@@ -534,6 +574,7 @@ uint32_t VirtualDriver::ControlTransfer(const char* name, uint32_t handle, const
     e.length = length;
     call.timeoutMs = timeoutMs;
     call.busyCheck = true;
+    call.classRequest = true;
     call.reachesDevice = true;
     call.wireBytes = length;
     if (!setup.in && data)
@@ -789,6 +830,7 @@ uint32_t VirtualDriver::GetDspProperty(uint32_t handle, void* block, uint32_t si
     if (block && size >= 8)
         std::memcpy(&e.request, static_cast<const uint8_t*>(block) + 4, 4);
     call.busyCheck = true;
+    call.classRequest = true;
     return Run("GetDspProperty", call, ByHandle(handle), [&](Call& c) {
         if (!block)
             return TSTATUS_NULL_POINTER;
@@ -817,6 +859,7 @@ uint32_t VirtualDriver::SetDspProperty(uint32_t handle, const void* block, uint3
             std::memcpy(&e.request, p + 4, 4);
     }
     call.busyCheck = true;
+    call.classRequest = true;
     return Run("SetDspProperty", call, ByHandle(handle), [&](Call& c) {
         if (!block)
             return TSTATUS_NULL_POINTER;
@@ -1316,6 +1359,7 @@ void VirtualDriver::PlugLocked(const DevicePtr& device)
 {
     device->plugged = true;
     ++device->generation;
+    device->controlTaker = 0; // the kernel's driver binds a unit that arrives
     // A unit that arrives goes to the end of the driver's order.
     m_devices.erase(std::remove(m_devices.begin(), m_devices.end(), device), m_devices.end());
     m_devices.push_back(device);

@@ -105,9 +105,14 @@ public:
     uint32_t OpenDeviceByIndex(uint32_t index, uint32_t* handle);
     uint32_t CloseDevice(uint32_t handle);
     uint32_t GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProperties* properties);
-    // Who holds an "exclusive" unit: always the program that opened it (0). Units that are not
-    // exclusive are shared, as every simulated unit is otherwise: not supported.
-    uint32_t GetUnitHold(uint32_t handle, uint32_t* hold);
+    // Who holds an "exclusive" unit: always the program that opened it (0); a daemon's clients
+    // share its units (shared), so they are not told. A unit bound by the kernel's driver: the
+    // kernel's driver (1), the handle that took control of it (3) or another (2). Other units
+    // are shared, as every simulated unit is otherwise: not supported.
+    uint32_t GetUnitHold(uint32_t handle, uint32_t* hold, bool shared = false);
+    // A unit bound by the kernel's driver taken from it for this handle, and given back.
+    uint32_t TakeControl(uint32_t handle);
+    uint32_t GiveAudioBack(uint32_t handle);
     uint32_t GetDeviceInstanceIdString(uint32_t handle, char16_t* buffer, uint32_t size);
     uint32_t UnregisterPnpNotification();
     uint32_t AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,
@@ -259,6 +264,7 @@ private:
         bool busyCheck = false;
         bool audioOnly = false;     // needs the audio-class interfaces
         bool reachesDevice = false; // goes on the wire (latency)
+        bool classRequest = false;  // refused while the kernel's audio driver holds the unit
         uint32_t wireBytes = 0;
     };
     using Resolver = std::function<uint32_t(Call&)>;

@@ -76,6 +76,9 @@ constexpr uint16_t kMalformed = 0x7FFE; // reply to a frame that could not be re
     X(StartDfuUpload, "uuu") \
     X(GetDfuStatus, "bubububu") \
     X(EndDfuProc, "") \
+    X(GetUnitHold, "ubu") \
+    X(TakeControl, "u") \
+    X(GiveAudioBack, "u") \
     X(Reset, "bs")                         /* 0 JSON text, 1 file path, 2 the daemon's own */ \
     X(Devices, "") \
     X(DeviceFind, "s") \

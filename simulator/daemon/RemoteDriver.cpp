@@ -710,6 +710,28 @@ uint32_t RemoteDriver::GetStreamFormatSelectionMode(uint32_t handle, uint32_t* m
     return st;
 }
 
+uint32_t RemoteDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
+{
+    Reply reply;
+    if (!Send<Call::GetUnitHold>(reply, handle, Has(hold), Value(hold)))
+        return kNoDaemon;
+    const uint32_t st = reply.r.U32();
+    Set(hold, reply.r.U32());
+    return st;
+}
+
+uint32_t RemoteDriver::TakeControl(uint32_t handle)
+{
+    Reply reply;
+    return Send<Call::TakeControl>(reply, handle) ? reply.r.U32() : kNoDaemon;
+}
+
+uint32_t RemoteDriver::GiveAudioBack(uint32_t handle)
+{
+    Reply reply;
+    return Send<Call::GiveAudioBack>(reply, handle) ? reply.r.U32() : kNoDaemon;
+}
+
 uint32_t RemoteDriver::GetASIOInstanceInfo(uint32_t instance, TUsbAudioAsioInstanceInfo* info)
 {
     Reply reply;

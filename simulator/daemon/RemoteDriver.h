@@ -54,6 +54,10 @@ public:
     uint32_t OpenDeviceByIndex(uint32_t index, uint32_t* handle);
     uint32_t CloseDevice(uint32_t handle);
     uint32_t GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProperties* properties);
+    // Who holds a unit, and taking it from the kernel's driver and giving it back.
+    uint32_t GetUnitHold(uint32_t handle, uint32_t* hold);
+    uint32_t TakeControl(uint32_t handle);
+    uint32_t GiveAudioBack(uint32_t handle);
     uint32_t GetDeviceInstanceIdString(uint32_t handle, char16_t* buffer, uint32_t size);
     uint32_t UnregisterPnpNotification();
     uint32_t AudioControlRequest(bool in, uint32_t handle, uint8_t entity, uint8_t request, uint8_t selector,

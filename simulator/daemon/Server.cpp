@@ -653,6 +653,20 @@ void Server::Dispatch(const Request& r, Session& session, Writer& reply)
     case Call::EndDfuProc:
         reply.U32(d.EndDfuProc());
         break;
+    case Call::GetUnitHold:
+    {
+        // The daemon's clients share its units: an "exclusive" unit is nobody's own here.
+        Opt hold = OptAt(r, 1);
+        reply.U32(d.GetUnitHold(r.U(0), hold.Ptr(), true));
+        reply.U32(hold.v);
+        break;
+    }
+    case Call::TakeControl:
+        reply.U32(d.TakeControl(r.U(0)));
+        break;
+    case Call::GiveAudioBack:
+        reply.U32(d.GiveAudioBack(r.U(0)));
+        break;
     default:
         throw FrameError(std::string("no driver call ") + CallName(r.call));
     }

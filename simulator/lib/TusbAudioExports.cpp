@@ -169,21 +169,32 @@ extern "C"
         return TusbAudioExportsGuard([&](auto& d) { return d.CloseDevice(handle); });
     }
 
-    // The hold query of the USB driver for real units, for the units of this process's own
-    // driver; a daemon's units are shared.
+    // The hold query of the USB driver for real units, and its taking a unit from the kernel's
+    // audio driver and giving it back: for the units bound by the kernel's driver, and for the
+    // "exclusive" units of this process's own driver (a daemon's units are shared).
     __attribute__((visibility("default"))) TUsbAudioStatus tusbaudio_usb_unit_hold(TUsbAudioHandle handle,
                                                                                    uint32_t* hold)
     {
         try
         {
-            if (qcsim::Remote() != nullptr)
-                return TSTATUS_NOT_SUPPORTED;
+            if (auto* remote = qcsim::Remote())
+                return remote->GetUnitHold(handle, hold);
             return Instance().GetUnitHold(handle, hold);
         }
         catch (...)
         {
             return TSTATUS_GENERIC_ERROR;
         }
+    }
+
+    __attribute__((visibility("default"))) TUsbAudioStatus tusbaudio_usb_take_control(TUsbAudioHandle handle)
+    {
+        return TusbAudioExportsGuard([&](auto& d) { return d.TakeControl(handle); });
+    }
+
+    __attribute__((visibility("default"))) TUsbAudioStatus tusbaudio_usb_give_audio_back(TUsbAudioHandle handle)
+    {
+        return TusbAudioExportsGuard([&](auto& d) { return d.GiveAudioBack(handle); });
     }
 
     TUsbAudioStatus TUSBAUDIO_GetDeviceProperties(TUsbAudioHandle handle, TUsbAudioDeviceProperties* properties)

@@ -259,3 +259,67 @@ TEST_F(DriverFeatures, ConfigDescriptorReadsInTwoSteps)
 }
 
 } // namespace
+
+extern "C"
+{
+    TUsbAudioStatus tusbaudio_usb_unit_hold(TUsbAudioHandle handle, uint32_t* hold);
+    TUsbAudioStatus tusbaudio_usb_take_control(TUsbAudioHandle handle);
+    TUsbAudioStatus tusbaudio_usb_give_audio_back(TUsbAudioHandle handle);
+}
+
+namespace
+{
+
+uint32_t HoldOf(TUsbAudioHandle h)
+{
+    uint32_t hold = 99;
+    return tusbaudio_usb_unit_hold(h, &hold) == TSTATUS_SUCCESS ? hold : 100;
+}
+
+uint32_t ReadVolume(TUsbAudioHandle h)
+{
+    uint8_t cur[2];
+    uint32_t n = 0;
+    return TUSBAUDIO_AudioControlRequestGet(h, 10, 1, 2, 1, cur, 2, &n, 100);
+}
+
+} // namespace
+
+// A unit bound by the kernel's audio driver refuses class requests until a handle takes
+// control; then only that handle reaches it, until it gives the audio back, closes or the
+// unit is plugged again.
+TEST_F(DriverFeatures, AUnitOfTheKernelsDriverIsReachedOnlyByTheHandleThatTookIt)
+{
+    Load(R"({"devices": [{"model": "QL1", "serial": "K1", "kernel_driver": true}, {"model": "QL1", "serial": "S1"}]})");
+    const auto taker = Open("K1");
+    const auto other = Open("K1");
+    uint32_t hold = 0;
+    EXPECT_EQ(tusbaudio_usb_unit_hold(Open("S1"), &hold), TSTATUS_NOT_SUPPORTED) << "a shared unit";
+    EXPECT_EQ(tusbaudio_usb_take_control(Open("S1")), TSTATUS_NOT_SUPPORTED);
+
+    EXPECT_EQ(HoldOf(taker), 1u);
+    EXPECT_EQ(ReadVolume(taker), TSTATUS_DEVICE_BUSY);
+    const std::vector<uint8_t> version = Block({0, 300, 0, 0});
+    EXPECT_EQ(TUSBAUDIO_SetDspProperty(taker, version.data(), 16), TSTATUS_DEVICE_BUSY);
+
+    ASSERT_EQ(tusbaudio_usb_take_control(taker), TSTATUS_SUCCESS);
+    EXPECT_EQ(HoldOf(taker), 3u);
+    EXPECT_EQ(HoldOf(other), 2u);
+    EXPECT_EQ(ReadVolume(taker), TSTATUS_SUCCESS);
+    EXPECT_EQ(ReadVolume(other), TSTATUS_RESOURCE_IN_USE);
+    EXPECT_EQ(tusbaudio_usb_take_control(other), TSTATUS_RESOURCE_IN_USE);
+    EXPECT_EQ(tusbaudio_usb_give_audio_back(other), TSTATUS_RESOURCE_IN_USE);
+
+    ASSERT_EQ(tusbaudio_usb_give_audio_back(taker), TSTATUS_SUCCESS);
+    EXPECT_EQ(HoldOf(taker), 1u);
+    EXPECT_EQ(ReadVolume(taker), TSTATUS_DEVICE_BUSY);
+
+    // Given back when its taker closes, and when the unit comes back.
+    ASSERT_EQ(tusbaudio_usb_take_control(other), TSTATUS_SUCCESS);
+    ASSERT_EQ(TUSBAUDIO_CloseDevice(other), TSTATUS_SUCCESS);
+    EXPECT_EQ(HoldOf(taker), 1u);
+    ASSERT_EQ(tusbaudio_usb_take_control(taker), TSTATUS_SUCCESS);
+    ASSERT_EQ(qcsim_unplug("K1"), QCSIM_OK);
+    ASSERT_EQ(qcsim_plug("K1"), QCSIM_OK);
+    EXPECT_EQ(HoldOf(Open("K1")), 1u);
+}

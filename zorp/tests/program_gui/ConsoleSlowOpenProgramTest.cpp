@@ -64,6 +64,11 @@ constexpr uint32_t kSlowIdentifierMs = 6000;
 // identifier alone then takes three calls' time, far longer than the start waits for the
 // units, and its whole read nearly a minute.
 constexpr uint32_t kSlowReadLatencyMs = 3000;
+// What taking a unit from the kernel's audio driver, or giving it back, waits.
+constexpr uint32_t kSlowHoldChangeMs = 4000;
+// The unit hold banner's background, and its button's.
+constexpr long kHoldBannerColour = 0x2F3643;
+constexpr long kHoldButtonColour = 0x1B1B20;
 
 bool SlowSameColour(long a, long b)
 {
@@ -566,6 +571,72 @@ TEST_F(ConsoleSlowOpenTest, AFastUnitIsOfferedWhileASlowOneIsStillRead)
     const int status = console.WaitFor(60s);
     ASSERT_NE(status, -1) << "SIGTERM did not end the console";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput();
+}
+
+// A unit under the kernel's audio driver, taken and given back with the banner's button while
+// each step is slow (the kernel probes the whole device): the window keeps drawing and says
+// what is under way, and a click meanwhile is not taken for another take or give-back.
+TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneOnce)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    StartConsole({"--serial", kSlowQl4});
+    const Window window = WaitForTitledWindow(kSlowTitle, kSlowStartLimit);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+    // The banner under the toolbar; its button at the right, looked at left of its words.
+    const int buttonX = width - 148, buttonY = 80;
+    const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+    const auto bannerOnly = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldBannerColour, 6); };
+    const auto calls = [](uint32_t from, const char* name) {
+        return SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; });
+    };
+    ASSERT_TRUE(WaitUntil(buttonShown, kSlowStartLimit)) << "no Take control\n" << ConsoleOutput(0);
+
+    struct Step
+    {
+        const char* call;
+        const char* other;
+    };
+    for (const Step step : {Step{"TakeControl", "GiveAudioBack"}, Step{"GiveAudioBack", "TakeControl"}})
+    {
+        SCOPED_TRACE(step.call);
+        ASSERT_EQ(qcsim_inject_latency(kSlowQl4, step.call, -1, kSlowHoldChangeMs, 1), QCSIM_OK)
+            << qcsim_last_error();
+        const uint32_t mark = qcsim_log_count();
+        x.Click(window, buttonX, buttonY);
+        x.Hover(window, buttonX, height - 20); // the button looked at is not a hovered one
+        // Drawn while the driver's call is still under way (the log has a call once it returned).
+        ASSERT_TRUE(WaitUntil(bannerOnly, std::chrono::milliseconds(kSlowHoldChangeMs) * 4))
+            << "the banner did not say that the change is under way\n"
+            << ConsoleOutput(0);
+        EXPECT_TRUE(calls(mark, step.call).empty()) << "the window was drawn only after the driver's call";
+        x.Click(window, buttonX, buttonY);
+        x.Hover(window, buttonX, height - 20);
+        ASSERT_TRUE(WaitUntil(buttonShown, 60s)) << "the button did not come back\n" << ConsoleOutput(0);
+        const std::vector<qcsim_log_entry> done = calls(mark, step.call);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done.front().status, 0u);
+        EXPECT_TRUE(calls(mark, step.other).empty())
+            << "a click while it ran was taken";
+        // Taken, the unit is read: its requests are answered now.
+        if (std::string(step.call) == "TakeControl")
+        {
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return !SlowRequests(mark, [](const qcsim_log_entry& e) {
+                                const std::string call = e.call;
+                                return e.status == 0 && (call.rfind("AudioControlRequest", 0) == 0 ||
+                                                         call.rfind("ClassVendorRequest", 0) == 0);
+                            }).empty();
+                },
+                30s))
+                << "the unit taken was not read";
+        }
+    }
+    EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
 }
 
 } // namespace
