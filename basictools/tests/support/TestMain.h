@@ -92,6 +92,12 @@ inline int Run(int argc, char** argv, const std::function<int(const std::functio
         }
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // A listing (CTest's discovery of the tests, run with CTest's environment rather than the
+    // tests') needs neither the steps nor the runtime. JUCE's would open the X display of that
+    // environment, ":0" when none is named: the Xvfb of another program's test, whose end takes
+    // the listing down with it (Xlib exits with 1, after the list).
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     Detail::RunSteps(Stage::Start);
     const auto tests = [] {
         const int result = RUN_ALL_TESTS();

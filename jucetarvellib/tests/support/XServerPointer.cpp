@@ -64,6 +64,14 @@ void XServerPointer::ExposeArea(uint64_t window, juce::Rectangle<int> area)
     XFlush(AsDisplay(m_display));
 }
 
+void XServerPointer::MoveWindow(uint64_t window, juce::Point<int> screen)
+{
+    if (m_display == nullptr)
+        return;
+    XMoveWindow(AsDisplay(m_display), static_cast<Window>(window), screen.x, screen.y);
+    XFlush(AsDisplay(m_display));
+}
+
 void XServerPointer::TypeKey(const char* keysymName)
 {
     if (m_display == nullptr)

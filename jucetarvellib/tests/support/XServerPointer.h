@@ -34,6 +34,9 @@ public:
     // Tells a window (its X id) that the server lost an area of it, in the window's pixels, as
     // a server without a copy of covered windows does when a window over it goes away.
     void ExposeArea(uint64_t window, juce::Rectangle<int> area);
+    // Moves a window (its X id) as another program may (a window manager, a desktop tool): the
+    // window hears of it from the server, in a configure notice.
+    void MoveWindow(uint64_t window, juce::Point<int> screen);
     // Waits until the server has carried out every event sent so far, and so has delivered
     // what they make (key presses, motion) to the windows' connections.
     void Sync();

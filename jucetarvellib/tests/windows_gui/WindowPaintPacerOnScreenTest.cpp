@@ -175,6 +175,20 @@ TEST_F(RestingWindowOnScreen, AnEventReadDuringAnotherRoundTripIsHandled)
         << "the expose stayed in Xlib's queue";
 }
 
+TEST_F(RestingWindowOnScreen, ATimerTheWindowPutsBackAtTheDisplaysRateRestsAgain)
+{
+    // The window takes its bounds from the server on a configure notice (a move, a restore, a
+    // restack), and JUCE then runs its timer at the display's rate again, unasked. Nothing
+    // repaints meanwhile: the pacer alone must bring the timer back to rest.
+    server.MoveWindow(WindowId(), {160, 130});
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return scene.window.getScreenPosition() == juce::Point<int>(160, 130); }))
+        << "the move did not reach the window";
+    int ticks = -1;
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return (ticks = scene.TicksDuring(1500)) <= 3; }, 10000))
+        << "the timer ticks " << ticks << " times in 1.5 s after the move";
+    EXPECT_TRUE(WindowPaintsRest(scene.window));
+}
+
 TEST_F(RestingWindowOnScreen, AWindowGivenANewPeerIsPacedOnIt)
 {
     // A new peer, as a change of title bar makes: it starts at the display's rate.

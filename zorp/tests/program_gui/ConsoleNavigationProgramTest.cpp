@@ -1452,3 +1452,125 @@ TEST_F(ConsoleNavigationTest, PluggingOneUnitLeavesTheOthersAlone)
     EXPECT_EQ(ConsoleOutput().find("Reindexing device"), std::string::npos) << ConsoleOutput();
     EXPECT_TRUE(NavSameColour(x.PixelAt(window, kNavMuteX, kNavSoloY), kNavButtonColour)) << "the QL4 gave way";
 }
+
+namespace
+{
+
+// The voluntary context switches so far of the process's thread of that name (each one time
+// the thread went to sleep: their growth over a while counts its wake-ups); -1 when there is
+// no such thread.
+long NavThreadSwitches(pid_t pid, const std::string& name)
+{
+    std::error_code ignored;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
+    {
+        if (ReadText((task.path() / "comm").string()) != name + "\n")
+            continue;
+        std::istringstream lines(ReadText((task.path() / "status").string()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return -1;
+}
+
+// Asks the window manager to activate the window, as a pager or a task bar does (and
+// `xdotool windowactivate`): it is mapped again and raised.
+void NavActivate(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+} // namespace
+
+// A console left alone is as quiet after its window was minimised, restored or raised as
+// before: the window takes its bounds from the X server again each time, which puts its paint
+// timer at the display's rate, and with nothing to paint it must still come back to its resting
+// rate. Meters moving, the window minimised (the meters fall silent meanwhile), restored,
+// Ctrl+L typed, then raised as a window switcher does: after each, JUCE's timer thread wakes at
+// the rate of a console at rest (some 16 times a second), not several hundred times. With
+// software painting and with OpenGL.
+TEST_F(ConsoleNavigationTest, AfterAMinimiseARestoreAndARaiseTheTimerThreadRests)
+{
+    ASSERT_NO_FATAL_FAILURE(RunWindowManager());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> closer(display, XCloseDisplay);
+    // The console names the timers that run when their thread is busy: the line a miss shows.
+    std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf", std::ios::app) << "timers debug\n";
+    const auto viewable = [&](Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    };
+    for (const bool software : {true, false})
+    {
+        SCOPED_TRACE(software ? "software" : "OpenGL");
+        consoles.clear();
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kNavTitle).empty(); }, 30s));
+        ASSERT_EQ(qcsim_reset(kNavScenario), QCSIM_OK) << qcsim_last_error();
+        if (software)
+            unsetenv("QC_RENDERER");
+        const size_t index = consoles.size();
+        const Window window = StartOnTheQl4();
+        setenv("QC_RENDERER", "opengl", 1);
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        const pid_t pid = consoles.back()->Pid();
+        ASSERT_TRUE(WaitUntil([&] { return NavThreadSwitches(pid, "JUCE Timer") >= 0; }, 30s));
+
+        // Each look counts the thread's wake-ups over a few seconds. A window that was just
+        // restored or raised paints at the display's rate for a moment, and then rests; one
+        // whose timer stays at the display's rate never gets under the bound (a 100 Hz display:
+        // some 300 a second).
+        double rate = -1.0;
+        const auto rests = [&] {
+            return WaitUntil(
+                [&] {
+                    const long before = NavThreadSwitches(pid, "JUCE Timer");
+                    const auto start = std::chrono::steady_clock::now();
+                    std::this_thread::sleep_for(4s); // the while the wake-ups are counted over
+                    const long after = NavThreadSwitches(pid, "JUCE Timer");
+                    const double seconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    rate = before < 0 || after < 0 ? -1.0 : static_cast<double>(after - before) / seconds;
+                    return rate >= 0.0 && rate < 100.0;
+                },
+                40s);
+        };
+
+        // The simulator's meters move while the window is minimised, and then fall silent.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                XIconifyWindow(display, window, DefaultScreen(display));
+                XSync(display, False);
+                return WaitUntil([&] { return !viewable(window); }, 5s);
+            },
+            60s))
+            << "not minimised";
+        for (uint32_t meter = 0; meter < 16; ++meter)
+            ASSERT_EQ(qcsim_set_meter(kNavQl4, meter, 0), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                NavActivate(display, window);
+                return WaitUntil([&] { return viewable(window); }, 5s);
+            },
+            60s))
+            << "not restored";
+        x.Key(window, "l", true);
+        EXPECT_TRUE(rests()) << "after the restore, JUCE's timer thread wakes " << rate << " times a second\n"
+                             << ConsoleOutput(index);
+
+        // At rest, a window switcher raises the window: nothing in it changes.
+        XRaiseWindow(display, window);
+        XSync(display, False);
+        EXPECT_TRUE(rests()) << "after a raise, JUCE's timer thread wakes " << rate << " times a second\n"
+                             << ConsoleOutput(index);
+    }
+}

@@ -155,10 +155,23 @@ private:
     {
         // JUCE paints what was asked right after its listeners hear the tick.
         m_changePending = false;
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const double sinceLastTick = now - m_lastTickMs;
+        m_lastTickMs = now;
         juce::ComponentPeer* peer = FollowPeer();
         if (peer == nullptr)
             return;
         PostQueuedEventsHandling();
+        // The window puts its timer back at the display's rate whenever it takes its bounds
+        // from the X server (a configure notice: a restore, a move, a restack), unasked: ticks
+        // that come faster than the resting rate say so, and the window rests again once it
+        // has been quiet as long as after any wake. Otherwise a window with nothing to paint
+        // would tick at the display's rate for good.
+        if (m_resting && sinceLastTick < 500.0 / m_restingRateHz)
+        {
+            m_resting = false;
+            m_quietTicks = 0;
+        }
         if (m_resting || m_unpaced)
             return;
         if (++m_quietTicks < kQuietTicksBeforeRest)
@@ -275,6 +288,7 @@ private:
     bool m_unpaced = false;
     bool m_changePending = false;
     double m_lastChangeMs = -1.0e9;
+    double m_lastTickMs = -1.0e9;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

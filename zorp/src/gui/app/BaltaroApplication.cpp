@@ -12,6 +12,7 @@
 #include "Controller/Quillet/QuilletController.h"
 #include "Resources.h"
 #include "JuceSizeHints.h"
+#include "JuceTimerWatch.h"
 #include "XEventQueueWatch.h"
 #include "DesktopScaleFollower.h"
 #include "core/graphics/DisplayRefreshRate.h"
@@ -124,6 +125,11 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     }
 
     SayUnusableFolders();
+    // At rest the thread wakes some 16 times a second; a window's paint timer left at the
+    // display's rate makes it several hundred.
+    if (CLog::GetInstance()->IsEnabled("timers", CLog::Debug))
+        timerWatch = std::make_unique<JuceTimerWatch>(
+            kTimerThreadWakeUpBound, [](const std::string& line) { TLOG("timers", CLog::Debug, line); }, 10000);
 
     view->SetController(controller.get());
     controller->SetView(view.get());
@@ -333,6 +339,7 @@ void BaltaroApplication::shutdown()
     if (auto* peer = getPeer())
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
     xEvents.reset();
+    timerWatch.reset();
     // The controller must not reach the view from here on; both are deleted with the
     // application, the view first.
     if (controller)

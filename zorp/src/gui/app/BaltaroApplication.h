@@ -13,7 +13,8 @@
 namespace Tarvel
 {
 class XEventQueueWatch;
-}
+class JuceTimerWatch;
+} // namespace Tarvel
 
 namespace Tarvel::Platform
 {
@@ -119,6 +120,10 @@ private:
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
     std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
+    // Names the JUCE timers that run when their thread wakes far more often than a console at
+    // rest makes it ("timers" category, debug).
+    std::unique_ptr<JuceTimerWatch> timerWatch;
+    static constexpr double kTimerThreadWakeUpBound = 100.0;
     LaunchOptions options;
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
