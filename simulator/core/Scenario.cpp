@@ -431,11 +431,11 @@ namespace
 
 DeviceConfig ParseDevice(const json& v, const Scenario& scenario, size_t ordinal, const std::string& path)
 {
-    CheckKeys(v, path, {"model",      "serial",        "product_id", "awaiting_init", "product",       "manufacturer",
-                        "revision",   "flags",         "plugged",    "state",         "sample_rate",   "rates",
-                        "clocks",     "current_clock", "formats",    "asio",          "feature_units", "dsp",
-                        "meter_seed", "firmware_size", "memory",     "screen",        "companion",     "exclusive",
-                        "kernel_driver"});
+    CheckKeys(v, path,
+              {"model",   "serial",    "product_id",    "awaiting_init", "product",    "manufacturer",  "revision",
+               "flags",   "plugged",   "state",         "sample_rate",   "rates",      "clocks",        "current_clock",
+               "formats", "asio",      "feature_units", "dsp",           "meter_seed", "firmware_size", "memory",
+               "screen",  "companion", "exclusive",     "kernel_driver"});
     if (!v.contains("model"))
         Fail(path, std::string("a device needs \"model\" (") + kModelNames + ")");
     const auto model = ModelFromName(ToText(v["model"], path + ".model", 8));

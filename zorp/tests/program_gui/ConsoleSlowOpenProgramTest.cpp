@@ -603,8 +603,7 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
     for (const Step step : {Step{"TakeControl", "GiveAudioBack"}, Step{"GiveAudioBack", "TakeControl"}})
     {
         SCOPED_TRACE(step.call);
-        ASSERT_EQ(qcsim_inject_latency(kSlowQl4, step.call, -1, kSlowHoldChangeMs, 1), QCSIM_OK)
-            << qcsim_last_error();
+        ASSERT_EQ(qcsim_inject_latency(kSlowQl4, step.call, -1, kSlowHoldChangeMs, 1), QCSIM_OK) << qcsim_last_error();
         const uint32_t mark = qcsim_log_count();
         x.Click(window, buttonX, buttonY);
         x.Hover(window, buttonX, height - 20); // the button looked at is not a hovered one
@@ -619,8 +618,7 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
         const std::vector<qcsim_log_entry> done = calls(mark, step.call);
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done.front().status, 0u);
-        EXPECT_TRUE(calls(mark, step.other).empty())
-            << "a click while it ran was taken";
+        EXPECT_TRUE(calls(mark, step.other).empty()) << "a click while it ran was taken";
         // Taken, the unit is read: its requests are answered now.
         if (std::string(step.call) == "TakeControl")
         {
