@@ -820,12 +820,16 @@ TEST_F(ConsoleCommandLineTest, AUnitThatCameBackIsAnsweredFromItsNewRead)
         SCOPED_TRACE(muted ? "muted while away" : "unmuted while away");
         const std::string wanted = std::string("MainMixChanMute_1=") + (muted ? "On" : "Off") + "\n";
         ASSERT_EQ(qcsim_unplug(kCliQl4), QCSIM_OK);
-        ASSERT_TRUE(WaitUntil([&] { return Run({"--get", "MainMixChanMute_1"}).code == 3; }, kCliLimit))
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Run({"--get", "MainMixChanMute_1"}).code == 3;
+            },
+            kCliLimit))
             << "the console did not see the unit go";
         const uint16_t word = CliWord(kMainMuteWord);
-        ASSERT_EQ(qcsim_set_state_word(kCliQl4, kMainMuteWord,
-                                       static_cast<uint16_t>(muted ? (word | 2u) : (word & ~2u))),
-                  QCSIM_OK);
+        ASSERT_EQ(
+            qcsim_set_state_word(kCliQl4, kMainMuteWord, static_cast<uint16_t>(muted ? (word | 2u) : (word & ~2u))),
+            QCSIM_OK);
         ASSERT_EQ(qcsim_plug(kCliQl4), QCSIM_OK);
         CliRun run;
         const bool answered = WaitUntil(

@@ -410,8 +410,9 @@ void BaltaroController::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
     CallInGuiThread([this, id] {
         {
             std::lock_guard<std::mutex> lock(opensPostedMutex);
-            const auto posted = std::find_if(opensPosted.begin(), opensPosted.end(),
-                                             [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
+            const auto posted =
+                std::find_if(opensPosted.begin(), opensPosted.end(),
+                             [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
             if (posted != opensPosted.end())
                 opensPosted.erase(posted);
         }

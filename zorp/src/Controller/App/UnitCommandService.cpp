@@ -52,8 +52,7 @@ bool UnitCommandService::IsItsUnitBeingOpened(const UnitCommand& command) const
 {
     // A list or a show reads nothing of the unit; a controller that serves no command leaves
     // them to the command line at once.
-    if (command.action == UnitAction::List || command.action == UnitAction::Show ||
-        !m_controller.ServesUnitCommands())
+    if (command.action == UnitAction::List || command.action == UnitAction::Show || !m_controller.ServesUnitCommands())
         return false;
     const std::vector<USB::UniqueDeviceIdentifier>& units = m_controller.GetConnectedDevices();
     const USB::UniqueDeviceIdentifier current = m_controller.GetCurrentDeviceIdentifier();
