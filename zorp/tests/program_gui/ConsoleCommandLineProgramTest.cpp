@@ -806,6 +806,48 @@ TEST_F(ConsoleCommandLineTest, NothingIsSentOnAClosedHandle)
     EXPECT_EQ(CliCallsOnClosedHandles(mark), "");
 }
 
+// A unit that comes back is answered from what it holds now: its mute changed while it was
+// away, so the console's values from before are not the unit's until the console has read it
+// again. Every read asked for from the plug on gives the unit's value, or says that the unit is
+// not listed yet or still being read; none gives the old one.
+TEST_F(ConsoleCommandLineTest, AUnitThatCameBackIsAnsweredFromItsNewRead)
+{
+    ASSERT_NE(StartConsole(), 0u) << ReadText((root / "console.log").string());
+    // Only the console can answer: this command line has no driver.
+    setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+    for (const bool muted : {true, false, true, false})
+    {
+        SCOPED_TRACE(muted ? "muted while away" : "unmuted while away");
+        const std::string wanted = std::string("MainMixChanMute_1=") + (muted ? "On" : "Off") + "\n";
+        ASSERT_EQ(qcsim_unplug(kCliQl4), QCSIM_OK);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Run({"--get", "MainMixChanMute_1"}).code == 3;
+            },
+            kCliLimit))
+            << "the console did not see the unit go";
+        const uint16_t word = CliWord(kMainMuteWord);
+        ASSERT_EQ(
+            qcsim_set_state_word(kCliQl4, kMainMuteWord, static_cast<uint16_t>(muted ? (word | 2u) : (word & ~2u))),
+            QCSIM_OK);
+        ASSERT_EQ(qcsim_plug(kCliQl4), QCSIM_OK);
+        CliRun run;
+        const bool answered = WaitUntil(
+            [&] {
+                run = Run({"--get", "MainMixChanMute_1", "--serial", kCliQl4});
+                if (run.code != 0)
+                {
+                    EXPECT_TRUE(run.code == 3 || run.code == 7) << run.code << ": " << run.err;
+                }
+                return run.code == 0;
+            },
+            kCliLimit);
+        ASSERT_TRUE(answered) << run.code << ": " << run.err;
+        EXPECT_EQ(run.out, wanted) << "an answer from before the unit came back";
+    }
+    setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+}
+
 namespace
 {
 

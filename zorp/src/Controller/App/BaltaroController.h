@@ -175,7 +175,12 @@ public:
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
     void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
+    // Opens the unit on the message thread, later; until then it counts as being opened.
     void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
+    // Whether this unit is being opened: its open is posted and has not run yet, or it is the
+    // open unit and its state has not been read since it was opened ("IsInit" is not 1): what
+    // the registry holds is not the unit's yet. Message thread.
+    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const;
     // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
     // SwitchDevice on the message thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
@@ -388,6 +393,9 @@ protected:
     void JoinFirstEnumeration();
     // Detaches and drops the state controller of the open device and forgets the device.
     void CloseCurrentStateController();
+    // "IsInit" = 0: the registry's values are not the unit's until a state controller has
+    // read it. Message thread.
+    void MarkUnitStateUnknown();
     // Waits until the sender thread holds no request; the caller holds paramQueueMutex.
     void WaitForHandOverLocked(std::unique_lock<std::mutex>& lock);
     // Whether a write of this parameter is queued or in the sender's hands. Any thread.
@@ -421,6 +429,9 @@ protected:
     // driver hands that role to another unit meanwhile, and gives it back when the unit is
     // opened again, so that its buffer size is the one shown.
     std::optional<USB::UniqueDeviceIdentifier> departedAsioDevice;
+    // The units whose open is posted and has not run yet (under opensPostedMutex).
+    std::vector<USB::UniqueDeviceIdentifier> opensPosted;
+    mutable std::mutex opensPostedMutex;
     // The unit whose values the device registry holds: the one opened last (message thread).
     std::optional<USB::UniqueDeviceIdentifier> registryDevice;
     // Set while stored preferences are applied (message thread): restoring the values is no

@@ -809,6 +809,11 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
             return;
     }
 
+    // What the registry holds is the previous controller's (the unit before it went away, say)
+    // until the new one has read the unit: said now, on this thread, so that nothing queued
+    // behind this opening takes the old values for the unit's.
+    if (dev.lock())
+        MarkUnitStateUnknown();
     CreateStateController(dev, parameters);
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())

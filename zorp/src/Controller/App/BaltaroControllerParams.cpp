@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -402,7 +403,56 @@ void BaltaroController::SetParamValueInGuiThreadAndWait(uint32_t id, float value
 
 void BaltaroController::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
 {
-    CallInGuiThread([this, id] { OpenDeviceOrShowNone(id); });
+    {
+        std::lock_guard<std::mutex> lock(opensPostedMutex);
+        opensPosted.push_back(id);
+    }
+    CallInGuiThread([this, id] {
+        {
+            std::lock_guard<std::mutex> lock(opensPostedMutex);
+            const auto posted =
+                std::find_if(opensPosted.begin(), opensPosted.end(),
+                             [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
+            if (posted != opensPosted.end())
+                opensPosted.erase(posted);
+        }
+        OpenDeviceOrShowNone(id);
+    });
+}
+
+bool BaltaroController::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    {
+        std::lock_guard<std::mutex> lock(opensPostedMutex);
+        if (std::any_of(opensPosted.begin(), opensPosted.end(),
+                        [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); }))
+            return true;
+    }
+    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()) || GetStateController() == nullptr ||
+        !BaltaroLib::BTDevice::IsConnected(GetDeviceRef()))
+        return false;
+    try
+    {
+        return parameters.GetParamByName("IsInit").value.GetNumber() != 1.f;
+    }
+    catch (const std::out_of_range&)
+    {
+        return false; // a map without it: no state controller reads the unit
+    }
+}
+
+void BaltaroController::MarkUnitStateUnknown()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    try
+    {
+        UpdateParamFromDevice(parameters.GetParamByName("IsInit").id, 0.0f, std::string(), true);
+    }
+    catch (const std::out_of_range&)
+    {
+        // a map without it: nothing says the state is known
+    }
 }
 
 void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id)

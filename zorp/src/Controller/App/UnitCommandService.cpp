@@ -48,6 +48,25 @@ bool UnitCommandService::NamesAListedUnit(const UnitCommand& command) const
     });
 }
 
+bool UnitCommandService::IsItsUnitBeingOpened(const UnitCommand& command) const
+{
+    // A list or a show reads nothing of the unit; a controller that serves no command leaves
+    // them to the command line at once.
+    if (command.action == UnitAction::List || command.action == UnitAction::Show || !m_controller.ServesUnitCommands())
+        return false;
+    const std::vector<USB::UniqueDeviceIdentifier>& units = m_controller.GetConnectedDevices();
+    const USB::UniqueDeviceIdentifier current = m_controller.GetCurrentDeviceIdentifier();
+    for (const USB::UniqueDeviceIdentifier& unit : units)
+    {
+        // The unit RunUnitCommand takes: the one named, else the only one or the one shown.
+        const bool its = command.serial.empty() ? units.size() == 1 || unit.IsSameDevice(current)
+                                                : unit.serial == command.serial || unit.uid == command.serial;
+        if (its)
+            return m_controller.IsUnitBeingOpened(unit);
+    }
+    return false;
+}
+
 void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<UnitCommandStart>& start,
                              const std::function<void(UnitCommandAnswer)>& done)
 {
@@ -79,7 +98,11 @@ void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<U
         });
         return;
     }
-    if (start && m_controller.AreUnitsBeingRead() && !NamesAListedUnit(command) && !m_controller.IsClosing())
+    // A command whose unit is not listed yet waits as said above; so does one for a unit being
+    // opened here (one that came back, say), which is answered only from what is read from the
+    // unit then, never from the values held from before it went.
+    if (start && !m_controller.IsClosing() &&
+        ((m_controller.AreUnitsBeingRead() && !NamesAListedUnit(command)) || IsItsUnitBeingOpened(command)))
     {
         if (now + std::chrono::milliseconds(200) > start->StartBy())
         {

@@ -31,7 +31,11 @@ public:
 private:
     // Whether the command names a unit by its serial and that unit is listed (message thread).
     bool NamesAListedUnit(const UnitCommand& command) const;
-    // Message thread: the command, once the units found at the start have been read.
+    // Whether the unit the command is for is being opened here, its state not read yet
+    // (message thread).
+    bool IsItsUnitBeingOpened(const UnitCommand& command) const;
+    // Message thread: the command, once the units found at the start have been read and its
+    // unit's state has been read since it was opened.
     void Run(const UnitCommand& command, const std::shared_ptr<UnitCommandStart>& start,
              const std::function<void(UnitCommandAnswer)>& done);
 
