@@ -594,6 +594,22 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
         return SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; });
     };
     ASSERT_TRUE(WaitUntil(buttonShown, kSlowStartLimit)) << "no Take control\n" << ConsoleOutput(0);
+    // A command is answered at once with the reason while the kernel's driver holds the unit,
+    // and carried out once the console holds it.
+    const auto expectCommandAnswer = [&](bool held) {
+        const SlowRun get = RunCommandLine({"--get", "MainMixChanMute_0", "--serial", kSlowQl4});
+        if (held)
+        {
+            EXPECT_EQ(get.code, 1) << get.out << get.err;
+            EXPECT_NE(get.err.find("the kernel's audio driver (snd-usb-audio) holds it"), std::string::npos) << get.err;
+            return;
+        }
+        uint16_t word = 0xFFFF;
+        ASSERT_EQ(qcsim_get_state_word(kSlowQl4, 76, &word), QCSIM_OK) << qcsim_last_error();
+        EXPECT_EQ(get.code, 0) << get.err;
+        EXPECT_EQ(get.out, std::string("MainMixChanMute_0=") + ((word & 1u) != 0 ? "On" : "Off") + "\n") << get.err;
+    };
+    expectCommandAnswer(true);
 
     struct Step
     {
@@ -620,7 +636,8 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
         EXPECT_EQ(done.front().status, 0u);
         EXPECT_TRUE(calls(mark, step.other).empty()) << "a click while it ran was taken";
         // Taken, the unit is read: its requests are answered now.
-        if (std::string(step.call) == "TakeControl")
+        const bool taken = std::string(step.call) == "TakeControl";
+        if (taken)
         {
             EXPECT_TRUE(WaitUntil(
                 [&] {
@@ -633,6 +650,7 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
                 30s))
                 << "the unit taken was not read";
         }
+        expectCommandAnswer(!taken);
     }
     EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
 }

@@ -181,6 +181,10 @@ public:
     // open unit and its state has not been read since it was opened ("IsInit" is not 1): what
     // the registry holds is not the unit's yet. Message thread.
     bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const;
+    // Why a command cannot reach this unit, the open one, although it is open: the kernel's
+    // audio driver or another program holds it, as the driver says now. Empty when nothing
+    // is known to hold it from us. Message thread.
+    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const;
     // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
     // SwitchDevice on the message thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override

@@ -432,6 +432,9 @@ bool BaltaroController::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id)
     if (!id.IsSameDevice(GetCurrentDeviceIdentifier()) || GetStateController() == nullptr ||
         !BaltaroLib::BTDevice::IsConnected(GetDeviceRef()))
         return false;
+    // Not to be read while the kernel's driver or another program holds it: said at once.
+    if (!UnitHeldFromCommands(id).empty())
+        return false;
     try
     {
         return parameters.GetParamByName("IsInit").value.GetNumber() != 1.f;

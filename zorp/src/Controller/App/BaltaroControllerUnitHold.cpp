@@ -83,6 +83,23 @@ std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
 
 } // namespace
 
+std::string BaltaroController::UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()))
+        return std::string();
+    switch (UnitHoldOf(GetCurrentDevice()))
+    {
+    case USB::AudioInterface::kHoldKernelDriver:
+        return "the unit cannot be reached: the kernel's audio driver (snd-usb-audio) holds it; take control of it in "
+               "the Quillet Console window first";
+    case USB::AudioInterface::kHoldOtherProgram:
+        return "the unit cannot be reached: another program has it open";
+    default:
+        return std::string();
+    }
+}
+
 void BaltaroController::ShowUnitHold()
 {
     QC_ASSERT_MESSAGE_THREAD();

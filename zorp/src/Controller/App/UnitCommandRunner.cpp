@@ -391,7 +391,14 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         return;
     }
 
-    // The rest needs the unit open here with its state read.
+    // The rest needs the unit open here with its state read, which nothing can do while the
+    // kernel's audio driver or another program holds it.
+    if (controller.ServesUnitCommands() && controller.GetStateController())
+        if (const std::string held = controller.UnitHeldFromCommands(*target); !held.empty())
+        {
+            done(UnitCommandRunnerError(UnitCommandCode::Failed, held));
+            return;
+        }
     ParameterSet& registry = controller.GetParameterSet();
     const bool open = controller.ServesUnitCommands() && controller.GetStateController() &&
                       controller.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
