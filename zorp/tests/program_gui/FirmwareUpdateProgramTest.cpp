@@ -752,8 +752,9 @@ TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
     EXPECT_EQ(said("cannot be reached"), 1u) << "the service back is still said to be away";
 }
 
-// The shown QL4 pulled while a dialog about it is open: the action then chosen in the dialog
-// is dropped and said to be, on the away page and in the log; nothing reaches a unit, and the
+// The shown QL4 pulled while a dialog about it is open: the dialog keeps the focus (the
+// console's window does not take it meanwhile); the action then chosen in the dialog is
+// dropped and said to be, on the away page and in the log; nothing reaches a unit, and the
 // away page's unit list opens at the first click.
 TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndTheListOpensAtOnce)
 {
@@ -844,8 +845,20 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
         ASSERT_NO_FATAL_FAILURE(path.open());
         const std::string text = std::string("The QL4 QL4X240117 left: ") + path.dropped;
         const size_t before = said(text);
+        Display* watch = XOpenDisplay(nullptr);
+        ASSERT_NE(watch, nullptr);
+        XSelectInput(watch, window, FocusChangeMask);
+        XSync(watch, False);
         ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
         ASSERT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 20s)) << "no away page";
+        // The away page is drawn after the unit's panels closed, which is when the focus moved.
+        XSync(watch, False);
+        int focusIns = 0;
+        XEvent event;
+        while (XCheckTypedWindowEvent(watch, window, FocusIn, &event))
+            ++focusIns;
+        XCloseDisplay(watch);
+        EXPECT_EQ(focusIns, 0) << "the console's window took the focus from the open dialog";
         const uint32_t mark = qcsim_log_count();
         ASSERT_TRUE(path.answer()) << "the dialog stays";
         EXPECT_TRUE(WaitUntil([&] { return said(text) == before + 1; }, 10s)) << "the dropped action is not said\n"
