@@ -415,6 +415,29 @@ void XServer::Wheel(Window window, int x, int y, int notches)
     }
 }
 
+void XServer::WheelOnArrival(Window window, int fromX, int fromY, int x, int y, int notches, bool oneFlush)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    XTestFakeMotionEvent(display, -1, originX + fromX, originY + fromY, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(100ms);
+    XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i)
+    {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        if (!oneFlush)
+        {
+            XSync(display, False);
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    XSync(display, False);
+}
+
 void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
 {
     int originX = 0;

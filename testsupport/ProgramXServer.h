@@ -83,6 +83,10 @@ public:
     void RightClick(Window window, int x, int y);
     // Turns the wheel over the point by so many notches, up when positive.
     void Wheel(Window window, int x, int y, int notches);
+    // Moves the pointer from one point of the window onto another and turns the wheel there at
+    // once, up when positive: the motion and every notch in one flush (one instant to the
+    // server, as a quick hand gives them), or each notch sent on its own a moment apart.
+    void WheelOnArrival(Window window, int fromX, int fromY, int x, int y, int notches, bool oneFlush);
     // When a control opens its popup menu: on the press (JUCE's combo boxes) or on the
     // release (a button's click).
     enum class MenuOpensOn

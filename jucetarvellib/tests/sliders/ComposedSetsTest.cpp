@@ -77,8 +77,7 @@ protected:
         }
     };
     Gesture On(juce::Component& c, juce::ModifierKeys mods = {}) { return Gesture{c, mods}; }
-    // One wheel step (positive is up); each step carries its own time, as real ones do. The
-    // first step after the pointer enters only anchors the slider's wheel drag.
+    // One wheel step (positive is up); each step carries its own time, as real ones do.
     void Wheel(juce::Component& c, float dy)
     {
         const juce::Time time(++m_wheelTime);
@@ -289,7 +288,7 @@ TEST_F(ComposedSets, WheelStepsReachTheSwitchOnlyWhenTheMagnetsDeclineThem)
     // Inside a range zone they decline: the slider's own wheel drag moves the value.
     Set(1, 0.3f);
     steps(*magnetic);
-    EXPECT_NEAR(registry.At(1).value, 0.28f, 1e-5);
+    EXPECT_NEAR(registry.At(1).value, 0.26f, 1e-5);
     EXPECT_EQ(registry.At(9).value, 0.f);
 }
 
@@ -639,7 +638,7 @@ TEST_F(ComposedSets, WheelDragsEditTheRegionEndInTheNonMagneticSets)
         slider->mouseEnter(Event(*slider));
         Wheel(*slider, 0.25f);
         Wheel(*slider, 0.25f);
-        EXPECT_NEAR(Region().second, 0.62f, 1e-4);
+        EXPECT_NEAR(Region().second, 0.64f, 1e-4);
         EXPECT_EQ(Region().first, 0.2f);
         EXPECT_EQ(registry.At(1).value, 0.5f);
     };

@@ -131,7 +131,7 @@ TEST_F(SliderBase, DoubleClickResets)
     EXPECT_EQ(registry.At(3).value, 0.9f);
 }
 
-TEST_F(SliderBase, WheelAnchorsFirstThenMovesAndDiscreteStepsNeverDivideByZero)
+TEST_F(SliderBase, EveryWheelStepMovesAndDiscreteStepsNeverDivideByZero)
 {
     ISliderAttribute wheel;
     wheel.mUseWheel = true;
@@ -139,12 +139,14 @@ TEST_F(SliderBase, WheelAnchorsFirstThenMovesAndDiscreteStepsNeverDivideByZero)
     auto slider = Make(wheel);
     slider->mouseEnter(Event(*slider, {10.f, 10.f}));
     juce::MouseWheelDetails details{0.f, 0.25f, false, false, false};
+    // The first step after the pointer came moves the value as the next ones do.
     slider->mouseWheelMove(Event(*slider, {10.f, 10.f}, {}, {}, 1), details);
-    EXPECT_EQ(registry.At(1).value, 0.5f); // the first event only anchors
-    slider->mouseWheelMove(Event(*slider, {10.f, 10.f}, {}, {}, 2), details);
     EXPECT_FLOAT_EQ(registry.At(1).value, 0.5f + 20.f * 0.25f * 0.004f);
-    slider->mouseWheelMove(Event(*slider, {10.f, 10.f}, {}, {}, 2), details); // same time: ignored
-    EXPECT_FLOAT_EQ(registry.At(1).value, 0.52f);
+    slider->mouseWheelMove(Event(*slider, {10.f, 10.f}, {}, {}, 2), details);
+    EXPECT_FLOAT_EQ(registry.At(1).value, 0.54f);
+    // The same event again (a child passing it up too): ignored.
+    slider->mouseWheelMove(Event(*slider, {10.f, 10.f}, {}, {}, 2), details);
+    EXPECT_FLOAT_EQ(registry.At(1).value, 0.54f);
 
     ISliderAttribute steps;
     steps.mUseWheel = true;

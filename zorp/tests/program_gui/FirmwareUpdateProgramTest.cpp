@@ -495,18 +495,16 @@ TEST_F(FirmwareUpdateProgramTest, APackageForAnotherModelIsRefusedNamingTheModel
 }
 
 constexpr const char* kFirmwareProgramQl1 = "QL1X240001";
+constexpr const char* kFirmwareProgramBesideScenario = R"({"reenumerate_delay_ms": 0,
+    "dfu": {"init_ms": 50, "enter_ms": 100, "bytes_per_ms": 64, "leave_ms": 200},
+    "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"},
+                {"model": "QL1", "serial": "QL1X240001"}]})";
 
 // The QL4 first in the driver's list, then a QL1: a unit back from its restart is listed last.
 class FirmwareBesideAnotherUnitTest : public FirmwareUpdateProgramTest
 {
 protected:
-    FirmwareBesideAnotherUnitTest()
-    {
-        scenario = R"({"reenumerate_delay_ms": 0,
-            "dfu": {"init_ms": 50, "enter_ms": 100, "bytes_per_ms": 64, "leave_ms": 200},
-            "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"},
-                        {"model": "QL1", "serial": "QL1X240001"}]})";
-    }
+    FirmwareBesideAnotherUnitTest() { scenario = kFirmwareProgramBesideScenario; }
 };
 
 // The QL4 updated and restarted leaves the QL1 beside it alone, though the driver numbers the
@@ -752,8 +750,9 @@ TEST_F(FirmwareOfferProgramTest, UpdateSaysWhatTheServiceAnswersNow)
     EXPECT_EQ(said("cannot be reached"), 1u) << "the service back is still said to be away";
 }
 
-// The shown QL4 pulled while a dialog about it is open: the action then chosen in the dialog
-// is dropped and said to be, on the away page and in the log; nothing reaches a unit, and the
+// The shown QL4 pulled while a dialog about it is open: the dialog keeps the focus (the
+// console's window does not take it meanwhile); the action then chosen in the dialog is
+// dropped and said to be, on the away page and in the log; nothing reaches a unit, and the
 // away page's unit list opens at the first click.
 TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndTheListOpensAtOnce)
 {
@@ -844,8 +843,20 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
         ASSERT_NO_FATAL_FAILURE(path.open());
         const std::string text = std::string("The QL4 QL4X240117 left: ") + path.dropped;
         const size_t before = said(text);
+        Display* watch = XOpenDisplay(nullptr);
+        ASSERT_NE(watch, nullptr);
+        XSelectInput(watch, window, FocusChangeMask);
+        XSync(watch, False);
         ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
         ASSERT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 20s)) << "no away page";
+        // The away page is drawn after the unit's panels closed, which is when the focus moved.
+        XSync(watch, False);
+        int focusIns = 0;
+        XEvent event;
+        while (XCheckTypedWindowEvent(watch, window, FocusIn, &event))
+            ++focusIns;
+        XCloseDisplay(watch);
+        EXPECT_EQ(focusIns, 0) << "the console's window took the focus from the open dialog";
         const uint32_t mark = qcsim_log_count();
         ASSERT_TRUE(path.answer()) << "the dialog stays";
         EXPECT_TRUE(WaitUntil([&] { return said(text) == before + 1; }, 10s)) << "the dropped action is not said\n"
@@ -976,4 +987,50 @@ TEST_F(FirmwareUpdateProgramTest, TheChooserOpensOverTheConsole)
                                          << x.Describe(kConsoleTitle, 0, 0);
     x.Key(chooser, "Escape");
     EXPECT_TRUE(WaitUntil([&] { return x.FindWindows("Select your Firmware File").empty(); }, 10s));
+}
+
+// The newer firmware offered for the shown QL4, a QL1 beside it: the QL4 pulled while the offer
+// is open, the offer keeps the focus; its "Update" then reaches no unit, and the away page's
+// unit list opens at the first click.
+class FirmwareOfferBesideAnotherUnitTest : public FirmwareOfferProgramTest
+{
+protected:
+    FirmwareOfferBesideAnotherUnitTest() { scenario = kFirmwareProgramBesideScenario; }
+};
+
+TEST_F(FirmwareOfferBesideAnotherUnitTest, TheOfferKeepsTheFocusAsItsUnitLeavesAndTheListOpensAtOnce)
+{
+    constexpr int kListX = 500, kListY = 390; // the away page's unit list
+    const Window question = WaitForTitledWindow("New Firmware Available", 60s);
+    ASSERT_NE(question, 0u) << "no offer\n" << Output();
+    Display* watch = XOpenDisplay(nullptr);
+    ASSERT_NE(watch, nullptr);
+    XSelectInput(watch, window, FocusChangeMask);
+    XSync(watch, False);
+    ASSERT_EQ(qcsim_unplug(kFirmwareProgramSerial), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 20s)) << "no away page";
+    XSync(watch, False);
+    int focusIns = 0;
+    XEvent event;
+    while (XCheckTypedWindowEvent(watch, window, FocusIn, &event))
+        ++focusIns;
+    XCloseDisplay(watch);
+    EXPECT_EQ(focusIns, 0) << "the console's window took the focus from the open offer";
+
+    // "Update", the first of its three buttons along the bottom of its 600 x 130 content.
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(WaitUntil([&] { return x.Size(question, width, height) && width >= 600; }, 10s));
+    const int border = std::max(0, (width - 600) / 2);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.Click(question, border + 340, height - border - 16);
+            return WaitUntil([&] { return x.FindWindows("New Firmware Available").empty(); }, 3s);
+        },
+        20s))
+        << "the offer stays";
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    x.Click(window, kListX, kListY);
+    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s)) << "the list does not open at the first click";
+    EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u) << "a unit was flashed";
 }

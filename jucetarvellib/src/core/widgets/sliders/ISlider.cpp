@@ -586,9 +586,13 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
 {
     if (!IsEnabledForEvents() || wheel.isInertial)
         return;
-    if (e.eventTime == mLastWheelTime)
+    // One turn of the wheel reaches the slider twice when a child passes it up as well; notches
+    // of one quick turn can share a time stamp, so the desktop's count tells them apart.
+    const int wheelCount = juce::Desktop::getInstance().getMouseWheelMoveCounter();
+    if (e.eventTime == mLastWheelTime && wheelCount == mLastWheelCount)
         return;
     mLastWheelTime = e.eventTime;
+    mLastWheelCount = wheelCount;
     if (!mUseWheel || (e.mods.getRawFlags() == juce::ModifierKeys::shiftModifier && !IsHorizontal()))
     {
         if (juce::Component* parent = getParentComponent())
@@ -614,13 +618,22 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
         return;
     }
     const float pos = mWheelOffset - 20.f * dy;
-    const juce::Point<float> local = IsVertical() ? juce::Point<float>(0.f, pos) : juce::Point<float>(-pos, 0.f);
-    const juce::MouseEvent drag(e.source, local, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY, this,
-                                this, e.eventTime, {0.f, 0.f}, e.mouseDownTime, e.getNumberOfClicks(), true);
+    const auto at = [this](float offset) {
+        return IsVertical() ? juce::Point<float>(0.f, offset) : juce::Point<float>(-offset, 0.f);
+    };
+    const juce::MouseEvent drag(e.source, at(pos), e.mods, e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY,
+                                this, this, e.eventTime, {0.f, 0.f}, e.mouseDownTime, e.getNumberOfClicks(), true);
+    // A drag this notch starts (the first since the pointer came or since a click) begins where
+    // the wheel stood, so that the notch moves the value as the next ones do; begun at the
+    // notch's own position it measured nothing, and the first notch was lost.
+    const bool horizontal = IsHorizontal();
+    const juce::Point<float> from = at(mWheelOffset);
+    mDrag.mStartFrom = SliderDrag::Pointer{AxisOf(horizontal, from), AxisOf(horizontal, localPointToGlobal(from))};
     mDrag.mSensitivityChanged = true;
     mDrag.mDragStartPos = 0.f;
     mDragEventKind = WheelDrag;
     mouseDrag(drag);
+    mDrag.mStartFrom.reset();
     mDragEventKind = Drag;
     if (!mDrag.mOutOfRange)
         mWheelOffset = pos;

@@ -167,6 +167,7 @@ public:
     int32_t mMouseParamId = -1;
     int32_t mClickDistanceThreshold = 4;
     juce::Time mLastWheelTime;
+    int mLastWheelCount = -1; // the desktop's wheel count at mLastWheelTime
     float mGhostValue = -1.f;
 
 protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "math/mapping/ValueFormatting.h"
 
@@ -168,12 +169,13 @@ float SliderDrag::Distance(bool horizontal, Pointer pointer) const
 float SliderDrag::Step(const ISliderAttribute& a, bool horizontal, int32_t paramId, float s, float sensitivity,
                        bool apply, bool restart, bool wrap, Pointer pointer, const Hooks& hooks)
 {
+    const Pointer start = std::exchange(mStartFrom, std::nullopt).value_or(pointer);
     if (paramId != mDragParamId || restart)
     {
         mDragParamId = paramId;
         mGuiOldValueNormalized = s;
-        mDragStartPos = pointer.local;
-        mDragStartScreenPos = pointer.screen;
+        mDragStartPos = start.local;
+        mDragStartScreenPos = start.screen;
         mDragSensitivity = sensitivity;
     }
     else if (sensitivity != mDragSensitivity)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ISliderAttribute.h"
@@ -110,6 +111,9 @@ public:
     float mDragStartPos = 0.f;
     bool mSensitivityChanged = false;
     bool mOutOfRange = false;
+    // Where a drag that a step starts begins instead of at the step's own pointer (the wheel's
+    // previous position), for the next step only.
+    std::optional<Pointer> mStartFrom;
     // The last step, for the drag log.
     float mLastDistance = 0.f;
 };

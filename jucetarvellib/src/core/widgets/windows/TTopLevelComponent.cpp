@@ -180,9 +180,17 @@ void TTopLevelComponent::Show()
 void TTopLevelComponent::Hide()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    const bool shown = isVisible();
     m_transparentPanel.setVisible(false);
     setAlwaysOnTop(false);
-    if (m_focusHolder != nullptr)
+    // The focus moves back only from a window that was open, and never from under a dialog
+    // that holds the input: taken from the dialog, it went to the console's window while the
+    // dialog stayed open (when a unit left, say).
+    if (!shown || isCurrentlyBlockedByAnotherModalComponent())
+    {
+        m_focusHolder = nullptr;
+    }
+    else if (m_focusHolder != nullptr)
     {
         // A text box's editor wants the focus only while it edits: it gets it back anyway.
         juce::Component& holder = *m_focusHolder;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "CException.h"
 #include "CLog.h"
@@ -262,7 +263,7 @@ DragValue WithMagnetism::ComputeDragValue(float base, float delta, int32_t param
             t = z->dragFrom;
         else if (!z->IsMagnet())
             t = (base - z->valueFrom) / (z->valueTo - z->valueFrom) * z->DragExtent() + z->dragFrom;
-        else if (z->skipAtDragStart && (mAtDragStart || mLeftDragStart))
+        else if ((z->skipAtDragStart && (mAtDragStart || mLeftDragStart)) || std::exchange(mWheelLeavesMagnet, false))
             t = delta > 0.f ? z->dragTo : z->dragFrom;
         else
             t = (z->dragFrom + z->dragTo) / 2.f;
@@ -299,6 +300,7 @@ bool WithMagnetism::HandleMouseEvent(int32_t kind, const juce::MouseEvent&, int3
     }
     if (kind == ISlider::ButtonDown)
     {
+        mWheelLeavesMagnet = false;
         mDragStartValue = slider.GetSliderValue(slider.CurrentParamId());
         mAtDragStart = true;
         mLeftDragStart = false;
@@ -318,6 +320,7 @@ bool WithMagnetism::HandleMouseEvent(int32_t kind, const juce::MouseEvent&, int3
 
 bool WithMagnetism::HandleMouseWheel(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel, int32_t&)
 {
+    mWheelLeavesMagnet = false;
     if (wheel.isInertial || wheel.deltaY == 0.f)
         return false;
     const bool up = (wheel.isReversed ? -wheel.deltaY : wheel.deltaY) > 0.f;
@@ -355,7 +358,13 @@ bool WithMagnetism::HandleMouseWheel(const juce::MouseEvent&, const juce::MouseW
         return true;
     const float target = up ? neighbour->valueFrom : neighbour->valueTo;
     if (up ? !(target > v) : !(target < v))
+    {
+        // A range that starts at the magnet's own value: the slider's wheel drag moves the
+        // value into it from the magnet's edge, so that the notch counts; from the magnet's
+        // middle its dead zone held the value, and the first notch off the magnet was lost.
+        mWheelLeavesMagnet = z->IsMagnet();
         return false;
+    }
     GetSlider()->SetNormalizedValue(target);
     return true;
 }

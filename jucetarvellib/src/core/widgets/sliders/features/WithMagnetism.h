@@ -67,6 +67,9 @@ public:
     bool mAtDragStart = false;
     bool mLeftDragStart = false;
     float mDragStartValue = -1.f;
+    // The wheel's notch leaves a magnet into a range that touches it: the drag starts at the
+    // magnet's edge, for that notch only.
+    bool mWheelLeavesMagnet = false;
 
 private:
     struct Running
