@@ -880,6 +880,29 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
     }
 }
 
+// The cable pulled while the settings show an update under way: the away page's unit list
+// opens at the first click.
+TEST_F(FirmwareBesideAnotherUnitTest, AUnitPulledDuringAnUpdateLeavesTheListOpeningAtTheFirstClick)
+{
+    constexpr int kListX = 500, kListY = 390; // the away page's unit list
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    ASSERT_EQ(qcsim_script_dfu(kFirmwareProgramSerial, QCSIM_DFU_UNPLUG, 0), QCSIM_OK) << qcsim_last_error();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Output().find("The update stopped: the QL4 QL4X240117 was disconnected.") != std::string::npos; },
+        30s))
+        << Output();
+    ASSERT_TRUE(WaitUntil([&] { return Shows(40, 620, kFirmwareProgramAwayColour); }, 20s)) << "no away page";
+    ASSERT_TRUE(WaitUntil([&] { return Shows(412, 380, kFirmwareProgramButtonColour); }, 20s)) << "no unit list";
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    x.Click(window, kListX, kListY);
+    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(known) != 0; }, 10s)) << "the list does not open at the first click";
+    x.Key(window, "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s));
+}
+
 // "Cannot be reached", said after UPDATE while the service was away, goes once the console's
 // own check reaches the service again, without another click.
 TEST_F(FirmwareOfferProgramTest, TheServiceBackReplacesItsUnreachableWords)
