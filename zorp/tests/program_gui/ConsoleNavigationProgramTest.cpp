@@ -1535,7 +1535,7 @@ TEST_F(ConsoleNavigationTest, AfterAMinimiseARestoreAndARaiseTheTimerThreadRests
                 [&] {
                     const long before = NavThreadSwitches(pid, "JUCE Timer");
                     const auto start = std::chrono::steady_clock::now();
-                    std::this_thread::sleep_for(4s); // the while the wake-ups are counted over
+                    std::this_thread::sleep_for(4s); // the time the wake-ups are counted over
                     const long after = NavThreadSwitches(pid, "JUCE Timer");
                     const double seconds =
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
