@@ -755,6 +755,31 @@ juce::File ChooseInOwnBox(const juce::String& title, const juce::File& start, co
     if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window))
         bounds = bounds.constrainedWithin(display->userArea);
 #if JUCE_MODAL_LOOPS_PERMITTED
+    // On a loaded machine the window manager now and then places the box by its own rule (the
+    // screen's corner) when it maps it, the position asked for notwithstanding: asked again
+    // while the box is new, until it stands there.
+    struct KeepAtFirst : juce::Timer
+    {
+        KeepAtFirst(juce::Component& keptBox, juce::Rectangle<int> keptBounds)
+            : box(keptBox)
+            , at(keptBounds)
+        {
+            startTimer(50);
+        }
+        void timerCallback() override
+        {
+            // Twice at most: a window manager that frames the box off by its border would
+            // otherwise move it on at each tick.
+            if (box.isShowing() && box.getScreenPosition() != at.getPosition() && ++asked <= 2)
+                box.setBounds(at);
+            if (++ticks >= 20)
+                stopTimer();
+        }
+        juce::Component& box;
+        const juce::Rectangle<int> at;
+        int ticks = 0;
+        int asked = 0;
+    } keep(box, bounds);
     if (box.showAt(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight()))
         return browser.getSelectedFile(0);
 #endif
