@@ -108,10 +108,22 @@ std::string SimulatorDaemon::Listen(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> line{program, "daemon"};
     line.insert(line.end(), arguments.begin(), arguments.end());
+    // The socket's file is there from its bind, a moment before the daemon listens (a client
+    // then meets "Connection refused"): the daemon says when it serves. Its log is appended to
+    // by each start.
+    const auto servings = [this] {
+        const std::string log = ReadText(Log());
+        size_t count = 0;
+        for (size_t at = log.find("qcsim daemon: serving "); at != std::string::npos;
+             at = log.find("qcsim daemon: serving ", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = servings();
     daemon = std::make_unique<Child>(line, Log());
     if (!daemon->Started())
         return "the simulator daemon " + program + " did not start";
-    if (!WaitUntil([&] { return fs::exists(socket); }, std::chrono::seconds(10)))
+    if (!WaitUntil([&] { return servings() > before && fs::exists(socket); }, std::chrono::seconds(10)))
         return "the simulator daemon does not listen at " + socket.string() + "\n" + ReadText(Log());
     return std::string();
 }
