@@ -30,8 +30,12 @@ struct KeptWindow
     // The place and size JUCE last asked for.
     int x = 0, y = 0;
     unsigned int width = 0, height = 0;
+    // The size the window itself last asked for, and that request's serial (0: none yet).
+    unsigned int askedWidth = 0, askedHeight = 0;
+    unsigned long askSerial = 0;
 };
 std::map<::Window, KeptWindow> g_kept;
+int g_ownRequests = 0; // OwnBoundsRequests alive
 
 int NextEventSeen(::Display* display, XEvent* event)
 {
@@ -88,6 +92,21 @@ Bool IsConfigureOf(::Display*, XEvent* event, XPointer window)
     return False; // nothing is taken off the queue
 }
 
+struct WaitingConfigure
+{
+    ::Window window;
+    unsigned long serial; // the latest of those seen
+};
+
+Bool LatestConfigureOf(::Display*, XEvent* event, XPointer found)
+{
+    auto* waiting = reinterpret_cast<WaitingConfigure*>(found);
+    if (event->type == ConfigureNotify && event->xconfigure.window == waiting->window &&
+        event->xany.serial > waiting->serial)
+        waiting->serial = event->xany.serial;
+    return False; // nothing is taken off the queue
+}
+
 // Whether a configure event of the window waits in JUCE's queue (read from the server first,
 // without waiting).
 bool ConfigureWaits(::Display* display, ::Window window)
@@ -98,10 +117,21 @@ bool ConfigureWaits(::Display* display, ::Window window)
     return seen == None;
 }
 
+// The serial of the latest configure event of the window, read or waiting in the queue.
+unsigned long LatestConfigure(::Display* display, ::Window window, const KeptWindow& known)
+{
+    WaitingConfigure waiting{window, known.configureSerial};
+    XEvent event;
+    XCheckIfEvent(display, &event, LatestConfigureOf, reinterpret_cast<XPointer>(&waiting));
+    return waiting.serial;
+}
+
 // JUCE asks again for the bounds it holds at the first frame after it let go of its back
 // buffer. When the window manager has resized the window meanwhile and its configure event is
 // still to be read, that request would undo the resize: JUCE reads the event next and takes
-// the window's size from it.
+// the window's size from it. Nor is it sent while the window manager has yet to answer the
+// size the window asked for: the size JUCE holds then was read before, and carried out after
+// that answer it would undo the answer, or a resize from outside that came after it.
 void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, unsigned int width, unsigned int height)
 {
     const auto kept = g_kept.find(window);
@@ -113,6 +143,15 @@ void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, un
     KeptWindow& known = kept->second;
     const bool repeated = known.x == x && known.y == y && known.width == width && known.height == height;
     if (repeated && ConfigureWaits(display, window))
+        return;
+    if (g_ownRequests > 0)
+    {
+        known.askedWidth = width;
+        known.askedHeight = height;
+        known.askSerial = NextRequest(display);
+    }
+    else if (known.askSerial != 0 && (width != known.askedWidth || height != known.askedHeight) &&
+             LatestConfigure(display, window, known) < known.askSerial)
         return;
     known.x = x;
     known.y = y;
@@ -178,7 +217,29 @@ unsigned long LastConfigureSerial(Platform::WindowId window)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto kept = g_kept.find(static_cast<::Window>(window));
-    return kept != g_kept.end() ? kept->second.configureSerial : 0;
+    if (kept == g_kept.end())
+        return 0;
+    unsigned long serial = kept->second.configureSerial;
+    // JUCE can have the window's new size from a reply of the server while the event that
+    // tells of it still waits in the queue: that event counts as read.
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (::Display* display = system != nullptr ? system->getDisplay() : nullptr; display != nullptr)
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        serial = LatestConfigure(display, static_cast<::Window>(window), kept->second);
+    }
+    return serial;
+}
+
+OwnBoundsRequests::OwnBoundsRequests()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ++g_ownRequests;
+}
+
+OwnBoundsRequests::~OwnBoundsRequests()
+{
+    --g_ownRequests;
 }
 
 void OnWindowStateChange(Platform::WindowId window, std::function<void()> changed)

@@ -72,6 +72,15 @@ void XServerPointer::MoveWindow(uint64_t window, juce::Point<int> screen)
     XFlush(AsDisplay(m_display));
 }
 
+void XServerPointer::ResizeWindow(uint64_t window, int width, int height)
+{
+    if (m_display == nullptr)
+        return;
+    XResizeWindow(AsDisplay(m_display), static_cast<Window>(window), static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XFlush(AsDisplay(m_display));
+}
+
 void XServerPointer::TypeKey(const char* keysymName)
 {
     if (m_display == nullptr)

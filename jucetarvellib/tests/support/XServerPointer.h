@@ -37,6 +37,8 @@ public:
     // Moves a window (its X id) as another program may (a window manager, a desktop tool): the
     // window hears of it from the server, in a configure notice.
     void MoveWindow(uint64_t window, juce::Point<int> screen);
+    // Resizes a window the same way (a user's drag through a window manager).
+    void ResizeWindow(uint64_t window, int width, int height);
     // Waits until the server has carried out every event sent so far, and so has delivered
     // what they make (key presses, motion) to the windows' connections.
     void Sync();

@@ -399,7 +399,10 @@ void BaltaroApplication::resized()
                 self->answeringResize = false;
             }
             else
+            {
+                const JuceTarvelLib::OwnBoundsRequests own;
                 self->setSize(self->fixedWidth, self->fixedHeight);
+            }
         });
         return;
     }
@@ -576,7 +579,10 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
     }
     if (child != nullptr && child == getContentComponent())
         ownResizeSerial = JuceTarvelLib::NextRequestSerial();
-    juce::DocumentWindow::childBoundsChanged(child);
+    {
+        const JuceTarvelLib::OwnBoundsRequests own;
+        juce::DocumentWindow::childBoundsChanged(child);
+    }
     if (child != nullptr && child == getContentComponent())
         KeepOnScreen();
 }

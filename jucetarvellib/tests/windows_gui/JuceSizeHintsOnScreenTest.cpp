@@ -1,0 +1,50 @@
+// JUCE takes a window's size from the server, whose answer can already hold a resize from
+// outside while the configure event of that resize still waits in Xlib's queue. The window
+// then compares the event's serial with its own last request to tell a new size from an old
+// one: a waiting event has to count, or the resize is taken for one made before the window's
+// own and undone.
+#include <gtest/gtest.h>
+
+#include "JuceSizeHints.h"
+#include "OnScreenSupport.h"
+#include "WaitUntil.h"
+#include "XServerPointer.h"
+
+namespace
+{
+
+using namespace Tarvel;
+
+TEST(JuceSizeHints, AConfigureEventWaitingInTheQueueCountsAsRead)
+{
+    TestSupport::XServerPointer server;
+    ASSERT_TRUE(server.IsOpen()) << "no X server (run under xvfb-run)";
+    juce::Component window;
+    window.setBounds(100, 100, 300, 200);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    const auto id = reinterpret_cast<Platform::WindowId>(window.getPeer()->getNativeHandle());
+    ASSERT_TRUE(JuceTarvelLib::KeepSizeHintsInJuceWrites(id, {200, 100, 800, 600, 0, 0}));
+
+    // A request of JUCE's connection that the server carries out (a round trip), then a resize
+    // from another client: its configure event is made after that request.
+    const unsigned long own = JuceTarvelLib::NextRequestSerial();
+    juce::Desktop::getMousePosition();
+    server.ResizeWindow(reinterpret_cast<uint64_t>(id), 420, 260);
+    server.Sync();
+
+    // Without running the loop: nothing takes the event off the queue.
+    unsigned long serial = 0;
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return (serial = JuceTarvelLib::LastConfigureSerial(id)) >= own; },
+                                       std::chrono::seconds(5)))
+        << "the waiting event's serial was not seen: " << serial << " < " << own;
+    EXPECT_EQ(window.getWidth(), 300) << "the loop ran";
+
+    // Once read, the same.
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return window.getWidth() == 420 && window.getHeight() == 260; }));
+    EXPECT_GE(JuceTarvelLib::LastConfigureSerial(id), own);
+    JuceTarvelLib::ForgetSizeHints(id);
+}
+
+} // namespace
