@@ -5,6 +5,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// Xlib's own queue, to look through the events it holds without reading the socket.
+#include <X11/Xlibint.h>
+
 #include <map>
 
 namespace Tarvel::JuceTarvelLib
@@ -92,21 +95,6 @@ Bool IsConfigureOf(::Display*, XEvent* event, XPointer window)
     return False; // nothing is taken off the queue
 }
 
-struct WaitingConfigure
-{
-    ::Window window;
-    unsigned long serial; // the latest of those seen
-};
-
-Bool LatestConfigureOf(::Display*, XEvent* event, XPointer found)
-{
-    auto* waiting = reinterpret_cast<WaitingConfigure*>(found);
-    if (event->type == ConfigureNotify && event->xconfigure.window == waiting->window &&
-        event->xany.serial > waiting->serial)
-        waiting->serial = event->xany.serial;
-    return False; // nothing is taken off the queue
-}
-
 // Whether a configure event of the window waits in JUCE's queue (read from the server first,
 // without waiting).
 bool ConfigureWaits(::Display* display, ::Window window)
@@ -117,21 +105,26 @@ bool ConfigureWaits(::Display* display, ::Window window)
     return seen == None;
 }
 
-// The serial of the latest configure event of the window, read or waiting in the queue.
+// The serial of the latest configure event of the window, read or waiting in Xlib's queue.
+// Only what Xlib holds already (under the display's lock): reading the socket here would leave
+// what it read where JUCE's loop does not look.
 unsigned long LatestConfigure(::Display* display, ::Window window, const KeptWindow& known)
 {
-    WaitingConfigure waiting{window, known.configureSerial};
-    XEvent event;
-    XCheckIfEvent(display, &event, LatestConfigureOf, reinterpret_cast<XPointer>(&waiting));
-    return waiting.serial;
+    unsigned long serial = known.configureSerial;
+    for (const _XQEvent* queued = display->head; queued != nullptr; queued = queued->next)
+        if (queued->event.type == ConfigureNotify && queued->event.xconfigure.window == window &&
+            queued->event.xany.serial > serial)
+            serial = queued->event.xany.serial;
+    return serial;
 }
 
 // JUCE asks again for the bounds it holds at the first frame after it let go of its back
 // buffer. When the window manager has resized the window meanwhile and its configure event is
 // still to be read, that request would undo the resize: JUCE reads the event next and takes
-// the window's size from it. Nor is it sent while the window manager has yet to answer the
-// size the window asked for: the size JUCE holds then was read before, and carried out after
-// that answer it would undo the answer, or a resize from outside that came after it.
+// the window's size from it. Once the window has asked for a size of its own, such a request
+// of JUCE's is not sent at all where it asks for what was asked already (it brings nothing,
+// and carried out after a resize from outside it undoes it), nor for another size while JUCE
+// has yet to read the answer to that ask (the size JUCE holds was read before the answer).
 void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, unsigned int width, unsigned int height)
 {
     const auto kept = g_kept.find(window);
@@ -150,8 +143,8 @@ void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, un
         known.askedHeight = height;
         known.askSerial = NextRequest(display);
     }
-    else if (known.askSerial != 0 && (width != known.askedWidth || height != known.askedHeight) &&
-             LatestConfigure(display, window, known) < known.askSerial)
+    else if (known.askSerial != 0 && (repeated || ((width != known.askedWidth || height != known.askedHeight) &&
+                                                   known.configureSerial < known.askSerial)))
         return;
     known.x = x;
     known.y = y;

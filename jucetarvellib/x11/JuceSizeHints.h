@@ -12,8 +12,8 @@
 // into every hints JUCE writes for it, through JUCE's own entry point for that write. JUCE's
 // request for the bounds it already asked for is not sent while a configure event of the
 // window waits to be read: that event may be a resize from outside, which it would undo. Nor
-// is a request of JUCE's for another size than the window asked for while the window manager
-// has yet to answer that ask: JUCE read the size before.
+// is, once the window has asked for a size (OwnBoundsRequests), a request of JUCE's own for
+// what was asked already, or for another size before JUCE has read the answer to that ask.
 //
 // Thread: message thread, where JUCE writes the hints.
 namespace Tarvel::JuceTarvelLib
@@ -34,8 +34,8 @@ void ForgetSizeHints(Platform::WindowId window);
 // The serial of the next request on JUCE's connection (0 without one): events of a later
 // serial were made after it.
 unsigned long NextRequestSerial();
-// The serial of the last configure event of the window JUCE read or has waiting in its queue
-// (read from the server first, without waiting); 0 before the first.
+// The serial of the last configure event of the window JUCE read or that waits in Xlib's
+// queue (a reply read it there); 0 before the first.
 unsigned long LastConfigureSerial(Platform::WindowId window);
 // While one lives, the bounds JUCE asks for a window are the window's own choice (the size it
 // takes); JUCE's other requests ask again for bounds it read from the server.

@@ -7,7 +7,6 @@
 
 #include "JuceSizeHints.h"
 #include "OnScreenSupport.h"
-#include "WaitUntil.h"
 #include "XServerPointer.h"
 
 namespace
@@ -28,17 +27,16 @@ TEST(JuceSizeHints, AConfigureEventWaitingInTheQueueCountsAsRead)
     ASSERT_TRUE(JuceTarvelLib::KeepSizeHintsInJuceWrites(id, {200, 100, 800, 600, 0, 0}));
 
     // A request of JUCE's connection that the server carries out (a round trip), then a resize
-    // from another client: its configure event is made after that request.
+    // from another client: its configure event is made after that request. Another round trip
+    // reads it into Xlib's queue, as JUCE's read of the window's size does.
     const unsigned long own = JuceTarvelLib::NextRequestSerial();
     juce::Desktop::getMousePosition();
     server.ResizeWindow(reinterpret_cast<uint64_t>(id), 420, 260);
     server.Sync();
+    juce::Desktop::getMousePosition();
 
     // Without running the loop: nothing takes the event off the queue.
-    unsigned long serial = 0;
-    EXPECT_TRUE(TestSupport::WaitUntil([&] { return (serial = JuceTarvelLib::LastConfigureSerial(id)) >= own; },
-                                       std::chrono::seconds(5)))
-        << "the waiting event's serial was not seen: " << serial << " < " << own;
+    EXPECT_GE(JuceTarvelLib::LastConfigureSerial(id), own) << "the waiting event was not seen";
     EXPECT_EQ(window.getWidth(), 300) << "the loop ran";
 
     // Once read, the same.

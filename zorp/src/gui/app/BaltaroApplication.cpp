@@ -387,10 +387,13 @@ void BaltaroApplication::resized()
                                : getWidth() == previousWidth && getHeight() == previousHeight;
         const int nearest = stale ? -1 : NearestWindowSize(getWidth(), getHeight());
         juce::Component::SafePointer<BaltaroApplication> self(this);
-        juce::MessageManager::callAsync([self, nearest] {
+        const unsigned answer = ++sizeAnswers;
+        juce::MessageManager::callAsync([self, nearest, answer] {
             // The window may have the size it keeps again by now (a size the window manager
-            // passed through): nothing is left to answer.
-            if (self == nullptr || (self->getWidth() == self->fixedWidth && self->getHeight() == self->fixedHeight))
+            // passed through): nothing is left to answer. A size seen since has an answer of its
+            // own, which is the one to give (asking for the size kept would undo it).
+            if (self == nullptr || answer != self->sizeAnswers ||
+                (self->getWidth() == self->fixedWidth && self->getHeight() == self->fixedHeight))
                 return;
             if (nearest >= 0)
             {

@@ -140,6 +140,7 @@ private:
     // Sizes asked for again since the content last changed size (see resized).
     static constexpr int kMaxStaleSizeRequests = 3;
     int staleSizeRequests = 0;
+    unsigned sizeAnswers = 0; // answers to sizes seen, posted; the latest alone is given
     Platform::WindowSizeRange keptHints;
     // Whether the window manager has the window maximised now (a round trip).
     bool WindowManagerMaximised();
