@@ -1341,7 +1341,8 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
         window = StartOnTheQl4();
         ASSERT_NE(window, 0u);
         EXPECT_TRUE(WaitUntil([&] { return near(origin(window), centred); }, 10s))
-            << origin(window).first << "," << origin(window).second;
+            << origin(window).first << "," << origin(window).second << " instead of " << centred.first << ","
+            << centred.second;
         ASSERT_TRUE(quit());
     }
 }
