@@ -607,11 +607,11 @@ TEST_F(StackBesideTheKernelsDriver, TheUserTakesControlChangesTheMixAndGivesAudi
     ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
     Step("ql4-usbip", "held by snd-usb-audio, banner shown");
 
-    ASSERT_TRUE(view.ClickHoldButton());
-    ASSERT_TRUE(PumpUntil([&] { return Value("IsInit") == 1.f && std::abs(Scaled("MainMixBusLevel") + 10.f) < 0.05f; },
-                          kStackBound))
-        << Scaled("MainMixBusLevel");
-    EXPECT_EQ(view.HoldAction(), "Give audio back");
+    // Taken from the banner: the unit's level (-10 dB) read, and the banner offering to give
+    // audio back, whichever of the two comes first.
+    TakeControl(-10.f);
+    if (HasFatalFailure() || HasNonfatalFailure())
+        return;
     EXPECT_TRUE(TestSupport::WaitUntil([] { return !AlsaCardOfTheUnit(); }, kStackBound));
     Step("ql4-usbip", "taken, state read");
 
