@@ -36,6 +36,10 @@ struct KeptWindow
     // The size the window itself last asked for, and that request's serial (0: none yet).
     unsigned int askedWidth = 0, askedHeight = 0;
     unsigned long askSerial = 0;
+    // Where JUCE last said the window is to be placed (its hints' position and size flags, 0
+    // before it said so).
+    long placedFlags = 0;
+    int placedX = 0, placedY = 0, placedWidth = 0, placedHeight = 0;
 };
 std::map<::Window, KeptWindow> g_kept;
 int g_ownRequests = 0; // OwnBoundsRequests alive
@@ -63,27 +67,54 @@ int NextEventSeen(::Display* display, XEvent* event)
     return result;
 }
 
+// A window manager places a new window where its hints say it was placed by the program or the
+// user (USPosition, PPosition) and by its own rule otherwise, reading the hints when it takes
+// the window in. JUCE maps the window before it writes a position, and writes hints without
+// one whenever it only changes the window's limits: a window manager that takes the window in
+// just after such a write puts it elsewhere, and JUCE's move has been carried out already. So
+// once JUCE has said where the window goes, every write keeps it.
 void SetHintsKeepingSizes(::Display* display, ::Window window, XSizeHints* hints)
 {
     const auto kept = g_kept.find(window);
-    if (kept == g_kept.end() || hints == nullptr || kept->second.range.minWidth <= 0)
+    if (kept == g_kept.end() || hints == nullptr)
     {
         g_juceSetHints(display, window, hints);
         return;
     }
-    const Platform::WindowSizeRange& range = kept->second.range;
+    KeptWindow& known = kept->second;
     XSizeHints merged = *hints;
-    merged.flags &= ~(PAspect | PResizeInc | PBaseSize);
-    merged.flags |= PMinSize | PMaxSize;
-    merged.min_width = range.minWidth;
-    merged.min_height = range.minHeight;
-    merged.max_width = range.maxWidth;
-    merged.max_height = range.maxHeight;
-    if (range.aspectWidth > 0 && range.aspectHeight > 0)
+    constexpr long kPlaced = USPosition | USSize | PPosition | PSize;
+    if ((hints->flags & (USPosition | PPosition)) != 0)
     {
-        merged.flags |= PAspect;
-        merged.min_aspect.x = merged.max_aspect.x = range.aspectWidth;
-        merged.min_aspect.y = merged.max_aspect.y = range.aspectHeight;
+        known.placedFlags = hints->flags & kPlaced;
+        known.placedX = hints->x;
+        known.placedY = hints->y;
+        known.placedWidth = hints->width;
+        known.placedHeight = hints->height;
+    }
+    else if (known.placedFlags != 0)
+    {
+        merged.flags |= known.placedFlags;
+        merged.x = known.placedX;
+        merged.y = known.placedY;
+        merged.width = known.placedWidth;
+        merged.height = known.placedHeight;
+    }
+    const Platform::WindowSizeRange& range = known.range;
+    if (range.minWidth > 0)
+    {
+        merged.flags &= ~(PAspect | PResizeInc | PBaseSize);
+        merged.flags |= PMinSize | PMaxSize;
+        merged.min_width = range.minWidth;
+        merged.min_height = range.minHeight;
+        merged.max_width = range.maxWidth;
+        merged.max_height = range.maxHeight;
+        if (range.aspectWidth > 0 && range.aspectHeight > 0)
+        {
+            merged.flags |= PAspect;
+            merged.min_aspect.x = merged.max_aspect.x = range.aspectWidth;
+            merged.min_aspect.y = merged.max_aspect.y = range.aspectHeight;
+        }
     }
     g_juceSetHints(display, window, &merged);
 }
@@ -187,6 +218,15 @@ bool KeepSizeHintsInJuceWrites(Platform::WindowId window, const Platform::Window
         return false;
     Hook();
     g_kept[static_cast<::Window>(window)].range = range;
+    // Written now as well, through the same entry point: with the place JUCE gave the window.
+    ::Display* display = juce::XWindowSystem::getInstanceWithoutCreating()->getDisplay();
+    if (display != nullptr && range.minWidth > 0 && range.minHeight > 0)
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSizeHints hints{};
+        SetHintsKeepingSizes(display, static_cast<::Window>(window), &hints);
+        XFlush(display);
+    }
     return true;
 }
 

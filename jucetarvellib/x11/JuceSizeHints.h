@@ -9,7 +9,9 @@
 // frame after each time it let go of its back buffer (after three seconds without a repaint).
 // Between that write and the next of ours the window manager is told the window takes any size,
 // and it sizes a maximised window to the whole work area. The sizes kept here for a window go
-// into every hints JUCE writes for it, through JUCE's own entry point for that write. JUCE's
+// into every hints JUCE writes for it, through JUCE's own entry point for that write, and so
+// does the place JUCE last gave the window (a window manager that reads hints without one places
+// the window by its own rule). JUCE's
 // request for the bounds it already asked for is not sent while a configure event of the
 // window waits to be read: that event may be a resize from outside, which it would undo. Nor
 // is, once the window has asked for a size (OwnBoundsRequests), a request of JUCE's own for
@@ -20,7 +22,8 @@ namespace Tarvel::JuceTarvelLib
 {
 
 // The sizes the window takes (in the screen's pixels) in each hints JUCE writes for it from now
-// on. False where JUCE has no X11 window system (its entry point is then left alone).
+// on, and written now, on JUCE's connection after what JUCE wrote there. False where JUCE has no
+// X11 window system (its entry point is then left alone, and nothing is written).
 bool KeepSizeHintsInJuceWrites(Platform::WindowId window, const Platform::WindowSizeRange& range);
 
 // JUCE's writes for the window are left as they are again, and its events no longer looked at.

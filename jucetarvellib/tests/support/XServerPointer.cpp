@@ -81,6 +81,32 @@ void XServerPointer::ResizeWindow(uint64_t window, int width, int height)
     XFlush(AsDisplay(m_display));
 }
 
+namespace
+{
+
+long HintFlags(void* display, uint64_t window)
+{
+    if (display == nullptr)
+        return 0;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(AsDisplay(display), static_cast<Window>(window), &hints, &supplied) == 0)
+        return 0;
+    return hints.flags;
+}
+
+} // namespace
+
+bool XServerPointer::HintsGivePosition(uint64_t window) const
+{
+    return (HintFlags(m_display, window) & (USPosition | PPosition)) != 0;
+}
+
+bool XServerPointer::HintsGiveMinimumSize(uint64_t window) const
+{
+    return (HintFlags(m_display, window) & PMinSize) != 0;
+}
+
 void XServerPointer::TypeKey(const char* keysymName)
 {
     if (m_display == nullptr)

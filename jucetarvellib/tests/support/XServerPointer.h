@@ -39,6 +39,10 @@ public:
     void MoveWindow(uint64_t window, juce::Point<int> screen);
     // Resizes a window the same way (a user's drag through a window manager).
     void ResizeWindow(uint64_t window, int width, int height);
+    // Whether the window's size hints (WM_NORMAL_HINTS), as the server holds them now, say
+    // where it was placed (USPosition or PPosition) and give it a least size (PMinSize).
+    bool HintsGivePosition(uint64_t window) const;
+    bool HintsGiveMinimumSize(uint64_t window) const;
     // Waits until the server has carried out every event sent so far, and so has delivered
     // what they make (key presses, motion) to the windows' connections.
     void Sync();

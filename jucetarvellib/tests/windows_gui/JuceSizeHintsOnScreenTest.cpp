@@ -45,4 +45,34 @@ TEST(JuceSizeHints, AConfigureEventWaitingInTheQueueCountsAsRead)
     JuceTarvelLib::ForgetSizeHints(id);
 }
 
+// A window manager reads a new window's hints when it takes the window in, and places it by
+// its own rule when they do not say where it was placed. JUCE maps the window first and says
+// where it goes in the hints of its next move; the sizes written afterwards, and JUCE's own
+// writes of the window's limits, keep that place.
+TEST(JuceSizeHints, TheSizesWrittenKeepThePlaceJuceGaveTheWindow)
+{
+    TestSupport::XServerPointer server;
+    ASSERT_TRUE(server.IsOpen()) << "no X server (run under xvfb-run)";
+    juce::ResizableWindow window("hints", false);
+    window.setBounds(100, 100, 300, 200);
+    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+    window.setVisible(true);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    const auto id = reinterpret_cast<Platform::WindowId>(window.getPeer()->getNativeHandle());
+    // Watched from before JUCE says where the window goes, as a console window is.
+    JuceTarvelLib::OnWindowStateChange(id, [] {});
+    window.setTopLeftPosition(140, 120);
+    ASSERT_TRUE(JuceTarvelLib::KeepSizeHintsInJuceWrites(id, {200, 100, 800, 600, 0, 0}));
+    juce::Desktop::getMousePosition(); // a round trip: JUCE's writes are carried out
+    EXPECT_TRUE(server.HintsGiveMinimumSize(id)) << "the sizes were not written";
+    EXPECT_TRUE(server.HintsGivePosition(id)) << "the sizes' write dropped the place";
+
+    // A change of the window's limits alone, which JUCE writes without a place.
+    window.setResizeLimits(250, 150, 900, 700);
+    juce::Desktop::getMousePosition();
+    EXPECT_TRUE(server.HintsGiveMinimumSize(id));
+    EXPECT_TRUE(server.HintsGivePosition(id)) << "JUCE's write of the limits dropped the place";
+    JuceTarvelLib::ForgetSizeHints(id);
+}
+
 } // namespace

@@ -508,12 +508,12 @@ void BaltaroApplication::FixWindowSize(int width, int height)
 
 void BaltaroApplication::WriteSizeHints(Platform::WindowId window, const Platform::WindowSizeRange& range)
 {
-    // On JUCE's own connection, after the hints JUCE wrote there itself; those it writes later
-    // (whenever it sets the window's bounds) carry the same sizes.
-    if (!JuceTarvelLib::WithTheDisplay([&](void* display) { Platform::SetWindowSizeRange(window, range, display); }))
-        Platform::SetWindowSizeRange(window, range);
+    // On JUCE's own connection, after the hints JUCE wrote there itself and with the place it
+    // gave the window; those it writes later (whenever it sets the window's bounds) carry the
+    // same sizes.
     keptHints = range;
-    JuceTarvelLib::KeepSizeHintsInJuceWrites(window, range);
+    if (!JuceTarvelLib::KeepSizeHintsInJuceWrites(window, range))
+        Platform::SetWindowSizeRange(window, range);
 }
 
 std::vector<juce::Point<int>> BaltaroApplication::WindowSizes()
