@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -363,6 +365,7 @@ void NamedPipeServer::Run()
         ReapHandlerCalls(false);
     }
 
+    ServeTheConnectedAtStop();
     // A handler in progress still replies through its open session.
     ReapHandlerCalls(true);
     DeliverNotifications();
@@ -743,6 +746,63 @@ void NamedPipeServer::WaitAndServe()
         AnswerClaim(claim);
     for (Request& request : requests)
         Dispatch(request.session, std::move(request.body), request.replyRequested);
+}
+
+// At a stop the socket's file goes first, so that no one new connects. The clients still in
+// the listen queue are taken in, and every connection is closed for sending: a request that
+// arrived is read and handled, and a client that had not sent its request yet fails to send it,
+// as to a server that has gone, rather than sending it into a connection that is then closed
+// unread.
+void NamedPipeServer::ServeTheConnectedAtStop()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        if (m_listenFd >= 0)
+            RemoveSocketFile(m_socketPath, m_boundInode);
+    }
+    for (size_t taken = 0; taken < MaxSessions; ++taken)
+    {
+        int32_t wanted = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_sessionMutex);
+            wanted = m_pendingListeners;
+        }
+        for (int32_t i = 0; i < wanted; ++i)
+            AddListener();
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        pollfd queued{m_listenFd, POLLIN, 0};
+        if (m_listenFd < 0 || ::poll(&queued, 1, 0) <= 0)
+            break;
+        AcceptClient();
+    }
+    std::vector<std::pair<std::shared_ptr<NamedPipeSession>, std::pair<std::string, bool>>> requests;
+    {
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        for (const auto& session : m_sessions)
+        {
+            if (!session || session->m_fd < 0 || session->m_handling)
+                continue;
+            const auto state = session->GetState();
+            if (state == NamedPipeSession::State::Writing)
+            {
+                session->ContinueIO(true);
+                continue;
+            }
+            if (state != NamedPipeSession::State::Reading && state != NamedPipeSession::State::Idle)
+                continue;
+            ::shutdown(session->m_fd, SHUT_RD);
+            std::string body;
+            bool replyRequested = false;
+            // A claim of the socket is not answered: the claimant finds it free.
+            if (session->CompleteRead(m_readBuffer, body, replyRequested) && !(replyRequested && body == SocketClaim))
+            {
+                session->m_handling = true;
+                requests.push_back({session, {std::move(body), replyRequested}});
+            }
+        }
+    }
+    for (auto& request : requests)
+        Dispatch(request.first, std::move(request.second.first), request.second.second);
 }
 
 void NamedPipeServer::DeliverNotifications()

@@ -95,6 +95,9 @@ public:
     void SetThreadName(const std::string& name) override;
     bool Start(RequestHandler handler) override;
     bool IsRunning() const override;
+    // Every client connected by the time it stops has its request handled (a handler of a
+    // closing program says so): none is left without an answer to a request it sent. Those
+    // that come later no longer find the socket.
     bool Stop() override;
     void SendNotification(const std::shared_ptr<Session>& session, const std::string& text) override;
     bool HasPendingNotifications() override;
@@ -131,6 +134,7 @@ private:
     void CloseIdleSessions();
     int WaitMilliseconds();
     void WaitAndServe();
+    void ServeTheConnectedAtStop();
     void DeliverNotifications();
     void DeliverLocalMessages();
     void ReleaseSessions();

@@ -411,6 +411,64 @@ TEST_F(ServerTest, StartStopLifecycle)
     EXPECT_EQ(recorder.Calls().back().id, 1);
 }
 
+// A program that quits while clients are still coming: each client that sent its request by
+// then gets the handler's answer (those in the listen queue and those connected but not read
+// yet), one that had not sent it yet cannot send it, and nobody new finds the socket.
+TEST_F(ServerTest, AStopAnswersEveryRequestSentBeforeIt)
+{
+    recorder.SetAction(Echo());
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client connected(path);
+    ASSERT_TRUE(connected.Connected());
+    ASSERT_EQ(connected.Ask(RequestFrame("C", "first")), Reply("echo:first"));
+
+    // The server thread held in a local message's handler: nothing is read or taken in meanwhile.
+    std::promise<void> held, release;
+    std::shared_future<void> released = release.get_future().share();
+    recorder.SetAction([&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        if (body == "hold")
+        {
+            held.set_value();
+            released.wait();
+            return;
+        }
+        session->SendReply("echo:" + body);
+    });
+    server.PostLocalMessage("local", "hold");
+    ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    std::vector<std::unique_ptr<Client>> queued;
+    for (int i = 0; i < 6; ++i)
+    {
+        queued.push_back(std::make_unique<Client>(path));
+        ASSERT_TRUE(queued.back()->Connected());
+        ASSERT_TRUE(queued.back()->Send(RequestFrame("C", "queued" + std::to_string(i))));
+    }
+    ASSERT_TRUE(connected.Send(RequestFrame("C", "unread")));
+    Client silent(path);
+    ASSERT_TRUE(silent.Connected());
+
+    std::future<bool> stopped = std::async(std::launch::async, [&] { return server.Stop(); });
+    // Stop waits for the server thread, which is still held: the stop is asked for before any
+    // of those requests is read.
+    EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    release.set_value();
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(stopped.get());
+
+    std::string answer;
+    for (size_t i = 0; i < queued.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(queued[i]->Receive(answer), Client::Outcome::Message) << "closed without an answer";
+        EXPECT_EQ(answer, Reply("echo:queued" + std::to_string(i)));
+    }
+    EXPECT_EQ(connected.Receive(answer), Client::Outcome::Message) << "closed without an answer";
+    EXPECT_EQ(answer, Reply("echo:unread"));
+    EXPECT_FALSE(silent.Send(RequestFrame("C", "late"))) << "a request sent after the stop was taken";
+    EXPECT_FALSE(Client(path).Connected());
+}
+
 TEST_F(ServerTest, FacadeForwardsAndStopsOnDestruction)
 {
     recorder.SetAction(Echo());
