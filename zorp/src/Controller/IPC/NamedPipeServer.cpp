@@ -694,12 +694,6 @@ void NamedPipeServer::WaitAndServe()
     if (::poll(polled.data(), polled.size(), WaitMilliseconds()) <= 0)
         return; // the tick passed, or a signal came
 
-    struct Request
-    {
-        std::shared_ptr<NamedPipeSession> session;
-        std::string body;
-        bool replyRequested = false;
-    };
     std::vector<Request> requests;
     std::vector<std::shared_ptr<NamedPipeSession>> claims; // answered here, by the server itself
     {
@@ -775,7 +769,7 @@ void NamedPipeServer::ServeTheConnectedAtStop()
             break;
         AcceptClient();
     }
-    std::vector<std::pair<std::shared_ptr<NamedPipeSession>, std::pair<std::string, bool>>> requests;
+    std::vector<Request> requests;
     {
         std::lock_guard<std::mutex> guard(m_sessionMutex);
         for (const auto& session : m_sessions)
@@ -791,18 +785,18 @@ void NamedPipeServer::ServeTheConnectedAtStop()
             if (state != NamedPipeSession::State::Reading && state != NamedPipeSession::State::Idle)
                 continue;
             ::shutdown(session->m_fd, SHUT_RD);
-            std::string body;
-            bool replyRequested = false;
+            Request request{session, {}, false};
             // A claim of the socket is not answered: the claimant finds it free.
-            if (session->CompleteRead(m_readBuffer, body, replyRequested) && !(replyRequested && body == SocketClaim))
+            if (session->CompleteRead(m_readBuffer, request.body, request.replyRequested) &&
+                !(request.replyRequested && request.body == SocketClaim))
             {
                 session->m_handling = true;
-                requests.push_back({session, {std::move(body), replyRequested}});
+                requests.push_back(std::move(request));
             }
         }
     }
-    for (auto& request : requests)
-        Dispatch(request.first, std::move(request.second.first), request.second.second);
+    for (Request& request : requests)
+        Dispatch(request.session, std::move(request.body), request.replyRequested);
 }
 
 void NamedPipeServer::DeliverNotifications()

@@ -122,6 +122,14 @@ public:
     void SetYieldsSocket(bool yields) { m_yieldsSocket = yields; }
 
 private:
+    // A request read whole, to go to the handler.
+    struct Request
+    {
+        std::shared_ptr<NamedPipeSession> session;
+        std::string body;
+        bool replyRequested = false;
+    };
+
     void Run();
     void TryListen();
     // Asks the live holder of the socket to yield it; true when it did.

@@ -429,7 +429,7 @@ TEST_F(ServerTest, AStopAnswersEveryRequestSentBeforeIt)
         if (body == "hold")
         {
             held.set_value();
-            released.wait();
+            released.wait_for(std::chrono::seconds(30)); // the test's own release, or its failure
             return;
         }
         session->SendReply("echo:" + body);
