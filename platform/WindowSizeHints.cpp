@@ -1,4 +1,5 @@
 #include "WindowSizeHints.h"
+#include "WindowSizeHintsX11.h"
 
 #include <mutex>
 
@@ -8,6 +9,22 @@
 
 namespace Tarvel::Platform
 {
+
+void FillSizeHints(XSizeHints& hints, const WindowSizeRange& range)
+{
+    hints.flags &= ~(PAspect | PResizeInc | PBaseSize);
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = range.minWidth;
+    hints.min_height = range.minHeight;
+    hints.max_width = range.maxWidth;
+    hints.max_height = range.maxHeight;
+    if (range.aspectWidth > 0 && range.aspectHeight > 0)
+    {
+        hints.flags |= PAspect;
+        hints.min_aspect.x = hints.max_aspect.x = range.aspectWidth;
+        hints.min_aspect.y = hints.max_aspect.y = range.aspectHeight;
+    }
+}
 
 namespace
 {
@@ -60,22 +77,6 @@ bool SetWindowName(WindowId window, const std::string& title)
 namespace
 {
 
-void FillSizes(XSizeHints& hints, const WindowSizeRange& range)
-{
-    hints.flags &= ~(PAspect | PResizeInc | PBaseSize);
-    hints.flags |= PMinSize | PMaxSize;
-    hints.min_width = range.minWidth;
-    hints.min_height = range.minHeight;
-    hints.max_width = range.maxWidth;
-    hints.max_height = range.maxHeight;
-    if (range.aspectWidth > 0 && range.aspectHeight > 0)
-    {
-        hints.flags |= PAspect;
-        hints.min_aspect.x = hints.max_aspect.x = range.aspectWidth;
-        hints.min_aspect.y = hints.max_aspect.y = range.aspectHeight;
-    }
-}
-
 bool WriteSizes(WindowId window, const WindowSizeRange& range, void* toolkitDisplay)
 {
     if (window == 0 || range.minWidth <= 0 || range.minHeight <= 0 || range.maxWidth < range.minWidth ||
@@ -85,7 +86,7 @@ bool WriteSizes(WindowId window, const WindowSizeRange& range, void* toolkitDisp
     {
         auto* display = static_cast<Display*>(toolkitDisplay);
         XSizeHints hints{};
-        FillSizes(hints, range);
+        FillSizeHints(hints, range);
         XSetWMNormalHints(display, window, &hints);
         XFlush(display);
         return true;
@@ -101,7 +102,7 @@ bool WriteSizes(WindowId window, const WindowSizeRange& range, void* toolkitDisp
     auto* previous = XSetErrorHandler(IgnoreError);
     // Keep what the toolkit said about the position.
     XGetWMNormalHints(display, window, hints, &supplied);
-    FillSizes(*hints, range);
+    FillSizeHints(*hints, range);
     XSetWMNormalHints(display, window, hints);
     XWindowAttributes attributes{};
     const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;

@@ -8,6 +8,8 @@
 // Xlib's own queue, to look through the events it holds without reading the socket.
 #include <X11/Xlibint.h>
 
+#include "platform/WindowSizeHintsX11.h"
+
 #include <map>
 
 namespace Tarvel::JuceTarvelLib
@@ -100,22 +102,8 @@ void SetHintsKeepingSizes(::Display* display, ::Window window, XSizeHints* hints
         merged.width = known.placedWidth;
         merged.height = known.placedHeight;
     }
-    const Platform::WindowSizeRange& range = known.range;
-    if (range.minWidth > 0)
-    {
-        merged.flags &= ~(PAspect | PResizeInc | PBaseSize);
-        merged.flags |= PMinSize | PMaxSize;
-        merged.min_width = range.minWidth;
-        merged.min_height = range.minHeight;
-        merged.max_width = range.maxWidth;
-        merged.max_height = range.maxHeight;
-        if (range.aspectWidth > 0 && range.aspectHeight > 0)
-        {
-            merged.flags |= PAspect;
-            merged.min_aspect.x = merged.max_aspect.x = range.aspectWidth;
-            merged.min_aspect.y = merged.max_aspect.y = range.aspectHeight;
-        }
-    }
+    if (known.range.minWidth > 0)
+        Platform::FillSizeHints(merged, known.range);
     g_juceSetHints(display, window, &merged);
 }
 
