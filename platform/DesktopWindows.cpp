@@ -64,7 +64,7 @@ public:
     ~X11DesktopWindows() override
     {
         if (m_display != nullptr)
-            XCloseDisplay(m_display);
+            XCloseDisplay(m_display); // with it goes the time stamp window
     }
 
     WindowId FindTopLevelWindow(const std::string& title) override
@@ -99,10 +99,25 @@ public:
             return false;
         if (HasEwmhManager())
         {
+            // A window on another virtual desktop comes to the one the user is on: managers
+            // (openbox among them) refuse to activate a window on a desktop not shown. A window
+            // on every desktop (0xFFFFFFFF) stays there.
+            const Window root = DefaultRootWindow(m_display);
+            const auto current = ListProperty(root, Intern("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+            const auto desktop = ListProperty(window, Intern("_NET_WM_DESKTOP"), XA_CARDINAL);
+            // Xlib hands 32-bit items over as longs, sign-extended: only their low 32 bits count.
+            constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;
+            if (!current.empty() && !desktop.empty() && (desktop.front() & kAllDesktops) != kAllDesktops &&
+                (desktop.front() & kAllDesktops) != (current.front() & kAllDesktops))
+                SendClientMessage(window, Intern("_NET_WM_DESKTOP"), static_cast<long>(current.front() & kAllDesktops),
+                                  2 /* from a pager */, 0);
             // The manager de-iconifies the window when it activates it; mapping it first
-            // covers managers that only activate mapped windows.
+            // covers managers that only activate mapped windows. The request carries the
+            // server's time, as a user's action would, for managers that weigh it against the
+            // focused window's last input.
             XMapWindow(m_display, window);
-            SendClientMessage(window, Intern("_NET_ACTIVE_WINDOW"), 2 /* from a pager */, CurrentTime, 0);
+            SendClientMessage(window, Intern("_NET_ACTIVE_WINDOW"), 2 /* from a pager */,
+                              static_cast<long>(ServerTime()), 0);
         }
         else
         {
@@ -133,6 +148,36 @@ private:
     }
 
     ::Atom Intern(const char* name) { return XInternAtom(m_display, name, False); }
+
+    // The X server's time now: the time stamp of a property change on a window of our own,
+    // which the server reports at once.
+    Time ServerTime()
+    {
+        if (m_stampWindow == 0)
+        {
+            XSetWindowAttributes attributes{};
+            attributes.event_mask = PropertyChangeMask;
+            m_stampWindow = XCreateWindow(m_display, DefaultRootWindow(m_display), -1, -1, 1, 1, 0, CopyFromParent,
+                                          InputOnly, CopyFromParent, CWEventMask, &attributes);
+        }
+        const ::Atom stamp = Intern("_QC_TIME_STAMP");
+        XChangeProperty(m_display, m_stampWindow, stamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+        XEvent event{};
+        struct Match
+        {
+            Window window;
+            ::Atom property;
+        } match{m_stampWindow, stamp};
+        XIfEvent(
+            m_display, &event,
+            [](Display*, XEvent* candidate, XPointer arg) -> Bool {
+                const auto* wanted = reinterpret_cast<const Match*>(arg);
+                return candidate->type == PropertyNotify && candidate->xproperty.window == wanted->window &&
+                       candidate->xproperty.atom == wanted->property;
+            },
+            reinterpret_cast<XPointer>(&match));
+        return event.xproperty.time;
+    }
 
     // The window property as a list of 32-bit items (windows, atoms, cardinals).
     std::vector<unsigned long> ListProperty(Window window, ::Atom property, ::Atom type)
@@ -241,6 +286,7 @@ private:
     std::string m_displayName;
     std::mutex m_mutex;
     Display* m_display = nullptr;
+    Window m_stampWindow = 0;
 };
 
 } // namespace

@@ -102,7 +102,64 @@ public:
         return out;
     }
 
+    // A 32-bit property of the window (a desktop number, a cardinal); -1 when it has none.
+    long Cardinal(Window window, const char* name)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long out = -1;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (count == 1)
+                out = static_cast<long>(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul); // Xlib widens
+            XFree(data);
+        }
+        return out;
+    }
+
+    // A request to the window manager, as a pager sends it.
+    void Ask(Window window, const char* message, long first, long second = 0)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, message, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = first;
+        event.xclient.data.l[1] = second;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XSync(display, False);
+    }
+
     Display* display;
+};
+
+// Openbox on the test's display until the test ends.
+struct Openbox
+{
+    pid_t pid = -1;
+    bool Start(Screen& screen)
+    {
+        char program[] = "openbox";
+        char* argv[] = {program, nullptr};
+        if (posix_spawnp(&pid, "openbox", nullptr, nullptr, argv, environ) != 0)
+            return false;
+        return WaitUntil([&] { return screen.RootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; });
+    }
+    ~Openbox()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
 };
 
 // Holds one connection for the whole run: an X server resets when its last client leaves,
@@ -164,20 +221,8 @@ TEST(DesktopWindows, ActivatesAnIconifiedWindowUnderAWindowManager)
 {
     Screen screen;
     ASSERT_NE(screen.display, nullptr);
-    pid_t manager = -1;
-    char program[] = "openbox";
-    char* argv[] = {program, nullptr};
-    ASSERT_EQ(posix_spawnp(&manager, "openbox", nullptr, nullptr, argv, environ), 0) << "openbox is not installed";
-    struct Reap
-    {
-        pid_t pid;
-        ~Reap()
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap{manager};
-    ASSERT_TRUE(WaitUntil([&] { return screen.RootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; }));
+    Openbox manager;
+    ASSERT_TRUE(manager.Start(screen)) << "openbox did not start";
 
     const Window console = screen.Create("Quillet Console", true);
     // A manager still starting up may drop a map request: ask again until it is handled.
@@ -199,6 +244,56 @@ TEST(DesktopWindows, ActivatesAnIconifiedWindowUnderAWindowManager)
     EXPECT_TRUE(WaitUntil([&] {
         return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == console && screen.MapState(console) == IsViewable;
     }));
+}
+
+// The user is on another virtual desktop than the window: the window comes to the user's
+// desktop and is activated there, and the user stays where they are. A window shown on every
+// desktop is activated where it is.
+TEST(DesktopWindows, BringsAWindowOnAnotherDesktopToTheUsersDesktop)
+{
+    Screen screen;
+    ASSERT_NE(screen.display, nullptr);
+    Openbox manager;
+    ASSERT_TRUE(manager.Start(screen)) << "openbox did not start";
+    const Window root = DefaultRootWindow(screen.display);
+    ASSERT_TRUE(WaitUntil([&] {
+        screen.Ask(root, "_NET_NUMBER_OF_DESKTOPS", 2);
+        return screen.Cardinal(root, "_NET_NUMBER_OF_DESKTOPS") == 2;
+    }));
+    const Window console = screen.Create("Quillet Console", true);
+    ASSERT_TRUE(WaitUntil([&] {
+        XMapWindow(screen.display, console);
+        XSync(screen.display, False);
+        return screen.MapState(console) == IsViewable && screen.Cardinal(console, "_NET_WM_DESKTOP") == 0;
+    }));
+    screen.Ask(root, "_NET_CURRENT_DESKTOP", 1);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return screen.Cardinal(root, "_NET_CURRENT_DESKTOP") == 1 && screen.MapState(console) != IsViewable; }));
+    const Window other = screen.Create("Other");
+    ASSERT_TRUE(WaitUntil([&] { return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == other; }));
+
+    auto windows = CreateX11DesktopWindows();
+    EXPECT_TRUE(windows->RestoreAndActivate(console));
+    EXPECT_TRUE(WaitUntil([&] {
+        return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == console && screen.MapState(console) == IsViewable;
+    })) << "desktop "
+        << screen.Cardinal(console, "_NET_WM_DESKTOP") << ", active "
+        << screen.RootWindowProperty("_NET_ACTIVE_WINDOW");
+    EXPECT_EQ(screen.Cardinal(console, "_NET_WM_DESKTOP"), 1);
+    EXPECT_EQ(screen.Cardinal(root, "_NET_CURRENT_DESKTOP"), 1);
+
+    // On every desktop: activated, and it stays on every desktop.
+    screen.Ask(console, "_NET_WM_DESKTOP", 0xFFFFFFFFl);
+    screen.Ask(other, "_NET_ACTIVE_WINDOW", 2);
+    ASSERT_TRUE(WaitUntil([&] {
+        return screen.Cardinal(console, "_NET_WM_DESKTOP") == 0xFFFFFFFFl &&
+               screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == other;
+    })) << "desktop "
+        << screen.Cardinal(console, "_NET_WM_DESKTOP") << ", active " << screen.RootWindowProperty("_NET_ACTIVE_WINDOW")
+        << " other " << other << " console " << console;
+    EXPECT_TRUE(windows->RestoreAndActivate(console));
+    EXPECT_TRUE(WaitUntil([&] { return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == console; }));
+    EXPECT_EQ(screen.Cardinal(console, "_NET_WM_DESKTOP"), 0xFFFFFFFFl);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+
+#include <X11/Xatom.h>
 
 #include "platform/ProcessLauncher.h"
 #include "ConsoleProgramFixture.h"
@@ -82,6 +85,37 @@ struct AgentRunScreen
     {
         XWindowAttributes attributes{};
         return XGetWindowAttributes(display, window, &attributes) ? attributes.map_state : IsUnmapped;
+    }
+    // A 32-bit property (a desktop's number); -1 when the window has none.
+    long Cardinal(Window window, const char* name)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long out = -1;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (count == 1)
+                out = static_cast<long>(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul);
+            XFree(data);
+        }
+        return out;
+    }
+    // A request to the window manager, as a pager sends it.
+    void Ask(Window window, const char* message, long value)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, message, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = value;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XSync(display, False);
     }
     Display* display;
 };
@@ -176,6 +210,61 @@ TEST_F(AgentRunProgramTest, APressOnTheUnitRaisesTheConsoleThatScriptsRunStarted
                         << ReadText((root / "state/Tarvel/Quillet Console/quillet-console-agent.log").string())
                         << ReadText((root / "agent.log").string()) << "---- openbox\n"
                         << ReadText((root / "openbox.log").string());
+
+    // The user on another virtual desktop than the console's window: a press on the unit, and
+    // a second start, bring the window to the user's desktop (a window manager activates no
+    // window on a desktop not shown), and the user stays where they are.
+    const Window rootWindow = DefaultRootWindow(screen.display);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            screen.Ask(rootWindow, "_NET_NUMBER_OF_DESKTOPS", 2);
+            return screen.Cardinal(rootWindow, "_NET_NUMBER_OF_DESKTOPS") == 2;
+        },
+        20s));
+    const std::string console = (BinaryDir() / "bin/quillet-console").string();
+    const struct
+    {
+        const char* what;
+        std::function<bool()> ask;
+    } ways[] = {
+        {"a press on the unit",
+         [&] {
+             int exitCode = -1;
+             return Tarvel::Platform::RunProcessAndWait(qcsim, {qcsim, "press", kAgentRunSerial}, exitCode);
+         }},
+        {"a second start",
+         [&] {
+             int exitCode = -1;
+             return Tarvel::Platform::RunProcessAndWait(console, {console, "--settings"}, exitCode) && exitCode == 0;
+         }},
+    };
+    long userDesktop = 0;
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        const long windowDesktop = screen.Cardinal(window, "_NET_WM_DESKTOP");
+        ASSERT_GE(windowDesktop, 0);
+        userDesktop = 1 - windowDesktop;
+        screen.Ask(rootWindow, "_NET_CURRENT_DESKTOP", userDesktop);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return screen.Cardinal(rootWindow, "_NET_CURRENT_DESKTOP") == userDesktop &&
+                       screen.MapState(window) != IsViewable;
+            },
+            20s))
+            << "the desktop was not switched";
+        const bool came = WaitUntil(
+            [&] {
+                EXPECT_TRUE(way.ask());
+                return WaitUntil([&] { return screen.MapState(window) == IsViewable; }, 2s);
+            },
+            60s);
+        EXPECT_TRUE(came) << "the window stayed on desktop " << screen.Cardinal(window, "_NET_WM_DESKTOP") << "\n"
+                          << ReadText(runLog) << "---- openbox\n"
+                          << ReadText((root / "openbox.log").string());
+        EXPECT_EQ(screen.Cardinal(window, "_NET_WM_DESKTOP"), userDesktop);
+        EXPECT_EQ(screen.Cardinal(rootWindow, "_NET_CURRENT_DESKTOP"), userDesktop);
+    }
 
     // The agent goes, then the console, and scripts/run stops its daemon.
     if (agent > 0)
