@@ -4,6 +4,7 @@
 // watched and driven through the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <iterator>
@@ -728,6 +729,206 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
                 settings.reset();
                 ASSERT_TRUE(WaitUntil([&] { return settingsOwned() == 0; }, 20s)) << "xsettingsd stays";
             }
+        }
+    }
+}
+
+namespace
+{
+
+// The root window's _NET_WORKAREA for the first desktop, as left, top, right, bottom; all 0
+// when there is none.
+std::vector<long> NavWorkArea(Display* display)
+{
+    std::vector<long> out(4, 0);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WORKAREA", False), 0, 4,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr)
+    {
+        const auto* items = reinterpret_cast<const long*>(data);
+        if (count == 4)
+            out = {items[0], items[1], items[0] + items[2], items[1] + items[3]};
+        XFree(data);
+    }
+    return out;
+}
+
+// A desktop panel: a dock window along the top or the bottom of the screen that keeps this
+// many pixels to itself (a strut), as a task bar does; 0 pixels take it away.
+void NavPanel(Display* display, Window panel, int screenWidth, int screenHeight, bool top, int pixels)
+{
+    const long strut[12] = {0,
+                            0,
+                            top ? pixels : 0,
+                            top ? 0 : pixels,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            top ? screenWidth - 1 : 0,
+                            0,
+                            top ? 0 : screenWidth - 1};
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    if (pixels > 0)
+        XMoveResizeWindow(display, panel, 0, top ? 0 : screenHeight - pixels, static_cast<unsigned>(screenWidth),
+                          static_cast<unsigned>(pixels));
+    XSync(display, False);
+}
+
+} // namespace
+
+// Beside a desktop panel the window is sized and placed inside the work area the window
+// manager leaves free (_NET_WORKAREA), at 1x and at a scale, its frame included; and when a
+// panel comes, grows or moves while it runs, the window moves out from under it.
+TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
+{
+    if (!fs::exists("/usr/bin/xrdb"))
+        GTEST_SKIP() << "needs xrdb (scripts/setup installs it)";
+    const struct
+    {
+        int width, height, dpi; // Xft.dpi, or 0
+        double scale;           // the window's
+    } screens[] = {{1366, 768, 0, 1.0}, {1600, 900, 120, 1.25}};
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    for (size_t s = 0; s < std::size(screens); ++s)
+    {
+        const auto& size = screens[s];
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " at " +
+                     std::to_string(size.scale));
+        const std::string serverLog = (root / ("xvfb-panel" + std::to_string(s) + ".log")).string();
+        Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                      std::to_string(size.width) + "x" + std::to_string(size.height) + "x24", "-nolisten", "tcp"},
+                     serverLog);
+        ASSERT_TRUE(server.Started());
+        std::string number;
+        ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText(serverLog))).empty(); }, 20s))
+            << ReadText(serverLog);
+        const std::string displayName = ":" + number;
+        setenv("DISPLAY", displayName.c_str(), 1);
+        const std::string managerLog = (root / ("openbox-panel" + std::to_string(s) + ".log")).string();
+        const std::unique_ptr<Child> manager = StartWindowManager(managerLog, displayName, 30s);
+        ASSERT_NE(manager, nullptr) << "no window manager on " << displayName;
+        if (size.dpi != 0)
+        {
+            std::ofstream(root / "resources.txt", std::ios::trunc) << "Xft.dpi: " << size.dpi << "\n";
+            Child xrdb({"/usr/bin/xrdb", "-merge", (root / "resources.txt").string()}, (root / "xrdb.log").string());
+            ASSERT_EQ(xrdb.WaitFor(20s), 0) << ReadText((root / "xrdb.log").string());
+        }
+        XServer screen;
+        ASSERT_TRUE(screen.Open());
+        Display* display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr);
+        struct Close
+        {
+            Display* display;
+            ~Close() { XCloseDisplay(display); }
+        } close{display};
+
+        // A 48-pixel panel along the bottom.
+        XSetWindowAttributes attributes{};
+        const Window panel =
+            XCreateWindow(display, DefaultRootWindow(display), 0, size.height - 48, static_cast<unsigned>(size.width),
+                          48, 0, CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
+        const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+        NavPanel(display, panel, size.width, size.height, false, 48);
+        // A manager still starting up may drop a map request: ask again until it manages the
+        // panel (and gives it a desktop).
+        const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                XMapWindow(display, panel);
+                XSync(display, False);
+                int properties = 0;
+                Atom* names = XListProperties(display, panel, &properties);
+                const bool managed =
+                    names != nullptr && std::find(names, names + properties, desktop) != names + properties;
+                if (names != nullptr)
+                    XFree(names);
+                return managed;
+            },
+            20s));
+        const auto areaIs = [&](long top, long bottom) {
+            return WaitUntil(
+                [&] {
+                    const std::vector<long> area = NavWorkArea(display);
+                    return area[1] == top && area[3] == bottom;
+                },
+                20s);
+        };
+        ASSERT_TRUE(areaIs(0, size.height - 48))
+            << "openbox took no strut: " << NavWorkArea(display)[1] << " to " << NavWorkArea(display)[3] << "\n"
+            << ReadText(managerLog);
+
+        const size_t index = consoles.size();
+        StartConsole();
+        const Window window = WaitForWindow(screen);
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        const auto at = [&](int value) { return static_cast<int>(value * size.scale + 0.5); };
+        // The window with its frame (_NET_FRAME_EXTENTS: left, right, top, bottom) in the root
+        // window's pixels, and whether it lies inside the work area.
+        const auto frame = [&] {
+            int left = 0, top = 0, w = 0, h = 0;
+            screen.Origin(window, left, top);
+            screen.Size(window, w, h);
+            long extents[4] = {0, 0, 0, 0};
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                   XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                data != nullptr)
+            {
+                if (count == 4)
+                    std::copy_n(reinterpret_cast<const long*>(data), 4, extents);
+                XFree(data);
+            }
+            return std::vector<long>{
+                left - extents[0], top - extents[2], left + w + extents[1], top + h + extents[3], w, h};
+        };
+        const auto describe = [&] {
+            const std::vector<long> f = frame();
+            const std::vector<long> area = NavWorkArea(display);
+            return "frame " + std::to_string(f[0]) + "," + std::to_string(f[1]) + " to " + std::to_string(f[2]) + "," +
+                   std::to_string(f[3]) + " (" + std::to_string(f[4]) + " x " + std::to_string(f[5]) + "), work area " +
+                   std::to_string(area[0]) + "," + std::to_string(area[1]) + " to " + std::to_string(area[2]) + "," +
+                   std::to_string(area[3]);
+        };
+        const auto inside = [&] {
+            const std::vector<long> f = frame();
+            const std::vector<long> area = NavWorkArea(display);
+            return f[4] == at(1000) && f[5] == at(648) && f[0] >= area[0] && f[1] >= area[1] && f[2] <= area[2] &&
+                   f[3] <= area[3];
+        };
+        EXPECT_TRUE(WaitUntil(inside, 30s)) << describe() << "\n" << ConsoleOutput(index);
+
+        // The panel moves to the top, while the console runs: the window follows.
+        NavPanel(display, panel, size.width, size.height, true, 48);
+        ASSERT_TRUE(areaIs(48, size.height)) << "openbox took no strut\n" << ReadText(managerLog);
+        EXPECT_TRUE(WaitUntil(inside, 30s)) << describe() << "\n" << ConsoleOutput(index);
+
+        kill(consoles[index]->Pid(), SIGTERM);
+        const int status = consoles[index]->WaitFor(30s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (size.dpi != 0)
+        {
+            Child xrdb({"/usr/bin/xrdb", "-remove"}, (root / "xrdb.log").string());
+            ASSERT_EQ(xrdb.WaitFor(20s), 0) << ReadText((root / "xrdb.log").string());
         }
     }
 }

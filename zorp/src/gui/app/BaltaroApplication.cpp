@@ -15,6 +15,7 @@
 #include "JuceTimerWatch.h"
 #include "XEventQueueWatch.h"
 #include "DesktopScaleFollower.h"
+#include "WorkArea.h"
 #include "core/graphics/DisplayRefreshRate.h"
 #include "core/graphics/WindowPaintPacer.h"
 #include "core/graphics/TFont.h"
@@ -52,6 +53,8 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
+    // Sized and placed inside the work area, and kept there when a panel comes or moves.
+    workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { KeepOnScreen(); });
     addToDesktop();
     displayProbe.reset(); // the window's connection is open
     // The console sits open all day, mostly still: its window's paint timer rests meanwhile.
@@ -287,6 +290,7 @@ void BaltaroApplication::FitWorkArea()
                           << "x");
     juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() * scale /
                                                       windowScale);
+    workArea->Apply();
     windowScale = scale;
 }
 
@@ -339,6 +343,7 @@ void BaltaroApplication::shutdown()
     if (auto* peer = getPeer())
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
     xEvents.reset();
+    workArea.reset();
     timerWatch.reset();
     // The controller must not reach the view from here on; both are deleted with the
     // application, the view first.
@@ -420,6 +425,15 @@ void BaltaroApplication::moved()
 {
     juce::DocumentWindow::moved();
     FixWindowSize();
+    // The window was centred before the window manager framed it: once the frame is known
+    // (it comes with the move that frames the window), the frame too goes inside the work area.
+    if (!frameKeptOnScreen)
+        if (const juce::ComponentPeer* peer = getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
+            {
+                frameKeptOnScreen = true;
+                KeepOnScreen();
+            }
 }
 
 void BaltaroApplication::WindowStateChanged()
@@ -609,6 +623,13 @@ void BaltaroApplication::KeepOnScreen()
     const int y = std::max(area.getY(), std::min(bounds.getY(), area.getBottom() - bounds.getHeight()));
     if (x != bounds.getX() || y != bounds.getY())
         setTopLeftPosition(x, y);
+}
+
+void BaltaroApplication::parentSizeChanged()
+{
+    juce::DocumentWindow::parentSizeChanged();
+    if (workArea != nullptr && workArea->Apply())
+        KeepOnScreen();
 }
 
 void BaltaroApplication::parentHierarchyChanged()

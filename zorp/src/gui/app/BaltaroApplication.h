@@ -16,6 +16,11 @@ class XEventQueueWatch;
 class JuceTimerWatch;
 } // namespace Tarvel
 
+namespace Tarvel::JuceTarvelLib
+{
+class WorkAreaWatch;
+} // namespace Tarvel::JuceTarvelLib
+
 namespace Tarvel::Platform
 {
 class HeldDisplayConnection;
@@ -81,6 +86,8 @@ public:
     // Names the native window for desktop tools too (UTF-8 _NET_WM_NAME) whenever one is made:
     // JUCE tells a component of its new peer through this call.
     void parentHierarchyChanged() override;
+    // JUCE found its displays anew (a scale change): each gets its work area back.
+    void parentSizeChanged() override;
 
     Quillet::QuilletController* GetController() const { return controller.get(); }
     ConsoleView* GetView() const { return view.get(); }
@@ -120,6 +127,8 @@ private:
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
     std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
+    // The screens' parts that panels leave free, which the window is fitted and kept inside.
+    std::unique_ptr<JuceTarvelLib::WorkAreaWatch> workArea;
     // Names the JUCE timers that run when their thread wakes far more often than a console at
     // rest makes it ("timers" category, debug).
     std::unique_ptr<JuceTimerWatch> timerWatch;
@@ -129,7 +138,8 @@ private:
     double windowScale = 1.0;
     // Screen pixels kept free for a title bar when the window is fitted before it shows.
     static constexpr double kFrameAllowance = 40.0;
-    void* namedWindow = nullptr; // the native window last given its name
+    void* namedWindow = nullptr;    // the native window last given its name
+    bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
     // The size the window keeps: its content's size with the border (0: not known yet). A late
     // configure event can still carry the size the window had before, and fixing the hints
     // at that size would pin the window there.

@@ -1,0 +1,186 @@
+#include "WorkArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+class WorkAreaWatch::Connection
+{
+public:
+    explicit Connection(std::function<void()> changed)
+        : m_changed(std::move(changed))
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (m_display == nullptr)
+            return;
+        m_workArea = XInternAtom(m_display, "_NET_WORKAREA", False);
+        m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
+        XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
+        m_area = Read();
+        juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(m_display), [this](int) { OnReadable(); });
+    }
+
+    ~Connection()
+    {
+        if (m_display == nullptr)
+            return;
+        juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(m_display));
+        XCloseDisplay(m_display);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Apply() const
+    {
+        if (!m_area)
+            return false;
+        juce::Displays& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+        bool changed = false;
+        for (juce::Displays::Display& display : displays.displays)
+        {
+            const juce::Rectangle<int> area = UsableArea(display, *m_area);
+            if (area != display.userArea)
+            {
+                display.userArea = area;
+                changed = true;
+            }
+        }
+        return changed;
+    }
+
+private:
+    // The display's logical area that lies inside the work area (physical pixels): the whole
+    // display where they do not meet, as when the property names another screen's area. Rounded
+    // inwards, so that a window inside it lies inside the work area.
+    static juce::Rectangle<int> UsableArea(const juce::Displays::Display& display, juce::Rectangle<int> workArea)
+    {
+        const double scale = display.scale > 0 ? display.scale : 1.0;
+        const juce::Point<double> logicalOrigin = display.totalArea.getTopLeft().toDouble();
+        const juce::Point<double> physicalOrigin = display.topLeftPhysical.toDouble();
+        const auto toPhysical = [&](juce::Point<double> point) {
+            return (point - logicalOrigin) * scale + physicalOrigin;
+        };
+        const juce::Point<double> topLeft = toPhysical(display.totalArea.getTopLeft().toDouble());
+        const juce::Point<double> bottomRight = toPhysical(display.totalArea.getBottomRight().toDouble());
+        const juce::Rectangle<double> physical(topLeft, bottomRight);
+        const juce::Rectangle<double> inside = physical.getIntersection(workArea.toDouble());
+        if (inside.isEmpty())
+            return display.totalArea;
+        const auto toLogical = [&](juce::Point<double> point) {
+            return (point - physicalOrigin) / scale + logicalOrigin;
+        };
+        const juce::Point<double> from = toLogical(inside.getTopLeft());
+        const juce::Point<double> to = toLogical(inside.getBottomRight());
+        const int left = static_cast<int>(std::ceil(from.x - 1e-6));
+        const int top = static_cast<int>(std::ceil(from.y - 1e-6));
+        const int right = static_cast<int>(std::floor(to.x + 1e-6));
+        const int bottom = static_cast<int>(std::floor(to.y + 1e-6));
+        if (right <= left || bottom <= top)
+            return display.totalArea;
+        return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).getIntersection(display.totalArea);
+    }
+
+    std::vector<unsigned long> Cardinals(::Atom property) const
+    {
+        std::vector<unsigned long> out;
+        ::Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), property, 0, 4096, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (type == XA_CARDINAL && format == 32)
+            {
+                const auto* items = reinterpret_cast<const unsigned long*>(data);
+                out.assign(items, items + count);
+            }
+            XFree(data);
+        }
+        return out;
+    }
+
+    // The work area of the desktop shown, in the root window's pixels; none without one.
+    std::optional<juce::Rectangle<int>> Read() const
+    {
+        const std::vector<unsigned long> areas = Cardinals(m_workArea);
+        const std::vector<unsigned long> current = Cardinals(m_currentDesktop);
+        size_t desktop = current.empty() ? 0 : static_cast<size_t>(current.front());
+        if (areas.size() < 4)
+            return std::nullopt;
+        if ((desktop + 1) * 4 > areas.size())
+            desktop = 0;
+        const auto item = [&](size_t i) { return static_cast<int>(static_cast<long>(areas[desktop * 4 + i])); };
+        const juce::Rectangle<int> area(item(0), item(1), item(2), item(3));
+        if (area.isEmpty())
+            return std::nullopt;
+        return area;
+    }
+
+    void OnReadable()
+    {
+        // Reading the properties may read further events into Xlib's queue: look again until
+        // none is left, so that no change waits there for the next one.
+        for (;;)
+        {
+            bool seen = false;
+            while (XPending(m_display) > 0)
+            {
+                XEvent event{};
+                XNextEvent(m_display, &event);
+                if (event.type == PropertyNotify &&
+                    (event.xproperty.atom == m_workArea || event.xproperty.atom == m_currentDesktop))
+                    seen = true;
+            }
+            if (!seen)
+                return;
+            const std::optional<juce::Rectangle<int>> area = Read();
+            if (area == m_area)
+                continue;
+            m_area = area;
+            if (!m_area)
+            {
+                // No work area any more (the window manager went): the whole screens again.
+                juce::Displays& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+                for (juce::Displays::Display& display : displays.displays)
+                    display.userArea = display.totalArea;
+            }
+            else
+                Apply();
+            if (m_changed)
+                m_changed();
+        }
+    }
+
+    std::function<void()> m_changed;
+    Display* m_display = nullptr;
+    ::Atom m_workArea = None;
+    ::Atom m_currentDesktop = None;
+    std::optional<juce::Rectangle<int>> m_area;
+};
+
+WorkAreaWatch::WorkAreaWatch(std::function<void()> changed)
+    : m_connection(std::make_unique<Connection>(std::move(changed)))
+{
+    m_connection->Apply();
+}
+
+WorkAreaWatch::~WorkAreaWatch() = default;
+
+bool WorkAreaWatch::Apply()
+{
+    return m_connection->Apply();
+}
+
+} // namespace Tarvel::JuceTarvelLib
