@@ -781,6 +781,26 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
 }
 
+// The display's keyboard layout, as `setxkbmap LAYOUT` sets it, until the US layout comes back
+// at the end of the scope. Keys are typed on a connection opened after the change, whose
+// keyboard map is the new layout's.
+class ConsoleKeyboardLayout
+{
+public:
+    explicit ConsoleKeyboardLayout(const char* layout) { ok = Set(layout); }
+    ~ConsoleKeyboardLayout() { Set("us"); }
+    ConsoleKeyboardLayout(const ConsoleKeyboardLayout&) = delete;
+    ConsoleKeyboardLayout& operator=(const ConsoleKeyboardLayout&) = delete;
+    bool ok = false;
+
+private:
+    static bool Set(const char* layout)
+    {
+        Child setxkbmap({"/usr/bin/setxkbmap", layout}, "/dev/null");
+        return setxkbmap.WaitFor(20s) == 0;
+    }
+};
+
 // SETTINGS, its shortcut and "--settings" open the settings panel, where a sample rate chosen
 // in the list reaches the unit.
 TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
@@ -800,6 +820,18 @@ TEST_F(ConsoleProgramTest, SettingsOpenAndASampleRateReachesTheUnit)
         << "Ctrl + , opened nothing";
     x.Key(window, "Escape");
     ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s));
+    {
+        // A Cyrillic layout types no ",": Ctrl + the key in its place ("б") opens them too.
+        const ConsoleKeyboardLayout russian("ru");
+        ASSERT_TRUE(russian.ok) << "setxkbmap ru failed";
+        XServer cyrillic;
+        ASSERT_TRUE(cyrillic.Open());
+        cyrillic.Key(window, "Cyrillic_be", true);
+        ASSERT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 10s))
+            << "Ctrl + , opened nothing on a Cyrillic keyboard";
+        cyrillic.Key(window, "Escape");
+        ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s));
+    }
 
     x.Click(window, kSettingsX, kTabY);
     ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s))
@@ -1061,6 +1093,19 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
     EXPECT_TRUE(showsIo()) << "Ctrl + 1";
     x.Key(window, "2", true);
     EXPECT_TRUE(showsMain()) << "Ctrl + 2";
+
+    // On a French AZERTY keyboard the digits are the shifted level of the keys that type "&",
+    // "é", "\"": Ctrl + those keys switch the tabs, with Shift too.
+    const ConsoleKeyboardLayout french("fr");
+    ASSERT_TRUE(french.ok) << "setxkbmap fr failed";
+    XServer azerty;
+    ASSERT_TRUE(azerty.Open());
+    azerty.Key(window, "quotedbl", true);
+    EXPECT_TRUE(showsCue()) << "Ctrl + 3 on AZERTY";
+    azerty.Key(window, "ampersand", true, true);
+    EXPECT_TRUE(showsIo()) << "Ctrl + Shift + 1 on AZERTY";
+    azerty.Key(window, "eacute", true);
+    EXPECT_TRUE(showsMain()) << "Ctrl + 2 on AZERTY";
 }
 
 // Desktop tools, the agent among them, find the window by its UTF-8 name.

@@ -15,6 +15,7 @@
 #include "JuceTimerWatch.h"
 #include "XEventQueueWatch.h"
 #include "DesktopScaleFollower.h"
+#include "ShortcutKeys.h"
 #include "WorkArea.h"
 #include "core/graphics/DisplayRefreshRate.h"
 #include "core/graphics/WindowPaintPacer.h"
@@ -53,6 +54,8 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
+    // Ctrl + 1, Ctrl + "," and the others on every keyboard layout (AZERTY, Cyrillic).
+    JuceTarvelLib::TranslateShortcutKeys();
     // Sized and placed inside the work area, and kept there when a panel comes or moves.
     workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { KeepOnScreen(); });
     addToDesktop();

@@ -887,7 +887,9 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
     int code = key.getKeyCode();
     // "+" is Shift + "=" on many layouts: Ctrl + Shift + "=" is Ctrl + "+", as Ctrl + "=" is.
     const bool larger = code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd;
-    if (!IsExactlyCtrl(key) && !(larger && IsCtrlAndShift(key)))
+    // Where the digits are a key's shifted level (AZERTY), Ctrl + Shift + that key is Ctrl + digit.
+    const bool digit = code >= '1' && code <= '6';
+    if (!IsExactlyCtrl(key) && !((larger || digit) && IsCtrlAndShift(key)))
         return false;
     if (code >= 'a' && code <= 'z')
         code = std::toupper(code);
