@@ -296,6 +296,31 @@ std::unique_ptr<IDesktopWindows> CreateX11DesktopWindows(const std::string& disp
     return std::make_unique<X11DesktopWindows>(displayName);
 }
 
+bool IsSameDisplay(const std::string& first, const std::string& second)
+{
+    struct Name
+    {
+        std::string host;
+        std::string number;
+    };
+    const auto read = [](const std::string& name, Name& out) {
+        const size_t colon = name.rfind(':');
+        if (colon == std::string::npos)
+            return false;
+        out.host = name.substr(0, colon);
+        if (out.host == "unix")
+            out.host.clear();
+        const std::string rest = name.substr(colon + 1);
+        out.number = rest.substr(0, rest.find('.'));
+        return !out.number.empty() && out.number.find_first_not_of("0123456789") == std::string::npos;
+    };
+    Name a;
+    Name b;
+    if (!read(first, a) || !read(second, b))
+        return first == second;
+    return a.host == b.host && std::stoul(a.number) == std::stoul(b.number);
+}
+
 HeldDisplayConnection::HeldDisplayConnection(void* display)
     : m_display(display)
 {

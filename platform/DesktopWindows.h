@@ -30,6 +30,11 @@ public:
 // children are searched and the window is mapped, raised and focused.
 std::unique_ptr<IDesktopWindows> CreateX11DesktopWindows(const std::string& displayName = std::string());
 
+// Whether two display names ("host:display.screen", as $DISPLAY) name one X server: the screen
+// is left out, and no host is the same as "unix" (the local socket). Unreadable names are the
+// same only when they are equal.
+bool IsSameDisplay(const std::string& first, const std::string& second);
+
 // A connection to an X server that does nothing but stay open; closed when this goes.
 class HeldDisplayConnection
 {

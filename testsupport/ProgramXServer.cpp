@@ -479,6 +479,22 @@ bool WindowManagerRuns(const std::string& displayName)
     return runs;
 }
 
+std::string DisplayNumberInLog(const std::string& log)
+{
+    size_t begin = 0;
+    while (begin < log.size())
+    {
+        const size_t end = log.find('\n', begin);
+        if (end == std::string::npos)
+            break;
+        const std::string line = log.substr(begin, end - begin);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            return line;
+        begin = end + 1;
+    }
+    return std::string();
+}
+
 std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName,
                                           std::chrono::milliseconds limit, const std::vector<std::string>& arguments)
 {

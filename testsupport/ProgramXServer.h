@@ -117,6 +117,10 @@ private:
     Display* display = nullptr;
 };
 
+// The display number an X server started with "-displayfd 1" wrote into its log: the first
+// line that holds digits only; empty before it has written one.
+std::string DisplayNumberInLog(const std::string& log);
+
 // Whether a window manager runs on the display (empty: $DISPLAY): _NET_SUPPORTING_WM_CHECK of
 // the root names a window that exists.
 bool WindowManagerRuns(const std::string& displayName = "");

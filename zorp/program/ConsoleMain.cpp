@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -98,6 +99,8 @@ int HandOverToRunningConsole(const std::vector<std::string>& arguments)
     show.serial = asked.serial;
     if (asked.openSettings)
         show.value = "settings";
+    if (const char* display = std::getenv("DISPLAY"))
+        show.display = display;
     const auto desktop = Tarvel::Platform::CreateX11DesktopWindows();
     auto deadline = std::chrono::steady_clock::now() + kHandOverWait;
     bool windowSeen = false;

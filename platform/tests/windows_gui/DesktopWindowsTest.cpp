@@ -301,6 +301,23 @@ TEST(DesktopWindows, BringsAWindowOnAnotherDesktopToTheUsersDesktop)
 namespace
 {
 
+TEST(DesktopWindows, DisplayNamesOfOneServerAreTheSame)
+{
+    const struct
+    {
+        const char *first, *second;
+        bool same;
+    } names[] = {
+        {":0", ":0", true},           {":0", ":0.0", true},         {"unix:0", ":0.1", true},
+        {":0", ":1", false},          {":1", ":10", false},         {"localhost:10.0", ":10", false},
+        {"host:2", "host:2.0", true}, {"host:2", "other:2", false}, {"odd", "odd", true},
+        {"odd", ":0", false},         {":x", ":0", false},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(Tarvel::Platform::IsSameDisplay(name.first, name.second), name.same)
+            << name.first << " and " << name.second;
+}
+
 // Our own windows tell the window manager their UTF-8 name, which JUCE leaves out.
 TEST(WindowName, NamesOurWindowForDesktopTools)
 {

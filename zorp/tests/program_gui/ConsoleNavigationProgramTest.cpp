@@ -372,24 +372,6 @@ TEST_F(ConsoleNavigationTest, CtrlTabShowsEachMixUnderItsOwnTab)
     shows(main);
 }
 
-// The display number an X server started with -displayfd 1 wrote into its log: the first line
-// that holds digits only.
-std::string NavDisplayNumber(const std::string& log)
-{
-    size_t begin = 0;
-    while (begin < log.size())
-    {
-        const size_t end = log.find('\n', begin);
-        if (end == std::string::npos)
-            break;
-        const std::string line = log.substr(begin, end - begin);
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
-            return line;
-        begin = end + 1;
-    }
-    return std::string();
-}
-
 // On an X server without GLX (VNC and remote-desktop servers may offer none) the console makes
 // no OpenGL context, whose render thread would crash on it: it paints in software, says so in
 // its log, and its controls answer on the screen.
@@ -401,7 +383,7 @@ TEST_F(ConsoleNavigationTest, WithoutGlxTheConsolePaintsInSoftware)
     ASSERT_TRUE(server.Started());
     std::string number;
     ASSERT_TRUE(
-        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
         << ReadText((root / "xvfb.log").string());
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     struct RestoreDisplay
@@ -440,7 +422,7 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     ASSERT_TRUE(server.Started());
     std::string number;
     ASSERT_TRUE(
-        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
         << ReadText((root / "xvfb.log").string());
     const std::string displayName = ":" + number;
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
@@ -614,7 +596,7 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
                      serverLog);
         ASSERT_TRUE(server.Started());
         std::string number;
-        ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText(serverLog))).empty(); }, 20s))
+        ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
             << ReadText(serverLog);
         const std::string displayName = ":" + number;
         setenv("DISPLAY", displayName.c_str(), 1);
@@ -814,7 +796,7 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
                      serverLog);
         ASSERT_TRUE(server.Started());
         std::string number;
-        ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText(serverLog))).empty(); }, 20s))
+        ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
             << ReadText(serverLog);
         const std::string displayName = ":" + number;
         setenv("DISPLAY", displayName.c_str(), 1);
@@ -943,7 +925,7 @@ TEST_F(ConsoleNavigationTest, ALostDisplayEndsTheConsoleCleanly)
     ASSERT_TRUE(server->Started());
     std::string number;
     ASSERT_TRUE(
-        WaitUntil([&] { return !(number = NavDisplayNumber(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
         << ReadText((root / "xvfb.log").string());
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     struct RestoreDisplay
@@ -1008,7 +990,7 @@ TEST_F(ConsoleNavigationTest, AtTheDesktopsScaleTheWindowIsWholeAndItsControlsWo
                      serverLog);
         ASSERT_TRUE(server.Started());
         std::string number;
-        ASSERT_TRUE(WaitUntil([&] { return !(number = NavDisplayNumber(ReadText(serverLog))).empty(); }, 20s))
+        ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
             << ReadText(serverLog);
         const std::string displayName = ":" + number;
         setenv("DISPLAY", displayName.c_str(), 1);

@@ -310,6 +310,27 @@ TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(x.FindWindows(kTitle).size(), 1u);
     EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
+
+    // A start on another X server of the user cannot show the window there: it says where the
+    // console runs and fails, and opens no window on either display.
+    const std::string serverLog = (root / "xvfb-other.log").string();
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, serverLog);
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
+        << ReadText(serverLog);
+    const std::string here = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    const size_t index = consoles.size();
+    Child& elsewhere = StartConsole();
+    setenv("DISPLAY", here.c_str(), 1);
+    const int otherStatus = elsewhere.WaitFor(30s);
+    ASSERT_NE(otherStatus, -1) << "the start on another display keeps running";
+    EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 1) << otherStatus;
+    EXPECT_NE(ConsoleOutput(index).find("already runs on display " + here + ", not on :" + number), std::string::npos)
+        << ConsoleOutput(index);
+    EXPECT_EQ(x.FindWindows(kTitle).size(), 1u);
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
 }
 
 // The agent started first holds the message socket; each console that starts takes it, so a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "Controller/MapNumbers.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
+#include "platform/DesktopWindows.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 
 namespace Tarvel::Baltaro
@@ -299,6 +301,16 @@ void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
         UnitCommandAnswer answer;
         answer.served = false; // no window here (the agent): the caller finds it itself
         done(std::move(answer));
+        return;
+    }
+    // A start on another X display (a second X server of the same user) cannot show this
+    // window there: it is told where the console runs rather than raising it out of sight.
+    const char* ownDisplay = std::getenv("DISPLAY");
+    if (!command.display.empty() && ownDisplay != nullptr && !Platform::IsSameDisplay(command.display, ownDisplay))
+    {
+        done(UnitCommandRunnerError(UnitCommandCode::Failed, std::string("Quillet Console already runs on display ") +
+                                                                 ownDisplay + ", not on " + command.display +
+                                                                 ": use it there, or quit it to start it here"));
         return;
     }
     view->BringToFront();

@@ -271,6 +271,8 @@ std::string ToUnitCommandJson(const UnitCommand& command, int64_t timestamp)
     payload.put("value", command.value);
     payload.put("file", command.file);
     payload.put("serial", command.serial);
+    if (!command.display.empty())
+        payload.put("display", command.display);
     if (command.relative)
         payload.put("relative", "1");
     if (command.details)
@@ -299,6 +301,7 @@ bool ParseUnitCommandJson(const std::string& body, UnitCommand& out)
     command.value = payload.get<std::string>("value", "");
     command.file = payload.get<std::string>("file", "");
     command.serial = payload.get<std::string>("serial", "");
+    command.display = payload.get<std::string>("display", "");
     command.relative = payload.get<std::string>("relative", "") == "1";
     command.details = payload.get<std::string>("details", "") == "1";
     command.checkOnly = payload.get<std::string>("check", "") == "1";

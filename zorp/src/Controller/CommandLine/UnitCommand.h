@@ -32,6 +32,8 @@ struct UnitCommand
     std::string value;  // Set; Show: "settings" to open the settings too
     std::string file;   // PresetLoad, PresetSave: an absolute path
     std::string serial; // --serial: the unit; empty when there is only one
+    // Show: the X display of the start that asks ($DISPLAY); empty: whichever the console is on
+    std::string display;
     // Set: "NAME+=STEP" or "NAME-=STEP" moves the value by the step (value holds it, signed)
     bool relative = false;
     // ListParams: each parameter with its type, range, unit and items, as a JSON object a line
