@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -184,9 +185,17 @@ bool GetInstallPrefix(std::string& out)
     return !out.empty();
 }
 
-bool MakeWritableFolder(const std::string& folder, std::string& why)
+bool MakeWritableFolder(const std::string& folder, std::string& why, size_t room)
 {
     why.clear();
+    // PATH_MAX counts the terminating zero.
+    const size_t longest = PATH_MAX - 1;
+    if (folder.size() + room > longest)
+    {
+        why = "its path is too long for the files kept in it (" + std::to_string(folder.size()) + " characters; " +
+              std::to_string(longest > room ? longest - room : 0) + " at most)";
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)

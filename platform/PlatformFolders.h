@@ -43,7 +43,9 @@ bool GetInstallPrefix(std::string& out);
 
 // Makes the folder (and those above it) when it is missing, and answers whether this process
 // may write in it; otherwise why says what stands in the way, as the system words it
-// ("Read-only file system", "Permission denied").
-bool MakeWritableFolder(const std::string& folder, std::string& why);
+// ("Read-only file system", "Permission denied"). room is the length of the longest path the
+// caller makes inside it (a "/" and a file name): a folder whose path leaves less than that
+// below the system's limit is refused too, since what is kept in it could not be written.
+bool MakeWritableFolder(const std::string& folder, std::string& why, size_t room = 0);
 
 } // namespace Tarvel::Platform

@@ -1,7 +1,10 @@
 #include "WindowSizeHints.h"
 #include "WindowSizeHintsX11.h"
 
+#include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -67,6 +70,12 @@ bool SetWindowName(WindowId window, const std::string& title)
     const int length = static_cast<int>(title.size());
     for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
         XChangeProperty(display, window, XInternAtom(display, property, False), utf8, 8, PropModeReplace, text, length);
+    // The machine the window's program runs on, which tells desktop tools (and the window
+    // manager, with JUCE's _NET_WM_PID) whose process the window is.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != 0)
+        XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(host), static_cast<int>(strlen(host)));
     XWindowAttributes attributes{};
     const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
     XSync(display, False);

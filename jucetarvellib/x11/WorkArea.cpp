@@ -57,6 +57,26 @@ public:
         return changed;
     }
 
+    juce::Rectangle<int> Pixels(const juce::Displays::Display& display) const
+    {
+        // One display is the whole X screen, whose size the server says exactly; several are
+        // placed from JUCE's units.
+        juce::Rectangle<int> screen;
+        if (m_display != nullptr && juce::Desktop::getInstance().getDisplays().displays.size() == 1)
+            screen = {0, 0, DisplayWidth(m_display, DefaultScreen(m_display)),
+                      DisplayHeight(m_display, DefaultScreen(m_display))};
+        else
+            screen = display.topLeftPhysical.isOrigin() && display.totalArea.getPosition().isOrigin()
+                         ? (display.totalArea.toDouble() * display.scale).toNearestInt()
+                         : juce::Rectangle<int>(display.topLeftPhysical.x, display.topLeftPhysical.y,
+                                                juce::roundToInt(display.totalArea.getWidth() * display.scale),
+                                                juce::roundToInt(display.totalArea.getHeight() * display.scale));
+        if (!m_area)
+            return screen;
+        const juce::Rectangle<int> inside = screen.getIntersection(*m_area);
+        return inside.isEmpty() ? screen : inside;
+    }
+
 private:
     // The display's logical area that lies inside the work area (physical pixels): the whole
     // display where they do not meet, as when the property names another screen's area. Rounded
@@ -181,6 +201,11 @@ WorkAreaWatch::~WorkAreaWatch() = default;
 bool WorkAreaWatch::Apply()
 {
     return m_connection->Apply();
+}
+
+juce::Rectangle<int> WorkAreaWatch::Pixels(const juce::Displays::Display& display) const
+{
+    return m_connection->Pixels(display);
 }
 
 } // namespace Tarvel::JuceTarvelLib

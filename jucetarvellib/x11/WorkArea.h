@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -31,6 +33,10 @@ public:
     // each userArea the whole screen again, whenever the global scale factor or the desktop's
     // scale changes. True when a display's userArea changed.
     bool Apply();
+
+    // The display's usable area in screen pixels, without the rounding of JUCE's units: the
+    // work area's part of it (the whole screen without one). Empty without a display.
+    juce::Rectangle<int> Pixels(const juce::Displays::Display& display) const;
 
 private:
     class Connection;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <climits>
 #include <filesystem>
 #include <dlfcn.h>
 #include <fstream>
@@ -171,6 +172,16 @@ TEST_F(FoldersTest, AFolderThatCannotBeWrittenIsSaidWhy)
     EXPECT_FALSE(missingMade);
     EXPECT_EQ(missing, "Permission denied");
     EXPECT_FALSE(std::filesystem::exists(m_home + "/.local/share"));
+
+    // A folder deep enough that a file name in it would pass the system's limit: refused, and
+    // said, though the folder itself could be made.
+    std::string deep = m_home;
+    while (deep.size() < PATH_MAX - 200)
+        deep += "/" + std::string(100, 'd');
+    std::string tooLong;
+    EXPECT_FALSE(MakeWritableFolder(deep, tooLong, 256));
+    EXPECT_NE(tooLong.find("too long"), std::string::npos) << tooLong;
+    EXPECT_TRUE(MakeWritableFolder(deep, tooLong)) << tooLong;
 }
 
 TEST(PlatformExecutable, PathAndInstallPrefix)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -342,6 +343,13 @@ TEST(WindowName, NamesOurWindowForDesktopTools)
         XFree(data);
         data = nullptr;
     }
+    // With the machine it runs on.
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    XTextProperty machine{};
+    ASSERT_NE(XGetWMClientMachine(screen.display, window, &machine), 0) << "no WM_CLIENT_MACHINE";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), host);
+    XFree(machine.value);
     // Found by title like any other program's window.
     XMapWindow(screen.display, window);
     XSync(screen.display, False);

@@ -694,6 +694,8 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
             {
                 EXPECT_NE(output.find(lowered.str()), std::string::npos) << output;
                 EXPECT_NE(output.find(opens.str()), std::string::npos) << output;
+                // The screen's own pixels, not rounded through the scale.
+                EXPECT_NE(output.find("(" + screenName + " pixels to use)"), std::string::npos) << output;
             }
             else
                 EXPECT_EQ(output.find("does not fit the screen"), std::string::npos) << output;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "CLog.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProcessSearch.h"
 
@@ -13,7 +14,9 @@ namespace Tarvel::Baltaro
 
 AgentLaunch LaunchAgentIfNotRunning(const std::string& programFolder, const std::string& agentName)
 {
-    if (Platform::FindProcessId(agentName) != 0 || Platform::FindProcessId(kSisterAgentExecutable) != 0)
+    // This session's agent holds its lock in the session's runtime folder: an agent of the
+    // same user elsewhere (another seat, a desktop of its own) serves that session, not this one.
+    if (Platform::InstanceLock::IsHeldElsewhere(agentName) || Platform::FindProcessId(kSisterAgentExecutable) != 0)
         return AgentLaunch::AlreadyRunning;
 
     const std::filesystem::path path = std::filesystem::path(programFolder) / agentName;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -168,7 +169,8 @@ void BaltaroApplication::SayUnusableFolders()
     {
         std::string base;
         std::string why;
-        if (!use.base(base) || Platform::MakeWritableFolder(base + "/Tarvel/Quillet Console", why))
+        // Room for a file name of the longest the system takes, below the folder.
+        if (!use.base(base) || Platform::MakeWritableFolder(base + "/Tarvel/Quillet Console", why, 1 + NAME_MAX))
             continue;
         const std::string line =
             std::string(use.lost) + ": " + base + "/Tarvel/Quillet Console cannot be written (" + why + ")";
@@ -275,12 +277,11 @@ void BaltaroApplication::FitWorkArea()
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0 || windowScale <= 1.0)
         return;
-    // The display's scale holds the global factor already: for the scales JUCE does not read
-    // (GDK_SCALE, QT_SCALE_FACTOR, Xft.dpi) it is all of it, and counted again the screen
-    // would seem twice its size.
-    const double toPixels = display->scale;
-    const double width = display->userArea.getWidth() * toPixels;
-    const double height = display->userArea.getHeight() * toPixels - kFrameAllowance;
+    // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
+    // pixel or two (1365 of a 1366 screen at 3x).
+    const juce::Rectangle<int> pixels = workArea->Pixels(*display);
+    const double width = pixels.getWidth();
+    const double height = pixels.getHeight() - kFrameAllowance;
     double scale = windowScale;
     while (scale > 1.0 && (view->getWidth() * scale > width || view->getHeight() * scale > height))
         scale -= 0.25;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "WaitUntil.h"
 #include "Resources.h"
 #include "gui/app/AgentLauncher.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProcessSearch.h"
 
 extern char** environ;
@@ -86,28 +89,58 @@ TEST_F(AgentLauncher, AFailedStartIsLoggedAndReturns)
     EXPECT_TRUE(log.Contains("init", CLog::Error, "Couldn't launch agent"));
 }
 
-TEST_F(AgentLauncher, RunningAgentIsFoundAndNotStartedTwice)
+// This session's agent holds its lock in the session's runtime folder: while a process holds
+// it the agent is not started again; a process of the agent's name that holds no lock here (an
+// agent of the same user in another session) does not keep this session's from starting.
+TEST_F(AgentLauncher, RunningAgentIsFoundByItsLockAndNotStartedTwice)
 {
-    EXPECT_EQ(Tarvel::Platform::FindProcessId(name), 0);
+    TestSupport::TempFolder runtime("qc-agent-runtime");
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    struct Restore
+    {
+        std::string value;
+        bool had;
+        ~Restore() { had ? setenv("XDG_RUNTIME_DIR", value.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR"); }
+    } restore{kept, previous != nullptr};
+    fs::create_directories(runtime.Path() / "Tarvel");
+    const fs::path lock = runtime.Path() / "Tarvel" / (name + ".lock");
 
-    // A running process whose executable has the agent's name.
+    const auto run = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        return pid;
+    };
+    const auto stop = [](pid_t pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    };
+
+    // Another session's agent: the name runs, but this session's lock is free.
     TestSupport::TempFolder running("qc-agent-running");
     const fs::path copy = running.Path() / name;
     fs::copy_file("/bin/sleep", copy);
-    std::string program = copy.string();
-    std::string seconds = "30";
-    char* argv[] = {program.data(), seconds.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-    EXPECT_TRUE(WaitUntil([&] { return Tarvel::Platform::FindProcessId(name) == pid; }, 10s));
-
+    const pid_t elsewhere = run({copy.string(), "30"});
+    EXPECT_TRUE(WaitUntil([&] { return Tarvel::Platform::FindProcessId(name) == elsewhere; }, 10s));
     WriteMarkingAgent(programFolder.Path());
+    EXPECT_EQ(LaunchAgentIfNotRunning(programFolder.Path().string(), name), AgentLaunch::Started);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10s));
+    stop(elsewhere);
+    fs::remove(marker);
+
+    // This session's agent, holding its lock.
+    // One process, which holds the lock until it is killed.
+    const pid_t holder = run({"/bin/sh", "-c", "exec 9>\"$0\" && flock 9 && exec /bin/sleep 30", lock.string()});
+    ASSERT_TRUE(WaitUntil([&] { return Tarvel::Platform::InstanceLock::IsHeldElsewhere(name); }, 10s));
     EXPECT_EQ(LaunchAgentIfNotRunning(programFolder.Path().string(), name), AgentLaunch::AlreadyRunning);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    stop(holder);
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(marker));
-    EXPECT_EQ(Tarvel::Platform::FindProcessId(name), 0);
 }
 
 } // namespace
