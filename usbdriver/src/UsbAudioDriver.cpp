@@ -133,6 +133,8 @@ DriverOptions DefaultDriverOptions()
         options.markFolder = "/tmp/tarvel-usb-" + std::to_string(::getuid());
     if (const char* pause = std::getenv("QC_USB_GIVE_BACK_PAUSE_MS"))
         options.giveBackPauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
+    if (const char* pause = std::getenv("QC_USB_TAKE_PAUSE_MS"))
+        options.takePauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
     return options;
 }
 
@@ -566,8 +568,26 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
             return kResultHeldByOtherProgram;
         }
     }
-    // Free (another process let it go, or the kernel's driver was unbound): claimed
-    // explicitly, as usbfs's implicit claim by the request would hold it without saying so.
+    // Free with no driver bound, and no process of any user between the kernel's driver and
+    // its hold (the lock), nor a living one of this user (its mark): whoever took the unit
+    // from the kernel's driver ended holding it (killed, or a process of another user whose
+    // mark this one cannot see). It goes to the kernel's driver rather than being claimed,
+    // or the unit would have no audio while this process keeps it open.
+    if (driver == 0 && unit.detached.empty() && unit.takeLock < 0 &&
+        m_calls.attachKernelDriver(unit.usb, controlInterface) == 0 &&
+        m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
+    {
+        if (probe >= 0)
+            m_calls.unlockNode(probe);
+        unit.hold = kHoldKernelDriver;
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is given "
+                     "to the kernel's audio driver\n",
+                     unit.serialToken.c_str());
+        return kResultHeldByKernel;
+    }
+    // Free (another process let it go, and no kernel driver takes it): claimed explicitly, as
+    // usbfs's implicit claim by the request would hold it without saying so.
     const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
     if (probe >= 0)
         m_calls.unlockNode(probe);
@@ -818,6 +838,8 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
                 return StatusFromUsb(r);
             }
         }
+        if (m_options.takePauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_options.takePauseMs));
         const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
         if (claimed != 0)
         {

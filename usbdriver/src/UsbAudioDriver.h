@@ -40,6 +40,9 @@ struct DriverOptions
     // (QC_USB_GIVE_BACK_PAUSE_MS, at most 2 s): the kernel lane widens the moment in which
     // another process could claim the interface with it. 0 in use.
     unsigned giveBackPauseMs = 0;
+    // A pause between the detach of the kernel's driver and the claim of interface 0 at a take
+    // (QC_USB_TAKE_PAUSE_MS, at most 2 s), for the lane to end a process inside a take. 0 in use.
+    unsigned takePauseMs = 0;
 };
 
 DriverOptions DefaultDriverOptions();
