@@ -65,7 +65,7 @@ constexpr uint32_t kSlowIdentifierMs = 6000;
 // units, and its whole read nearly a minute.
 constexpr uint32_t kSlowReadLatencyMs = 3000;
 // What taking a unit from the kernel's audio driver, or giving it back, waits.
-constexpr uint32_t kSlowHoldChangeMs = 4000;
+constexpr uint32_t kSlowHoldChangeMs = 6000;
 // The unit hold banner's background, and its button's.
 constexpr long kHoldBannerColour = 0x2F3643;
 constexpr long kHoldButtonColour = 0x1B1B20;
@@ -574,8 +574,9 @@ TEST_F(ConsoleSlowOpenTest, AFastUnitIsOfferedWhileASlowOneIsStillRead)
 }
 
 // A unit under the kernel's audio driver, taken and given back with the banner's button while
-// each step is slow (the kernel probes the whole device): the window keeps drawing and says
-// what is under way, and a click meanwhile is not taken for another take or give-back.
+// each step is slow (the kernel probes the whole device) and holds the driver's requests: the
+// window keeps drawing and says what is under way, a command is answered with it, and a click
+// meanwhile is not taken for another take or give-back.
 TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneOnce)
 {
     ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
@@ -628,6 +629,30 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
             << "the banner did not say that the change is under way\n"
             << ConsoleOutput(0);
         EXPECT_TRUE(calls(mark, step.call).empty()) << "the window was drawn only after the driver's call";
+        // The driver holds the unit's requests throughout (as the USB driver for real units
+        // does): the window goes on answering, over several of its unit button watch's steps.
+        const auto drawingSince = std::chrono::steady_clock::now();
+        int menus = 0;
+        while (std::chrono::steady_clock::now() - drawingSince < 1s)
+        {
+            const std::vector<Window> known = x.OverrideRedirectWindows();
+            const Window menu = x.ClickForMenu(window, kSlowMenuX, kSlowMenuY, known);
+            ASSERT_NE(menu, 0u) << "no menu after " << menus << "\n" << ConsoleOutput(0);
+            ASSERT_TRUE(calls(mark, step.call).empty())
+                << "the window waited for the driver's call: menu " << menus << " opened only after it";
+            x.Key(window, "Escape");
+            ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s));
+            ++menus;
+        }
+        // A command is answered at once, with what is under way.
+        const SlowRun during = RunCommandLine({"--get", "MainMixChanMute_0", "--serial", kSlowQl4});
+        EXPECT_TRUE(calls(mark, step.call).empty()) << "the command waited for the driver's call";
+        EXPECT_EQ(during.code, 1) << during.out << during.err;
+        EXPECT_NE(during.err.find(std::string(step.call) == "TakeControl"
+                                      ? "the console is taking control of it from the kernel's audio driver"
+                                      : "the console is giving its audio back to the kernel's audio driver"),
+                  std::string::npos)
+            << during.err;
         x.Click(window, buttonX, buttonY);
         x.Hover(window, buttonX, height - 20);
         ASSERT_TRUE(WaitUntil(buttonShown, 60s)) << "the button did not come back\n" << ConsoleOutput(0);

@@ -88,6 +88,14 @@ std::string BaltaroController::UnitHeldFromCommands(const USB::UniqueDeviceIdent
     QC_ASSERT_MESSAGE_THREAD();
     if (!id.IsSameDevice(GetCurrentDeviceIdentifier()))
         return std::string();
+    // The driver holds the unit's requests while it changes hands (the whole probe of the
+    // unit): said at once, not asked of the driver, which would answer only at the end.
+    if (unitHoldChange == UnitHoldChange::Taking)
+        return "the unit cannot be reached yet: the console is taking control of it from the kernel's audio driver "
+               "(snd-usb-audio); try again once it has";
+    if (unitHoldChange == UnitHoldChange::GivingBack)
+        return "the unit cannot be reached: the console is giving its audio back to the kernel's audio driver "
+               "(snd-usb-audio)";
     switch (UnitHoldOf(GetCurrentDevice()))
     {
     case USB::AudioInterface::kHoldKernelDriver:
@@ -296,6 +304,10 @@ void BaltaroController::WatchOwnedUnitButton()
     QC_ASSERT_MESSAGE_THREAD();
     const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
     if (!unitOwnerLock || !unit || !BTDevice::IsConnected(unit))
+        return;
+    // A take or a give-back holds the driver's requests until the unit has changed hands (the
+    // kernel probes the whole unit, over a second under load): the window does not wait there.
+    if (unitHoldChange != UnitHoldChange::None)
         return;
     // While the kernel's driver holds the unit the word cannot be read: not asked for.
     if (shownUnitHold == USB::AudioInterface::kHoldKernelDriver)
