@@ -367,8 +367,13 @@ private:
     Unit& m_unit;
 };
 
-bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces)
+bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left)
 {
+    const auto unplugged = [left] {
+        if (left != nullptr)
+            *left = true;
+        return true; // the kernel's driver binds it at the next plug
+    };
     for (int round = 0; round < kGiveBackRounds; ++round)
     {
         if (round > 0)
@@ -377,7 +382,7 @@ bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfa
         {
             const int driver = m_calls.kernelDriverActive(unit.usb, n);
             if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return true; // unplugged: the kernel's driver binds it at the next plug
+                return unplugged();
             if (driver == 1)
                 continue; // bound already (the audio driver claims its streaming interfaces itself)
             // A claim usbfs made for a request of this process keeps the kernel's driver out
@@ -391,7 +396,7 @@ bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfa
         {
             const int driver = m_calls.kernelDriverActive(unit.usb, n);
             if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return true;
+                return unplugged();
             bound = bound && driver == 1;
         }
         if (bound)
@@ -694,7 +699,8 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     unit.claimedControl = false;
     if (m_options.giveBackPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
-    if (!AttachAndVerify(unit, unit.detached))
+    bool left = false;
+    if (!AttachAndVerify(unit, unit.detached, &left))
     {
         // Kept, with its mark: a give-back on request, at the last close, at the process's end
         // or from the mark at the next start tries again. Meanwhile this process holds it.
@@ -710,6 +716,14 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
         std::remove(unit.markPath.c_str());
     unit.markPath.clear();
     UnlockTake(unit);
+    if (left)
+    {
+        // Unplugged in the middle: nothing is left to give back, and the unit is gone, as
+        // its caller is told (not that its audio is back).
+        unit.gone = true;
+        unit.hold = kHoldUnknown;
+        return kStatusDeviceDisconnected;
+    }
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
     return kStatusSuccess;
 }

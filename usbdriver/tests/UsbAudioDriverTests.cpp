@@ -816,6 +816,24 @@ TEST_F(UsbAudioDriverTest, AGiveBackIsCheckedRetriedAndSaidWhenItFails)
     }
 }
 
+// Unplugged in the middle of a give-back (after the release, before the kernel's driver is
+// bound): the caller is told the unit left, not that its audio is back, and nothing of the
+// hold is kept (its mark, the device node's lock).
+TEST_F(UsbAudioDriverTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    const uint32_t handle = Open();
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    m_ql4.onRelease = [&](int) { m_ql4.plugged = false; };
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusDeviceDisconnected);
+    m_ql4.onRelease = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusDeviceDisconnected);
+}
+
 // A reset of the unit while this process holds it ends usbfs's claim, and the kernel's audio
 // driver binds the unit again by itself. A request cut by the reset ("no device") does not
 // make the unit gone; the lost claim is noticed without a request; and control can be taken

@@ -680,4 +680,51 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
     EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
 }
 
+// A unit unplugged in the middle of a give-back: the driver answers that the unit left, and
+// the console says so once, neither as a success nor as a give-back that failed.
+TEST_F(ConsoleSlowOpenTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    StartConsole({"--serial", kSlowQl4});
+    const Window window = WaitForTitledWindow(kSlowTitle, kSlowStartLimit);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+    const int buttonX = width - 148, buttonY = 80;
+    const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+    const auto answered = [](uint32_t from, const char* name) {
+        return !SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; }).empty();
+    };
+    ASSERT_TRUE(WaitUntil(buttonShown, kSlowStartLimit)) << "no Take control\n" << ConsoleOutput(0);
+    uint32_t mark = qcsim_log_count();
+    x.Click(window, buttonX, buttonY);
+    x.Hover(window, buttonX, height - 20); // the button looked at is not a hovered one
+    ASSERT_TRUE(WaitUntil([&] { return answered(mark, "TakeControl") && buttonShown(); }, 60s)) << ConsoleOutput(0);
+
+    // What the USB driver for real units answers when the unit leaves during the give-back.
+    ASSERT_EQ(qcsim_inject_failure(kSlowQl4, "GiveAudioBack", -1, 0xEE000071u, 1), QCSIM_OK);
+    mark = qcsim_log_count();
+    x.Click(window, buttonX, buttonY);
+    x.Hover(window, buttonX, height - 20);
+    ASSERT_TRUE(WaitUntil([&] { return answered(mark, "GiveAudioBack"); }, 60s)) << ConsoleOutput(0);
+    ASSERT_EQ(qcsim_unplug(kSlowQl4), QCSIM_OK);
+    const char* const left = "The unit left while its audio was given back";
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(0).find(left) != std::string::npos; }, 30s)) << ConsoleOutput(0);
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(0).find("unplugged.") != std::string::npos; }, 30s))
+        << ConsoleOutput(0);
+    const std::string log = ConsoleOutput(0);
+    const auto count = [&log](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(left), 1u) << log;
+    EXPECT_EQ(count("Giving the unit's audio back to the kernel's audio driver: success"), 0u) << log;
+    EXPECT_EQ(count("could not be given back"), 0u) << log;
+    EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
+}
+
 } // namespace

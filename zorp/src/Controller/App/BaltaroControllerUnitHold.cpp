@@ -185,6 +185,14 @@ void BaltaroController::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus
             if (const StateControllerPtr controller = GetStateController())
                 controller->ReadAll();
     }
+    else if (status == USB::DeviceStatus::InvalidDevice)
+    {
+        // Unplugged in the middle: there is nothing left to give back.
+        unitGiveBackFailed = false;
+        TLOG("usb", CLog::Info,
+             "The unit left while its audio was given back: the kernel's audio driver takes it when it is plugged in "
+             "again");
+    }
     else
     {
         unitGiveBackFailed = status != USB::DeviceStatus::Success;
