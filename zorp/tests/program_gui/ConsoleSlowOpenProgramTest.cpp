@@ -5,6 +5,7 @@
 // simulator daemon of this suite's own, watched and driven through the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -725,6 +726,51 @@ TEST_F(ConsoleSlowOpenTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
     EXPECT_EQ(count("Giving the unit's audio back to the kernel's audio driver: success"), 0u) << log;
     EXPECT_EQ(count("could not be given back"), 0u) << log;
     EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A console ended by a signal (a session's end, a service manager) while it holds a unit taken
+// from the kernel's audio driver gives it back first, before it closes the unit.
+TEST_F(ConsoleSlowOpenTest, ASignalEndsTheConsoleAfterItGaveTheUnitBack)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    for (const int signal : {SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(signal);
+        Child& console = StartConsole({"--serial", kSlowQl4});
+        const Window window = WaitForTitledWindow(kSlowTitle, kSlowStartLimit);
+        ASSERT_NE(window, 0u) << ConsoleOutput(consoles.size() - 1);
+        int width = 0, height = 0;
+        ASSERT_TRUE(x.Size(window, width, height));
+        const int buttonX = width - 148, buttonY = 80;
+        const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+        const auto calls = [](uint32_t from, const char* name) {
+            return SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; });
+        };
+        ASSERT_TRUE(WaitUntil(buttonShown, kSlowStartLimit)) << ConsoleOutput(consoles.size() - 1);
+        const uint32_t mark = qcsim_log_count();
+        x.Click(window, buttonX, buttonY);
+        x.Hover(window, buttonX, height - 20);
+        ASSERT_TRUE(WaitUntil([&] { return !calls(mark, "TakeControl").empty() && buttonShown(); }, 60s))
+            << ConsoleOutput(consoles.size() - 1);
+        const uint32_t taker = calls(mark, "TakeControl").front().handle;
+
+        const uint32_t before = qcsim_log_count();
+        ASSERT_EQ(::kill(console.Pid(), signal), 0);
+        const int status = console.WaitFor(60s);
+        ASSERT_NE(status, -1) << "the signal did not end the console";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::vector<qcsim_log_entry> ending =
+            SlowRequests(before, [taker](const qcsim_log_entry& e) { return e.handle == taker; });
+        const auto given = std::find_if(ending.begin(), ending.end(), [](const qcsim_log_entry& e) {
+            return std::string(e.call) == "GiveAudioBack" && e.status == 0;
+        });
+        const auto closed = std::find_if(ending.begin(), ending.end(),
+                                         [](const qcsim_log_entry& e) { return std::string(e.call) == "CloseDevice"; });
+        EXPECT_NE(given, ending.end()) << "not given back" << SlowCallsOf(before, kSlowQl4);
+        EXPECT_TRUE(given < closed) << SlowCallsOf(before, kSlowQl4);
+    }
 }
 
 } // namespace

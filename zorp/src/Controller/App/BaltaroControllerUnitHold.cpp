@@ -235,6 +235,23 @@ void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
     unitOwnerLock.reset();
 }
 
+void BaltaroController::GiveUnitBackAtTheEnd()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // Before anything else of the ending: the rest may wait on a slow unit, and at a session's
+    // end (SIGTERM, then SIGKILL) the process may not live to close the unit.
+    stopTimer(UnitButtonTimer);
+    JoinUnitHoldChange();
+    unitHoldChange = UnitHoldChange::None;
+    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    if (!unit || UnitHoldOf(unit) != USB::AudioInterface::kHoldTakenFromKernel)
+        return;
+    const USB::DeviceStatus status =
+        unit->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
+    TLOG("usb", CLog::Info,
+         "The console ends: the unit goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
+}
+
 void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
 {
     QC_ASSERT_MESSAGE_THREAD();
