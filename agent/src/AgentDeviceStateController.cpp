@@ -95,23 +95,31 @@ void AgentDeviceStateController::Tick()
                                              << USB::DeviceStatusText(status) << ")");
         }
     }
-    // While the kernel's audio driver holds the unit its button word cannot be read: not
-    // asked for (each request would be refused), and the word read after is where it stands.
+    // While the kernel's audio driver or another program (of another user, say, whose console
+    // has taken the unit) holds the unit its button word cannot be read: not asked for (each
+    // request would be refused), and the word read after is where it stands.
     if (const DevicePtr unit = LockDevice())
     {
         uint32_t hold = USB::AudioInterface::kHoldUnknown;
-        const bool kernelHolds = unit->CallInterface([&hold](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+        const bool known = unit->CallInterface([&hold](const BaltaroLib::BTDevice::InterfacePtr& audio) {
             return audio->GetUnitHold(hold);
-        }) == USB::DeviceStatus::Success &&
-                                 hold == USB::AudioInterface::kHoldKernelDriver;
-        if (kernelHolds != kernelHeld)
+        }) == USB::DeviceStatus::Success;
+        const HeldBy heldBy = !known                                           ? HeldBy::Nobody
+                              : hold == USB::AudioInterface::kHoldKernelDriver ? HeldBy::KernelDriver
+                              : hold == USB::AudioInterface::kHoldOtherProgram ? HeldBy::OtherProgram
+                                                                               : HeldBy::Nobody;
+        if (heldBy != unitHeldBy)
             TLOG("usb", CLog::Info,
                  "The unit " << DeviceText(IdentifierOf(*unit))
-                             << (kernelHolds
-                                     ? " is held by the kernel's audio driver: its button is not watched"
-                                     : " is no longer held by the kernel's audio driver: its button is watched"));
-        kernelHeld = kernelHolds;
-        if (kernelHeld)
+                             << (heldBy == HeldBy::KernelDriver   ? " is held by the kernel's audio driver: its button "
+                                                                    "is not watched"
+                                 : heldBy == HeldBy::OtherProgram ? " is held by another program: its button is not "
+                                                                    "watched"
+                                 : unitHeldBy == HeldBy::KernelDriver
+                                     ? " is no longer held by the kernel's audio driver: its button is watched"
+                                     : " is no longer held by another program: its button is watched"));
+        unitHeldBy = heldBy;
+        if (unitHeldBy != HeldBy::Nobody)
         {
             initialised = false;
             return;

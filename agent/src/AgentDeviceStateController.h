@@ -68,7 +68,14 @@ private:
     std::map<USB::UniqueDeviceIdentifier, uint32_t> lastWords;
     bool initialised = false;
     bool letGo = false;
-    bool kernelHeld = false; // the kernel's audio driver holds the unit: its word is not read
+    // Who holds the unit when it is not this process: its word is not read meanwhile.
+    enum class HeldBy
+    {
+        Nobody,
+        KernelDriver,
+        OtherProgram,
+    };
+    HeldBy unitHeldBy = HeldBy::Nobody;
 };
 
 } // namespace Tarvel

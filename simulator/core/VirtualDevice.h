@@ -72,6 +72,8 @@ public:
     // A unit bound by the kernel's audio driver: the handle that took control of it, 0 while
     // the kernel's driver holds it (as after every plug).
     uint32_t controlTaker = 0;
+    // Takes and give-backs under way: each holds the driver's request gate of the unit.
+    int holdChanges = 0;
     // Off the bus because a firmware update restarts the unit; it comes back on its own.
     bool dfuAway = false;
     // Rack model: the main interface's companion, and whether the companion was taken off on

@@ -160,6 +160,23 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
     AdvanceDfuLocked();
 
     uint32_t status = resolve(call);
+    // As the USB driver for real units does, a take or a give-back of a unit under the kernel's
+    // audio driver holds the unit's request gate throughout, slow as it may be: every request
+    // to the unit, and the hold query, waits until it has ended.
+    const DevicePtr gated =
+        status == TSTATUS_SUCCESS && call.device && call.device->Config().kernelDriver ? call.device : nullptr;
+    if (gated && !call.holdChange && (call.reachesDevice || call.classRequest || call.holdQuery) &&
+        gated->holdChanges > 0)
+    {
+        const uint64_t world = m_world;
+        const uint64_t generation = gated->generation;
+        m_changed.wait(call.lock, [&] {
+            return gated->holdChanges == 0 || m_stopping || m_world != world || !Current(gated, generation);
+        });
+        status = resolve(call);
+    }
+    if (gated && call.holdChange)
+        ++gated->holdChanges;
     if (status == TSTATUS_SUCCESS && call.audioOnly && call.device && !call.device->HasAudio())
         status = TSTATUS_NOT_SUPPORTED;
     if (status == TSTATUS_SUCCESS && call.busyCheck && DfuBusyLocked(call.device))
@@ -173,6 +190,8 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
         status = ApplyFaults(call, resolve);
     if (status == TSTATUS_SUCCESS)
         status = body(call);
+    if (gated && call.holdChange && --gated->holdChanges == 0)
+        m_changed.notify_all();
     e.status = status;
     if (call.device)
         CopyName(e.serial, sizeof e.serial, call.device->Serial());
@@ -464,6 +483,7 @@ uint32_t VirtualDriver::GetDeviceProperties(uint32_t handle, TUsbAudioDeviceProp
 uint32_t VirtualDriver::GetUnitHold(uint32_t handle, uint32_t* hold, bool shared)
 {
     Call call;
+    call.holdQuery = true;
     return Run("GetUnitHold", call, ByHandle(handle), [&](Call& c) {
         if (!hold)
             return TSTATUS_NULL_POINTER;
@@ -483,6 +503,7 @@ uint32_t VirtualDriver::GetUnitHold(uint32_t handle, uint32_t* hold, bool shared
 uint32_t VirtualDriver::TakeControl(uint32_t handle)
 {
     Call call;
+    call.holdChange = true;
     return Run("TakeControl", call, ByHandle(handle), [&](Call& c) {
         if (!c.device->Config().kernelDriver)
             return TSTATUS_NOT_SUPPORTED;
@@ -496,6 +517,7 @@ uint32_t VirtualDriver::TakeControl(uint32_t handle)
 uint32_t VirtualDriver::GiveAudioBack(uint32_t handle)
 {
     Call call;
+    call.holdChange = true;
     return Run("GiveAudioBack", call, ByHandle(handle), [&](Call& c) {
         if (!c.device->Config().kernelDriver)
             return TSTATUS_NOT_SUPPORTED;

@@ -265,6 +265,8 @@ private:
         bool audioOnly = false;     // needs the audio-class interfaces
         bool reachesDevice = false; // goes on the wire (latency)
         bool classRequest = false;  // refused while the kernel's audio driver holds the unit
+        bool holdQuery = false;     // who holds the unit: waits at the request gate too
+        bool holdChange = false;    // a take or a give-back: holds the request gate
         uint32_t wireBytes = 0;
     };
     using Resolver = std::function<uint32_t(Call&)>;

@@ -3,7 +3,12 @@
 
 #include "SimTestSupport.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace simtest;
 
@@ -288,6 +293,58 @@ uint32_t ReadVolume(TUsbAudioHandle h)
 // A unit bound by the kernel's audio driver refuses class requests until a handle takes
 // control; then only that handle reaches it, until it gives the audio back, closes or the
 // unit is plugged again.
+// A take or a give-back, slow as a probe of the whole unit can be, holds the unit's requests
+// and the hold query of every handle until it has ended, as the USB driver for real units does.
+TEST_F(DriverFeatures, ATakeOrAGiveBackHoldsTheUnitsRequestsUntilItEnds)
+{
+    for (const char* change : {"TakeControl", "GiveAudioBack"})
+    {
+        SCOPED_TRACE(change);
+        Load(R"({"devices": [{"model": "QL1", "serial": "K1", "kernel_driver": true}]})");
+        const auto taker = Open("K1");
+        const auto other = Open("K1");
+        const bool giving = std::string(change) == "GiveAudioBack";
+        if (giving)
+        {
+            ASSERT_EQ(tusbaudio_usb_take_control(taker), TSTATUS_SUCCESS);
+        }
+        ASSERT_EQ(qcsim_inject_latency("K1", change, -1, 300, 1), QCSIM_OK);
+        const uint32_t first = qcsim_log_count();
+        std::atomic<bool> done{false};
+        std::thread changing([&] {
+            EXPECT_EQ(giving ? tusbaudio_usb_give_audio_back(taker) : tusbaudio_usb_take_control(taker),
+                      TSTATUS_SUCCESS);
+            done = true;
+        });
+        while (!done)
+        {
+            ReadVolume(other);
+            HoldOf(giving ? taker : other);
+        }
+        changing.join();
+        // Every request that began after the change began ended after it.
+        std::vector<qcsim_log_entry> entries;
+        for (uint32_t i = first; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry entry{};
+            ASSERT_EQ(qcsim_log_get(i, &entry, nullptr, 0), QCSIM_OK);
+            entries.push_back(entry);
+        }
+        const auto at = std::find_if(entries.begin(), entries.end(),
+                                     [&](const qcsim_log_entry& e) { return std::string(e.call) == change; });
+        ASSERT_NE(at, entries.end());
+        int held = 0;
+        for (const qcsim_log_entry& e : entries)
+        {
+            if (&e == &*at || e.time_us <= at->time_us)
+                continue;
+            EXPECT_GT(e.sequence, at->sequence) << e.call << " went through during the change";
+            ++held;
+        }
+        EXPECT_GT(held, 0) << "no request was made during the change";
+    }
+}
+
 TEST_F(DriverFeatures, AUnitOfTheKernelsDriverIsReachedOnlyByTheHandleThatTookIt)
 {
     Load(R"({"devices": [{"model": "QL1", "serial": "K1", "kernel_driver": true}, {"model": "QL1", "serial": "S1"}]})");

@@ -299,6 +299,46 @@ TEST_F(AudioRequests, UnpluggedDeviceReopensOnceAndStaysQuiet)
     log->SetConsoleLoggingForTesting(false);
 }
 
+// A unit that left the bus fails every reopening its callers make until the device manager
+// drops it: that is said once, and again only after it opened once more.
+TEST_F(AudioRequests, AUnitThatCannotBeOpenedAgainIsSaidOnce)
+{
+    struct Capture : CLog::Output
+    {
+        std::vector<std::string> lines;
+        void WriteLine(const std::string& line) override { lines.push_back(line); }
+        size_t Count(const std::string& text) const
+        {
+            return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(text) != std::string::npos;
+            }));
+        }
+    } capture;
+    CLog* log = CLog::GetInstance();
+    const std::map<std::string, int, std::less<>> levels = log->GetCategoryLevels();
+    log->SetConsoleLoggingForTesting(true);
+    log->SetColoursForTesting(false);
+    log->SetCategoryLevel("usb", CLog::Info);
+    log->SetOutput(&capture);
+
+    uint32_t rate = 0;
+    fake.currentClockCode = TSTATUS_NO_DEVICES;
+    for (const uint32_t open : {TSTATUS_NO_DEVICES, 0u, TSTATUS_NO_DEVICES})
+    {
+        fake.openCode = open;
+        for (int call = 0; call < 5; ++call)
+            EXPECT_EQ(audio->GetCurrentSampleRate(0, 40, rate, 10), DeviceStatus::InvalidDevice);
+    }
+    EXPECT_EQ(capture.Count("Failed to open device"), 2u);
+    EXPECT_GE(capture.Count("Successfuly opened device"), 1u);
+
+    log->SetOutput(nullptr);
+    log->SetConsoleLoggingForTesting(false);
+    const auto usb = levels.find("usb");
+    log->SetCategoryLevel("usb", usb != levels.end() ? usb->second : CLog::Notice);
+    fake.openCode = 0;
+}
+
 // A unit the driver renumbered answers its old handle as disconnected: the handle taken
 // again replaces the old one, which is closed, whichever call found it out.
 TEST_F(AudioRequests, ReopeningAfterARenumberClosesTheOldHandle)

@@ -15,8 +15,9 @@
 //   control turned on the unit (a line written to CONTROLS-FIFO) coming as a notice from its
 //   interrupt endpoint (the model logs each report it sends, in MODEL-LOG), giving audio back
 //   (the ALSA card again), and the mix left as it was by an audio server's ALSA writes.
-// usbdriver_lane_check hold-and-wait READY-FILE
-//   Takes control of that unit, writes READY-FILE and waits to be killed.
+// usbdriver_lane_check hold-and-wait READY-FILE [held|take|give-back]
+//   Takes control of that unit, writes READY-FILE and waits to be killed: holding it, or
+//   inside the take (READY-FILE written before it) or inside a give-back (after the take).
 // usbdriver_lane_check after-crash
 //   The unit left detached by a killed holder: the next start gives it back.
 #include "driver/TUsbAudioApi.h"
@@ -662,16 +663,28 @@ int KernelHoldModelCheck(const char* controlsFifo, const char* modelLog)
     return g_failures == 0 ? 0 : 1;
 }
 
-int HoldAndWait(const char* ready)
+// Holds the unit until killed: taken (held), inside the take (the take's pause widened by
+// QC_USB_TAKE_PAUSE_MS), or inside a give-back (widened by QC_USB_GIVE_BACK_PAUSE_MS).
+int HoldAndWait(const char* ready, const std::string& step)
 {
     const uint32_t handle = OpenFirst();
-    if (handle == 0 || tusbaudio_usb_take_control(handle) != 0)
+    if (handle == 0)
+    {
+        std::printf("LANE hold-and-wait FAIL the unit was not found\n");
+        return 1;
+    }
+    if (step == "take")
+        std::ofstream(ready) << "taking\n";
+    if (tusbaudio_usb_take_control(handle) != 0)
     {
         std::printf("LANE hold-and-wait FAIL could not take control\n");
         return 1;
     }
     WaitFor([] { return !AlsaCardPresent(); }, 10);
-    std::ofstream(ready) << "held\n";
+    if (step != "take")
+        std::ofstream(ready) << "held\n";
+    if (step == "give-back")
+        tusbaudio_usb_give_audio_back(handle);
     std::this_thread::sleep_for(std::chrono::seconds(120));
     return 0;
 }
@@ -694,15 +707,15 @@ int main(int argc, char** argv)
         return KernelHoldCheck();
     if (argc == 4 && std::string(argv[1]) == "kernel-hold-model")
         return KernelHoldModelCheck(argv[2], argv[3]);
-    if (argc == 3 && std::string(argv[1]) == "hold-and-wait")
-        return HoldAndWait(argv[2]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "hold-and-wait")
+        return HoldAndWait(argv[2], argc == 4 ? argv[3] : "held");
     if (argc == 2 && std::string(argv[1]) == "after-crash")
         return AfterCrash();
     if (argc != 2)
     {
         std::fprintf(stderr,
                      "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
-                     "hold-and-wait FILE | "
+                     "hold-and-wait FILE [held|take|give-back] | "
                      "after-crash\n");
         return 2;
     }

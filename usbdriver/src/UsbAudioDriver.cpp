@@ -133,6 +133,8 @@ DriverOptions DefaultDriverOptions()
         options.markFolder = "/tmp/tarvel-usb-" + std::to_string(::getuid());
     if (const char* pause = std::getenv("QC_USB_GIVE_BACK_PAUSE_MS"))
         options.giveBackPauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
+    if (const char* pause = std::getenv("QC_USB_TAKE_PAUSE_MS"))
+        options.takePauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
     return options;
 }
 
@@ -365,8 +367,13 @@ private:
     Unit& m_unit;
 };
 
-bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces)
+bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left)
 {
+    const auto unplugged = [left] {
+        if (left != nullptr)
+            *left = true;
+        return true; // the kernel's driver binds it at the next plug
+    };
     for (int round = 0; round < kGiveBackRounds; ++round)
     {
         if (round > 0)
@@ -375,7 +382,7 @@ bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfa
         {
             const int driver = m_calls.kernelDriverActive(unit.usb, n);
             if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return true; // unplugged: the kernel's driver binds it at the next plug
+                return unplugged();
             if (driver == 1)
                 continue; // bound already (the audio driver claims its streaming interfaces itself)
             // A claim usbfs made for a request of this process keeps the kernel's driver out
@@ -389,7 +396,7 @@ bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfa
         {
             const int driver = m_calls.kernelDriverActive(unit.usb, n);
             if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return true;
+                return unplugged();
             bound = bound && driver == 1;
         }
         if (bound)
@@ -566,8 +573,26 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
             return kResultHeldByOtherProgram;
         }
     }
-    // Free (another process let it go, or the kernel's driver was unbound): claimed
-    // explicitly, as usbfs's implicit claim by the request would hold it without saying so.
+    // Free with no driver bound, and no process of any user between the kernel's driver and
+    // its hold (the lock), nor a living one of this user (its mark): whoever took the unit
+    // from the kernel's driver ended holding it (killed, or a process of another user whose
+    // mark this one cannot see). It goes to the kernel's driver rather than being claimed,
+    // or the unit would have no audio while this process keeps it open.
+    if (driver == 0 && unit.detached.empty() && unit.takeLock < 0 &&
+        m_calls.attachKernelDriver(unit.usb, controlInterface) == 0 &&
+        m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
+    {
+        if (probe >= 0)
+            m_calls.unlockNode(probe);
+        unit.hold = kHoldKernelDriver;
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is given "
+                     "to the kernel's audio driver\n",
+                     unit.serialToken.c_str());
+        return kResultHeldByKernel;
+    }
+    // Free (another process let it go, and no kernel driver takes it): claimed explicitly, as
+    // usbfs's implicit claim by the request would hold it without saying so.
     const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
     if (probe >= 0)
         m_calls.unlockNode(probe);
@@ -674,7 +699,8 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     unit.claimedControl = false;
     if (m_options.giveBackPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
-    if (!AttachAndVerify(unit, unit.detached))
+    bool left = false;
+    if (!AttachAndVerify(unit, unit.detached, &left))
     {
         // Kept, with its mark: a give-back on request, at the last close, at the process's end
         // or from the mark at the next start tries again. Meanwhile this process holds it.
@@ -690,6 +716,14 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
         std::remove(unit.markPath.c_str());
     unit.markPath.clear();
     UnlockTake(unit);
+    if (left)
+    {
+        // Unplugged in the middle: nothing is left to give back, and the unit is gone, as
+        // its caller is told (not that its audio is back).
+        unit.gone = true;
+        unit.hold = kHoldUnknown;
+        return kStatusDeviceDisconnected;
+    }
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
     return kStatusSuccess;
 }
@@ -818,6 +852,8 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
                 return StatusFromUsb(r);
             }
         }
+        if (m_options.takePauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_options.takePauseMs));
         const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
         if (claimed != 0)
         {

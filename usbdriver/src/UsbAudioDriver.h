@@ -40,6 +40,9 @@ struct DriverOptions
     // (QC_USB_GIVE_BACK_PAUSE_MS, at most 2 s): the kernel lane widens the moment in which
     // another process could claim the interface with it. 0 in use.
     unsigned giveBackPauseMs = 0;
+    // A pause between the detach of the kernel's driver and the claim of interface 0 at a take
+    // (QC_USB_TAKE_PAUSE_MS, at most 2 s), for the lane to end a process inside a take. 0 in use.
+    unsigned takePauseMs = 0;
 };
 
 DriverOptions DefaultDriverOptions();
@@ -133,8 +136,10 @@ private:
     void StopReader(Unit& unit);
     // With the request gate taken alone and the hold lock held.
     uint32_t GiveBackLocked(Unit& unit);
-    // Binds the kernel's driver to the interfaces and looks that it holds each; retried.
-    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces);
+    // Binds the kernel's driver to the interfaces and looks that it holds each; retried. A
+    // unit that left the bus meanwhile counts as given back (the kernel's driver binds it at
+    // the next plug), and left says so.
+    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left = nullptr);
     // 0 when a class request to the interface may be sent, else why not (a libusb result or
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     // afterRefusal: a request to the interface has just failed, so whether the unit still has

@@ -241,7 +241,10 @@ int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
     Unit* unit = FakeUsbUnit(handle);
     if (unit->detachResult != 0)
         return unit->detachResult;
-    return unit->kernelDriverOn.erase(interfaceNumber) != 0 ? 0 : LIBUSB_ERROR_NOT_FOUND;
+    if (unit->kernelDriverOn.erase(interfaceNumber) == 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+    unit->kernelDriverLoaded = true;
+    return 0;
 }
 
 std::map<int, std::pair<Unit*, bool>>& FakeUsbLocks()
@@ -278,9 +281,12 @@ int FakeUsbAttach(libusb_device_handle* handle, int interfaceNumber)
     Unit* unit = FakeUsbUnit(handle);
     if (unit->attachResult != 0)
         return unit->attachResult;
+    // usbfs: EBUSY when any driver has the interface, usbfs's claim for a process included.
     if (unit->kernelDriverOn.count(interfaceNumber) || unit->claimed.count(interfaceNumber) ||
-        unit->implicitlyClaimed.count(interfaceNumber))
+        unit->implicitlyClaimed.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
         return LIBUSB_ERROR_BUSY;
+    if (!unit->kernelDriverLoaded && unit->kernelDriverOn.empty())
+        return LIBUSB_ERROR_NOT_FOUND; // libusb: no driver took the interface
     unit->kernelDriverOn.insert(interfaceNumber);
     if (interfaceNumber == 0)
         for (int streaming : unit->claimedWithControl)

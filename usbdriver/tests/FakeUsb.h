@@ -51,8 +51,11 @@ struct Unit
     unsigned requestDelayMs = 0;        // a request reaches usbfs this late after it was made
     std::function<void(int)> onRelease; // after an interface was released, with its number
     int attachResult = 0;               // forced result of an attach (0: as the kernel does)
-    int opens = 0;                      // handles opened on the unit
-    int detachResult = 0;               // forced result of a detach
+    // A kernel driver that binds the unit is loaded: it is once one was bound, or a detach
+    // took one away. An attach of an interface with none loaded binds nothing.
+    bool kernelDriverLoaded = false;
+    int opens = 0;        // handles opened on the unit
+    int detachResult = 0; // forced result of a detach
     int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;
     // The device node's advisory locks: the driver's own, and another process's (of any

@@ -534,6 +534,7 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         m_ql4.kernelDriverOn = c.kernel;
         m_ql4.claimedByOther = c.other;
         m_ql4.claimed.clear();
+        m_ql4.kernelDriverLoaded = false; // free: no kernel driver takes it
         const uint32_t handle = Open();
         uint32_t hold = 99;
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
@@ -549,6 +550,7 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusSuccess);
         // Refused without a request: usbfs would log each one in the kernel's log.
         EXPECT_EQ(FakeUsb::TheBus().refused, 0);
+        m_ql4.kernelDriverLoaded = true; // the kernel's audio driver loaded while it was held
         EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
         EXPECT_TRUE(m_ql4.claimed.empty());
         // Held with no driver bound, interface 0 is left to the kernel's driver at the close,
@@ -593,6 +595,63 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherUserIsTakingOrGivingBackIsNotClaimed)
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
     EXPECT_EQ(m_ql4.sharedLocks, 0);
+}
+
+// A unit whose holder ended holding it (killed while it held the unit, took it or gave it
+// back, or logged out) is free with no driver bound. A process that has it open, of any user
+// (one of another user cannot see the holder's mark), hands it to the kernel's driver instead
+// of claiming it; a holder still at work (its lock, its mark, its claim) keeps it.
+TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThisProcess)
+{
+    const struct
+    {
+        const char* name;
+        bool locked;      // another process, of any user, is taking it or giving it back
+        bool markedAlive; // a living process of this user took it
+        bool claimed;     // another process holds interface 0
+        uint32_t hold;
+    } cases[] = {
+        {"its holder ended", false, false, false, kHoldKernelDriver},
+        {"its holder is taking it or giving it back", true, false, false, kHoldOtherProgram},
+        {"a living process of this user took it", false, true, false, kHoldOtherProgram},
+        {"another process holds it", false, false, true, kHoldOtherProgram},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_driver.reset();
+        std::filesystem::remove_all(m_folder / "marks");
+        m_ql4.kernelDriverOn = {0, 1};
+        m_ql4.claimedWithControl = {1};
+        m_ql4.claimed.clear();
+        m_ql4.claimedByOther = false;
+        // Another user's console holds the unit while this process opens it.
+        m_ql4.lockedByOther = true;
+        m_ql4.kernelDriverOn.clear();
+        m_ql4.kernelDriverLoaded = true;
+        const uint32_t handle = Open();
+        uint32_t hold = 99;
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, kHoldOtherProgram);
+        // Then that console ends, or is still at work.
+        m_ql4.lockedByOther = c.locked;
+        m_ql4.claimedByOther = c.claimed;
+        if (c.markedAlive)
+            WriteFile(m_folder / "marks" / "QL4X240117.held",
+                      "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, c.hold);
+        uint8_t data[190];
+        uint32_t n = 0;
+        EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500),
+                  c.hold == kHoldKernelDriver ? kStatusDeviceBusy : kStatusResourceInUse);
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.hold == kHoldKernelDriver ? (std::set<int>{0, 1}) : (std::set<int>{}));
+        EXPECT_EQ(FakeUsb::TheBus().refused, 0);
+        EXPECT_EQ(m_ql4.sharedLocks, 0);
+        EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    }
 }
 
 // Taken from the kernel's driver with consent, for as long as it is held: given back on
@@ -757,6 +816,24 @@ TEST_F(UsbAudioDriverTest, AGiveBackIsCheckedRetriedAndSaidWhenItFails)
     }
 }
 
+// Unplugged in the middle of a give-back (after the release, before the kernel's driver is
+// bound): the caller is told the unit left, not that its audio is back, and nothing of the
+// hold is kept (its mark, the device node's lock).
+TEST_F(UsbAudioDriverTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    const uint32_t handle = Open();
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    m_ql4.onRelease = [&](int) { m_ql4.plugged = false; };
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusDeviceDisconnected);
+    m_ql4.onRelease = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusDeviceDisconnected);
+}
+
 // A reset of the unit while this process holds it ends usbfs's claim, and the kernel's audio
 // driver binds the unit again by itself. A request cut by the reset ("no device") does not
 // make the unit gone; the lost claim is noticed without a request; and control can be taken
@@ -894,6 +971,7 @@ TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextSt
         SCOPED_TRACE(c.pid);
         m_driver.reset();
         m_ql4.kernelDriverOn.clear();
+        m_ql4.kernelDriverLoaded = true;
         WriteFile(m_folder / "marks" / "QL4X240117.held",
                   "pid " + std::to_string(c.pid) + "\ninterface 0\ninterface 1\n");
         Driver();

@@ -73,6 +73,7 @@ DeviceStatus TUsbInterface::Open()
             {
                 m_properties = properties;
                 ForgetSaidRefusals();
+                m_saidOpenFailure = false;
                 TLOG("usb", CLog::Info, "Successfuly opened device: " << IdentifierText(m_record));
                 return DeviceStatus::Success;
             }
@@ -81,7 +82,10 @@ DeviceStatus TUsbInterface::Open()
             return status;
         }
     }
-    TLOG("usb", CLog::Info, "Failed to open device: " << IdentifierText(m_record));
+    // Said once until the unit opens again: a unit that left the bus fails every reopening
+    // its pollers make until the device manager has dropped it.
+    if (!m_saidOpenFailure.exchange(true))
+        TLOG("usb", CLog::Info, "Failed to open device: " << IdentifierText(m_record));
     return status;
 }
 

@@ -79,7 +79,8 @@ private:
     mutable std::mutex m_propertiesMutex; // Open may run again on another thread
     std::mutex m_reopenMutex;             // one reopening at a time
     TUsbAudioDeviceProperties m_properties{};
-    std::atomic<uint32_t> m_saidRefusals{0}; // one bit per refusal logged once
+    std::atomic<uint32_t> m_saidRefusals{0};    // one bit per refusal logged once
+    std::atomic<bool> m_saidOpenFailure{false}; // since the last open that succeeded
 };
 
 } // namespace Tarvel::USB

@@ -5,6 +5,7 @@
 // simulator daemon of this suite's own, watched and driven through the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -65,7 +66,7 @@ constexpr uint32_t kSlowIdentifierMs = 6000;
 // units, and its whole read nearly a minute.
 constexpr uint32_t kSlowReadLatencyMs = 3000;
 // What taking a unit from the kernel's audio driver, or giving it back, waits.
-constexpr uint32_t kSlowHoldChangeMs = 4000;
+constexpr uint32_t kSlowHoldChangeMs = 6000;
 // The unit hold banner's background, and its button's.
 constexpr long kHoldBannerColour = 0x2F3643;
 constexpr long kHoldButtonColour = 0x1B1B20;
@@ -574,8 +575,9 @@ TEST_F(ConsoleSlowOpenTest, AFastUnitIsOfferedWhileASlowOneIsStillRead)
 }
 
 // A unit under the kernel's audio driver, taken and given back with the banner's button while
-// each step is slow (the kernel probes the whole device): the window keeps drawing and says
-// what is under way, and a click meanwhile is not taken for another take or give-back.
+// each step is slow (the kernel probes the whole device) and holds the driver's requests: the
+// window keeps drawing and says what is under way, a command is answered with it, and a click
+// meanwhile is not taken for another take or give-back.
 TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneOnce)
 {
     ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
@@ -628,6 +630,30 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
             << "the banner did not say that the change is under way\n"
             << ConsoleOutput(0);
         EXPECT_TRUE(calls(mark, step.call).empty()) << "the window was drawn only after the driver's call";
+        // The driver holds the unit's requests throughout (as the USB driver for real units
+        // does): the window goes on answering, over several of its unit button watch's steps.
+        const auto drawingSince = std::chrono::steady_clock::now();
+        int menus = 0;
+        while (std::chrono::steady_clock::now() - drawingSince < 1s)
+        {
+            const std::vector<Window> known = x.OverrideRedirectWindows();
+            const Window menu = x.ClickForMenu(window, kSlowMenuX, kSlowMenuY, known);
+            ASSERT_NE(menu, 0u) << "no menu after " << menus << "\n" << ConsoleOutput(0);
+            ASSERT_TRUE(calls(mark, step.call).empty())
+                << "the window waited for the driver's call: menu " << menus << " opened only after it";
+            x.Key(window, "Escape");
+            ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s));
+            ++menus;
+        }
+        // A command is answered at once, with what is under way.
+        const SlowRun during = RunCommandLine({"--get", "MainMixChanMute_0", "--serial", kSlowQl4});
+        EXPECT_TRUE(calls(mark, step.call).empty()) << "the command waited for the driver's call";
+        EXPECT_EQ(during.code, 1) << during.out << during.err;
+        EXPECT_NE(during.err.find(std::string(step.call) == "TakeControl"
+                                      ? "the console is taking control of it from the kernel's audio driver"
+                                      : "the console is giving its audio back to the kernel's audio driver"),
+                  std::string::npos)
+            << during.err;
         x.Click(window, buttonX, buttonY);
         x.Hover(window, buttonX, height - 20);
         ASSERT_TRUE(WaitUntil(buttonShown, 60s)) << "the button did not come back\n" << ConsoleOutput(0);
@@ -653,6 +679,98 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
         expectCommandAnswer(!taken);
     }
     EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A unit unplugged in the middle of a give-back: the driver answers that the unit left, and
+// the console says so once, neither as a success nor as a give-back that failed.
+TEST_F(ConsoleSlowOpenTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    StartConsole({"--serial", kSlowQl4});
+    const Window window = WaitForTitledWindow(kSlowTitle, kSlowStartLimit);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+    const int buttonX = width - 148, buttonY = 80;
+    const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+    const auto answered = [](uint32_t from, const char* name) {
+        return !SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; }).empty();
+    };
+    ASSERT_TRUE(WaitUntil(buttonShown, kSlowStartLimit)) << "no Take control\n" << ConsoleOutput(0);
+    uint32_t mark = qcsim_log_count();
+    x.Click(window, buttonX, buttonY);
+    x.Hover(window, buttonX, height - 20); // the button looked at is not a hovered one
+    ASSERT_TRUE(WaitUntil([&] { return answered(mark, "TakeControl") && buttonShown(); }, 60s)) << ConsoleOutput(0);
+
+    // What the USB driver for real units answers when the unit leaves during the give-back.
+    ASSERT_EQ(qcsim_inject_failure(kSlowQl4, "GiveAudioBack", -1, 0xEE000071u, 1), QCSIM_OK);
+    mark = qcsim_log_count();
+    x.Click(window, buttonX, buttonY);
+    x.Hover(window, buttonX, height - 20);
+    ASSERT_TRUE(WaitUntil([&] { return answered(mark, "GiveAudioBack"); }, 60s)) << ConsoleOutput(0);
+    ASSERT_EQ(qcsim_unplug(kSlowQl4), QCSIM_OK);
+    const char* const left = "The unit left while its audio was given back";
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(0).find(left) != std::string::npos; }, 30s)) << ConsoleOutput(0);
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput(0).find("unplugged.") != std::string::npos; }, 30s))
+        << ConsoleOutput(0);
+    const std::string log = ConsoleOutput(0);
+    const auto count = [&log](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(left), 1u) << log;
+    EXPECT_EQ(count("Giving the unit's audio back to the kernel's audio driver: success"), 0u) << log;
+    EXPECT_EQ(count("could not be given back"), 0u) << log;
+    EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A console ended by a signal (a session's end, a service manager) while it holds a unit taken
+// from the kernel's audio driver gives it back first, before it closes the unit.
+TEST_F(ConsoleSlowOpenTest, ASignalEndsTheConsoleAfterItGaveTheUnitBack)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    for (const int signal : {SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(signal);
+        Child& console = StartConsole({"--serial", kSlowQl4});
+        const Window window = WaitForTitledWindow(kSlowTitle, kSlowStartLimit);
+        ASSERT_NE(window, 0u) << ConsoleOutput(consoles.size() - 1);
+        int width = 0, height = 0;
+        ASSERT_TRUE(x.Size(window, width, height));
+        const int buttonX = width - 148, buttonY = 80;
+        const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+        const auto calls = [](uint32_t from, const char* name) {
+            return SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; });
+        };
+        ASSERT_TRUE(WaitUntil(buttonShown, kSlowStartLimit)) << ConsoleOutput(consoles.size() - 1);
+        const uint32_t mark = qcsim_log_count();
+        x.Click(window, buttonX, buttonY);
+        x.Hover(window, buttonX, height - 20);
+        ASSERT_TRUE(WaitUntil([&] { return !calls(mark, "TakeControl").empty() && buttonShown(); }, 60s))
+            << ConsoleOutput(consoles.size() - 1);
+        const uint32_t taker = calls(mark, "TakeControl").front().handle;
+
+        const uint32_t before = qcsim_log_count();
+        ASSERT_EQ(::kill(console.Pid(), signal), 0);
+        const int status = console.WaitFor(60s);
+        ASSERT_NE(status, -1) << "the signal did not end the console";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::vector<qcsim_log_entry> ending =
+            SlowRequests(before, [taker](const qcsim_log_entry& e) { return e.handle == taker; });
+        const auto given = std::find_if(ending.begin(), ending.end(), [](const qcsim_log_entry& e) {
+            return std::string(e.call) == "GiveAudioBack" && e.status == 0;
+        });
+        const auto closed = std::find_if(ending.begin(), ending.end(),
+                                         [](const qcsim_log_entry& e) { return std::string(e.call) == "CloseDevice"; });
+        EXPECT_NE(given, ending.end()) << "not given back" << SlowCallsOf(before, kSlowQl4);
+        EXPECT_TRUE(given < closed) << SlowCallsOf(before, kSlowQl4);
+    }
 }
 
 } // namespace

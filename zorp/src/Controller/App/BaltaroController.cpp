@@ -73,6 +73,7 @@ void BaltaroController::Shutdown()
     if (shutDown)
         return;
     shutDown = true;
+    GiveUnitBackAtTheEnd();
 
     // Hot-plug calls and switches of the message server that wait for this thread give up
     // from now on.

@@ -278,6 +278,8 @@ public:
     // A unit the console leaves for another goes back to the kernel's audio driver when the
     // console had taken it (the device manager keeps every plugged unit open).
     void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving);
+    // At the console's end, first: a unit taken from the kernel's audio driver goes back to it.
+    void GiveUnitBackAtTheEnd();
     // The console owns the unit it shows, over a driver that can say who holds a unit (the USB
     // driver for real units, where the process that claimed a unit shuts the others out): it
     // holds the unit's owner lock, so that the agent lets the unit go, and watches the hand-over

@@ -88,6 +88,14 @@ std::string BaltaroController::UnitHeldFromCommands(const USB::UniqueDeviceIdent
     QC_ASSERT_MESSAGE_THREAD();
     if (!id.IsSameDevice(GetCurrentDeviceIdentifier()))
         return std::string();
+    // The driver holds the unit's requests while it changes hands (the whole probe of the
+    // unit): said at once, not asked of the driver, which would answer only at the end.
+    if (unitHoldChange == UnitHoldChange::Taking)
+        return "the unit cannot be reached yet: the console is taking control of it from the kernel's audio driver "
+               "(snd-usb-audio); try again once it has";
+    if (unitHoldChange == UnitHoldChange::GivingBack)
+        return "the unit cannot be reached: the console is giving its audio back to the kernel's audio driver "
+               "(snd-usb-audio)";
     switch (UnitHoldOf(GetCurrentDevice()))
     {
     case USB::AudioInterface::kHoldKernelDriver:
@@ -177,6 +185,14 @@ void BaltaroController::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus
             if (const StateControllerPtr controller = GetStateController())
                 controller->ReadAll();
     }
+    else if (status == USB::DeviceStatus::InvalidDevice)
+    {
+        // Unplugged in the middle: there is nothing left to give back.
+        unitGiveBackFailed = false;
+        TLOG("usb", CLog::Info,
+             "The unit left while its audio was given back: the kernel's audio driver takes it when it is plugged in "
+             "again");
+    }
     else
     {
         unitGiveBackFailed = status != USB::DeviceStatus::Success;
@@ -217,6 +233,23 @@ void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
              "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
     }
     unitOwnerLock.reset();
+}
+
+void BaltaroController::GiveUnitBackAtTheEnd()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // Before anything else of the ending: the rest may wait on a slow unit, and at a session's
+    // end (SIGTERM, then SIGKILL) the process may not live to close the unit.
+    stopTimer(UnitButtonTimer);
+    JoinUnitHoldChange();
+    unitHoldChange = UnitHoldChange::None;
+    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    if (!unit || UnitHoldOf(unit) != USB::AudioInterface::kHoldTakenFromKernel)
+        return;
+    const USB::DeviceStatus status =
+        unit->CallInterface([](const BTDevice::InterfacePtr& audio) { return audio->GiveUnitAudioBack(); });
+    TLOG("usb", CLog::Info,
+         "The console ends: the unit goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
 }
 
 void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
@@ -296,6 +329,10 @@ void BaltaroController::WatchOwnedUnitButton()
     QC_ASSERT_MESSAGE_THREAD();
     const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
     if (!unitOwnerLock || !unit || !BTDevice::IsConnected(unit))
+        return;
+    // A take or a give-back holds the driver's requests until the unit has changed hands (the
+    // kernel probes the whole unit, over a second under load): the window does not wait there.
+    if (unitHoldChange != UnitHoldChange::None)
         return;
     // While the kernel's driver holds the unit the word cannot be read: not asked for.
     if (shownUnitHold == USB::AudioInterface::kHoldKernelDriver)
