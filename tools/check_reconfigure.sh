@@ -20,9 +20,11 @@ dry_run() {
     (cd "$build" && ninja -f "$copy" -n 2>&1) || true
 }
 # Only when the build is complete can a second configure be judged by what it leaves to do.
+# A first configure takes in what changed since the build (a new commit, a new file).
+cmake -S "$src" -B "$build" >/dev/null
 before="$(dry_run)"
 if ! grep -q 'no work to do' <<<"$before"; then
-    echo "check_reconfigure: the build was not complete before the second configure; skipped"
+    echo "check_reconfigure: the build is not complete for the tree as it is; skipped"
     echo "$before" | head -20
     exit 77
 fi
