@@ -189,6 +189,8 @@ USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDev
     if (GetCurrentDevice())
         result = GetCurrentDeviceIdentifier();
     RefreshDeviceList(result);
+    // The firmware check rests while there is no unit: a unit opened wakes it.
+    firmwareCheck.Wake();
     return result;
 }
 

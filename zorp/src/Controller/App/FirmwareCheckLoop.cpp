@@ -44,8 +44,23 @@ void FirmwareCheckLoop::PausePasses(int& pass)
     const auto start = std::chrono::steady_clock::now();
     {
         std::unique_lock<std::mutex> lock(m_wakeMutex);
-        m_wake.wait_for(lock, kPassPause * (idlePasses + 1),
-                        [this] { return m_stop.load() || m_catalogueRequested.load(); });
+        const auto woken = [this] { return m_stop.load() || m_catalogueRequested.load() || m_woken; };
+        // A check is due and there is nothing to check (no unit, a download running): nothing
+        // can change that but what wakes the loop. A Wake since the host was asked counts.
+        if (idlePasses == 0 && !woken())
+        {
+            lock.unlock();
+            const bool nothingToCheck = !m_host.CanCheckFirmware();
+            lock.lock();
+            if (nothingToCheck)
+            {
+                m_wake.wait(lock, woken);
+                m_woken = false;
+                return;
+            }
+        }
+        m_wake.wait_for(lock, kPassPause * (idlePasses + 1), woken);
+        m_woken = false;
     }
     const auto paused = (std::chrono::steady_clock::now() - start) / kPassPause;
     pass += static_cast<int>(std::min<decltype(paused)>(paused, idlePasses));
@@ -59,9 +74,11 @@ void FirmwareCheckLoop::AskCatalogue()
 
 void FirmwareCheckLoop::Wake()
 {
-    // Taken so that the thread cannot miss the wake between its look at the flags and its wait.
+    // Set under the mutex so that the thread cannot miss the wake between its look at the
+    // flags and its wait.
     {
         std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_woken = true;
     }
     m_wake.notify_all();
 }

@@ -25,7 +25,8 @@ public:
 // The check thread's loop: the open unit's firmware is checked against the catalogue every
 // 100 passes of 200 ms (and at the first pass), a check that could not be made is tried again
 // at the next pass, and a catalogue request (UPDATE) is answered at once. Between checks the
-// thread sleeps through the passes in one pause, which the stop or a request ends early.
+// thread sleeps through the passes in one pause, which the stop or a request ends early. With
+// a check due and no unit to check it sleeps until woken: a unit opened wakes it.
 class FirmwareCheckLoop
 {
 public:
@@ -36,7 +37,7 @@ public:
     void Run();
     // Has the loop ask the catalogue once more (any thread).
     void AskCatalogue();
-    // Ends the pause at once (any thread): for the stop.
+    // Ends the pause at once (any thread): for the stop, and when a unit may have come to check.
     void Wake();
 
     static constexpr std::chrono::milliseconds kPassPause{200};
@@ -48,6 +49,7 @@ private:
     IFirmwareCheckHost& m_host;
     const std::atomic<bool>& m_stop;
     std::atomic<bool> m_catalogueRequested{false};
+    bool m_woken = false; // under m_wakeMutex: a Wake since the last pause began
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
 };
