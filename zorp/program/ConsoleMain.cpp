@@ -202,6 +202,14 @@ int main(int argc, char* argv[])
     case Tarvel::Platform::InstanceLock::Result::Acquired:
         break;
     case Tarvel::Platform::InstanceLock::Result::HeldElsewhere:
+        // A picture is taken by a console of its own, at the interface's own size: beside a
+        // running console there is none to take it.
+        if (!ScreenshotArgument(argc, argv).empty())
+        {
+            std::fprintf(stderr, "quillet-console: no picture written: a console of this user runs already; quit it "
+                                 "to take one with --screenshot\n");
+            return 1;
+        }
         return HandOverToRunningConsole(arguments); // no second window: the first one comes forward
     case Tarvel::Platform::InstanceLock::Result::Failed:
         // Without the lock the console still runs: two windows are better than none.

@@ -311,6 +311,18 @@ TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
     EXPECT_EQ(x.FindWindows(kTitle).size(), 1u);
     EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
 
+    // A picture asked for beside it: none can be taken, which the start says, and fails.
+    const fs::path picture = root / "beside.png";
+    const size_t pictureIndex = consoles.size();
+    Child& snapshot = StartConsole({"--screenshot", picture.string()});
+    const int snapshotStatus = snapshot.WaitFor(30s);
+    ASSERT_NE(snapshotStatus, -1) << "the start with --screenshot keeps running";
+    EXPECT_TRUE(WIFEXITED(snapshotStatus) && WEXITSTATUS(snapshotStatus) == 1) << snapshotStatus;
+    EXPECT_NE(ConsoleOutput(pictureIndex).find("no picture written: a console of this user runs already"),
+              std::string::npos)
+        << ConsoleOutput(pictureIndex);
+    EXPECT_FALSE(fs::exists(picture));
+
     // A start on another X server of the user cannot show the window there: it says where the
     // console runs and fails, and opens no window on either display.
     const std::string serverLog = (root / "xvfb-other.log").string();
@@ -364,11 +376,16 @@ TEST_F(ConsoleProgramTest, ASecondStartReachesEachConsoleAfterTheAgentHeldTheSoc
         ASSERT_NE(window, 0u) << ConsoleOutput(index);
         ASSERT_TRUE(WaitForColour(window, kMuteX, kSoloY, kButtonColour, kStartLimit)) << "no QL4 interface\n"
                                                                                        << ConsoleOutput(index);
-        // The console has its socket once it shows the unit; a second start asks it.
-        Child& second = StartConsole({"--serial", "QL1X240001"});
+        // The console has its socket once it shows the unit; a second start asks it, for the
+        // other unit with its settings open (which the switch to its interface keeps open).
+        Child& second = StartConsole({"--serial", "QL1X240001", "--settings"});
         const int status = second.WaitFor(30s);
         ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(ConsoleOutput(index + 1).find("did not answer"), std::string::npos) << ConsoleOutput(index + 1);
+        EXPECT_TRUE(WaitUntil([&] { return IsDarkened(x.PixelAt(window, kQuietX, kQuietY), kPanelColour); }, 20s))
+            << "--serial with --settings opened no settings";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the settings stay";
         EXPECT_TRUE(WaitForColour(window, kMuteX, kSoloY, kStripColour, 20s)) << "the second start switched nothing";
 
         Child& third = StartConsole({"--settings"});

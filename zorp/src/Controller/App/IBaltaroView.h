@@ -28,6 +28,9 @@ public:
     virtual void UpdateFirmwareButtons(int productState, bool newerAvailable) = 0;
     // Simulates a click on the preferences button, which opens the settings.
     virtual void ClickPreferencesButton() = 0;
+    // Opens the settings once the next unit's interface is built (a switch to another unit is
+    // asked, whose interface would close settings opened now).
+    virtual void OpenSettingsWithNextInterface() { ClickPreferencesButton(); }
     // Makes the "Flash Device Combo OnChange" listener flash, when the view has one.
     virtual void FlashDeviceCombo() = 0;
     // Clears the view's references to the controller; the controller is going away.

@@ -314,21 +314,31 @@ void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
         return;
     }
     view->BringToFront();
-    if (command.value == "settings")
-        view->ClickPreferencesButton();
+    const bool settings = command.value == "settings";
     if (command.serial.empty())
     {
+        if (settings)
+            view->ClickPreferencesButton();
         done(UnitCommandRunnerAnswer(UnitCommandResult{}));
         return;
     }
     for (const USB::UniqueDeviceIdentifier& unit : controller.GetConnectedDevices())
         if (unit.serial == command.serial || unit.uid == command.serial)
         {
-            if (!unit.IsSameDevice(controller.GetCurrentDeviceIdentifier()))
-                (void)controller.RequestDeviceSwitch(unit); // runs after this, on this thread
+            // The other unit's interface replaces this one, settings and all: they open in it.
+            const bool switching = !unit.IsSameDevice(controller.GetCurrentDeviceIdentifier());
+            // Asked first: the switch may build the interface before it returns.
+            if (settings && switching)
+                view->OpenSettingsWithNextInterface();
+            else if (settings)
+                view->ClickPreferencesButton();
+            if (switching)
+                (void)controller.RequestDeviceSwitch(unit);
             done(UnitCommandRunnerAnswer(UnitCommandResult{}));
             return;
         }
+    if (settings)
+        view->ClickPreferencesButton();
     done(UnitCommandRunnerError(UnitCommandCode::NoUnit, "no unit with serial " + command.serial + " is connected"));
 }
 

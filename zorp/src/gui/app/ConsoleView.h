@@ -25,6 +25,7 @@ public:
     // "--settings": clicks the settings button, or, while no unit's interface with one is
     // built yet (the unit opens after the window shows), once the first such one is.
     void OpenSettingsWhenShown();
+    void OpenSettingsWithNextInterface() override { settingsPending = true; }
 
     // Restores, raises and activates the console's window (a second start asked for it).
     void BringToFront() override;
