@@ -1,6 +1,8 @@
 #include "app/GalleryApplication.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <mutex>
 
 #include "CLog.h"
@@ -11,6 +13,7 @@
 #include "devtools/debug/DebugWindow.h"
 #include "DesktopScaleFollower.h"
 #include "core/graphics/TFont.h"
+#include "core/graphics/WindowPaintPacer.h"
 #include "core/graphics/TLookAndFeel.h"
 #include "core/graphics/TarvelImageManager.h"
 #include "host/GeneratedLiveDisplays.h"
@@ -127,14 +130,26 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     m_liveDisplays = std::make_unique<GeneratedLiveDisplays>(*m_parameters);
     m_view = std::make_unique<GalleryView>(*m_parameters);
     m_view->SetSamplesManager(m_samples.get());
-    if (trace)
-        m_view->onPageOpened = [](const std::string& id) {
-            std::printf("page %s opened\n", id.c_str());
-            std::fflush(stdout);
+    // The generators run while a page that shows what they write is on screen: the start page
+    // and the pages without meters or live displays rest.
+    m_view->onPageOpened = [this, trace](const std::string& id) {
+        const auto shows = [this](const auto& parameters) {
+            return std::any_of(parameters.begin(), parameters.end(),
+                               [this](std::string_view name) { return m_view->PageShowsParameter(name); });
         };
+        m_signal->Run(shows(GeneratedSignal::kParameters));
+        m_stream->Run(shows(GeneratedStream::kParameters));
+        m_liveDisplays->Run(shows(GeneratedLiveDisplays::kParameters));
+        if (!trace)
+            return;
+        std::printf("page %s opened\n", id.c_str());
+        std::fflush(stdout);
+    };
     m_view->BuildStartPage();
     JuceTarvelLib::FollowDesktopScale(); // a 2x desktop shows the pages at their size
     m_window = std::make_unique<Window>(*m_view);
+    // Its paint timer rests while nothing changes on the page, as the console's does.
+    JuceTarvelLib::PaceWindowPaints(*m_window);
     // The sample views draw with OpenGL; where the machine's OpenGL is the processor's, the
     // view paints in software and they stay empty.
     m_view->AttachOpenGLContext();

@@ -1,5 +1,8 @@
 #include "app/GalleryView.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <chrono>
 #include <optional>
 #include <span>
@@ -223,6 +226,12 @@ bool GalleryView::OpenPage(std::string_view id)
             built && page->soundStore && m_store != nullptr ? m_store->Controller() : nullptr)
         store->SetStoreOpened(true);
     m_currentPage = std::string(id);
+    m_pageDescription.clear();
+    if (built)
+    {
+        std::ifstream file(path, std::ios::binary);
+        m_pageDescription.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     if (SmartComponent* welcome = m_startBuilder->FindComponent("Welcome"))
         welcome->setVisible(false);
     const auto micros =
@@ -338,6 +347,11 @@ void GalleryView::CloseSoundDesigner()
 {
     m_soundDesigner.reset();
     m_presetManager.SetSoundDesignMode(false);
+}
+
+bool GalleryView::PageShowsParameter(std::string_view name) const
+{
+    return !m_pageDescription.empty() && m_pageDescription.find("\"" + std::string(name) + "\"") != std::string::npos;
 }
 
 void GalleryView::ClosePage()

@@ -82,6 +82,9 @@ public:
     std::function<void(const std::string&)> onPageOpened;
     // The id of the page shown; empty on the start page alone.
     const std::string& CurrentPage() const { return m_currentPage; }
+    // Whether the page shown names the parameter in its description (a view of it); false on
+    // the start page alone.
+    bool PageShowsParameter(std::string_view name) const;
     // Builds the shown page again from its description (the debug tools' "Rebuild"); its debug
     // tool window opens again, where it was, over the new page.
     bool Rebuild() override;
@@ -111,6 +114,7 @@ private:
     // Goes before the page builder whose components it edits.
     std::unique_ptr<JuceTarvelLib::TutoEditor::TutoEditorWindow> m_tutorialEditor;
     std::string m_currentPage;
+    std::string m_pageDescription; // the text of the shown page's description
     JuceTarvelLib::ISamplesManager* m_samplesManager = nullptr;
 };
 

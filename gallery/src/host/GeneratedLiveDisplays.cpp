@@ -37,7 +37,6 @@ GeneratedLiveDisplays::GeneratedLiveDisplays(InstrumentParameters& parameters)
         m_parameters.SetData(m_parameters.Find(kLiveDisplaysStreamNames[i]), block, true);
     }
     m_lastVoice = m_start;
-    startTimer(kIntervalMs);
 }
 
 GeneratedLiveDisplays::~GeneratedLiveDisplays()

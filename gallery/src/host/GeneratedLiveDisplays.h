@@ -15,6 +15,7 @@
 // Thread: the message thread (the timer's); each stream's ring has this one producer.
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <memory>
 
@@ -38,9 +39,22 @@ public:
     static constexpr int kVoiceMs = 400;
     // Samples of the LFO's output block per tick.
     static constexpr int kLfoBlock = 16;
+    // The parameters it writes.
+    static constexpr std::array<std::string_view, 7> kParameters = {
+        "Tracer Stream", "Tracer Level Stream", "Follower In Stream", "Follower Out Stream",
+        "Scope Stream",  "LFO 1 Output",        "Active Voice"};
 
     explicit GeneratedLiveDisplays(InstrumentParameters& parameters);
     ~GeneratedLiveDisplays() override;
+    // Runs the timer while on: while a page that shows what it writes is on screen.
+    void Run(bool on)
+    {
+        if (on && !isTimerRunning())
+            startTimer(kIntervalMs);
+        else if (!on)
+            stopTimer();
+    }
+    bool Running() const { return isTimerRunning(); }
     GeneratedLiveDisplays(const GeneratedLiveDisplays&) = delete;
     GeneratedLiveDisplays& operator=(const GeneratedLiveDisplays&) = delete;
 

@@ -26,7 +26,6 @@ GeneratedSignal::GeneratedSignal(InstrumentParameters& parameters)
     , m_lastCpu(static_cast<double>(std::clock()) / CLOCKS_PER_SEC)
     , m_lastWall(m_start / 1000.0)
 {
-    startTimer(kIntervalMs);
 }
 
 GeneratedSignal::~GeneratedSignal()

@@ -8,7 +8,9 @@
 //
 // Thread: the message thread (the timer's).
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include <juce_events/juce_events.h>
 
@@ -21,9 +23,21 @@ class GeneratedSignal : private juce::Timer
 {
 public:
     static constexpr int kIntervalMs = 40;
+    // The parameters it writes.
+    static constexpr std::array<std::string_view, 5> kParameters = {"Output Left", "Output Right", "Input Level",
+                                                                    "Clock Phase", "CPU Load"};
 
     explicit GeneratedSignal(InstrumentParameters& parameters);
     ~GeneratedSignal() override;
+    // Runs the timer while on: while a page that shows what it writes is on screen.
+    void Run(bool on)
+    {
+        if (on && !isTimerRunning())
+            startTimer(kIntervalMs);
+        else if (!on)
+            stopTimer();
+    }
+    bool Running() const { return isTimerRunning(); }
 
     // The levels at a time in seconds, 0..1.
     static float Left(double seconds);

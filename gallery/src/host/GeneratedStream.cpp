@@ -66,7 +66,6 @@ GeneratedStream::GeneratedStream(InstrumentParameters& parameters)
     std::string block(sizeof(m_handle), '\0');
     std::memcpy(block.data(), &m_handle, sizeof(m_handle));
     m_parameters.SetData(m_parameters.Find("Output Stream"), block, true);
-    startTimer(kIntervalMs);
 }
 
 GeneratedStream::~GeneratedStream()

@@ -10,6 +10,7 @@
 // Thread: the message thread (the timer's); the stream's ring has this one producer.
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 #include <memory>
 
@@ -30,9 +31,20 @@ class GeneratedStream : private juce::Timer
 public:
     static constexpr double kSampleRate = 48000.0;
     static constexpr int kIntervalMs = 20;
+    // The parameters whose views it feeds.
+    static constexpr std::array<std::string_view, 1> kParameters = {"Output Stream"};
 
     explicit GeneratedStream(InstrumentParameters& parameters);
     ~GeneratedStream() override;
+    // Runs the timer while on: while a page that shows what it writes is on screen.
+    void Run(bool on)
+    {
+        if (on && !isTimerRunning())
+            startTimer(kIntervalMs);
+        else if (!on)
+            stopTimer();
+    }
+    bool Running() const { return isTimerRunning(); }
     GeneratedStream(const GeneratedStream&) = delete;
     GeneratedStream& operator=(const GeneratedStream&) = delete;
 
