@@ -95,9 +95,11 @@ void BM_AgentPressToRaise(benchmark::State& state)
     state.counters["p99_ratio"] = p99 / kStatePeriodMs;
     state.counters["p99_detect_ratio"] = (p99 - settle) / kStatePeriodMs;
     std::printf("QL4 press to console raised: p50 %.1f ms = %.2f x, p99 %.1f ms = %.2f x the %.0f ms state period; "
-                "without the %.0f ms pause: p50 %.2f x, p99 %.2f x (goal p99 <= 1.5 x)\n",
+                "without the %.0f ms pause: p50 %.2f x, p99 %.2f x\n",
                 p50, p50 / kStatePeriodMs, p99, p99 / kStatePeriodMs, kStatePeriodMs, settle,
                 (p50 - settle) / kStatePeriodMs, (p99 - settle) / kStatePeriodMs);
+    std::printf("ratio QL4 press to console raised without the pause, p99 / state period: %.2f (goal: at most 1.5)\n",
+                (p99 - settle) / kStatePeriodMs);
 }
 } // namespace
 

@@ -120,7 +120,7 @@ void DownloadOneMiB(benchmark::State& state)
     state.counters["ideal_s"] = ideal;
     const double floor = blocks * kTransfersPerBlock * wirePerTransfer;
     state.counters["ratio_to_wire"] = seconds / runs / floor;
-    std::printf("ratio: dfu download of 1 MiB / ideal (%d blocks x %u transfers x %u ms) = %.3f (goal < 1.2)\n",
+    std::printf("ratio dfu download of 1 MiB / ideal (%d blocks x %u transfers x %u ms): %.3f (goal: under 1.2)\n",
                 static_cast<int>(blocks), kTransfersPerBlock, kLatencyMs, ratio);
     std::printf("ratio: dfu download of 1 MiB / bare delayed transfers (%.3f ms each) = %.3f\n",
                 wirePerTransfer * 1000.0, seconds / runs / floor);

@@ -102,6 +102,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     if (const auto ratio = reporter.Ratio("multistate/update_cycle_4_blocks", "floor/period_25ms"))
-        std::printf("ratio update cycle / 25 ms period: %6.4f (goal under 0.05)\n", *ratio);
+        std::printf("ratio update cycle / 25 ms period: %6.4f (goal: under 0.05)\n", *ratio);
     return 0;
 }

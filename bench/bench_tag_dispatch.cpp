@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const auto ratio = reporter.Ratio("KeyTable", "StringMap"))
-        std::printf("ratio key table / unordered_map<string>, 1,000,000 widget tags: %.2f (goal <= 1.0)\n", *ratio);
+        std::printf("ratio key table / unordered_map<string>, 1,000,000 widget tags: %.2f (goal: at most 1.0)\n",
+                    *ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -204,7 +204,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     if (const auto ratio = reporter.Ratio("tower/update_cycle_4_blocks", "floor/period_25ms"))
-        std::printf("ratio update cycle / 25 ms period: %6.4f (goal under 0.04)\n", *ratio);
+        std::printf("ratio update cycle / 25 ms period: %6.4f (goal: under 0.04)\n", *ratio);
     if (const auto ratio = reporter.Ratio("tower/read_all_to_drained_queue", "floor/period_25ms"))
         std::printf("ratio full read to drained queue / 25 ms period: %6.4f\n", *ratio);
     if (const auto ratio = reporter.Ratio("tower/first_read_all_to_drained_queue/iterations:10", "floor/period_25ms"))

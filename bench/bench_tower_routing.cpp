@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     if (const auto ratio = reporter.Ratio("tower/choose_sources_through_callbacks", "floor/write_cells_directly"))
-        std::printf("ratio sources chosen through the callbacks / cells written directly: %5.2f (goal within 2)\n",
+        std::printf("ratio sources chosen through the callbacks / cells written directly: %5.2f (goal: within 2)\n",
                     *ratio);
     return 0;
 }

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
             std::printf("outline / consolidate+toPath at %s rectangles: %.2f\n", n, *ratio);
     }
     if (const auto found = reporter.times.find("BM_TutoOutline/50"); found != reporter.times.end())
-        std::printf("goal under 1 ms at 50: %.1f us (%s)\n", found->second, found->second < 1000.0 ? "met" : "not met");
+        std::printf("outline of 50 rectangles: %.3f ms (goal: under 1 ms)\n", found->second / 1000.0);
     PrintPeakMemory();
     benchmark::Shutdown();
     return 0;

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // Goal: within 3x of the floor.
     if (const auto ratio = reporter.Ratio("ui_builder/2000_nodes", "rapidxml_in_code/2000_nodes"))
-        std::printf("ratio builder / rapidxml in code: %6.2f (goal <= 3)\n", *ratio);
+        std::printf("ratio builder / rapidxml in code: %6.2f (goal: at most 3)\n", *ratio);
 
     ::unlink(g_path.c_str());
     ::rmdir(folder);

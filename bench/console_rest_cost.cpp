@@ -531,8 +531,8 @@ int main(int argc, char** argv)
         std::sort(starts.begin(), starts.end());
         const double median = starts[starts.size() / 2];
         std::printf(
-            "console start, exec to the unit's state shown: median %.0f ms of %zu starts (goal: at most 200 ms)\n",
-            median, starts.size());
+            "console start, exec to the unit's state shown, median of %zu starts: %.0f ms (goal: at most 200 ms)\n",
+            starts.size(), median);
         std::printf("ratio console start to the unit's state / 200 ms: %.2f (goal: at most 1)\n", median / 200.0);
     }
     else

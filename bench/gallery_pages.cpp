@@ -164,8 +164,8 @@ void BM_GalleryStartAndPages(benchmark::State& state)
     if (console > 0 && gallery > 0)
     {
         state.counters["start_ratio"] = gallery / console;
-        std::printf("Gallery start to first page painted: %.0f ms = %.2f x the console's %.0f ms (goal <= 1)\n",
-                    gallery, gallery / console, console);
+        std::printf("Gallery start to first page painted: %.0f ms, the console's %.0f ms\n", gallery, console);
+        std::printf("ratio gallery start / console start: %.2f (goal: at most 1)\n", gallery / console);
     }
     else
         std::printf("Gallery start %.0f ms, console start %.0f ms (negative: not painted)\n", gallery, console);
@@ -178,8 +178,7 @@ void BM_GalleryStartAndPages(benchmark::State& state)
             continue;
         }
         state.counters[std::string(kGalleryPages[i].id) + "_ratio"] = open / kPageGoalMs;
-        std::printf("Page %s opened in %.0f ms = %.2f x the 150 ms goal\n", kGalleryPages[i].id, open,
-                    open / kPageGoalMs);
+        std::printf("ratio page %s open / 150 ms: %.2f (goal: at most 1)\n", kGalleryPages[i].id, open / kPageGoalMs);
     }
 }
 

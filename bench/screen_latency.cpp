@@ -128,8 +128,9 @@ void BM_Ql4ChangeToScreen(benchmark::State& state)
     state.counters["p50_ratio"] = p50 / kStatePeriodMs;
     state.counters["p99_ratio"] = p99 / kStatePeriodMs;
     std::printf("QL4 change to screen: p50 %.1f ms = %.3f x, p99 %.1f ms = %.3f x the %.0f ms state period "
-                "(%zu seen, %d lost; goal p99 <= 1.1; compare ql4_latency, unit to host)\n",
+                "(%zu seen, %d lost; compare ql4_latency, unit to host)\n",
                 p50, p50 / kStatePeriodMs, p99, p99 / kStatePeriodMs, kStatePeriodMs, latencies.size(), lost);
+    std::printf("ratio QL4 change to screen, p99 / state period: %.3f (goal: at most 1.1)\n", p99 / kStatePeriodMs);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 the rows over several runs of the set (median, spread, runs met, the load at each start), and
 the document's part between the markers replaced, the rest kept."""
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -140,6 +141,37 @@ class BenchTableTest(unittest.TestCase):
             self.assertEqual(bench_table.main(["bench_table.py", log, doc]), 1)
             with open(doc) as written:
                 self.assertEqual(written.read(), "no markers\n")
+
+    def test_every_goal_a_benchmark_prints_reaches_the_table(self):
+        # Each format string of bench/ that names a goal, its conversions filled with a figure,
+        # is a row with a figure and a goal the table judges: a goal in a form of its own
+        # ("goal <= 1", "the 150 ms goal", "goal p99 <= 1.1") would never reach the table.
+        bench = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench")
+        literal = re.compile(r'"((?:[^"\\]|\\.)*)"')
+        conversion = re.compile(r"%[-+ 0#]*\d*(?:\.\d+)?(?:l|ll|z)?[diufgesx]")
+        unread = []
+        for name in sorted(os.listdir(bench)):
+            if not name.endswith(".cpp"):
+                continue
+            with open(os.path.join(bench, name)) as source:
+                text = source.read()
+            # The format: the literals right after "printf(", adjacent ones joined as the
+            # compiler joins them.
+            for call in re.finditer(r"printf\s*\(\s*", text):
+                joined = ""
+                at = call.end()
+                while (found := literal.match(text, at)) is not None:
+                    joined += found.group(1)
+                    at = found.end()
+                    while at < len(text) and text[at].isspace():
+                        at += 1
+                if "goal" not in joined:
+                    continue
+                line = conversion.sub("1", joined).replace("\\n", "")
+                rows, _, _ = bench_table.parse(["=== " + name, line])
+                if len(rows) != 1 or not rows[0].figures[0].met:
+                    unread.append("%s: %s" % (name, joined))
+        self.assertEqual(unread, [])
 
 
 if __name__ == "__main__":
