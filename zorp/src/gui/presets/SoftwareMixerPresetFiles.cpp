@@ -283,9 +283,18 @@ void SoftwareMixerToolbar::ImportPresetFromFile(const std::string& path)
     if (!IsImportableName(name))
         return ShowImportFailed(kUnsupportedName);
     // A file that is no preset (empty, a folder, cut short) is refused: saving it would make a
-    // preset of whatever the mixer holds now.
-    if (m_controller == nullptr || !ImportPresetFile(*m_controller, path))
-        return ShowImportFailed(kImportError);
+    // preset of whatever the mixer holds now. So is one with a damaged line, in words: its
+    // preset would hold the current mix where the line's value should be.
+    try
+    {
+        if (m_controller == nullptr || !ImportPresetFile(*m_controller, path, true))
+            return ShowImportFailed(kImportError);
+    }
+    catch (const PresetFileDamaged& damaged)
+    {
+        return ShowImportFailed(std::string(kImportError) + " " + std::filesystem::path(path).filename().string() +
+                                ", " + damaged.Reason() + ".");
+    }
     SavePresetAs(name);
 }
 
