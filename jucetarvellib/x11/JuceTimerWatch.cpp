@@ -108,7 +108,14 @@ std::string TimerThreadTask()
 
 } // namespace
 
-std::vector<RunningJuceTimer> RunningJuceTimers()
+// The undefined-behaviour check of a member access through a polymorphic class (clang's
+// -fsanitize=vptr, in the fuzz build) compares the object's type information with the class's,
+// which this mirror of JUCE's layout has none of (its virtual functions are never defined).
+#if defined(__clang__)
+__attribute__((no_sanitize("vptr")))
+#endif
+std::vector<RunningJuceTimer>
+RunningJuceTimers()
 {
     std::vector<RunningJuceTimer> running;
     const juce::ScopedLock lock(qcJuceTimerLock);
