@@ -9,6 +9,10 @@
 #include <fstream>
 #include <future>
 
+#include <Poco/DigestEngine.h>
+#include <Poco/SHA2Engine.h>
+#include <nlohmann/json.hpp>
+
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/App/UnitCommandRunner.h"
@@ -147,13 +151,19 @@ TEST_F(QuilletUnitPresets, TheSideFileTravelsWithThePreset)
     ASSERT_TRUE(Run(false, path));
     EXPECT_EQ(extras->savedFor, kSerial);
     ASSERT_TRUE(std::filesystem::is_regular_file(side));
-    EXPECT_EQ(FileText(side), extras->toSave);
+    // The names, and the token of the preset written with them.
+    const nlohmann::json written = nlohmann::json::parse(FileText(side), nullptr, false);
+    ASSERT_TRUE(written.is_object()) << FileText(side);
+    EXPECT_EQ(written.value("names", nlohmann::json()), nlohmann::json::parse(extras->toSave)["names"]);
+    Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
+    engine.update(FileText(path));
+    EXPECT_EQ(written.value("preset_sha256", std::string()), Poco::DigestEngine::digestToHex(engine.digest()));
     EXPECT_EQ(Text("BASE_Unit Preset Name"), "studio");
     EXPECT_EQ(controller->GetUnitPresetPath(), path);
 
     ASSERT_TRUE(Run(true, path));
     EXPECT_EQ(extras->loadedFor, kSerial);
-    EXPECT_EQ(extras->loaded, extras->toSave);
+    EXPECT_EQ(extras->loaded, FileText(side));
 
     // Saved again with nothing to keep: the old side file goes, and a load takes nothing.
     extras->toSave.clear();
@@ -162,6 +172,34 @@ TEST_F(QuilletUnitPresets, TheSideFileTravelsWithThePreset)
     EXPECT_FALSE(std::filesystem::exists(side));
     ASSERT_TRUE(Run(true, path));
     EXPECT_EQ(extras->loaded, "untouched");
+}
+
+// A side file that belongs to another preset (a save cut short between its two renames leaves
+// the new side file beside the old preset) is told by its token: the values load, its names do
+// not, and the load says so. A side file without a token, written before there was one, loads.
+TEST_F(QuilletUnitPresets, ASideFileOfAnotherPresetIsNotTaken)
+{
+    const std::string older = env.folder / "older.ql4p";
+    const std::string newer = env.folder / "newer.ql4p";
+    extras->toSave = R"({"names": {"IN 1": "Old"}})";
+    ASSERT_TRUE(Run(false, older));
+    controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 1.f, true);
+    controller->SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
+    extras->toSave = R"({"names": {"IN 1": "New"}})";
+    ASSERT_TRUE(Run(false, newer));
+    ASSERT_NE(FileText(older), FileText(newer));
+    // The new side file beside the old preset.
+    std::filesystem::copy_file(env.folder / "newer.names.json", env.folder / "older.names.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    extras->loaded = "untouched";
+    EXPECT_EQ(Load(older), "the channel names could not be restored: " + (env.folder / "older.names.json") +
+                               " belongs to another preset");
+    EXPECT_EQ(extras->loaded, "untouched");
+    EXPECT_EQ(Value("MainMixChanMute_0"), 0.f) << "the preset's values were not loaded";
+
+    std::ofstream(env.folder / "older.names.json", std::ios::trunc) << extras->toSave;
+    EXPECT_EQ(Load(older), "");
+    EXPECT_EQ(extras->loaded, extras->toSave);
 }
 
 // The name carries the unsaved mark once the user changes the unit, not while a preset loads
