@@ -485,6 +485,36 @@ TEST_F(SoftwareMixerToolbarTest, PreviousAndNextStopAtTheEnds)
     EXPECT_TRUE(at(list[1]));
 }
 
+// A user preset that cannot be read is skipped by ">" and "<" for the next one that way, and
+// the skip is said; chosen by name it is not loaded, and the current preset stays.
+TEST_F(SoftwareMixerToolbarTest, PresetsThatCannotBeReadAreSkippedAndSaid)
+{
+    ASSERT_TRUE(Build());
+    WritePreset(userRoot / "User/A.qlp", 0.6f);
+    WritePreset(userRoot / "User/D.qlp", 0.8f);
+    std::ofstream(userRoot / "User/B.qlp") << "PresetVersion: 1\r\nSLS_Level\r\n0.9\r\n\nSLS_Pan\r\n";
+    std::ofstream(userRoot / "User/C.qlp").close();
+    toolbar->ApplyPreset("A", false);
+    ASSERT_EQ(toolbar->GetCurrentName(), "A");
+    ASSERT_FLOAT_EQ(Level(), 0.6f);
+
+    toolbar->SelectNextPreset();
+    EXPECT_EQ(toolbar->GetCurrentName(), "D");
+    EXPECT_FLOAT_EQ(Level(), 0.8f);
+    EXPECT_EQ(PopupTitle(), "Load Preset");
+    EXPECT_EQ(PopupMessage(), "The presets B, C cannot be read: skipped.");
+
+    toolbar->SelectPreviousPreset();
+    EXPECT_EQ(toolbar->GetCurrentName(), "A");
+    EXPECT_FLOAT_EQ(Level(), 0.6f);
+
+    toolbar->LoadPreset("B", false);
+    EXPECT_EQ(toolbar->GetCurrentName(), "A");
+    EXPECT_FLOAT_EQ(Level(), 0.6f);
+    EXPECT_EQ(PopupMessage(), "The preset B cannot be read: it was not loaded.");
+    EXPECT_EQ(NameParam(), "A");
+}
+
 TEST_F(SoftwareMixerToolbarTest, SaveOfAnUnchangedPresetAndTheMenu)
 {
     ASSERT_TRUE(Build());
