@@ -48,6 +48,14 @@ uint16_t CliWord(uint32_t index)
     return UnitWord(kCliQl4, index);
 }
 
+// Standard error without the line Debug builds of JUCE (the sanitizer builds) print first.
+std::string WithoutJuceBanner(std::string err)
+{
+    if (err.rfind("JUCE v", 0) == 0)
+        err.erase(0, err.find('\n') == std::string::npos ? err.size() : err.find('\n') + 1);
+    return err;
+}
+
 struct CliRun
 {
     int code = -1; // the exit status; -1 when it did not end in time or was killed
@@ -105,10 +113,7 @@ protected:
             run.code = child.ExitCode(kCliLimit);
         }
         run.out = ReadText(outFile);
-        run.err = ReadText(errFile);
-        // Debug builds of JUCE print their version first.
-        if (run.err.rfind("JUCE v", 0) == 0)
-            run.err.erase(0, run.err.find('\n') + 1);
+        run.err = WithoutJuceBanner(ReadText(errFile));
         return run;
     }
 
@@ -989,7 +994,7 @@ TEST_F(ConsoleCommandLineTest, AQuitWithManyQueuedPresetSavesEndsPromptlyAndEach
         SCOPED_TRACE(i);
         const int code = saves[i]->ExitCode(kCliLimit);
         const fs::path file = root / ("p" + std::to_string(i) + ".ql4p");
-        const std::string err = ReadText((root / ("save" + std::to_string(i) + ".err")).string());
+        const std::string err = WithoutJuceBanner(ReadText((root / ("save" + std::to_string(i) + ".err")).string()));
         if (code == 0)
         {
             ASSERT_TRUE(fs::is_regular_file(file)) << "answered saved, but no file";
