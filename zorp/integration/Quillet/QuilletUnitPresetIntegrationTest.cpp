@@ -13,6 +13,7 @@
 #include <Poco/SHA2Engine.h>
 #include <nlohmann/json.hpp>
 
+#include "NullView.h"
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/App/UnitCommandRunner.h"
@@ -200,6 +201,56 @@ TEST_F(QuilletUnitPresets, ASideFileOfAnotherPresetIsNotTaken)
     std::ofstream(env.folder / "older.names.json", std::ios::trunc) << extras->toSave;
     EXPECT_EQ(Load(older), "");
     EXPECT_EQ(extras->loaded, extras->toSave);
+}
+
+// Answers the window's file chooser with a chosen file and keeps what the window is told.
+class ChoosingView : public ControllerTest::NullView
+{
+public:
+    std::string ChoosePresetFile(const std::string&, const std::string&, bool) override { return chosen; }
+    void ShowFailure(const std::string& title, const std::string& text) override
+    {
+        said.push_back(title + ": " + text);
+    }
+    std::string chosen;
+    std::vector<std::string> said;
+};
+
+// The window's LOAD and SAVE say in the window why a preset was refused or not written.
+TEST_F(QuilletUnitPresets, TheWindowsButtonsSayWhyAPresetWasNotLoadedOrSaved)
+{
+    ChoosingView view;
+    controller->SetView(&view);
+    std::ofstream(env.folder / "damaged.ql4p") << "PresetVersion: 1\nLedIntensity\nabc\n";
+    std::ofstream(env.folder / "other.ql1p") << "PresetVersion: 1\nLoopBack\n1\n";
+    const struct
+    {
+        const char* button;
+        std::string file;
+        std::string said;
+    } cases[] = {
+        {"BASE_Unit Preset Load", env.folder / "damaged.ql4p",
+         "Load Preset: the preset file is damaged: line 3: the value of \"LedIntensity\", \"abc\", is not a number"},
+        {"BASE_Unit Preset Load", env.folder / "other.ql1p",
+         "Load Preset: a .ql1p preset is another model's: this unit takes .ql4p presets"},
+        {"BASE_Unit Preset Save", env.folder / "no/such/folder/x.ql4p",
+         "Save Preset: Fail to export preset to file. " + (env.folder / "no/such/folder/x.ql4p") +
+             ": No such file or directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        view.said.clear();
+        view.chosen = c.file;
+        controller->HandleBaseParam(Id(c.button), 0.f);
+        EXPECT_TRUE(PumpUntil([&] { return !view.said.empty(); }, 10s)) << "nothing said in the window";
+        if (!view.said.empty())
+            EXPECT_EQ(view.said.front(), c.said);
+        ASSERT_TRUE(PumpUntil([&] { return controller->StateUpdatesSuspended().load() == 0; }, 10s));
+    }
+    // The last job's own report (the loading screen lowered) before the view goes.
+    EXPECT_TRUE(PumpUntil([&] { return Value("BASE_Show_Loading_Screen") == 0.f; }, 10s));
+    controller->SetView(nullptr);
 }
 
 // The name carries the unsaved mark once the user changes the unit, not while a preset loads

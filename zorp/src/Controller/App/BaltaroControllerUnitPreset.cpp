@@ -298,15 +298,30 @@ void BaltaroController::RunUnitPresetButton(bool load)
     if (load)
         stateUpdatesSuspended.store(1); // the sender clears it once the import is on the unit
     presetFileManager->RunJob([this, load, path] {
-        if (!load)
+        try
         {
-            ExportUnitPreset(path);
-            return;
+            if (!load)
+            {
+                ExportUnitPreset(path);
+                return;
+            }
+            // The values are on the unit; the user still learns that the names are not.
+            const std::string note = ImportUnitPreset(path);
+            if (!note.empty())
+                throw std::runtime_error("Preset loaded, but " + note + ".");
         }
-        // The values are on the unit; the user still learns that the names are not.
-        const std::string note = ImportUnitPreset(path);
-        if (!note.empty())
-            throw std::runtime_error("Preset loaded, but " + note + ".");
+        catch (const std::exception& error)
+        {
+            // Said in the window, where the buttons were pressed; the job's own report follows.
+            std::string text = error.what();
+            if (const auto* failed = dynamic_cast<const PresetExportError*>(&error))
+                text += " " + (failed->Path().empty() ? path : failed->Path()) + ": " + failed->Reason();
+            CallInGuiThread([this, load, text] {
+                if (view != nullptr)
+                    view->ShowFailure(load ? "Load Preset" : "Save Preset", text);
+            });
+            throw;
+        }
     });
 }
 
