@@ -175,6 +175,38 @@ TEST_F(QuilletUnitPresets, TheSideFileTravelsWithThePreset)
     EXPECT_EQ(extras->loaded, "untouched");
 }
 
+// A QL1's software-mixer values live in the preferences file: a load whose values cannot be
+// kept there (a full disk) is not answered as loaded, and says which values were not written.
+TEST_F(QuilletMixUnitPresets, ALoadWhoseMixValuesCannotBeStoredIsNotAnsweredLoaded)
+{
+    const std::string path = env.folder / ("studio." + controller->GetPresetFileExtension());
+    const auto set = [&](const char* name, float value) {
+        controller->GetParameters().SetParamValue(Id(name), value, true);
+        controller->SendParamToDevice(Id(name), value, "", false);
+    };
+    set("SLS_Input_Level_0_0", 0.5f);
+    ASSERT_TRUE(Run(false, path));
+    set("SLS_Input_Level_0_0", 0.25f);
+
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(ENOSPC);
+    Tarvel::Baltaro::UnitCommand command;
+    command.action = Tarvel::Baltaro::UnitAction::PresetLoad;
+    command.file = path;
+    auto answer = std::make_shared<std::promise<Tarvel::Baltaro::UnitCommandAnswer>>();
+    std::future<Tarvel::Baltaro::UnitCommandAnswer> pending = answer->get_future();
+    Tarvel::Baltaro::RunUnitCommand(
+        *controller, command, [answer](Tarvel::Baltaro::UnitCommandAnswer a) { answer->set_value(std::move(a)); });
+    const bool answered = PumpUntil([&] { return pending.wait_for(0ms) == std::future_status::ready; }, 10s);
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(0);
+    ASSERT_TRUE(answered);
+    Tarvel::Baltaro::UnitCommandAnswer got = pending.get();
+    const bool writesDone = PumpUntil([&] { return !got.writes || got.writes->IsDone(); }, 10s);
+    ASSERT_TRUE(writesDone);
+    const Tarvel::Baltaro::UnitCommandResult result = got.writes ? got.writes->Judge(got.result) : got.result;
+    EXPECT_NE(result.code, Tarvel::Baltaro::UnitCommandCode::Success) << (result.lines.empty() ? "" : result.lines[0]);
+    EXPECT_NE(result.error.find("SLS_Input_Level_0_0"), std::string::npos) << result.error;
+}
+
 // A side file that belongs to another preset (a save cut short between its two renames leaves
 // the new side file beside the old preset) is told by its token: the values load, its names do
 // not, and the load says so. A side file without a token, written before there was one, loads.

@@ -247,7 +247,8 @@ public:
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras);
     // The file of the window's whole-unit preset, the last loaded or saved (message thread).
     const std::string& GetUnitPresetPath() const { return unitPresetPath; }
-    void SaveParamToPreferences(const USBParameter& param, const std::string& text);
+    // False when the parameter is one the preferences keep and they could not be written.
+    bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
     // keepUnchanged, an entry that the registry holds already is not applied again: the
     // registry holds the unit's own values (it is the unit opened last, plugged again).
