@@ -214,6 +214,10 @@ public:
     const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const { return connectedDevices; }
     // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
     std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const;
+    // The model of the open unit with this serial as its channel names and a whole-unit
+    // preset's side file name it ("QL4" also for a "New QL4" description); empty for a serial
+    // that is not the open unit's.
+    virtual std::string GetChannelNamesModel(const std::string& serial) const;
     // The command line's own controller, without a window: it serves no messages, checks for
     // no updates and does not remember its unit as the one opened last. With a serial, only
     // that unit is opened. The stored values are taken into the registry without being

@@ -109,6 +109,18 @@ std::string UnitPresetSideFilePath(const std::string& presetPath)
     return path.string() + ".names.json";
 }
 
+std::string BaltaroController::GetChannelNamesModel(const std::string& serial) const
+{
+    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
+    if (current.serial.empty() || current.serial != serial)
+        return std::string();
+    std::string model = GetModelName(current);
+    // The newer descriptions' folders ("New QL4") name the same model.
+    if (model.rfind("New ", 0) == 0)
+        model.erase(0, 4);
+    return model;
+}
+
 void BaltaroController::SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras)
 {
     QC_ASSERT_MESSAGE_THREAD();

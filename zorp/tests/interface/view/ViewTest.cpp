@@ -11,6 +11,8 @@
 #include "ViewFixture.h"
 #include "core/graphics/TLookAndFeel.h"
 #include "core/widgets/windows/MessagePopup.h"
+#include "Controller/Names/ChannelNames.h"
+#include "Controller/Presets/IUnitPresetExtras.h"
 
 namespace
 {
@@ -208,6 +210,27 @@ TEST_F(MainView, AFailureShowsInTheMessagePopupUntilOk)
     EXPECT_EQ(popup->buttons[0].button->GetTextDrawable().GetText(), "Ok");
     popup->OnComponentClicked(popup->buttons[0].button);
     EXPECT_FALSE(popup->isVisible());
+}
+
+// Without the unit's names shown (an interface that did not load), a whole-unit preset's side
+// file is the open unit's names all the same, as for the command line's own run: a save keeps
+// them, and a load refuses another model's side file.
+TEST_F(MainView, WithoutTheNamesShownThePresetSideFileIsTheOpenUnits)
+{
+    ASSERT_TRUE(BuildBase());
+    controller->unitSerial = "QL4X240117";
+    controller->unitModel = "QL4";
+    Tarvel::Baltaro::ChannelNames names("QL4", "QL4X240117");
+    names.SetName(names.Channels().front().id, "Kick");
+    ASSERT_TRUE(names.Save());
+
+    const std::shared_ptr<Tarvel::Baltaro::IUnitPresetExtras> extras = view->MakeUnitPresetExtras();
+    const std::string saved = extras->SaveUnitPresetExtras("QL4X240117");
+    EXPECT_NE(saved.find("\"Kick\""), std::string::npos) << saved;
+    EXPECT_EQ(extras->CheckUnitPresetExtras("QL4X240117",
+                                            R"({"version": 1, "model": "QL1", "serial": "QL1X240001", "names": {}})"),
+              "its names file is for a QL1, not this QL4");
+    EXPECT_TRUE(extras->SaveUnitPresetExtras("QL1X240001").empty()) << "not the open unit";
 }
 
 TEST_F(MainView, ShortcutTable)
