@@ -52,6 +52,18 @@ void RemoveEmptyDownload(const std::string& path)
 
 } // namespace
 
+std::string BackgroundDownloader::GetFailure() const
+{
+    std::lock_guard<std::mutex> lock(mFailureMutex);
+    return mFailure;
+}
+
+void BackgroundDownloader::SetFailure(const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(mFailureMutex);
+    mFailure = reason;
+}
+
 BackgroundDownloader::~BackgroundDownloader()
 {
     mRunFlag = 0;
@@ -174,6 +186,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                         << "\n[LOG] ## file_size = " << fileSize);
     const bool single = mIndex.load() == -1;
     const size_t index = single ? 0 : static_cast<size_t>(mIndex.load());
+    SetFailure(std::string());
     try
     {
         std::string url = message.mUrl;
@@ -244,12 +257,42 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         // The outcome is published only once the file is closed: whoever sees the
         // download stop must find every received byte on disk.
         int32_t outcome = StatusDownloading;
+        // The file never grows past the catalogue's size, nor (without one) past what leaves
+        // the disk its reserve: a body that does not end would otherwise fill the disk.
+        // -1: no bound known (no size given, and the disk's free space unknown).
+        std::error_code spaceError;
+        const std::filesystem::space_info space =
+            std::filesystem::space(std::filesystem::path(destination).parent_path(), spaceError);
+        const int64_t available = spaceError ? -1 : static_cast<int64_t>(space.available);
+        int64_t limit = message.mExpectedSize > 0 ? message.mExpectedSize : -1;
+        if (limit < 0 && available >= 0)
+            limit = std::max<int64_t>(0, fileSize + available - kFreeSpaceReserve);
+        bool cut = false;
+        if (mClient.IsAccepted())
+        {
+            const int64_t announced = mTotalLenght;
+            std::string refusal;
+            if (message.mExpectedSize > 0 && announced > message.mExpectedSize)
+                refusal = "the service announced " + std::to_string(announced) + " bytes for a file of " +
+                          std::to_string(message.mExpectedSize);
+            else if (available >= 0 && message.mExpectedSize > 0 && limit - start > available)
+                refusal = "it needs " + std::to_string(limit - start) + " bytes and " + destination + "'s disk has " +
+                          std::to_string(available) + " free";
+            if (!refusal.empty())
+            {
+                TLOG(kBackgroundDownloaderCategory, CLog::Error, "Download refused: " << refusal);
+                SetFailure("the download was refused: " + refusal);
+                outcome = StatusFailed;
+                cut = true;
+            }
+        }
         if (!mClient.IsAccepted())
         {
             if (mClient.GetResult() == HttpClient::ResultTlsFailed)
             {
                 // Resuming would meet the same certificate: an error, never an interruption.
                 TLOG(kBackgroundDownloaderCategory, CLog::Error, "Download refused: the secure connection failed");
+                SetFailure("the secure connection to the download's server failed");
                 outcome = StatusFailed;
             }
             else if (mClient.GetResult() == HttpClient::ResultNoConnection)
@@ -261,10 +304,16 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             {
                 TLOG(kBackgroundDownloaderCategory, CLog::Warning,
                      "Download unknown error (size: " << mSize.load() << ")");
+                const int status = mClient.GetStatus();
+                // A redirect is never followed: the catalogue names the file's own address.
+                SetFailure(status >= 300 && status < 400 ? "the download's server redirected it (HTTP " +
+                                                               std::to_string(status) + "), which is not followed"
+                           : status > 0 ? "the download's server answered HTTP " + std::to_string(status)
+                                        : std::string("the download's server gave no answer"));
                 outcome = BrokenOffStatus(mSize.load());
             }
         }
-        else
+        else if (outcome == StatusDownloading) // accepted, and not refused above
         {
             if (single)
                 mExtension = mClient.GetExtension();
@@ -280,8 +329,28 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                     outcome = StatusInterrupted;
                     break;
                 }
+                if (!file)
+                {
+                    // A full disk: nothing more can be kept, and resuming would meet it again.
+                    TLOG(kBackgroundDownloaderCategory, CLog::Error, "Download: cannot write " << destination);
+                    SetFailure("the download could not be written to " + destination + " (is the disk full?)");
+                    outcome = StatusFailed;
+                    cut = true;
+                    break;
+                }
                 mProgress = mClient.GetProgress();
                 mSize = mClient.GetPosition();
+                if (limit >= 0 && mSize.load() > limit)
+                {
+                    TLOG(kBackgroundDownloaderCategory, CLog::Error,
+                         "Download cut: " << destination << " grew past " << limit << " bytes");
+                    SetFailure("the download was cut: it grew past " + std::to_string(limit) + " bytes" +
+                               (message.mExpectedSize > 0 ? std::string(", the size the update service gives")
+                                                          : std::string(", what its disk can spare")));
+                    outcome = StatusFailed;
+                    cut = true;
+                    break;
+                }
                 if (mRunFlag.exchange(1) == 0)
                 {
                     TLOG(kBackgroundDownloaderCategory, CLog::Warning,
@@ -310,6 +379,12 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         }
         if (file.is_open())
             file.close();
+        if (cut)
+        {
+            // Of no use to a resume, which would meet the same body.
+            std::error_code ignored;
+            std::filesystem::remove(destination, ignored);
+        }
         if (outcome != StatusDownloading)
             RemoveEmptyDownload(destination);
         mStatus = outcome;
@@ -371,6 +446,8 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
             TLOG(kBackgroundDownloaderCategory, CLog::Error,
                  "The size of " << destination << " is " << mSize.load() << " while " << message.mExpectedSize
                                 << " is expected");
+            SetFailure("the download has " + std::to_string(mSize.load()) + " bytes where the update service gives " +
+                       std::to_string(message.mExpectedSize));
             result = StatusFailed;
         }
     }
@@ -378,6 +455,8 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
     {
         TLOG(kBackgroundDownloaderCategory, CLog::Error,
              "The size of " << destination << " is " << mSize.load() << " while " << mTotalLenght << " is expected");
+        SetFailure("the download has " + std::to_string(mSize.load()) + " bytes where " + std::to_string(mTotalLenght) +
+                   " were announced");
         result = StatusFailed;
     }
 
@@ -391,6 +470,7 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
             TLOG(kBackgroundDownloaderCategory, CLog::Error,
                  "Bad checksum for " << destination << "\n[LOG] ## checksum = " << checksum
                                      << "\n[LOG] ## inMsg.mExpectedChecksum = " << message.mExpectedChecksum);
+            SetFailure("the download's MD5 checksum is not the one the update service gives");
             result = StatusFailed;
         }
     }
@@ -402,6 +482,7 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
     if (!message.mExpectedSha256.empty() && FileSha256(destination) != message.mExpectedSha256)
     {
         TLOG(kBackgroundDownloaderCategory, CLog::Error, "Bad SHA-256 for " << destination);
+        SetFailure("the download's SHA-256 is not the one the update service gives");
         result = StatusFailed;
     }
     return result;

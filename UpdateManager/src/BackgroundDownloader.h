@@ -60,6 +60,11 @@ public:
     }
 
     int32_t GetStatus() const { return mStatus.load(); }
+    // Why the last transfer failed, in words ("" when it did not, or no reason is known). Any
+    // thread; set before the failed status is published.
+    std::string GetFailure() const;
+    // Bytes a download with no size from the catalogue leaves free on its disk.
+    static constexpr int64_t kFreeSpaceReserve = 64 * 1024 * 1024;
     const std::string& GetChecksum() const { return mChecksum; }
     const std::vector<std::string>& GetChecksums() const { return mChecksums; }
     const std::string& GetExtension() const { return mExtension; }
@@ -70,6 +75,7 @@ public:
 
 private:
     void Download(const DownloadMessage& message);
+    void SetFailure(const std::string& reason);
     int32_t Verify(const DownloadMessage& message);
     void WaitForTask();
 
@@ -88,6 +94,8 @@ private:
     std::atomic<int32_t> mIndex{-1};
     int64_t mTotalSize = 0;
     std::vector<std::string> mSkipHashes;
+    mutable std::mutex mFailureMutex;
+    std::string mFailure; // guarded by mFailureMutex
 };
 
 } // namespace Tarvel::UpdateManager

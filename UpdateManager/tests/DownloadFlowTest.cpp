@@ -404,7 +404,7 @@ TEST_F(DownloaderTest, ASlowServerEndsInterruptedWithinTheLimits)
 
 // A refused answer leaves no file behind, and a refused certificate is an error: trying it
 // again as a resume would meet the same certificate. An accepted answer whose body never
-// comes is interrupted, and leaves no empty file either.
+// comes is interrupted, and leaves no empty file either. A failure says why.
 TEST_F(DownloaderTest, FailedDownloadsLeaveNoFile)
 {
     const TestHttps::Handler answer = [](Poco::Net::HTTPServerRequest& request,
@@ -431,11 +431,15 @@ TEST_F(DownloaderTest, FailedDownloadsLeaveNoFile)
         const char* label;
         std::string url;
         int32_t status;
+        std::string said;
     } cases[] = {
-        {"redirect", good.BaseUrl() + "/moved.bin", BackgroundDownloader::StatusFailed},
-        {"not found", good.BaseUrl() + "/missing.bin", BackgroundDownloader::StatusFailed},
-        {"expired certificate", expired.BaseUrl() + "/file.bin", BackgroundDownloader::StatusFailed},
-        {"no body after the head", headOnly.BaseUrl() + "/file.bin", BackgroundDownloader::StatusInterrupted},
+        {"redirect", good.BaseUrl() + "/moved.bin", BackgroundDownloader::StatusFailed,
+         "the download's server redirected it (HTTP 302), which is not followed"},
+        {"not found", good.BaseUrl() + "/missing.bin", BackgroundDownloader::StatusFailed,
+         "the download's server answered HTTP 404"},
+        {"expired certificate", expired.BaseUrl() + "/file.bin", BackgroundDownloader::StatusFailed,
+         "the secure connection to the download's server failed"},
+        {"no body after the head", headOnly.BaseUrl() + "/file.bin", BackgroundDownloader::StatusInterrupted, ""},
     };
     for (const auto& c : cases)
     {
@@ -444,6 +448,7 @@ TEST_F(DownloaderTest, FailedDownloadsLeaveNoFile)
         downloader.Start(DownloadMessage{c.url, file, "", 100000, 0, "", ""}, true);
         EXPECT_EQ(WaitForEnd(downloader), c.status) << c.label << "\n" << log.All();
         EXPECT_FALSE(std::filesystem::exists(file)) << c.label;
+        EXPECT_EQ(downloader.GetFailure(), c.said) << c.label;
     }
 }
 

@@ -13,7 +13,9 @@
 namespace Tarvel
 {
 
-namespace
+// A named namespace, not an anonymous one: the pointer below is declared extern and defined in
+// JUCE, so its type needs linkage (clang refuses an extern variable of a type local to this file).
+namespace JuceTimerWatchLayout
 {
 
 // JUCE 7.0.5's timer thread (juce_Timer.cpp) as far as its list of timers: the same bases in
@@ -35,13 +37,14 @@ struct TimerThreadLayout : juce::Thread, juce::DeletedAtShutdown, juce::AsyncUpd
     std::vector<Countdown> timers;
 };
 
-} // namespace
+} // namespace JuceTimerWatchLayout
 
 } // namespace Tarvel
 
 // The thread and the lock every start and stop of a timer takes (juce::Timer::TimerThread's
 // instance and lock), by their linker names.
-extern Tarvel::TimerThreadLayout* qcJuceTimerThread __asm__("_ZN4juce5Timer11TimerThread8instanceE");
+extern Tarvel::JuceTimerWatchLayout::TimerThreadLayout*
+    qcJuceTimerThread __asm__("_ZN4juce5Timer11TimerThread8instanceE");
 extern juce::CriticalSection qcJuceTimerLock __asm__("_ZN4juce5Timer11TimerThread4lockE");
 
 namespace Tarvel
@@ -105,14 +108,21 @@ std::string TimerThreadTask()
 
 } // namespace
 
-std::vector<RunningJuceTimer> RunningJuceTimers()
+// The undefined-behaviour check of a member access through a polymorphic class (clang's
+// -fsanitize=vptr, in the fuzz build) compares the object's type information with the class's,
+// which this mirror of JUCE's layout has none of (its virtual functions are never defined).
+#if defined(__clang__)
+__attribute__((no_sanitize("vptr")))
+#endif
+std::vector<RunningJuceTimer>
+RunningJuceTimers()
 {
     std::vector<RunningJuceTimer> running;
     const juce::ScopedLock lock(qcJuceTimerLock);
     if (qcJuceTimerThread == nullptr)
         return running;
     running.reserve(qcJuceTimerThread->timers.size());
-    for (const TimerThreadLayout::Countdown& countdown : qcJuceTimerThread->timers)
+    for (const JuceTimerWatchLayout::TimerThreadLayout::Countdown& countdown : qcJuceTimerThread->timers)
         if (countdown.timer != nullptr)
             running.push_back({Demangled(typeid(*countdown.timer).name()), countdown.timer->getTimerInterval()});
     return running;

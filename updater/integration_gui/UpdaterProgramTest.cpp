@@ -120,9 +120,11 @@ constexpr long kBarFill = 0x00bcfa;
 enum class Serve
 {
     Normal,
-    DropEveryBody, // announces the rest of the file, sends half of it, hangs up
-    HeadOnly,      // announces the file, sends none of it, hangs up
-    Stall,         // sends half of the file, then nothing until released
+    DropEveryBody,      // announces the rest of the file, sends half of it, hangs up
+    HeadOnly,           // announces the file, sends none of it, hangs up
+    Stall,              // sends half of the file, then nothing until released
+    Endless,            // announces 10^12 bytes and sends until the client hangs up
+    EndlessUnannounced, // announces no length (chunked) and sends until the client hangs up
 };
 
 class UpdaterProgramTest : public ::testing::Test
@@ -231,6 +233,19 @@ protected:
             std::unique_lock<std::mutex> waiting(mutex);
             released.wait_for(waiting, 120s, [this] { return stallsReleased; });
             throw Poco::IOException("released");
+        }
+        if (how == Serve::Endless || how == Serve::EndlessUnannounced)
+        {
+            if (how == Serve::Endless)
+                response.setContentLength64(1000000000000LL);
+            else
+                response.setChunkedTransferEncoding(true);
+            std::ostream& out = response.send();
+            const std::string chunk(65536, 'x');
+            while (out.write(chunk.data(), static_cast<std::streamsize>(chunk.size())) && out.flush())
+            {
+            }
+            throw Poco::IOException("the client hung up");
         }
         size_t start = 0;
         const std::string range = request.get("Range", "");
@@ -488,6 +503,78 @@ TEST_F(UpdaterProgramTest, AWrongChecksumRunsNothingAndTheProductStartsToldNotTo
         return;
     ExpectTheProductToldNotToUpdate();
     EXPECT_FALSE(fs::exists(Download())); // the refused file is not kept
+    EXPECT_NE(ReadText(Output().string() + ".err")
+                  .find("Error: the update of " + std::string(kSku) +
+                        " failed: the download's SHA-256 is not the one the update service gives; the product starts "
+                        "again without updating.\n"),
+              std::string::npos)
+        << ReadText(Output().string() + ".err");
+}
+
+// A download whose body does not end is refused when its announced length is past the
+// catalogue's size, and cut as it grows past that size when no length is announced: the part
+// is removed, the refusal said, and the product starts again told not to update.
+TEST_F(UpdaterProgramTest, AnEndlessDownloadIsCutRemovedAndSaid)
+{
+    const struct
+    {
+        Serve how;
+        std::string said;
+    } cases[] = {
+        {Serve::Endless, "the download was refused: the service announced 1000000000000 bytes for a file of " +
+                             std::to_string(installer.size())},
+        {Serve::EndlessUnannounced, "the download was cut: it grew past " + std::to_string(installer.size()) +
+                                        " bytes, the size the update service gives"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            serve = c.how;
+        }
+        fs::path copyFolder;
+        const Arguments arguments = ConsoleHandOver(copyFolder);
+        ForgetTheRun();
+        RunUntilTheProductStarts(arguments);
+        if (HasFatalFailure())
+            return;
+        ExpectTheProductToldNotToUpdate();
+        EXPECT_FALSE(fs::exists(Download()));
+        const std::string errors = ReadText(Output().string() + ".err");
+        EXPECT_NE(errors.find("Error: the update of " + std::string(kSku) + " failed: " + c.said +
+                              "; the product starts again without updating.\n"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
+// Without a display the updater says so and asks nothing of the service, and the product
+// starts again told not to update.
+TEST_F(UpdaterProgramTest, WithoutADisplayTheUpdaterSaysSoAndStartsTheProduct)
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string(*variable).rfind("DISPLAY=", 0) != 0)
+            variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+    ForgetTheRun();
+
+    Child updater(arguments, UpdaterFiles(Output(), environment.data()));
+    ASSERT_TRUE(updater.Started());
+    EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output().string() + ".err");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+    ExpectTheProductToldNotToUpdate();
+    EXPECT_EQ(ReadText(Output().string() + ".err"),
+              "Error: no X display is reachable: DISPLAY is not set: the product starts again without updating.\n");
+    EXPECT_FALSE(fs::exists(Download()));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(targets.empty()) << "the service was asked";
 }
 
 TEST_F(UpdaterProgramTest, ABrokenDownloadIsResumedFiveTimesThenTheProductStartsToldNotToUpdate)

@@ -9,6 +9,7 @@
 #include "CLog.h"
 #include "Installer.h"
 #include "UpdateSettings.h"
+#include "platform/DesktopWindows.h"
 #include "platform/LostDisplay.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
@@ -105,6 +106,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     JuceTarvelLib::FollowDesktopScale(); // a 2x desktop shows the window at its size
     window = std::make_unique<UpdaterWindow>(commandLine.sku, commandLine.server, commandLine.affinity);
     window->StartUpdate();
+    GetUpdaterProcess().displayProbe.reset(); // the toolkit's connection is open
     // The display is open by now, with the toolkit's handler, which this replaces.
     Platform::EndOnLostDisplay("quillet-updater", &RemoveWhatTheRunLeft);
 }
@@ -159,9 +161,21 @@ int RunUpdaterProgram(int argc, char* argv[])
         return 1;
     }
 
+    // The updater is an X11 program: without a display (a session over SSH, a service's
+    // timer) the toolkit would fail at its first window, once the download had begun. It says
+    // so and asks nothing of the service; the product starts again as after any update that
+    // could not start.
+    std::string display;
+    const bool displayReachable = Platform::IsDisplayReachable(std::string(), &display, &process.displayProbe);
+    if (!displayReachable)
+        std::cerr << "Error: no X display is reachable"
+                  << (display.empty() ? std::string(": DISPLAY is not set") : " at DISPLAY=" + display)
+                  << (process.relaunchArguments.empty() ? ". Nothing is updated.\n"
+                                                        : ": the product starts again without updating.\n")
+                  << std::flush;
     // Without a service there is nothing to ask: no window, and the product starts again as
     // after any update that could not start.
-    if (!UpdaterServiceAddress(process.commandLine).empty())
+    if (displayReachable && !UpdaterServiceAddress(process.commandLine).empty())
     {
         juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
         juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
@@ -178,7 +192,7 @@ int RunUpdaterProgram(int argc, char* argv[])
         return 1;
     }
     CLog::DestroyInstance();
-    return 0;
+    return displayReachable ? 0 : 1;
 }
 
 } // namespace Tarvel::Updater

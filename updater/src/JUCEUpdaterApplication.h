@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdaterCommandLine.h"
+#include "platform/DesktopWindows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,6 +60,9 @@ struct UpdaterProcess
     // ends with, it is removed with its confirmation: a partial file in Downloads would be
     // taken for the installer.
     std::filesystem::path download;
+    // The display's connection from the start's check, held until the toolkit has its own (a
+    // bare X server resets itself when its last client leaves).
+    std::unique_ptr<Platform::HeldDisplayConnection> displayProbe;
 };
 UpdaterProcess& GetUpdaterProcess();
 
@@ -70,7 +74,7 @@ juce::JUCEApplicationBase* CreateUpdaterApplication();
 // window when no update service is set, otherwise runs the application, then starts the product again
 // in this process's place, whichever way the run ended ("--disable-auto-update" added unless
 // the install completed). Returns 0 when nothing was to be started, 1 when the product could
-// not be started; a started product ends this process with 0.
+// not be started or no display was reachable; a started product ends this process with 0.
 int RunUpdaterProgram(int argc, char* argv[]);
 
 } // namespace Tarvel::Updater

@@ -99,7 +99,26 @@ void UpdaterWindow::FailUpdate()
     // Quit at the next tick; the product is started again, told not to update itself. What a
     // download that failed for good left is of no use: the next run starts afresh.
     if (!finished && !installStarted)
+    {
+        // The window closes at once: the reason is said where a script or a log sees it.
+        std::string reason;
+        try
+        {
+            const Lib::Product& product = updateManager.GetProduct(productKey);
+            if (product.downloader)
+                reason = product.downloader->GetFailure();
+        }
+        catch (const std::out_of_range&)
+        {
+        }
+        std::cerr << "Error: the update of " << productKey.sku << " failed"
+                  << (reason.empty() ? std::string(": the download did not complete") : ": " + reason)
+                  << (GetUpdaterProcess().commandLine.relaunchArguments.empty()
+                          ? "; nothing is updated.\n"
+                          : "; the product starts again without updating.\n")
+                  << std::flush;
         updateManager.CancelDownload(productKey);
+    }
     finished = true;
 }
 

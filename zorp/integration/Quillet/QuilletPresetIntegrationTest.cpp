@@ -100,8 +100,8 @@ TEST_F(QuilletPresets, ImportPutsBackTheExportedRegistryAndUnitState)
     EXPECT_TRUE(Text("BASE_ErrorPopupMessage").empty());
 }
 
-// A value line that is no number stops the import: the value applied before it is put back in
-// the registry and on the unit, the error popup shows, and the state updates resume.
+// A value line that is no number refuses the file before any of it is applied: the error
+// popup names the line and the fault, the unit keeps its values, and the state updates resume.
 TEST_F(QuilletPresets, BadLineRestoresTheSnapshotAndShowsTheError)
 {
     const std::vector<uint16_t> unitBefore = StateRecord();
@@ -112,14 +112,18 @@ TEST_F(QuilletPresets, BadLineRestoresTheSnapshotAndShowsTheError)
                                                              "Mixer 1 Channel 0 Level\nabc\n"
                                                              "MainMixChanMute_0\n1\n");
     const auto importDone = StartImport(path);
-    ASSERT_TRUE(PumpUntil([&] { return Text("BASE_ErrorPopupMessage") == "  Fail to import preset from file."; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Text("BASE_ErrorPopupMessage") ==
+               "  the preset file is damaged: line 5: the value of \"Mixer 1 Channel 0 "
+               "Level\", \"abc\", is not a number";
+    }));
     ASSERT_TRUE(PumpUntil([&] { return controller->StateUpdatesSuspended().load() == 0; }));
     EXPECT_FALSE(importDone->load());
     EXPECT_FLOAT_EQ(Value("BASE_ImportingPreset"), 0.0f);
     EXPECT_FLOAT_EQ(Value("BASE_Show_Loading_Screen"), 0.0f);
     EXPECT_FLOAT_EQ(Value("LedIntensity"), led);
     EXPECT_FLOAT_EQ(Value("MainMixChanMute_0"), 0.0f);
-    // The intensity reached the unit and was put back; the mute after the bad line never went.
+    // Neither the intensity before the bad line nor the mute after it went to the unit.
     EXPECT_TRUE(PumpUntil([&] { return Sent() && StateRecord() == unitBefore; }));
     Pump(300ms);
     EXPECT_EQ(StateRecord(), unitBefore);

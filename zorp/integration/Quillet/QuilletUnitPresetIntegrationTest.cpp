@@ -9,6 +9,11 @@
 #include <fstream>
 #include <future>
 
+#include <Poco/DigestEngine.h>
+#include <Poco/SHA2Engine.h>
+#include <nlohmann/json.hpp>
+
+#include "NullView.h"
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "Controller/App/UnitCommandRunner.h"
@@ -147,13 +152,19 @@ TEST_F(QuilletUnitPresets, TheSideFileTravelsWithThePreset)
     ASSERT_TRUE(Run(false, path));
     EXPECT_EQ(extras->savedFor, kSerial);
     ASSERT_TRUE(std::filesystem::is_regular_file(side));
-    EXPECT_EQ(FileText(side), extras->toSave);
+    // The names, and the token of the preset written with them.
+    const nlohmann::json written = nlohmann::json::parse(FileText(side), nullptr, false);
+    ASSERT_TRUE(written.is_object()) << FileText(side);
+    EXPECT_EQ(written.value("names", nlohmann::json()), nlohmann::json::parse(extras->toSave)["names"]);
+    Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
+    engine.update(FileText(path));
+    EXPECT_EQ(written.value("preset_sha256", std::string()), Poco::DigestEngine::digestToHex(engine.digest()));
     EXPECT_EQ(Text("BASE_Unit Preset Name"), "studio");
     EXPECT_EQ(controller->GetUnitPresetPath(), path);
 
     ASSERT_TRUE(Run(true, path));
     EXPECT_EQ(extras->loadedFor, kSerial);
-    EXPECT_EQ(extras->loaded, extras->toSave);
+    EXPECT_EQ(extras->loaded, FileText(side));
 
     // Saved again with nothing to keep: the old side file goes, and a load takes nothing.
     extras->toSave.clear();
@@ -162,6 +173,116 @@ TEST_F(QuilletUnitPresets, TheSideFileTravelsWithThePreset)
     EXPECT_FALSE(std::filesystem::exists(side));
     ASSERT_TRUE(Run(true, path));
     EXPECT_EQ(extras->loaded, "untouched");
+}
+
+// A QL1's software-mixer values live in the preferences file: a load whose values cannot be
+// kept there (a full disk) is not answered as loaded, and says which values were not written.
+TEST_F(QuilletMixUnitPresets, ALoadWhoseMixValuesCannotBeStoredIsNotAnsweredLoaded)
+{
+    const std::string path = env.folder / ("studio." + controller->GetPresetFileExtension());
+    const auto set = [&](const char* name, float value) {
+        controller->GetParameters().SetParamValue(Id(name), value, true);
+        controller->SendParamToDevice(Id(name), value, "", false);
+    };
+    set("SLS_Input_Level_0_0", 0.5f);
+    ASSERT_TRUE(Run(false, path));
+    set("SLS_Input_Level_0_0", 0.25f);
+
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(ENOSPC);
+    Tarvel::Baltaro::UnitCommand command;
+    command.action = Tarvel::Baltaro::UnitAction::PresetLoad;
+    command.file = path;
+    auto answer = std::make_shared<std::promise<Tarvel::Baltaro::UnitCommandAnswer>>();
+    std::future<Tarvel::Baltaro::UnitCommandAnswer> pending = answer->get_future();
+    Tarvel::Baltaro::RunUnitCommand(
+        *controller, command, [answer](Tarvel::Baltaro::UnitCommandAnswer a) { answer->set_value(std::move(a)); });
+    const bool answered = PumpUntil([&] { return pending.wait_for(0ms) == std::future_status::ready; }, 10s);
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(0);
+    ASSERT_TRUE(answered);
+    Tarvel::Baltaro::UnitCommandAnswer got = pending.get();
+    const bool writesDone = PumpUntil([&] { return !got.writes || got.writes->IsDone(); }, 10s);
+    ASSERT_TRUE(writesDone);
+    const Tarvel::Baltaro::UnitCommandResult result = got.writes ? got.writes->Judge(got.result) : got.result;
+    EXPECT_NE(result.code, Tarvel::Baltaro::UnitCommandCode::Success) << (result.lines.empty() ? "" : result.lines[0]);
+    EXPECT_NE(result.error.find("SLS_Input_Level_0_0"), std::string::npos) << result.error;
+}
+
+// A side file that belongs to another preset (a save cut short between its two renames leaves
+// the new side file beside the old preset) is told by its token: the values load, its names do
+// not, and the load says so. A side file without a token, written before there was one, loads.
+TEST_F(QuilletUnitPresets, ASideFileOfAnotherPresetIsNotTaken)
+{
+    const std::string older = env.folder / "older.ql4p";
+    const std::string newer = env.folder / "newer.ql4p";
+    extras->toSave = R"({"names": {"IN 1": "Old"}})";
+    ASSERT_TRUE(Run(false, older));
+    controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 1.f, true);
+    controller->SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
+    extras->toSave = R"({"names": {"IN 1": "New"}})";
+    ASSERT_TRUE(Run(false, newer));
+    ASSERT_NE(FileText(older), FileText(newer));
+    // The new side file beside the old preset.
+    std::filesystem::copy_file(env.folder / "newer.names.json", env.folder / "older.names.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    extras->loaded = "untouched";
+    EXPECT_EQ(Load(older), "the channel names could not be restored: " + (env.folder / "older.names.json") +
+                               " belongs to another preset");
+    EXPECT_EQ(extras->loaded, "untouched");
+    EXPECT_EQ(Value("MainMixChanMute_0"), 0.f) << "the preset's values were not loaded";
+
+    std::ofstream(env.folder / "older.names.json", std::ios::trunc) << extras->toSave;
+    EXPECT_EQ(Load(older), "");
+    EXPECT_EQ(extras->loaded, extras->toSave);
+}
+
+// Answers the window's file chooser with a chosen file and keeps what the window is told.
+class ChoosingView : public ControllerTest::NullView
+{
+public:
+    std::string ChoosePresetFile(const std::string&, const std::string&, bool) override { return chosen; }
+    void ShowFailure(const std::string& title, const std::string& text) override
+    {
+        said.push_back(title + ": " + text);
+    }
+    std::string chosen;
+    std::vector<std::string> said;
+};
+
+// The window's LOAD and SAVE say in the window why a preset was refused or not written.
+TEST_F(QuilletUnitPresets, TheWindowsButtonsSayWhyAPresetWasNotLoadedOrSaved)
+{
+    ChoosingView view;
+    controller->SetView(&view);
+    std::ofstream(env.folder / "damaged.ql4p") << "PresetVersion: 1\nLedIntensity\nabc\n";
+    std::ofstream(env.folder / "other.ql1p") << "PresetVersion: 1\nLoopBack\n1\n";
+    const struct
+    {
+        const char* button;
+        std::string file;
+        std::string said;
+    } cases[] = {
+        {"BASE_Unit Preset Load", env.folder / "damaged.ql4p",
+         "Load Preset: the preset file is damaged: line 3: the value of \"LedIntensity\", \"abc\", is not a number"},
+        {"BASE_Unit Preset Load", env.folder / "other.ql1p",
+         "Load Preset: a .ql1p preset is another model's: this unit takes .ql4p presets"},
+        {"BASE_Unit Preset Save", env.folder / "no/such/folder/x.ql4p",
+         "Save Preset: Fail to export preset to file. " + (env.folder / "no/such/folder/x.ql4p") +
+             ": No such file or directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        view.said.clear();
+        view.chosen = c.file;
+        controller->HandleBaseParam(Id(c.button), 0.f);
+        EXPECT_TRUE(PumpUntil([&] { return !view.said.empty(); }, 10s)) << "nothing said in the window";
+        if (!view.said.empty())
+            EXPECT_EQ(view.said.front(), c.said);
+        ASSERT_TRUE(PumpUntil([&] { return controller->StateUpdatesSuspended().load() == 0; }, 10s));
+    }
+    // The last job's own report (the loading screen lowered) before the view goes.
+    EXPECT_TRUE(PumpUntil([&] { return Value("BASE_Show_Loading_Screen") == 0.f; }, 10s));
+    controller->SetView(nullptr);
 }
 
 // The name carries the unsaved mark once the user changes the unit, not while a preset loads

@@ -48,6 +48,14 @@ uint16_t CliWord(uint32_t index)
     return UnitWord(kCliQl4, index);
 }
 
+// Standard error without the line Debug builds of JUCE (the sanitizer builds) print first.
+std::string WithoutJuceBanner(std::string err)
+{
+    if (err.rfind("JUCE v", 0) == 0)
+        err.erase(0, err.find('\n') == std::string::npos ? err.size() : err.find('\n') + 1);
+    return err;
+}
+
 struct CliRun
 {
     int code = -1; // the exit status; -1 when it did not end in time or was killed
@@ -105,10 +113,7 @@ protected:
             run.code = child.ExitCode(kCliLimit);
         }
         run.out = ReadText(outFile);
-        run.err = ReadText(errFile);
-        // Debug builds of JUCE print their version first.
-        if (run.err.rfind("JUCE v", 0) == 0)
-            run.err.erase(0, run.err.find('\n') + 1);
+        run.err = WithoutJuceBanner(ReadText(errFile));
         return run;
     }
 
@@ -497,6 +502,56 @@ TEST_F(ConsoleCommandLineTest, AnotherModelsPresetIsRefusedInWords)
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(UnitWritesSince(mark), 0u) << "the refused preset reached the unit";
+    }
+}
+
+// A preset far larger than any unit's is refused at once in words, and one of a single pair
+// repeated many thousand times is loaded as that one pair, each with a final answer; the
+// command after them is served. With a console serving them and without one.
+TEST_F(ConsoleCommandLineTest, AnOversizedOrRepeatedPresetGetsAFinalAnswerAndTheNextCommandIsServed)
+{
+    const std::string saved = (root / "saved.ql4p").string();
+    ASSERT_EQ(Run({"--preset-save", saved}).code, 0);
+    // The first pair of the saved preset, as the unit holds it.
+    const std::string text = ReadText(saved);
+    const size_t nameEnd = text.find('\n', text.find('\n') + 1);
+    const std::string name = text.substr(text.find('\n') + 1, nameEnd - text.find('\n') - 1);
+    ASSERT_FALSE(name.empty()) << text;
+    const std::string pair = name + "\n" + text.substr(nameEnd + 1, text.find('\n', nameEnd + 1) - nameEnd - 1) + "\n";
+    const auto repeated = [&](const char* file, size_t times) {
+        std::string content = "PresetVersion: 1\n";
+        content.reserve(content.size() + times * pair.size());
+        for (size_t i = 0; i < times; ++i)
+            content += pair;
+        std::ofstream((root / file).string(), std::ios::trunc) << content;
+        return (root / file).string();
+    };
+    const std::string oversized = repeated("oversized.ql4p", 3 * 1024 * 1024 / pair.size());
+    const std::string repeats = repeated("repeats.ql4p", 900 * 1024 / pair.size());
+    for (const bool consoleRuns : {false, true})
+    {
+        SCOPED_TRACE(consoleRuns ? "a console serves them" : "no console");
+        if (consoleRuns)
+        {
+            ASSERT_NE(StartConsole(), 0u) << ReadText((root / "console.log").string());
+            setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+        }
+        uint32_t mark = qcsim_log_count();
+        CliRun run = Run({"--preset-load", oversized});
+        EXPECT_EQ(run.code, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("the preset file is larger than 1048576 bytes, which no unit's preset is"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(UnitWritesSince(mark), 0u) << "the refused preset reached the unit";
+
+        run = Run({"--preset-load", repeats});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "loaded " + repeats + "\n");
+        run = Run({"--get", "MainMixChanMute_0"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("MainMixChanMute_0=", 0), 0u) << run.out;
+        if (consoleRuns)
+            setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
     }
 }
 
@@ -939,7 +994,7 @@ TEST_F(ConsoleCommandLineTest, AQuitWithManyQueuedPresetSavesEndsPromptlyAndEach
         SCOPED_TRACE(i);
         const int code = saves[i]->ExitCode(kCliLimit);
         const fs::path file = root / ("p" + std::to_string(i) + ".ql4p");
-        const std::string err = ReadText((root / ("save" + std::to_string(i) + ".err")).string());
+        const std::string err = WithoutJuceBanner(ReadText((root / ("save" + std::to_string(i) + ".err")).string()));
         if (code == 0)
         {
             ASSERT_TRUE(fs::is_regular_file(file)) << "answered saved, but no file";

@@ -189,13 +189,39 @@ protected:
 
 // Over SSH without X forwarding, or on Wayland without XWayland, there is no display: the
 // console says so and ends with an error, whatever its arguments, instead of crashing.
+// A display number no X server serves here: neither its socket in /tmp/.X11-unix nor an
+// abstract one of that name, nor a server's lock file. On a shared machine a fixed number
+// (":97") may well be served.
+std::string UnservedDisplay()
+{
+    std::string sockets;
+    {
+        std::ifstream unix("/proc/net/unix");
+        sockets.assign(std::istreambuf_iterator<char>(unix), std::istreambuf_iterator<char>());
+    }
+    for (int number = 97; number < 1000; ++number)
+    {
+        const std::string name = "X" + std::to_string(number);
+        std::error_code ignored;
+        if (fs::exists("/tmp/.X11-unix/" + name, ignored) || fs::exists("/tmp/." + name + "-lock", ignored))
+            continue;
+        const std::string path = "/tmp/.X11-unix/" + name;
+        bool used = false;
+        for (size_t at = sockets.find(path); at != std::string::npos && !used; at = sockets.find(path, at + 1))
+            used = at + path.size() == sockets.size() || sockets[at + path.size()] == '\n';
+        if (!used)
+            return ":" + std::to_string(number);
+    }
+    return ":999";
+}
+
 TEST_F(ConsoleNavigationTest, WithoutADisplayTheConsoleSaysSoAndFails)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"/usr/bin/env", "-u", "DISPLAY", QC_CONSOLE_PROGRAM},
         {"/usr/bin/env", "-u", "DISPLAY", QC_CONSOLE_PROGRAM, "--settings", "--serial", kNavQl1},
         {"/usr/bin/env", "-u", "DISPLAY", QC_CONSOLE_PROGRAM, "--screenshot", (root / "picture.png").string()},
-        {"/usr/bin/env", "DISPLAY=:97", QC_CONSOLE_PROGRAM},
+        {"/usr/bin/env", "DISPLAY=" + UnservedDisplay(), QC_CONSOLE_PROGRAM},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {

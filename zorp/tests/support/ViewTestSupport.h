@@ -37,7 +37,13 @@ public:
         sent.push_back({id, value, text});
         BaltaroController::SendParamToDevice(id, value, text, fromDevice);
     }
+    // The open unit as the channel names see it: none unless a test gives one.
+    std::string GetChannelNamesModel(const std::string& serial) const override
+    {
+        return serial == unitSerial ? unitModel : std::string();
+    }
     std::vector<SentParam> sent;
+    std::string unitSerial, unitModel;
 };
 
 struct ParamSpec

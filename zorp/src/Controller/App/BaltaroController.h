@@ -214,6 +214,10 @@ public:
     const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const { return connectedDevices; }
     // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
     std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const;
+    // The model of the open unit with this serial as its channel names and a whole-unit
+    // preset's side file name it ("QL4" also for a "New QL4" description); empty for a serial
+    // that is not the open unit's.
+    virtual std::string GetChannelNamesModel(const std::string& serial) const;
     // The command line's own controller, without a window: it serves no messages, checks for
     // no updates and does not remember its unit as the one opened last. With a serial, only
     // that unit is opened. The stored values are taken into the registry without being
@@ -247,7 +251,8 @@ public:
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras);
     // The file of the window's whole-unit preset, the last loaded or saved (message thread).
     const std::string& GetUnitPresetPath() const { return unitPresetPath; }
-    void SaveParamToPreferences(const USBParameter& param, const std::string& text);
+    // False when the parameter is one the preferences keep and they could not be written.
+    bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
     // keepUnchanged, an entry that the registry holds already is not applied again: the
     // registry holds the unit's own values (it is the unit opened last, plugged again).

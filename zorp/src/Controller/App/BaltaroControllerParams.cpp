@@ -159,11 +159,14 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
             ticket->Drop(); // its command's time is up
             return;
         }
-        SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
+        // Kept in the preferences file, which is where such a value lives: one that could not
+        // be written there (a full disk) is not answered as written.
+        const bool stored =
+            SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
         const USB::WriteOutcome outcome;
         OnInternalParamChanged(record, value, text);
         if (ticket)
-            ticket->Finish(outcome.Failed() == 0, outcome.Written(),
+            ticket->Finish(stored && outcome.Failed() == 0, outcome.Written(),
                            outcome.Failed() > 0 && outcome.Failed() == outcome.Short());
     }
 }
@@ -512,7 +515,7 @@ void BaltaroController::OnInternalParamChanged(const USBParameter& param, float 
         view->SetDeviceSkin(wanted);
 }
 
-void BaltaroController::SaveParamToPreferences(const USBParameter& param, const std::string& text)
+bool BaltaroController::SaveParamToPreferences(const USBParameter& param, const std::string& text)
 {
     std::string key;
     if ((param.flags & ParamFlags::SavedInGlobalPref) != 0)
@@ -522,15 +525,15 @@ void BaltaroController::SaveParamToPreferences(const USBParameter& param, const 
     else if ((param.flags & ParamFlags::SavedInDevicePref) != 0)
     {
         if (!GetCurrentDevice())
-            return;
+            return true;
         key = "__" + GetCurrentDeviceIdentifier().serial + "__" + param.name;
     }
     else
     {
-        return;
+        return true;
     }
     preferences->SetPref(key, text);
-    preferences->Save();
+    return preferences->Save();
 }
 
 void BaltaroController::ApplyStoredPreferences(bool keepUnchanged)

@@ -8,6 +8,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <array>
+#include <cctype>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
 #include "CLog.h"
 #include "Controller/MessageThreadCheck.h"
 #include "platform/AtomicFile.h"
@@ -30,6 +38,67 @@ constexpr const char* kMixerPresetFactory = "SLS_Preset_Factory";
 constexpr const char* kMixerPresetModified = "SLS_Preset_Modified";
 // A side file holds a few names: anything larger is not one of ours.
 constexpr size_t kUnitPresetSideFileLimit = 1024 * 1024;
+// The side file's token of its preset: the SHA-256 of the preset file it was written with. The
+// pair is written as two renames, side file first: after a power cut between them the new side
+// file lies beside the old preset, which the token tells.
+constexpr const char* kPresetToken = "preset_sha256";
+
+std::string Sha256Hex(const std::string& data)
+{
+    struct ContextDeleter
+    {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    const std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
+        return std::string();
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+// The side file's text with its preset's token; a text that is no JSON object is kept as it is.
+std::string WithPresetToken(const std::string& extras, const std::string& preset)
+{
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(extras, nullptr, false);
+    const std::string token = Sha256Hex(preset);
+    if (!document.is_object() || token.empty())
+        return extras;
+    document[kPresetToken] = token;
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// Whether the side file belongs to another preset than the file at presetPath: its token
+// names another content. A side file without a token (written before there was one) belongs.
+bool BelongsToAnotherPreset(const std::string& side, const std::string& presetPath)
+{
+    const nlohmann::json document = nlohmann::json::parse(side, nullptr, false);
+    if (!document.is_object())
+        return false;
+    const auto token = document.find(kPresetToken);
+    if (token == document.end())
+        return false;
+    if (!token->is_string())
+        return true;
+    // Read as the load reads it: a regular file, bounded (a FIFO would wait for a writer).
+    std::string preset;
+    if (Platform::ReadRegularFile(presetPath, BaltaroPresetFileManager::kMaxFileSize, preset, nullptr) !=
+        Platform::RegularFileRead::Read)
+        return false; // the load itself fails, and says so
+    std::string given = token->get<std::string>();
+    for (char& c : given)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return given != Sha256Hex(preset);
+}
 
 } // namespace
 
@@ -38,6 +107,18 @@ std::string UnitPresetSideFilePath(const std::string& presetPath)
     fs::path path(presetPath);
     path.replace_extension();
     return path.string() + ".names.json";
+}
+
+std::string BaltaroController::GetChannelNamesModel(const std::string& serial) const
+{
+    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
+    if (current.serial.empty() || current.serial != serial)
+        return std::string();
+    std::string model = GetModelName(current);
+    // The newer descriptions' folders ("New QL4") name the same model.
+    if (model.rfind("New ", 0) == 0)
+        model.erase(0, 4);
+    return model;
 }
 
 void BaltaroController::SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras)
@@ -76,7 +157,8 @@ void BaltaroController::ExportUnitPreset(const std::string& path)
     }
     const std::string side = UnitPresetSideFilePath(path);
     std::vector<Platform::FileWrite> files;
-    files.push_back({side, extras.empty() ? std::nullopt : std::optional<std::string>(extras)});
+    files.push_back(
+        {side, extras.empty() ? std::nullopt : std::optional<std::string>(WithPresetToken(extras, content))});
     files.push_back({path, content});
     std::string error;
     std::string failed;
@@ -94,7 +176,16 @@ std::string BaltaroController::ImportUnitPreset(const std::string& path)
     const std::string serial = GetCurrentDeviceIdentifier().serial;
     std::string text;
     std::string reason;
-    const Platform::RegularFileRead read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
+    Platform::RegularFileRead read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
+    // Another preset's side file (the new one of a save cut short beside the old preset): its
+    // names are not this preset's, and its model says nothing of this one.
+    bool anotherPresets = false;
+    if (read == Platform::RegularFileRead::Read && BelongsToAnotherPreset(text, path))
+    {
+        TLOG("preset", CLog::Warning, "The side file " << side << " belongs to another preset than " << path);
+        anotherPresets = true;
+        read = Platform::RegularFileRead::NotRegular;
+    }
     if (read == Platform::RegularFileRead::Read)
     {
         // Another model's names would replace this unit's with the few that match by id.
@@ -127,7 +218,11 @@ std::string BaltaroController::ImportUnitPreset(const std::string& path)
         }
     });
     std::string note;
-    if (read == Platform::RegularFileRead::Read)
+    if (anotherPresets)
+    {
+        note = "the channel names could not be restored: " + side + " belongs to another preset";
+    }
+    else if (read == Platform::RegularFileRead::Read)
     {
         bool taken = false;
         CallInGuiThreadAndWait([&] { taken = unitPresetExtras->LoadUnitPresetExtras(serial, text); });
@@ -215,15 +310,30 @@ void BaltaroController::RunUnitPresetButton(bool load)
     if (load)
         stateUpdatesSuspended.store(1); // the sender clears it once the import is on the unit
     presetFileManager->RunJob([this, load, path] {
-        if (!load)
+        try
         {
-            ExportUnitPreset(path);
-            return;
+            if (!load)
+            {
+                ExportUnitPreset(path);
+                return;
+            }
+            // The values are on the unit; the user still learns that the names are not.
+            const std::string note = ImportUnitPreset(path);
+            if (!note.empty())
+                throw std::runtime_error("Preset loaded, but " + note + ".");
         }
-        // The values are on the unit; the user still learns that the names are not.
-        const std::string note = ImportUnitPreset(path);
-        if (!note.empty())
-            throw std::runtime_error("Preset loaded, but " + note + ".");
+        catch (const std::exception& error)
+        {
+            // Said in the window, where the buttons were pressed; the job's own report follows.
+            std::string text = error.what();
+            if (const auto* failed = dynamic_cast<const PresetExportError*>(&error))
+                text += " " + (failed->Path().empty() ? path : failed->Path()) + ": " + failed->Reason();
+            CallInGuiThread([this, load, text] {
+                if (view != nullptr)
+                    view->ShowFailure(load ? "Load Preset" : "Save Preset", text);
+            });
+            throw;
+        }
     });
 }
 

@@ -74,6 +74,13 @@ public:
         (void)save;
         return std::string();
     }
+    // Says in the window why something the user asked for failed (a whole-unit preset that was
+    // not loaded or saved), with an "Ok" to close it; a view without one says nothing.
+    virtual void ShowFailure(const std::string& title, const std::string& text)
+    {
+        (void)title;
+        (void)text;
+    }
     // Brings the window to the front: restored when minimised, raised and focused, as a
     // second start of the program asks.
     virtual void BringToFront() {}

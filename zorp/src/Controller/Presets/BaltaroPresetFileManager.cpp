@@ -102,14 +102,51 @@ float ParseNumber(const std::string& text)
     return number;
 }
 
+constexpr const char* kDamaged = "the preset file is damaged: ";
+
+// A damaged file's fault, by the line where it is.
+UnitPresetRefused DamagedAt(size_t number, const std::string& fault)
+{
+    return UnitPresetRefused(kDamaged + ("line " + std::to_string(number) + ": " + fault));
+}
+
+// A text of the file as a fault quotes it: its start only, since a line may be 64 KB long.
+std::string Quoted(const std::string& text)
+{
+    constexpr size_t kShown = 40;
+    return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+}
+
+// Why a value line is no number a preset holds; empty when it is one.
+std::string NumberFault(const std::string& text)
+{
+    try
+    {
+        ParseNumber(text);
+    }
+    catch (const std::out_of_range&)
+    {
+        return "is out of range";
+    }
+    catch (const std::invalid_argument&)
+    {
+        float number = 0.f;
+        const char* first = text.data() + std::min(text.find_first_not_of(" \t+"), text.size());
+        const auto parsed = std::from_chars(first, text.data() + text.size(), number);
+        return parsed.ec == std::errc() && !std::isfinite(number) ? "is not a finite number" : "is not a number";
+    }
+    return std::string();
+}
+
 // One line without its line feed; in carriage-return mode without its carriage return.
-bool ReadLine(std::istream& stream, std::string& line, bool strip)
+// number: the line's number in the file, for the fault.
+bool ReadLine(std::istream& stream, std::string& line, bool strip, size_t number)
 {
     if (!std::getline(stream, line))
         return false;
     if (line.size() > BaltaroPresetFileManager::kMaxLineSize)
-        throw std::length_error("preset line longer than " + std::to_string(BaltaroPresetFileManager::kMaxLineSize) +
-                                " bytes");
+        throw DamagedAt(number, "longer than " + std::to_string(BaltaroPresetFileManager::kMaxLineSize) +
+                                    " bytes, which no preset's line is");
     if (strip && !line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
@@ -464,19 +501,20 @@ void BaltaroPresetFileManager::Import(const std::string& path)
     {
         OnMessageThread([&] { controller->UpdateParamFromDevice(importingId, 1.f, std::string(), true); });
         if (read == Platform::RegularFileRead::TooLarge)
-            throw std::length_error("preset file larger than " + std::to_string(kMaxFileSize) + " bytes");
+            throw UnitPresetRefused("the preset file is larger than " + std::to_string(kMaxFileSize) +
+                                    " bytes, which no unit's preset is");
+        if (fileContent.empty())
+            throw UnitPresetRefused("the preset file is empty");
         const std::string_view firstLine = std::string_view(fileContent).substr(0, fileContent.find('\n'));
         const bool header = IsHeaderLine(firstLine);
         std::istringstream content(std::move(fileContent));
-        if (!ReadVersion(content))
-            throw std::runtime_error("no preset file version number");
-        if (!header)
-            throw UnitPresetRefused(std::string("the preset file is damaged: its first line is not \"") + kVersionWord +
+        if (!header || !ReadVersion(content))
+            throw UnitPresetRefused(std::string(kDamaged) + "its first line is not \"" + kVersionWord +
                                     std::to_string(kVersion) + "\"");
         if (!content.eof())
         {
             std::string rest;
-            ReadLine(content, rest, false);
+            ReadLine(content, rest, false, 1);
             ReadBody(content, !rest.empty() && rest.front() == '\r');
         }
         // Queued behind the import's writes: the device updates resume after the last one.
@@ -554,22 +592,44 @@ bool BaltaroPresetFileManager::ReadVersion(std::istream& stream)
     return true;
 }
 
-void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip)
+void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip, size_t firstLine)
 {
     struct Pair
     {
         std::string name;
         std::optional<std::string> value;
+        size_t line = 0; // of the name
         uint32_t id = 0;
     };
+    // A name given again keeps its first place and takes its last value: each value is one
+    // write to the unit and a pause, which a file of repeats would otherwise make by the
+    // hundred thousand.
     std::vector<Pair> pairs;
+    std::unordered_map<std::string, size_t> placeOf;
+    size_t repeats = 0;
     std::string name;
     std::string value;
-    while (ReadLine(stream, name, strip))
+    size_t line = firstLine;
+    while (ReadLine(stream, name, strip, line))
     {
-        const bool hasValue = ReadLine(stream, value, strip);
-        pairs.push_back({name, hasValue ? std::optional<std::string>(value) : std::nullopt, 0});
+        const size_t nameLine = line++;
+        const bool hasValue = ReadLine(stream, value, strip, line);
+        if (hasValue)
+            ++line;
+        std::optional<std::string> read = hasValue ? std::optional<std::string>(value) : std::nullopt;
+        const auto [place, fresh] = placeOf.emplace(name, pairs.size());
+        if (fresh)
+        {
+            pairs.push_back({name, std::move(read), nameLine, 0});
+            continue;
+        }
+        ++repeats;
+        pairs[place->second].value = std::move(read);
+        pairs[place->second].line = nameLine;
     }
+    if (repeats > 0)
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Info,
+             "Preset import took the last of " << repeats << " repeated names");
 
     // Every name is looked up at once, and every value checked, before the first is applied.
     std::unordered_map<std::string, const USBParameter*> byName;
@@ -584,9 +644,14 @@ void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip)
                 continue;
             // A file cut short must not empty a text or fail silently.
             if (!pair.value)
-                throw std::runtime_error("no value line for " + pair.name);
+                throw DamagedAt(pair.line, Quoted(pair.name) + " has no value line: the file ends");
             if (found->second->value.IsNumber())
-                ParseNumber(*pair.value);
+            {
+                const std::string fault = NumberFault(*pair.value);
+                if (!fault.empty())
+                    throw DamagedAt(pair.line + 1,
+                                    "the value of " + Quoted(pair.name) + ", " + Quoted(*pair.value) + ", " + fault);
+            }
             pair.id = found->second->id;
             matched.push_back(std::move(pair));
         }

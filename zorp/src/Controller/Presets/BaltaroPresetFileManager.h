@@ -48,8 +48,10 @@ private:
 // with 7 significant digits, texts unchanged. Lines end with "\n"; "\r\n" is read as well.
 // Names this device does not have are skipped, but another model's preset is refused before
 // anything is applied, in words (UnitPresetRefused): a file with another model's preset
-// extension, or one with more names this device lacks than names it has. A value that is not
-// wholly a number is refused as well.
+// extension, or one with more names this device lacks than names it has. A damaged file is
+// refused so as well, its line and fault named: a value that is not wholly a finite number, a
+// name without its value line, a line or a file longer than any preset's. A name given again
+// takes its last value, and is applied once.
 //
 // Threads: RunJob, SetExtension and GetExtension on any thread the controller uses (RunJob
 // on the message thread); Export, Import and their steps on a job's worker thread. The jobs
@@ -65,10 +67,10 @@ public:
 class BaltaroPresetFileManager
 {
 public:
-    // Larger lines or files fail the import before anything is applied: a preset holds a
-    // few hundred short lines.
+    // Larger lines or files are refused before anything is applied: a preset holds a few
+    // hundred short lines, and the largest model's (some 6,700 values) stays under 300 KB.
     static constexpr size_t kMaxLineSize = 64 * 1024;
-    static constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
+    static constexpr size_t kMaxFileSize = 1024 * 1024;
 
     // Pauses of a job; tests shorten them.
     struct Timings
@@ -116,7 +118,8 @@ public:
 
     // Steps of Import. ReadVersion returns false when the file has no version number.
     bool ReadVersion(std::istream& stream);
-    void ReadBody(std::istream& stream, bool strip);
+    // firstLine: the number of the stream's first line in the file, for the faults it names.
+    void ReadBody(std::istream& stream, bool strip, size_t firstLine = 2);
     void Restore(const ParamMap& snapshot);
 
     // Preset file extension of the open device ("ql4p", ...); empty without a device.

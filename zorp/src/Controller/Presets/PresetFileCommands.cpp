@@ -89,6 +89,12 @@ void SetPresetParam(IPresetFileHost& controller, uint32_t id, const ParamValue& 
 
 } // namespace
 
+PresetFileDamaged::PresetFileDamaged(std::string reason)
+    : std::runtime_error(kPresetFileCommandsImportError)
+    , m_reason(std::move(reason))
+{
+}
+
 void ExportPresetFile(IPresetFileHost& controller, const std::string& path)
 {
     QC_ASSERT_MESSAGE_THREAD();
@@ -126,7 +132,7 @@ bool ReadPresetVersion(std::istream& stream)
     return true;
 }
 
-void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool crLf)
+void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool crLf, bool strict, size_t firstLine)
 {
     // The first device parameter of each name, as a lookup by ascending id would find it.
     std::unordered_map<std::string, uint32_t> byName;
@@ -138,10 +144,16 @@ void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool cr
     }
     std::string name;
     std::string value;
-    while (ReadPresetLine(stream, name, crLf))
+    size_t line = firstLine;
+    for (; ReadPresetLine(stream, name, crLf); line += 2)
     {
         if (!ReadPresetLine(stream, value, crLf))
+        {
+            if (strict)
+                throw PresetFileDamaged("line " + std::to_string(line) + ": \"" + name.substr(0, 40) +
+                                        "\" has no value line: the file ends");
             return;
+        }
         const auto found = byName.find(name);
         if (found == byName.end())
             continue;
@@ -152,6 +164,9 @@ void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool cr
         if (param.value.IsNumber())
         {
             const std::optional<float> number = ReadNormalised(value);
+            if (!number && strict)
+                throw PresetFileDamaged("line " + std::to_string(line + 1) + ": the value of \"" + name + "\", \"" +
+                                        value.substr(0, 40) + "\", is no number from 0 to 1");
             if (!number)
             {
                 TLOG(kPresetFileCommandsCategory, CLog::Warning,
@@ -182,7 +197,7 @@ void RestorePresetParameters(IPresetFileHost& controller, const ParamMap& snapsh
     }
 }
 
-bool ImportPresetFile(IPresetFileHost& controller, const std::string& path)
+bool ImportPresetFile(IPresetFileHost& controller, const std::string& path, bool strict)
 {
     QC_ASSERT_MESSAGE_THREAD();
     // Only a regular file is read: a FIFO would hold the message thread until a writer came.
@@ -212,13 +227,15 @@ bool ImportPresetFile(IPresetFileHost& controller, const std::string& path)
         {
             std::string rest;
             ReadPresetLine(stream, rest, false);
-            ApplyPresetLines(controller, stream, !rest.empty() && rest.front() == '\r');
+            ApplyPresetLines(controller, stream, !rest.empty() && rest.front() == '\r', strict);
         }
         return true;
     }
     catch (const std::exception& error)
     {
-        TLOG(kPresetFileCommandsCategory, CLog::Warning, "Preset import of " << path << " stopped: " << error.what());
+        const auto* damaged = dynamic_cast<const PresetFileDamaged*>(&error);
+        TLOG(kPresetFileCommandsCategory, CLog::Warning,
+             "Preset import of " << path << " stopped: " << (damaged ? damaged->Reason() : error.what()));
         try
         {
             RestorePresetParameters(controller, snapshot);
@@ -227,6 +244,8 @@ bool ImportPresetFile(IPresetFileHost& controller, const std::string& path)
         {
             TLOG(kPresetFileCommandsCategory, CLog::Error, "Fail to restore presets after a failed import.");
         }
+        if (damaged)
+            throw PresetFileDamaged(damaged->Reason());
         throw std::runtime_error(kPresetFileCommandsImportError);
     }
 }

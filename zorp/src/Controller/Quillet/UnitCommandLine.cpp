@@ -116,17 +116,7 @@ UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono
         // A preset saved or loaded here carries the unit's channel names, as from the window.
         Quillet::QuilletController* unit = controller.get();
         controller->SetUnitPresetExtras(std::make_shared<ChannelNamesPresetExtras>(
-            [unit](const std::string& serial) {
-                const USB::UniqueDeviceIdentifier current = unit->GetCurrentDeviceIdentifier();
-                if (current.serial != serial)
-                    return std::string();
-                std::string model = unit->GetModelName(current);
-                // The newer descriptions' folders ("New QL4") name the same model.
-                if (model.rfind("New ", 0) == 0)
-                    model.erase(0, 4);
-                return model;
-            },
-            nullptr));
+            [unit](const std::string& serial) { return unit->GetChannelNamesModel(serial); }, nullptr));
         try
         {
             result = UnitCommandLineSession(*controller, command, openLimit);

@@ -182,29 +182,43 @@ void SoftwareMixerToolbar::UntickOtherEntries()
 
 // ---- Operations -------------------------------------------------------------------------------
 
-void SoftwareMixerToolbar::ApplyPreset(const std::string& name, bool factory)
+bool SoftwareMixerToolbar::ApplyPreset(const std::string& name, bool factory)
 {
     const std::string path = PresetPath(name, factory);
-    m_currentName = name;
-    m_factory = factory;
     if (Exists(path))
     {
-        if (m_controller != nullptr)
-            ImportPresetFile(*m_controller, path);
+        // A file that cannot be read changes nothing (the import puts back what it applied),
+        // and the current preset stays the one named.
+        try
+        {
+            if (m_controller != nullptr && !ImportPresetFile(*m_controller, path))
+                throw std::runtime_error("no version line");
+        }
+        catch (const std::exception& error)
+        {
+            TLOG(kSoftwareMixerPresetFilesCategory, CLog::Warning,
+                 "The preset " << path << " cannot be read: " << error.what());
+            RefreshPresetList();
+            return false;
+        }
+        m_currentName = name;
+        m_factory = factory;
         RefreshPresetList();
         m_modified = false;
         RefreshPresetNameDisplay();
         PushPresetStateToParameters();
         UntickOtherEntries();
-        return;
+        return true;
     }
     TLOG(kSoftwareMixerPresetFilesCategory, CLog::Error, "Cannot find factory default preset.");
+    m_factory = factory;
     if (m_controller != nullptr)
         ResetPresetParameters(*m_controller);
     m_currentName = kDefaultPreset;
     m_modified = false;
     RefreshPresetNameDisplay();
     PushPresetStateToParameters();
+    return true;
 }
 
 void SoftwareMixerToolbar::SavePresetAs(const std::string& name)
@@ -283,9 +297,18 @@ void SoftwareMixerToolbar::ImportPresetFromFile(const std::string& path)
     if (!IsImportableName(name))
         return ShowImportFailed(kUnsupportedName);
     // A file that is no preset (empty, a folder, cut short) is refused: saving it would make a
-    // preset of whatever the mixer holds now.
-    if (m_controller == nullptr || !ImportPresetFile(*m_controller, path))
-        return ShowImportFailed(kImportError);
+    // preset of whatever the mixer holds now. So is one with a damaged line, in words: its
+    // preset would hold the current mix where the line's value should be.
+    try
+    {
+        if (m_controller == nullptr || !ImportPresetFile(*m_controller, path, true))
+            return ShowImportFailed(kImportError);
+    }
+    catch (const PresetFileDamaged& damaged)
+    {
+        return ShowImportFailed(std::string(kImportError) + " " + std::filesystem::path(path).filename().string() +
+                                ", " + damaged.Reason() + ".");
+    }
     SavePresetAs(name);
 }
 

@@ -787,15 +787,40 @@ std::string SoftwareMixerToolbar::DefaultChooser(const std::string& title, const
 
 // ---- Loading and saving flows -----------------------------------------------------------------
 
-void SoftwareMixerToolbar::LoadPreset(const std::string& name, bool factory)
+void SoftwareMixerToolbar::LoadPreset(const std::string& name, bool factory, int step)
 {
     if (m_modified && messagePopup != nullptr)
-        return Ask(
-            "Load Preset", "Save changes to " + m_currentName + " before loading?",
-            {{"Save", [this, name, factory] { SaveBefore([this, name, factory] { ApplyPreset(name, factory); }); }},
-             {"Discard", [this, name, factory] { ApplyPreset(name, factory); }},
-             {"Cancel", nullptr}});
-    ApplyPreset(name, factory);
+        return Ask("Load Preset", "Save changes to " + m_currentName + " before loading?",
+                   {{"Save", [this, name, factory,
+                              step] { SaveBefore([this, name, factory, step] { ApplyOrSkip(name, factory, step); }); }},
+                    {"Discard", [this, name, factory, step] { ApplyOrSkip(name, factory, step); }},
+                    {"Cancel", nullptr}});
+    ApplyOrSkip(name, factory, step);
+}
+
+void SoftwareMixerToolbar::ApplyOrSkip(const std::string& name, bool factory, int step)
+{
+    PresetListEntry entry{name, factory};
+    std::vector<std::string> unread;
+    while (!ApplyPreset(entry.name, entry.factory))
+    {
+        unread.push_back(entry.name);
+        const auto at = std::find(m_presetList.begin(), m_presetList.end(), entry);
+        if (step == 0 || at == m_presetList.end())
+            break;
+        const auto index = (at - m_presetList.begin()) + step;
+        if (index < 0 || index >= static_cast<std::ptrdiff_t>(m_presetList.size()))
+            break;
+        entry = m_presetList[static_cast<size_t>(index)];
+    }
+    if (unread.empty())
+        return;
+    std::string names;
+    for (const std::string& one : unread)
+        names += (names.empty() ? "" : ", ") + one;
+    ShowFailure("Load Preset", (unread.size() == 1 ? "The preset " + names + " cannot be read"
+                                                   : "The presets " + names + " cannot be read") +
+                                   (step == 0 ? std::string(": it was not loaded.") : std::string(": skipped.")));
 }
 
 void SoftwareMixerToolbar::SaveCurrentPreset()
@@ -1060,7 +1085,7 @@ void SoftwareMixerToolbar::SelectPreviousPreset()
     if (current != m_presetList.end())
         chosen = current == m_presetList.begin() ? current : current - 1;
     const PresetListEntry entry = *chosen;
-    LoadPreset(entry.name, entry.factory);
+    LoadPreset(entry.name, entry.factory, -1);
 }
 
 void SoftwareMixerToolbar::SelectNextPreset()
@@ -1073,7 +1098,7 @@ void SoftwareMixerToolbar::SelectNextPreset()
     if (current != m_presetList.end())
         chosen = current + 1 == m_presetList.end() ? current : current + 1;
     const PresetListEntry entry = *chosen;
-    LoadPreset(entry.name, entry.factory);
+    LoadPreset(entry.name, entry.factory, 1);
 }
 
 } // namespace Tarvel::Baltaro

@@ -114,7 +114,9 @@ public:
     void BuildPresetListDropdown();
     void SelectPreviousPreset();
     void SelectNextPreset();
-    void LoadPreset(const std::string& name, bool factory);
+    // step: +1 or -1 when ">" or "<" chose the preset: one that cannot be read is skipped for
+    // the next one that way, and the skip said; 0 when it was chosen by name.
+    void LoadPreset(const std::string& name, bool factory, int step = 0);
     void SaveCurrentPreset();
     void ShowSaveAsPopup();
     void ShowNewPresetPopup();
@@ -126,7 +128,10 @@ public:
 
     // File operations.
     void RefreshPresetList();
-    void ApplyPreset(const std::string& name, bool factory);
+    // False when the preset's file cannot be read: nothing changed, and the current preset stays.
+    bool ApplyPreset(const std::string& name, bool factory);
+    // ApplyPreset, and for a step the next presets that way until one is read; says what was not.
+    void ApplyOrSkip(const std::string& name, bool factory, int step);
     void SavePresetAs(const std::string& name);
     void RenamePreset(const std::string& newName);
     void DeletePreset();

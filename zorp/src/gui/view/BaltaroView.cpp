@@ -9,6 +9,7 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "core/widgets/windows/MessagePopup.h"
 #include "Controller/App/BaltaroController.h"
 #include "Controller/ParameterSet.h"
 #include "core/actions/ComponentFlasher.h"
@@ -828,6 +829,30 @@ std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::s
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
     return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save, this);
+}
+
+void BaltaroView::ShowFailure(const std::string& title, const std::string& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* popup = m_deviceBuilder != nullptr
+                      ? dynamic_cast<JuceTarvelLib::MessagePopup*>(m_deviceBuilder->FindComponent("MessagePopup"))
+                      : nullptr;
+    if (popup == nullptr)
+    {
+        TLOG("gui", CLog::Warning, "No message popup to say: " << title << ": " << text);
+        return;
+    }
+    popup->Reset();
+    popup->IMessagePopup::SetTitle(title);
+    popup->IMessagePopup::SetMessage(text);
+    popup->IMessagePopup::SetButton(
+        0, "Ok",
+        [popup] {
+            popup->Hide();
+            return false;
+        },
+        true, true);
+    popup->Show();
 }
 
 bool BaltaroView::keyPressed(const juce::KeyPress& key)

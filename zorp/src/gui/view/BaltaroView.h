@@ -106,6 +106,8 @@ public:
     std::string ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save) override;
     // The same dialog (and the same test chooser) as the firmware file's.
     std::string ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save) override;
+    // In the device interface's message popup.
+    void ShowFailure(const std::string& title, const std::string& text) override;
     // A banner below the toolbar with the text and the action's button.
     void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction) override;
     // The banner while it shows (tests click its button): null otherwise.

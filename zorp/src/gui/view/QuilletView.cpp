@@ -71,10 +71,15 @@ std::shared_ptr<IUnitPresetExtras> QuilletView::MakeUnitPresetExtras()
         return m_channelNames != nullptr && m_channelNames->GetNames().Serial() == serial ? m_channelNames.get()
                                                                                           : nullptr;
     };
+    // Without the unit's names shown (an interface that did not load, or another unit shown),
+    // the names file is the unit's all the same, as for the command line's own run: a save
+    // keeps it beside the preset, and a load refuses another model's.
+    BaltaroController* controller = GetController();
     return std::make_shared<ChannelNamesPresetExtras>(
-        [shown](const std::string& serial) {
-            ChannelNamesView* names = shown(serial);
-            return names != nullptr ? names->GetNames().Model() : std::string();
+        [shown, controller](const std::string& serial) {
+            if (ChannelNamesView* names = shown(serial))
+                return names->GetNames().Model();
+            return controller != nullptr ? controller->GetChannelNamesModel(serial) : std::string();
         },
         [shown](const std::string& serial) {
             if (ChannelNamesView* names = shown(serial))

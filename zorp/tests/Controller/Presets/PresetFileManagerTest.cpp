@@ -177,54 +177,82 @@ TEST_F(PresetFileManagerTest, EqualValuesSendOnlyTheEndMarker)
     EXPECT_FLOAT_EQ(sent[0].value, 1.f);
 }
 
-TEST_F(PresetFileManagerTest, BadFileRestoresTheValuesAndResumesUpdates)
+// A damaged file is refused in words, its line and fault named, before any of its values is
+// applied, and the device updates resume.
+TEST_F(PresetFileManagerTest, DamagedFileIsRefusedByItsLineAndFaultWithNothingApplied)
 {
     struct Case
     {
         const char* what;
         std::string file;
+        std::string said;
     };
     const std::string line(BaltaroPresetFileManager::kMaxLineSize + 1, 'x');
     std::string huge = "PresetVersion: 1\nGain\n0.9\n";
     while (huge.size() <= BaltaroPresetFileManager::kMaxFileSize)
         huge += "Name\nA text of some length to fill the file\n";
-    // Each case has Gain 0.9 before its fault: nothing of it may stay applied.
+    const std::string damaged = "the preset file is damaged: ";
+    // Each case has Gain 0.9 before its fault: nothing of it may be applied.
     const Case cases[] = {
-        {"not a number", "PresetVersion: 1\nGain\n0.9\nTiny\nabc\n"},
-        {"hexadecimal", "PresetVersion: 1\nGain\n0.9\nTiny\n0x10\n"},
-        {"trailing characters", "PresetVersion: 1\nGain\n0.9\nTiny\n12abc\n"},
-        {"huge line", "PresetVersion: 1\nGain\n0.9\n" + line + "\n0\n"},
-        {"huge file", huge},
-        {"NaN", "PresetVersion: 1\nGain\n0.9\nTiny\nnan\n"},
-        {"infinity", "PresetVersion: 1\nGain\n0.9\nTiny\n-inf\n"},
-        {"out of float range", "PresetVersion: 1\nGain\n0.9\nTiny\n1e39\n"},
-        {"missing value line", "PresetVersion: 1\nGain\n0.9\nName\n"},
-        {"no version number", "PresetVersion: one\nGain\n0.9\n"},
-        {"empty file", ""},
+        {"not a number", "PresetVersion: 1\nGain\n0.9\nTiny\nabc\n",
+         damaged + "line 5: the value of \"Tiny\", \"abc\", is not a number"},
+        {"hexadecimal", "PresetVersion: 1\nGain\n0.9\nTiny\n0x10\n",
+         damaged + "line 5: the value of \"Tiny\", \"0x10\", is not a number"},
+        {"trailing characters", "PresetVersion: 1\nGain\n0.9\nTiny\n12abc\n",
+         damaged + "line 5: the value of \"Tiny\", \"12abc\", is not a number"},
+        {"huge line", "PresetVersion: 1\nGain\n0.9\n" + line + "\n0\n",
+         damaged + "line 4: longer than 65536 bytes, which no preset's line is"},
+        {"huge file", huge, "the preset file is larger than 1048576 bytes, which no unit's preset is"},
+        {"NaN", "PresetVersion: 1\nGain\n0.9\nTiny\nnan\n",
+         damaged + "line 5: the value of \"Tiny\", \"nan\", is not a finite number"},
+        {"infinity", "PresetVersion: 1\nGain\n0.9\nTiny\n-inf\n",
+         damaged + "line 5: the value of \"Tiny\", \"-inf\", is not a finite number"},
+        {"out of float range", "PresetVersion: 1\nGain\n0.9\nTiny\n1e308\n",
+         damaged + "line 5: the value of \"Tiny\", \"1e308\", is out of range"},
+        {"odd line count", "PresetVersion: 1\nGain\n0.9\nName\n",
+         damaged + "line 4: \"Name\" has no value line: the file ends"},
+        {"no version number", "PresetVersion: one\nGain\n0.9\n",
+         damaged + "its first line is not \"PresetVersion: 1\""},
+        {"empty file", "", "the preset file is empty"},
+        {"a long value quoted by its start", "PresetVersion: 1\nGain\n0.9\nTiny\n" + std::string(1000, 'a') + "\n",
+         damaged + "line 5: the value of \"Tiny\", \"" + std::string(40, 'a') + "...\", is not a number"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         host.OnMessageThread([&] { host.sent.clear(); });
-        EXPECT_EQ(Import(c.file), "Fail to import preset from file.");
+        EXPECT_EQ(Import(c.file), c.said);
         EXPECT_FLOAT_EQ(host.Number(120), 0.5f);
         EXPECT_FLOAT_EQ(host.Number(111), 1e-05f);
         EXPECT_EQ(host.Text(130), "Studio A");
         EXPECT_FLOAT_EQ(host.Number(5), 0.f);
         EXPECT_EQ(host.suspended, 0);
-        const std::vector<Sent> sent = host.Sends();
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.back().id, 99u);
-        // What reached the device was put back the same way.
-        if (sent.size() > 1)
-        {
-            ASSERT_EQ(sent.size(), 3u);
-            EXPECT_FLOAT_EQ(sent[0].value, 0.9f);
-            EXPECT_EQ(sent[1].id, 120u);
-            EXPECT_FLOAT_EQ(sent[1].value, 0.5f);
-        }
+        for (const Sent& sent : host.Sends())
+            EXPECT_EQ(sent.id, 99u) << "only the end of the import reaches the device";
     }
     EXPECT_EQ(host.offThreadAccesses, 0);
+}
+
+// A name given again is applied once, with its last value: a file of repeats far past any
+// unit's size of preset is one write per name, not one per line.
+TEST_F(PresetFileManagerTest, RepeatedNamesAreAppliedOnceWithTheirLastValue)
+{
+    std::string file = "PresetVersion: 1\n";
+    for (int i = 0; i < 20000; ++i)
+        file += "Gain\n0.25\nName\nRepeated\n";
+    file += "Gain\n0.75\n";
+    ASSERT_LT(file.size(), BaltaroPresetFileManager::kMaxFileSize);
+    host.roundTrips = 0;
+    EXPECT_EQ(Import(file), "(no exception)");
+    EXPECT_FLOAT_EQ(host.Number(120), 0.75f);
+    EXPECT_EQ(host.Text(130), "Repeated");
+    const std::vector<Sent> sent = host.Sends();
+    ASSERT_EQ(sent.size(), 3u); // Gain, Name, the end marker
+    EXPECT_EQ(sent[0].id, 120u);
+    EXPECT_FLOAT_EQ(sent[0].value, 0.75f);
+    EXPECT_EQ(sent[1].id, 130u);
+    EXPECT_EQ(sent.back().id, 99u);
+    EXPECT_LT(host.roundTrips, 20);
 }
 
 TEST_F(PresetFileManagerTest, UnknownNamesAreLookedUpInBulkAndCounted)

@@ -269,6 +269,31 @@ TEST_F(SoftwareMixerToolbarTest, ImportRefusesForeignNamesAndKeepsEverythingOnAC
     EXPECT_FLOAT_EQ(Level(), 0.25f);
     EXPECT_TRUE(UserFiles().empty());
 
+    // A damaged line is named: the file would become a preset holding the current mix there.
+    const struct
+    {
+        const char* content;
+        const char* said;
+    } damaged[] = {
+        {"PresetVersion: 1\nSLS_Level\n0.9\nSLS_Pan\nnotanumber\n",
+         "line 5: the value of \"SLS_Pan\", \"notanumber\", is no number from 0 to 1"},
+        {"PresetVersion: 1\nSLS_Level\n0.9\nSLS_Pan\n", "line 4: \"SLS_Pan\" has no value line: the file ends"},
+        {"PresetVersion: 1\r\nSLS_Level\r\n0.9\r\nSLS_Pan\r\n2\r\n",
+         "line 5: the value of \"SLS_Pan\", \"2\", is no number from 0 to 1"},
+    };
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE(c.said);
+        std::ofstream(outside / "bad.qlp", std::ios::trunc) << c.content;
+        chosenFile = (outside / "bad.qlp").string();
+        toolbar->ImportPreset();
+        EXPECT_EQ(PopupTitle(), "Import Preset Failed");
+        EXPECT_EQ(PopupMessage(), std::string("Fail to import preset from file. bad.qlp, ") + c.said + ".");
+        EXPECT_FLOAT_EQ(Level(), 0.25f);
+        EXPECT_TRUE(UserFiles().empty());
+        EXPECT_NE(toolbar->GetCurrentName(), "bad");
+    }
+
     // A good one becomes a user preset of its name.
     WritePreset(outside / "Stage.qlp", 0.6f);
     chosenFile = (outside / "Stage.qlp").string();
@@ -458,6 +483,36 @@ TEST_F(SoftwareMixerToolbarTest, PreviousAndNextStopAtTheEnds)
     EXPECT_TRUE(at(list[2])) << "no wrap to the first";
     toolbar->SelectPreviousPreset();
     EXPECT_TRUE(at(list[1]));
+}
+
+// A user preset that cannot be read is skipped by ">" and "<" for the next one that way, and
+// the skip is said; chosen by name it is not loaded, and the current preset stays.
+TEST_F(SoftwareMixerToolbarTest, PresetsThatCannotBeReadAreSkippedAndSaid)
+{
+    ASSERT_TRUE(Build());
+    WritePreset(userRoot / "User/A.qlp", 0.6f);
+    WritePreset(userRoot / "User/D.qlp", 0.8f);
+    std::ofstream(userRoot / "User/B.qlp") << "PresetVersion: 1\r\nSLS_Level\r\n0.9\r\n\nSLS_Pan\r\n";
+    std::ofstream(userRoot / "User/C.qlp").close();
+    toolbar->ApplyPreset("A", false);
+    ASSERT_EQ(toolbar->GetCurrentName(), "A");
+    ASSERT_FLOAT_EQ(Level(), 0.6f);
+
+    toolbar->SelectNextPreset();
+    EXPECT_EQ(toolbar->GetCurrentName(), "D");
+    EXPECT_FLOAT_EQ(Level(), 0.8f);
+    EXPECT_EQ(PopupTitle(), "Load Preset");
+    EXPECT_EQ(PopupMessage(), "The presets B, C cannot be read: skipped.");
+
+    toolbar->SelectPreviousPreset();
+    EXPECT_EQ(toolbar->GetCurrentName(), "A");
+    EXPECT_FLOAT_EQ(Level(), 0.6f);
+
+    toolbar->LoadPreset("B", false);
+    EXPECT_EQ(toolbar->GetCurrentName(), "A");
+    EXPECT_FLOAT_EQ(Level(), 0.6f);
+    EXPECT_EQ(PopupMessage(), "The preset B cannot be read: it was not loaded.");
+    EXPECT_EQ(NameParam(), "A");
 }
 
 TEST_F(SoftwareMixerToolbarTest, SaveOfAnUnchangedPresetAndTheMenu)

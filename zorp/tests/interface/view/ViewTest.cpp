@@ -10,6 +10,9 @@
 #include "core/component/SmartComponent.h"
 #include "ViewFixture.h"
 #include "core/graphics/TLookAndFeel.h"
+#include "core/widgets/windows/MessagePopup.h"
+#include "Controller/Names/ChannelNames.h"
+#include "Controller/Presets/IUnitPresetExtras.h"
 
 namespace
 {
@@ -175,6 +178,59 @@ TEST_F(MainView, TheUnitHoldBannerSaysWhoHoldsTheUnitAndItsButtonActs)
     EXPECT_FALSE(banner->GetButton().isVisible());
     view->ShowUnitHold(std::string(), std::string(), nullptr);
     EXPECT_EQ(view->GetUnitHoldBanner(), nullptr);
+}
+
+// A failure the window is told of shows in the device interface's message popup, with an
+// "Ok" that closes it.
+TEST_F(MainView, AFailureShowsInTheMessagePopupUntilOk)
+{
+    ASSERT_TRUE(BuildBase());
+    view->ShowFailure("Load Preset", "nowhere to say it"); // no device interface: nothing, no crash
+    const std::string device = R"(<message-popup title="MessagePopup" x="100" y="100" w="600" h="300" hide="1">
+          <button title="MessagePopup Title" x="0" y="0" w="600" h="48"/>
+          <component title="MessagePopup Message" x="24" y="64" w="552" h="130"/>
+          <button title="MessagePopup Checkbox" x="24" y="206" w="20" h="20"/>
+          <component title="MessagePopup Checkbox Text" x="52" y="206" w="400" h="20"/>
+          <button title="MessagePopup Buttons 1" x="24" y="240" w="176" h="44"/>
+          <button title="MessagePopup Buttons 2" x="212" y="240" w="176" h="44"/>
+          <button title="MessagePopup Buttons 3" x="400" y="240" w="176" h="44"/>
+        </message-popup>)";
+    ASSERT_TRUE(BuildDevice(device));
+    auto* popup =
+        dynamic_cast<Tarvel::JuceTarvelLib::MessagePopup*>(view->GetDeviceBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->isVisible());
+    view->ShowFailure("Load Preset", "the preset file is empty");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(view->GetDeviceBuilder()->FindComponent("MessagePopup Title")->GetTextDrawable().GetText(),
+              "Load Preset");
+    EXPECT_EQ(view->GetDeviceBuilder()->FindComponent("MessagePopup Message")->GetTextDrawable().GetText(),
+              "the preset file is empty");
+    ASSERT_NE(popup->buttons[0].button, nullptr);
+    EXPECT_EQ(popup->buttons[0].button->GetTextDrawable().GetText(), "Ok");
+    popup->OnComponentClicked(popup->buttons[0].button);
+    EXPECT_FALSE(popup->isVisible());
+}
+
+// Without the unit's names shown (an interface that did not load), a whole-unit preset's side
+// file is the open unit's names all the same, as for the command line's own run: a save keeps
+// them, and a load refuses another model's side file.
+TEST_F(MainView, WithoutTheNamesShownThePresetSideFileIsTheOpenUnits)
+{
+    ASSERT_TRUE(BuildBase());
+    controller->unitSerial = "QL4X240117";
+    controller->unitModel = "QL4";
+    Tarvel::Baltaro::ChannelNames names("QL4", "QL4X240117");
+    names.SetName(names.Channels().front().id, "Kick");
+    ASSERT_TRUE(names.Save());
+
+    const std::shared_ptr<Tarvel::Baltaro::IUnitPresetExtras> extras = view->MakeUnitPresetExtras();
+    const std::string saved = extras->SaveUnitPresetExtras("QL4X240117");
+    EXPECT_NE(saved.find("\"Kick\""), std::string::npos) << saved;
+    EXPECT_EQ(extras->CheckUnitPresetExtras("QL4X240117",
+                                            R"({"version": 1, "model": "QL1", "serial": "QL1X240001", "names": {}})"),
+              "its names file is for a QL1, not this QL4");
+    EXPECT_TRUE(extras->SaveUnitPresetExtras("QL1X240001").empty()) << "not the open unit";
 }
 
 TEST_F(MainView, ShortcutTable)
