@@ -115,6 +115,11 @@ void BaltaroController::ShowUnitHold()
     if (hold != USB::AudioInterface::kHoldTakenFromKernel)
         unitGiveBackFailed = false;
     shownUnitHold = hold;
+    // Back with the kernel's driver (given back, or the unit reset): the page is the held page
+    // again, as before the first take. Its values are no longer read, and a click there would
+    // only be refused.
+    if (hold == USB::AudioInterface::kHoldKernelDriver)
+        MarkUnitStateUnknown();
     if (view == nullptr)
         return;
     switch (hold)

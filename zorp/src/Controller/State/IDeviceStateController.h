@@ -107,6 +107,10 @@ public:
     // value and text are what the write was queued with, which the software mixer and the
     // rack's buttons (a press is a value above one half) act on.
     virtual bool SetStateParam(uint32_t id, float value, const std::string& text) = 0;
+    // Reports again what the unit holds for the parameter, as last read or written, after it
+    // refused a write of it: the control shows the unit's value, not the one refused. Nothing
+    // by default (the model's next state read tells). Any thread but the message thread.
+    virtual void ShowUnitValue(uint32_t id) { (void)id; }
 
 protected:
     // Registers the model's periodic tasks; gets the device that Start holds.

@@ -24,6 +24,7 @@
 #include "Controller/State/MixChannelState.h"
 #include "Controller/State/SParamHandler.h"
 #include "Controller/State/SoftwareMixerController.h"
+#include "WriteOutcome.h"
 
 namespace Tarvel::Quillet
 {
@@ -243,9 +244,47 @@ public:
                  "ParamId " << id << " is not written: the unit's state has not been read yet.");
             return false;
         }
+        // A setter stores what it writes into the current copy first; when the unit refused
+        // every write outright, that is put back, so that the copy stays the unit's (see
+        // ShowUnitValue). One taken in part is read again at the next poll.
+        const State before = CurrentState();
+        std::vector<LevelPanMemory> memoriesBefore(bound.size());
+        {
+            std::lock_guard<std::recursive_mutex> pairs(m_mixerLock);
+            m_pairMemories.resize(m_handlers.size());
+            for (size_t i = 0; i < bound.size(); ++i)
+                memoriesBefore[i] = m_pairMemories[static_cast<size_t>(bound[i] - m_handlers.data())];
+        }
+        const USB::WriteOutcome outcome;
         for (Handler* handler : bound)
             handler->setter(*handler);
+        if (outcome.Written() == 0 && outcome.Failed() > 0 && outcome.Failed() != outcome.Short())
+        {
+            std::lock_guard<std::recursive_mutex> pairs(m_mixerLock);
+            for (size_t i = 0; i < bound.size(); ++i)
+            {
+                Handler& handler = *bound[i];
+                {
+                    std::lock_guard<std::mutex> lock(m_recordLock);
+                    for (const auto& [key, field] : handler.fields)
+                        handler.Write(field, m_current, handler.Read(field, before));
+                }
+                m_pairMemories[static_cast<size_t>(&handler - m_handlers.data())] = memoriesBefore[i];
+                RereadOnNextPoll(handler);
+            }
+        }
         return true;
+    }
+
+    // The handlers bound to the id report the current copy: the unit's words, as last read or
+    // written. Nothing before the unit's state is known.
+    void ShowUnitValue(uint32_t id) override
+    {
+        if (!m_stateKnown.load())
+            return;
+        for (Handler& handler : m_handlers)
+            if (handler.RefersTo(id))
+                handler.onChange(handler);
     }
 
     // One state poll: with force, every handler reports; otherwise those whose fields
