@@ -203,6 +203,7 @@ void BaltaroController::ParamSenderThread()
     {
         ParamRequest request;
         StateControllerPtr target;
+        uint64_t clears = 0;
         {
             std::unique_lock<std::mutex> lock(paramQueueMutex);
             paramQueueCondition.wait(lock, [this] { return !paramQueue.empty() || stopThreads.load(); });
@@ -210,6 +211,7 @@ void BaltaroController::ParamSenderThread()
                 return;
             request = std::move(paramQueue.front());
             paramQueue.pop_front();
+            clears = paramQueueClears.load();
             // A copy: the message thread may drop the state controller meanwhile.
             target = GetStateController();
             handOverInProgress = true;
@@ -232,6 +234,15 @@ void BaltaroController::ParamSenderThread()
         else if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
         {
             stateUpdatesSuspended.exchange(0);
+            written = true;
+        }
+        else if (request.id == kWriteMixRequestId)
+        {
+            // A later opening drops what was queued for this one: the mix being written stops
+            // too, so that the opening does not wait for a slow unit's whole mix.
+            const auto stopped = [this, clears] { return paramQueueClears.load() != clears || stopThreads.load(); };
+            if (target)
+                RunGuarded([&] { target->WriteShownMix(stopped); }, "Failure writing the mix to the driver");
             written = true;
         }
         else if (!target)

@@ -180,7 +180,11 @@ void BaltaroController::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus
         // The unit's state is read afresh: nothing of it could be read while the kernel held it.
         if (status == USB::DeviceStatus::Success)
             if (const StateControllerPtr controller = GetStateController())
+            {
                 controller->ReadAll();
+                // Refused while the kernel held the unit: the mix shown reaches the driver now.
+                WriteShownMix(controller);
+            }
     }
     else
     {

@@ -111,6 +111,11 @@ public:
     // refused a write of it: the control shows the unit's value, not the one refused. Nothing
     // by default (the model's next state read tells). Any thread but the message thread.
     virtual void ShowUnitValue(uint32_t id) { (void)id; }
+    // Writes the driver's software mix as the registry holds it, where the model has one;
+    // the application calls it, on the thread that writes its parameters, whenever the
+    // driver's mixer may not hold the mix shown. Ends early, between two writes, once stopped
+    // says so.
+    virtual void WriteShownMix(const std::function<bool()>& stopped) { (void)stopped; }
 
 protected:
     // Registers the model's periodic tasks; gets the device that Start holds.

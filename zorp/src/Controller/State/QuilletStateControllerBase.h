@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "BaltaroLib/BTDevice.h"
@@ -202,6 +203,24 @@ public:
         if (m_mixer)
             m_mixer->LoadDefaultPresetIfEmpty();
         return running;
+    }
+
+    // Once the unit's state has been read: one that has not answered yet (a slow unit, say)
+    // gets its mix after its first whole read, so that the writes do not pile up in front of
+    // the reads.
+    void WriteShownMix(const std::function<bool()>& stopped) override
+    {
+        if (!m_mixer)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_knownLock);
+            if (!m_stateKnown.load())
+            {
+                m_mixAwaitsState = true;
+                return;
+            }
+        }
+        m_mixer->WriteMix(stopped);
     }
 
     // Whether a whole state record has been read from the unit. Any thread.
@@ -644,18 +663,22 @@ private:
     void MarkStateKnown()
     {
         bool reportInit = false;
+        bool writeMix = false;
         {
             std::lock_guard<std::mutex> lock(m_knownLock);
             if (m_stateKnown.load())
                 return;
             m_stateKnown.store(true);
             reportInit = m_initialisedAsked;
+            writeMix = std::exchange(m_mixAwaitsState, false);
         }
         if (reportInit)
         {
             TLOG("state", CLog::Info, "The unit's state has been read");
             Report(GetParamByName("IsInit").id, 1.0f);
         }
+        if (writeMix && m_mixer)
+            m_mixer->WriteMix([this] { return HasReleasedDevice() || ReportsDropped(); });
     }
 
     // A forced read of a state known already (ReadAll, when control of the unit is taken
@@ -750,6 +773,9 @@ private:
     // SetInitialized. Changed together under m_knownLock, which is never held calling out.
     std::atomic<bool> m_stateKnown{false};
     bool m_initialisedAsked = false;
+    // The application asked for the mix to be written before the state was known (under
+    // m_knownLock).
+    bool m_mixAwaitsState = false;
     std::mutex m_knownLock;
     // The rate and buffer-size logic runs on the polling thread and on the interface's poll
     // thread, and replaces the buffer-size items.
