@@ -30,7 +30,6 @@ constexpr int kHeldReadoutX = 276, kHeldReadoutY = 160, kHeldReadoutWidth = 34, 
 constexpr int kHeldQuietX = 40, kHeldQuietY = 620;
 constexpr int kHeldBannerButtonY = 80, kHeldBannerButtonFromRight = 148;
 constexpr long kHeldButtonColour = 0x2A2E35;
-constexpr long kHeldMuteOnColour = 0xE04848;
 constexpr long kHeldBannerButtonColour = 0x1B1B20;
 // The state word of the main mix's mutes, IN 1's at bit 0.
 constexpr uint32_t kHeldMainMuteWord = 76;
