@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -985,4 +989,106 @@ TEST_F(ConsoleMixerTest, AStereoRowOfTheQl1ShowsBothPans)
         return count;
     };
     EXPECT_TRUE(WaitUntil([&] { return lines() == 2; }, 30s)) << lines() << " lines of pan text";
+}
+
+namespace
+{
+
+constexpr const char* kMixQl2 = "QL2X240002";
+constexpr const char* kMixQl2Scenario = R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})";
+// A gain of the driver's mixer at 0 dB (8.24 fixed point).
+constexpr int32_t kMixUnityGain = 1 << 24;
+// The driver's mixer as the accepted writes of the request log have set it: crosspoint gains
+// by (source kind, index, destination kind, index) and destination gains by (kind, index).
+struct DriverMix
+{
+    std::map<std::tuple<int, int, int, int>, int32_t> crosspoints;
+    std::map<std::pair<int, int>, int32_t> destinations;
+};
+
+DriverMix DriverMixOf(const char* serial)
+{
+    DriverMix mix;
+    std::vector<uint8_t> data(64);
+    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    {
+        qcsim_log_entry e{};
+        if (qcsim_log_get(i, &e, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK ||
+            std::string(e.call) != "SetDspProperty" || std::string(e.serial) != serial || e.status != 0)
+            continue;
+        const auto word = [&](size_t at) {
+            return static_cast<int32_t>(static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+                                        static_cast<uint32_t>(data[at + 2]) << 16 |
+                                        static_cast<uint32_t>(data[at + 3]) << 24);
+        };
+        if (e.request == 200 && e.data_size >= 16)
+            mix.crosspoints[{data[8], data[9], data[10], data[11]}] = word(12);
+        else if (e.request == 201 && e.data_size >= 14)
+            mix.destinations[{data[8], data[9]}] = word(10);
+    }
+    return mix;
+}
+
+} // namespace
+
+// A fresh QL2 on a fresh driver sounds as its screen shows: the default mix sends IN 1 and
+// IN 2 centred at 0 dB into every mix, each mix's output at 0 dB, and every MIX OUT meter shows
+// signal; so again once the driver has started afresh under the console.
+TEST_F(ConsoleMixerTest, AFreshQl2SoundsAsItsMixIsShown)
+{
+    ASSERT_EQ(qcsim_reset(kMixQl2Scenario), QCSIM_OK) << qcsim_last_error();
+    consoleProcess =
+        std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    const Window window = WaitForTitledWindow(kMixerTitle, kMixerStartLimit);
+    ASSERT_NE(window, 0u) << Output();
+    // Each mix's two MIX OUT meters (window pixels at the first size), side by side.
+    const auto metersShowSignal = [&] {
+        for (int mix = 0; mix < 3; ++mix)
+            for (int row = 0; row < 2; ++row)
+                if (x.CountPixels(window, 430 + 244 * mix, 552 + 10 * row, 70, 8, {0x4CC46B}) < 8)
+                    return false;
+        return true;
+    };
+    // Destinations of the three mixes' outputs, left and right.
+    const std::pair<int, int> outputs[] = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}};
+    const auto driverHoldsTheMix = [&](std::string& why) {
+        const DriverMix mix = DriverMixOf(kMixQl2);
+        why.clear();
+        for (const auto& out : outputs)
+        {
+            const auto gain = mix.destinations.find(out);
+            if (gain == mix.destinations.end() || gain->second != kMixUnityGain)
+                why += " output " + std::to_string(out.first) + "/" + std::to_string(out.second);
+            for (int input = 0; input < 2; ++input)
+            {
+                const auto cross = mix.crosspoints.find({1, input, out.first, out.second});
+                if (cross == mix.crosspoints.end() || cross->second <= 0)
+                    why += " IN " + std::to_string(input + 1) + " to " + std::to_string(out.first) + "/" +
+                           std::to_string(out.second);
+            }
+        }
+        return why.empty();
+    };
+    for (const char* when : {"at the start", "after the driver started afresh"})
+    {
+        SCOPED_TRACE(when);
+        std::string why;
+        EXPECT_TRUE(WaitUntil([&] { return driverHoldsTheMix(why); }, 30s)) << "the driver lacks:" << why << "\n"
+                                                                            << Output();
+        EXPECT_TRUE(WaitUntil(metersShowSignal, 30s)) << "a MIX OUT meter stays empty";
+        // Centred as drawn: the same gain to both sides.
+        DriverMix mix = DriverMixOf(kMixQl2);
+        for (size_t side = 0; side + 1 < std::size(outputs); side += 2)
+            EXPECT_EQ((mix.crosspoints[{1, 0, outputs[side].first, outputs[side].second}]),
+                      (mix.crosspoints[{1, 0, outputs[side + 1].first, outputs[side + 1].second}]));
+        if (std::string(when) == "at the start")
+        {
+            ASSERT_TRUE(daemon->Stop(10s)) << "the daemon did not end";
+            const std::filesystem::path scenario = root / "scenario.json";
+            std::ofstream(scenario) << kMixQl2Scenario;
+            const std::string failed = daemon->Restart({"--scenario", scenario.string()});
+            ASSERT_TRUE(failed.empty()) << failed;
+        }
+    }
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }

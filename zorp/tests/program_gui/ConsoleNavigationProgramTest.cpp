@@ -1142,8 +1142,29 @@ bool NavDspQuiet(std::chrono::milliseconds limit = 30s)
     return false;
 }
 
-// A QL2 with a user's preset loaded, unplugged and plugged again: its mixer is not written
-// again and the preset is not shown as changed.
+// The crosspoint gains the accepted DSP writes of the log from entry first to entry end set,
+// by the block's source and destination bytes.
+std::map<uint32_t, int32_t> NavCrosspoints(uint32_t first, uint32_t end)
+{
+    std::map<uint32_t, int32_t> gains;
+    std::vector<uint8_t> data(64);
+    for (uint32_t i = first; i < end; ++i)
+    {
+        qcsim_log_entry e{};
+        if (qcsim_log_get(i, &e, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK || !NavIsDspWrite(e) ||
+            e.status != 0 || e.data_size < 16)
+            continue;
+        const uint32_t key = static_cast<uint32_t>(data[8]) << 24 | static_cast<uint32_t>(data[9]) << 16 |
+                             static_cast<uint32_t>(data[10]) << 8 | data[11];
+        gains[key] =
+            static_cast<int32_t>(static_cast<uint32_t>(data[12]) | static_cast<uint32_t>(data[13]) << 8 |
+                                 static_cast<uint32_t>(data[14]) << 16 | static_cast<uint32_t>(data[15]) << 24);
+    }
+    return gains;
+}
+
+// A QL2 with a user's preset loaded, unplugged and plugged again: the mix written to it again
+// is the loaded one, and the preset is not shown as changed.
 TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
 {
     ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL2", "serial": "QL2X240002"}]})"), QCSIM_OK)
@@ -1180,7 +1201,13 @@ TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
     ASSERT_EQ(qcsim_plug(kNavQl2), QCSIM_OK) << qcsim_last_error();
     ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the QL2 does not come back";
     ASSERT_TRUE(NavDspQuiet());
-    EXPECT_EQ(NavRequests(mark, NavIsDspWrite).size(), 0u) << "the unchanged mixer was written again";
+    const std::map<uint32_t, int32_t> before = NavCrosspoints(0, mark);
+    for (const auto& [crosspoint, gain] : NavCrosspoints(mark, qcsim_log_count()))
+    {
+        const auto loadedGain = before.find(crosspoint);
+        EXPECT_TRUE(loadedGain != before.end() && loadedGain->second == gain)
+            << "crosspoint " << std::hex << crosspoint << " written with another gain than the preset's: " << gain;
+    }
     EXPECT_TRUE(WaitUntil([&] { return name() == loaded; }, 10s)) << "the preset shows as another or as changed";
 }
 

@@ -390,6 +390,11 @@ protected:
     void FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware);
     // Message thread: the openings the opening thread has ended.
     void TakeOpeningResults();
+    // Has the sender write the driver's software mix as the window shows it (the small
+    // models' driver mixer), except in the command line's session. Message thread.
+    void WriteShownMix(const StateControllerPtr& controller);
+    // The queued request that writes the driver's mix whole; no parameter has this id.
+    static constexpr uint32_t kWriteMixRequestId = 0xFFFFFFFEu;
     // Answers the switches that wait for the opening: success for those whose unit is open.
     void AnswerSwitchesAwaitingOpen();
     // DeviceSwitchQueue::IHost
@@ -485,6 +490,8 @@ protected:
     uint32_t handOverId = 0;         // the request in hand while handOverInProgress; guarded
     std::condition_variable handOverDone;
     size_t paramQueuePeak = 0; // guarded by paramQueueMutex
+    // How often an opening has dropped the queue (changed under paramQueueMutex).
+    std::atomic<uint64_t> paramQueueClears{0};
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
     // The message server's switches; Shutdown answers those not answered yet "failed".

@@ -493,16 +493,18 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     if (!deviceManager)
         return false;
 
+    {
+        // Writes meant for the previous device are dropped, first: a mix being written stops
+        // and leaves the driver's mixer to the tasks paused next.
+        std::lock_guard<std::mutex> lock(paramQueueMutex);
+        paramQueue.clear();
+        ++paramQueueClears;
+    }
     if (const StateControllerPtr controller = GetStateController())
     {
         controller->PausePolling();
         if (GetCurrentDevice())
             controller->DetachFromInterface();
-    }
-    {
-        // Writes meant for the previous device are dropped.
-        std::lock_guard<std::mutex> lock(paramQueueMutex);
-        paramQueue.clear();
     }
 
     std::shared_ptr<BTDevice> dev = FindManagedDevice(id);
@@ -642,7 +644,10 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     {
         openingController.reset();
         if (controller)
+        {
             controller->SetInitialized();
+            WriteShownMix(controller);
+        }
         ReadFirmwareVersion(true);
         AnswerSwitchesAwaitingOpen();
     }
@@ -754,9 +759,21 @@ void BaltaroController::FinishOpening(const StateControllerPtr& controller, std:
     if (controller == GetStateController())
     {
         RunGuarded([&] { controller->SetInitialized(); }, "Failure starting the state controller");
+        WriteShownMix(controller);
         ShowFirmwareVersion(firmware, false);
     }
     AnswerSwitchesAwaitingOpen();
+}
+
+void BaltaroController::WriteShownMix(const StateControllerPtr& controller)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // The driver's mixer of a unit just opened may hold anything, an empty mix after a driver
+    // start among others: the mix shown is written whole, by the sender after the writes
+    // queued before it (a slow unit keeps the window waiting no more than any write does). A
+    // command writes only what it asks.
+    if (controller && !commandLineSession)
+        QueueParam(kWriteMixRequestId, 0.0f, std::string());
 }
 
 void BaltaroController::AnswerSwitchesAwaitingOpen()

@@ -50,6 +50,9 @@ std::string CutAtNul(const std::string& text)
 {
     return text.substr(0, text.find('\0'));
 }
+
+// The id in hand while the sender holds a request that no report should wait for.
+constexpr uint32_t kNoRequestInHand = 0xFFFFFFFFu;
 } // namespace
 
 void BaltaroController::RunGuarded(const std::function<void()>& fn, const char* what)
@@ -197,10 +200,13 @@ void BaltaroController::WaitForHandOverLocked(std::unique_lock<std::mutex>& lock
 
 void BaltaroController::ParamSenderThread()
 {
+    // The parameter whose refusal the log said last: a drag refused step by step says it once.
+    uint32_t refusalSaid = kNoRequestInHand;
     for (;;)
     {
         ParamRequest request;
         StateControllerPtr target;
+        uint64_t clears = 0;
         {
             std::unique_lock<std::mutex> lock(paramQueueMutex);
             paramQueueCondition.wait(lock, [this] { return !paramQueue.empty() || stopThreads.load(); });
@@ -208,6 +214,7 @@ void BaltaroController::ParamSenderThread()
                 return;
             request = std::move(paramQueue.front());
             paramQueue.pop_front();
+            clears = paramQueueClears.load();
             // A copy: the message thread may drop the state controller meanwhile.
             target = GetStateController();
             handOverInProgress = true;
@@ -219,6 +226,8 @@ void BaltaroController::ParamSenderThread()
         bool written = false;
         uint32_t acknowledged = 0;
         bool uncertain = false;
+        // The unit or its driver refused every write of a setter that ran.
+        bool refused = false;
         // A write of a command whose time is up is not sent: its answer has said so. The end
         // marker of an import still goes through, as it resumes the unit's reports.
         if (request.ticket && request.id != ParameterSet::kImportSentinelId && request.ticket->Stopped())
@@ -228,6 +237,15 @@ void BaltaroController::ParamSenderThread()
         else if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
         {
             stateUpdatesSuspended.exchange(0);
+            written = true;
+        }
+        else if (request.id == kWriteMixRequestId)
+        {
+            // A later opening drops what was queued for this one: the mix being written stops
+            // too, so that the opening does not wait for a slow unit's whole mix.
+            const auto stopped = [this, clears] { return paramQueueClears.load() != clears || stopThreads.load(); };
+            if (target)
+                RunGuarded([&] { target->WriteShownMix(stopped); }, "Failure writing the mix to the driver");
             written = true;
         }
         else if (!target)
@@ -252,6 +270,7 @@ void BaltaroController::ParamSenderThread()
             written = sent && outcome.Failed() == 0;
             acknowledged = outcome.Written();
             uncertain = sent && outcome.Failed() > 0 && outcome.Failed() == outcome.Short();
+            refused = sent && outcome.Written() == 0 && outcome.Failed() > 0 && !uncertain;
             if (!sent)
             {
                 std::string name;
@@ -272,7 +291,32 @@ void BaltaroController::ParamSenderThread()
         if (request.ticket)
             request.ticket->Finish(written, acknowledged, uncertain);
         request.ticket.reset();
+        if (written)
+            refusalSaid = kNoRequestInHand;
 
+        // The control shows what the unit holds again, and the log says so once for the write.
+        // Still in hand, so that the map stays while the state controller reads it, but no
+        // longer counted as pending: the unit's value is not a report the write overtakes.
+        if (refused)
+        {
+            std::string name;
+            {
+                std::lock_guard<std::mutex> lock(paramQueueMutex);
+                handOverId = kNoRequestInHand;
+                try
+                {
+                    name = parameters.GetParamById(request.id).name;
+                }
+                catch (const std::out_of_range&)
+                {
+                }
+            }
+            if (refusalSaid != request.id)
+                TLOG("param", CLog::Warning,
+                     "The unit refused the change of " << name << ": the value it holds is shown again");
+            refusalSaid = request.id;
+            RunGuarded([&] { target->ShowUnitValue(request.id); }, "Failure showing the unit's value again");
+        }
         target.reset();
         {
             std::lock_guard<std::mutex> lock(paramQueueMutex);

@@ -123,6 +123,11 @@ void BaltaroController::ShowUnitHold()
     if (hold != USB::AudioInterface::kHoldTakenFromKernel)
         unitGiveBackFailed = false;
     shownUnitHold = hold;
+    // Back with the kernel's driver (given back, or the unit reset): the page is the held page
+    // again, as before the first take. Its values are no longer read, and a click there would
+    // only be refused.
+    if (hold == USB::AudioInterface::kHoldKernelDriver)
+        MarkUnitStateUnknown();
     if (view == nullptr)
         return;
     switch (hold)
@@ -183,7 +188,11 @@ void BaltaroController::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus
         // The unit's state is read afresh: nothing of it could be read while the kernel held it.
         if (status == USB::DeviceStatus::Success)
             if (const StateControllerPtr controller = GetStateController())
+            {
                 controller->ReadAll();
+                // Refused while the kernel held the unit: the mix shown reaches the driver now.
+                WriteShownMix(controller);
+            }
     }
     else if (status == USB::DeviceStatus::InvalidDevice)
     {

@@ -107,6 +107,15 @@ public:
     // value and text are what the write was queued with, which the software mixer and the
     // rack's buttons (a press is a value above one half) act on.
     virtual bool SetStateParam(uint32_t id, float value, const std::string& text) = 0;
+    // Reports again what the unit holds for the parameter, as last read or written, after it
+    // refused a write of it: the control shows the unit's value, not the one refused. Nothing
+    // by default (the model's next state read tells). Any thread but the message thread.
+    virtual void ShowUnitValue(uint32_t id) { (void)id; }
+    // Writes the driver's software mix as the registry holds it, where the model has one;
+    // the application calls it, on the thread that writes its parameters, whenever the
+    // driver's mixer may not hold the mix shown. Ends early, between two writes, once stopped
+    // says so.
+    virtual void WriteShownMix(const std::function<bool()>& stopped) { (void)stopped; }
 
 protected:
     // Registers the model's periodic tasks; gets the device that Start holds.

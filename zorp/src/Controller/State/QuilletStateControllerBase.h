@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "BaltaroLib/BTDevice.h"
@@ -24,6 +25,7 @@
 #include "Controller/State/MixChannelState.h"
 #include "Controller/State/SParamHandler.h"
 #include "Controller/State/SoftwareMixerController.h"
+#include "WriteOutcome.h"
 
 namespace Tarvel::Quillet
 {
@@ -203,6 +205,24 @@ public:
         return running;
     }
 
+    // Once the unit's state has been read: one that has not answered yet (a slow unit, say)
+    // gets its mix after its first whole read, so that the writes do not pile up in front of
+    // the reads.
+    void WriteShownMix(const std::function<bool()>& stopped) override
+    {
+        if (!m_mixer)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_knownLock);
+            if (!m_stateKnown.load())
+            {
+                m_mixAwaitsState = true;
+                return;
+            }
+        }
+        m_mixer->WriteMix(stopped);
+    }
+
     // Whether a whole state record has been read from the unit. Any thread.
     bool IsStateKnown() const { return m_stateKnown.load(); }
 
@@ -243,9 +263,47 @@ public:
                  "ParamId " << id << " is not written: the unit's state has not been read yet.");
             return false;
         }
+        // A setter stores what it writes into the current copy first; when the unit refused
+        // every write outright, that is put back, so that the copy stays the unit's (see
+        // ShowUnitValue). One taken in part is read again at the next poll.
+        const State before = CurrentState();
+        std::vector<LevelPanMemory> memoriesBefore(bound.size());
+        {
+            std::lock_guard<std::recursive_mutex> pairs(m_mixerLock);
+            m_pairMemories.resize(m_handlers.size());
+            for (size_t i = 0; i < bound.size(); ++i)
+                memoriesBefore[i] = m_pairMemories[static_cast<size_t>(bound[i] - m_handlers.data())];
+        }
+        const USB::WriteOutcome outcome;
         for (Handler* handler : bound)
             handler->setter(*handler);
+        if (outcome.Written() == 0 && outcome.Failed() > 0 && outcome.Failed() != outcome.Short())
+        {
+            std::lock_guard<std::recursive_mutex> pairs(m_mixerLock);
+            for (size_t i = 0; i < bound.size(); ++i)
+            {
+                Handler& handler = *bound[i];
+                {
+                    std::lock_guard<std::mutex> lock(m_recordLock);
+                    for (const auto& [key, field] : handler.fields)
+                        handler.Write(field, m_current, handler.Read(field, before));
+                }
+                m_pairMemories[static_cast<size_t>(&handler - m_handlers.data())] = memoriesBefore[i];
+                RereadOnNextPoll(handler);
+            }
+        }
         return true;
+    }
+
+    // The handlers bound to the id report the current copy: the unit's words, as last read or
+    // written. Nothing before the unit's state is known.
+    void ShowUnitValue(uint32_t id) override
+    {
+        if (!m_stateKnown.load())
+            return;
+        for (Handler& handler : m_handlers)
+            if (handler.RefersTo(id))
+                handler.onChange(handler);
     }
 
     // One state poll: with force, every handler reports; otherwise those whose fields
@@ -605,18 +663,22 @@ private:
     void MarkStateKnown()
     {
         bool reportInit = false;
+        bool writeMix = false;
         {
             std::lock_guard<std::mutex> lock(m_knownLock);
             if (m_stateKnown.load())
                 return;
             m_stateKnown.store(true);
             reportInit = m_initialisedAsked;
+            writeMix = std::exchange(m_mixAwaitsState, false);
         }
         if (reportInit)
         {
             TLOG("state", CLog::Info, "The unit's state has been read");
             Report(GetParamByName("IsInit").id, 1.0f);
         }
+        if (writeMix && m_mixer)
+            m_mixer->WriteMix([this] { return HasReleasedDevice() || ReportsDropped(); });
     }
 
     // A forced read of a state known already (ReadAll, when control of the unit is taken
@@ -711,6 +773,9 @@ private:
     // SetInitialized. Changed together under m_knownLock, which is never held calling out.
     std::atomic<bool> m_stateKnown{false};
     bool m_initialisedAsked = false;
+    // The application asked for the mix to be written before the state was known (under
+    // m_knownLock).
+    bool m_mixAwaitsState = false;
     std::mutex m_knownLock;
     // The rate and buffer-size logic runs on the polling thread and on the interface's poll
     // thread, and replaces the buffer-size items.

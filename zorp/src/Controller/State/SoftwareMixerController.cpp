@@ -223,7 +223,7 @@ bool SoftwareMixerController::SetParam(uint32_t id, float value)
     }
 }
 
-void SoftwareMixerController::ApplyCell(const Cell& cell)
+void SoftwareMixerController::ApplyCell(const Cell& cell, const std::function<bool()>& stopped)
 {
     const std::shared_ptr<BTDevice> device = m_device.lock();
     if (!device)
@@ -238,14 +238,18 @@ void SoftwareMixerController::ApplyCell(const Cell& cell)
     const uint32_t leftSource = LeftSource(cell.row, cell.channel);
     const bool stereo = cell.row != kMonoRow;
 
+    const auto write = [&](uint32_t source, uint32_t destination, double value) {
+        if (!stopped || !stopped())
+            device->SetDspValue(source, destination, muted ? 0.0 : value);
+    };
     for (const auto& [lo, hi] : GetOutputPairs(cell.mix))
     {
-        device->SetDspValue(leftSource, lo, muted ? 0.0 : left.left);
-        device->SetDspValue(leftSource, hi, muted ? 0.0 : left.right);
+        write(leftSource, lo, left.left);
+        write(leftSource, hi, left.right);
         if (stereo)
         {
-            device->SetDspValue(leftSource + 1, lo, muted ? 0.0 : right.left);
-            device->SetDspValue(leftSource + 1, hi, muted ? 0.0 : right.right);
+            write(leftSource + 1, lo, right.left);
+            write(leftSource + 1, hi, right.right);
         }
     }
 }
@@ -277,6 +281,16 @@ void SoftwareMixerController::UpdateMeters()
         });
         m_controller->UpdateParamFromDevice(meter.id, MeterToLinear(raw), std::string(), true);
     }
+}
+
+void SoftwareMixerController::WriteMix(const std::function<bool()>& stopped)
+{
+    for (const std::unique_ptr<Cell>& cell : m_cells)
+        ApplyCell(*cell, stopped);
+    // The output handlers follow the cells' handlers, one a mix in mix order.
+    const size_t outputs = m_handlers.size() - static_cast<size_t>(kMixCount);
+    for (int32_t mix = 0; mix < kMixCount && !(stopped && stopped()); ++mix)
+        ApplyOutputLevel(m_handlers[outputs + static_cast<size_t>(mix)], mix);
 }
 
 void SoftwareMixerController::LoadDefaultPresetIfEmpty()

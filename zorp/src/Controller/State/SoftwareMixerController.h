@@ -84,6 +84,11 @@ public:
 
     // Asks the application to load the default preset when no preset name is stored.
     void LoadDefaultPresetIfEmpty();
+    // Writes the whole mix the registry holds into the driver, every cell and output level:
+    // for a driver mixer that may not hold it (a unit opened, taken, or come back with the
+    // driver started afresh), which would otherwise stay as it was until each control moved.
+    // On the thread SetParam runs on. Ends early, between two writes, once stopped says so.
+    void WriteMix(const std::function<bool()>& stopped);
 
     // Output channel pairs (left, right) of a mix.
     static std::vector<std::pair<uint32_t, uint32_t>> GetOutputPairs(int32_t mix);
@@ -114,7 +119,8 @@ private:
     void AddCellHandlers(int32_t mix, int32_t row, int32_t channel);
     void AddMeter(const std::string& name, bool output, uint32_t channel);
     Record& Find(const std::string& name);
-    void ApplyCell(const Cell& cell);
+    // Every write first asks stopped, when given, and none is made once it says so.
+    void ApplyCell(const Cell& cell, const std::function<bool()>& stopped = {});
     void ApplyOutputLevel(MixerParamHandler& handler, int32_t mix);
 
     std::vector<MixerParamHandler> m_handlers;

@@ -1,0 +1,203 @@
+// Quillet Console beside the kernel's audio driver, used by clicks and keys: a unit the
+// kernel's driver holds (simulator "kernel_driver"), taken with the banner's button and given
+// back; what the page takes and shows then, checked on screen and in the simulator's request
+// log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConsoleProgramFixture.h"
+
+namespace
+{
+
+using namespace ProgramSupport;
+
+constexpr const char* kHeldQl4 = "QL4X240117";
+constexpr auto kHeldStartLimit = 90s;
+
+// Window pixels at the first size: the main mix's first strip's mute, its fader's cap at 0 dB
+// and the level's readout; the banner's button at
+// the right, left of its words.
+constexpr int kHeldMuteX = 278, kHeldMuteY = 314;
+constexpr int kHeldFaderX = 292, kHeldFaderY = 196;
+constexpr int kHeldReadoutX = 276, kHeldReadoutY = 160, kHeldReadoutWidth = 34, kHeldReadoutHeight = 12;
+constexpr int kHeldQuietX = 40, kHeldQuietY = 620;
+constexpr int kHeldBannerButtonY = 80, kHeldBannerButtonFromRight = 148;
+constexpr long kHeldButtonColour = 0x2A2E35;
+constexpr long kHeldBannerButtonColour = 0x1B1B20;
+// The state word of the main mix's mutes, IN 1's at bit 0.
+constexpr uint32_t kHeldMainMuteWord = 76;
+// What the driver answers a class request while another holds the unit.
+constexpr uint32_t kHeldRefusedStatus = 0xEE000007u;
+
+std::vector<qcsim_log_entry> HeldRequests(uint32_t first, const std::function<bool(const qcsim_log_entry&)>& match)
+{
+    std::vector<qcsim_log_entry> found;
+    const uint32_t count = qcsim_log_count();
+    for (uint32_t i = first; i < count; ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && match(entry))
+            found.push_back(entry);
+    }
+    return found;
+}
+
+// The state writes (class OUT requests 0x22) to the unit from entry first on.
+std::vector<qcsim_log_entry> HeldWrites(uint32_t first, const char* serial)
+{
+    return HeldRequests(first, [serial](const qcsim_log_entry& e) {
+        return e.direction == QCSIM_DIR_OUT && e.request == 0x22 && std::string(e.serial) == serial;
+    });
+}
+
+// No state write to the unit for the quiet time.
+bool HeldWritesQuiet(const char* serial, std::chrono::milliseconds quiet = 1000ms)
+{
+    size_t last = HeldWrites(0, serial).size();
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            const size_t now = HeldWrites(0, serial).size();
+            if (now != last)
+            {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= quiet;
+        },
+        20s);
+}
+
+class ConsoleHeldUnitTest : public ConsoleProgramFixture
+{
+protected:
+    static void SetUpTestSuite() { StartSuiteDaemon("qc-console-held-run"); }
+    static void TearDownTestSuite() { StopSuiteDaemon(); }
+
+    void SetUp() override
+    {
+        SetUpConsoleWorld("qc-console-held",
+                          "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nusb info\nparam info\n",
+                          R"({"devices": [{"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})");
+        qcsim_clear_faults();
+    }
+
+    void TearDown() override
+    {
+        qcsim_clear_faults();
+        ConsoleProgramFixture::TearDown();
+    }
+
+    long MutePixel() { return x.PixelAt(window, kHeldMuteX, kHeldMuteY); }
+    bool HoldButtonShown()
+    {
+        int width = 0, height = 0;
+        return x.Size(window, width, height) &&
+               NearColour(x.PixelAt(window, width - kHeldBannerButtonFromRight, kHeldBannerButtonY),
+                          kHeldBannerButtonColour, 6);
+    }
+    void ClickHoldButton()
+    {
+        int width = 0, height = 0;
+        ASSERT_TRUE(x.Size(window, width, height));
+        x.Click(window, width - kHeldBannerButtonFromRight, kHeldBannerButtonY);
+        x.Hover(window, width - kHeldBannerButtonFromRight, height - 20); // the button looked at is not a hovered one
+    }
+    // Darker in every channel than the mute's own colour: the dimmed page, its mute not lit.
+    static bool HeldDimmed(long colour)
+    {
+        if (colour < 0)
+            return false;
+        for (int shift : {0, 8, 16})
+            if (((colour >> shift) & 0xFF) + 8 > ((kHeldButtonColour >> shift) & 0xFF))
+                return false;
+        return true;
+    }
+    bool MuteOnTheUnit() { return (UnitWord(kHeldQl4, kHeldMainMuteWord) & 1u) != 0; }
+
+    Window window = 0;
+};
+
+} // namespace
+
+// Taken, the page takes clicks; a write the driver refuses does not stay on screen, the mute
+// shows the unit's value again. Given back, the page is the held page once more: dimmed as
+// before the first take, and a click there sends nothing.
+TEST_F(ConsoleHeldUnitTest, AfterAGiveBackThePageIsHeldAndARefusedWriteNeverStays)
+{
+    window = OpenConsole({"--serial", kHeldQl4});
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, kHeldStartLimit)) << "no Take control\n" << Output();
+    // The held page before the first take: dimmed.
+    ASSERT_TRUE(WaitUntil([&] { return HeldDimmed(MutePixel()); }, 20s)) << std::hex << MutePixel();
+
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s))
+        << "the page taken is not live\n"
+        << Output();
+    ASSERT_FALSE(MuteOnTheUnit());
+
+    // The driver refuses the unit's state writes and reads now, as when another takes it: a
+    // click or a drag goes back to what the unit holds, with no read to tell it.
+    for (const int32_t request : {0x22, 0xB2})
+        ASSERT_EQ(qcsim_inject_failure(kHeldQl4, nullptr, request, kHeldRefusedStatus, 0), QCSIM_OK)
+            << qcsim_last_error();
+    struct Gesture
+    {
+        const char* what;
+        int fromX, fromY, toX, toY;
+        int probeX, probeY, probeWidth, probeHeight; // what shows the value
+    };
+    // IN 1's mute clicked; its fader's cap (at 0 dB) dragged down, its readout above.
+    for (const Gesture gesture :
+         {Gesture{"mute", kHeldMuteX, kHeldMuteY, kHeldMuteX, kHeldMuteY, kHeldMuteX - 2, kHeldMuteY - 2, 4, 4},
+          Gesture{"fader", kHeldFaderX, kHeldFaderY, kHeldFaderX, kHeldFaderY + 60, kHeldReadoutX, kHeldReadoutY,
+                  kHeldReadoutWidth, kHeldReadoutHeight}})
+    {
+        SCOPED_TRACE(gesture.what);
+        const auto probes = [&] {
+            return x.Pixels(window, gesture.probeX, gesture.probeY, gesture.probeWidth, gesture.probeHeight);
+        };
+        // Compared with the pointer away, so that no hover colours them.
+        x.Hover(window, kHeldQuietX, kHeldQuietY);
+        const std::vector<long> before = probes();
+        const uint32_t mark = qcsim_log_count();
+        if (gesture.fromY == gesture.toY)
+            x.Click(window, gesture.fromX, gesture.fromY);
+        else
+            x.Drag(window, gesture.fromX, gesture.fromY, gesture.toX, gesture.toY);
+        x.Hover(window, kHeldQuietX, kHeldQuietY);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<qcsim_log_entry> writes = HeldWrites(mark, kHeldQl4);
+                return !writes.empty() && writes.back().status == kHeldRefusedStatus;
+            },
+            20s))
+            << "the gesture wrote nothing";
+        ASSERT_TRUE(HeldWritesQuiet(kHeldQl4));
+        EXPECT_TRUE(WaitUntil([&] { return SamePicture(probes(), before); }, 20s))
+            << "the refused change stays on screen";
+    }
+    EXPECT_FALSE(MuteOnTheUnit());
+    qcsim_clear_faults();
+
+    // Given back: the held page, whose click writes nothing.
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 30s))
+        << "the page given back is not the held page: " << std::hex << MutePixel() << "\n"
+        << Output();
+    ASSERT_TRUE(HeldWritesQuiet(kHeldQl4));
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kHeldMuteX, kHeldMuteY);
+    ASSERT_TRUE(HeldWritesQuiet(kHeldQl4));
+    EXPECT_TRUE(HeldWrites(mark, kHeldQl4).empty()) << "the held page took a click";
+    EXPECT_TRUE(HeldDimmed(MutePixel())) << "the held page shows a change: " << std::hex << MutePixel();
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
