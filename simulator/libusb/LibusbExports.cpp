@@ -9,6 +9,7 @@
 #include "UsbBridge.h"
 #include "UsbBus.h"
 
+#include <cstdlib>
 #include <new>
 
 using qcsim::usb::Bus;
@@ -389,6 +390,28 @@ extern "C"
     int libusb_handle_events_timeout(libusb_context* ctx, struct timeval* tv)
     {
         return Guard([&] { return Bus::Instance().HandleEventsTimeout(ctx, tv); });
+    }
+
+    const struct libusb_pollfd** libusb_get_pollfds(libusb_context* ctx)
+    {
+        try
+        {
+            return Bus::Instance().GetPollfds(ctx);
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
+
+    void libusb_free_pollfds(const struct libusb_pollfd** pollfds)
+    {
+        std::free(static_cast<void*>(pollfds));
+    }
+
+    int libusb_get_next_timeout(libusb_context* ctx, struct timeval* tv)
+    {
+        return Guard([&] { return Bus::Instance().GetNextTimeout(ctx, tv); });
     }
 
 } // extern "C"

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace qcsim::usb
 {
 
@@ -254,6 +258,9 @@ void Bus::ScheduleMove(const UnitPtr& unit, Move move, bool leaveNow)
         m_tasks.emplace(leave, Task{unit, ticket, false, mode});
     m_tasks.emplace(leave + std::chrono::milliseconds(m_scenario.awayMs), Task{unit, ticket, true, mode});
     m_changed.notify_all();
+    // A program waiting on its context's descriptors learns of the new time to wake.
+    for (libusb_context* ctx : m_contexts)
+        WakeContext(ctx);
 }
 
 void Bus::CancelMove(const UnitPtr& unit)
@@ -359,6 +366,16 @@ void Bus::QueueEvent(libusb_context* ctx, libusb_device* dev, libusb_hotplug_eve
     ++dev->refs;
     ++dev->events;
     ctx->events.push_back({dev, event});
+    WakeContext(ctx);
+}
+
+void Bus::WakeContext(libusb_context* ctx)
+{
+    if (ctx->wakeFd >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(ctx->wakeFd, &one, sizeof one);
+    }
 }
 
 void Bus::DropReference(libusb_device* dev)
@@ -385,6 +402,9 @@ int Bus::Init(libusb_context** out)
     auto owned = std::make_unique<libusb_context>();
     libusb_context* ctx = owned.get();
     ctx->id = m_nextId++;
+    ctx->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ctx->wakePollfd.fd = ctx->wakeFd;
+    ctx->wakePollfd.events = POLLIN;
     m_allContexts.emplace(ctx, std::move(owned));
     m_contexts.push_back(ctx);
     for (const auto& unit : m_units)
@@ -1157,6 +1177,35 @@ void Bus::HotplugDeregister(libusb_context* given, libusb_hotplug_callback_handl
         std::erase_if(ctx->callbacks, [](const HotplugCallback& c) { return !c.active; });
 }
 
+const libusb_pollfd** Bus::GetPollfds(libusb_context* given)
+{
+    Lock lock(m_mutex);
+    libusb_context* ctx = CheckContext("get_pollfds", given);
+    if (!ctx || ctx->wakeFd < 0)
+        return nullptr;
+    auto** list = static_cast<const libusb_pollfd**>(std::calloc(2, sizeof(libusb_pollfd*)));
+    if (list == nullptr)
+        return nullptr;
+    list[0] = &ctx->wakePollfd;
+    return list;
+}
+
+int Bus::GetNextTimeout(libusb_context* given, timeval* tv)
+{
+    Lock lock(m_mutex);
+    libusb_context* ctx = CheckContext("get_next_timeout", given);
+    if (!ctx)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    Advance();
+    if (m_tasks.empty() || tv == nullptr)
+        return 0;
+    const auto left = std::max(Clock::duration::zero(), m_tasks.begin()->first - Clock::now());
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+    tv->tv_sec = static_cast<time_t>(micros / 1000000);
+    tv->tv_usec = static_cast<suseconds_t>(micros % 1000000);
+    return 1;
+}
+
 int Bus::HandleEventsTimeout(libusb_context* given, const timeval* tv)
 {
     Lock lock(m_mutex);
@@ -1167,6 +1216,13 @@ int Bus::HandleEventsTimeout(libusb_context* given, const timeval* tv)
     if (tv && tv->tv_sec >= 0 && tv->tv_usec >= 0)
         wait = std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec);
     const auto deadline = Clock::now() + wait;
+    if (ctx->wakeFd >= 0)
+    {
+        uint64_t count = 0;
+        while (::read(ctx->wakeFd, &count, sizeof count) > 0)
+        {
+        }
+    }
     const bool ready =
         WaitFor(lock, deadline, [&] { return !ctx->live || (!ctx->events.empty() && !ctx->delivering); });
     if (!ready)

@@ -68,6 +68,10 @@ struct libusb_context
     std::vector<qcsim::usb::HotplugCallback> callbacks;
     int nextCallback = 0;
     bool delivering = false;
+    // Readable while hot-plug events wait or a move of a unit was scheduled: what a program
+    // waits on (libusb_get_pollfds) instead of polling the context.
+    int wakeFd = -1;
+    libusb_pollfd wakePollfd{};
 };
 
 struct libusb_device
@@ -183,6 +187,11 @@ public:
                         libusb_hotplug_callback_fn fn, void* user, libusb_hotplug_callback_handle* handle);
     void HotplugDeregister(libusb_context* ctx, libusb_hotplug_callback_handle handle);
     int HandleEventsTimeout(libusb_context* ctx, const timeval* tv);
+    // The context's descriptors, as libusb_get_pollfds hands them out (freed with free()); null
+    // for a context that is not one of this library's.
+    const libusb_pollfd** GetPollfds(libusb_context* ctx);
+    // 1 with the time until the next scheduled move of a unit, 0 when none is scheduled.
+    int GetNextTimeout(libusb_context* ctx, timeval* tv);
 
     // Control; these throw UsbControlError or ScenarioError.
     void Reset(UsbScenario scenario);
@@ -248,6 +257,7 @@ private:
     void ScheduleMove(const UnitPtr& unit, Move move, bool leaveNow);
     void CancelMove(const UnitPtr& unit);
     libusb_device* MakeDevice(libusb_context* ctx, const UnitPtr& unit);
+    void WakeContext(libusb_context* ctx);
     void QueueEvent(libusb_context* ctx, libusb_device* dev, libusb_hotplug_event event);
     void Deactivate(libusb_context* ctx, int callbackId);
     void DropReference(libusb_device* dev);

@@ -31,6 +31,12 @@ public:
         m_libusb->libusb_handle_events_timeout(nullptr, &immediately);
     }
 
+    // libusb's own descriptors (its hot-plug monitor among them) and its next timeout.
+    bool Descriptors(std::vector<pollfd>& out, int& timeoutMs) override
+    {
+        return m_libusb->event_descriptors(nullptr, out, timeoutMs);
+    }
+
 private:
     std::shared_ptr<ILibusb> m_libusb;
 };

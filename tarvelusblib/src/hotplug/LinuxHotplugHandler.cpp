@@ -5,6 +5,8 @@
 #include <CLog.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +15,10 @@
 #include <mutex>
 #include <system_error>
 #include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace Tarvel::USB
 {
@@ -48,6 +54,25 @@ struct HotplugState
 
     std::mutex feedsMutex;
     std::vector<LinuxHotplugHandler::Feed*> feeds;
+
+    // Readable when the thread has something new to look at: a notice, a feed, the stop.
+    const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    void Wake() const
+    {
+        if (wakeFd >= 0)
+        {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+        }
+    }
+    void TakeWakes() const
+    {
+        uint64_t count = 0;
+        if (wakeFd >= 0)
+            while (::read(wakeFd, &count, sizeof count) > 0)
+            {
+            }
+    }
 };
 
 HotplugState& State()
@@ -103,6 +128,7 @@ void LinuxHotplugHandler::Stop()
         state.accepting = false;
     }
     state.queueCondition.notify_all();
+    state.Wake();
     JoinThread();
 }
 
@@ -220,21 +246,28 @@ bool LinuxHotplugHandler::PostDevicePath(const std::string& path, bool arrived)
         state.queue.push_back(std::move(event));
     }
     state.queueCondition.notify_all();
+    state.Wake();
     return true;
 }
 
 void LinuxHotplugHandler::AddFeed(Feed* feed)
 {
     HotplugState& state = State();
-    std::lock_guard<std::mutex> lock(state.feedsMutex);
-    state.feeds.push_back(feed);
+    {
+        std::lock_guard<std::mutex> lock(state.feedsMutex);
+        state.feeds.push_back(feed);
+    }
+    state.Wake();
 }
 
 void LinuxHotplugHandler::RemoveFeed(Feed* feed)
 {
     HotplugState& state = State();
-    std::lock_guard<std::mutex> lock(state.feedsMutex);
-    state.feeds.erase(std::remove(state.feeds.begin(), state.feeds.end(), feed), state.feeds.end());
+    {
+        std::lock_guard<std::mutex> lock(state.feedsMutex);
+        state.feeds.erase(std::remove(state.feeds.begin(), state.feeds.end(), feed), state.feeds.end());
+    }
+    state.Wake();
 }
 
 void LinuxHotplugHandler::PumpFeeds()
@@ -264,13 +297,57 @@ void LinuxHotplugHandler::Run()
         while (!m_stop.load() && DeliverOne())
             delivered = true;
         if (!delivered)
-        {
-            std::unique_lock<std::mutex> lock(state.queueMutex);
-            state.queueCondition.wait_for(lock, kIdlePeriod, [&] { return m_stop.load() || !state.queue.empty(); });
-        }
+            WaitForWork();
     }
     std::lock_guard<std::mutex> lock(state.queueMutex);
     state.queue.clear();
+}
+
+void LinuxHotplugHandler::WaitForWork()
+{
+    HotplugState& state = State();
+    std::vector<pollfd> descriptors;
+    int timeoutMs = -1;
+    {
+        std::lock_guard<std::mutex> lock(state.feedsMutex);
+        for (Feed* feed : state.feeds)
+        {
+            std::vector<pollfd> own;
+            int due = -1;
+            bool said = false;
+            try
+            {
+                said = feed->Descriptors(own, due);
+            }
+            catch (const std::exception& error)
+            {
+                TLOG("usb", CLog::Error, "Hotplug: device notices cannot be waited for: " << error.what());
+            }
+            if (!said)
+                due = static_cast<int>(kIdlePeriod.count());
+            descriptors.insert(descriptors.end(), own.begin(), own.end());
+            if (due >= 0)
+                timeoutMs = timeoutMs < 0 ? due : std::min(timeoutMs, due);
+        }
+    }
+    if (state.wakeFd < 0)
+    {
+        // No wake-up descriptor (out of them at the start): the queue's condition, at intervals.
+        std::unique_lock<std::mutex> lock(state.queueMutex);
+        state.queueCondition.wait_for(lock, kIdlePeriod, [&] { return m_stop.load() || !state.queue.empty(); });
+        return;
+    }
+    {
+        // A notice or the stop that came before the wait began.
+        std::lock_guard<std::mutex> lock(state.queueMutex);
+        if (m_stop.load() || !state.queue.empty())
+            return;
+    }
+    descriptors.push_back(pollfd{state.wakeFd, POLLIN, 0});
+    const int ready = ::poll(descriptors.data(), descriptors.size(), timeoutMs);
+    if (ready < 0 && errno != EINTR)
+        TLOG("usb", CLog::Error, "Hotplug: waiting for device notices failed: " << std::strerror(errno));
+    state.TakeWakes();
 }
 
 bool LinuxHotplugHandler::DeliverOne()

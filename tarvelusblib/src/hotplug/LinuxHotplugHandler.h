@@ -1,5 +1,9 @@
 #pragma once
 
+#include <poll.h>
+
+#include <vector>
+
 #include "hotplug/HotplugHandler.h"
 
 #include <atomic>
@@ -13,8 +17,10 @@ namespace Tarvel::USB
 //
 // Notices arrive as device-interface paths "\\?\USB#VID_vvvv&PID_pppp#<instance>#{class}"
 // (PostDevicePath): from the simulated driver's plug and unplug, and from libusb's hot-plug
-// callbacks through a Feed that the thread pumps on every turn. The thread sleeps 100 ms
-// when it has nothing to do.
+// callbacks through a Feed that the thread pumps on every turn. With nothing to do the
+// thread waits on the feeds' descriptors and a wake-up descriptor of its own (a notice
+// posted, a feed added or removed, the stop): nothing wakes it on a timer, unless a feed
+// cannot say what to wait on, which is then pumped every 100 ms.
 //
 // Locks: the instance mutex (creation and shut-down) is taken before the managers mutex.
 // The managers mutex is held while one event is handed to the managers, so a removal
@@ -31,6 +37,15 @@ public:
     public:
         virtual ~Feed() = default;
         virtual void Pump() = 0;
+        // What the thread waits on for the feed's notices: descriptors to watch, and the
+        // milliseconds until the feed must be pumped anyway (-1: never). False when the feed
+        // cannot say: it is then pumped at intervals.
+        virtual bool Descriptors(std::vector<pollfd>& out, int& timeoutMs)
+        {
+            (void)out;
+            (void)timeoutMs;
+            return false;
+        }
     };
 
     ~LinuxHotplugHandler() override;
@@ -71,6 +86,8 @@ private:
     static void StartLocked();
     void Run();
     bool DeliverOne();
+    // Waits until there may be something to do: a notice, a feed's descriptor, its due time, the stop.
+    void WaitForWork();
     static void PumpFeeds();
     void Stop();
 

@@ -3,6 +3,9 @@
 #include <libusb-1.0/libusb.h>
 
 #include <cstdint>
+#include <vector>
+
+#include <poll.h>
 
 namespace Tarvel::USB
 {
@@ -51,6 +54,11 @@ public:
                                                  int productId, int deviceClass, LibusbHotplugCallback callback,
                                                  void* userData, int* handle) = 0;
     virtual int libusb_handle_events_timeout(libusb_context* context, timeval* timeout) = 0;
+    // What to wait on for the context's events instead of polling them: its descriptors
+    // (libusb_get_pollfds) and the milliseconds until a timeout of libusb's falls due
+    // (libusb_get_next_timeout; -1 for none). False when the library cannot say: its events
+    // are then handled at intervals.
+    virtual bool event_descriptors(libusb_context* context, std::vector<pollfd>& out, int& timeoutMs) = 0;
     virtual void libusb_unref_device(libusb_device* device) = 0;
     virtual int libusb_bulk_transfer(libusb_device_handle* handle, uint8_t endpoint, unsigned char* data, int length,
                                      int* transferred, uint32_t timeoutMs) = 0;

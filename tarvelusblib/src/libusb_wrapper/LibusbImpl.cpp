@@ -140,6 +140,9 @@ void Libusb::Bind()
     bind(f.claim_interface, "libusb_claim_interface");
     bind(f.release_interface, "libusb_release_interface");
     bind(f.handle_events_timeout, "libusb_handle_events_timeout");
+    bind(f.get_pollfds, "libusb_get_pollfds");
+    bind(f.free_pollfds, "libusb_free_pollfds");
+    bind(f.get_next_timeout, "libusb_get_next_timeout");
     bind(f.get_config_descriptor, "libusb_get_config_descriptor");
     bind(f.get_active_config_descriptor, "libusb_get_active_config_descriptor");
     bind(f.free_config_descriptor, "libusb_free_config_descriptor");
@@ -270,6 +273,28 @@ int Libusb::libusb_handle_events_timeout(libusb_context* context, timeval* timeo
     if (RefuseWithoutDefaultContext(context))
         return LIBUSB_ERROR_OTHER;
     return handleEvents(context, timeout);
+}
+
+bool Libusb::event_descriptors(libusb_context* context, std::vector<pollfd>& out, int& timeoutMs)
+{
+    out.clear();
+    timeoutMs = -1;
+    if (m_functions.get_pollfds == nullptr || m_functions.free_pollfds == nullptr ||
+        m_functions.get_next_timeout == nullptr || RefuseWithoutDefaultContext(context))
+        return false;
+    const libusb_pollfd** descriptors = m_functions.get_pollfds(context);
+    if (descriptors == nullptr)
+        return false;
+    for (const libusb_pollfd** item = descriptors; *item != nullptr; ++item)
+        out.push_back(pollfd{(*item)->fd, (*item)->events, 0});
+    m_functions.free_pollfds(descriptors);
+    timeval due{};
+    const int pending = m_functions.get_next_timeout(context, &due);
+    if (pending < 0)
+        return false;
+    if (pending == 1)
+        timeoutMs = static_cast<int>(due.tv_sec * 1000 + (due.tv_usec + 999) / 1000);
+    return true;
 }
 
 void Libusb::libusb_unref_device(libusb_device* device)

@@ -36,6 +36,9 @@ struct LibusbFunctions
     int (*claim_interface)(libusb_device_handle*, int) = nullptr;
     int (*release_interface)(libusb_device_handle*, int) = nullptr;
     int (*handle_events_timeout)(libusb_context*, timeval*) = nullptr;
+    const libusb_pollfd** (*get_pollfds)(libusb_context*) = nullptr;
+    void (*free_pollfds)(const libusb_pollfd**) = nullptr;
+    int (*get_next_timeout)(libusb_context*, timeval*) = nullptr;
     int (*get_config_descriptor)(libusb_device*, uint8_t, libusb_config_descriptor**) = nullptr;
     int (*get_active_config_descriptor)(libusb_device*, libusb_config_descriptor**) = nullptr;
     void (*free_config_descriptor)(libusb_config_descriptor*) = nullptr;
@@ -90,6 +93,7 @@ public:
                                          int deviceClass, LibusbHotplugCallback callback, void* userData,
                                          int* handle) override;
     int libusb_handle_events_timeout(libusb_context* context, timeval* timeout) override;
+    bool event_descriptors(libusb_context* context, std::vector<pollfd>& out, int& timeoutMs) override;
     void libusb_unref_device(libusb_device* device) override;
     int libusb_bulk_transfer(libusb_device_handle* handle, uint8_t endpoint, unsigned char* data, int length,
                              int* transferred, uint32_t timeoutMs) override;

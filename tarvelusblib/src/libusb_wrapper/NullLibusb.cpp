@@ -59,6 +59,14 @@ int NullLibusb::libusb_handle_events_timeout(libusb_context*, timeval*)
     return 0;
 }
 
+bool NullLibusb::event_descriptors(libusb_context*, std::vector<pollfd>& out, int& timeoutMs)
+{
+    // No events ever come: nothing to wait on, and nothing to poll.
+    out.clear();
+    timeoutMs = -1;
+    return true;
+}
+
 void NullLibusb::libusb_unref_device(libusb_device*) {}
 
 int NullLibusb::libusb_bulk_transfer(libusb_device_handle*, uint8_t endpoint, unsigned char* data, int length,

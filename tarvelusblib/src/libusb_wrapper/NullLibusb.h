@@ -28,6 +28,7 @@ public:
                                          int deviceClass, LibusbHotplugCallback callback, void* userData,
                                          int* handle) override;
     int libusb_handle_events_timeout(libusb_context* context, timeval* timeout) override;
+    bool event_descriptors(libusb_context* context, std::vector<pollfd>& out, int& timeoutMs) override;
     void libusb_unref_device(libusb_device* device) override;
     int libusb_bulk_transfer(libusb_device_handle* handle, uint8_t endpoint, unsigned char* data, int length,
                              int* transferred, uint32_t timeoutMs) override;

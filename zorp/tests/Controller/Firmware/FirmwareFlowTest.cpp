@@ -32,7 +32,12 @@ public:
 
     void UseUpdateManager(std::unique_ptr<IUpdateManager> manager) { updateManager = std::move(manager); }
     void UseServer(const std::string& server) { updateServer = server; }
-    void StopThreads() { stopThreads = true; }
+    // As the controller stops its threads: the flag, then a wake of the firmware loop.
+    void StopThreads()
+    {
+        stopThreads = true;
+        firmwareCheck.Wake();
+    }
     void SkipSoftwareCheckSetting(bool skip) { skipSoftwareCheck = skip; }
     bool LoadQl4Maps()
     {
