@@ -14,6 +14,8 @@ disk, staged or not):
 - the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
   definitions), their `#include "..."` lines resolve as the compiler would, and the XML samples
   are well-formed;
+- a relative Markdown link (`[text](path)`, an image, a `[name]: path` definition) leads to a
+  file or folder of the tree, read from the document's folder (from the top with a leading `/`);
 - in the commands of the documents (shell samples, and spans that start with `ctest`,
   `cmake` or `scripts/`), a `-DNAME=` is an option or cache variable of the build files, a
   script or tool named is in the tree, and a `ctest -R`/`-L` pattern selects at least one test
@@ -53,6 +55,7 @@ import subprocess
 import sys
 import tempfile
 import textwrap
+import urllib.parse
 import xml.etree.ElementTree as ElementTree
 from concurrent.futures import ThreadPoolExecutor
 
@@ -372,6 +375,8 @@ NAME_IN_PATH = re.compile(r"\x01(\d+)\x02\s+in\s+\x01(\d+)\x02")
 SAMPLE_INSIDE = re.compile(r"<!--\s*sample inside:\s*(.*?)\s*-->")
 SAMPLE_APPENDED = re.compile(r"<!--\s*sample appended to:\s*(\S+)\s*-->")
 SAMPLE_PREAMBLE = re.compile(r"<!--\s*sample preamble:\s*(.*?)\s*-->")
+# A Markdown link or image (`[text](target "title")`) and a reference definition (`[name]: target`).
+LINK = re.compile(r"!?\[[^\]]*\]\(\s*<?([^)\s>]+)>?(?:\s+[\"'(][^)]*)?\)|^\s{0,3}\[[^\]]+\]:\s*<?([^\s>]+)>?")
 COMMAND_SPAN = re.compile(r"^([A-Z_][A-Z0-9_]*=\S*\s+)*(ctest|cmake|scripts/|tools/|\./scripts/)")
 
 
@@ -511,6 +516,23 @@ def command_problems(tree, build, text):
     return problems
 
 
+def link_problems(tree, document, line):
+    """A relative link of a line (outside code spans) that leads to no file or folder of the
+    tree, read from the document's folder (from the top of the tree when it starts with `/`)."""
+    problems = []
+    for match in LINK.finditer(re.sub(r"`[^`\n]*`", "", line)):
+        target = match.group(1) or match.group(2)
+        if re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", target) or target.startswith("#"):
+            continue
+        written = urllib.parse.unquote(re.split(r"[#?]", target, maxsplit=1)[0])
+        base = "" if written.startswith("/") else os.path.dirname(document)
+        resolved = os.path.normpath(os.path.join(base, written.lstrip("/"))).replace(os.sep, "/")
+        resolved = "" if resolved == "." else resolved
+        if resolved not in tree.files and resolved not in tree.folders or resolved.startswith("../"):
+            problems.append(f"the link to `{target}` leads to `{resolved}`, which is no file or folder of the tree")
+    return problems
+
+
 def check(repository, build_folder=None):
     files = tracked_files(repository)
     tree = Tree(repository, files)
@@ -603,6 +625,8 @@ def check(repository, build_folder=None):
                     for problem in command_problems(tree, build, line):
                         findings.append(f"{document}:{number}: {problem}")
                 continue
+            for problem in link_problems(tree, document, line):
+                findings.append(f"{document}:{number}: {problem}")
             if DECLARED.search(line):
                 continue
             for problem in given_with_files(tree, document, line, [b for _, b in bases], skip):

@@ -51,7 +51,10 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "`lib/src/core/view/View.h`, `core/view/` (from an include folder), the pair\n"
                          "`app/src/gui/view/AppView`, `View.h` alone, `View::Paint`, `AppView::Show()`,\n"
                          "commands and words left alone: `ctest -R x`, `softbar`, `/usr/share/x`,\n"
-                         "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n",
+                         "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n"
+                         "Links: [B](B.md), [the view](../lib/src/core/view/View.h#L1), [top](/lib/src/),\n"
+                         "[up](..), [web](https://example.org/x.md), [here](#a), `[code](gone.md)`.\n\n"
+                         "[view]: ../lib/src/core/view/View.h\n",
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
             "docs/B.md": "# B\n\n"
                          "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
@@ -93,6 +96,14 @@ class CheckDocReferencesTest(unittest.TestCase):
              "`Panel::Open` is not in `core/view/View.h`"),
             ("docs/A.md", "# A\n\n`Panel::Open` (through `RepaintAll`).\n",
              "`RepaintAll` is not in the declaration or definition of `Panel::Open`"),
+            # links are read from the document's folder
+            ("docs/A.md", "# A\n\nSee [the view](lib/src/core/view/View.h).\n",
+             "the link to `lib/src/core/view/View.h` leads to `docs/lib/src/core/view/View.h`, which is no file "
+             "or folder of the tree"),
+            ("docs/A.md", "# A\n\n![Panel](../docs/panel.png \"The panel\")\n",
+             "the link to `../docs/panel.png` leads to `docs/panel.png`, which is no file or folder of the tree"),
+            ("docs/A.md", "# A\n\nSee [B][b].\n\n[b]: B.md\n",
+             "the link to `B.md` leads to `docs/B.md`, which is no file or folder of the tree"),
             # commands of a recipe
             ("docs/A.md", "# A\n\n```sh\nscripts/build -DQC_SLOW=ON\n```\n",
              "`-DQC_SLOW` is no option or cache variable of the build"),
