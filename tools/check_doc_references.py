@@ -17,7 +17,9 @@ disk, staged or not):
 - a relative Markdown link (`[text](path)`, an image, a `[name]: path` definition) leads to a
   file or folder of the tree, read from the document's folder (from the top with a leading `/`);
 - in the commands of the documents (shell samples, and spans that start with `ctest`,
-  `cmake` or `scripts/`), a `-DNAME=` is an option or cache variable of the build files, a
+  `cmake` or `scripts/`), a variable set before the program (`QC_JOBS=4 scripts/build`, and a
+  span that is only `QC_RENDERER=opengl`) is a word of the tree, a `-DNAME=` is an option or
+  cache variable of the build files, a
   script or tool named is in the tree, and a `ctest -R`/`-L` pattern selects at least one test
   of the build (when a build folder is given).
 
@@ -492,13 +494,30 @@ class Build:
         return errors[0] if errors else run.stderr.strip().splitlines()[-1:]
 
 
-def command_problems(tree, build, text):
+ASSIGNMENT = re.compile(r"^([A-Z][A-Z0-9_]*)=")
+
+
+def assignment_problems(tree, words, skip):
+    """The variables a command line sets before its program (`QC_JOBS=4 scripts/build`, or a
+    span that is only `QC_RENDERER=opengl`): each is named in some file of the tree."""
+    problems = []
+    for word in words:
+        assignment = ASSIGNMENT.match(word)
+        if not assignment:
+            break
+        name = assignment.group(1)
+        if name not in tree.words and not skip(name):
+            problems.append(f"`{name}` (set in `{word}`) is named in no source")
+    return problems
+
+
+def command_problems(tree, build, text, skip=lambda name: False):
     """What is wrong with one command line of a document."""
     try:
         words = shlex.split(text, comments=True)
     except ValueError:
         return []
-    problems = []
+    problems = assignment_problems(tree, words, skip)
     for index, word in enumerate(words):
         option = re.match(r"^-D([A-Za-z_][A-Za-z0-9_]*)(:[A-Z]+)?=", word)
         if option and not option.group(1).startswith("CMAKE_") and option.group(1) not in tree.cache_names:
@@ -622,7 +641,7 @@ def check(repository, build_folder=None):
                         findings.append(f'{document}:{number}: the sample includes "{written}", '
                                         "which no source root holds")
                 if language in ("sh", "bash", "shell", "console"):
-                    for problem in command_problems(tree, build, line):
+                    for problem in command_problems(tree, build, line, skip):
                         findings.append(f"{document}:{number}: {problem}")
                 continue
             for problem in link_problems(tree, document, line):
@@ -633,7 +652,14 @@ def check(repository, build_folder=None):
                 findings.append(f"{document}:{number}: {problem}")
             for match in SPAN.finditer(line):
                 if COMMAND_SPAN.match(match.group(1)) and " " in match.group(1):
-                    for problem in command_problems(tree, build, match.group(1)):
+                    for problem in command_problems(tree, build, match.group(1), skip):
+                        findings.append(f"{document}:{number}: {problem}")
+                elif ASSIGNMENT.match(match.group(1)):
+                    try:
+                        words = shlex.split(match.group(1))
+                    except ValueError:
+                        words = match.group(1).split()
+                    for problem in assignment_problems(tree, words, skip):
                         findings.append(f"{document}:{number}: {problem}")
                 kind, text = kind_of(match.group(1))
                 if kind is None:

@@ -11,7 +11,7 @@ import check_doc_references  # noqa: E402
 
 TREE = {
     "CMakeLists.txt": 'option(QC_FAST "fast builds" ON)\n',
-    "scripts/build": "",
+    "scripts/build": 'JOBS="${QC_JOBS:-1}"\n',
     "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
     "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
     "lib/CMakeLists.txt": "qc_add_library(lib DIRS x INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
@@ -108,6 +108,11 @@ class CheckDocReferencesTest(unittest.TestCase):
             ("docs/A.md", "# A\n\n```sh\nscripts/build -DQC_SLOW=ON\n```\n",
              "`-DQC_SLOW` is no option or cache variable of the build"),
             ("docs/A.md", "# A\n\nRun `QC_JOBS=2 scripts/gone build`.\n", "`scripts/gone` is no script of the tree"),
+            # the variables a command sets, in a span, a command span and a shell sample
+            ("docs/A.md", "# A\n\nSet `QC_RENDER=opengl`.\n", "`QC_RENDER` (set in `QC_RENDER=opengl`) is named in no source"),
+            ("docs/A.md", "# A\n\nRun `QC_JOB=2 scripts/build`.\n", "`QC_JOB` (set in `QC_JOB=2`) is named in no source"),
+            ("docs/A.md", "# A\n\n```sh\nQC_JOBS=2 QC_FASTER=1 scripts/build\n```\n",
+             "`QC_FASTER` (set in `QC_FASTER=1`) is named in no source"),
         ]
         for document, text, finding in cases:
             with self.subTest(finding=finding):
