@@ -19,7 +19,9 @@ disk, staged or not):
 - in the commands of the documents (shell samples, and spans that start with `ctest`,
   `cmake` or `scripts/`), a variable set before the program (`QC_JOBS=4 scripts/build`, and a
   span that is only `QC_RENDERER=opengl`) is a word of the tree, a `-DNAME=` is an option or
-  cache variable of the build files, a
+  cache variable of the build files, a long option (`--name`, and a span that is only options)
+  is one that a script of the tree named first reads in its own file, or else one of the
+  programs' sources (tests left out; commands of programs from outside the tree are left alone), a
   script or tool named is in the tree, and a `ctest -R`/`-L` pattern selects at least one test
   of the build (when a build folder is given).
 
@@ -31,7 +33,7 @@ one that goes at the end of a file of the tree; what the document's samples need
 includes of the real headers) are `<!-- sample preamble: LINE -->` lines.
 
 Read: README.md, every Markdown file under docs/ and every README.md of a folder.
-Left alone: spans with spaces or markup (`--set NAME=VALUE`, `<default param="..."/>`),
+Left alone as paths and names: spans with spaces or markup (`--set NAME=VALUE`, `<default param="..."/>`),
 absolute and home paths (`/usr/share/...`, `~/.config/...`), placeholders (`<model>`, `*`,
 `$VAR`, `...`), build outputs (`build/...`) and plain lower-case words (`ctest`, `softbar`),
 which are as often commands or tags as code.
@@ -224,6 +226,9 @@ class Tree:
         self.words = {os.path.splitext(os.path.basename(f))[0] for f in files if not f.endswith(CXX_SOURCES)}
         self.file_words = {}
         self.cache_names = set()
+        # The options each program or script of the tree reads (`--name` in its files, tests
+        # left out), and the programs the build makes.
+        self.options, self.programs = {}, set()
         for path in files:
             if not path.endswith(CODE_EXTENSIONS) and "CMakeLists" not in path and "/scripts/" not in "/" + path:
                 continue
@@ -239,6 +244,11 @@ class Tree:
                 words.add(os.path.splitext(os.path.basename(path))[0])
             self.file_words[path] = words
             self.words.update(words)
+            if not TEST_FOLDERS & set(path.split("/")[:-1]):
+                for option in OPTION.findall(text):
+                    self.options.setdefault(option, set()).add(path)
+            if "CMakeLists" in path:
+                self.programs.update(re.findall(r"\badd_executable\(\s*([A-Za-z0-9_.+-]+)", text))
             if "CMakeLists" in path or path.endswith(".cmake"):
                 self.cache_names.update(re.findall(r"\boption\(\s*([A-Za-z0-9_]+)", text))
                 self.cache_names.update(re.findall(r"\bset\(\s*([A-Za-z0-9_]+)\s[^)]*\bCACHE\b", text))
@@ -495,6 +505,36 @@ class Build:
 
 
 ASSIGNMENT = re.compile(r"^([A-Z][A-Z0-9_]*)=")
+# A long option as a program or script reads it (`--preset-save`, `--serial=...`).
+OPTION = re.compile(r"(?<![A-Za-z0-9_-])--([a-z][a-z0-9_]*(?:-[a-z0-9_]+)*)")
+# Folders of tests: an option only a test names is no option of a program.
+TEST_FOLDERS = {"tests", "integration", "fuzz", "bench", "testsupport"}
+
+
+def option_problems(tree, words, skip):
+    """The long options of a command line, or of a span that is only options: a script of the
+    tree reads each in its own file; a program of the build, or no program, in the programs'
+    sources. A command of a program from outside the tree (`ctest`, `perf`) is left alone."""
+    program = words[0] if words and not words[0].startswith("--") else None
+    if program is not None:
+        script = re.sub(r"^\./", "", program)
+        if script in tree.files and script.startswith(("scripts/", "tools/")):
+            known = {o for o, files in tree.options.items() if script in files}
+        elif os.path.basename(program) in tree.programs:
+            known = set(tree.options)
+        else:
+            return []
+    else:
+        known = set(tree.options)
+    problems = []
+    for word in words:
+        if word == "--":
+            break
+        option = OPTION.fullmatch(word.split("=", 1)[0])
+        if option and option.group(1) not in known and not skip(word.split("=", 1)[0]):
+            where = f"`{program}`" if program else "any program of the tree"
+            problems.append(f"`--{option.group(1)}` is no option of {where}")
+    return problems
 
 
 def assignment_problems(tree, words, skip):
@@ -518,6 +558,8 @@ def command_problems(tree, build, text, skip=lambda name: False):
     except ValueError:
         return []
     problems = assignment_problems(tree, words, skip)
+    program = next((i for i, w in enumerate(words) if not ASSIGNMENT.match(w)), len(words))
+    problems += option_problems(tree, words[program:], skip)
     for index, word in enumerate(words):
         option = re.match(r"^-D([A-Za-z_][A-Za-z0-9_]*)(:[A-Z]+)?=", word)
         if option and not option.group(1).startswith("CMAKE_") and option.group(1) not in tree.cache_names:
@@ -653,6 +695,13 @@ def check(repository, build_folder=None):
             for match in SPAN.finditer(line):
                 if COMMAND_SPAN.match(match.group(1)) and " " in match.group(1):
                     for problem in command_problems(tree, build, match.group(1), skip):
+                        findings.append(f"{document}:{number}: {problem}")
+                elif match.group(1).startswith("--") or re.match(r"^[A-Za-z0-9_.+-]+ --", match.group(1)):
+                    try:
+                        words = shlex.split(match.group(1))
+                    except ValueError:
+                        words = match.group(1).split()
+                    for problem in option_problems(tree, words, skip):
                         findings.append(f"{document}:{number}: {problem}")
                 elif ASSIGNMENT.match(match.group(1)):
                     try:

@@ -11,7 +11,11 @@ import check_doc_references  # noqa: E402
 
 TREE = {
     "CMakeLists.txt": 'option(QC_FAST "fast builds" ON)\n',
-    "scripts/build": 'JOBS="${QC_JOBS:-1}"\n',
+    "scripts/build": 'JOBS="${QC_JOBS:-1}"\ncase "$1" in --fresh) rm -rf build ;; esac\n',
+    # a program of the build and its options; an option only a test names is none
+    "app/CMakeLists.txt": "add_executable(app-console program/Main.cpp)\n",
+    "app/program/Main.cpp": 'int main() { const char* options[] = {"--serial", "--preset-save"}; }\n',
+    "app/tests/CommandTest.cpp": 'const char* gone = "--preset-gone";\n',
     "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
     "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
     "lib/CMakeLists.txt": "qc_add_library(lib DIRS x INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
@@ -54,7 +58,9 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n"
                          "Links: [B](B.md), [the view](../lib/src/core/view/View.h#L1), [top](/lib/src/),\n"
                          "[up](..), [web](https://example.org/x.md), [here](#a), `[code](gone.md)`.\n\n"
-                         "[view]: ../lib/src/core/view/View.h\n",
+                         "[view]: ../lib/src/core/view/View.h\n\n"
+                         "Options: `--serial SERIAL`, `--preset-save=FILE`, `app-console --serial X`,\n"
+                         "`scripts/build --fresh`, `ctest --output-on-failure` (not a program of the tree).\n",
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
             "docs/B.md": "# B\n\n"
                          "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
@@ -108,6 +114,12 @@ class CheckDocReferencesTest(unittest.TestCase):
             ("docs/A.md", "# A\n\n```sh\nscripts/build -DQC_SLOW=ON\n```\n",
              "`-DQC_SLOW` is no option or cache variable of the build"),
             ("docs/A.md", "# A\n\nRun `QC_JOBS=2 scripts/gone build`.\n", "`scripts/gone` is no script of the tree"),
+            # long options: of any program, of the program named, of the script named
+            ("docs/A.md", "# A\n\nSave with `--preset-store FILE`.\n",
+             "`--preset-store` is no option of any program of the tree"),
+            ("docs/A.md", "# A\n\nSave with `--preset-gone`.\n", "`--preset-gone` is no option of any program of the tree"),
+            ("docs/A.md", "# A\n\nRun `app-console --serail X`.\n", "`--serail` is no option of `app-console`"),
+            ("docs/A.md", "# A\n\n```sh\nscripts/build --serial X\n```\n", "`--serial` is no option of `scripts/build`"),
             # the variables a command sets, in a span, a command span and a shell sample
             ("docs/A.md", "# A\n\nSet `QC_RENDER=opengl`.\n", "`QC_RENDER` (set in `QC_RENDER=opengl`) is named in no source"),
             ("docs/A.md", "# A\n\nRun `QC_JOB=2 scripts/build`.\n", "`QC_JOB` (set in `QC_JOB=2`) is named in no source"),
