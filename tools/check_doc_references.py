@@ -14,6 +14,9 @@ disk, staged or not):
 - the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
   definitions), their `#include "..."` lines resolve as the compiler would, and the XML samples
   are well-formed;
+- with a build folder, a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`)
+  names tests of the build (`ctest -N`; a binary that runs as one test is not read into), and a
+  label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
 - a relative Markdown link (`[text](path)`, an image, a `[name]: path` definition) leads to a
   file or folder of the tree, read from the document's folder (from the top with a leading `/`);
 - in the commands of the documents (shell samples, and spans that start with `ctest`,
@@ -365,7 +368,7 @@ def kind_of(span):
         bare = text.replace("()", "")
         if "::" in bare or (re.search(r"[a-z]", bare) and re.search(r"[A-Z]", bare[1:])) \
                 or re.match(r"^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$", bare) \
-                or re.match(r"^[a-z][a-z0-9]*(_[a-z0-9]+)+$", bare) or bare.startswith(("g_", "k", "m_")) and len(bare) > 3:
+                or re.match(r"^[a-z][a-z0-9]*(_[a-z0-9]+)+$", bare) or re.match(r"^(g_|m_)[A-Za-z0-9]|^k[A-Z]", bare):
             return "name", text
     return None, text
 
@@ -481,6 +484,45 @@ class Build:
                 self.flags += ["-I", os.path.join(repository, root)]
             self.flags += ["-isystem", JUCE_MODULES]
 
+    def test_names(self):
+        """The tests of the build (`ctest -N`), listed once; none without a build folder."""
+        if not hasattr(self, "listed"):
+            self.listed = []
+            if self.folder and os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
+                listing = subprocess.run(["ctest", "-N"], cwd=self.folder, capture_output=True, text=True)
+                self.listed = re.findall(r"^\s*Test\s+#\d+: (\S+)$", listing.stdout, re.M)
+        return self.listed
+
+    def test_id_problem(self, span):
+        """Why a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`) is none of
+        the build's tests; a binary that runs as one test (a `gui` one) is not read into."""
+        tests = self.test_names()
+        written = re.sub(r"\.\*$", "", span)
+        if not tests or not TEST_ID.match(written):
+            return None
+        binaries = {t.split(".", 1)[0] for t in tests if "." in t}
+        first = written.split(".", 1)[0]
+        if first in binaries or re.match(r"^[a-z][a-z0-9_]*_tests$", first):
+            if first in tests and first not in binaries:
+                return None
+            names = tests
+        elif first in {t.split(".")[1] for t in tests if t.count(".") >= 2}:
+            names = [t.split(".", 1)[1] for t in tests if "." in t]
+        else:
+            return None
+        if any(name == written or name.startswith(written + ".") for name in names):
+            return None
+        return "is no test of the build"
+
+    def labels(self):
+        """The labels of the build's tests (`ctest --print-labels`); none without a build."""
+        if not hasattr(self, "printed"):
+            self.printed = set()
+            if self.folder and os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
+                listing = subprocess.run(["ctest", "--print-labels"], cwd=self.folder, capture_output=True, text=True)
+                self.printed = set(re.findall(r"^\s+(\S+)$", listing.stdout.split("All Labels:", 1)[-1], re.M))
+        return self.printed
+
     def selects_nothing(self, flag, pattern):
         if not self.folder or not os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
             return False
@@ -505,6 +547,11 @@ class Build:
 
 
 ASSIGNMENT = re.compile(r"^([A-Z][A-Z0-9_]*)=")
+# A test as CTest names it: `binary.Suite.Test`, `Suite.Test` or a binary's or suite's tests.
+TEST_ID = re.compile(r"^(?:[a-z][a-z0-9_]*\.)?[A-Z][A-Za-z0-9_]*(?:/\w+)?\.[A-Z][A-Za-z0-9_]*(?:/\w+)?$"
+                     r"|^[a-z][a-z0-9_]*_tests\.[A-Za-z0-9_./]+$")
+# A test label named in prose: "label `unit`", "CTest labels: `gui`".
+LABEL_SPAN = re.compile(r"\b[Ll]abels?:?\s+`([^`\n]+)`")
 # A long option as a program or script reads it (`--preset-save`, `--serial=...`).
 OPTION = re.compile(r"(?<![A-Za-z0-9_-])--([a-z][a-z0-9_]*(?:-[a-z0-9_]+)*)")
 # Folders of tests: an option only a test names is no option of a program.
@@ -692,6 +739,9 @@ def check(repository, build_folder=None):
                 continue
             for problem in given_with_files(tree, document, line, [b for _, b in bases], skip):
                 findings.append(f"{document}:{number}: {problem}")
+            for label in LABEL_SPAN.findall(line):
+                if build.labels() and label not in build.labels() and not skip(label):
+                    findings.append(f"{document}:{number}: `{label}` is no label of the build's tests")
             for match in SPAN.finditer(line):
                 if COMMAND_SPAN.match(match.group(1)) and " " in match.group(1):
                     for problem in command_problems(tree, build, match.group(1), skip):
@@ -710,6 +760,9 @@ def check(repository, build_folder=None):
                         words = match.group(1).split()
                     for problem in assignment_problems(tree, words, skip):
                         findings.append(f"{document}:{number}: {problem}")
+                test = build.test_id_problem(match.group(1))
+                if test and not skip(match.group(1)):
+                    findings.append(f"{document}:{number}: `{match.group(1)}` {test}")
                 kind, text = kind_of(match.group(1))
                 if kind is None:
                     continue

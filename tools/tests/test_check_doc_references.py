@@ -54,7 +54,7 @@ class CheckDocReferencesTest(unittest.TestCase):
             "docs/A.md": "# A\n\n"
                          "`lib/src/core/view/View.h`, `core/view/` (from an include folder), the pair\n"
                          "`app/src/gui/view/AppView`, `View.h` alone, `View::Paint`, `AppView::Show()`,\n"
-                         "commands and words left alone: `ctest -R x`, `softbar`, `/usr/share/x`,\n"
+                         "commands and words left alone: `ctest -R x`, `softbar`, `knob`, `/usr/share/x`,\n"
                          "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n"
                          "Links: [B](B.md), [the view](../lib/src/core/view/View.h#L1), [top](/lib/src/),\n"
                          "[up](..), [web](https://example.org/x.md), [here](#a), `[code](gone.md)`.\n\n"
@@ -154,12 +154,20 @@ class CheckDocReferencesTest(unittest.TestCase):
         os.makedirs(build)
         with open(os.path.join(build, "CTestTestfile.cmake"), "w", encoding="utf-8") as out:
             out.write('add_test([=[lib_tests.View.Paints]=] "true")\n'
-                      'set_tests_properties([=[lib_tests.View.Paints]=] PROPERTIES LABELS "unit")\n')
+                      'set_tests_properties([=[lib_tests.View.Paints]=] PROPERTIES LABELS "unit")\n'
+                      'add_test([=[lib_gui_tests]=] "true")\n')
         document = "# A\n\n```sh\nctest -R 'View\\.Paints' --output-on-failure\nctest -L unit\n" \
-                   "ctest -R 'View\\.Opens'\n```\n\nOr `ctest -L gui`.\n"
+                   "ctest -R 'View\\.Opens'\n```\n\nOr `ctest -L gui`.\n\n" \
+                   "Tests named: `lib_tests.View.Paints`, `View.Paints`, `lib_tests.View.*`, label `unit`, and\n" \
+                   "`lib_gui_tests.Window.Shows` (that binary runs as one test); stale: `lib_tests.View.Opens`,\n" \
+                   "`View.Opens`, `lib_tests.Vue.Paints`, label `kernel`.\n"
         self.assertEqual(self.check({"docs/A.md": document}, build),
                          ["`ctest -R View\\.Opens` selects no test of the build",
-                          "`ctest -L gui` selects no test of the build"])
+                          "`ctest -L gui` selects no test of the build",
+                          "`lib_tests.View.Opens` is no test of the build",
+                          "`kernel` is no label of the build's tests",
+                          "`View.Opens` is no test of the build",
+                          "`lib_tests.Vue.Paints` is no test of the build"])
 
     def test_the_working_tree_is_read(self):
         self.write({**TREE, "docs/A.md": "# A\n\nSee `lib/src/core/view/View.h`.\n"})
