@@ -26,7 +26,8 @@ disk, staged or not):
   is one that a script of the tree named first reads in its own file, or else one of the
   programs' sources (tests left out; commands of programs from outside the tree are left alone), a
   script or tool named is in the tree, and a `ctest -R`/`-L` pattern selects at least one test
-  of the build (when a build folder is given).
+  of the build (when a build folder is given), as does each branch of a `-R` alternation but
+  one that names a test the document makes up.
 
 A document's C++ samples compile in order as one file, so that a made-up class one sample
 declares is declared for the samples after it; a made-up header a sample includes is an empty
@@ -526,9 +527,13 @@ class Build:
     def selects_nothing(self, flag, pattern):
         if not self.folder or not os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
             return False
-        listing = subprocess.run(["ctest", "-N", flag, pattern], cwd=self.folder, capture_output=True, text=True)
-        total = re.search(r"Total Tests:\s*(\d+)", listing.stdout)
-        return total is not None and int(total.group(1)) == 0
+        if not hasattr(self, "selected"):
+            self.selected = {}
+        if (flag, pattern) not in self.selected:
+            listing = subprocess.run(["ctest", "-N", flag, pattern], cwd=self.folder, capture_output=True, text=True)
+            total = re.search(r"Total Tests:\s*(\d+)", listing.stdout)
+            self.selected[flag, pattern] = total is not None and int(total.group(1)) == 0
+        return self.selected[flag, pattern]
 
     def compile_problem(self, text, stubs, quoted=()):
         compiler = shutil.which("g++") or shutil.which("c++")
@@ -598,7 +603,38 @@ def assignment_problems(tree, words, skip):
     return problems
 
 
-def command_problems(tree, build, text, skip=lambda name: False):
+def alternatives(pattern):
+    """For each alternation of a regular expression (the whole pattern, or a group's body), the
+    pattern with the alternation cut to one branch, and that branch."""
+    found, stack, index = [], [(0, [])], 0
+    while index < len(pattern):
+        char = pattern[index]
+        if char == "\\":
+            index += 1
+        elif char == "[":
+            index = pattern.find("]", index + 2 if pattern[index + 1:index + 2] in ("]", "^") else index + 1)
+            index = len(pattern) if index < 0 else index
+        elif char == "(":
+            stack.append((index + (3 if pattern.startswith("?:", index + 1) else 1), []))
+        elif char == ")" and len(stack) > 1:
+            start, bars = stack.pop()
+            if bars:
+                found.append((start, index, bars))
+        elif char == "|":
+            stack[-1][1].append(index)
+        index += 1
+    if stack[0][1]:
+        found.append((0, len(pattern), stack[0][1]))
+    variants = []
+    for start, end, bars in found:
+        edges = [start - 1] + bars + [end]
+        for left, right in zip(edges, edges[1:]):
+            branch = pattern[left + 1:right]
+            variants.append((pattern[:start] + branch + pattern[end:], branch))
+    return variants
+
+
+def command_problems(tree, build, text, skip=lambda name: False, invented=lambda word: False):
     """What is wrong with one command line of a document."""
     try:
         words = shlex.split(text, comments=True)
@@ -621,6 +657,16 @@ def command_problems(tree, build, text, skip=lambda name: False):
             flag = {"--tests-regex": "-R", "--label-regex": "-L"}.get(words[index], words[index])
             if flag in ("-R", "-L") and build.selects_nothing(flag, words[index + 1]):
                 problems.append(f"`ctest {flag} {words[index + 1]}` selects no test of the build")
+            elif flag == "-R":
+                # Each branch of an alternation selects a test too: a dead one is a stale name.
+                for variant, branch in alternatives(words[index + 1]):
+                    # A branch for a test the recipe makes up (`VirtualQl8` of a made-up
+                    # `VirtualQl8StateTest.cpp`) selects none until the reader writes it.
+                    if any(invented(word) for word in WORD.findall(branch)):
+                        continue
+                    if build.selects_nothing(flag, variant):
+                        problems.append(f"`ctest {flag} {words[index + 1]}`: its branch `{branch}` "
+                                        "selects no test of the build")
     return problems
 
 
@@ -655,6 +701,11 @@ def check(repository, build_folder=None):
                 names = {name.strip() for name in match.group(2).split(",") if name.strip()}
                 (made_up if match.group(1) == "made up" else declared).update(names)
             preamble += [m.group(1) for m in SAMPLE_PREAMBLE.finditer(line)]
+
+        stems = {os.path.splitext(os.path.basename(name.split("::")[-1].replace("()", "")))[0] for name in made_up}
+
+        def made_up_word(word):
+            return len(word) > 2 and any(stem.startswith(word) for stem in stems)
 
         def skip(span):
             text = kind_of(span)[1]
@@ -730,7 +781,7 @@ def check(repository, build_folder=None):
                         findings.append(f'{document}:{number}: the sample includes "{written}", '
                                         "which no source root holds")
                 if language in ("sh", "bash", "shell", "console"):
-                    for problem in command_problems(tree, build, line, skip):
+                    for problem in command_problems(tree, build, line, skip, made_up_word):
                         findings.append(f"{document}:{number}: {problem}")
                 continue
             for problem in link_problems(tree, document, line):
@@ -744,7 +795,7 @@ def check(repository, build_folder=None):
                     findings.append(f"{document}:{number}: `{label}` is no label of the build's tests")
             for match in SPAN.finditer(line):
                 if COMMAND_SPAN.match(match.group(1)) and " " in match.group(1):
-                    for problem in command_problems(tree, build, match.group(1), skip):
+                    for problem in command_problems(tree, build, match.group(1), skip, made_up_word):
                         findings.append(f"{document}:{number}: {problem}")
                 elif match.group(1).startswith("--") or re.match(r"^[A-Za-z0-9_.+-]+ --", match.group(1)):
                     try:

@@ -156,13 +156,18 @@ class CheckDocReferencesTest(unittest.TestCase):
             out.write('add_test([=[lib_tests.View.Paints]=] "true")\n'
                       'set_tests_properties([=[lib_tests.View.Paints]=] PROPERTIES LABELS "unit")\n'
                       'add_test([=[lib_gui_tests]=] "true")\n')
-        document = "# A\n\n```sh\nctest -R 'View\\.Paints' --output-on-failure\nctest -L unit\n" \
-                   "ctest -R 'View\\.Opens'\n```\n\nOr `ctest -L gui`.\n\n" \
+        document = "# A\n\n<!-- made up: LampTest.cpp -->\n\n" \
+                   "```sh\nctest -R 'View\\.Paints' --output-on-failure\nctest -L unit\n" \
+                   "ctest -R 'View\\.Opens'\nctest -R 'lib_tests\\.(View\\.Paints|Lamp)|lib_tests\\.Vue'\n```\n\n" \
+                   "Or `ctest -L gui`.\n\n" \
                    "Tests named: `lib_tests.View.Paints`, `View.Paints`, `lib_tests.View.*`, label `unit`, and\n" \
                    "`lib_gui_tests.Window.Shows` (that binary runs as one test); stale: `lib_tests.View.Opens`,\n" \
                    "`View.Opens`, `lib_tests.Vue.Paints`, label `kernel`.\n"
         self.assertEqual(self.check({"docs/A.md": document}, build),
                          ["`ctest -R View\\.Opens` selects no test of the build",
+                          # each branch selects a test, but one the document makes up
+                          "`ctest -R lib_tests\\.(View\\.Paints|Lamp)|lib_tests\\.Vue`: its branch "
+                          "`lib_tests\\.Vue` selects no test of the build",
                           "`ctest -L gui` selects no test of the build",
                           "`lib_tests.View.Opens` is no test of the build",
                           "`kernel` is no label of the build's tests",
