@@ -19,8 +19,10 @@ disk, staged or not):
   label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
 - a relative Markdown link (`[text](path)`, an image, a `[name]: path` definition) leads to a
   file or folder of the tree, read from the document's folder (from the top with a leading `/`);
-- in the commands of the documents (shell samples, and spans that start with `ctest`,
-  `cmake` or `scripts/`), a variable set before the program (`QC_JOBS=4 scripts/build`, and a
+- in the commands of the documents (shell samples, spans that start with `ctest`, `cmake` or
+  `scripts/`, and lines of an indented block that start with a program of the build or a
+  script), a parameter a program's `--get`/`--set`/`--toggle` names is one of the maps under
+  `resources/`, a variable set before the program (`QC_JOBS=4 scripts/build`, and a
   span that is only `QC_RENDERER=opengl`) is a word of the tree, a `-DNAME=` is an option or
   cache variable of the build files, a long option (`--name`, and a span that is only options)
   is one that a script of the tree named first reads in its own file, or else one of the
@@ -233,6 +235,8 @@ class Tree:
         # The options each program or script of the tree reads (`--name` in its files, tests
         # left out), and the programs the build makes.
         self.options, self.programs = {}, set()
+        # The parameters a unit command names: those of the maps and interface descriptions.
+        self.parameters = set()
         for path in files:
             if not path.endswith(CODE_EXTENSIONS) and "CMakeLists" not in path and "/scripts/" not in "/" + path:
                 continue
@@ -251,6 +255,9 @@ class Tree:
             if not TEST_FOLDERS & set(path.split("/")[:-1]):
                 for option in OPTION.findall(text):
                     self.options.setdefault(option, set()).add(path)
+            if path.startswith("resources/") and path.endswith(".xml"):
+                self.parameters.update(re.findall(r'<param\s+name="([^"]+)"', text))
+                self.parameters.update(re.findall(r'\bparam="([^"]+)"', text))
             if "CMakeLists" in path:
                 self.programs.update(re.findall(r"\badd_executable\(\s*([A-Za-z0-9_.+-]+)", text))
             if "CMakeLists" in path or path.endswith(".cmake"):
@@ -557,10 +564,33 @@ TEST_ID = re.compile(r"^(?:[a-z][a-z0-9_]*\.)?[A-Z][A-Za-z0-9_]*(?:/\w+)?\.[A-Z]
                      r"|^[a-z][a-z0-9_]*_tests\.[A-Za-z0-9_./]+$")
 # A test label named in prose: "label `unit`", "CTest labels: `gui`".
 LABEL_SPAN = re.compile(r"\b[Ll]abels?:?\s+`([^`\n]+)`")
+# The options of a unit command that name a parameter.
+UNIT_OPTIONS = ("--get", "--set", "--toggle")
+# An indented block's line, read as shell when it starts with a program of the build or a
+# script of the tree.
+INDENTED = re.compile(r"^(?: {4}|\t)\s*(\S.*)$")
 # A long option as a program or script reads it (`--preset-save`, `--serial=...`).
 OPTION = re.compile(r"(?<![A-Za-z0-9_-])--([a-z][a-z0-9_]*(?:-[a-z0-9_]+)*)")
 # Folders of tests: an option only a test names is no option of a program.
 TEST_FOLDERS = {"tests", "integration", "fuzz", "bench", "testsupport"}
+
+
+def parameter_problems(tree, words, skip):
+    """The parameters a program's unit command names (`--get NAME`, `--toggle NAME`, `--set
+    NAME=VALUE`, `--set=NAME+=3`) are parameters of the maps; placeholders are left alone."""
+    problems = []
+    for index, word in enumerate(words):
+        option, _, operand = word.partition("=")
+        if option not in UNIT_OPTIONS:
+            continue
+        if not _ and index + 1 < len(words):
+            operand = words[index + 1]
+        name = re.split(r"[-+]?=", operand, maxsplit=1)[0] if option == "--set" else operand
+        if not name or re.fullmatch(r"[A-Z][A-Z0-9_]*", name) or any(c in name for c in "<>.*$"):
+            continue
+        if name not in tree.parameters and not skip(name):
+            problems.append(f"`{name}` (in `{option}`) is no parameter of the maps under `resources/`")
+    return problems
 
 
 def option_problems(tree, words, skip):
@@ -579,6 +609,8 @@ def option_problems(tree, words, skip):
     else:
         known = set(tree.options)
     problems = []
+    if program is not None and os.path.basename(program) in tree.programs and tree.parameters:
+        problems += parameter_problems(tree, words, skip)
     for word in words:
         if word == "--":
             break
@@ -784,6 +816,17 @@ def check(repository, build_folder=None):
                     for problem in command_problems(tree, build, line, skip, made_up_word):
                         findings.append(f"{document}:{number}: {problem}")
                 continue
+            indented = INDENTED.match(line)
+            if indented and (number == 1 or not lines[number - 2].strip() or INDENTED.match(lines[number - 2])):
+                try:
+                    words = shlex.split(indented.group(1), comments=True)
+                except ValueError:
+                    words = []
+                first = next((w for w in words if not ASSIGNMENT.match(w)), "")
+                if first in tree.programs or re.sub(r"^\./", "", first).startswith(("scripts/", "tools/")):
+                    for problem in command_problems(tree, build, indented.group(1), skip, made_up_word):
+                        findings.append(f"{document}:{number}: {problem}")
+                    continue
             for problem in link_problems(tree, document, line):
                 findings.append(f"{document}:{number}: {problem}")
             if DECLARED.search(line):

@@ -14,8 +14,9 @@ TREE = {
     "scripts/build": 'JOBS="${QC_JOBS:-1}"\ncase "$1" in --fresh) rm -rf build ;; esac\n',
     # a program of the build and its options; an option only a test names is none
     "app/CMakeLists.txt": "add_executable(app-console program/Main.cpp)\n",
-    "app/program/Main.cpp": 'int main() { const char* options[] = {"--serial", "--preset-save"}; }\n',
+    "app/program/Main.cpp": 'int main() { const char* options[] = {"--serial", "--preset-save", "--get", "--set", "--toggle"}; }\n',
     "app/tests/CommandTest.cpp": 'const char* gone = "--preset-gone";\n',
+    "resources/devices/X/param.xml": '<param name="Mute_0" valtype="value"/>\n<param name="Sample Rate"/>\n',
     "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
     "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
     "lib/CMakeLists.txt": "qc_add_library(lib DIRS x INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
@@ -60,7 +61,10 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "[up](..), [web](https://example.org/x.md), [here](#a), `[code](gone.md)`.\n\n"
                          "[view]: ../lib/src/core/view/View.h\n\n"
                          "Options: `--serial SERIAL`, `--preset-save=FILE`, `app-console --serial X`,\n"
-                         "`scripts/build --fresh`, `ctest --output-on-failure` (not a program of the tree).\n",
+                         "`scripts/build --fresh`, `ctest --output-on-failure` (not a program of the tree).\n\n"
+                         "    app-console --toggle Mute_0\n"
+                         "    app-console --set \"Sample Rate=48000\" --get NAME --set=Mute_0+=1\n"
+                         "    app-console: Mute_1 was not written (what the program prints)\n",
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
             "docs/B.md": "# B\n\n"
                          "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
@@ -120,6 +124,13 @@ class CheckDocReferencesTest(unittest.TestCase):
             ("docs/A.md", "# A\n\nSave with `--preset-gone`.\n", "`--preset-gone` is no option of any program of the tree"),
             ("docs/A.md", "# A\n\nRun `app-console --serail X`.\n", "`--serail` is no option of `app-console`"),
             ("docs/A.md", "# A\n\n```sh\nscripts/build --serial X\n```\n", "`--serial` is no option of `scripts/build`"),
+            # an indented block that starts with a program of the build is a command; the
+            # parameters a unit command names are the maps'
+            ("docs/A.md", "# A\n\nRun:\n\n    app-console --toggle Mute_1\n",
+             "`Mute_1` (in `--toggle`) is no parameter of the maps under `resources/`"),
+            ("docs/A.md", "# A\n\nRun:\n\n    scripts/build --serial\n", "`--serial` is no option of `scripts/build`"),
+            ("docs/A.md", "# A\n\nRun `app-console --set=Rate=1`.\n",
+             "`Rate` (in `--set`) is no parameter of the maps under `resources/`"),
             # the variables a command sets, in a span, a command span and a shell sample
             ("docs/A.md", "# A\n\nSet `QC_RENDER=opengl`.\n", "`QC_RENDER` (set in `QC_RENDER=opengl`) is named in no source"),
             ("docs/A.md", "# A\n\nRun `QC_JOB=2 scripts/build`.\n", "`QC_JOB` (set in `QC_JOB=2`) is named in no source"),
