@@ -12,8 +12,8 @@ disk, staged or not):
   word of that file, or of a file under that folder; names given in parentheses after a
   `Class::member` (`` `A::b` (through `C`) ``) are words of the files that declare or define it;
 - the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
-  definitions), their `#include "..."` lines resolve as the compiler would, and the XML samples
-  are well-formed;
+  definitions), their `#include "..."` lines resolve as the compiler would, the XML samples
+  are well-formed, and the JSON samples (fences, and spans that are a JSON object) parse;
 - with a build folder, a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`)
   names tests of the build (`ctest -N`; a binary that runs as one test is not read into), and a
   label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
@@ -379,6 +379,19 @@ def kind_of(span):
                 or re.match(r"^[a-z][a-z0-9]*(_[a-z0-9]+)+$", bare) or re.match(r"^(g_|m_)[A-Za-z0-9]|^k[A-Z]", bare):
             return "name", text
     return None, text
+
+
+def json_problem(text):
+    """Why a JSON sample (a fence, or a span that is an object) does not parse."""
+    try:
+        json.loads(text)
+    except ValueError as error:
+        return str(error)
+    return None
+
+
+# A span that is a JSON object or list of objects (`{"devices": [...]}`), not a C++ initializer.
+JSON_SPAN = re.compile(r'^\[?\{\s*"[^"]*"\s*:')
 
 
 def xml_problem(text):
@@ -749,7 +762,7 @@ def check(repository, build_folder=None):
             if FENCE.match(line):
                 if not fenced:
                     language = line.strip().lstrip("`~").strip()
-                    if language in ("xml", "cpp", "c++"):
+                    if language in ("xml", "cpp", "c++", "json"):
                         previous = next((l for l in reversed(lines[:number - 1]) if l.strip()), "")
                         inside = SAMPLE_INSIDE.search(previous)
                         appended = SAMPLE_APPENDED.search(previous)
@@ -769,6 +782,10 @@ def check(repository, build_folder=None):
                         problem = xml_problem(body)
                         if problem:
                             findings.append(f"{document}:{sample[0]}: the XML sample is not well-formed: {problem}")
+                    elif language == "json":
+                        problem = json_problem(body)
+                        if problem:
+                            findings.append(f"{document}:{sample[0]}: the JSON sample does not parse: {problem}")
                     else:
                         body = textwrap.dedent(body)
                         includes = [m.group(1) for m in map(SAMPLE_INCLUDE.match, body.split("\n")) if m]
@@ -854,6 +871,12 @@ def check(repository, build_folder=None):
                         words = match.group(1).split()
                     for problem in assignment_problems(tree, words, skip):
                         findings.append(f"{document}:{number}: {problem}")
+                if JSON_SPAN.match(match.group(1)):
+                    problem = json_problem(match.group(1))
+                    if problem:
+                        findings.append(f"{document}:{number}: the JSON sample `{match.group(1)}` does not parse: "
+                                        f"{problem}")
+                    continue
                 test = build.test_id_problem(match.group(1))
                 if test and not skip(match.group(1)):
                     findings.append(f"{document}:{number}: `{match.group(1)}` {test}")

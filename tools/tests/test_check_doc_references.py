@@ -64,7 +64,9 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "`scripts/build --fresh`, `ctest --output-on-failure` (not a program of the tree).\n\n"
                          "    app-console --toggle Mute_0\n"
                          "    app-console --set \"Sample Rate=48000\" --get NAME --set=Mute_0+=1\n"
-                         "    app-console: Mute_1 was not written (what the program prints)\n",
+                         "    app-console: Mute_1 was not written (what the program prints)\n\n"
+                         'A scenario: `{"devices": [{"model": "QL4"}]}`; an initializer: `{"Mute_0", 1.f}`.\n\n'
+                         '```json\n{"devices": [{"model": "QL4", "state": {"WORD": 1}}]}\n```\n',
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
             "docs/B.md": "# B\n\n"
                          "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
@@ -124,6 +126,11 @@ class CheckDocReferencesTest(unittest.TestCase):
             ("docs/A.md", "# A\n\nSave with `--preset-gone`.\n", "`--preset-gone` is no option of any program of the tree"),
             ("docs/A.md", "# A\n\nRun `app-console --serail X`.\n", "`--serail` is no option of `app-console`"),
             ("docs/A.md", "# A\n\n```sh\nscripts/build --serial X\n```\n", "`--serial` is no option of `scripts/build`"),
+            # JSON samples parse, in a fence and in a span
+            ("docs/A.md", '# A\n\n```json\n{"devices": [{"model": "QL4"},]}\n```\n',
+             "the JSON sample does not parse: Expecting value: line 1 column 31 (char 30)"),
+            ("docs/A.md", '# A\n\nThe scenario `{"model": QL4}`.\n',
+             'the JSON sample `{"model": QL4}` does not parse: Expecting value: line 1 column 11 (char 10)'),
             # an indented block that starts with a program of the build is a command; the
             # parameters a unit command names are the maps'
             ("docs/A.md", "# A\n\nRun:\n\n    app-console --toggle Mute_1\n",
