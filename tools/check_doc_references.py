@@ -17,6 +17,7 @@ disk, staged or not):
 - with a build folder, a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`)
   names tests of the build (`ctest -N`; a binary that runs as one test is not read into), and a
   label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
+- a log category named in prose ("category `init`") is one the programs log in (`TLOG`);
 - a relative Markdown link (`[text](path)`, an image, a `[name]: path` definition) leads to a
   file or folder of the tree, read from the document's folder (from the top with a leading `/`);
 - in the commands of the documents (shell samples, spans that start with `ctest`, `cmake` or
@@ -237,6 +238,8 @@ class Tree:
         self.options, self.programs = {}, set()
         # The parameters a unit command names: those of the maps and interface descriptions.
         self.parameters = set()
+        # The log categories the programs write in (`TLOG("init", ...)`).
+        self.log_categories = set()
         for path in files:
             if not path.endswith(CODE_EXTENSIONS) and "CMakeLists" not in path and "/scripts/" not in "/" + path:
                 continue
@@ -255,6 +258,8 @@ class Tree:
             if not TEST_FOLDERS & set(path.split("/")[:-1]):
                 for option in OPTION.findall(text):
                     self.options.setdefault(option, set()).add(path)
+            if path.endswith(CXX_SOURCES) and not TEST_FOLDERS & set(path.split("/")[:-1]):
+                self.log_categories.update(re.findall(r'\bTLOG\(\s*"([^"]+)"', text))
             if path.startswith("resources/") and path.endswith(".xml"):
                 self.parameters.update(re.findall(r'<param\s+name="([^"]+)"', text))
                 self.parameters.update(re.findall(r'\bparam="([^"]+)"', text))
@@ -582,6 +587,8 @@ UNIT_OPTIONS = ("--get", "--set", "--toggle")
 # An indented block's line, read as shell when it starts with a program of the build or a
 # script of the tree.
 INDENTED = re.compile(r"^(?: {4}|\t)\s*(\S.*)$")
+# A log category named in prose: "category `init`".
+CATEGORY_SPAN = re.compile(r"\b[Cc]ategor(?:y|ies):?\s+`([^`\n]+)`")
 # A long option as a program or script reads it (`--preset-save`, `--serial=...`).
 OPTION = re.compile(r"(?<![A-Za-z0-9_-])--([a-z][a-z0-9_]*(?:-[a-z0-9_]+)*)")
 # Folders of tests: an option only a test names is no option of a program.
@@ -850,6 +857,9 @@ def check(repository, build_folder=None):
                 continue
             for problem in given_with_files(tree, document, line, [b for _, b in bases], skip):
                 findings.append(f"{document}:{number}: {problem}")
+            for category in CATEGORY_SPAN.findall(line):
+                if tree.log_categories and category not in tree.log_categories and not skip(category):
+                    findings.append(f"{document}:{number}: `{category}` is no log category of the programs")
             for label in LABEL_SPAN.findall(line):
                 if build.labels() and label not in build.labels() and not skip(label):
                     findings.append(f"{document}:{number}: `{label}` is no label of the build's tests")

@@ -23,7 +23,7 @@ TREE = {
     "lib/src/core/view/View.h": "class View { public: void Paint(); void RepaintAll(); };\n",
     "lib/src/core/widgets/meters/Meter.h": "struct Meter {};\n",
     "lib/src/core/widgets/meters/PeakMeter.h": "struct PeakMeter {};\n",
-    "app/src/gui/view/AppView.cpp": "void AppView::Show() { ShowWindow(); }\n",
+    "app/src/gui/view/AppView.cpp": 'void AppView::Show() { ShowWindow(); TLOG("init", CLog::Notice, "shown"); }\n',
     "app/src/gui/actions/Pause.h": "",
 }
 
@@ -62,6 +62,7 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "[view]: ../lib/src/core/view/View.h\n\n"
                          "Options: `--serial SERIAL`, `--preset-save=FILE`, `app-console --serial X`,\n"
                          "`scripts/build --fresh`, `ctest --output-on-failure` (not a program of the tree).\n\n"
+                         "The log says so (category `init`).\n\n"
                          "    app-console --toggle Mute_0\n"
                          "    app-console --set \"Sample Rate=48000\" --get NAME --set=Mute_0+=1\n"
                          "    app-console: Mute_1 was not written (what the program prints)\n\n"
@@ -126,6 +127,7 @@ class CheckDocReferencesTest(unittest.TestCase):
             ("docs/A.md", "# A\n\nSave with `--preset-gone`.\n", "`--preset-gone` is no option of any program of the tree"),
             ("docs/A.md", "# A\n\nRun `app-console --serail X`.\n", "`--serail` is no option of `app-console`"),
             ("docs/A.md", "# A\n\n```sh\nscripts/build --serial X\n```\n", "`--serial` is no option of `scripts/build`"),
+            ("docs/A.md", "# A\n\nLogged in category `start`.\n", "`start` is no log category of the programs"),
             # JSON samples parse, in a fence and in a span
             ("docs/A.md", '# A\n\n```json\n{"devices": [{"model": "QL4"},]}\n```\n',
              "the JSON sample does not parse: Expecting value: line 1 column 31 (char 30)"),
