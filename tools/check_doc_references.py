@@ -11,6 +11,8 @@ disk, staged or not):
 - a name given with its file (`` `Name` (`path/File.cpp`) ``, `` `Name` in `File.cpp` ``) is a
   word of that file, or of a file under that folder; names given in parentheses after a
   `Class::member` (`` `A::b` (through `C`) ``) are words of the files that declare or define it;
+- the tags and attributes of an XML sample are strings of the programs' sources (the names
+  their builders and readers look up);
 - the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
   definitions), their `#include "..."` lines resolve as the compiler would, the XML samples
   are well-formed, and the JSON samples (fences, and spans that are a JSON object) parse;
@@ -119,7 +121,8 @@ def tracked_files(repository):
         return [f for f in names if os.path.isfile(os.path.join(repository, f))]
     files = []
     for folder, subfolders, names in os.walk(repository):
-        subfolders[:] = [s for s in subfolders if not s.startswith((".", "build"))]
+        # Build output (`build/`, `build-asan/`), not a folder such as `builder/`.
+        subfolders[:] = [s for s in subfolders if not (s.startswith(".") or s == "build" or s.startswith("build-"))]
         files += [os.path.relpath(os.path.join(folder, n), repository).replace(os.sep, "/") for n in names]
     return files
 
@@ -240,6 +243,8 @@ class Tree:
         self.parameters = set()
         # The log categories the programs write in (`TLOG("init", ...)`).
         self.log_categories = set()
+        # The strings of the programs' sources: the tags and attributes their readers know.
+        self.literals = set()
         for path in files:
             if not path.endswith(CODE_EXTENSIONS) and "CMakeLists" not in path and "/scripts/" not in "/" + path:
                 continue
@@ -260,6 +265,7 @@ class Tree:
                     self.options.setdefault(option, set()).add(path)
             if path.endswith(CXX_SOURCES) and not TEST_FOLDERS & set(path.split("/")[:-1]):
                 self.log_categories.update(re.findall(r'\bTLOG\(\s*"([^"]+)"', text))
+                self.literals.update(re.findall(r'"([A-Za-z_][A-Za-z0-9_.:-]*)"', text))
             if path.startswith("resources/") and path.endswith(".xml"):
                 self.parameters.update(re.findall(r'<param\s+name="([^"]+)"', text))
                 self.parameters.update(re.findall(r'\bparam="([^"]+)"', text))
@@ -401,13 +407,28 @@ JSON_SPAN = re.compile(r'^\[?\{\s*"[^"]*"\s*:')
 
 def xml_problem(text):
     """Why an XML sample (a whole description or a fragment of elements) does not parse."""
-    body = re.sub(r"^\s*<\?xml[^>]*\?>", "", text.strip())
-    body = body.replace("...", "").replace("…", "")
     try:
-        ElementTree.fromstring(f"<sample>{body}</sample>")
+        xml_sample(text)
     except ElementTree.ParseError as error:
         return str(error)
     return None
+
+
+def xml_sample(text):
+    body = re.sub(r"^\s*<\?xml[^>]*\?>", "", text.strip())
+    body = body.replace("...", "").replace("…", "")
+    return ElementTree.fromstring(f"<sample>{body}</sample>")
+
+
+def xml_unread(tree, text, skip):
+    """The tags and attributes of a well-formed XML sample that no reader of the programs
+    names: each is a string of their sources (`{"buttoncontrolled", ...}`, `"text-fontsize"`)."""
+    names = []
+    for element in list(xml_sample(text).iter())[1:]:
+        for name in [element.tag] + list(element.attrib):
+            if tree.literals and name not in tree.literals and not skip(name) and name not in names:
+                names.append(name)
+    return names
 
 
 PAREN = re.compile(r"\(([^()]*)\)")
@@ -789,6 +810,10 @@ def check(repository, build_folder=None):
                         problem = xml_problem(body)
                         if problem:
                             findings.append(f"{document}:{sample[0]}: the XML sample is not well-formed: {problem}")
+                        else:
+                            for name in xml_unread(tree, body, skip):
+                                findings.append(f"{document}:{sample[0]}: the XML sample's `{name}` is no tag "
+                                                "or attribute the programs read")
                     elif language == "json":
                         problem = json_problem(body)
                         if problem:

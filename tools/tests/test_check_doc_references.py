@@ -16,6 +16,8 @@ TREE = {
     "app/CMakeLists.txt": "add_executable(app-console program/Main.cpp)\n",
     "app/program/Main.cpp": 'int main() { const char* options[] = {"--serial", "--preset-save", "--get", "--set", "--toggle"}; }\n',
     "app/tests/CommandTest.cpp": 'const char* gone = "--preset-gone";\n',
+    # the strings a reader looks up (in a folder whose name starts with "build", not build output)
+    "lib/src/core/builder/Tags.cpp": 'const char* kTags[] = {"rootnode", "knob", "title", "param"};\n',
     "resources/devices/X/param.xml": '<param name="Mute_0" valtype="value"/>\n<param name="Sample Rate"/>\n',
     "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
     "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
@@ -67,7 +69,9 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "    app-console --set \"Sample Rate=48000\" --get NAME --set=Mute_0+=1\n"
                          "    app-console: Mute_1 was not written (what the program prints)\n\n"
                          'A scenario: `{"devices": [{"model": "QL4"}]}`; an initializer: `{"Mute_0", 1.f}`.\n\n'
-                         '```json\n{"devices": [{"model": "QL4", "state": {"WORD": 1}}]}\n```\n',
+                         '```json\n{"devices": [{"model": "QL4", "state": {"WORD": 1}}]}\n```\n\n'
+                         "<!-- made up: lamp -->\n\n"
+                         '```xml\n<rootnode>\n  <knob title="Gain" param="Mute_0"/>\n  <lamp title="Peak"/>\n</rootnode>\n```\n',
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
             "docs/B.md": "# B\n\n"
                          "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
@@ -128,6 +132,11 @@ class CheckDocReferencesTest(unittest.TestCase):
             ("docs/A.md", "# A\n\nRun `app-console --serail X`.\n", "`--serail` is no option of `app-console`"),
             ("docs/A.md", "# A\n\n```sh\nscripts/build --serial X\n```\n", "`--serial` is no option of `scripts/build`"),
             ("docs/A.md", "# A\n\nLogged in category `start`.\n", "`start` is no log category of the programs"),
+            # an XML sample's tags and attributes are ones the programs read
+            ("docs/A.md", '# A\n\n```xml\n<rootnode><knobs title="Gain"/></rootnode>\n```\n',
+             "the XML sample's `knobs` is no tag or attribute the programs read"),
+            ("docs/A.md", '# A\n\n```xml\n<knob titel="Gain"/>\n```\n',
+             "the XML sample's `titel` is no tag or attribute the programs read"),
             # JSON samples parse, in a fence and in a span
             ("docs/A.md", '# A\n\n```json\n{"devices": [{"model": "QL4"},]}\n```\n',
              "the JSON sample does not parse: Expecting value: line 1 column 31 (char 30)"),
