@@ -19,6 +19,8 @@ disk, staged or not):
 - with a build folder, a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`)
   names tests of the build (`ctest -N`; a binary that runs as one test is not read into), and a
   label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
+- a span or command line that starts with a hyphenated name (a program: `quillet-console`,
+  `xvfb-run`) names one that some file of the tree names too;
 - a log category named in prose ("category `init`") is one the programs log in (`TLOG`);
 - a relative Markdown link (`[text](path)`, an image, a `[name]: path` definition) leads to a
   file or folder of the tree, read from the document's folder (from the top with a leading `/`);
@@ -245,6 +247,8 @@ class Tree:
         self.log_categories = set()
         # The strings of the programs' sources: the tags and attributes their readers know.
         self.literals = set()
+        # Hyphenated names (`quillet-console`, `xvfb-run`): programs, as the files build or run them.
+        self.hyphenated = set()
         for path in files:
             if not path.endswith(CODE_EXTENSIONS) and "CMakeLists" not in path and "/scripts/" not in "/" + path:
                 continue
@@ -260,6 +264,7 @@ class Tree:
                 words.add(os.path.splitext(os.path.basename(path))[0])
             self.file_words[path] = words
             self.words.update(words)
+            self.hyphenated.update(HYPHENATED.findall(text))
             if not TEST_FOLDERS & set(path.split("/")[:-1]):
                 for option in OPTION.findall(text):
                     self.options.setdefault(option, set()).add(path)
@@ -608,6 +613,8 @@ UNIT_OPTIONS = ("--get", "--set", "--toggle")
 # An indented block's line, read as shell when it starts with a program of the build or a
 # script of the tree.
 INDENTED = re.compile(r"^(?: {4}|\t)\s*(\S.*)$")
+# A program's name: lower-case words joined by hyphens.
+HYPHENATED = re.compile(r"(?<![A-Za-z0-9_-])[a-z][a-z0-9]*(?:-[a-z0-9]+)+(?![A-Za-z0-9_-])")
 # A log category named in prose: "category `init`".
 CATEGORY_SPAN = re.compile(r"\b[Cc]ategor(?:y|ies):?\s+`([^`\n]+)`")
 # A long option as a program or script reads it (`--preset-save`, `--serial=...`).
@@ -715,6 +722,9 @@ def command_problems(tree, build, text, skip=lambda name: False, invented=lambda
         return []
     problems = assignment_problems(tree, words, skip)
     program = next((i for i, w in enumerate(words) if not ASSIGNMENT.match(w)), len(words))
+    if program < len(words) and HYPHENATED.fullmatch(words[program]) and words[program] not in tree.hyphenated \
+            and not skip(words[program]):
+        problems.append(f"`{words[program]}` is named in no file of the tree")
     problems += option_problems(tree, words[program:], skip)
     for index, word in enumerate(words):
         option = re.match(r"^-D([A-Za-z_][A-Za-z0-9_]*)(:[A-Z]+)?=", word)
@@ -872,7 +882,9 @@ def check(repository, build_folder=None):
                 except ValueError:
                     words = []
                 first = next((w for w in words if not ASSIGNMENT.match(w)), "")
-                if first in tree.programs or re.sub(r"^\./", "", first).startswith(("scripts/", "tools/")):
+                # A program of the build or a script; or a program's name (a renamed one) with options.
+                if first in tree.programs or re.sub(r"^\./", "", first).startswith(("scripts/", "tools/")) \
+                        or HYPHENATED.fullmatch(first) and any(w.startswith("-") for w in words):
                     for problem in command_problems(tree, build, indented.group(1), skip, made_up_word):
                         findings.append(f"{document}:{number}: {problem}")
                     continue
@@ -906,6 +918,9 @@ def check(repository, build_folder=None):
                         words = match.group(1).split()
                     for problem in assignment_problems(tree, words, skip):
                         findings.append(f"{document}:{number}: {problem}")
+                first = match.group(1).split()[0]
+                if HYPHENATED.fullmatch(first) and first not in tree.hyphenated and not skip(first):
+                    findings.append(f"{document}:{number}: `{first}` is named in no file of the tree")
                 if JSON_SPAN.match(match.group(1)):
                     problem = json_problem(match.group(1))
                     if problem:

@@ -137,6 +137,10 @@ class CheckDocReferencesTest(unittest.TestCase):
              "the XML sample's `knobs` is no tag or attribute the programs read"),
             ("docs/A.md", '# A\n\n```xml\n<knob titel="Gain"/>\n```\n',
              "the XML sample's `titel` is no tag or attribute the programs read"),
+            # a program is one the tree builds or runs, in a span and a shell sample
+            ("docs/A.md", "# A\n\nRun `app-consol --serial X`.\n", "`app-consol` is named in no file of the tree"),
+            ("docs/A.md", "# A\n\n```sh\nxvfb-runner scripts/build\n```\n", "`xvfb-runner` is named in no file of the tree"),
+            ("docs/A.md", "# A\n\nRun:\n\n    app-consol --toggle Mute_0\n", "`app-consol` is named in no file of the tree"),
             # JSON samples parse, in a fence and in a span
             ("docs/A.md", '# A\n\n```json\n{"devices": [{"model": "QL4"},]}\n```\n',
              "the JSON sample does not parse: Expecting value: line 1 column 31 (char 30)"),
