@@ -11,13 +11,30 @@ disk, staged or not):
 - a name given with its file (`` `Name` (`path/File.cpp`) ``, `` `Name` in `File.cpp` ``) is a
   word of that file, or of a file under that folder; names given in parentheses after a
   `Class::member` (`` `A::b` (through `C`) ``) are words of the files that declare or define it;
+- the tags and attributes of an XML sample are strings of the programs' sources (the names
+  their builders and readers look up);
 - the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
-  definitions), their `#include "..."` lines resolve as the compiler would, and the XML samples
-  are well-formed;
-- in the commands of the documents (shell samples, and spans that start with `ctest`,
-  `cmake` or `scripts/`), a `-DNAME=` is an option or cache variable of the build files, a
+  definitions), their `#include "..."` lines resolve as the compiler would, the XML samples
+  are well-formed, and the JSON samples (fences, and spans that are a JSON object) parse;
+- with a build folder, a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`)
+  names tests of the build (`ctest -N`; a binary that runs as one test is not read into), and a
+  label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
+- a span or command line that starts with a hyphenated name (a program: `quillet-console`,
+  `xvfb-run`) names one that some file of the tree names too;
+- a log category named in prose ("category `init`") is one the programs log in (`TLOG`);
+- a relative Markdown link (`[text](path)`, an image, a `[name]: path` definition) leads to a
+  file or folder of the tree, read from the document's folder (from the top with a leading `/`);
+- in the commands of the documents (shell samples, spans that start with `ctest`, `cmake` or
+  `scripts/`, and lines of an indented block that start with a program of the build or a
+  script), a parameter a program's `--get`/`--set`/`--toggle` names is one of the maps under
+  `resources/`, a variable set before the program (`QC_JOBS=4 scripts/build`, and a
+  span that is only `QC_RENDERER=opengl`) is a word of the tree, a `-DNAME=` is an option or
+  cache variable of the build files, a long option (`--name`, and a span that is only options)
+  is one that a script of the tree named first reads in its own file, or else one of the
+  programs' sources (tests left out; commands of programs from outside the tree are left alone), a
   script or tool named is in the tree, and a `ctest -R`/`-L` pattern selects at least one test
-  of the build (when a build folder is given).
+  of the build (when a build folder is given), as does each branch of a `-R` alternation but
+  one that names a test the document makes up.
 
 A document's C++ samples compile in order as one file, so that a made-up class one sample
 declares is declared for the samples after it; a made-up header a sample includes is an empty
@@ -27,7 +44,7 @@ one that goes at the end of a file of the tree; what the document's samples need
 includes of the real headers) are `<!-- sample preamble: LINE -->` lines.
 
 Read: README.md, every Markdown file under docs/ and every README.md of a folder.
-Left alone: spans with spaces or markup (`--set NAME=VALUE`, `<default param="..."/>`),
+Left alone as paths and names: spans with spaces or markup (`--set NAME=VALUE`, `<default param="..."/>`),
 absolute and home paths (`/usr/share/...`, `~/.config/...`), placeholders (`<model>`, `*`,
 `$VAR`, `...`), build outputs (`build/...`) and plain lower-case words (`ctest`, `softbar`),
 which are as often commands or tags as code.
@@ -53,6 +70,7 @@ import subprocess
 import sys
 import tempfile
 import textwrap
+import urllib.parse
 import xml.etree.ElementTree as ElementTree
 from concurrent.futures import ThreadPoolExecutor
 
@@ -105,7 +123,8 @@ def tracked_files(repository):
         return [f for f in names if os.path.isfile(os.path.join(repository, f))]
     files = []
     for folder, subfolders, names in os.walk(repository):
-        subfolders[:] = [s for s in subfolders if not s.startswith((".", "build"))]
+        # Build output (`build/`, `build-asan/`), not a folder such as `builder/`.
+        subfolders[:] = [s for s in subfolders if not (s.startswith(".") or s == "build" or s.startswith("build-"))]
         files += [os.path.relpath(os.path.join(folder, n), repository).replace(os.sep, "/") for n in names]
     return files
 
@@ -219,6 +238,17 @@ class Tree:
         self.words = {os.path.splitext(os.path.basename(f))[0] for f in files if not f.endswith(CXX_SOURCES)}
         self.file_words = {}
         self.cache_names = set()
+        # The options each program or script of the tree reads (`--name` in its files, tests
+        # left out), and the programs the build makes.
+        self.options, self.programs = {}, set()
+        # The parameters a unit command names: those of the maps and interface descriptions.
+        self.parameters = set()
+        # The log categories the programs write in (`TLOG("init", ...)`).
+        self.log_categories = set()
+        # The strings of the programs' sources: the tags and attributes their readers know.
+        self.literals = set()
+        # Hyphenated names (`quillet-console`, `xvfb-run`): programs, as the files build or run them.
+        self.hyphenated = set()
         for path in files:
             if not path.endswith(CODE_EXTENSIONS) and "CMakeLists" not in path and "/scripts/" not in "/" + path:
                 continue
@@ -234,6 +264,18 @@ class Tree:
                 words.add(os.path.splitext(os.path.basename(path))[0])
             self.file_words[path] = words
             self.words.update(words)
+            self.hyphenated.update(HYPHENATED.findall(text))
+            if not TEST_FOLDERS & set(path.split("/")[:-1]):
+                for option in OPTION.findall(text):
+                    self.options.setdefault(option, set()).add(path)
+            if path.endswith(CXX_SOURCES) and not TEST_FOLDERS & set(path.split("/")[:-1]):
+                self.log_categories.update(re.findall(r'\bTLOG\(\s*"([^"]+)"', text))
+                self.literals.update(re.findall(r'"([A-Za-z_][A-Za-z0-9_.:-]*)"', text))
+            if path.startswith("resources/") and path.endswith(".xml"):
+                self.parameters.update(re.findall(r'<param\s+name="([^"]+)"', text))
+                self.parameters.update(re.findall(r'\bparam="([^"]+)"', text))
+            if "CMakeLists" in path:
+                self.programs.update(re.findall(r"\badd_executable\(\s*([A-Za-z0-9_.+-]+)", text))
             if "CMakeLists" in path or path.endswith(".cmake"):
                 self.cache_names.update(re.findall(r"\boption\(\s*([A-Za-z0-9_]+)", text))
                 self.cache_names.update(re.findall(r"\bset\(\s*([A-Za-z0-9_]+)\s[^)]*\bCACHE\b", text))
@@ -350,20 +392,48 @@ def kind_of(span):
         bare = text.replace("()", "")
         if "::" in bare or (re.search(r"[a-z]", bare) and re.search(r"[A-Z]", bare[1:])) \
                 or re.match(r"^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$", bare) \
-                or re.match(r"^[a-z][a-z0-9]*(_[a-z0-9]+)+$", bare) or bare.startswith(("g_", "k", "m_")) and len(bare) > 3:
+                or re.match(r"^[a-z][a-z0-9]*(_[a-z0-9]+)+$", bare) or re.match(r"^(g_|m_)[A-Za-z0-9]|^k[A-Z]", bare):
             return "name", text
     return None, text
 
 
+def json_problem(text):
+    """Why a JSON sample (a fence, or a span that is an object) does not parse."""
+    try:
+        json.loads(text)
+    except ValueError as error:
+        return str(error)
+    return None
+
+
+# A span that is a JSON object or list of objects (`{"devices": [...]}`), not a C++ initializer.
+JSON_SPAN = re.compile(r'^\[?\{\s*"[^"]*"\s*:')
+
+
 def xml_problem(text):
     """Why an XML sample (a whole description or a fragment of elements) does not parse."""
-    body = re.sub(r"^\s*<\?xml[^>]*\?>", "", text.strip())
-    body = body.replace("...", "").replace("…", "")
     try:
-        ElementTree.fromstring(f"<sample>{body}</sample>")
+        xml_sample(text)
     except ElementTree.ParseError as error:
         return str(error)
     return None
+
+
+def xml_sample(text):
+    body = re.sub(r"^\s*<\?xml[^>]*\?>", "", text.strip())
+    body = body.replace("...", "").replace("…", "")
+    return ElementTree.fromstring(f"<sample>{body}</sample>")
+
+
+def xml_unread(tree, text, skip):
+    """The tags and attributes of a well-formed XML sample that no reader of the programs
+    names: each is a string of their sources (`{"buttoncontrolled", ...}`, `"text-fontsize"`)."""
+    names = []
+    for element in list(xml_sample(text).iter())[1:]:
+        for name in [element.tag] + list(element.attrib):
+            if tree.literals and name not in tree.literals and not skip(name) and name not in names:
+                names.append(name)
+    return names
 
 
 PAREN = re.compile(r"\(([^()]*)\)")
@@ -372,6 +442,8 @@ NAME_IN_PATH = re.compile(r"\x01(\d+)\x02\s+in\s+\x01(\d+)\x02")
 SAMPLE_INSIDE = re.compile(r"<!--\s*sample inside:\s*(.*?)\s*-->")
 SAMPLE_APPENDED = re.compile(r"<!--\s*sample appended to:\s*(\S+)\s*-->")
 SAMPLE_PREAMBLE = re.compile(r"<!--\s*sample preamble:\s*(.*?)\s*-->")
+# A Markdown link or image (`[text](target "title")`) and a reference definition (`[name]: target`).
+LINK = re.compile(r"!?\[[^\]]*\]\(\s*<?([^)\s>]+)>?(?:\s+[\"'(][^)]*)?\)|^\s{0,3}\[[^\]]+\]:\s*<?([^\s>]+)>?")
 COMMAND_SPAN = re.compile(r"^([A-Z_][A-Z0-9_]*=\S*\s+)*(ctest|cmake|scripts/|tools/|\./scripts/)")
 
 
@@ -464,12 +536,55 @@ class Build:
                 self.flags += ["-I", os.path.join(repository, root)]
             self.flags += ["-isystem", JUCE_MODULES]
 
+    def test_names(self):
+        """The tests of the build (`ctest -N`), listed once; none without a build folder."""
+        if not hasattr(self, "listed"):
+            self.listed = []
+            if self.folder and os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
+                listing = subprocess.run(["ctest", "-N"], cwd=self.folder, capture_output=True, text=True)
+                self.listed = re.findall(r"^\s*Test\s+#\d+: (\S+)$", listing.stdout, re.M)
+        return self.listed
+
+    def test_id_problem(self, span):
+        """Why a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`) is none of
+        the build's tests; a binary that runs as one test (a `gui` one) is not read into."""
+        tests = self.test_names()
+        written = re.sub(r"\.\*$", "", span)
+        if not tests or not TEST_ID.match(written):
+            return None
+        binaries = {t.split(".", 1)[0] for t in tests if "." in t}
+        first = written.split(".", 1)[0]
+        if first in binaries or re.match(r"^[a-z][a-z0-9_]*_tests$", first):
+            if first in tests and first not in binaries:
+                return None
+            names = tests
+        elif first in {t.split(".")[1] for t in tests if t.count(".") >= 2}:
+            names = [t.split(".", 1)[1] for t in tests if "." in t]
+        else:
+            return None
+        if any(name == written or name.startswith(written + ".") for name in names):
+            return None
+        return "is no test of the build"
+
+    def labels(self):
+        """The labels of the build's tests (`ctest --print-labels`); none without a build."""
+        if not hasattr(self, "printed"):
+            self.printed = set()
+            if self.folder and os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
+                listing = subprocess.run(["ctest", "--print-labels"], cwd=self.folder, capture_output=True, text=True)
+                self.printed = set(re.findall(r"^\s+(\S+)$", listing.stdout.split("All Labels:", 1)[-1], re.M))
+        return self.printed
+
     def selects_nothing(self, flag, pattern):
         if not self.folder or not os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
             return False
-        listing = subprocess.run(["ctest", "-N", flag, pattern], cwd=self.folder, capture_output=True, text=True)
-        total = re.search(r"Total Tests:\s*(\d+)", listing.stdout)
-        return total is not None and int(total.group(1)) == 0
+        if not hasattr(self, "selected"):
+            self.selected = {}
+        if (flag, pattern) not in self.selected:
+            listing = subprocess.run(["ctest", "-N", flag, pattern], cwd=self.folder, capture_output=True, text=True)
+            total = re.search(r"Total Tests:\s*(\d+)", listing.stdout)
+            self.selected[flag, pattern] = total is not None and int(total.group(1)) == 0
+        return self.selected[flag, pattern]
 
     def compile_problem(self, text, stubs, quoted=()):
         compiler = shutil.which("g++") or shutil.which("c++")
@@ -487,13 +602,130 @@ class Build:
         return errors[0] if errors else run.stderr.strip().splitlines()[-1:]
 
 
-def command_problems(tree, build, text):
+ASSIGNMENT = re.compile(r"^([A-Z][A-Z0-9_]*)=")
+# A test as CTest names it: `binary.Suite.Test`, `Suite.Test` or a binary's or suite's tests.
+TEST_ID = re.compile(r"^(?:[a-z][a-z0-9_]*\.)?[A-Z][A-Za-z0-9_]*(?:/\w+)?\.[A-Z][A-Za-z0-9_]*(?:/\w+)?$"
+                     r"|^[a-z][a-z0-9_]*_tests\.[A-Za-z0-9_./]+$")
+# A test label named in prose: "label `unit`", "CTest labels: `gui`".
+LABEL_SPAN = re.compile(r"\b[Ll]abels?:?\s+`([^`\n]+)`")
+# The options of a unit command that name a parameter.
+UNIT_OPTIONS = ("--get", "--set", "--toggle")
+# An indented block's line, read as shell when it starts with a program of the build or a
+# script of the tree.
+INDENTED = re.compile(r"^(?: {4}|\t)\s*(\S.*)$")
+# A program's name: lower-case words joined by hyphens.
+HYPHENATED = re.compile(r"(?<![A-Za-z0-9_-])[a-z][a-z0-9]*(?:-[a-z0-9]+)+(?![A-Za-z0-9_-])")
+# A log category named in prose: "category `init`".
+CATEGORY_SPAN = re.compile(r"\b[Cc]ategor(?:y|ies):?\s+`([^`\n]+)`")
+# A long option as a program or script reads it (`--preset-save`, `--serial=...`).
+OPTION = re.compile(r"(?<![A-Za-z0-9_-])--([a-z][a-z0-9_]*(?:-[a-z0-9_]+)*)")
+# Folders of tests: an option only a test names is no option of a program.
+TEST_FOLDERS = {"tests", "integration", "fuzz", "bench", "testsupport"}
+
+
+def parameter_problems(tree, words, skip):
+    """The parameters a program's unit command names (`--get NAME`, `--toggle NAME`, `--set
+    NAME=VALUE`, `--set=NAME+=3`) are parameters of the maps; placeholders are left alone."""
+    problems = []
+    for index, word in enumerate(words):
+        option, _, operand = word.partition("=")
+        if option not in UNIT_OPTIONS:
+            continue
+        if not _ and index + 1 < len(words):
+            operand = words[index + 1]
+        name = re.split(r"[-+]?=", operand, maxsplit=1)[0] if option == "--set" else operand
+        if not name or re.fullmatch(r"[A-Z][A-Z0-9_]*", name) or any(c in name for c in "<>.*$"):
+            continue
+        if name not in tree.parameters and not skip(name):
+            problems.append(f"`{name}` (in `{option}`) is no parameter of the maps under `resources/`")
+    return problems
+
+
+def option_problems(tree, words, skip):
+    """The long options of a command line, or of a span that is only options: a script of the
+    tree reads each in its own file; a program of the build, or no program, in the programs'
+    sources. A command of a program from outside the tree (`ctest`, `perf`) is left alone."""
+    program = words[0] if words and not words[0].startswith("--") else None
+    if program is not None:
+        script = re.sub(r"^\./", "", program)
+        if script in tree.files and script.startswith(("scripts/", "tools/")):
+            known = {o for o, files in tree.options.items() if script in files}
+        elif os.path.basename(program) in tree.programs:
+            known = set(tree.options)
+        else:
+            return []
+    else:
+        known = set(tree.options)
+    problems = []
+    if program is not None and os.path.basename(program) in tree.programs and tree.parameters:
+        problems += parameter_problems(tree, words, skip)
+    for word in words:
+        if word == "--":
+            break
+        option = OPTION.fullmatch(word.split("=", 1)[0])
+        if option and option.group(1) not in known and not skip(word.split("=", 1)[0]):
+            where = f"`{program}`" if program else "any program of the tree"
+            problems.append(f"`--{option.group(1)}` is no option of {where}")
+    return problems
+
+
+def assignment_problems(tree, words, skip):
+    """The variables a command line sets before its program (`QC_JOBS=4 scripts/build`, or a
+    span that is only `QC_RENDERER=opengl`): each is named in some file of the tree."""
+    problems = []
+    for word in words:
+        assignment = ASSIGNMENT.match(word)
+        if not assignment:
+            break
+        name = assignment.group(1)
+        if name not in tree.words and not skip(name):
+            problems.append(f"`{name}` (set in `{word}`) is named in no source")
+    return problems
+
+
+def alternatives(pattern):
+    """For each alternation of a regular expression (the whole pattern, or a group's body), the
+    pattern with the alternation cut to one branch, and that branch."""
+    found, stack, index = [], [(0, [])], 0
+    while index < len(pattern):
+        char = pattern[index]
+        if char == "\\":
+            index += 1
+        elif char == "[":
+            index = pattern.find("]", index + 2 if pattern[index + 1:index + 2] in ("]", "^") else index + 1)
+            index = len(pattern) if index < 0 else index
+        elif char == "(":
+            stack.append((index + (3 if pattern.startswith("?:", index + 1) else 1), []))
+        elif char == ")" and len(stack) > 1:
+            start, bars = stack.pop()
+            if bars:
+                found.append((start, index, bars))
+        elif char == "|":
+            stack[-1][1].append(index)
+        index += 1
+    if stack[0][1]:
+        found.append((0, len(pattern), stack[0][1]))
+    variants = []
+    for start, end, bars in found:
+        edges = [start - 1] + bars + [end]
+        for left, right in zip(edges, edges[1:]):
+            branch = pattern[left + 1:right]
+            variants.append((pattern[:start] + branch + pattern[end:], branch))
+    return variants
+
+
+def command_problems(tree, build, text, skip=lambda name: False, invented=lambda word: False):
     """What is wrong with one command line of a document."""
     try:
         words = shlex.split(text, comments=True)
     except ValueError:
         return []
-    problems = []
+    problems = assignment_problems(tree, words, skip)
+    program = next((i for i, w in enumerate(words) if not ASSIGNMENT.match(w)), len(words))
+    if program < len(words) and HYPHENATED.fullmatch(words[program]) and words[program] not in tree.hyphenated \
+            and not skip(words[program]):
+        problems.append(f"`{words[program]}` is named in no file of the tree")
+    problems += option_problems(tree, words[program:], skip)
     for index, word in enumerate(words):
         option = re.match(r"^-D([A-Za-z_][A-Za-z0-9_]*)(:[A-Z]+)?=", word)
         if option and not option.group(1).startswith("CMAKE_") and option.group(1) not in tree.cache_names:
@@ -508,6 +740,33 @@ def command_problems(tree, build, text):
             flag = {"--tests-regex": "-R", "--label-regex": "-L"}.get(words[index], words[index])
             if flag in ("-R", "-L") and build.selects_nothing(flag, words[index + 1]):
                 problems.append(f"`ctest {flag} {words[index + 1]}` selects no test of the build")
+            elif flag == "-R":
+                # Each branch of an alternation selects a test too: a dead one is a stale name.
+                for variant, branch in alternatives(words[index + 1]):
+                    # A branch for a test the recipe makes up (`VirtualQl8` of a made-up
+                    # `VirtualQl8StateTest.cpp`) selects none until the reader writes it.
+                    if any(invented(word) for word in WORD.findall(branch)):
+                        continue
+                    if build.selects_nothing(flag, variant):
+                        problems.append(f"`ctest {flag} {words[index + 1]}`: its branch `{branch}` "
+                                        "selects no test of the build")
+    return problems
+
+
+def link_problems(tree, document, line):
+    """A relative link of a line (outside code spans) that leads to no file or folder of the
+    tree, read from the document's folder (from the top of the tree when it starts with `/`)."""
+    problems = []
+    for match in LINK.finditer(re.sub(r"`[^`\n]*`", "", line)):
+        target = match.group(1) or match.group(2)
+        if re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", target) or target.startswith("#"):
+            continue
+        written = urllib.parse.unquote(re.split(r"[#?]", target, maxsplit=1)[0])
+        base = "" if written.startswith("/") else os.path.dirname(document)
+        resolved = os.path.normpath(os.path.join(base, written.lstrip("/"))).replace(os.sep, "/")
+        resolved = "" if resolved == "." else resolved
+        if resolved not in tree.files and resolved not in tree.folders or resolved.startswith("../"):
+            problems.append(f"the link to `{target}` leads to `{resolved}`, which is no file or folder of the tree")
     return problems
 
 
@@ -526,6 +785,11 @@ def check(repository, build_folder=None):
                 (made_up if match.group(1) == "made up" else declared).update(names)
             preamble += [m.group(1) for m in SAMPLE_PREAMBLE.finditer(line)]
 
+        stems = {os.path.splitext(os.path.basename(name.split("::")[-1].replace("()", "")))[0] for name in made_up}
+
+        def made_up_word(word):
+            return len(word) > 2 and any(stem.startswith(word) for stem in stems)
+
         def skip(span):
             text = kind_of(span)[1]
             return span in declared or text in declared or span in made_up or text in made_up \
@@ -536,7 +800,7 @@ def check(repository, build_folder=None):
             if FENCE.match(line):
                 if not fenced:
                     language = line.strip().lstrip("`~").strip()
-                    if language in ("xml", "cpp", "c++"):
+                    if language in ("xml", "cpp", "c++", "json"):
                         previous = next((l for l in reversed(lines[:number - 1]) if l.strip()), "")
                         inside = SAMPLE_INSIDE.search(previous)
                         appended = SAMPLE_APPENDED.search(previous)
@@ -556,6 +820,14 @@ def check(repository, build_folder=None):
                         problem = xml_problem(body)
                         if problem:
                             findings.append(f"{document}:{sample[0]}: the XML sample is not well-formed: {problem}")
+                        else:
+                            for name in xml_unread(tree, body, skip):
+                                findings.append(f"{document}:{sample[0]}: the XML sample's `{name}` is no tag "
+                                                "or attribute the programs read")
+                    elif language == "json":
+                        problem = json_problem(body)
+                        if problem:
+                            findings.append(f"{document}:{sample[0]}: the JSON sample does not parse: {problem}")
                     else:
                         body = textwrap.dedent(body)
                         includes = [m.group(1) for m in map(SAMPLE_INCLUDE.match, body.split("\n")) if m]
@@ -600,17 +872,64 @@ def check(repository, build_folder=None):
                         findings.append(f'{document}:{number}: the sample includes "{written}", '
                                         "which no source root holds")
                 if language in ("sh", "bash", "shell", "console"):
-                    for problem in command_problems(tree, build, line):
+                    for problem in command_problems(tree, build, line, skip, made_up_word):
                         findings.append(f"{document}:{number}: {problem}")
                 continue
+            indented = INDENTED.match(line)
+            if indented and (number == 1 or not lines[number - 2].strip() or INDENTED.match(lines[number - 2])):
+                try:
+                    words = shlex.split(indented.group(1), comments=True)
+                except ValueError:
+                    words = []
+                first = next((w for w in words if not ASSIGNMENT.match(w)), "")
+                # A program of the build or a script; or a program's name (a renamed one) with options.
+                if first in tree.programs or re.sub(r"^\./", "", first).startswith(("scripts/", "tools/")) \
+                        or HYPHENATED.fullmatch(first) and any(w.startswith("-") for w in words):
+                    for problem in command_problems(tree, build, indented.group(1), skip, made_up_word):
+                        findings.append(f"{document}:{number}: {problem}")
+                    continue
+            for problem in link_problems(tree, document, line):
+                findings.append(f"{document}:{number}: {problem}")
             if DECLARED.search(line):
                 continue
             for problem in given_with_files(tree, document, line, [b for _, b in bases], skip):
                 findings.append(f"{document}:{number}: {problem}")
+            for category in CATEGORY_SPAN.findall(line):
+                if tree.log_categories and category not in tree.log_categories and not skip(category):
+                    findings.append(f"{document}:{number}: `{category}` is no log category of the programs")
+            for label in LABEL_SPAN.findall(line):
+                if build.labels() and label not in build.labels() and not skip(label):
+                    findings.append(f"{document}:{number}: `{label}` is no label of the build's tests")
             for match in SPAN.finditer(line):
                 if COMMAND_SPAN.match(match.group(1)) and " " in match.group(1):
-                    for problem in command_problems(tree, build, match.group(1)):
+                    for problem in command_problems(tree, build, match.group(1), skip, made_up_word):
                         findings.append(f"{document}:{number}: {problem}")
+                elif match.group(1).startswith("--") or re.match(r"^[A-Za-z0-9_.+-]+ --", match.group(1)):
+                    try:
+                        words = shlex.split(match.group(1))
+                    except ValueError:
+                        words = match.group(1).split()
+                    for problem in option_problems(tree, words, skip):
+                        findings.append(f"{document}:{number}: {problem}")
+                elif ASSIGNMENT.match(match.group(1)):
+                    try:
+                        words = shlex.split(match.group(1))
+                    except ValueError:
+                        words = match.group(1).split()
+                    for problem in assignment_problems(tree, words, skip):
+                        findings.append(f"{document}:{number}: {problem}")
+                first = match.group(1).split()[0]
+                if HYPHENATED.fullmatch(first) and first not in tree.hyphenated and not skip(first):
+                    findings.append(f"{document}:{number}: `{first}` is named in no file of the tree")
+                if JSON_SPAN.match(match.group(1)):
+                    problem = json_problem(match.group(1))
+                    if problem:
+                        findings.append(f"{document}:{number}: the JSON sample `{match.group(1)}` does not parse: "
+                                        f"{problem}")
+                    continue
+                test = build.test_id_problem(match.group(1))
+                if test and not skip(match.group(1)):
+                    findings.append(f"{document}:{number}: `{match.group(1)}` {test}")
                 kind, text = kind_of(match.group(1))
                 if kind is None:
                     continue

@@ -4,27 +4,32 @@ include of a file in another folder an edge, and every strongly connected set of
 folder is a finding, unless ALLOWED names it with its reason. Folders are compared at every
 depth below their source root: at depth N a file counts for its folder cut to N levels under the
 root (a file above that depth for its own folder), so that two rooms whose sub-folders include
-each other are a cycle even when no two leaf folders are. The source roots are the build's:
-every `INCLUDE_DIRS` of `qc_add_library` (a link folder the build makes, such as the platform
-layer's "platform/", included) and every `target_include_directories` folder but the tests'.
-Includes, quoted or angled, are resolved as the compiler does: a quoted one beside the file
+each other are a cycle even when no two leaf folders are. The source roots are the build's,
+read from its compile_commands.json: every include folder of the tree the compiler is given but
+the tests' (and the folders a link folder of the build points into, such as the platform
+layer's "platform/"). The files walked are those under the roots and in the folders of every
+source the build compiles (a unity batch counts for the sources it includes); a compiled source
+that is not walked is a finding, and how many of the build's sources were left out (the tests')
+is told. Includes, quoted or angled, are resolved as the compiler does: a quoted one beside the file
 first, then each from the source roots. Each cycle is printed with one include per step. A
 source root that does not exist is a finding too, and so is an allowed cycle that is gone (one
 that a larger cycle holds is not gone: the larger one is told). Exits with 1 when there is a
 finding.
 
-Usage: check_folder_cycles.py [REPOSITORY]   (default: the folder above this script's)
+Usage: check_folder_cycles.py [REPOSITORY [BUILD]]   (default: the folder above this script's and
+its build/; exits with 2 when the build folder holds no compile_commands.json)
 """
+import json
 import os
 import re
+import shlex
 import sys
 
-# The source roots (the folders include paths start from) are read from the build files:
-# every `INCLUDE_DIRS` of `qc_add_library` and every `target_include_directories` folder of the
-# tree but the tests'. A tree's test may set them here instead.
+# The source roots (the folders include paths start from) are read from the build's compile
+# commands. A tree's test may set them here instead.
 ROOTS = None
 # Folders whose files are walked although no include path starts there (a program's sources
-# beside its library's root, the simulator's library); read from the build files too.
+# beside its library's root); the folders of the build's sources, or set here with ROOTS.
 SOURCE_FOLDERS = None
 
 # Cycles kept on purpose: the folders of each (as a set) and why.
@@ -42,59 +47,75 @@ ALLOWED = {
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 SOURCES = (".h", ".hpp", ".cpp", ".c", ".cxx")
-CALL = re.compile(r"\b(qc_add_library|target_include_directories|add_library|add_executable|file)\s*\(([^()]*)\)",
-                  re.S)
-SOURCE_DIR = re.compile(r"\$\{CMAKE_(CURRENT_)?SOURCE_DIR\}(/[A-Za-z0-9_./-]+)?")
 # Folders of tests, fuzz targets, benchmarks and test lanes: what the programs are built from is
 # checked, not what checks them.
 TEST_PARTS = {"tests", "integration", "support", "fuzz", "bench", "kernellane", "testsupport"}
 
 
-def build_roots(repository):
-    """(roots, links, source folders) as the build files give them: `links` maps an include
-    prefix to the folder a link folder of the build points it at ("platform/" -> platform)."""
-    roots, prefixes, folders = set(), {}, set()
-    for folder, subfolders, names in os.walk(repository):
-        subfolders[:] = sorted(s for s in subfolders if not s.startswith((".", "build")))
-        if "CMakeLists.txt" not in names:
-            continue
-        here = os.path.relpath(folder, repository).replace(os.sep, "/")
-        here = "" if here == "." else here
-        with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8", errors="replace") as build:
-            text = re.sub(r"#[^\n]*", "", build.read())
-        linked = {}
+def compiled_sources(entry, build):
+    """The files one entry of compile_commands.json compiles: a unity batch the build wrote
+    stands for the sources it includes."""
+    path = os.path.normpath(os.path.join(entry.get("directory", ""), entry["file"]))
+    if not (path == build or path.startswith(build + os.sep)):
+        return [path]
+    try:
+        with open(path, encoding="utf-8", errors="replace") as batch:
+            text = batch.read()
+    except OSError:
+        return []
+    return [os.path.normpath(written) for quote, written in INCLUDE.findall(text)
+            if quote == '"' and os.path.isabs(written) and written.endswith(SOURCES[1:])]
 
-        def folders_in(arguments):
-            found = []
-            for match in SOURCE_DIR.finditer(arguments):
-                base = here if match.group(1) else ""
-                found.append(os.path.normpath(os.path.join(base, (match.group(2) or "").lstrip("/"))).replace(os.sep, "/"))
-            return [f for f in found if f != "." and not TEST_PARTS & set(f.split("/"))]
 
-        for call, arguments in CALL.findall(text):
-            words = arguments.split()
-            if call == "file" and words[:1] == ["CREATE_LINK"] and len(words) >= 3:
-                # file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${VAR}/name): a folder of the build
-                # through which "name/..." reaches this folder.
-                variable = re.match(r"^\$\{([A-Za-z0-9_]+)\}/([A-Za-z0-9_.-]+)$", words[2])
-                target = folders_in(words[1]) or ([here] if SOURCE_DIR.fullmatch(words[1]) else [])
-                if variable and target:
-                    linked[variable.group(1)] = (variable.group(2), target[0])
-            elif call == "qc_add_library":
-                keywords = r"\b(?:INCLUDE_DIRS|DIRS|EXCLUDE_DIRS|PUBLIC_LIBS|PRIVATE_LIBS)\b"
-                include = re.search(r"\bINCLUDE_DIRS\b(.*?)(?=" + keywords + "|$)", arguments, re.S)
-                if include:
-                    roots.update(folders_in(include.group(1)))
-                    for variable in re.findall(r"\$\{([A-Za-z0-9_]+)\}", include.group(1)):
-                        if variable in linked:
-                            prefixes[linked[variable][0] + "/"] = linked[variable][1]
-                dirs = re.search(r"(?<!INCLUDE_)(?<!EXCLUDE_)\bDIRS\b(.*?)(?=" + keywords + "|$)", arguments, re.S)
-                folders.update(folders_in(dirs.group(1)) if dirs else [])
-            elif call == "target_include_directories":
-                roots.update(folders_in(arguments))
-            elif call in ("add_library", "add_executable") and here and not TEST_PARTS & set(here.split("/")):
-                folders.add(here)
-    return sorted(roots), prefixes, sorted(folders)
+def build_roots(repository, build):
+    """(roots, links, source folders, sources) as the build's compile_commands.json gives them:
+    the roots are the include folders of the tree the compiler is given, `links` maps an include
+    prefix to the folder a link folder of the build points it at ("platform/" -> platform), the
+    source folders hold the build's sources, and `sources` are the build's sources of the tree
+    (those of tests too)."""
+    repository, build = os.path.realpath(repository), os.path.realpath(build)
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as source:
+        entries = json.load(source)
+
+    def in_tree(path):
+        return (path == repository or path.startswith(repository + os.sep)) and not (
+            path == build or path.startswith(build + os.sep))
+
+    def relative(path):
+        return os.path.relpath(path, repository).replace(os.sep, "/")
+
+    def tested(path):
+        return bool(TEST_PARTS & set(path.split("/")))
+
+    roots, links, folders, sources = set(), {}, set(), set()
+    for entry in entries:
+        words = shlex.split(entry["command"]) if "command" in entry else list(entry.get("arguments", []))
+        directory = entry.get("directory", "")
+        for index, word in enumerate(words):
+            folder = None
+            if word in ("-I", "-isystem", "-iquote", "-idirafter") and index + 1 < len(words):
+                folder = words[index + 1]
+            elif word.startswith(("-I", "-iquote")) and word not in ("-I", "-iquote"):
+                folder = word[len("-iquote"):] if word.startswith("-iquote") else word[2:]
+            if folder is None:
+                continue
+            folder = os.path.normpath(os.path.join(directory, folder))
+            if in_tree(folder):
+                if not tested(relative(folder)):
+                    roots.add(relative(folder))
+            elif os.path.isdir(folder):
+                # A folder of the build whose entries link into the tree: "name/..." reaches there.
+                for name in sorted(os.listdir(folder)):
+                    target = os.path.realpath(os.path.join(folder, name))
+                    if os.path.islink(os.path.join(folder, name)) and os.path.isdir(target) and in_tree(target):
+                        links[name + "/"] = relative(target)
+        for path in compiled_sources(entry, build):
+            path = os.path.realpath(os.path.join(directory, path))
+            if in_tree(path):
+                sources.add(relative(path))
+                if os.path.dirname(relative(path)) and not tested(os.path.dirname(relative(path))):
+                    folders.add(os.path.dirname(relative(path)))
+    return sorted(roots), links, sorted(folders), sorted(sources)
 
 
 def source_files(repository, walked):
@@ -241,12 +262,14 @@ def made_of(component, finer, depth):
     return bool(parts) and set().union(*parts) == component
 
 
-def check(repository):
+def check(repository, build=None):
+    """(findings, the files walked, the build's sources of the tree that were not walked)."""
     global CUT_ROOTS
     findings = []
-    roots, links, folders = build_roots(repository)
     if ROOTS is not None:
-        roots, links, folders = list(ROOTS), {}, list(SOURCE_FOLDERS or [])
+        roots, links, folders, sources = list(ROOTS), {}, list(SOURCE_FOLDERS or []), []
+    else:
+        roots, links, folders, sources = build_roots(repository, build or os.path.join(repository, "build"))
     for root in roots:
         if not os.path.isdir(os.path.join(repository, root)):
             findings.append(f"the source root {root} does not exist: correct the build file that names it")
@@ -283,15 +306,26 @@ def check(repository):
         if wider:
             findings.append(f"the allowed cycle {', '.join(sorted(cycle))} is part of the cycle between "
                             f"{', '.join(sorted(wider[0]))} above: break that one, the allowed one stays")
-    return findings, len(files)
+    # Every source the build compiles is walked, but those of tests.
+    unwalked = [source for source in sources if source not in set(files)]
+    for source in unwalked:
+        if not TEST_PARTS & set(source.split("/")):
+            findings.append(f"the build compiles {source}, which the check does not walk")
+    return findings, len(files), unwalked
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    repository = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..")
-    findings, count = check(os.path.normpath(repository))
+    repository = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, ".."))
+    build = os.path.normpath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(repository, "build"))
+    if not os.path.isfile(os.path.join(build, "compile_commands.json")):
+        print(f"{build} holds no compile_commands.json: configure the build first (scripts/build)")
+        return 2
+    findings, count, unwalked = check(repository, build)
     for finding in findings:
         print(finding)
+    print(f"{len(unwalked)} of the build's sources not walked: those of tests, fuzz targets, benchmarks "
+          "and test lanes")
     if findings:
         print(f"{sum(1 for f in findings if f.startswith('include cycle'))} include cycle(s) between folders")
         return 1

@@ -39,9 +39,23 @@ MODEL_ROW = re.compile(r'^    \{"([^"]+)", UnitFamily::(\w+), (0x[0-9A-Fa-f]+|0)
 
 
 def unit_models(path=UNIT_MODELS):
-    """name -> (family, product id, second product id), in the table's order."""
+    """name -> (family, product id, second product id), in the table's order. Each line of the
+    table is one whole row: a row split over lines is an error, not a model left out."""
     with open(path, encoding="utf-8") as header:
-        rows = MODEL_ROW.findall(header.read())
+        lines = header.read().split("\n")
+    start = next((n for n, line in enumerate(lines) if "kUnitModels =" in line), None)
+    rows = []
+    for number in range(start + 1 if start is not None else len(lines), len(lines)):
+        line = lines[number]
+        if line.strip().startswith("})"):
+            break
+        if not line.strip() or line.strip().startswith("//"):
+            continue
+        row = MODEL_ROW.match(line)
+        if not row or not re.search(r"\},\s*(//.*)?$", line):
+            raise SystemExit("gen_param_maps.py: %s:%d: the model row is not one whole line (keep each row of "
+                             "kUnitModels on one line): %s" % (os.path.normpath(path), number + 1, line.strip()))
+        rows.append(row.groups())
     if not rows:
         raise SystemExit("gen_param_maps.py: no model rows read from %s" % path)
     return {name: (family, int(pid, 16), int(second, 16)) for name, family, pid, second in rows}

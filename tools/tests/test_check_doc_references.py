@@ -11,14 +11,21 @@ import check_doc_references  # noqa: E402
 
 TREE = {
     "CMakeLists.txt": 'option(QC_FAST "fast builds" ON)\n',
-    "scripts/build": "",
+    "scripts/build": 'JOBS="${QC_JOBS:-1}"\ncase "$1" in --fresh) rm -rf build ;; esac\n',
+    # a program of the build and its options; an option only a test names is none
+    "app/CMakeLists.txt": "add_executable(app-console program/Main.cpp)\n",
+    "app/program/Main.cpp": 'int main() { const char* options[] = {"--serial", "--preset-save", "--get", "--set", "--toggle"}; }\n',
+    "app/tests/CommandTest.cpp": 'const char* gone = "--preset-gone";\n',
+    # the strings a reader looks up (in a folder whose name starts with "build", not build output)
+    "lib/src/core/builder/Tags.cpp": 'const char* kTags[] = {"rootnode", "knob", "title", "param"};\n',
+    "resources/devices/X/param.xml": '<param name="Mute_0" valtype="value"/>\n<param name="Sample Rate"/>\n',
     "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
     "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
     "lib/CMakeLists.txt": "qc_add_library(lib DIRS x INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
     "lib/src/core/view/View.h": "class View { public: void Paint(); void RepaintAll(); };\n",
     "lib/src/core/widgets/meters/Meter.h": "struct Meter {};\n",
     "lib/src/core/widgets/meters/PeakMeter.h": "struct PeakMeter {};\n",
-    "app/src/gui/view/AppView.cpp": "void AppView::Show() { ShowWindow(); }\n",
+    "app/src/gui/view/AppView.cpp": 'void AppView::Show() { ShowWindow(); TLOG("init", CLog::Notice, "shown"); }\n',
     "app/src/gui/actions/Pause.h": "",
 }
 
@@ -50,8 +57,21 @@ class CheckDocReferencesTest(unittest.TestCase):
             "docs/A.md": "# A\n\n"
                          "`lib/src/core/view/View.h`, `core/view/` (from an include folder), the pair\n"
                          "`app/src/gui/view/AppView`, `View.h` alone, `View::Paint`, `AppView::Show()`,\n"
-                         "commands and words left alone: `ctest -R x`, `softbar`, `/usr/share/x`,\n"
-                         "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n",
+                         "commands and words left alone: `ctest -R x`, `softbar`, `knob`, `/usr/share/x`,\n"
+                         "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n"
+                         "Links: [B](B.md), [the view](../lib/src/core/view/View.h#L1), [top](/lib/src/),\n"
+                         "[up](..), [web](https://example.org/x.md), [here](#a), `[code](gone.md)`.\n\n"
+                         "[view]: ../lib/src/core/view/View.h\n\n"
+                         "Options: `--serial SERIAL`, `--preset-save=FILE`, `app-console --serial X`,\n"
+                         "`scripts/build --fresh`, `ctest --output-on-failure` (not a program of the tree).\n\n"
+                         "The log says so (category `init`).\n\n"
+                         "    app-console --toggle Mute_0\n"
+                         "    app-console --set \"Sample Rate=48000\" --get NAME --set=Mute_0+=1\n"
+                         "    app-console: Mute_1 was not written (what the program prints)\n\n"
+                         'A scenario: `{"devices": [{"model": "QL4"}]}`; an initializer: `{"Mute_0", 1.f}`.\n\n'
+                         '```json\n{"devices": [{"model": "QL4", "state": {"WORD": 1}}]}\n```\n\n'
+                         "<!-- made up: lamp -->\n\n"
+                         '```xml\n<rootnode>\n  <knob title="Gain" param="Mute_0"/>\n  <lamp title="Peak"/>\n</rootnode>\n```\n',
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
             "docs/B.md": "# B\n\n"
                          "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
@@ -93,10 +113,51 @@ class CheckDocReferencesTest(unittest.TestCase):
              "`Panel::Open` is not in `core/view/View.h`"),
             ("docs/A.md", "# A\n\n`Panel::Open` (through `RepaintAll`).\n",
              "`RepaintAll` is not in the declaration or definition of `Panel::Open`"),
+            # links are read from the document's folder
+            ("docs/A.md", "# A\n\nSee [the view](lib/src/core/view/View.h).\n",
+             "the link to `lib/src/core/view/View.h` leads to `docs/lib/src/core/view/View.h`, which is no file "
+             "or folder of the tree"),
+            ("docs/A.md", "# A\n\n![Panel](../docs/panel.png \"The panel\")\n",
+             "the link to `../docs/panel.png` leads to `docs/panel.png`, which is no file or folder of the tree"),
+            ("docs/A.md", "# A\n\nSee [B][b].\n\n[b]: B.md\n",
+             "the link to `B.md` leads to `docs/B.md`, which is no file or folder of the tree"),
             # commands of a recipe
             ("docs/A.md", "# A\n\n```sh\nscripts/build -DQC_SLOW=ON\n```\n",
              "`-DQC_SLOW` is no option or cache variable of the build"),
             ("docs/A.md", "# A\n\nRun `QC_JOBS=2 scripts/gone build`.\n", "`scripts/gone` is no script of the tree"),
+            # long options: of any program, of the program named, of the script named
+            ("docs/A.md", "# A\n\nSave with `--preset-store FILE`.\n",
+             "`--preset-store` is no option of any program of the tree"),
+            ("docs/A.md", "# A\n\nSave with `--preset-gone`.\n", "`--preset-gone` is no option of any program of the tree"),
+            ("docs/A.md", "# A\n\nRun `app-console --serail X`.\n", "`--serail` is no option of `app-console`"),
+            ("docs/A.md", "# A\n\n```sh\nscripts/build --serial X\n```\n", "`--serial` is no option of `scripts/build`"),
+            ("docs/A.md", "# A\n\nLogged in category `start`.\n", "`start` is no log category of the programs"),
+            # an XML sample's tags and attributes are ones the programs read
+            ("docs/A.md", '# A\n\n```xml\n<rootnode><knobs title="Gain"/></rootnode>\n```\n',
+             "the XML sample's `knobs` is no tag or attribute the programs read"),
+            ("docs/A.md", '# A\n\n```xml\n<knob titel="Gain"/>\n```\n',
+             "the XML sample's `titel` is no tag or attribute the programs read"),
+            # a program is one the tree builds or runs, in a span and a shell sample
+            ("docs/A.md", "# A\n\nRun `app-consol --serial X`.\n", "`app-consol` is named in no file of the tree"),
+            ("docs/A.md", "# A\n\n```sh\nxvfb-runner scripts/build\n```\n", "`xvfb-runner` is named in no file of the tree"),
+            ("docs/A.md", "# A\n\nRun:\n\n    app-consol --toggle Mute_0\n", "`app-consol` is named in no file of the tree"),
+            # JSON samples parse, in a fence and in a span
+            ("docs/A.md", '# A\n\n```json\n{"devices": [{"model": "QL4"},]}\n```\n',
+             "the JSON sample does not parse: Expecting value: line 1 column 31 (char 30)"),
+            ("docs/A.md", '# A\n\nThe scenario `{"model": QL4}`.\n',
+             'the JSON sample `{"model": QL4}` does not parse: Expecting value: line 1 column 11 (char 10)'),
+            # an indented block that starts with a program of the build is a command; the
+            # parameters a unit command names are the maps'
+            ("docs/A.md", "# A\n\nRun:\n\n    app-console --toggle Mute_1\n",
+             "`Mute_1` (in `--toggle`) is no parameter of the maps under `resources/`"),
+            ("docs/A.md", "# A\n\nRun:\n\n    scripts/build --serial\n", "`--serial` is no option of `scripts/build`"),
+            ("docs/A.md", "# A\n\nRun `app-console --set=Rate=1`.\n",
+             "`Rate` (in `--set`) is no parameter of the maps under `resources/`"),
+            # the variables a command sets, in a span, a command span and a shell sample
+            ("docs/A.md", "# A\n\nSet `QC_RENDER=opengl`.\n", "`QC_RENDER` (set in `QC_RENDER=opengl`) is named in no source"),
+            ("docs/A.md", "# A\n\nRun `QC_JOB=2 scripts/build`.\n", "`QC_JOB` (set in `QC_JOB=2`) is named in no source"),
+            ("docs/A.md", "# A\n\n```sh\nQC_JOBS=2 QC_FASTER=1 scripts/build\n```\n",
+             "`QC_FASTER` (set in `QC_FASTER=1`) is named in no source"),
         ]
         for document, text, finding in cases:
             with self.subTest(finding=finding):
@@ -126,12 +187,25 @@ class CheckDocReferencesTest(unittest.TestCase):
         os.makedirs(build)
         with open(os.path.join(build, "CTestTestfile.cmake"), "w", encoding="utf-8") as out:
             out.write('add_test([=[lib_tests.View.Paints]=] "true")\n'
-                      'set_tests_properties([=[lib_tests.View.Paints]=] PROPERTIES LABELS "unit")\n')
-        document = "# A\n\n```sh\nctest -R 'View\\.Paints' --output-on-failure\nctest -L unit\n" \
-                   "ctest -R 'View\\.Opens'\n```\n\nOr `ctest -L gui`.\n"
+                      'set_tests_properties([=[lib_tests.View.Paints]=] PROPERTIES LABELS "unit")\n'
+                      'add_test([=[lib_gui_tests]=] "true")\n')
+        document = "# A\n\n<!-- made up: LampTest.cpp -->\n\n" \
+                   "```sh\nctest -R 'View\\.Paints' --output-on-failure\nctest -L unit\n" \
+                   "ctest -R 'View\\.Opens'\nctest -R 'lib_tests\\.(View\\.Paints|Lamp)|lib_tests\\.Vue'\n```\n\n" \
+                   "Or `ctest -L gui`.\n\n" \
+                   "Tests named: `lib_tests.View.Paints`, `View.Paints`, `lib_tests.View.*`, label `unit`, and\n" \
+                   "`lib_gui_tests.Window.Shows` (that binary runs as one test); stale: `lib_tests.View.Opens`,\n" \
+                   "`View.Opens`, `lib_tests.Vue.Paints`, label `kernel`.\n"
         self.assertEqual(self.check({"docs/A.md": document}, build),
                          ["`ctest -R View\\.Opens` selects no test of the build",
-                          "`ctest -L gui` selects no test of the build"])
+                          # each branch selects a test, but one the document makes up
+                          "`ctest -R lib_tests\\.(View\\.Paints|Lamp)|lib_tests\\.Vue`: its branch "
+                          "`lib_tests\\.Vue` selects no test of the build",
+                          "`ctest -L gui` selects no test of the build",
+                          "`lib_tests.View.Opens` is no test of the build",
+                          "`kernel` is no label of the build's tests",
+                          "`View.Opens` is no test of the build",
+                          "`lib_tests.Vue.Paints` is no test of the build"])
 
     def test_the_working_tree_is_read(self):
         self.write({**TREE, "docs/A.md": "# A\n\nSee `lib/src/core/view/View.h`.\n"})

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """The folder cycle check on small source trees written into a temporary folder."""
+import json
 import os
 import sys
 import tempfile
@@ -97,35 +98,73 @@ class CheckFolderCyclesTest(unittest.TestCase):
         self.assertEqual(len(findings), 1)
         self.assertIn("the source root gone/src does not exist", findings[0])
 
-    def test_roots_come_from_the_build_files_and_angled_includes_count(self):
-        check_folder_cycles.ROOTS = None
-        build = {
-            "lib/CMakeLists.txt": "qc_add_library(lib DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src\n"
-                                  "    INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
-            # a second root of the same library, and a layer reached through a link folder
-            "lib/x11/CMakeLists.txt": "qc_add_library(x11 DIRS ${CMAKE_CURRENT_SOURCE_DIR}\n"
-                                      "    INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})\n",
-            "layer/CMakeLists.txt": "set(INC ${CMAKE_CURRENT_BINARY_DIR}/include)\n"
-                                    "file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${INC}/layer SYMBOLIC)\n"
-                                    "qc_add_library(layer DIRS ${CMAKE_CURRENT_SOURCE_DIR} INCLUDE_DIRS ${INC})\n",
-        }
-        for path, text in build.items():
-            os.makedirs(os.path.dirname(os.path.join(self.folder.name, path)), exist_ok=True)
-            with open(os.path.join(self.folder.name, path), "w", encoding="utf-8") as out:
+    def build(self, text_files, commands):
+        """Writes files of the tree and the build's compile_commands.json (one entry per
+        (file, include folders); paths relative to the tree)."""
+        for path, text in text_files.items():
+            full = os.path.join(self.folder.name, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as out:
                 out.write(text)
+        entries = [{"directory": os.path.join(self.folder.name, "build"), "file": os.path.join(self.folder.name, path),
+                    "command": "c++ " + " ".join(f"-I{os.path.join(self.folder.name, f)}" for f in folders)
+                               + " -isystem /usr/include/outside -c " + path}
+                   for path, folders in commands]
+        os.makedirs(os.path.join(self.folder.name, "build"), exist_ok=True)
+        with open(os.path.join(self.folder.name, "build/compile_commands.json"), "w", encoding="utf-8") as out:
+            json.dump(entries, out)
+        check_folder_cycles.ROOTS = None
+        return check_folder_cycles.check(self.folder.name, os.path.join(self.folder.name, "build"))
+
+    def test_roots_and_link_folders_come_from_the_compile_commands_and_angled_includes_count(self):
+        os.makedirs(os.path.join(self.folder.name, "build/include"))
+        os.symlink(os.path.join(self.folder.name, "layer"), os.path.join(self.folder.name, "build/include/layer"))
         files = {
-            "lib/x11/Hints.h": ["layer/Sizes.h"],
-            "layer/Sizes.h": [],
-            "lib/src/low/A.h": [],
+            "lib/x11/Hints.h": '#include "layer/Sizes.h"\n',  # through the build's link folder
+            "layer/Sizes.h": "",
+            "layer/Sizes.cpp": "",
+            "lib/src/low/A.h": "",
         }
-        self.assertEqual(self.write(files), [])
-        with open(os.path.join(self.folder.name, "layer/Sizes.cpp"), "w", encoding="utf-8") as out:
-            out.write("#include <Hints.h>\n")
-        self.assertEqual(check_folder_cycles.check(self.folder.name)[0], [
+        commands = [("layer/Sizes.cpp", ["lib/src", "lib/x11", "build/include"])]
+        self.assertEqual(self.build(files, commands)[0], [])
+        files["layer/Sizes.cpp"] = "#include <Hints.h>\n"
+        self.assertEqual(self.build(files, commands)[0], [
             "include cycle between 2 folders: layer, lib/x11",
             '    layer -> lib/x11: layer/Sizes.cpp:1 includes "Hints.h"',
             '    lib/x11 -> layer: lib/x11/Hints.h:1 includes "layer/Sizes.h"',
         ])
+
+    def test_a_cycle_through_a_library_whose_include_folder_a_variable_gives_fails(self):
+        # The build files name the knobs' include folder only through a variable; the compiler
+        # is given it all the same. The program's sources come in one unity batch.
+        batch = "build/app.dir/Unity/unity_0_cxx.cxx"
+        files = {
+            "knobs/CMakeLists.txt": "set(KNOBS_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)\n"
+                                    "qc_add_library(knobs DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src INCLUDE_DIRS ${KNOBS_INCLUDE})\n",
+            "app/CMakeLists.txt": "qc_add_library(app DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src\n"
+                                  "    INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
+            "knobs/include/knobs/Knob.h": '#include "app/Window.h"\n',
+            "knobs/src/Knob.cpp": '#include "knobs/Knob.h"\n',
+            "app/src/app/Window.h": "",
+            "app/src/app/Window.cpp": '#include "app/Window.h"\n',
+            "app/tests/WindowTest.cpp": '#include "app/Window.h"\n',
+            batch: "".join(f'#include "{os.path.join(self.folder.name, path)}"\n'
+                           for path in ("app/src/app/Window.cpp", "app/tests/WindowTest.cpp")),
+        }
+        commands = [(batch, ["app/src", "knobs/include", "app/tests"]), ("knobs/src/Knob.cpp", ["knobs/include"])]
+        findings, _, unwalked = self.build(files, commands)
+        self.assertEqual((findings, unwalked), ([], ["app/tests/WindowTest.cpp"]))
+        files["app/src/app/Window.h"] = '#include "knobs/Knob.h"\n'
+        findings, _, unwalked = self.build(files, commands)
+        self.assertEqual(findings, [
+            "include cycle between 2 folders: app/src/app, knobs/include/knobs",
+            '    app/src/app -> knobs/include/knobs: app/src/app/Window.h:1 includes "knobs/Knob.h"',
+            '    knobs/include/knobs -> app/src/app: knobs/include/knobs/Knob.h:1 includes "app/Window.h"',
+        ])
+        # A source the build compiles where no walk reaches is told, not passed over.
+        files["Top.cpp"] = ""
+        findings = self.build(files, commands + [("Top.cpp", [])])[0]
+        self.assertIn("the build compiles Top.cpp, which the check does not walk", findings)
 
     def test_an_allowed_cycle_inside_a_new_one_is_not_called_gone(self):
         check_folder_cycles.ALLOWED = {frozenset({"lib/src/low", "lib/src/mid"}): "why"}
