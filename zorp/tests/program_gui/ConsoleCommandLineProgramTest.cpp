@@ -526,6 +526,22 @@ TEST_F(ConsoleCommandLineTest, AnOversizedOrRepeatedPresetGetsAFinalAnswerAndThe
         std::ofstream((root / file).string(), std::ios::trunc) << content;
         return (root / file).string();
     };
+    // The whole preset is loaded without a word; one cut short after half its pairs is loaded
+    // as far as it goes, and said to be cut.
+    CliRun whole = Run({"--preset-load", saved});
+    EXPECT_EQ(whole.code, 0) << whole.err;
+    EXPECT_EQ(whole.out, "loaded " + saved + "\n");
+    {
+        size_t cutAt = 0;
+        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        for (size_t line = 0; line < 1 + (lines - 1) / 2 / 2 * 2; ++line)
+            cutAt = text.find('\n', cutAt) + 1;
+        const std::string cut = (root / "cut.ql4p").string();
+        std::ofstream(cut, std::ios::trunc) << text.substr(0, cutAt);
+        const CliRun run = Run({"--preset-load", cut});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("loaded " + cut + "\nthe preset lacks ", 0), 0u) << run.out;
+    }
     const std::string oversized = repeated("oversized.ql4p", 3 * 1024 * 1024 / pair.size());
     const std::string repeats = repeated("repeats.ql4p", 900 * 1024 / pair.size());
     for (const bool consoleRuns : {false, true})
@@ -546,7 +562,8 @@ TEST_F(ConsoleCommandLineTest, AnOversizedOrRepeatedPresetGetsAFinalAnswerAndThe
 
         run = Run({"--preset-load", repeats});
         EXPECT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(run.out, "loaded " + repeats + "\n");
+        // One of the unit's values: loaded as far as it goes, and said to lack the others.
+        EXPECT_EQ(run.out.rfind("loaded " + repeats + "\nthe preset lacks ", 0), 0u) << run.out;
         run = Run({"--get", "MainMixChanMute_0"});
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(run.out.rfind("MainMixChanMute_0=", 0), 0u) << run.out;

@@ -237,6 +237,15 @@ std::string BaltaroController::ImportUnitPreset(const std::string& path)
         TLOG("preset", CLog::Warning, "Cannot read " << side << ": " << reason);
         note = "the channel names could not be restored: " + reason;
     }
+    // A file cut short (or written by hand) is loaded as far as it goes: said, not hidden.
+    if (const size_t missing = presetFileManager->LastImportMissing(); missing > 0)
+    {
+        const size_t expected = presetFileManager->LastImportExpected();
+        const std::string cut = "the preset lacks " + std::to_string(missing) + " of the unit's " +
+                                std::to_string(expected) +
+                                " values (cut short, or not a whole preset): those were left as they were";
+        note = note.empty() ? cut : cut + "; " + note;
+    }
     CallInGuiThread([this, path] { ShowUnitPreset(path); });
     return note;
 }

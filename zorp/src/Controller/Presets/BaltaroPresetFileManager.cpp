@@ -634,9 +634,14 @@ void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip, size_t
     // Every name is looked up at once, and every value checked, before the first is applied.
     std::unordered_map<std::string, const USBParameter*> byName;
     std::vector<Pair> matched;
+    size_t expected = 0; // the values a preset of this unit holds
     OnMessageThread([&] {
         for (const auto& [id, param] : controller->GetParameterSet().deviceParams)
+        {
             byName.emplace(param.name, &param);
+            if (id >= ParameterSet::kFirstDeviceId && IsExportable(param))
+                ++expected;
+        }
         for (Pair& pair : pairs)
         {
             const auto found = byName.find(pair.name);
@@ -665,6 +670,13 @@ void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip, size_t
     if (skipped > 0)
         TLOG(kBaltaroPresetFileManagerCategory, CLog::Info,
              "Preset import skipped " << skipped << " names unknown to this device");
+    const size_t held = static_cast<size_t>(std::count_if(
+        matched.begin(), matched.end(), [](const Pair& pair) { return pair.id >= ParameterSet::kFirstDeviceId; }));
+    m_lastImportExpected = expected;
+    m_lastImportMissing = expected > held ? expected - held : 0;
+    if (m_lastImportMissing > 0)
+        TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
+             "The preset holds " << held << " of the unit's " << expected << " values: cut short or not whole");
 
     for (const Pair& pair : matched)
     {

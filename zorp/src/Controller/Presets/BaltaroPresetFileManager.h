@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -115,6 +117,11 @@ public:
     // model's preset throws UnitPresetRefused with nothing applied. Ends, whatever
     // happens, by resuming the device state updates that were suspended for it.
     void Import(const std::string& path);
+    // Of the last Import that applied its file: how many of the values a preset of the unit
+    // holds (every one Export writes) the file lacked, out of how many. A file cut short, or
+    // one written by hand, lacks some; those values are left as they were.
+    size_t LastImportMissing() const { return m_lastImportMissing; }
+    size_t LastImportExpected() const { return m_lastImportExpected; }
 
     // Steps of Import. ReadVersion returns false when the file has no version number.
     bool ReadVersion(std::istream& stream);
@@ -127,6 +134,8 @@ public:
     std::string GetExtension() const;
 
 private:
+    std::atomic<size_t> m_lastImportMissing{0};
+    std::atomic<size_t> m_lastImportExpected{0};
     // Runs fn on the message thread; an exception it throws is thrown again here.
     void OnMessageThread(const std::function<void()>& fn);
     // On the message thread: looks a base parameter up by name and sets it from-device.
