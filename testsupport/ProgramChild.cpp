@@ -181,4 +181,11 @@ std::string Child::Report() const
     return report.str();
 }
 
+std::string WithoutJuceBanner(std::string err)
+{
+    if (err.rfind("JUCE v", 0) == 0)
+        err.erase(0, err.find('\n') == std::string::npos ? err.size() : err.find('\n') + 1);
+    return err;
+}
+
 } // namespace ProgramSupport

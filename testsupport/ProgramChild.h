@@ -64,4 +64,7 @@ private:
     Options files;
 };
 
+// Standard error without the line Debug builds of JUCE (the sanitizer builds) print first.
+std::string WithoutJuceBanner(std::string err);
+
 } // namespace ProgramSupport

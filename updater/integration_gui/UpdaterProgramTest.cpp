@@ -570,7 +570,7 @@ TEST_F(UpdaterProgramTest, WithoutADisplayTheUpdaterSaysSoAndStartsTheProduct)
     EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output().string() + ".err");
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
     ExpectTheProductToldNotToUpdate();
-    EXPECT_EQ(ReadText(Output().string() + ".err"),
+    EXPECT_EQ(ProgramSupport::WithoutJuceBanner(ReadText(Output().string() + ".err")),
               "Error: no X display is reachable: DISPLAY is not set: the product starts again without updating.\n");
     EXPECT_FALSE(fs::exists(Download()));
     std::lock_guard<std::mutex> lock(mutex);

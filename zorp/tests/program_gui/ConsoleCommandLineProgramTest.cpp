@@ -48,14 +48,6 @@ uint16_t CliWord(uint32_t index)
     return UnitWord(kCliQl4, index);
 }
 
-// Standard error without the line Debug builds of JUCE (the sanitizer builds) print first.
-std::string WithoutJuceBanner(std::string err)
-{
-    if (err.rfind("JUCE v", 0) == 0)
-        err.erase(0, err.find('\n') == std::string::npos ? err.size() : err.find('\n') + 1);
-    return err;
-}
-
 struct CliRun
 {
     int code = -1; // the exit status; -1 when it did not end in time or was killed

@@ -373,7 +373,7 @@ protected:
             run.code = child.ExitCode(kSlowStartLimit);
         }
         run.out = ReadText(files.output);
-        run.err = ReadText(files.errors);
+        run.err = WithoutJuceBanner(ReadText(files.errors));
         return run;
     }
 
