@@ -11,6 +11,7 @@
 #include "Resources.h"
 #include "app/GalleryBuilder.h"
 #include "app/GalleryPages.h"
+#include "host/InstrumentParameters.h"
 #include "host/GalleryMidiInput.h"
 #include "host/GalleryTutorials.h"
 #include "rest/tutoeditor/TutoEditorWindow.h"
