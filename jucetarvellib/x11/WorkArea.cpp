@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,13 @@ public:
         m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
         XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
         m_area = Read();
-        juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(m_display), [this](int) { OnReadable(); });
+        // JUCE calls the callbacks of one poll in a batch: an earlier one of the batch (a quit)
+        // may destroy this connection before its own runs, which then finds it gone.
+        juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(m_display),
+                                                 [this, alive = std::weak_ptr<bool>(m_alive)](int) {
+                                                     if (!alive.expired())
+                                                         OnReadable();
+                                                 });
     }
 
     ~Connection()
@@ -184,6 +191,7 @@ private:
     }
 
     std::function<void()> m_changed;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // gone with the connection
     Display* m_display = nullptr;
     ::Atom m_workArea = None;
     ::Atom m_currentDesktop = None;
