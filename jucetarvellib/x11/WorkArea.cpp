@@ -1,12 +1,18 @@
 #include "WorkArea.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,23 +31,38 @@ public:
             return;
         m_workArea = XInternAtom(m_display, "_NET_WORKAREA", False);
         m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
+        m_screenSize = {DisplayWidth(m_display, DefaultScreen(m_display)),
+                        DisplayHeight(m_display, DefaultScreen(m_display))};
         XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
         m_area = Read();
-        // JUCE calls the callbacks of one poll in a batch: an earlier one of the batch (a quit)
-        // may destroy this connection before its own runs, which then finds it gone.
-        juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(m_display),
-                                                 [this, alive = std::weak_ptr<bool>(m_alive)](int) {
-                                                     if (!alive.expired())
-                                                         OnReadable();
-                                                 });
+        m_read = m_area;
+        // The connection is read on a thread of its own, not from JUCE's message loop: JUCE 7
+        // calls the ready descriptors of one poll from a vector that a modal run started inside
+        // one of those calls (a dialog opened by a click) clears and fills again, so a third
+        // descriptor there lets the outer loop call through freed memory.
+        if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        {
+            m_wake[0] = m_wake[1] = -1;
+            return;
+        }
+        m_thread = std::thread([this] { Run(); });
     }
 
     ~Connection()
     {
-        if (m_display == nullptr)
-            return;
-        juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(m_display));
-        XCloseDisplay(m_display);
+        if (m_thread.joinable())
+        {
+            const char stop = 1;
+            while (write(m_wake[1], &stop, 1) < 0 && errno == EINTR)
+            {
+            }
+            m_thread.join();
+        }
+        for (int fd : m_wake)
+            if (fd >= 0)
+                close(fd);
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -70,8 +91,7 @@ public:
         // placed from JUCE's units.
         juce::Rectangle<int> screen;
         if (m_display != nullptr && juce::Desktop::getInstance().getDisplays().displays.size() == 1)
-            screen = {0, 0, DisplayWidth(m_display, DefaultScreen(m_display)),
-                      DisplayHeight(m_display, DefaultScreen(m_display))};
+            screen = {0, 0, m_screenSize.x, m_screenSize.y};
         else
             screen = display.topLeftPhysical.isOrigin() && display.totalArea.getPosition().isOrigin()
                          ? (display.totalArea.toDouble() * display.scale).toNearestInt()
@@ -155,12 +175,13 @@ private:
         return area;
     }
 
-    void OnReadable()
+    // Watch thread: waits on the connection and hands each new work area to the message thread.
+    void Run()
     {
-        // Reading the properties may read further events into Xlib's queue: look again until
-        // none is left, so that no change waits there for the next one.
         for (;;)
         {
+            // Reading the properties may read further events into Xlib's queue: look again until
+            // none is left, so that no change waits there for the next one.
             bool seen = false;
             while (XPending(m_display) > 0)
             {
@@ -170,32 +191,59 @@ private:
                     (event.xproperty.atom == m_workArea || event.xproperty.atom == m_currentDesktop))
                     seen = true;
             }
-            if (!seen)
-                return;
-            const std::optional<juce::Rectangle<int>> area = Read();
-            if (area == m_area)
-                continue;
-            m_area = area;
-            if (!m_area)
+            if (seen)
             {
-                // No work area any more (the window manager went): the whole screens again.
-                juce::Displays& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
-                for (juce::Displays::Display& display : displays.displays)
-                    display.userArea = display.totalArea;
+                const std::optional<juce::Rectangle<int>> area = Read();
+                if (area != m_read)
+                {
+                    m_read = area;
+                    juce::MessageManager::callAsync([alive = std::weak_ptr<Connection*>(m_alive), area] {
+                        if (const std::shared_ptr<Connection*> connection = alive.lock())
+                            (*connection)->Take(area);
+                    });
+                }
+                continue;
             }
-            else
-                Apply();
-            if (m_changed)
-                m_changed();
+            pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 && errno != EINTR)
+                return;
+            if ((fds[1].revents & POLLIN) != 0 || (fds[0].revents & (POLLERR | POLLHUP)) != 0)
+                return;
         }
     }
 
+    // Message thread: a work area the watch thread read. One that comes after the watch has
+    // gone is dropped with its token.
+    void Take(const std::optional<juce::Rectangle<int>>& area)
+    {
+        if (area == m_area)
+            return;
+        m_area = area;
+        if (!m_area)
+        {
+            // No work area any more (the window manager went): the whole screens again.
+            juce::Displays& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+            for (juce::Displays::Display& display : displays.displays)
+                display.userArea = display.totalArea;
+        }
+        else
+            Apply();
+        if (m_changed)
+            m_changed();
+    }
+
     std::function<void()> m_changed;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // gone with the connection
+    // The token of the work areas posted to the message thread: gone with the connection.
+    std::shared_ptr<Connection*> m_alive = std::make_shared<Connection*>(this);
+    // Read by the watch thread only once it runs (the constructor reads before it starts).
     Display* m_display = nullptr;
     ::Atom m_workArea = None;
     ::Atom m_currentDesktop = None;
-    std::optional<juce::Rectangle<int>> m_area;
+    juce::Point<int> m_screenSize;
+    std::optional<juce::Rectangle<int>> m_read; // watch thread: the area read last
+    std::optional<juce::Rectangle<int>> m_area; // message thread: the area applied
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
 };
 
 WorkAreaWatch::WorkAreaWatch(std::function<void()> changed)

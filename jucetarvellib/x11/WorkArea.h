@@ -5,9 +5,10 @@
 // manager says where the panels leave room in the root window's _NET_WORKAREA, one rectangle per
 // virtual desktop: the watch reads the one of the desktop shown, gives each of JUCE's displays
 // its part of it as userArea, and follows the property's changes (a panel added, moved or
-// resized, another desktop shown) on a connection of its own that the message loop listens to.
+// resized, another desktop shown) on a connection of its own, read by a thread of its own that
+// hands each change to the message thread.
 //
-// Thread: message thread, once JUCE's GUI is initialised.
+// Thread: message thread, once JUCE's GUI is initialised; `changed` runs there too.
 #pragma once
 
 #include <functional>
