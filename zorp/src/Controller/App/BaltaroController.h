@@ -53,6 +53,7 @@ struct ParamRequest
 };
 
 class BaltaroController;
+class IUnitCommandServiceHost;
 class UnitCommandService;
 
 // The device controller of the console: follows the units on the bus, opens the selected
@@ -195,6 +196,8 @@ public:
     // The command line's commands that reach the message server, carried out on the message
     // thread on the unit open here.
     IUnitCommandTarget& GetUnitCommands();
+    // What the unit commands reach of this controller (RunUnitCommand, UnitCommandService).
+    IUnitCommandServiceHost& GetUnitCommandHost();
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
     bool IsClosing() const { return closing; }
     // Units found at the start are still being read: those are not offered yet (each is, as a
@@ -477,7 +480,9 @@ protected:
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The jobs of their own: the message server's unit commands (they outlive the server)
-    // and the latest firmware's download.
+    // and the latest firmware's download. The commands reach the controller through the host.
+    class UnitCommandHost;
+    std::unique_ptr<UnitCommandHost> unitCommandHost;
     std::unique_ptr<UnitCommandService> unitCommands;
     std::unique_ptr<LatestFirmwareDownload> latestFirmware;
     // The local message server, started by the constructor; it goes first.
@@ -580,5 +585,9 @@ protected:
     void ShowFirmwareNoDevice() override { ShowNoDevice(); }
     void OpenFirmwareSettings() override { OpenSettingsTab(); }
 };
+
+// RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.
+void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
+                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start = nullptr);
 
 } // namespace Tarvel::Baltaro
