@@ -87,6 +87,38 @@ private:
     BaltaroController& c;
 };
 
+// The controller as the whole-unit preset sees it.
+class BaltaroController::UnitPresetHost final : public IUnitPresetHost
+{
+public:
+    explicit UnitPresetHost(BaltaroController& controller)
+        : c(controller)
+    {
+    }
+
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
+    bool IsClosing() const override { return c.IsClosing(); }
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
+    BaltaroPresetFileManager& GetPresetFiles() override { return c.GetPresetFileManager(); }
+    std::atomic<uint8_t>& StateUpdatesSuspended() override { return c.StateUpdatesSuspended(); }
+    IBaltaroView* GetView() const override { return c.GetView(); }
+    bool HasStateController() const override { return c.GetStateController() != nullptr; }
+    std::string GetPresetFileExtension() const override { return c.GetPresetFileExtension(); }
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
+    {
+        return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
+    }
+    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify) override
+    {
+        c.SetParamAndSend(id, text, notify);
+    }
+
+private:
+    BaltaroController& c;
+};
+
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                     std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
 {
@@ -102,6 +134,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     // time only share it.
     const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
+    unitPresetHost = std::make_unique<UnitPresetHost>(*this);
+    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmware = std::make_unique<LatestFirmwareDownload>(static_cast<ILatestFirmwareHost&>(*this), parameters);

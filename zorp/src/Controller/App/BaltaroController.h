@@ -24,13 +24,13 @@
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/UnitPresetFlow.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/IPresetFileHost.h"
-#include "Controller/Presets/IUnitPresetExtras.h"
 #include "Controller/State/IStateControllerHost.h"
 #include "FwUpdate/TarvelUpdater.h"
 
@@ -240,20 +240,12 @@ public:
     std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset);
     void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally);
 
-    // Whole-unit presets: the device preset file of the open unit and its side file (see
-    // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
-    // throw as Export and Import do. Afterwards the window's preset shows the file's name, saved.
-    // The pair is saved as one (both to temporaries, the preset renamed last): a side file that
-    // cannot be written, or an older one that cannot be removed, fails the save with the old
-    // pair left whole, and the error (PresetExportError) names the file that failed. A side file of another model refuses the load
-    // (UnitPresetRefused) before anything is applied; one that cannot be read or taken leaves
-    // the values loaded, and the load returns the words saying so (empty when all was taken).
-    void ExportUnitPreset(const std::string& path);
-    std::string ImportUnitPreset(const std::string& path);
-    // The extras kept beside a whole-unit preset; none by default. Message thread.
-    void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras);
-    // The file of the window's whole-unit preset, the last loaded or saved (message thread).
-    const std::string& GetUnitPresetPath() const { return unitPresetPath; }
+    // Whole-unit presets (UnitPresetFlow): the device preset file of the open unit and its side
+    // file. Export and Import on a preset job's thread; the rest on the message thread.
+    void ExportUnitPreset(const std::string& path) { unitPreset->Export(path); }
+    std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
+    void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
+    const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
     // False when the parameter is one the preferences keep and they could not be written.
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
@@ -478,6 +470,10 @@ protected:
     std::mutex guiWaitMutex;
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
+    // The whole-unit preset, over the preset files (it reaches the controller through its host).
+    class UnitPresetHost;
+    std::unique_ptr<UnitPresetHost> unitPresetHost;
+    std::unique_ptr<UnitPresetFlow> unitPreset;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The jobs of their own: the message server's unit commands (they outlive the server)
     // and the latest firmware's download. The commands reach the controller through the host.
@@ -543,16 +539,6 @@ protected:
     // What the start was given, for the units that join after it (message thread).
     LaunchOptions launchOptions;
     bool showDriverDialogAtStart = false;
-    // The window's whole-unit preset (message thread): the buttons' actions, a change of the
-    // unit that makes the preset modified, and the file it was loaded from or saved to.
-    void RunUnitPresetButton(bool load);
-    void MarkUnitPresetModified();
-    void ShowUnitPreset(const std::string& path);
-    // The widgets of a new interface show the registry's whole-unit preset, not their default.
-    void NotifyUnitPresetViews();
-    std::shared_ptr<IUnitPresetExtras> unitPresetExtras = std::make_shared<NoUnitPresetExtras>();
-    std::string unitPresetPath;
-
     // ILatestFirmwareHost
     IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
     const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
