@@ -21,6 +21,7 @@
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/FirmwareCatalogueCheck.h"
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/LatestFirmwareDownload.h"
@@ -59,7 +60,10 @@ class UnitCommandService;
 // The device controller of the console: follows the units on the bus, opens the selected
 // one with its state controller, carries every parameter change between the registry and
 // the device (a queue drained by the sender thread), and runs the firmware and software
-// update flows.
+// update flows. It wires the flows that have rooms of their own (the command line's
+// UnitCommandService, UnitPresetFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
+// LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller only through the
+// host interface it needs.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -80,7 +84,6 @@ class BaltaroController : public BaltaroControllerBase,
                           public IPresetFileHost,
                           public IDeviceSwitchTarget,
                           private ILatestFirmwareHost,
-                          private IFirmwareCheckHost,
                           private IFirmwareUpdateHost,
                           private DeviceSwitchQueue::IHost
 {
@@ -315,19 +318,15 @@ public:
     // asked: the service has just answered the catalogue request (otherwise it is asked first).
     void DownloadLatestFirmware(const ProductKey& key, bool asked = false) { latestFirmware->Start(key, asked); }
     const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
-    // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
-    // more, then goes on with the download or says that the service gave nothing.
-    void AnswerFirmwareCatalogueRequest() override;
     void UpgradeToLatestFirmware(const ProductKey& key);
-    // IFirmwareCheckHost: one check of the open device's firmware against the catalogue;
-    // false when it was not made because no firmware version has been read yet.
-    bool CheckFirmwareOnce() override;
-    bool CanCheckFirmware() override;
-    std::string NormalizeFirmwareVersion(const std::string& text);
-    void ShowNewFirmwareDialog(const std::string& latest);
-    void ShowFirmwareOutOfDateDialog(const std::string& current);
-    bool OnFirmwareUpdateChosen(ITarvelDialog* dialog);
-    bool OnSkipFirmwareVersionChosen(ITarvelDialog* dialog);
+    // The check against the catalogue is FirmwareCatalogueCheck's (check thread): one check of
+    // the open device's firmware; false when it was not made because no firmware version has
+    // been read yet.
+    bool CheckFirmwareOnce() { return firmwareCatalogue->CheckFirmwareOnce(); }
+    static std::string NormalizeFirmwareVersion(const std::string& text)
+    {
+        return FirmwareCatalogueCheck::NormalizeFirmwareVersion(text);
+    }
 
     // Software update.
     std::string GetUpdateServerAddress();
@@ -456,15 +455,16 @@ protected:
     // of the queue); null when none is open. Any thread.
     std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
-    std::string lastShownFirmware;
-    // The status UPDATE left when the service could not be reached, until a check reaches it
-    // (message thread).
-    std::string unreachableStatus;
     std::thread checkThread;
     bool skipSoftwareCheck = false;
     std::string updateServer;
-    // The check thread's loop, which also answers UPDATE's catalogue requests.
-    FirmwareCheckLoop firmwareCheck{static_cast<IFirmwareCheckHost&>(*this), stopThreads};
+    // The open unit's firmware against the catalogue, which reaches the controller through its
+    // host, and the check thread's loop that runs it (and answers UPDATE's catalogue requests).
+    class FirmwareCatalogueHost;
+    std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters);
+    FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     FirmwareUpdateFlow firmwareFlow{static_cast<IFirmwareUpdateHost&>(*this), parameters};
     std::mutex guiWaitMutex;
@@ -539,6 +539,9 @@ protected:
     // What the start was given, for the units that join after it (message thread).
     LaunchOptions launchOptions;
     bool showDriverDialogAtStart = false;
+    // The host of firmwareCatalogue; made while the members are (it only keeps the controller).
+    std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
+
     // ILatestFirmwareHost
     IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
     const std::string& GetFirmwareUpdateServer() const override { return updateServer; }

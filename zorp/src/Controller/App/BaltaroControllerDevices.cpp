@@ -544,7 +544,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     {
         if (!IsDfuInProgress(GetUsbDeviceManager()) && id.uid != previous.uid)
         {
-            lastShownFirmware.clear();
+            firmwareCatalogue->ForgetShownVersion();
             const uint32_t shown = parameters.GetParamByName("Last Shown Firmware Version").id;
             CallInGuiThread([this, shown] { parameters.SetParamText(shown, "0.0.0", true); });
         }
