@@ -138,7 +138,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
-    latestFirmware = std::make_unique<LatestFirmwareDownload>(static_cast<ILatestFirmwareHost&>(*this), parameters);
+    latestFirmwareHost = MakeLatestFirmwareHost();
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);

@@ -83,7 +83,6 @@ class BaltaroController : public BaltaroControllerBase,
                           public IStateControllerHost,
                           public IPresetFileHost,
                           public IDeviceSwitchTarget,
-                          private ILatestFirmwareHost,
                           private IFirmwareUpdateHost,
                           private DeviceSwitchQueue::IHost
 {
@@ -476,10 +475,12 @@ protected:
     std::unique_ptr<UnitPresetFlow> unitPreset;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The jobs of their own: the message server's unit commands (they outlive the server)
-    // and the latest firmware's download. The commands reach the controller through the host.
+    // and the latest firmware's download. Both reach the controller through their hosts.
     class UnitCommandHost;
     std::unique_ptr<UnitCommandHost> unitCommandHost;
     std::unique_ptr<UnitCommandService> unitCommands;
+    class LatestFirmwareHost;
+    std::unique_ptr<ILatestFirmwareHost> latestFirmwareHost;
     std::unique_ptr<LatestFirmwareDownload> latestFirmware;
     // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
@@ -539,17 +540,13 @@ protected:
     // What the start was given, for the units that join after it (message thread).
     LaunchOptions launchOptions;
     bool showDriverDialogAtStart = false;
-    // The host of firmwareCatalogue; made while the members are (it only keeps the controller).
+    // The hosts of firmwareCatalogue (made while the members are: it only keeps the controller)
+    // and of latestFirmware.
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
-
-    // ILatestFirmwareHost
-    IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
-    const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
-    IBaltaroView* GetFirmwareView() const override { return view; }
-    void AskFirmwareCatalogue() override;
-    void SendFirmwareParam(uint32_t id, float value) override { SetParamAndSend(id, value, true); }
+    std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
 
     // IFirmwareUpdateHost (with the calls it shares with IStateControllerHost)
+    IBaltaroView* GetFirmwareView() const override { return view; }
     bool IsFirmwareUnitConnected() const override;
     std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
     {

@@ -189,11 +189,6 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
     }
 }
 
-void BaltaroController::AskFirmwareCatalogue()
-{
-    firmwareCheck.AskCatalogue();
-}
-
 // The controller as the check against the catalogue sees it: each call is the controller's own.
 class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
 {
@@ -239,6 +234,30 @@ private:
 std::unique_ptr<IFirmwareCatalogueHost> BaltaroController::MakeFirmwareCatalogueHost()
 {
     return std::make_unique<FirmwareCatalogueHost>(*this);
+}
+
+// The controller as the latest firmware's download sees it.
+class BaltaroController::LatestFirmwareHost final : public ILatestFirmwareHost
+{
+public:
+    explicit LatestFirmwareHost(BaltaroController& controller)
+        : c(controller)
+    {
+    }
+
+    IUpdateManager* GetFirmwareUpdateManager() override { return c.updateManager.get(); }
+    const std::string& GetFirmwareUpdateServer() const override { return c.updateServer; }
+    IBaltaroView* GetFirmwareView() const override { return c.view; }
+    void AskFirmwareCatalogue() override { c.firmwareCheck.AskCatalogue(); }
+    void SendFirmwareParam(uint32_t id, float value) override { c.SetParamAndSend(id, value, true); }
+
+private:
+    BaltaroController& c;
+};
+
+std::unique_ptr<ILatestFirmwareHost> BaltaroController::MakeLatestFirmwareHost()
+{
+    return std::make_unique<LatestFirmwareHost>(*this);
 }
 
 } // namespace Tarvel::Baltaro
