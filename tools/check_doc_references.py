@@ -34,7 +34,15 @@ disk, staged or not):
   programs' sources (tests left out; commands of programs from outside the tree are left alone), a
   script or tool named is in the tree, and a `ctest -R`/`-L` pattern selects at least one test
   of the build (when a build folder is given), as does each branch of a `-R` alternation but
-  one that names a test the document makes up.
+  one that names a test the document makes up;
+- a number stated as a default ("(1122 by default", "(60 s each by default", "(default: 60") is
+  the one the nearest span before it in its paragraph that has a default gives: a cache
+  variable of the build files (`-DQC_BUILD_NUMBER=N`), a variable a script defaults
+  (`${QC_JOBS:-4}`), or a script's own argument default (`scripts/fuzz [seconds]`: its
+  `${1:-60}`, `default=`, `... if len(sys.argv) > 2 else 15`);
+- a table of exit statuses under `<!-- codes of: NAME -->` lists exactly the values of the
+  enumeration `NAME` of the sources, and each "exit status N" (or "status N") of its document
+  is one of the table's.
 
 A document's C++ samples compile in order as one file, so that a made-up class one sample
 declares is declared for the samples after it; a made-up header a sample includes is an empty
@@ -238,6 +246,9 @@ class Tree:
         self.words = {os.path.splitext(os.path.basename(f))[0] for f in files if not f.endswith(CXX_SOURCES)}
         self.file_words = {}
         self.cache_names = set()
+        # The defaults the build files and scripts give: a cache variable's value, a variable's
+        # `${NAME:-value}`, and each script's own (its arguments' and variables').
+        self.cache_defaults, self.variable_defaults, self.script_defaults = {}, {}, {}
         # The options each program or script of the tree reads (`--name` in its files, tests
         # left out), and the programs the build makes.
         self.options, self.programs = {}, set()
@@ -277,6 +288,16 @@ class Tree:
             if "CMakeLists" in path:
                 self.programs.update(re.findall(r"\badd_executable\(\s*([A-Za-z0-9_.+-]+)", text))
             if "CMakeLists" in path or path.endswith(".cmake"):
+                for name, value in re.findall(r"\bset\(\s*([A-Za-z0-9_]+)\s+\"?([^\s\")]*)\"?\s[^)]*\bCACHE\b", text):
+                    self.cache_defaults.setdefault(name, set()).add(value)
+            if path.startswith(("scripts/", "tools/")) or path.endswith(".sh"):
+                for name, value in SHELL_DEFAULT.findall(text):
+                    self.script_defaults.setdefault(path, set()).add(value)
+                    if not name.isdigit():
+                        self.variable_defaults.setdefault(name, set()).add(value)
+                for given in SCRIPT_DEFAULT.findall(text):
+                    self.script_defaults.setdefault(path, set()).add(given[0] or given[1])
+            if "CMakeLists" in path or path.endswith(".cmake"):
                 self.cache_names.update(re.findall(r"\boption\(\s*([A-Za-z0-9_]+)", text))
                 self.cache_names.update(re.findall(r"\bset\(\s*([A-Za-z0-9_]+)\s[^)]*\bCACHE\b", text))
         # JUCE's names (`EdgeTable`, `Component::paint`) are code a reader looks up too.
@@ -314,6 +335,24 @@ class Tree:
         if path.split("/")[0] in self.tops or not project_document:
             return False
         return any(path + extension in self.tails for extension in ("", ".h", ".cpp"))
+
+    def enumeration(self, name):
+        """The values of the enumeration `name` (`enum class NAME`, or `namespace NAME` holding
+        one enum) in the C++ sources, or None when no source declares it."""
+        if not hasattr(self, "enumerations"):
+            self.enumerations = {}
+        if name not in self.enumerations:
+            self.enumerations[name] = None
+            opening = re.compile(r"\b(?:enum(?:\s+class|\s+struct)?|namespace)\s+" + re.escape(name) + r"\b[^{;()]*\{")
+            for path in sorted(self.file_words):
+                if not path.endswith(CXX_SOURCES):
+                    continue
+                text = "\n".join(self.lines(path))
+                found = opening.search(text)
+                if found:
+                    self.enumerations[name] = enumeration_values(text, found.end())
+                    break
+        return self.enumerations[name]
 
     def has_include(self, written, folder_only=False):
         if folder_only:
@@ -621,6 +660,153 @@ CATEGORY_SPAN = re.compile(r"\b[Cc]ategor(?:y|ies):?\s+`([^`\n]+)`")
 OPTION = re.compile(r"(?<![A-Za-z0-9_-])--([a-z][a-z0-9_]*(?:-[a-z0-9_]+)*)")
 # Folders of tests: an option only a test names is no option of a program.
 TEST_FOLDERS = {"tests", "integration", "fuzz", "bench", "testsupport"}
+
+
+# A default a script gives: `${1:-60}`, `${QC_JOBS:-4}` (the name, the value).
+SHELL_DEFAULT = re.compile(r"\$\{([A-Za-z0-9_]+):?-([^}]*)\}")
+# A Python script's own argument default: `default=60`, `... if len(sys.argv) > 2 else 15.0`.
+SCRIPT_DEFAULT = re.compile(r"\bdefault\s*=\s*['\"]?(-?[0-9.]+)|\bsys\.argv\b[^\n]*\belse\s+(?:\w+\()?['\"]?(-?[0-9.]+)")
+# A number stated as a default: "(1122 by default", "(60 s each by default", "(default: 60".
+STATED_DEFAULT = re.compile(r"\((\d+(?:\.\d+)?)(?:\s+[A-Za-z]+){0,3}\s+by\s+default\b"
+                            r"|\(default:?\s+(\d+(?:\.\d+)?)(?![\w.])")
+# A table of exit statuses and the enumeration it lists: `<!-- codes of: UnitCommandCode -->`.
+CODES_OF = re.compile(r"^\s*<!--\s*codes of:\s*([A-Za-z_][A-Za-z0-9_:]*)\s*-->\s*$")
+STATUS_NAMED = re.compile(r"\b(?:exit\s+)?status\s+(\d+)\b")
+
+
+def enumeration_values(text, start):
+    """The enumerators' values of the enumeration whose body starts at `start` (after its brace);
+    a namespace's body holds the enum, whose body is read."""
+    body = re.sub(r"//[^\n]*|/\*.*?\*/", "", text[start:], flags=re.S)
+    depth, end = 1, 0
+    for end, char in enumerate(body):
+        depth += {"{": 1, "}": -1}.get(char, 0)
+        if depth == 0:
+            break
+    body = body[:end]
+    inner = re.search(r"\benum\b[^{;]*\{([^}]*)\}", body)
+    if inner:
+        body = inner.group(1)
+    values, following = set(), 0
+    for item in body.split(","):
+        name, _, value = item.partition("=")
+        if not re.fullmatch(r"\s*[A-Za-z_][A-Za-z0-9_]*\s*", name):
+            continue
+        value = value.strip()
+        try:
+            following = int(value, 0) if value else following
+        except ValueError:
+            return values  # a value given by an expression: only those before it are known
+        values.add(following)
+        following += 1
+    return values
+
+
+def as_number(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def span_defaults(tree, span):
+    """The defaults the build files or a script give what a span names, or None when they give
+    it none: a cache variable (`-DNAME=N`, `NAME`), a script's variable, or a script's own."""
+    words = span.split()
+    if not words:
+        return None
+    option = re.match(r"^-D([A-Za-z_][A-Za-z0-9_]*)", words[0])
+    name = option.group(1) if option else re.sub(r"=.*$", "", words[0])
+    if name in tree.cache_defaults:
+        return tree.cache_defaults[name]
+    if name in tree.variable_defaults:
+        return tree.variable_defaults[name]
+    script = re.sub(r"^\./", "", words[0])
+    if script in tree.script_defaults:
+        return tree.script_defaults[script]
+    return None
+
+
+def default_problems(tree, paragraph):
+    """The numbers a paragraph states as defaults (`paragraph`: its lines, joined) that are not
+    what the nearest span before each that has a default gives. (offset, problem) pairs."""
+    problems = []
+    spans = list(SPAN.finditer(paragraph))
+    for stated in STATED_DEFAULT.finditer(paragraph):
+        number = stated.group(1) or stated.group(2)
+        for span in reversed([s for s in spans if s.end() <= stated.start()]):
+            given = span_defaults(tree, span.group(1))
+            if given is None:
+                continue
+            numbers = {as_number(v) for v in given} - {None}
+            if numbers and as_number(number) not in numbers:
+                problems.append((stated.start(), f"`{number}` is stated as the default of `{span.group(1)}`, "
+                                 f"which gives {', '.join(sorted(f'`{v}`' for v in given if as_number(v) is not None))}"))
+            break
+    return problems
+
+
+def paragraphs(lines):
+    """The paragraphs of a document outside its fences, each a bullet, table row or run of
+    lines: (its text, joined by spaces, and the line number each character is on)."""
+    found, text, numbers, fenced = [], "", [], False
+    for number, line in enumerate(lines + [""], 1):
+        if FENCE.match(line):
+            fenced = not fenced
+        starts = not line.strip() or fenced or FENCE.match(line) or re.match(r"^\s*([-*|#]|\d+\.)\s", line)
+        if starts and text:
+            found.append((text, numbers))
+            text, numbers = "", []
+        if fenced or FENCE.match(line) or not line.strip():
+            continue
+        joined = line.strip() if not text else " " + line.strip()
+        text += joined
+        numbers += [number] * len(joined)
+    return found
+
+
+def codes_problems(tree, lines):
+    """A table of exit statuses under `<!-- codes of: NAME -->` lists exactly the values of the
+    enumeration NAME, and each status the document names is one of the table's.
+    (line number, problem) pairs."""
+    problems, tables, table_lines, fenced = [], [], set(), False
+    for number, line in enumerate(lines, 1):
+        marker = CODES_OF.search(line)
+        if not marker:
+            continue
+        rows, index = [], number
+        while index < len(lines) and not lines[index].lstrip().startswith("|"):
+            if lines[index].strip() and not CODES_OF.search(lines[index]):
+                break
+            index += 1
+        while index < len(lines) and lines[index].lstrip().startswith("|"):
+            table_lines.add(index + 1)
+            cell = lines[index].strip().strip("|").split("|")[0].strip().strip("`")
+            if re.fullmatch(r"-?\d+", cell):
+                rows.append(int(cell))
+            index += 1
+        values = tree.enumeration(marker.group(1))
+        if values is None:
+            problems.append((number, f"`{marker.group(1)}` (its codes listed below) is no enumeration of the sources"))
+            continue
+        listed = set(rows)
+        for code in sorted(listed - values):
+            problems.append((number, f"the table of `{marker.group(1)}` lists {code}, which is none of its values"))
+        for code in sorted(values - listed):
+            problems.append((number, f"the table of `{marker.group(1)}` lacks its value {code}"))
+        tables.append(listed)
+    if not tables:
+        return problems
+    listed = set().union(*tables)
+    for number, line in enumerate(lines, 1):
+        if FENCE.match(line):
+            fenced = not fenced
+        if fenced or number in table_lines:
+            continue
+        for status in STATUS_NAMED.finditer(line):
+            if int(status.group(1)) not in listed:
+                problems.append((number, f"status {status.group(1)} is in no table of exit statuses of the document"))
+    return problems
 
 
 def parameter_problems(tree, words, skip):
@@ -952,6 +1138,11 @@ def check(repository, build_folder=None):
                     problem = tree.has_name(text, document, [b for _, b in bases])
                     if problem:
                         findings.append(f"{document}:{number}: `{match.group(1)}` {problem}")
+        for text, numbers in paragraphs(lines):
+            for offset, problem in default_problems(tree, text):
+                findings.append(f"{document}:{numbers[offset]}: {problem}")
+        for number, problem in codes_problems(tree, lines):
+            findings.append(f"{document}:{number}: {problem}")
     findings += compile_samples(build, units)
     return findings
 

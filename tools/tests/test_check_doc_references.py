@@ -10,7 +10,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import check_doc_references  # noqa: E402
 
 TREE = {
-    "CMakeLists.txt": 'option(QC_FAST "fast builds" ON)\n',
+    "CMakeLists.txt": 'option(QC_FAST "fast builds" ON)\nset(QC_NUMBER 1122 CACHE STRING "the build number")\n',
+    # a script's own argument default, and an enumeration of exit statuses (one value implicit)
+    "tools/soak.py": "import sys\nminutes = float(sys.argv[2]) if len(sys.argv) > 2 else 15.0\n",
+    "app/src/Codes.h": "namespace Codes\n{\nenum : int\n{\n    Done = 0,\n    Failed, // 1\n    Usage = 2,\n};\n}\n",
     "scripts/build": 'JOBS="${QC_JOBS:-1}"\ncase "$1" in --fresh) rm -rf build ;; esac\n',
     # a program of the build and its options; an option only a test names is none
     "app/CMakeLists.txt": "add_executable(app-console program/Main.cpp)\n",
@@ -73,6 +76,11 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "<!-- made up: lamp -->\n\n"
                          '```xml\n<rootnode>\n  <knob title="Gain" param="Mute_0"/>\n  <lamp title="Peak"/>\n</rootnode>\n```\n',
             "app/README.md": "# app\n\n## `src/gui/`\n\n- `view/` and `actions/`: read from the heading's folder.\n",
+            "docs/C.md": "# C\n\n"
+                         "- `-DQC_NUMBER=N` sets the number (1122 by default); `tools/soak.py BUILD [minutes]`\n"
+                         "  soaks (15 minutes\n  by default); `QC_JOBS` bounds the jobs (default: 1).\n\n"
+                         "<!-- codes of: Codes -->\n\n| status | meaning |\n|---|---|\n| 0 | done |\n"
+                         "| 1 | failed |\n| 2 | a wrong line |\n\nA wrong line ends with exit status 2.\n",
             "docs/B.md": "# B\n\n"
                          "A base's member through the class: `Panel::Paint`; `Panel::Open` (calls `View::Paint`);\n"
                          "given with its files: `Panel::Open`, `View::Paint` (`lib/src/core/view/Panel.h`, `core/view/View.h`),\n"
@@ -158,6 +166,26 @@ class CheckDocReferencesTest(unittest.TestCase):
             ("docs/A.md", "# A\n\nRun `QC_JOB=2 scripts/build`.\n", "`QC_JOB` (set in `QC_JOB=2`) is named in no source"),
             ("docs/A.md", "# A\n\n```sh\nQC_JOBS=2 QC_FASTER=1 scripts/build\n```\n",
              "`QC_FASTER` (set in `QC_FASTER=1`) is named in no source"),
+            # a default stated is the one the nearest span with a default gives: a cache
+            # variable, a script's own argument, a variable a script defaults
+            ("docs/A.md", "# A\n\n`-DQC_NUMBER=N` sets it beside `QC_FAST` (1123 by default).\n",
+             "`1123` is stated as the default of `-DQC_NUMBER=N`, which gives `1122`"),
+            ("docs/A.md", "# A\n\n- `tools/soak.py BUILD [minutes]` soaks `app/` (20 minutes\n  by default).\n",
+             "`20` is stated as the default of `tools/soak.py BUILD [minutes]`, which gives `15.0`"),
+            ("docs/A.md", "# A\n\n`QC_JOBS` bounds the jobs (default: 2).\n",
+             "`2` is stated as the default of `QC_JOBS`, which gives `1`"),
+            # a table of exit statuses lists exactly its enumeration's values, and the statuses
+            # the document names are the table's
+            ("docs/A.md", "# A\n\n<!-- codes of: Codes -->\n\n| status | meaning |\n|---|---|\n| 0 | done |\n"
+             "| 1 | failed |\n| 2 | usage |\n| 3 | gone |\n",
+             "the table of `Codes` lists 3, which is none of its values"),
+            ("docs/A.md", "# A\n\n<!-- codes of: Codes -->\n\n| status | meaning |\n|---|---|\n| 0 | done |\n"
+             "| 2 | usage |\n", "the table of `Codes` lacks its value 1"),
+            ("docs/A.md", "# A\n\n<!-- codes of: Codes -->\n\n| status | meaning |\n|---|---|\n| 0 | done |\n"
+             "| 1 | failed |\n| 2 | usage |\n\nA unit that is not there: exit status 3.\n",
+             "status 3 is in no table of exit statuses of the document"),
+            ("docs/A.md", "# A\n\n<!-- codes of: Statuses -->\n\n| status | meaning |\n|---|---|\n| 0 | done |\n",
+             "`Statuses` (its codes listed below) is no enumeration of the sources"),
         ]
         for document, text, finding in cases:
             with self.subTest(finding=finding):

@@ -8,6 +8,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/App/UnitCommandRunner.h"
 #include "Controller/App/UnitCommandService.h"
 #include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
@@ -29,6 +30,101 @@ void Join(std::thread& thread)
 }
 } // namespace
 
+// The controller as the unit commands see it: each call is the controller's own.
+class BaltaroController::UnitCommandHost final : public IUnitCommandServiceHost
+{
+public:
+    explicit UnitCommandHost(BaltaroController& controller)
+        : c(controller)
+    {
+    }
+
+    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const override
+    {
+        return c.GetConnectedDevices();
+    }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
+    std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const override { return c.GetModelName(id); }
+    bool ServesUnitCommands() const override { return c.ServesUnitCommands(); }
+    bool IsCommandLineSession() const override { return c.IsCommandLineSession(); }
+    bool IsClosing() const override { return c.IsClosing(); }
+    IBaltaroView* GetView() const override { return c.GetView(); }
+    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
+    {
+        return c.RequestDeviceSwitch(id);
+    }
+    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const override
+    {
+        return c.UnitHeldFromCommands(id);
+    }
+    ParameterSet& GetParameterSet() override { return c.GetParameterSet(); }
+    bool HasStateController() const override { return c.GetStateController() != nullptr; }
+    bool CanWriteParam(uint32_t id) const override
+    {
+        const StateControllerPtr state = c.GetStateController();
+        return state != nullptr && state->CanWriteParam(id);
+    }
+    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
+    std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) override
+    {
+        return c.OpenWriteTally(std::move(subject), preset);
+    }
+    void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally) override { c.CloseWriteTally(tally); }
+    void RunPresetJob(std::function<void()> job, std::function<bool()> mayStart, std::function<void()> dropped) override
+    {
+        c.GetPresetFileManager().RunJob(std::move(job), std::move(mayStart), std::move(dropped));
+    }
+    std::atomic<uint8_t>& StateUpdatesSuspended() override { return c.StateUpdatesSuspended(); }
+    void ExportUnitPreset(const std::string& path) override { c.ExportUnitPreset(path); }
+    std::string ImportUnitPreset(const std::string& path) override { return c.ImportUnitPreset(path); }
+
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const override { return c.IsUnitBeingOpened(id); }
+    bool AreUnitsBeingRead() const override { return c.AreUnitsBeingRead(); }
+    size_t UnitsStillBeingRead() const override { return c.UnitsStillBeingRead(); }
+
+private:
+    BaltaroController& c;
+};
+
+// The controller as the whole-unit preset sees it.
+class BaltaroController::UnitPresetHost final : public IUnitPresetHost
+{
+public:
+    explicit UnitPresetHost(BaltaroController& controller)
+        : c(controller)
+    {
+    }
+
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
+    bool IsClosing() const override { return c.IsClosing(); }
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
+    BaltaroPresetFileManager& GetPresetFiles() override { return c.GetPresetFileManager(); }
+    std::atomic<uint8_t>& StateUpdatesSuspended() override { return c.StateUpdatesSuspended(); }
+    IBaltaroView* GetView() const override { return c.GetView(); }
+    bool HasStateController() const override { return c.GetStateController() != nullptr; }
+    std::string GetPresetFileExtension() const override { return c.GetPresetFileExtension(); }
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
+    {
+        return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
+    }
+    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify) override
+    {
+        c.SetParamAndSend(id, text, notify);
+    }
+
+private:
+    BaltaroController& c;
+};
+
+void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
+                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
+{
+    RunUnitCommand(controller.GetUnitCommandHost(), command, std::move(done), std::move(start));
+}
+
 BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     : BaltaroControllerBase(PreferencesFile)
 {
@@ -38,8 +134,12 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     // time only share it.
     const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
-    unitCommands = std::make_unique<UnitCommandService>(*this);
-    latestFirmware = std::make_unique<LatestFirmwareDownload>(static_cast<ILatestFirmwareHost&>(*this), parameters);
+    unitPresetHost = std::make_unique<UnitPresetHost>(*this);
+    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
+    unitCommandHost = std::make_unique<UnitCommandHost>(*this);
+    unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
+    latestFirmwareHost = MakeLatestFirmwareHost();
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
@@ -344,6 +444,11 @@ namespace Tarvel::Baltaro
 IUnitCommandTarget& BaltaroController::GetUnitCommands()
 {
     return *unitCommands;
+}
+
+IUnitCommandServiceHost& BaltaroController::GetUnitCommandHost()
+{
+    return *unitCommandHost;
 }
 
 bool BaltaroController::IsParamQueueIdle() const

@@ -21,16 +21,17 @@
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/FirmwareCatalogueCheck.h"
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/UnitPresetFlow.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Presets/IPresetFileHost.h"
-#include "Controller/Presets/IUnitPresetExtras.h"
 #include "Controller/State/IStateControllerHost.h"
 #include "FwUpdate/TarvelUpdater.h"
 
@@ -53,12 +54,16 @@ struct ParamRequest
 };
 
 class BaltaroController;
+class IUnitCommandServiceHost;
 class UnitCommandService;
 
 // The device controller of the console: follows the units on the bus, opens the selected
 // one with its state controller, carries every parameter change between the registry and
 // the device (a queue drained by the sender thread), and runs the firmware and software
-// update flows.
+// update flows. It wires the flows that have rooms of their own (the command line's
+// UnitCommandService, UnitPresetFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
+// LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller only through the
+// host interface it needs.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -78,8 +83,6 @@ class BaltaroController : public BaltaroControllerBase,
                           public IStateControllerHost,
                           public IPresetFileHost,
                           public IDeviceSwitchTarget,
-                          private ILatestFirmwareHost,
-                          private IFirmwareCheckHost,
                           private IFirmwareUpdateHost,
                           private DeviceSwitchQueue::IHost
 {
@@ -195,6 +198,8 @@ public:
     // The command line's commands that reach the message server, carried out on the message
     // thread on the unit open here.
     IUnitCommandTarget& GetUnitCommands();
+    // What the unit commands reach of this controller (RunUnitCommand, UnitCommandService).
+    IUnitCommandServiceHost& GetUnitCommandHost();
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
     bool IsClosing() const { return closing; }
     // Units found at the start are still being read: those are not offered yet (each is, as a
@@ -237,20 +242,12 @@ public:
     std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset);
     void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally);
 
-    // Whole-unit presets: the device preset file of the open unit and its side file (see
-    // IUnitPresetExtras). On a preset job's thread (BaltaroPresetFileManager::RunJob); they
-    // throw as Export and Import do. Afterwards the window's preset shows the file's name, saved.
-    // The pair is saved as one (both to temporaries, the preset renamed last): a side file that
-    // cannot be written, or an older one that cannot be removed, fails the save with the old
-    // pair left whole, and the error (PresetExportError) names the file that failed. A side file of another model refuses the load
-    // (UnitPresetRefused) before anything is applied; one that cannot be read or taken leaves
-    // the values loaded, and the load returns the words saying so (empty when all was taken).
-    void ExportUnitPreset(const std::string& path);
-    std::string ImportUnitPreset(const std::string& path);
-    // The extras kept beside a whole-unit preset; none by default. Message thread.
-    void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras);
-    // The file of the window's whole-unit preset, the last loaded or saved (message thread).
-    const std::string& GetUnitPresetPath() const { return unitPresetPath; }
+    // Whole-unit presets (UnitPresetFlow): the device preset file of the open unit and its side
+    // file. Export and Import on a preset job's thread; the rest on the message thread.
+    void ExportUnitPreset(const std::string& path) { unitPreset->Export(path); }
+    std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
+    void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
+    const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
     // False when the parameter is one the preferences keep and they could not be written.
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
@@ -320,19 +317,15 @@ public:
     // asked: the service has just answered the catalogue request (otherwise it is asked first).
     void DownloadLatestFirmware(const ProductKey& key, bool asked = false) { latestFirmware->Start(key, asked); }
     const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
-    // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
-    // more, then goes on with the download or says that the service gave nothing.
-    void AnswerFirmwareCatalogueRequest() override;
     void UpgradeToLatestFirmware(const ProductKey& key);
-    // IFirmwareCheckHost: one check of the open device's firmware against the catalogue;
-    // false when it was not made because no firmware version has been read yet.
-    bool CheckFirmwareOnce() override;
-    bool CanCheckFirmware() override;
-    std::string NormalizeFirmwareVersion(const std::string& text);
-    void ShowNewFirmwareDialog(const std::string& latest);
-    void ShowFirmwareOutOfDateDialog(const std::string& current);
-    bool OnFirmwareUpdateChosen(ITarvelDialog* dialog);
-    bool OnSkipFirmwareVersionChosen(ITarvelDialog* dialog);
+    // The check against the catalogue is FirmwareCatalogueCheck's (check thread): one check of
+    // the open device's firmware; false when it was not made because no firmware version has
+    // been read yet.
+    bool CheckFirmwareOnce() { return firmwareCatalogue->CheckFirmwareOnce(); }
+    static std::string NormalizeFirmwareVersion(const std::string& text)
+    {
+        return FirmwareCatalogueCheck::NormalizeFirmwareVersion(text);
+    }
 
     // Software update.
     std::string GetUpdateServerAddress();
@@ -461,24 +454,33 @@ protected:
     // of the queue); null when none is open. Any thread.
     std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
-    std::string lastShownFirmware;
-    // The status UPDATE left when the service could not be reached, until a check reaches it
-    // (message thread).
-    std::string unreachableStatus;
     std::thread checkThread;
     bool skipSoftwareCheck = false;
     std::string updateServer;
-    // The check thread's loop, which also answers UPDATE's catalogue requests.
-    FirmwareCheckLoop firmwareCheck{static_cast<IFirmwareCheckHost&>(*this), stopThreads};
+    // The open unit's firmware against the catalogue, which reaches the controller through its
+    // host, and the check thread's loop that runs it (and answers UPDATE's catalogue requests).
+    class FirmwareCatalogueHost;
+    std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters);
+    FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     FirmwareUpdateFlow firmwareFlow{static_cast<IFirmwareUpdateHost&>(*this), parameters};
     std::mutex guiWaitMutex;
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
+    // The whole-unit preset, over the preset files (it reaches the controller through its host).
+    class UnitPresetHost;
+    std::unique_ptr<UnitPresetHost> unitPresetHost;
+    std::unique_ptr<UnitPresetFlow> unitPreset;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The jobs of their own: the message server's unit commands (they outlive the server)
-    // and the latest firmware's download.
+    // and the latest firmware's download. Both reach the controller through their hosts.
+    class UnitCommandHost;
+    std::unique_ptr<UnitCommandHost> unitCommandHost;
     std::unique_ptr<UnitCommandService> unitCommands;
+    class LatestFirmwareHost;
+    std::unique_ptr<ILatestFirmwareHost> latestFirmwareHost;
     std::unique_ptr<LatestFirmwareDownload> latestFirmware;
     // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
@@ -538,24 +540,13 @@ protected:
     // What the start was given, for the units that join after it (message thread).
     LaunchOptions launchOptions;
     bool showDriverDialogAtStart = false;
-    // The window's whole-unit preset (message thread): the buttons' actions, a change of the
-    // unit that makes the preset modified, and the file it was loaded from or saved to.
-    void RunUnitPresetButton(bool load);
-    void MarkUnitPresetModified();
-    void ShowUnitPreset(const std::string& path);
-    // The widgets of a new interface show the registry's whole-unit preset, not their default.
-    void NotifyUnitPresetViews();
-    std::shared_ptr<IUnitPresetExtras> unitPresetExtras = std::make_shared<NoUnitPresetExtras>();
-    std::string unitPresetPath;
-
-    // ILatestFirmwareHost
-    IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
-    const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
-    IBaltaroView* GetFirmwareView() const override { return view; }
-    void AskFirmwareCatalogue() override;
-    void SendFirmwareParam(uint32_t id, float value) override { SetParamAndSend(id, value, true); }
+    // The hosts of firmwareCatalogue (made while the members are: it only keeps the controller)
+    // and of latestFirmware.
+    std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
+    std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
 
     // IFirmwareUpdateHost (with the calls it shares with IStateControllerHost)
+    IBaltaroView* GetFirmwareView() const override { return view; }
     bool IsFirmwareUnitConnected() const override;
     std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
     {
@@ -580,5 +571,9 @@ protected:
     void ShowFirmwareNoDevice() override { ShowNoDevice(); }
     void OpenFirmwareSettings() override { OpenSettingsTab(); }
 };
+
+// RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.
+void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
+                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start = nullptr);
 
 } // namespace Tarvel::Baltaro

@@ -409,7 +409,7 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
     if (record.name == "BASE_Unit Preset Load" || record.name == "BASE_Unit Preset Save")
     {
         if (value == 0.f)
-            RunUnitPresetButton(record.name == "BASE_Unit Preset Load");
+            unitPreset->RunButton(record.name == "BASE_Unit Preset Load");
         return;
     }
     if (record.name == "BASE_Device Selection")
@@ -544,7 +544,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     {
         if (!IsDfuInProgress(GetUsbDeviceManager()) && id.uid != previous.uid)
         {
-            lastShownFirmware.clear();
+            firmwareCatalogue->ForgetShownVersion();
             const uint32_t shown = parameters.GetParamByName("Last Shown Firmware Version").id;
             CallInGuiThread([this, shown] { parameters.SetParamText(shown, "0.0.0", true); });
         }
@@ -598,7 +598,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
 {
     QC_ASSERT_MESSAGE_THREAD();
     // The window's whole-unit preset was the previous unit's.
-    ShowUnitPreset(std::string());
+    unitPreset->Show(std::string());
     reload = reload || paramMapPath != parameters.deviceParamFile;
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
@@ -633,7 +633,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
         view->LoadDeviceGUI(gui);
         for (const auto& [id, record] : parameters.deviceParams)
             record.NotifyViews();
-        NotifyUnitPresetViews();
+        unitPreset->NotifyViews();
     }
 
     if (readElsewhere)

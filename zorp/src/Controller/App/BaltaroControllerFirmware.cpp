@@ -1,20 +1,23 @@
-// Firmware of the device controller: version read-out, firmware checks, the firmware actions
-// (the update itself is FirmwareUpdateFlow's).
+// Firmware of the device controller: version read-out and the firmware actions (the check
+// against the catalogue is FirmwareCatalogueCheck's, the update itself FirmwareUpdateFlow's).
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
-#include "HttpHeaders.h"
 #include "UpdateSettings.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 #include "IUsbGenericIface.h"
 #include "UsbDescriptors.h"
 #include "managers/IDeviceManager.h"
-#include "stlutils/StlUtils.h"
 
 namespace Tarvel::Baltaro
 {
@@ -186,280 +189,75 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
     }
 }
 
-void BaltaroController::AnswerFirmwareCatalogueRequest()
+// The controller as the check against the catalogue sees it: each call is the controller's own.
+class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
 {
-    struct Snapshot
+public:
+    explicit FirmwareCatalogueHost(BaltaroController& controller)
+        : c(controller)
     {
-        bool valid = false;
-        std::string version;
-        std::string sku;
-    } before;
-    CallInGuiThreadAndWait([this, &before] {
-        try
-        {
-            before.version = parameters.GetParamByName("Firmware Version").GetText();
-            before.sku = parameters.usbIds.sku;
-            before.valid = !before.sku.empty();
-        }
-        catch (const std::out_of_range& error)
-        {
-            TLOG("parameters", CLog::Error, "Can't ask for the latest firmware: " << error.what());
-        }
-    });
-    if (!before.valid || !updateManager)
-        return;
-    const ProductKey key{before.sku, kFirmwareComponent};
-    try
-    {
-        updateManager->RefreshProduct(ProductDescription{key, before.version + ".65535"});
     }
-    catch (const std::exception& error)
+
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
+    bool HasUnitToCheck() override
     {
-        TLOG("update", CLog::Error, "Firmware catalogue request failed: " << error.what());
+        USB::IDeviceManager* usb = c.GetUsbDeviceManager();
+        return usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(c.GetDeviceRef());
     }
-    // What the service answered now: a catalogue read before does not stand for it.
-    const bool known = updateManager->LastCatalogueAnswered() && CatalogueHasVersion(*updateManager, key);
-    CallInGuiThread([this, key, known] {
-        if (known)
-        {
-            DownloadLatestFirmware(key, true);
-            return;
-        }
-        const std::string text = "The update service at " + Tarvel::UpdateManager::UrlForLog(updateServer) +
-                                 " cannot be reached, or it has no firmware for this unit.";
-        TLOG("update", CLog::Error, text);
-        try
-        {
-            parameters.SetParamText(parameters.GetParamByName("Upgrade Status").id, text, true);
-            unreachableStatus = text;
-        }
-        catch (const std::out_of_range& error)
-        {
-            TLOG("parameters", CLog::Error, error.what());
-        }
-    });
+    IUpdateManager* GetUpdateManager() override { return c.updateManager.get(); }
+    const std::string& GetUpdateServer() const override { return c.updateServer; }
+    std::mutex& ParamQueueMutex() override { return c.paramQueueMutex; }
+
+    IBaltaroView* GetView() const override { return c.view; }
+    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
+    {
+        return c.MakeFirmwareDialog(title, width, height);
+    }
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
+    {
+        return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
+    }
+    void OpenSettingsTab() override { c.OpenSettingsTab(); }
+    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
+    bool SaveParamToPreferences(const USBParameter& param, const std::string& text) override
+    {
+        return c.SaveParamToPreferences(param, text);
+    }
+    void DownloadLatestFirmware(const ProductKey& key, bool asked) override { c.DownloadLatestFirmware(key, asked); }
+
+private:
+    BaltaroController& c;
+};
+
+std::unique_ptr<IFirmwareCatalogueHost> BaltaroController::MakeFirmwareCatalogueHost()
+{
+    return std::make_unique<FirmwareCatalogueHost>(*this);
 }
 
-bool BaltaroController::CanCheckFirmware()
+// The controller as the latest firmware's download sees it.
+class BaltaroController::LatestFirmwareHost final : public ILatestFirmwareHost
 {
-    USB::IDeviceManager* usb = GetUsbDeviceManager();
-    return usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(GetDeviceRef());
-}
-
-void BaltaroController::AskFirmwareCatalogue()
-{
-    firmwareCheck.AskCatalogue();
-}
-
-bool BaltaroController::CheckFirmwareOnce()
-{
-    // What the check needs is read on the message thread, which owns the registry, under
-    // the queue lock; the lock is not held during the catalogue request.
-    struct Snapshot
+public:
+    explicit LatestFirmwareHost(BaltaroController& controller)
+        : c(controller)
     {
-        bool valid = false;
-        std::string version;
-        std::string minimum;
-        std::string sku;
-        std::string deviceUid;
-    } before;
-    const bool read = CallInGuiThreadAndWait([this, &before] {
-        std::lock_guard<std::mutex> lock(paramQueueMutex);
-        try
-        {
-            before.version = parameters.GetParamByName("Firmware Version").GetText();
-            before.minimum = parameters.GetParamByName("Minimum Firmware Version").GetText();
-            before.sku = parameters.usbIds.sku;
-            before.deviceUid = GetCurrentDeviceIdentifier().uid;
-            before.valid = true;
-        }
-        catch (const std::out_of_range& error)
-        {
-            TLOG("parameters", CLog::Error, "Can't check the firmware: " << error.what());
-        }
-    });
-    if (!read)
-        return false;
-    if (!before.valid)
-        return true;
-    if (before.version.empty() || before.version == "Unknown")
-        return false;
-    // Without a server or a product in the catalogue there is nothing to ask.
-    if (before.sku.empty() || updateServer.empty() || !updateManager)
-        return true;
-
-    const std::string installed = before.version + ".65535";
-    const ProductKey key{before.sku, kFirmwareComponent};
-    ProductRecord product;
-    try
-    {
-        updateManager->RefreshProduct(ProductDescription{key, installed});
-        product = updateManager->GetProduct(key);
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, "Can't get latest firmware version: " << error.what());
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("update", CLog::Error, "Firmware check failed: " << error.what());
-        return true;
     }
 
-    const bool answered = updateManager->LastCatalogueAnswered();
-    std::function<void()> dialog;
-    CallInGuiThreadAndWait([&] {
-        bool newer = false;
-        std::string latest;
-        std::string shown;
-        uint32_t shownId = 0;
-        uint32_t latestId = 0;
-        {
-            std::lock_guard<std::mutex> lock(paramQueueMutex);
-            // Another device opened meanwhile: the answer is not about it.
-            if (GetCurrentDeviceIdentifier().uid != before.deviceUid)
-                return;
-            try
-            {
-                shownId = parameters.GetParamByName("Last Shown Firmware Version").id;
-                latestId = parameters.GetParamByName("Latest Firmware").id;
-                shown = lastShownFirmware.empty() ? parameters.GetParamById(shownId).GetText() : lastShownFirmware;
-            }
-            catch (const std::out_of_range& error)
-            {
-                TLOG("parameters", CLog::Error, "Can't check the firmware: " << error.what());
-                return;
-            }
-        }
+    IUpdateManager* GetFirmwareUpdateManager() override { return c.updateManager.get(); }
+    const std::string& GetFirmwareUpdateServer() const override { return c.updateServer; }
+    IBaltaroView* GetFirmwareView() const override { return c.view; }
+    void AskFirmwareCatalogue() override { c.firmwareCheck.AskCatalogue(); }
+    void SendFirmwareParam(uint32_t id, float value) override { c.SetParamAndSend(id, value, true); }
 
-        latest = NormalizeFirmwareVersion(product.version);
-        newer = IsVersionLess(before.version, latest);
-        // The service reached again: the words of UPDATE that it could not be are replaced.
-        if (answered && !unreachableStatus.empty())
-        {
-            try
-            {
-                const uint32_t statusId = parameters.GetParamByName("Upgrade Status").id;
-                if (parameters.GetParamById(statusId).GetText() == unreachableStatus)
-                {
-                    const std::string text =
-                        "The update service answered: " +
-                        (newer ? "firmware " + latest + " is available." : std::string("the firmware is up to date."));
-                    TLOG("usb", CLog::Notice, text);
-                    parameters.SetParamText(statusId, text, true);
-                }
-            }
-            catch (const std::out_of_range& error)
-            {
-                TLOG("parameters", CLog::Error, error.what());
-            }
-            unreachableStatus.clear();
-        }
-        const bool outOfDate = IsVersionLess(before.version, before.minimum);
-        if (!latest.empty() && IsVersionLess(shown, latest))
-        {
-            parameters.SetParamText(shownId, latest, true);
-            lastShownFirmware = latest;
-            if (newer && outOfDate)
-                dialog = [this, installed] { ShowFirmwareOutOfDateDialog(installed); };
-            else if (newer)
-                dialog = [this, latest] { ShowNewFirmwareDialog(latest); };
-        }
-        parameters.SetParamText(latestId, latest, true);
-        if (view != nullptr)
-            view->UpdateFirmwareButtons(product.state, newer);
-    });
-    // Posted: the check does not wait for the user.
-    if (dialog)
-        CallInGuiThread(std::move(dialog));
-    return true;
-}
+private:
+    BaltaroController& c;
+};
 
-std::string BaltaroController::NormalizeFirmwareVersion(const std::string& text)
+std::unique_ptr<ILatestFirmwareHost> BaltaroController::MakeLatestFirmwareHost()
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t dot = text.find('.', start);
-        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    if (parts.size() >= 3)
-        return stlutils::join(".", parts.begin(), parts.begin() + 3);
-    TLOG("update", CLog::Error, "Error in firmware revision found on the server: " << text);
-    return text;
-}
-
-void BaltaroController::ShowNewFirmwareDialog(const std::string& latest)
-{
-    if (!dialogFactory)
-        return;
-    std::unique_ptr<ITarvelDialog> dialog = dialogFactory("New Firmware Available", 600, 130, view, false);
-    if (!dialog)
-        return;
-    dialog->SetMessage(
-        "A new firmware version (" + latest + ") is available for this device. Would you like to update it ?", -1);
-    // Asked about the unit shown now; it may leave while the question is open.
-    dialog->AddButton("Update", HidingButton([this, unit = GetCurrentDeviceIdentifier()](ITarvelDialog* clicked) {
-                          return firmwareFlow.SayIfUnitLeft(unit, "its firmware was not updated.") ||
-                                 OnFirmwareUpdateChosen(clicked);
-                      }));
-    dialog->AddButton("Remind me later", CloseButton());
-    dialog->AddButton("Skip this version",
-                      HidingButton([this](ITarvelDialog* clicked) { return OnSkipFirmwareVersionChosen(clicked); }));
-    dialog->Show();
-}
-
-void BaltaroController::ShowFirmwareOutOfDateDialog(const std::string& current)
-{
-    if (!dialogFactory)
-        return;
-    std::unique_ptr<ITarvelDialog> dialog = dialogFactory("New Firmware Available", 600, 130, view, false);
-    if (!dialog)
-        return;
-    dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +
-                           "is out of date. Please update it.",
-                       -1);
-    // Asked about the unit shown now; it may leave while the question is open.
-    dialog->AddButton("Update", HidingButton([this, unit = GetCurrentDeviceIdentifier()](ITarvelDialog* clicked) {
-                          return firmwareFlow.SayIfUnitLeft(unit, "its firmware was not updated.") ||
-                                 OnFirmwareUpdateChosen(clicked);
-                      }));
-    dialog->AddButton("Cancel", CloseButton());
-    dialog->Show();
-}
-
-bool BaltaroController::OnFirmwareUpdateChosen(ITarvelDialog*)
-{
-    OpenSettingsTab();
-    try
-    {
-        const uint32_t id = parameters.GetParamByName("Download Latest Firmware").id;
-        CallInGuiThread([this, id] { SetParamAndSend(id, 0.0f, true); });
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, error.what());
-    }
-    return true;
-}
-
-bool BaltaroController::OnSkipFirmwareVersionChosen(ITarvelDialog*)
-{
-    try
-    {
-        const USBParameter& shown = parameters.GetParamByName("Last Shown Firmware Version");
-        SaveParamToPreferences(shown, shown.GetText());
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, error.what());
-    }
-    return true;
+    return std::make_unique<LatestFirmwareHost>(*this);
 }
 
 } // namespace Tarvel::Baltaro

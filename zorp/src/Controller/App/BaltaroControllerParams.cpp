@@ -149,7 +149,7 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
             // A change of the user's, not a preset being loaded: the unit is no longer as
             // the window's whole-unit preset has it.
             if ((record.flags & ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
-                MarkUnitPresetModified();
+                unitPreset->MarkModified();
             QueueParam(id, value, text, TakeWriteTicket(record.name));
         }
     }

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroView.h"
 #include "Controller/MapNumbers.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
@@ -95,18 +95,18 @@ USBParameter* UnitCommandRunnerFind(ParameterSet& registry, const std::string& n
 
 // Sets the value as a widget would: the registry (its views follow), then the unit. The
 // tally gathers whether the unit took the writes.
-std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(BaltaroController& controller, const USBParameter& param,
+std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(IUnitCommandHost& host, const USBParameter& param,
                                                        float normalised)
 {
     const uint32_t id = param.id;
-    const std::shared_ptr<UnitWriteTally> writes = controller.OpenWriteTally(param.name, false);
-    controller.SetParamAndSend(id, normalised, true);
+    const std::shared_ptr<UnitWriteTally> writes = host.OpenWriteTally(param.name, false);
+    host.SetParamAndSend(id, normalised, true);
     writes->SetSubject(param.name + "=" + FormatUnitCommandValue(param));
-    controller.CloseWriteTally(writes);
+    host.CloseWriteTally(writes);
     return writes;
 }
 
-void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& command,
+void UnitCommandRunnerPreset(IUnitCommandHost& host, const UnitCommand& command,
                              const std::function<void(UnitCommandAnswer)>& done,
                              const std::shared_ptr<UnitCommandStart>& start)
 {
@@ -118,8 +118,7 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
         done(UnitCommandRunnerError(UnitCommandCode::Failed, "no preset file " + path));
         return;
     }
-    BaltaroPresetFileManager& files = controller.GetPresetFileManager();
-    BaltaroController* unit = &controller;
+    IUnitCommandHost* unit = &host;
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
     // One that never starts has been answered so by whoever gave it up.
     const auto mayStart = [start] { return !start || start->Start(); };
@@ -129,7 +128,7 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
                                     unit->IsClosing() ? "the command was not carried out: the program is closing"
                                                       : "the command was not carried out: it was not started in time"));
     };
-    files.RunJob(
+    host.RunPresetJob(
         [unit, saving, path, done] {
             if (!saving)
                 unit->StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
@@ -147,7 +146,7 @@ void UnitCommandRunnerPreset(BaltaroController& controller, const UnitCommand& c
                     writes = unit->OpenWriteTally("the preset " + path, true);
                     struct Closer
                     {
-                        BaltaroController* unit;
+                        IUnitCommandHost* unit;
                         const std::shared_ptr<UnitWriteTally>& writes;
                         ~Closer() { unit->CloseWriteTally(writes); }
                     } closer{unit, writes};
@@ -261,13 +260,12 @@ namespace
 
 // One parameter for "--list-params --json": its name, type, range and unit, or its items,
 // whether the command line may change it, and its value now.
-std::string UnitCommandRunnerDetails(BaltaroController& controller, const USBParameter& param)
+std::string UnitCommandRunnerDetails(IUnitCommandHost& host, const USBParameter& param)
 {
     nlohmann::json entry;
     entry["name"] = param.name;
     const bool writable = param.sendToDevice && param.valueType != ParamValueType::String &&
-                          param.address.type != ParamAddressType::Dfu && controller.GetStateController() != nullptr &&
-                          controller.GetStateController()->CanWriteParam(param.id);
+                          param.address.type != ParamAddressType::Dfu && host.CanWriteParam(param.id);
     if (param.valueType == ParamValueType::String)
         entry["type"] = "text";
     else if (UnitCommandRunnerHasItems(param))
@@ -292,11 +290,11 @@ std::string UnitCommandRunnerDetails(BaltaroController& controller, const USBPar
 
 // A second start of the console: this window comes to the front, and shows the unit named.
 // The window comes even when the unit is not connected: the user sees what is there.
-void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
+void RunShowCommand(IUnitCommandHost& host, const UnitCommand& command,
                     const std::function<void(UnitCommandAnswer)>& done)
 {
-    IBaltaroView* view = controller.GetView();
-    if (!controller.ServesUnitCommands() || view == nullptr)
+    IBaltaroView* view = host.GetView();
+    if (!host.ServesUnitCommands() || view == nullptr)
     {
         UnitCommandAnswer answer;
         answer.served = false; // no window here (the agent): the caller finds it itself
@@ -322,18 +320,18 @@ void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
         done(UnitCommandRunnerAnswer(UnitCommandResult{}));
         return;
     }
-    for (const USB::UniqueDeviceIdentifier& unit : controller.GetConnectedDevices())
+    for (const USB::UniqueDeviceIdentifier& unit : host.GetConnectedDevices())
         if (unit.serial == command.serial || unit.uid == command.serial)
         {
             // The other unit's interface replaces this one, settings and all: they open in it.
-            const bool switching = !unit.IsSameDevice(controller.GetCurrentDeviceIdentifier());
+            const bool switching = !unit.IsSameDevice(host.GetCurrentDeviceIdentifier());
             // Asked first: the switch may build the interface before it returns.
             if (settings && switching)
                 view->OpenSettingsWithNextInterface();
             else if (settings)
                 view->ClickPreferencesButton();
             if (switching)
-                (void)controller.RequestDeviceSwitch(unit);
+                (void)host.RequestDeviceSwitch(unit);
             done(UnitCommandRunnerAnswer(UnitCommandResult{}));
             return;
         }
@@ -344,16 +342,16 @@ void RunShowCommand(BaltaroController& controller, const UnitCommand& command,
 
 } // namespace
 
-void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
-                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
+void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::function<void(UnitCommandAnswer)> done,
+                    std::shared_ptr<UnitCommandStart> start)
 {
     QC_ASSERT_MESSAGE_THREAD();
     if (command.action == UnitAction::Show)
     {
-        RunShowCommand(controller, command, done);
+        RunShowCommand(host, command, done);
         return;
     }
-    const std::vector<USB::UniqueDeviceIdentifier>& units = controller.GetConnectedDevices();
+    const std::vector<USB::UniqueDeviceIdentifier>& units = host.GetConnectedDevices();
     if (units.empty())
     {
         done(UnitCommandRunnerError(UnitCommandCode::NoUnit, "no unit is connected"));
@@ -363,7 +361,7 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
     {
         UnitCommandResult result;
         for (const USB::UniqueDeviceIdentifier& unit : units)
-            result.lines.push_back(controller.GetModelName(unit) + " " + UnitCommandRunnerSerial(unit));
+            result.lines.push_back(host.GetModelName(unit) + " " + UnitCommandRunnerSerial(unit));
         done(UnitCommandRunnerAnswer(std::move(result)));
         return;
     }
@@ -381,14 +379,14 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
             return;
         }
     }
-    else if (units.size() > 1 && controller.ServesUnitCommands() && !controller.IsCommandLineSession() &&
+    else if (units.size() > 1 && host.ServesUnitCommands() && !host.IsCommandLineSession() &&
              std::any_of(units.begin(), units.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
-                 return unit.IsSameDevice(controller.GetCurrentDeviceIdentifier());
+                 return unit.IsSameDevice(host.GetCurrentDeviceIdentifier());
              }))
     {
         // A running console: a command that names no unit is for the one its window shows.
         for (const USB::UniqueDeviceIdentifier& unit : units)
-            if (unit.IsSameDevice(controller.GetCurrentDeviceIdentifier()))
+            if (unit.IsSameDevice(host.GetCurrentDeviceIdentifier()))
                 target = &unit;
     }
     else if (units.size() > 1)
@@ -408,22 +406,22 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
     if (command.action == UnitAction::List)
     {
         UnitCommandResult result;
-        result.lines.push_back(controller.GetModelName(*target) + " " + UnitCommandRunnerSerial(*target));
+        result.lines.push_back(host.GetModelName(*target) + " " + UnitCommandRunnerSerial(*target));
         done(UnitCommandRunnerAnswer(std::move(result)));
         return;
     }
 
     // The rest needs the unit open here with its state read, which nothing can do while the
     // kernel's audio driver or another program holds it.
-    if (controller.ServesUnitCommands() && controller.GetStateController())
-        if (const std::string held = controller.UnitHeldFromCommands(*target); !held.empty())
+    if (host.ServesUnitCommands() && host.HasStateController())
+        if (const std::string held = host.UnitHeldFromCommands(*target); !held.empty())
         {
             done(UnitCommandRunnerError(UnitCommandCode::Failed, held));
             return;
         }
-    ParameterSet& registry = controller.GetParameterSet();
-    const bool open = controller.ServesUnitCommands() && controller.GetStateController() &&
-                      controller.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
+    ParameterSet& registry = host.GetParameterSet();
+    const bool open = host.ServesUnitCommands() && host.HasStateController() &&
+                      host.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
                       UnitCommandRunnerFind(registry, "IsInit") != nullptr &&
                       registry.GetParamByName("IsInit").value.GetNumber() == 1.f;
     if (!open)
@@ -441,13 +439,13 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
         UnitCommandResult result;
         for (const auto& [id, param] : registry.deviceParams)
             if (!param.name.empty())
-                result.lines.push_back(command.details ? UnitCommandRunnerDetails(controller, param) : param.name);
+                result.lines.push_back(command.details ? UnitCommandRunnerDetails(host, param) : param.name);
         done(UnitCommandRunnerAnswer(std::move(result)));
         return;
     }
     case UnitAction::PresetLoad:
     case UnitAction::PresetSave:
-        UnitCommandRunnerPreset(controller, command, done, start);
+        UnitCommandRunnerPreset(host, command, done, start);
         return;
     default:
         break;
@@ -469,7 +467,7 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
     }
     // One the unit only reports (the window shows it, never writes it) would answer a value
     // it never wrote.
-    if (command.action != UnitAction::Get && !controller.GetStateController()->CanWriteParam(param->id))
+    if (command.action != UnitAction::Get && !host.CanWriteParam(param->id))
     {
         done(UnitCommandRunnerError(UnitCommandCode::BadValue,
                                     command.name + " is read from the unit and cannot be changed"));
@@ -548,7 +546,7 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
     }
     std::shared_ptr<UnitWriteTally> writes;
     if (command.action != UnitAction::Get)
-        writes = UnitCommandRunnerApply(controller, *param, normalised);
+        writes = UnitCommandRunnerApply(host, *param, normalised);
     UnitCommandResult result;
     result.lines.push_back(command.name + "=" + FormatUnitCommandValue(*param));
     UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));

@@ -1,25 +1,38 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "Controller/App/IUnitCommandHost.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
 
 namespace Tarvel::Baltaro
 {
 
-class BaltaroController;
+// What the service needs of the controller beside what the commands need.
+class IUnitCommandServiceHost : public IUnitCommandHost
+{
+public:
+    // Runs fn on the message thread, later. Any thread.
+    virtual void CallInGuiThread(std::function<void()> fn) = 0;
+    // Whether this unit's open is posted, or its state has not been read since it was opened.
+    virtual bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const = 0;
+    // Units found at the start are still being read, and how many the device manager reads.
+    virtual bool AreUnitsBeingRead() const = 0;
+    virtual size_t UnitsStillBeingRead() const = 0;
+};
 
 // Serves the command line's unit commands that reach the message server: each is posted to
-// the message thread and carried out there on the controller's open unit (RunUnitCommand).
+// the message thread and carried out there on the host's open unit (RunUnitCommand).
 // Held by the controller, which it must not outlive.
 class UnitCommandService final : public IUnitCommandTarget
 {
 public:
-    explicit UnitCommandService(BaltaroController& controller);
+    explicit UnitCommandService(IUnitCommandServiceHost& host);
 
     // Broken at once when the controller is shutting down: nobody would carry it out.
     std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command,
@@ -46,7 +59,7 @@ private:
         std::shared_ptr<std::once_flag> once;
     };
 
-    BaltaroController& m_controller;
+    IUnitCommandServiceHost& m_host;
     std::mutex m_mutex;
     bool m_closed = false;
     std::vector<Pending> m_pending; // guarded by m_mutex; those answered are dropped as new ones come

@@ -353,7 +353,7 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
         // The whole-unit preset holds the mix too: a change of the user's leaves it unsaved,
         // one a preset being loaded makes does not.
         if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
-            MarkUnitPresetModified();
+            unitPreset->MarkModified();
     }
     // The command line's session takes the stored mix into the registry only: the unit's mix is
     // the running console's (or the one left by the last), and a command writes what it asks.

@@ -1,0 +1,289 @@
+// The firmware of the open unit against the update service's catalogue.
+#include "Controller/App/FirmwareCatalogueCheck.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "CLog.h"
+#include "HttpHeaders.h"
+#include "Controller/App/ControllerInternals.h"
+#include "Controller/App/IBaltaroView.h"
+#include "Controller/ParameterSet.h"
+#include "stlutils/StlUtils.h"
+
+namespace Tarvel::Baltaro
+{
+
+using namespace Internal;
+
+FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry)
+    : m_host(host)
+    , m_registry(registry)
+{
+}
+
+void FirmwareCatalogueCheck::AnswerFirmwareCatalogueRequest()
+{
+    struct Snapshot
+    {
+        bool valid = false;
+        std::string version;
+        std::string sku;
+    } before;
+    m_host.CallInGuiThreadAndWait([this, &before] {
+        try
+        {
+            before.version = m_registry.GetParamByName("Firmware Version").GetText();
+            before.sku = m_registry.usbIds.sku;
+            before.valid = !before.sku.empty();
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, "Can't ask for the latest firmware: " << error.what());
+        }
+    });
+    if (!before.valid || !m_host.GetUpdateManager())
+        return;
+    const ProductKey key{before.sku, kFirmwareComponent};
+    try
+    {
+        m_host.GetUpdateManager()->RefreshProduct(ProductDescription{key, before.version + ".65535"});
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("update", CLog::Error, "Firmware catalogue request failed: " << error.what());
+    }
+    // What the service answered now: a catalogue read before does not stand for it.
+    const bool known =
+        m_host.GetUpdateManager()->LastCatalogueAnswered() && CatalogueHasVersion(*m_host.GetUpdateManager(), key);
+    m_host.CallInGuiThread([this, key, known] {
+        if (known)
+        {
+            m_host.DownloadLatestFirmware(key, true);
+            return;
+        }
+        const std::string text = "The update service at " + Tarvel::UpdateManager::UrlForLog(m_host.GetUpdateServer()) +
+                                 " cannot be reached, or it has no firmware for this unit.";
+        TLOG("update", CLog::Error, text);
+        try
+        {
+            m_registry.SetParamText(m_registry.GetParamByName("Upgrade Status").id, text, true);
+            m_unreachableStatus = text;
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, error.what());
+        }
+    });
+}
+
+bool FirmwareCatalogueCheck::CheckFirmwareOnce()
+{
+    // What the check needs is read on the message thread, which owns the registry, under
+    // the queue lock; the lock is not held during the catalogue request.
+    struct Snapshot
+    {
+        bool valid = false;
+        std::string version;
+        std::string minimum;
+        std::string sku;
+        std::string deviceUid;
+    } before;
+    const bool read = m_host.CallInGuiThreadAndWait([this, &before] {
+        std::lock_guard<std::mutex> lock(m_host.ParamQueueMutex());
+        try
+        {
+            before.version = m_registry.GetParamByName("Firmware Version").GetText();
+            before.minimum = m_registry.GetParamByName("Minimum Firmware Version").GetText();
+            before.sku = m_registry.usbIds.sku;
+            before.deviceUid = m_host.GetCurrentDeviceIdentifier().uid;
+            before.valid = true;
+        }
+        catch (const std::out_of_range& error)
+        {
+            TLOG("parameters", CLog::Error, "Can't check the firmware: " << error.what());
+        }
+    });
+    if (!read)
+        return false;
+    if (!before.valid)
+        return true;
+    if (before.version.empty() || before.version == "Unknown")
+        return false;
+    // Without a server or a product in the catalogue there is nothing to ask.
+    if (before.sku.empty() || m_host.GetUpdateServer().empty() || !m_host.GetUpdateManager())
+        return true;
+
+    const std::string installed = before.version + ".65535";
+    const ProductKey key{before.sku, kFirmwareComponent};
+    ProductRecord product;
+    try
+    {
+        m_host.GetUpdateManager()->RefreshProduct(ProductDescription{key, installed});
+        product = m_host.GetUpdateManager()->GetProduct(key);
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, "Can't get latest firmware version: " << error.what());
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("update", CLog::Error, "Firmware check failed: " << error.what());
+        return true;
+    }
+
+    const bool answered = m_host.GetUpdateManager()->LastCatalogueAnswered();
+    std::function<void()> dialog;
+    m_host.CallInGuiThreadAndWait([&] {
+        bool newer = false;
+        std::string latest;
+        std::string shown;
+        uint32_t shownId = 0;
+        uint32_t latestId = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_host.ParamQueueMutex());
+            // Another device opened meanwhile: the answer is not about it.
+            if (m_host.GetCurrentDeviceIdentifier().uid != before.deviceUid)
+                return;
+            try
+            {
+                shownId = m_registry.GetParamByName("Last Shown Firmware Version").id;
+                latestId = m_registry.GetParamByName("Latest Firmware").id;
+                shown = m_lastShown.empty() ? m_registry.GetParamById(shownId).GetText() : m_lastShown;
+            }
+            catch (const std::out_of_range& error)
+            {
+                TLOG("parameters", CLog::Error, "Can't check the firmware: " << error.what());
+                return;
+            }
+        }
+
+        latest = NormalizeFirmwareVersion(product.version);
+        newer = IsVersionLess(before.version, latest);
+        // The service reached again: the words of UPDATE that it could not be are replaced.
+        if (answered && !m_unreachableStatus.empty())
+        {
+            try
+            {
+                const uint32_t statusId = m_registry.GetParamByName("Upgrade Status").id;
+                if (m_registry.GetParamById(statusId).GetText() == m_unreachableStatus)
+                {
+                    const std::string text =
+                        "The update service answered: " +
+                        (newer ? "firmware " + latest + " is available." : std::string("the firmware is up to date."));
+                    TLOG("usb", CLog::Notice, text);
+                    m_registry.SetParamText(statusId, text, true);
+                }
+            }
+            catch (const std::out_of_range& error)
+            {
+                TLOG("parameters", CLog::Error, error.what());
+            }
+            m_unreachableStatus.clear();
+        }
+        const bool outOfDate = IsVersionLess(before.version, before.minimum);
+        if (!latest.empty() && IsVersionLess(shown, latest))
+        {
+            m_registry.SetParamText(shownId, latest, true);
+            m_lastShown = latest;
+            if (newer && outOfDate)
+                dialog = [this, installed] { ShowFirmwareOutOfDateDialog(installed); };
+            else if (newer)
+                dialog = [this, latest] { ShowNewFirmwareDialog(latest); };
+        }
+        m_registry.SetParamText(latestId, latest, true);
+        if (IBaltaroView* view = m_host.GetView())
+            view->UpdateFirmwareButtons(product.state, newer);
+    });
+    // Posted: the check does not wait for the user.
+    if (dialog)
+        m_host.CallInGuiThread(std::move(dialog));
+    return true;
+}
+
+std::string FirmwareCatalogueCheck::NormalizeFirmwareVersion(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t dot = text.find('.', start);
+        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (parts.size() >= 3)
+        return stlutils::join(".", parts.begin(), parts.begin() + 3);
+    TLOG("update", CLog::Error, "Error in firmware revision found on the server: " << text);
+    return text;
+}
+
+void FirmwareCatalogueCheck::ShowNewFirmwareDialog(const std::string& latest)
+{
+    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeFirmwareDialog("New Firmware Available", 600, 130);
+    if (!dialog)
+        return;
+    dialog->SetMessage(
+        "A new firmware version (" + latest + ") is available for this device. Would you like to update it ?", -1);
+    // Asked about the unit shown now; it may leave while the question is open.
+    dialog->AddButton("Update", HidingButton([this, unit = m_host.GetCurrentDeviceIdentifier()](ITarvelDialog*) {
+                          return m_host.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                                 OnFirmwareUpdateChosen();
+                      }));
+    dialog->AddButton("Remind me later", CloseButton());
+    dialog->AddButton("Skip this version",
+                      HidingButton([this](ITarvelDialog*) { return OnSkipFirmwareVersionChosen(); }));
+    dialog->Show();
+}
+
+void FirmwareCatalogueCheck::ShowFirmwareOutOfDateDialog(const std::string& current)
+{
+    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeFirmwareDialog("New Firmware Available", 600, 130);
+    if (!dialog)
+        return;
+    dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +
+                           "is out of date. Please update it.",
+                       -1);
+    // Asked about the unit shown now; it may leave while the question is open.
+    dialog->AddButton("Update", HidingButton([this, unit = m_host.GetCurrentDeviceIdentifier()](ITarvelDialog*) {
+                          return m_host.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                                 OnFirmwareUpdateChosen();
+                      }));
+    dialog->AddButton("Cancel", CloseButton());
+    dialog->Show();
+}
+
+bool FirmwareCatalogueCheck::OnFirmwareUpdateChosen()
+{
+    m_host.OpenSettingsTab();
+    try
+    {
+        const uint32_t id = m_registry.GetParamByName("Download Latest Firmware").id;
+        m_host.CallInGuiThread([this, id] { m_host.SetParamAndSend(id, 0.0f, true); });
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
+    return true;
+}
+
+bool FirmwareCatalogueCheck::OnSkipFirmwareVersionChosen()
+{
+    try
+    {
+        const USBParameter& shown = m_registry.GetParamByName("Last Shown Firmware Version");
+        m_host.SaveParamToPreferences(shown, shown.GetText());
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
+    return true;
+}
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Controller/App/FirmwareCheckLoop.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
+#include "Controller/Interfaces/IUpdateManager.h"
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::Baltaro
+{
+
+class IBaltaroView;
+class ParameterSet;
+struct USBParameter;
+
+// What the firmware check against the catalogue (FirmwareCatalogueCheck) needs of the controller.
+class IFirmwareCatalogueHost
+{
+public:
+    virtual ~IFirmwareCatalogueHost() = default;
+
+    // Any thread.
+    virtual void CallInGuiThread(std::function<void()> fn) = 0;
+    // False when the controller is closing and fn was not run.
+    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
+    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
+    // A unit is connected to check, with no firmware procedure of the driver running.
+    virtual bool HasUnitToCheck() = 0;
+    // The update service and its address (none: no check is made).
+    virtual IUpdateManager* GetUpdateManager() = 0;
+    virtual const std::string& GetUpdateServer() const = 0;
+    // The lock of the parameter queue, under which the registry's firmware records are read.
+    virtual std::mutex& ParamQueueMutex() = 0;
+
+    // Message thread.
+    virtual IBaltaroView* GetView() const = 0;
+    virtual std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) = 0;
+    // True, and said, when the unit is no longer the open one: nothing more is done for it.
+    virtual bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) = 0;
+    virtual void OpenSettingsTab() = 0;
+    virtual void SetParamAndSend(uint32_t id, float value, bool notify) = 0;
+    virtual bool SaveParamToPreferences(const USBParameter& param, const std::string& text) = 0;
+    // "Download Latest Firmware"; asked: the service has just answered the catalogue request.
+    virtual void DownloadLatestFirmware(const ProductKey& key, bool asked) = 0;
+};
+
+// The open unit's firmware against the update service's catalogue, on the check thread (it is
+// FirmwareCheckLoop's host): the latest version in the settings, the dialog offering a newer
+// one (once per version), the answer to UPDATE's catalogue request, and the status UPDATE left
+// when the service could not be reached until a check reaches it. The registry is touched on
+// the message thread only.
+class FirmwareCatalogueCheck final : public IFirmwareCheckHost
+{
+public:
+    FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry);
+
+    // IFirmwareCheckHost (check thread).
+    bool CanCheckFirmware() override { return m_host.HasUnitToCheck(); }
+    // One check of the open unit's firmware; false when it was not made because no firmware
+    // version has been read yet.
+    bool CheckFirmwareOnce() override;
+    // On the check thread, when UPDATE found the catalogue without the firmware: asks it once
+    // more, then goes on with the download or says that the service gave nothing.
+    void AnswerFirmwareCatalogueRequest() override;
+
+    // The catalogue's version as the unit names it: its first three parts. Any thread.
+    static std::string NormalizeFirmwareVersion(const std::string& text);
+    // Another unit is open: the version offered last is offered again to it (message thread).
+    void ForgetShownVersion() { m_lastShown.clear(); }
+
+private:
+    void ShowNewFirmwareDialog(const std::string& latest);
+    void ShowFirmwareOutOfDateDialog(const std::string& current);
+    bool OnFirmwareUpdateChosen();
+    bool OnSkipFirmwareVersionChosen();
+
+    IFirmwareCatalogueHost& m_host;
+    ParameterSet& m_registry;
+    // The version the dialog offered last (message thread).
+    std::string m_lastShown;
+    // The status UPDATE left when the service could not be reached, until a check reaches it
+    // (message thread).
+    std::string m_unreachableStatus;
+};
+
+} // namespace Tarvel::Baltaro

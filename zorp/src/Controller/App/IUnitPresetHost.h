@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::Baltaro
+{
+
+class BaltaroPresetFileManager;
+class IBaltaroView;
+
+// What the whole-unit preset (UnitPresetFlow) needs of the controller.
+class IUnitPresetHost
+{
+public:
+    virtual ~IUnitPresetHost() = default;
+
+    // Any thread.
+    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
+    virtual bool IsClosing() const = 0;
+    virtual void CallInGuiThread(std::function<void()> fn) = 0;
+    // False when the controller is closing and fn was not run.
+    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
+    // The preset files of the open unit, and the flag that holds the unit's reports back
+    // while a load is on its way to the unit (the sender clears it).
+    virtual BaltaroPresetFileManager& GetPresetFiles() = 0;
+    virtual std::atomic<uint8_t>& StateUpdatesSuspended() = 0;
+
+    // Message thread.
+    virtual IBaltaroView* GetView() const = 0;
+    virtual bool HasStateController() const = 0;
+    // The extension of the open unit's preset files; empty without one.
+    virtual std::string GetPresetFileExtension() const = 0;
+    // True, and said, when the unit is no longer the open one: nothing more is done for it.
+    virtual bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) = 0;
+    // "Set, then send", as a widget does.
+    virtual void SetParamAndSend(uint32_t id, float value, bool notify) = 0;
+    virtual void SetParamAndSend(uint32_t id, const std::string& text, bool notify) = 0;
+};
+
+} // namespace Tarvel::Baltaro

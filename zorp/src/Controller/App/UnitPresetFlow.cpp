@@ -1,0 +1,346 @@
+// The whole-unit preset: the open unit's device preset file and the side file beside it, from
+// the window's preset buttons and from the command line.
+#include "Controller/App/UnitPresetFlow.h"
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "CLog.h"
+#include "Controller/App/IBaltaroView.h"
+#include "Controller/MessageThreadCheck.h"
+#include "Controller/ParameterSet.h"
+#include "Controller/Presets/BaltaroPresetFileManager.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUnitPresetName = "BASE_Unit Preset Name";
+constexpr const char* kUnitPresetModified = "BASE_Unit Preset Modified";
+// The name shown while no whole-unit preset was loaded or saved.
+constexpr const char* kNoUnitPreset = "UNIT PRESET";
+// The software mixer's preset, as its toolbar keeps it.
+constexpr const char* kMixerPresetName = "SLS_Preset_Name";
+constexpr const char* kMixerPresetFactory = "SLS_Preset_Factory";
+constexpr const char* kMixerPresetModified = "SLS_Preset_Modified";
+// A side file holds a few names: anything larger is not one of ours.
+constexpr size_t kUnitPresetSideFileLimit = 1024 * 1024;
+// The side file's token of its preset: the SHA-256 of the preset file it was written with. The
+// pair is written as two renames, side file first: after a power cut between them the new side
+// file lies beside the old preset, which the token tells.
+constexpr const char* kPresetToken = "preset_sha256";
+
+std::string Sha256Hex(const std::string& data)
+{
+    struct ContextDeleter
+    {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    const std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
+        return std::string();
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+// The side file's text with its preset's token; a text that is no JSON object is kept as it is.
+std::string WithPresetToken(const std::string& extras, const std::string& preset)
+{
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(extras, nullptr, false);
+    const std::string token = Sha256Hex(preset);
+    if (!document.is_object() || token.empty())
+        return extras;
+    document[kPresetToken] = token;
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// Whether the side file belongs to another preset than the file at presetPath: its token
+// names another content. A side file without a token (written before there was one) belongs.
+bool BelongsToAnotherPreset(const std::string& side, const std::string& presetPath)
+{
+    const nlohmann::json document = nlohmann::json::parse(side, nullptr, false);
+    if (!document.is_object())
+        return false;
+    const auto token = document.find(kPresetToken);
+    if (token == document.end())
+        return false;
+    if (!token->is_string())
+        return true;
+    // Read as the load reads it: a regular file, bounded (a FIFO would wait for a writer).
+    std::string preset;
+    if (Platform::ReadRegularFile(presetPath, BaltaroPresetFileManager::kMaxFileSize, preset, nullptr) !=
+        Platform::RegularFileRead::Read)
+        return false; // the load itself fails, and says so
+    std::string given = token->get<std::string>();
+    for (char& c : given)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return given != Sha256Hex(preset);
+}
+
+} // namespace
+
+std::string UnitPresetSideFilePath(const std::string& presetPath)
+{
+    fs::path path(presetPath);
+    path.replace_extension();
+    return path.string() + ".names.json";
+}
+
+UnitPresetFlow::UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry)
+    : m_host(host)
+    , m_registry(registry)
+{
+}
+
+void UnitPresetFlow::SetExtras(std::shared_ptr<IUnitPresetExtras> extras)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    m_extras = extras ? std::move(extras) : std::make_shared<NoUnitPresetExtras>();
+}
+
+void UnitPresetFlow::Export(const std::string& path)
+{
+    // The side file's content first: a program closing meanwhile leaves both files as they were,
+    // never a new preset beside a side file removed for want of its names.
+    const std::string serial = m_host.GetCurrentDeviceIdentifier().serial;
+    std::string extras;
+    std::shared_ptr<IUnitPresetExtras> source;
+    const bool collected = m_host.CallInGuiThreadAndWait([&] {
+        source = m_extras;
+        extras = source->SaveUnitPresetExtras(serial);
+    });
+    // Not collected: the program is closing and its message thread takes no more calls.
+    if (!collected)
+        throw PresetExportError("Fail to export preset to file.", "the program is closing");
+    // The pair is written as one, the preset last: a failure leaves the old preset beside its
+    // own names, and an older side file goes with it (it would name channels this preset does
+    // not know), or the save fails.
+    std::string content;
+    try
+    {
+        content = m_host.GetPresetFiles().ComposeExport();
+    }
+    catch (const std::runtime_error&)
+    {
+        if (m_host.IsClosing())
+            throw PresetExportError("Fail to export preset to file.", "the program is closing");
+        throw;
+    }
+    const std::string side = UnitPresetSideFilePath(path);
+    std::vector<Platform::FileWrite> files;
+    files.push_back(
+        {side, extras.empty() ? std::nullopt : std::optional<std::string>(WithPresetToken(extras, content))});
+    files.push_back({path, content});
+    std::string error;
+    std::string failed;
+    if (!Platform::WriteFilesTogether(files, &error, &failed))
+    {
+        TLOG("preset", CLog::Error, "Cannot write " << failed << ": " << error);
+        throw PresetExportError("Fail to export preset to file.", error, failed == path ? std::string() : failed);
+    }
+    m_host.CallInGuiThread([this, path] { Show(path); });
+}
+
+std::string UnitPresetFlow::Import(const std::string& path)
+{
+    const std::string side = UnitPresetSideFilePath(path);
+    const std::string serial = m_host.GetCurrentDeviceIdentifier().serial;
+    std::string text;
+    std::string reason;
+    Platform::RegularFileRead read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
+    // Another preset's side file (the new one of a save cut short beside the old preset): its
+    // names are not this preset's, and its model says nothing of this one.
+    bool anotherPresets = false;
+    if (read == Platform::RegularFileRead::Read && BelongsToAnotherPreset(text, path))
+    {
+        TLOG("preset", CLog::Warning, "The side file " << side << " belongs to another preset than " << path);
+        anotherPresets = true;
+        read = Platform::RegularFileRead::NotRegular;
+    }
+    if (read == Platform::RegularFileRead::Read)
+    {
+        // Another model's names would replace this unit's with the few that match by id.
+        std::string refused;
+        m_host.CallInGuiThreadAndWait([&] { refused = m_extras->CheckUnitPresetExtras(serial, text); });
+        if (!refused.empty())
+        {
+            m_host.StateUpdatesSuspended().store(0); // suspended for this load, which sends nothing
+            TLOG("preset", CLog::Warning, "Preset " << path << " refused: " << refused);
+            throw UnitPresetRefused("the preset is another model's: " + refused);
+        }
+    }
+    m_host.GetPresetFiles().Import(path);
+    // The software mixer's values came with the unit's: its preset is the one loaded, by that
+    // name and unchanged, rather than the mix preset shown before as changed. A name is set
+    // also where none was chosen yet (a unit loaded without a window), so that a window opening
+    // the unit later does not put its default preset over the values just loaded.
+    const std::string loaded = fs::path(path).stem().string();
+    m_host.CallInGuiThreadAndWait([this, loaded] {
+        try
+        {
+            const uint32_t nameId = m_registry.GetParamByName(kMixerPresetName).id;
+            m_host.SetParamAndSend(nameId, loaded, true);
+            for (const char* flag : {kMixerPresetFactory, kMixerPresetModified})
+                m_host.SetParamAndSend(m_registry.GetParamByName(flag).id, 0.f, true);
+        }
+        catch (const std::out_of_range&)
+        {
+            // No software mixer on this unit.
+        }
+    });
+    std::string note;
+    if (anotherPresets)
+    {
+        note = "the channel names could not be restored: " + side + " belongs to another preset";
+    }
+    else if (read == Platform::RegularFileRead::Read)
+    {
+        bool taken = false;
+        m_host.CallInGuiThreadAndWait([&] { taken = m_extras->LoadUnitPresetExtras(serial, text); });
+        if (!taken)
+        {
+            TLOG("preset", CLog::Warning, "The side file " << side << " was not taken");
+            note = "the channel names could not be restored: " + side + " is not understood";
+        }
+    }
+    else if (read != Platform::RegularFileRead::NotRegular)
+    {
+        TLOG("preset", CLog::Warning, "Cannot read " << side << ": " << reason);
+        note = "the channel names could not be restored: " + reason;
+    }
+    // A file cut short (or written by hand) is loaded as far as it goes: said, not hidden.
+    if (const size_t missing = m_host.GetPresetFiles().LastImportMissing(); missing > 0)
+    {
+        const size_t expected = m_host.GetPresetFiles().LastImportExpected();
+        const std::string cut = "the preset lacks " + std::to_string(missing) + " of the unit's " +
+                                std::to_string(expected) +
+                                " values (cut short, or not a whole preset): those were left as they were";
+        note = note.empty() ? cut : cut + "; " + note;
+    }
+    m_host.CallInGuiThread([this, path] { Show(path); });
+    return note;
+}
+
+void UnitPresetFlow::Show(const std::string& path)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    m_path = path;
+    try
+    {
+        const uint32_t nameId = m_registry.GetParamByName(kUnitPresetName).id;
+        m_registry.SetParamText(nameId, path.empty() ? std::string(kNoUnitPreset) : fs::path(path).stem().string(),
+                                true);
+        m_registry.SetParamValue(m_registry.GetParamByName(kUnitPresetModified).id, 0.f, true);
+    }
+    catch (const std::out_of_range&)
+    {
+        // An application map without the whole-unit preset.
+    }
+}
+
+void UnitPresetFlow::NotifyViews()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    for (const char* name : {kUnitPresetModified, kUnitPresetName})
+    {
+        try
+        {
+            m_registry.GetParamByName(name).NotifyViews();
+        }
+        catch (const std::out_of_range&)
+        {
+        }
+    }
+}
+
+void UnitPresetFlow::MarkModified()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_path.empty())
+        return; // no preset shown: nothing to be unsaved against
+    try
+    {
+        const USBParameter& modified = m_registry.GetParamByName(kUnitPresetModified);
+        if (modified.value.GetNumber() != 1.f)
+            m_registry.SetParamValue(modified.id, 1.f, true);
+    }
+    catch (const std::out_of_range&)
+    {
+    }
+}
+
+void UnitPresetFlow::RunButton(bool load)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_host.GetView() == nullptr || !m_host.HasStateController())
+        return;
+    const std::string extension = m_host.GetPresetFileExtension();
+    if (extension.empty())
+        return;
+    // The chooser runs the message loop: the unit may leave meanwhile.
+    const USB::UniqueDeviceIdentifier unit = m_host.GetCurrentDeviceIdentifier();
+    std::string path = m_host.GetView()->ChoosePresetFile(
+        load ? "Load a whole-unit preset" : "Save a whole-unit preset", "*." + extension, !load);
+    if (path.empty())
+        return;
+    if (m_host.SayIfUnitLeft(unit, load ? "the preset was not loaded." : "the preset was not saved."))
+        return;
+    if (!load && fs::path(path).extension().empty())
+        path += "." + extension;
+    if (load)
+        m_host.StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
+    m_host.GetPresetFiles().RunJob([this, load, path] {
+        try
+        {
+            if (!load)
+            {
+                Export(path);
+                return;
+            }
+            // The values are on the unit; the user still learns that the names are not.
+            const std::string note = Import(path);
+            if (!note.empty())
+                throw std::runtime_error("Preset loaded, but " + note + ".");
+        }
+        catch (const std::exception& error)
+        {
+            // Said in the window, where the buttons were pressed; the job's own report follows.
+            std::string text = error.what();
+            if (const auto* failed = dynamic_cast<const PresetExportError*>(&error))
+                text += " " + (failed->Path().empty() ? path : failed->Path()) + ": " + failed->Reason();
+            m_host.CallInGuiThread([this, load, text] {
+                if (IBaltaroView* view = m_host.GetView())
+                    view->ShowFailure(load ? "Load Preset" : "Save Preset", text);
+            });
+            throw;
+        }
+    });
+}
+
+} // namespace Tarvel::Baltaro

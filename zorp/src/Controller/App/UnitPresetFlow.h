@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Controller/App/IUnitPresetHost.h"
+#include "Controller/Presets/IUnitPresetExtras.h"
+
+namespace Tarvel::Baltaro
+{
+
+class ParameterSet;
+
+// The whole-unit preset: the open unit's device preset file and its side file (see
+// IUnitPresetExtras), from the window's preset buttons and from the command line, and the
+// name and "modified" mark the window shows of it.
+//
+// Threads: Export and Import on a preset job's thread (BaltaroPresetFileManager::RunJob);
+// everything else, and the registry, on the message thread.
+class UnitPresetFlow
+{
+public:
+    UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry);
+
+    // Throw as the preset files' Export and Import do. Afterwards the window's preset shows
+    // the file's name, saved. The pair is saved as one (both to temporaries, the preset renamed
+    // last): a side file that cannot be written, or an older one that cannot be removed, fails
+    // the save with the old pair left whole, and the error (PresetExportError) names the file
+    // that failed. A side file of another model refuses the load (UnitPresetRefused) before
+    // anything is applied; one that cannot be read or taken leaves the values loaded, and the
+    // load returns the words saying so (empty when all was taken).
+    void Export(const std::string& path);
+    std::string Import(const std::string& path);
+
+    // The extras kept beside a whole-unit preset; none by default.
+    void SetExtras(std::shared_ptr<IUnitPresetExtras> extras);
+    // The file of the window's whole-unit preset, the last loaded or saved.
+    const std::string& GetPath() const { return m_path; }
+    // The buttons' actions: a chooser, then a preset job.
+    void RunButton(bool load);
+    // A change of the unit makes the preset shown modified.
+    void MarkModified();
+    // The preset shown is this file's (none: empty).
+    void Show(const std::string& path);
+    // The widgets of a new interface show the registry's whole-unit preset, not their default.
+    void NotifyViews();
+
+private:
+    IUnitPresetHost& m_host;
+    ParameterSet& m_registry;
+    std::shared_ptr<IUnitPresetExtras> m_extras = std::make_shared<NoUnitPresetExtras>();
+    std::string m_path;
+};
+
+} // namespace Tarvel::Baltaro
