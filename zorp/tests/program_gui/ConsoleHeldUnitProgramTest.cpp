@@ -22,15 +22,18 @@ constexpr const char* kHeldQl4 = "QL4X240117";
 constexpr auto kHeldStartLimit = 90s;
 
 // Window pixels at the first size: the main mix's first strip's mute, its fader's cap at 0 dB
-// and the level's readout; the banner's button at
-// the right, left of its words.
+// and the level's readout; SETTINGS, and inside the settings panel where it holds nothing.
 constexpr int kHeldMuteX = 278, kHeldMuteY = 314;
 constexpr int kHeldFaderX = 292, kHeldFaderY = 196;
 constexpr int kHeldReadoutX = 276, kHeldReadoutY = 160, kHeldReadoutWidth = 34, kHeldReadoutHeight = 12;
 constexpr int kHeldQuietX = 40, kHeldQuietY = 620;
-constexpr int kHeldBannerButtonY = 80, kHeldBannerButtonFromRight = 148;
+constexpr int kHeldSettingsX = 939, kHeldTabY = 68;
+constexpr int kHeldSettingsInsideX = 300, kHeldSettingsInsideY = 480;
 constexpr long kHeldButtonColour = 0x2A2E35;
 constexpr long kHeldBannerButtonColour = 0x1B1B20;
+constexpr long kHeldBannerColour = 0x2F3643;
+constexpr long kHeldToolbarColour = 0x1E2126; // also the settings panel's
+constexpr long kHeldAwayColour = 0x15171A;    // the "No Device" panel
 // The state word of the main mix's mutes, IN 1's at bit 0.
 constexpr uint32_t kHeldMainMuteWord = 76;
 // What the driver answers a class request while another holds the unit.
@@ -100,15 +103,15 @@ protected:
     {
         int width = 0, height = 0;
         return x.Size(window, width, height) &&
-               NearColour(x.PixelAt(window, width - kHeldBannerButtonFromRight, kHeldBannerButtonY),
-                          kHeldBannerButtonColour, 6);
+               NearColour(x.PixelAt(window, width - kHoldButtonFromRight, kHoldButtonY), kHeldBannerButtonColour, 6) &&
+               NearColour(x.PixelAt(window, width - kHoldBannerGapFromRight, kHoldButtonY), kHeldBannerColour, 6);
     }
     void ClickHoldButton()
     {
         int width = 0, height = 0;
         ASSERT_TRUE(x.Size(window, width, height));
-        x.Click(window, width - kHeldBannerButtonFromRight, kHeldBannerButtonY);
-        x.Hover(window, width - kHeldBannerButtonFromRight, height - 20); // the button looked at is not a hovered one
+        x.Click(window, width - kHoldButtonFromRight, kHoldButtonY);
+        x.Hover(window, width - kHoldButtonFromRight, height - 20); // the button looked at is not a hovered one
     }
     // Darker in every channel than the mute's own colour: the dimmed page, its mute not lit.
     static bool HeldDimmed(long colour)
@@ -121,6 +124,10 @@ protected:
         return true;
     }
     bool MuteOnTheUnit() { return (UnitWord(kHeldQl4, kHeldMainMuteWord) & 1u) != 0; }
+    bool SettingsShown()
+    {
+        return NearColour(x.PixelAt(window, kHeldSettingsInsideX, kHeldSettingsInsideY), kHeldToolbarColour);
+    }
 
     Window window = 0;
 };
@@ -200,4 +207,45 @@ TEST_F(ConsoleHeldUnitTest, AfterAGiveBackThePageIsHeldAndARefusedWriteNeverStay
     EXPECT_TRUE(HeldWrites(mark, kHeldQl4).empty()) << "the held page took a click";
     EXPECT_TRUE(HeldDimmed(MutePixel())) << "the held page shows a change: " << std::hex << MutePixel();
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
+// The banner lies beside the toolbar's MENU, not over the unit's page: SETTINGS opens the
+// settings while the unit is held and while it is taken, at the window's first size. An unplug
+// takes the banner with the unit: the away page has none; plugged again, it is back.
+TEST_F(ConsoleHeldUnitTest, TheBannerLeavesThePageWithinReachAndGoesWithTheUnit)
+{
+    window = OpenConsole({"--serial", kHeldQl4});
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, kHeldStartLimit)) << "no Take control\n" << Output();
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+    ASSERT_EQ(width, 1000);
+    for (const char* state : {"held", "taken"})
+    {
+        SCOPED_TRACE(state);
+        if (std::string(state) == "taken")
+        {
+            ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+            ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s)) << "not taken\n"
+                                                                                                    << Output();
+            ASSERT_TRUE(HoldButtonShown()) << "no Give audio back";
+        }
+        ASSERT_FALSE(SettingsShown());
+        x.Click(window, kHeldSettingsX, kHeldTabY);
+        EXPECT_TRUE(WaitUntil([&] { return SettingsShown(); }, 20s)) << "SETTINGS cannot be reached";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !SettingsShown(); }, 20s));
+    }
+
+    ASSERT_EQ(qcsim_unplug(kHeldQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldAwayColour); }, 30s)) << "no away page";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return NearColour(x.PixelAt(window, width - kHoldButtonFromRight, kHoldButtonY), kHeldToolbarColour); },
+        20s))
+        << "the banner stays over the away page: " << std::hex
+        << x.PixelAt(window, width - kHoldButtonFromRight, kHoldButtonY);
+    ASSERT_EQ(qcsim_plug(kHeldQl4), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 60s))
+        << "the unit plugged again is not the held page\n"
+        << Output();
 }
