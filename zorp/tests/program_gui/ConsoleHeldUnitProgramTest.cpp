@@ -4,6 +4,7 @@
 // log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,43 @@ protected:
     {
         return NearColour(x.PixelAt(window, kHeldSettingsInsideX, kHeldSettingsInsideY), kHeldToolbarColour);
     }
+    // Who holds the unit, as the console asks the driver: its entries from `first` on.
+    static std::vector<qcsim_log_entry> HoldChecks(uint32_t first)
+    {
+        return HeldRequests(first, [](const qcsim_log_entry& e) {
+            return std::string(e.call) == "GetUnitHold" && std::string(e.serial) == kHeldQl4;
+        });
+    }
+    // The log's entries of the unit between its hold checks `from` and `to` (counted from
+    // `first` on), once the console has made them.
+    static std::vector<qcsim_log_entry> BetweenHoldChecks(uint32_t first, size_t from, size_t to)
+    {
+        std::vector<qcsim_log_entry> checks;
+        if (!WaitUntil(
+                [&] {
+                    checks = HoldChecks(first);
+                    return checks.size() > to;
+                },
+                60s))
+        {
+            ADD_FAILURE() << "the console made " << checks.size() << " hold checks";
+            return {};
+        }
+        std::vector<qcsim_log_entry> found;
+        for (const qcsim_log_entry& entry :
+             HeldRequests(first, [](const qcsim_log_entry& e) { return std::string(e.serial) == kHeldQl4; }))
+            if (entry.sequence > checks[from].sequence && entry.sequence < checks[to].sequence)
+                found.push_back(entry);
+        return found;
+    }
+    static std::string CallsText(const std::vector<qcsim_log_entry>& entries)
+    {
+        std::string text;
+        for (const qcsim_log_entry& e : entries)
+            text +=
+                std::string(e.call) + " " + std::to_string(e.request) + " status " + std::to_string(e.status) + "\n";
+        return text;
+    }
 
     Window window = 0;
 };
@@ -248,4 +286,47 @@ TEST_F(ConsoleHeldUnitTest, TheBannerLeavesThePageWithinReachAndGoesWithTheUnit)
     EXPECT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 60s))
         << "the unit plugged again is not the held page\n"
         << Output();
+}
+
+// Held by the kernel's driver, the unit is asked only who holds it (and its rate, which the
+// driver answers without it): nothing refused between the console's own hold checks. Taken,
+// it is read again; given back, it rests again.
+TEST_F(ConsoleHeldUnitTest, AHeldUnitIsAskedOnlyWhatTheDriverAnswersWithoutIt)
+{
+    window = OpenConsole({"--serial", kHeldQl4});
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, kHeldStartLimit)) << "no Take control\n" << Output();
+    const auto expectResting = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // From the second check on, once whatever the page's change started has ended: beside
+        // each check at most one read of the rate, and nothing else, all of it answered.
+        constexpr size_t kFrom = 1, kTo = 3;
+        const std::vector<qcsim_log_entry> between = BetweenHoldChecks(qcsim_log_count(), kFrom, kTo);
+        EXPECT_TRUE(std::all_of(between.begin(), between.end(),
+                                [](const qcsim_log_entry& e) {
+                                    const std::string call = e.call;
+                                    return e.status == 0 && (call == "GetUnitHold" || call == "GetCurrentClockSource");
+                                }))
+            << CallsText(between);
+        EXPECT_LE(between.size(), 2 * (kTo - kFrom)) << CallsText(between);
+    };
+    expectResting("held");
+
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s)) << "not taken\n"
+                                                                                            << Output();
+    // Polled again: the meters are read, and answered.
+    const uint32_t taken = qcsim_log_count();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return HeldRequests(taken, [](const qcsim_log_entry& e) {
+                       return std::string(e.serial) == kHeldQl4 && e.request == 0xC2 && e.status == 0;
+                   }).size() >= 3;
+        },
+        30s))
+        << "the unit taken is not polled";
+
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 30s)) << Output();
+    expectResting("given back");
 }
