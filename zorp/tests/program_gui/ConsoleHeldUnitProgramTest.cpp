@@ -23,13 +23,15 @@ constexpr const char* kHeldQl4 = "QL4X240117";
 constexpr auto kHeldStartLimit = 90s;
 
 // Window pixels at the first size: the main mix's first strip's mute, its fader's cap at 0 dB
-// and the level's readout; SETTINGS, and inside the settings panel where it holds nothing.
+// and the level's readout; SETTINGS, and inside the settings panel where it holds nothing; the
+// settings' unit list.
 constexpr int kHeldMuteX = 278, kHeldMuteY = 314;
 constexpr int kHeldFaderX = 292, kHeldFaderY = 196;
 constexpr int kHeldReadoutX = 276, kHeldReadoutY = 160, kHeldReadoutWidth = 34, kHeldReadoutHeight = 12;
 constexpr int kHeldQuietX = 40, kHeldQuietY = 620;
 constexpr int kHeldSettingsX = 939, kHeldTabY = 68;
 constexpr int kHeldSettingsInsideX = 300, kHeldSettingsInsideY = 480;
+constexpr int kHeldDeviceSelectionX = 550, kHeldDeviceSelectionY = 436;
 constexpr long kHeldButtonColour = 0x2A2E35;
 constexpr long kHeldBannerButtonColour = 0x1B1B20;
 constexpr long kHeldBannerColour = 0x2F3643;
@@ -286,6 +288,39 @@ TEST_F(ConsoleHeldUnitTest, TheBannerLeavesThePageWithinReachAndGoesWithTheUnit)
     EXPECT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 60s))
         << "the unit plugged again is not the held page\n"
         << Output();
+}
+
+// A held unit chosen after another of its model shows none of the other's values behind the
+// dim: the first unit's IN 1 is muted, the held one's is not.
+TEST_F(ConsoleHeldUnitTest, AHeldUnitChosenAfterAnotherShowsNoneOfItsValues)
+{
+    constexpr const char* kFreeQl4 = "QL4X240100"; // first in the settings' list, by serial
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240100", "state": {"76": 1}},
+                                          {"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    window = OpenConsole({"--serial", kFreeQl4});
+    ASSERT_NE(window, 0u) << Output();
+    constexpr long kMuteOnColour = 0xE04848;
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kMuteOnColour); }, kHeldStartLimit))
+        << "the first unit's IN 1 is not shown muted\n"
+        << Output();
+
+    x.Click(window, kHeldSettingsX, kHeldTabY);
+    ASSERT_TRUE(WaitUntil([&] { return SettingsShown(); }, 20s)) << "no settings";
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kHeldDeviceSelectionX, kHeldDeviceSelectionY, known), 0u) << "no unit list";
+    // The first key lights the unit shown, the second the held one, after it by serial.
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, 60s)) << "the held unit is not shown\n" << Output();
+    if (SettingsShown())
+        x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return !SettingsShown(); }, 20s)) << "the settings stay open";
+    x.Hover(window, kHeldQuietX, kHeldQuietY);
+    EXPECT_TRUE(WaitUntil([&] { return HeldDimmed(MutePixel()); }, 20s))
+        << "the held page shows the first unit's mute: " << std::hex << MutePixel();
 }
 
 // Held by the kernel's driver, the unit is asked only who holds it (and its rate, which the

@@ -510,6 +510,7 @@ protected:
     uint32_t shownUnitHold = 4;                            // the hold the banner says (message thread)
     bool unitGiveBackFailed = false;                       // the last give-back failed (message thread)
     bool unitRestsWhileHeld = false;                       // RestWhileHeld (message thread)
+    bool freshMapForHeldUnit = false; // OwnUnit: a held unit's page starts from its map, not another's values
     enum class UnitHoldChange
     {
         None,

@@ -299,6 +299,7 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     stopTimer(UnitHoldWatchTimer);
     ownedUnitButtonWord.reset();
     unitRestsWhileHeld = false;
+    freshMapForHeldUnit = false;
     if (!unit)
         return;
     const uint32_t hold = UnitHoldOf(unit);
@@ -312,6 +313,9 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     shownUnitHold = hold;
     unitRestsWhileHeld = hold == USB::AudioInterface::kHoldKernelDriver;
     startTimer(UnitHoldWatchTimer, unitRestsWhileHeld ? kHeldWatchPeriodMs : kHoldWatchPeriodMs);
+    // Nothing of a held unit can be read: its page starts from its map and its own stored
+    // values, not from what the registry holds of the unit shown before.
+    freshMapForHeldUnit = unitRestsWhileHeld && registryDevice && registryDevice->serial != serial;
     if (hold == USB::AudioInterface::kHoldOtherProgram && unitOwnerLock)
     {
         // The agent lets the unit go at its next watch step: looked at on a timer, so that the
