@@ -337,12 +337,10 @@ TEST_F(ConsoleHeldUnitTest, AHeldUnitIsAskedOnlyWhatTheDriverAnswersWithoutIt)
         // each check at most one read of the rate, and nothing else, all of it answered.
         constexpr size_t kFrom = 1, kTo = 3;
         const std::vector<qcsim_log_entry> between = BetweenHoldChecks(qcsim_log_count(), kFrom, kTo);
-        EXPECT_TRUE(std::all_of(between.begin(), between.end(),
-                                [](const qcsim_log_entry& e) {
-                                    const std::string call = e.call;
-                                    return e.status == 0 && (call == "GetUnitHold" || call == "GetCurrentClockSource");
-                                }))
-            << CallsText(between);
+        EXPECT_TRUE(std::all_of(between.begin(), between.end(), [](const qcsim_log_entry& e) {
+            const std::string call = e.call;
+            return e.status == 0 && (call == "GetUnitHold" || call == "GetCurrentClockSource");
+        })) << CallsText(between);
         EXPECT_LE(between.size(), 2 * (kTo - kFrom)) << CallsText(between);
     };
     expectResting("held");

@@ -751,9 +751,9 @@ TEST_F(ConsoleSlowOpenTest, ASignalEndsTheConsoleAfterItGaveTheUnitBack)
         ASSERT_TRUE(x.Size(window, width, height));
         const int buttonX = width - kHoldButtonFromRight, buttonY = kHoldButtonY;
         const auto buttonShown = [&] {
-        return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6) &&
-               NearColour(x.PixelAt(window, width - kHoldBannerGapFromRight, buttonY), kHoldBannerColour, 6);
-    };
+            return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6) &&
+                   NearColour(x.PixelAt(window, width - kHoldBannerGapFromRight, buttonY), kHoldBannerColour, 6);
+        };
         const auto calls = [](uint32_t from, const char* name) {
             return SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; });
         };
