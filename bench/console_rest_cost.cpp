@@ -1,13 +1,16 @@
 // What the console costs while the user does not touch it: the real program on a simulated QL4
-// under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open. For each,
-// the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, its
+// under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open, then on
+// a QL4 the kernel's audio driver holds (as a desktop's unit is until the user takes it). For
+// each, the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, its
 // wake-ups per second (the context switches of all its threads), its thread count and its
-// busiest threads, with the log as users have it (no line per frame). Beside them, the device
-// traffic alone: the driver calls the console makes on a silent QL4, at its periods, which is
-// the least the silent console can cost on this driver, and a thread that only wakes every
-// 10 ms, what a wake-up itself costs on the machine. Goals: at most 0.03 of a core with the
-// meters moving, 0.008 silent, 0.003 and 50 wake-ups/s with no unit; at most 16 threads, also
-// when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
+// busiest threads, with the log as users have it (no line per frame); for the held unit also the
+// driver calls a second, counted in the simulator's log. Beside them, the device traffic alone:
+// the driver calls the console makes on a silent QL4, at its periods, which is the least the
+// silent console can cost on this driver, and a thread that only wakes every 10 ms, what a
+// wake-up itself costs on the machine; and the gallery idle on its still start page. Goals: at
+// most 0.03 of a core with the meters moving, 0.008 silent, 0.003 and 50 wake-ups/s with no unit
+// and with the held unit; at most 100 wake-ups/s for the gallery; at most 16 threads, also when
+// the process may use 2 cores or all of them (up to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
 // program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to
 // measure. The start itself: seven starts on the QL4, each from the exec to the moment the
@@ -40,6 +43,9 @@
 #include "UnderXvfb.h"
 #include "qcsim_control.h"
 #include "tusbaudio_sim.h"
+#ifdef QC_GALLERY_PROGRAM
+#include "ProgramXServer.h" // Xlib's macros last
+#endif
 
 extern char** environ;
 
@@ -213,45 +219,31 @@ std::pair<double, double> UsageBetween(const Counters& before, const Counters& a
             static_cast<double>(after.switches - before.switches) / seconds};
 }
 
-Result Measure(const char* what, const std::string& scenario, bool silent, const fs::path& root, int seconds)
+// The sequence number of the simulator's newest request so far (0 before any): the driver
+// calls made between two readings are their difference.
+uint64_t NewestRequest()
+{
+    const uint32_t count = qcsim_log_count();
+    qcsim_log_entry entry{};
+    return count > 0 && qcsim_log_get(count - 1, &entry, nullptr, 0) == QCSIM_OK ? entry.sequence : 0;
+}
+
+// Measures a process that has settled over the seconds and prints its figures and busiest
+// threads; not measured (said) when it ended before the second reading. driverCalls, when
+// given, takes the simulator's requests a second meanwhile.
+Result MeasureRunning(const char* what, pid_t pid, int seconds, double* driverCalls = nullptr)
 {
     Result result;
-    // Measured as users run it, without the frame log.
-    WriteLogConfig(root, false);
-    if (!SetScenario(what, scenario, silent))
-        return result;
-    std::string name = what;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '-';
-    const fs::path log = root / ("console-" + name + ".log");
-    // Another build of the program (an earlier one, to compare its start) may be named.
-    const char* program = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t console = Spawn({program != nullptr ? program : QC_CONSOLE_PROGRAM}, log);
-    if (console < 0)
-    {
-        NotMeasured(what, "the console could not be started");
-        return result;
-    }
-    // Start-up, the first build of the interface and its first frames.
-    bool initialised = false;
-    while (!(initialised = ReadText(log).find("App Initialise done") != std::string::npos) &&
-           std::chrono::steady_clock::now() - started < 90s)
-        std::this_thread::sleep_for(20ms);
-    if (initialised)
-        std::printf("%s: start to \"App Initialise done\": %.2f s\n", what,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    std::this_thread::sleep_for(8s);
-    const Counters before = CountersOf(console);
-    const auto threadsBefore = ThreadTicks(console);
+    const uint64_t requestsBefore = NewestRequest();
+    const Counters before = CountersOf(pid);
+    const auto threadsBefore = ThreadTicks(pid);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const Counters after = CountersOf(console);
-    const auto threadsAfter = ThreadTicks(console);
-    Stop(console);
+    const Counters after = CountersOf(pid);
+    const auto threadsAfter = ThreadTicks(pid);
+    const uint64_t requestsAfter = NewestRequest();
     if (!before.read || !after.read)
     {
-        NotMeasured(what, "the console ended before it was measured");
+        NotMeasured(what, "it ended before it was measured");
         return result;
     }
 
@@ -260,6 +252,8 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
     result.threads = threadsAfter.size();
     std::printf("%s: %.4f of a core, %.0f wake-ups/s, %zu threads\n", what, result.coreShare, result.wakeUpsPerSecond,
                 result.threads);
+    if (driverCalls != nullptr)
+        *driverCalls = static_cast<double>(requestsAfter - requestsBefore) / seconds;
     std::multimap<long, std::string, std::greater<>> busiest;
     for (const auto& [id, thread] : threadsAfter)
     {
@@ -275,6 +269,86 @@ Result Measure(const char* what, const std::string& scenario, bool silent, const
                     static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / seconds);
     }
     return result;
+}
+
+Result Measure(const char* what, const std::string& scenario, bool silent, const fs::path& root, int seconds,
+               double* driverCalls = nullptr)
+{
+    // Measured as users run it, without the frame log.
+    WriteLogConfig(root, false);
+    if (!SetScenario(what, scenario, silent))
+        return {};
+    std::string name = what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '-';
+    const fs::path log = root / ("console-" + name + ".log");
+    // Another build of the program (an earlier one, to compare its start) may be named.
+    const char* program = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t console = Spawn({program != nullptr ? program : QC_CONSOLE_PROGRAM}, log);
+    if (console < 0)
+    {
+        NotMeasured(what, "the console could not be started");
+        return {};
+    }
+    // Start-up, the first build of the interface and its first frames.
+    bool initialised = false;
+    while (!(initialised = ReadText(log).find("App Initialise done") != std::string::npos) &&
+           std::chrono::steady_clock::now() - started < 90s)
+        std::this_thread::sleep_for(20ms);
+    if (initialised)
+        std::printf("%s: start to \"App Initialise done\": %.2f s\n", what,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    std::this_thread::sleep_for(8s);
+    const Result result = MeasureRunning(what, console, seconds, driverCalls);
+    Stop(console);
+    return result;
+}
+
+// The gallery as its program tests and benches start it, idle on its start page, which shows
+// nothing that moves; not measured (said) without an X server or the gallery, or when its page
+// never paints.
+Result MeasureGallery(const fs::path& root, int seconds)
+{
+    const char* what = "gallery, still start page";
+#ifdef QC_GALLERY_PROGRAM
+    ProgramSupport::XServer x;
+    if (!x.Open())
+    {
+        NotMeasured(what, "no X server");
+        return {};
+    }
+    const pid_t gallery = Spawn({QC_GALLERY_PROGRAM}, (root / "gallery.log").string());
+    if (gallery < 0)
+    {
+        NotMeasured(what, "the gallery could not be started");
+        return {};
+    }
+    // The families' column painted: the start page shows.
+    constexpr long kGallerySide = 0x1E2126;
+    const bool painted = ProgramSupport::WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows("Tarvel Gallery");
+            return !found.empty() && x.PixelAt(found.front(), 4, 600) == kGallerySide;
+        },
+        90s);
+    if (!painted)
+    {
+        Stop(gallery);
+        NotMeasured(what, "its start page never painted");
+        return {};
+    }
+    std::this_thread::sleep_for(8s); // past the first paints and the sample library's first write
+    const Result result = MeasureRunning(what, gallery, seconds);
+    Stop(gallery);
+    return result;
+#else
+    (void)root;
+    (void)seconds;
+    NotMeasured(what, "this build has no gallery");
+    return {};
+#endif
 }
 
 // From the exec to the unit's state on screen, in ms, for each of the starts (0: it never showed).
@@ -477,6 +551,14 @@ int main(int argc, char** argv)
     const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
+    // Until the user takes it, a desktop's unit is the kernel's audio driver's, and every
+    // request to it is refused: the console asks only who holds it, now and then.
+    double heldCalls = 0.0;
+    const Result held = Measure("QL4 held by the kernel's audio driver",
+                                std::string(R"({"devices": [{"model": "QL4", "serial": ")") + kSerial +
+                                    R"(", "kernel_driver": true}]})",
+                                false, root, seconds, &heldCalls);
+    const Result gallery = MeasureGallery(root, seconds);
     const std::optional<double> pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
     // As long as the others: its CPU time is read in clock ticks, and it takes few.
     if (const auto idle =
@@ -523,6 +605,15 @@ int main(int argc, char** argv)
         std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
                     none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
     }
+    if (held.measured)
+    {
+        std::printf("console CPU with a kernel-held unit: %.4f of a core (goal: at most 0.003)\n", held.coreShare);
+        std::printf("console wake-ups with a kernel-held unit: %.0f/s (goal: at most 50)\n", held.wakeUpsPerSecond);
+        std::printf("console driver calls with a kernel-held unit: %.1f/s\n", heldCalls);
+    }
+    if (gallery.measured)
+        std::printf("gallery wake-ups idle on its still start page: %.0f/s (goal: at most 100)\n",
+                    gallery.wakeUpsPerSecond);
     for (const auto& [allowed, threads] : threadsOnCores)
         if (threads > 0)
             std::printf("console threads at rest on %d cores: %zu (goal: at most 16)\n", allowed, threads);

@@ -94,6 +94,12 @@ inline size_t UnitWritesSince(uint32_t first)
     return writes;
 }
 
+// The held unit's banner lies in the toolbar's row, left of MENU. At the first window size
+// (1000 wide) its button spans x 756 to 906 and y 9 to 39: looked at left of its words, and
+// beside it in the gap to the banner's text, where only the banner shows (the button's colour
+// alone is too near the toolbar's to tell them apart).
+constexpr int kHoldButtonFromRight = 236, kHoldButtonY = 24, kHoldBannerGapFromRight = 248;
+
 class ConsoleProgramFixture : public ::testing::Test
 {
 protected:

@@ -4,6 +4,7 @@
 // log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,15 +23,20 @@ constexpr const char* kHeldQl4 = "QL4X240117";
 constexpr auto kHeldStartLimit = 90s;
 
 // Window pixels at the first size: the main mix's first strip's mute, its fader's cap at 0 dB
-// and the level's readout; the banner's button at
-// the right, left of its words.
+// and the level's readout; SETTINGS, and inside the settings panel where it holds nothing; the
+// settings' unit list.
 constexpr int kHeldMuteX = 278, kHeldMuteY = 314;
 constexpr int kHeldFaderX = 292, kHeldFaderY = 196;
 constexpr int kHeldReadoutX = 276, kHeldReadoutY = 160, kHeldReadoutWidth = 34, kHeldReadoutHeight = 12;
 constexpr int kHeldQuietX = 40, kHeldQuietY = 620;
-constexpr int kHeldBannerButtonY = 80, kHeldBannerButtonFromRight = 148;
+constexpr int kHeldSettingsX = 939, kHeldTabY = 68;
+constexpr int kHeldSettingsInsideX = 300, kHeldSettingsInsideY = 480;
+constexpr int kHeldDeviceSelectionX = 550, kHeldDeviceSelectionY = 436;
 constexpr long kHeldButtonColour = 0x2A2E35;
 constexpr long kHeldBannerButtonColour = 0x1B1B20;
+constexpr long kHeldBannerColour = 0x2F3643;
+constexpr long kHeldToolbarColour = 0x1E2126; // also the settings panel's
+constexpr long kHeldAwayColour = 0x15171A;    // the "No Device" panel
 // The state word of the main mix's mutes, IN 1's at bit 0.
 constexpr uint32_t kHeldMainMuteWord = 76;
 // What the driver answers a class request while another holds the unit.
@@ -100,15 +106,15 @@ protected:
     {
         int width = 0, height = 0;
         return x.Size(window, width, height) &&
-               NearColour(x.PixelAt(window, width - kHeldBannerButtonFromRight, kHeldBannerButtonY),
-                          kHeldBannerButtonColour, 6);
+               NearColour(x.PixelAt(window, width - kHoldButtonFromRight, kHoldButtonY), kHeldBannerButtonColour, 6) &&
+               NearColour(x.PixelAt(window, width - kHoldBannerGapFromRight, kHoldButtonY), kHeldBannerColour, 6);
     }
     void ClickHoldButton()
     {
         int width = 0, height = 0;
         ASSERT_TRUE(x.Size(window, width, height));
-        x.Click(window, width - kHeldBannerButtonFromRight, kHeldBannerButtonY);
-        x.Hover(window, width - kHeldBannerButtonFromRight, height - 20); // the button looked at is not a hovered one
+        x.Click(window, width - kHoldButtonFromRight, kHoldButtonY);
+        x.Hover(window, width - kHoldButtonFromRight, height - 20); // the button looked at is not a hovered one
     }
     // Darker in every channel than the mute's own colour: the dimmed page, its mute not lit.
     static bool HeldDimmed(long colour)
@@ -121,6 +127,47 @@ protected:
         return true;
     }
     bool MuteOnTheUnit() { return (UnitWord(kHeldQl4, kHeldMainMuteWord) & 1u) != 0; }
+    bool SettingsShown()
+    {
+        return NearColour(x.PixelAt(window, kHeldSettingsInsideX, kHeldSettingsInsideY), kHeldToolbarColour);
+    }
+    // Who holds the unit, as the console asks the driver: its entries from `first` on.
+    static std::vector<qcsim_log_entry> HoldChecks(uint32_t first)
+    {
+        return HeldRequests(first, [](const qcsim_log_entry& e) {
+            return std::string(e.call) == "GetUnitHold" && std::string(e.serial) == kHeldQl4;
+        });
+    }
+    // The log's entries of the unit between its hold checks `from` and `to` (counted from
+    // `first` on), once the console has made them.
+    static std::vector<qcsim_log_entry> BetweenHoldChecks(uint32_t first, size_t from, size_t to)
+    {
+        std::vector<qcsim_log_entry> checks;
+        if (!WaitUntil(
+                [&] {
+                    checks = HoldChecks(first);
+                    return checks.size() > to;
+                },
+                60s))
+        {
+            ADD_FAILURE() << "the console made " << checks.size() << " hold checks";
+            return {};
+        }
+        std::vector<qcsim_log_entry> found;
+        for (const qcsim_log_entry& entry :
+             HeldRequests(first, [](const qcsim_log_entry& e) { return std::string(e.serial) == kHeldQl4; }))
+            if (entry.sequence > checks[from].sequence && entry.sequence < checks[to].sequence)
+                found.push_back(entry);
+        return found;
+    }
+    static std::string CallsText(const std::vector<qcsim_log_entry>& entries)
+    {
+        std::string text;
+        for (const qcsim_log_entry& e : entries)
+            text +=
+                std::string(e.call) + " " + std::to_string(e.request) + " status " + std::to_string(e.status) + "\n";
+        return text;
+    }
 
     Window window = 0;
 };
@@ -200,4 +247,119 @@ TEST_F(ConsoleHeldUnitTest, AfterAGiveBackThePageIsHeldAndARefusedWriteNeverStay
     EXPECT_TRUE(HeldWrites(mark, kHeldQl4).empty()) << "the held page took a click";
     EXPECT_TRUE(HeldDimmed(MutePixel())) << "the held page shows a change: " << std::hex << MutePixel();
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
+// The banner lies beside the toolbar's MENU, not over the unit's page: SETTINGS opens the
+// settings while the unit is held and while it is taken, at the window's first size. An unplug
+// takes the banner with the unit: the away page has none; plugged again, it is back.
+TEST_F(ConsoleHeldUnitTest, TheBannerLeavesThePageWithinReachAndGoesWithTheUnit)
+{
+    window = OpenConsole({"--serial", kHeldQl4});
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, kHeldStartLimit)) << "no Take control\n" << Output();
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+    ASSERT_EQ(width, 1000);
+    for (const char* state : {"held", "taken"})
+    {
+        SCOPED_TRACE(state);
+        if (std::string(state) == "taken")
+        {
+            ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+            ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s)) << "not taken\n"
+                                                                                                    << Output();
+            ASSERT_TRUE(HoldButtonShown()) << "no Give audio back";
+        }
+        ASSERT_FALSE(SettingsShown());
+        x.Click(window, kHeldSettingsX, kHeldTabY);
+        EXPECT_TRUE(WaitUntil([&] { return SettingsShown(); }, 20s)) << "SETTINGS cannot be reached";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !SettingsShown(); }, 20s));
+    }
+
+    ASSERT_EQ(qcsim_unplug(kHeldQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldAwayColour); }, 30s)) << "no away page";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return NearColour(x.PixelAt(window, width - kHoldButtonFromRight, kHoldButtonY), kHeldToolbarColour); },
+        20s))
+        << "the banner stays over the away page: " << std::hex
+        << x.PixelAt(window, width - kHoldButtonFromRight, kHoldButtonY);
+    ASSERT_EQ(qcsim_plug(kHeldQl4), QCSIM_OK) << qcsim_last_error();
+    EXPECT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 60s))
+        << "the unit plugged again is not the held page\n"
+        << Output();
+}
+
+// A held unit chosen after another of its model shows none of the other's values behind the
+// dim: the first unit's IN 1 is muted, the held one's is not.
+TEST_F(ConsoleHeldUnitTest, AHeldUnitChosenAfterAnotherShowsNoneOfItsValues)
+{
+    constexpr const char* kFreeQl4 = "QL4X240100"; // first in the settings' list, by serial
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240100", "state": {"76": 1}},
+                                          {"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    window = OpenConsole({"--serial", kFreeQl4});
+    ASSERT_NE(window, 0u) << Output();
+    constexpr long kMuteOnColour = 0xE04848;
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kMuteOnColour); }, kHeldStartLimit))
+        << "the first unit's IN 1 is not shown muted\n"
+        << Output();
+
+    x.Click(window, kHeldSettingsX, kHeldTabY);
+    ASSERT_TRUE(WaitUntil([&] { return SettingsShown(); }, 20s)) << "no settings";
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    ASSERT_NE(x.ClickForMenu(window, kHeldDeviceSelectionX, kHeldDeviceSelectionY, known), 0u) << "no unit list";
+    // The first key lights the unit shown, the second the held one, after it by serial.
+    x.Key(window, "Down");
+    x.Key(window, "Down");
+    x.Key(window, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, 60s)) << "the held unit is not shown\n" << Output();
+    if (SettingsShown())
+        x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return !SettingsShown(); }, 20s)) << "the settings stay open";
+    x.Hover(window, kHeldQuietX, kHeldQuietY);
+    EXPECT_TRUE(WaitUntil([&] { return HeldDimmed(MutePixel()); }, 20s))
+        << "the held page shows the first unit's mute: " << std::hex << MutePixel();
+}
+
+// Held by the kernel's driver, the unit is asked only who holds it (and its rate, which the
+// driver answers without it): nothing refused between the console's own hold checks. Taken,
+// it is read again; given back, it rests again.
+TEST_F(ConsoleHeldUnitTest, AHeldUnitIsAskedOnlyWhatTheDriverAnswersWithoutIt)
+{
+    window = OpenConsole({"--serial", kHeldQl4});
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, kHeldStartLimit)) << "no Take control\n" << Output();
+    const auto expectResting = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // From the second check on, once whatever the page's change started has ended: beside
+        // each check at most one read of the rate, and nothing else, all of it answered.
+        constexpr size_t kFrom = 1, kTo = 3;
+        const std::vector<qcsim_log_entry> between = BetweenHoldChecks(qcsim_log_count(), kFrom, kTo);
+        EXPECT_TRUE(std::all_of(between.begin(), between.end(), [](const qcsim_log_entry& e) {
+            const std::string call = e.call;
+            return e.status == 0 && (call == "GetUnitHold" || call == "GetCurrentClockSource");
+        })) << CallsText(between);
+        EXPECT_LE(between.size(), 2 * (kTo - kFrom)) << CallsText(between);
+    };
+    expectResting("held");
+
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s)) << "not taken\n"
+                                                                                            << Output();
+    // Polled again: the meters are read, and answered.
+    const uint32_t taken = qcsim_log_count();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return HeldRequests(taken, [](const qcsim_log_entry& e) {
+                       return std::string(e.serial) == kHeldQl4 && e.request == 0xC2 && e.status == 0;
+                   }).size() >= 3;
+        },
+        30s))
+        << "the unit taken is not polled";
+
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 30s)) << Output();
+    expectResting("given back");
 }

@@ -588,9 +588,12 @@ TEST_F(ConsoleSlowOpenTest, ASlowTakeAndGiveBackLeaveTheWindowDrawingAndAreDoneO
     ASSERT_NE(window, 0u) << ConsoleOutput();
     int width = 0, height = 0;
     ASSERT_TRUE(x.Size(window, width, height));
-    // The banner under the toolbar; its button at the right, looked at left of its words.
-    const int buttonX = width - 148, buttonY = 80;
-    const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+    // The banner in the toolbar's row; its button looked at left of its words.
+    const int buttonX = width - kHoldButtonFromRight, buttonY = kHoldButtonY;
+    const auto buttonShown = [&] {
+        return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6) &&
+               NearColour(x.PixelAt(window, width - kHoldBannerGapFromRight, buttonY), kHoldBannerColour, 6);
+    };
     const auto bannerOnly = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldBannerColour, 6); };
     const auto calls = [](uint32_t from, const char* name) {
         return SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; });
@@ -693,8 +696,11 @@ TEST_F(ConsoleSlowOpenTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     int width = 0, height = 0;
     ASSERT_TRUE(x.Size(window, width, height));
-    const int buttonX = width - 148, buttonY = 80;
-    const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+    const int buttonX = width - kHoldButtonFromRight, buttonY = kHoldButtonY;
+    const auto buttonShown = [&] {
+        return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6) &&
+               NearColour(x.PixelAt(window, width - kHoldBannerGapFromRight, buttonY), kHoldBannerColour, 6);
+    };
     const auto answered = [](uint32_t from, const char* name) {
         return !SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; }).empty();
     };
@@ -743,8 +749,11 @@ TEST_F(ConsoleSlowOpenTest, ASignalEndsTheConsoleAfterItGaveTheUnitBack)
         ASSERT_NE(window, 0u) << ConsoleOutput(consoles.size() - 1);
         int width = 0, height = 0;
         ASSERT_TRUE(x.Size(window, width, height));
-        const int buttonX = width - 148, buttonY = 80;
-        const auto buttonShown = [&] { return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6); };
+        const int buttonX = width - kHoldButtonFromRight, buttonY = kHoldButtonY;
+        const auto buttonShown = [&] {
+            return NearColour(x.PixelAt(window, buttonX, buttonY), kHoldButtonColour, 6) &&
+                   NearColour(x.PixelAt(window, width - kHoldBannerGapFromRight, buttonY), kHoldBannerColour, 6);
+        };
         const auto calls = [](uint32_t from, const char* name) {
             return SlowRequests(from, [name](const qcsim_log_entry& e) { return std::string(e.call) == name; });
         };

@@ -290,6 +290,9 @@ public:
     void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit);
     void WatchUnitHandOver();
     void WatchUnitHold();
+    // While the kernel's audio driver holds the unit, everything read of it would be refused:
+    // its polling and the button watch rest, and only the hold is asked now and then.
+    void RestWhileHeld(uint32_t hold);
     // While the console owns its unit the agent does not read it, so the console watches the
     // unit's button word itself, as the agent does, and comes to the front on a press.
     void WatchOwnedUnitButton();
@@ -508,6 +511,8 @@ protected:
     int unitHandOverTicks = 0;                             // of the hand-over watch (message thread)
     uint32_t shownUnitHold = 4;                            // the hold the banner says (message thread)
     bool unitGiveBackFailed = false;                       // the last give-back failed (message thread)
+    bool unitRestsWhileHeld = false;                       // RestWhileHeld (message thread)
+    bool freshMapForHeldUnit = false; // OwnUnit: a held unit's page starts from its map, not another's values
     enum class UnitHoldChange
     {
         None,

@@ -599,7 +599,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     QC_ASSERT_MESSAGE_THREAD();
     // The window's whole-unit preset was the previous unit's.
     unitPreset->Show(std::string());
-    reload = reload || paramMapPath != parameters.deviceParamFile;
+    reload = reload || paramMapPath != parameters.deviceParamFile || std::exchange(freshMapForHeldUnit, false);
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
 

@@ -41,8 +41,11 @@ constexpr int kUnitButtonPeriodMs = 200;
 // The agent lets a unit go at its next watch step (every 200 ms): looked at every 50 ms, for 3 s.
 constexpr int kHandOverPeriodMs = 50;
 constexpr int kHandOverTicks = 60;
-// Who holds the unit, asked of the driver without a request to the unit.
+// Who holds the unit, asked of the driver without a request to the unit; less often while
+// the kernel's driver holds it, which changes only by the console's own take or a replug
+// (heard at once) or a reset.
 constexpr int kHoldWatchPeriodMs = 500;
+constexpr int kHeldWatchPeriodMs = 2000;
 
 const char* HoldName(uint32_t hold)
 {
@@ -128,6 +131,7 @@ void BaltaroController::ShowUnitHold()
     // only be refused.
     if (hold == USB::AudioInterface::kHoldKernelDriver)
         MarkUnitStateUnknown();
+    RestWhileHeld(hold);
     if (view == nullptr)
         return;
     switch (hold)
@@ -146,6 +150,31 @@ void BaltaroController::ShowUnitHold()
         view->ShowUnitHold(std::string(), std::string(), nullptr);
         break;
     }
+}
+
+void BaltaroController::RestWhileHeld(uint32_t hold)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const bool rest = hold == USB::AudioInterface::kHoldKernelDriver && GetCurrentDevice() != nullptr;
+    if (const StateControllerPtr controller = GetStateController())
+        RunGuarded([&] { controller->RestWhileHeld(rest); }, "Failure resting the held unit's polling");
+    if (rest == unitRestsWhileHeld)
+        return;
+    unitRestsWhileHeld = rest;
+    if (rest)
+    {
+        stopTimer(UnitButtonTimer);
+        ownedUnitButtonWord.reset();
+    }
+    else if (unitOwnerLock && !isTimerRunning(UnitHandOverTimer))
+    {
+        startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
+    }
+    if (isTimerRunning(UnitHoldWatchTimer))
+        startTimer(UnitHoldWatchTimer, rest ? kHeldWatchPeriodMs : kHoldWatchPeriodMs);
+    TLOG("usb", CLog::Info,
+         (rest ? "The kernel's audio driver holds the unit: only who holds it is asked now and then"
+               : "The unit's polling runs again"));
 }
 
 void BaltaroController::TakeUnitControl()
@@ -269,17 +298,24 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     stopTimer(UnitHandOverTimer);
     stopTimer(UnitHoldWatchTimer);
     ownedUnitButtonWord.reset();
+    unitRestsWhileHeld = false;
+    freshMapForHeldUnit = false;
     if (!unit)
         return;
     const uint32_t hold = UnitHoldOf(unit);
     if (hold == USB::AudioInterface::kHoldUnknown)
         return; // a driver that shares its units (the simulated one)
+    const std::string serial = UnitSerialOf(unit);
     std::unique_ptr<Platform::InstanceLock> lock;
-    if (Platform::InstanceLock::TryAcquire(Platform::InstanceLock::UnitOwnerName(UnitSerialOf(unit)), lock) ==
+    if (Platform::InstanceLock::TryAcquire(Platform::InstanceLock::UnitOwnerName(serial), lock) ==
         Platform::InstanceLock::Result::Acquired)
         unitOwnerLock = std::move(lock);
     shownUnitHold = hold;
-    startTimer(UnitHoldWatchTimer, kHoldWatchPeriodMs);
+    unitRestsWhileHeld = hold == USB::AudioInterface::kHoldKernelDriver;
+    startTimer(UnitHoldWatchTimer, unitRestsWhileHeld ? kHeldWatchPeriodMs : kHoldWatchPeriodMs);
+    // Nothing of a held unit can be read: its page starts from its map and its own stored
+    // values, not from what the registry holds of the unit shown before.
+    freshMapForHeldUnit = unitRestsWhileHeld && registryDevice && registryDevice->serial != serial;
     if (hold == USB::AudioInterface::kHoldOtherProgram && unitOwnerLock)
     {
         // The agent lets the unit go at its next watch step: looked at on a timer, so that the
@@ -288,8 +324,8 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
         startTimer(UnitHandOverTimer, kHandOverPeriodMs);
         return;
     }
-    TLOG("usb", CLog::Info, "The console owns the unit " << UnitSerialOf(unit) << " (hold " << hold << ")");
-    if (unitOwnerLock)
+    TLOG("usb", CLog::Info, "The console owns the unit " << serial << " (hold " << hold << ")");
+    if (unitOwnerLock && !unitRestsWhileHeld)
         startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
 }
 
@@ -322,8 +358,15 @@ void BaltaroController::WatchUnitHold()
         return;
     const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
     const uint32_t hold = UnitHoldOf(unit);
-    if (!unit || hold == shownUnitHold)
+    if (!unit)
         return;
+    if (hold == shownUnitHold)
+    {
+        if (unitRestsWhileHeld)
+            if (const StateControllerPtr controller = GetStateController())
+                controller->PollWhileHeld();
+        return;
+    }
     if (shownUnitHold == USB::AudioInterface::kHoldTakenFromKernel && hold == USB::AudioInterface::kHoldKernelDriver)
         TLOG("usb", CLog::Info,
              "The unit " << UnitSerialOf(unit)

@@ -100,14 +100,43 @@ bool IDeviceStateController::WriteDeviceBytes(uint16_t index, uint16_t subIndex,
 
 bool IDeviceStateController::PausePolling()
 {
+    std::lock_guard<std::mutex> lock(m_runLock);
+    m_runWanted = false;
     return m_scheduler.SetRunning(false);
+}
+
+bool IDeviceStateController::RunTasks()
+{
+    std::lock_guard<std::mutex> lock(m_runLock);
+    m_runWanted = true;
+    return m_resting ? false : m_scheduler.SetRunning(true);
 }
 
 bool IDeviceStateController::SetInitialized()
 {
     Report(GetParamByName("IsInit").id, 1.0f);
-    m_scheduler.SetRunning(true);
+    RunTasks();
     return true;
+}
+
+void IDeviceStateController::RestWhileHeld(bool rest)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_runLock);
+        if (m_resting == rest)
+            return;
+        m_resting = rest;
+        m_scheduler.SetRunning(!rest && m_runWanted);
+    }
+    const DevicePtr device = m_device.lock();
+    if (!device || HasReleasedDevice())
+        return;
+    device->CallInterface([rest](const BTDevice::InterfacePtr& audio) {
+        if (rest)
+            audio->StopPolling();
+        else
+            audio->StartPolling();
+    });
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,14 @@ public:
     // Reports "IsInit" = 1 and lets the tasks run. A registry without "IsInit" throws
     // std::out_of_range before polling starts.
     virtual bool SetInitialized();
+    // While the kernel's audio driver holds the unit every read of it is refused: the tasks
+    // rest, and so does the interface's poll thread. SetInitialized and PausePolling
+    // meanwhile say only whether the tasks run once the rest ends. A poll thread that cannot
+    // be started again raises std::system_error. Message thread.
+    void RestWhileHeld(bool rest);
+    // What the driver answers without the unit while it rests (the sample rate, which follows
+    // the audio server then); nothing by default. Message thread.
+    virtual void PollWhileHeld() {}
     // "Sample Rate", "Buffer Size", "ASIO Safe Mode", "SetCurrentAsioDevice".
     virtual bool SetCommonParam(uint32_t id, float value, const std::string& text);
     // Whether a write of the parameter can reach the unit: false for one the model only
@@ -137,7 +146,7 @@ protected:
     void SchedulerSleep(std::chrono::microseconds duration) { m_scheduler.SleepFor(duration); }
     // Lets the tasks run without reporting "IsInit": for a model that reports it itself once
     // it knows the unit's state. Returns whether polling ran before.
-    bool RunTasks() { return m_scheduler.SetRunning(true); }
+    bool RunTasks();
 
     // Registry look-up; an unknown name throws std::out_of_range.
     USBParameter& GetParamByName(const std::string& name);
@@ -166,6 +175,9 @@ protected:
 
 private:
     PollingScheduler m_scheduler;
+    std::mutex m_runLock;     // the two flags below, and the scheduler's running as they set it
+    bool m_runWanted = false; // SetInitialized or RunTasks, and no pause since
+    bool m_resting = false;   // RestWhileHeld
     ParameterSet* const m_registry;
     DeviceRef m_device;
     IStateControllerHost* const m_controller;

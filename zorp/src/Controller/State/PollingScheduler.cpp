@@ -105,8 +105,13 @@ bool PollingScheduler::SetRunning(bool running)
         previous = m_running.exchange(running);
         if (previous == running)
             return previous;
+        // The schedule's clock stands still while paused: a task due just after the pause
+        // runs just after the resume, not once as long again as polling had run.
+        const int64_t now = m_clock->NowNs();
         if (running)
-            m_startTime.store(m_clock->NowNs());
+            m_startTime.store(now - m_elapsedAtPauseNs);
+        else
+            m_elapsedAtPauseNs = now - m_startTime.load();
         m_generation.fetch_add(1);
     }
     m_wake.notify_one();

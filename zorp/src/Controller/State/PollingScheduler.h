@@ -37,9 +37,9 @@ public:
 
 // Runs the periodic tasks of one device state controller on a thread of its own.
 //
-// Fixed-rate schedule: due times count in milliseconds from the moment polling was
-// started and advance by the period from the previous due time, so a task that falls
-// behind runs again at once as often as it missed. Tasks run one at a time. Tasks can
+// Fixed-rate schedule: due times count in milliseconds of running time since polling was
+// first started (the time paused does not count) and advance by the period from the
+// previous due time, so a task that falls behind runs again at once as often as it missed. Tasks run one at a time. Tasks can
 // only be added while polling is paused. A task that throws ends polling for good.
 //
 // Must not be destroyed from one of its own tasks (the thread cannot join itself).
@@ -72,7 +72,7 @@ public:
     int32_t AddTask(const Task& task);
 
     // Sets the running flag and returns its previous value. Going from paused to
-    // running takes a new start time and wakes the thread.
+    // running goes on with the schedule where the pause left it and wakes the thread.
     bool SetRunning(bool running);
     bool IsRunning() const { return m_running.load(); }
 
@@ -105,6 +105,7 @@ private:
     std::deque<Task> m_tasks;
     std::mutex m_taskLock;               // guards the task list and the queue
     std::atomic<int64_t> m_startTime{0}; // nanoseconds of the clock
+    int64_t m_elapsedAtPauseNs = 0;      // schedule time reached when paused (wake lock)
     std::priority_queue<Entry, std::vector<Entry>, LaterDue> m_queue;
     std::atomic<bool> m_running{false};
     std::mutex m_wakeLock;

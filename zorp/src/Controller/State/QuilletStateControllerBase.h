@@ -175,6 +175,8 @@ public:
     }
     // The state task makes the same read on the scheduler's thread.
     bool CanReadAllOffTheMessageThread() const override { return true; }
+    // The driver answers the rate without the unit (it follows the audio server then).
+    void PollWhileHeld() override { PollSampleRate(); }
 
     // Lets the tasks run. "IsInit" = 1 only when the unit's state is known; otherwise the
     // first full read reports it after the unit's values. A registry without "IsInit"

@@ -158,9 +158,21 @@ void UnitHoldBanner::Show(const std::string& text, const std::string& action, st
 
 void UnitHoldBanner::resized()
 {
-    auto area = getLocalBounds().reduced(8, 6);
+    // Drawn at the toolbar row's height, which grows with the window's size (48 at the first).
+    const float scale = static_cast<float>(getHeight()) / 48.0f;
+    const auto scaled = [scale](float units) { return juce::roundToInt(units * scale); };
+    auto area = getLocalBounds().reduced(scaled(6.0f), scaled(2.0f));
+    m_button.changeWidthToFitText(scaled(30.0f));
     if (m_button.isVisible())
-        m_button.setBounds(area.removeFromRight(150).withSizeKeepingCentre(150, 28));
+    {
+        const int width = std::max(m_button.getWidth(), scaled(150.0f));
+        m_button.setBounds(area.removeFromRight(width).withSizeKeepingCentre(width, scaled(30.0f)));
+        area.removeFromRight(scaled(8.0f));
+    }
+    // Three lines of the longest text fit the row at every size; a narrower window squeezes them.
+    m_text.setFont(juce::Font(11.5f * scale));
+    m_text.setMinimumHorizontalScale(0.6f);
+    m_text.setBorderSize(juce::BorderSize<int>(0));
     m_text.setBounds(area);
 }
 
@@ -325,6 +337,8 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
         return;
     m_noDevicePanel->setVisible(show);
     UpdateNoDeviceSelection();
+    if (show && m_unitHoldBanner)
+        m_unitHoldBanner->Show(std::string(), std::string(), nullptr); // the unit held is gone
     if (!show)
     {
         // A unit is shown: what its leaving stopped no longer needs saying.
@@ -381,7 +395,11 @@ void BaltaroView::ShowUnitHold(const std::string& text, const std::string& actio
         m_unitHoldBanner = std::make_unique<UnitHoldBanner>();
         viewComp.addChildComponent(*m_unitHoldBanner);
     }
-    m_unitHoldBanner->Show(text, action, std::move(onAction));
+    // Over the away page there is no unit to hold, and nothing the button could do.
+    if (IsNoDeviceShown())
+        m_unitHoldBanner->Show(std::string(), std::string(), nullptr);
+    else
+        m_unitHoldBanner->Show(text, action, std::move(onAction));
     LayoutUnitHoldBanner();
 }
 
@@ -394,8 +412,23 @@ void BaltaroView::LayoutUnitHoldBanner()
 {
     if (!m_unitHoldBanner || !m_unitHoldBanner->isVisible())
         return;
+    // In the toolbar's own row, left of MENU: the unit's page below keeps its tabs and
+    // buttons within reach at every size.
     SmartComponent* toolbar = m_baseBuilder.FindComponent("Baltaro Toolbar");
-    m_unitHoldBanner->setBounds(0, toolbar != nullptr ? toolbar->getHeight() : 0, viewComp.getWidth(), 64);
+    if (toolbar == nullptr)
+    {
+        m_unitHoldBanner->setBounds(0, 0, viewComp.getWidth(), 48);
+        m_unitHoldBanner->toFront(false);
+        return;
+    }
+    const juce::Rectangle<int> row = viewComp.getLocalArea(toolbar, toolbar->getLocalBounds());
+    const int gap = std::max(1, row.getHeight() / 6);
+    int right = row.getRight() - gap;
+    if (SmartComponent* menu = m_baseBuilder.FindComponent("Toolbar_Settings_Button");
+        menu != nullptr && menu->isVisible())
+        right = viewComp.getLocalArea(menu, menu->getLocalBounds()).getX() - gap;
+    m_unitHoldBanner->setBounds(juce::Rectangle<int>::leftTopRightBottom(
+        row.getX() + gap, row.getY(), std::max(row.getX() + gap, right), row.getBottom()));
     m_unitHoldBanner->toFront(false);
 }
 

@@ -108,7 +108,8 @@ public:
     std::string ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save) override;
     // In the device interface's message popup.
     void ShowFailure(const std::string& title, const std::string& text) override;
-    // A banner below the toolbar with the text and the action's button.
+    // A banner in the toolbar's row, left of MENU, with the text and the action's button;
+    // nothing while the away page shows.
     void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction) override;
     // The banner while it shows (tests click its button): null otherwise.
     UnitHoldBanner* GetUnitHoldBanner() const;

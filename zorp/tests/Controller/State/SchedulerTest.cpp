@@ -318,3 +318,24 @@ TEST(PollingScheduler, StopRunsTheLastActOnItsThreadAfterTheTasks)
         EXPECT_FALSE(late);
     }
 }
+
+TEST(PollingScheduler, AResumedTaskGoesOnAtItsRateAfterAPause)
+{
+    // Period 100 ms, run for 1050 ms, paused for 5 s: the run due 50 ms after the pause comes
+    // 50 ms after the resume, the next one 100 ms later, as if the pause had not been.
+    auto clock = std::make_shared<ManualClock>();
+    PollingScheduler scheduler(clock);
+    const int64_t start = clock->NowMs();
+    ClockLog runs(*clock, start);
+    scheduler.AddTask({[&] { runs.Add(); }, 100, 0});
+    scheduler.SetRunning(true);
+    ASSERT_TRUE(clock->RunUntilMs(start + 1050));
+    scheduler.SetRunning(false);
+    ASSERT_EQ(runs.Runs().size(), 11u);
+
+    clock->AdvanceMs(5000);
+    scheduler.SetRunning(true);
+    ASSERT_TRUE(clock->RunUntilMs(start + 6260));
+    scheduler.SetRunning(false);
+    EXPECT_EQ(runs.Runs(), (std::vector<int64_t>{1, 101, 201, 301, 401, 501, 601, 701, 801, 901, 1001, 6101, 6201}));
+}

@@ -151,11 +151,19 @@ TEST_F(MainView, NoDevicePanelCoversTheDeviceViewBelowTheToolbar)
     EXPECT_EQ(label->getBounds().getCentre(), juce::Point<int>(500, 300));
 }
 
-// The unit's holder below the toolbar: the text, the one action's button (its click runs the
-// action after the click's handling), and nothing once the text is empty.
+// The unit's holder in the toolbar's row, left of MENU, so that nothing of the unit's page is
+// covered: the text, the one action's button (its click runs the action after the click's
+// handling), and nothing once the text is empty or the unit is away.
 TEST_F(MainView, TheUnitHoldBannerSaysWhoHoldsTheUnitAndItsButtonActs)
 {
-    ASSERT_TRUE(BuildBase());
+    std::string base = BaseDescription();
+    const std::string toolbar = R"(title="Baltaro Toolbar" x="0" y="0" w="1000" h="40"/>)";
+    ASSERT_NE(base.find(toolbar), std::string::npos);
+    base.replace(base.find(toolbar), toolbar.size(),
+                 R"(title="Baltaro Toolbar" x="0" y="0" w="1000" h="40">
+                      <button title="Toolbar_Settings_Button" x="900" y="4" w="80" h="32"/></smartcomponent>)");
+    ASSERT_TRUE(BuildBase(base));
+    view->ShowNoDevice(false, std::string());
     EXPECT_EQ(view->GetUnitHoldBanner(), nullptr);
     int clicks = 0;
     view->ShowUnitHold("The kernel's audio driver (snd-usb-audio) holds this unit.", "Take control",
@@ -164,7 +172,7 @@ TEST_F(MainView, TheUnitHoldBannerSaysWhoHoldsTheUnitAndItsButtonActs)
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isShowing() || banner->isVisible());
     EXPECT_EQ(banner->GetText(), "The kernel's audio driver (snd-usb-audio) holds this unit.");
-    EXPECT_EQ(banner->getBounds(), juce::Rectangle<int>(0, 40, 1000, 64));
+    EXPECT_EQ(banner->getBounds(), juce::Rectangle<int>(6, 0, 888, 40));
     EXPECT_TRUE(banner->GetButton().isVisible());
     EXPECT_EQ(banner->GetButton().getButtonText(), "Take control");
     banner->GetButton().triggerClick();
@@ -177,6 +185,14 @@ TEST_F(MainView, TheUnitHoldBannerSaysWhoHoldsTheUnitAndItsButtonActs)
     ASSERT_NE(view->GetUnitHoldBanner(), nullptr);
     EXPECT_FALSE(banner->GetButton().isVisible());
     view->ShowUnitHold(std::string(), std::string(), nullptr);
+    EXPECT_EQ(view->GetUnitHoldBanner(), nullptr);
+
+    // The unit held is unplugged: its banner goes with it, and none comes over the away page.
+    view->ShowUnitHold("The kernel's audio driver (snd-usb-audio) holds this unit.", "Take control", [] {});
+    ASSERT_NE(view->GetUnitHoldBanner(), nullptr);
+    view->ShowNoDevice(true, "Please connect your Quillet 4");
+    EXPECT_EQ(view->GetUnitHoldBanner(), nullptr);
+    view->ShowUnitHold("The kernel's audio driver (snd-usb-audio) holds this unit.", "Take control", [] {});
     EXPECT_EQ(view->GetUnitHoldBanner(), nullptr);
 }
 
