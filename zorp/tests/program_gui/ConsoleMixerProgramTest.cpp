@@ -4,6 +4,9 @@
 // the simulator's request log.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -42,6 +46,7 @@ constexpr int kTabsY = 68, kCueMixTabX = 308;
 constexpr long kStripButtonColour = 0x2A2E35;
 constexpr long kStripMuteOnColour = 0xE04848;
 constexpr long kStripAccentColour = 0x3FA7D6;
+constexpr long kAwayPageColour = 0x15171A;
 
 // State words of the QL4: channel n of a mix's left and right sums at + n.
 constexpr uint32_t kInstWord = 0;
@@ -1091,4 +1096,65 @@ TEST_F(ConsoleMixerTest, AFreshQl2SoundsAsItsMixIsShown)
         }
     }
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
+namespace
+{
+
+// The frames the console logged so far ("render" at debug level): OpenGL frames, or software
+// paints of the window.
+size_t FramesDrawn(const std::string& output)
+{
+    size_t count = 0;
+    for (size_t at = output.find("| Frame "); at != std::string::npos; at = output.find("| Frame ", at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The shown QL4 unplugged while its meters fall to silence (each step of the fall stretched to
+// a second, so that it lasts throughout the test): the away page shows and the window goes on
+// drawing and answering, its menu opening at a click; the unit plugged again opens, and a
+// quit during the next fall ends cleanly. No unplug logs an error.
+TEST_F(ConsoleMixerTest, AnUnplugShowsTheAwayPageWhileTheMetersFall)
+{
+    constexpr int kMenuX = 952, kMenuY = 24; // the title bar's MENU
+    std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf", std::ios::app) << "render debug\n";
+    setenv("QC_METER_FADE_STEP_MS", "1000", 1);
+    const Window window = Start();
+    unsetenv("QC_METER_FADE_STEP_MS");
+    ASSERT_NE(window, 0u) << Output();
+    // Meters that read something, so that their fall is drawn.
+    for (uint32_t meter = 0; meter < 16; ++meter)
+        ASSERT_EQ(qcsim_set_meter(kMixerSerial, meter, 0x20000000), QCSIM_OK) << qcsim_last_error();
+    const size_t logged = Output().size();
+
+    for (const bool again : {false, true})
+    {
+        SCOPED_TRACE(again ? "after a replug" : "first unplug");
+        ASSERT_EQ(qcsim_unplug(kMixerSerial), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kAwayPageColour, 30s)) << "no away page";
+        const size_t frames = FramesDrawn(Output());
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        EXPECT_NE(x.ClickForMenu(window, kMenuX, kMenuY, known), 0u) << "the menu does not open";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 20s));
+        EXPECT_TRUE(WaitUntil([&] { return FramesDrawn(Output()) > frames; }, 20s)) << "nothing drawn meanwhile";
+        if (again)
+            break;
+        ASSERT_EQ(qcsim_plug(kMixerSerial), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour, 30s))
+            << "the QL4 does not come back\n"
+            << Output();
+        ASSERT_TRUE(Quiet());
+    }
+
+    ASSERT_EQ(::kill(consoleProcess->Pid(), SIGTERM), 0);
+    const int status = consoleProcess->WaitFor(60s);
+    ASSERT_NE(status, -1) << "SIGTERM during the fall did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+    std::istringstream lines(Output().substr(logged));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find("| error "), std::string::npos) << line;
 }

@@ -409,6 +409,13 @@ protected:
     void JoinFirstEnumeration();
     // Detaches and drops the state controller of the open device and forgets the device.
     void CloseCurrentStateController();
+    // The state controller of a unit that has gone ends on a thread of its own, after its
+    // meters' fall; the next opening and the shutdown cut that short. Message thread.
+    void RetireStateController(StateControllerPtr old);
+    void EndRetiringStateController();
+    std::thread retiringThread;
+    // The retiring controller's switch that drops its reports, and so ends its meters' fall.
+    std::shared_ptr<std::atomic<bool>> retiringDrop;
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has
     // read it. Message thread.
     void MarkUnitStateUnknown();
