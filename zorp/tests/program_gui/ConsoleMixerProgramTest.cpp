@@ -753,50 +753,6 @@ TEST_F(ConsoleMixerTest, TheWheelMovesFadersAndKnobs)
     EXPECT_NE(Word(kMainLeft), Word(kMainRight)) << "the pan stayed centred";
 }
 
-// Every notch counts from the pointer's arrival on: onto IN 1's fader from its mute, three
-// notches down each on its own write three levels to the unit, the first among them; three up
-// in the same instant as the arrival (one flush) bring the level back where it was.
-TEST_F(ConsoleMixerTest, EveryWheelNotchCountsFromThePointersArrival)
-{
-    const Window window = Start();
-    ASSERT_NE(window, 0u) << Output();
-    const auto level = [] { return static_cast<int16_t>(Word(kMainLeft)); };
-    const int16_t before = level();
-    // The levels written to IN 1's left side, each once.
-    const auto levelsWritten = [](uint32_t mark) {
-        std::vector<uint16_t> levels;
-        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
-        {
-            qcsim_log_entry e{};
-            uint8_t data[2] = {};
-            if (qcsim_log_get(i, &e, data, sizeof data) != QCSIM_OK || !IsWrite(e) || e.w_value != kMainLeft << 8)
-                continue;
-            const uint16_t value = static_cast<uint16_t>(data[0] | (data[1] << 8));
-            if (levels.empty() || levels.back() != value)
-                levels.push_back(value);
-        }
-        return levels;
-    };
-
-    uint32_t mark = qcsim_log_count();
-    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, -3, false);
-    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
-    ASSERT_TRUE(Quiet());
-    const std::vector<uint16_t> down = levelsWritten(mark);
-    EXPECT_EQ(down.size(), 3u) << "a notch wrote no level:" << ::testing::PrintToString(down) << " from " << before;
-    const int16_t lowered = level();
-    ASSERT_LT(lowered, before);
-
-    mark = qcsim_log_count();
-    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, 3, true);
-    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
-    ASSERT_TRUE(Quiet());
-    // Within a fifth of one notch's step: the three notches up undo the three down.
-    EXPECT_LE(std::abs(level() - before), (before - lowered) / 15)
-        << "notches of one instant were lost: " << before << " -> " << lowered << " -> " << level();
-    EXPECT_EQ(Word(kMainLeft), Word(kMainRight)) << "a centred channel's sides differ";
-}
-
 namespace
 {
 
@@ -837,6 +793,55 @@ std::vector<PairWrite> PairsSince(uint32_t first, uint32_t leftWord, uint32_t ch
 }
 
 } // namespace
+
+// Every notch counts from the pointer's arrival on: onto IN 1's fader from its mute, three
+// notches down each on its own write three levels to the unit, the first among them; three up
+// in the same instant as the arrival (one flush) bring the level back where it was, in one
+// write of the left and right sums.
+TEST_F(ConsoleMixerTest, EveryWheelNotchCountsFromThePointersArrival)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto level = [] { return static_cast<int16_t>(Word(kMainLeft)); };
+    const int16_t before = level();
+    // The levels written to IN 1's left side, each once.
+    const auto levelsWritten = [](uint32_t mark) {
+        std::vector<uint16_t> levels;
+        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry e{};
+            uint8_t data[2] = {};
+            if (qcsim_log_get(i, &e, data, sizeof data) != QCSIM_OK || !IsWrite(e) || e.w_value != kMainLeft << 8)
+                continue;
+            const uint16_t value = static_cast<uint16_t>(data[0] | (data[1] << 8));
+            if (levels.empty() || levels.back() != value)
+                levels.push_back(value);
+        }
+        return levels;
+    };
+
+    uint32_t mark = qcsim_log_count();
+    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, -3, false);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
+    ASSERT_TRUE(Quiet());
+    const std::vector<uint16_t> down = levelsWritten(mark);
+    EXPECT_EQ(down.size(), 3u) << "a notch wrote no level:" << ::testing::PrintToString(down) << " from " << before;
+    const int16_t lowered = level();
+    ASSERT_LT(lowered, before);
+
+    mark = qcsim_log_count();
+    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, 3, true);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
+    ASSERT_TRUE(Quiet());
+    // Within a fifth of one notch's step: the three notches up undo the three down.
+    EXPECT_LE(std::abs(level() - before), (before - lowered) / 15)
+        << "notches of one instant were lost: " << before << " -> " << lowered << " -> " << level();
+    EXPECT_EQ(Word(kMainLeft), Word(kMainRight)) << "a centred channel's sides differ";
+    const std::vector<PairWrite> pairs = PairsSince(mark, kMainLeft, 0);
+    ASSERT_EQ(pairs.size(), 1u) << "the notches of one instant wrote " << pairs.size() << " pairs";
+    EXPECT_EQ(pairs[0].left, Word(kMainLeft));
+    EXPECT_EQ(pairs[0].right, Word(kMainRight));
+}
 
 // IN 3 dragged while its words change from outside every 0.3 s, one word at a time as the
 // unit takes them: the drag writes its own level with the pan IN 3 has (centred throughout),

@@ -168,8 +168,10 @@ public:
 
     // Parameter traffic.
     void CallInGuiThread(std::function<void()> fn) override;
+    // A write that replaces takes the place of one of the same parameter still queued, neither
+    // of them a command's: a continuous control moved again before the unit had the last move.
     void QueueParam(uint32_t id, float value, const std::string& text,
-                    std::shared_ptr<UnitWriteTicket> ticket = nullptr);
+                    std::shared_ptr<UnitWriteTicket> ticket = nullptr, bool replaces = false);
     void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
     void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
