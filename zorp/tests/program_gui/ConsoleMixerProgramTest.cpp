@@ -723,6 +723,36 @@ TEST_F(ConsoleMixerTest, AClipLightStaysLitUntilClicked)
     EXPECT_TRUE(WritesSince(mark).empty()) << "the reset wrote to the unit";
 }
 
+// A quick tap whose press, release and move off the button reach the window in one instant
+// (one flush), under a window manager: each tap on IN 1's M or SOLO turns it over on the unit,
+// once.
+TEST_F(ConsoleMixerTest, AQuickTapThatLeavesAtOnceCounts)
+{
+    constexpr uint32_t kMuteWord = 76, kSoloWord = 79;
+    constexpr int kOffX = 40, kOffY = 620; // the empty foot of the inputs' panel
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+    struct Case
+    {
+        const char* button;
+        int y;
+        uint32_t word;
+    };
+    for (const Case c : {Case{"M", kStripMuteY, kMuteWord}, Case{"SOLO", kStripSoloY, kSoloWord}})
+    {
+        for (const bool on : {true, false, true, false})
+        {
+            SCOPED_TRACE(std::string(c.button) + (on ? " on" : " off"));
+            const uint32_t mark = qcsim_log_count();
+            x.TapAndLeave(window, kStripMuteX, c.y, kOffX, kOffY);
+            EXPECT_TRUE(WaitUntil([&] { return ((Word(c.word) & 1u) != 0) == on; }, 10s))
+                << "the tap was lost\n" << Output();
+            ASSERT_TRUE(Quiet());
+            EXPECT_EQ(WritesSince(mark).size(), 1u) << "the tap's writes";
+        }
+    }
+}
+
 // The wheel moves faders and knobs, as in every peer mixer: down over IN 1's fader lowers its
 // level on the unit and up raises it again; over its pan knob it turns the pan.
 TEST_F(ConsoleMixerTest, TheWheelMovesFadersAndKnobs)
