@@ -173,8 +173,8 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
     if (st != DeviceStatus::Success)
     {
         result = {false,
-                  "Firmware " + direction + " failed for device " + deviceText + ". Reason: " +
-                      USB::DeviceStatusText(st),
+                  "Firmware " + direction + " failed for device " + deviceText +
+                      ". Reason: " + USB::DeviceStatusText(st),
                   st == DeviceStatus::InvalidDevice};
     }
     else

@@ -227,7 +227,8 @@ TEST_F(ConsoleHeldUnitTest, TheFileChoosersOpenAfterALookAtAHeldUnit)
     const auto showUnit = [&](int place) {
         x.Key(window, "comma", true);
         ASSERT_TRUE(WaitUntil(
-            [&] { return NearColour(x.PixelAt(window, kSettingsInsideX, kSettingsInsideY), kSettingsPanelColour); }, 20s))
+            [&] { return NearColour(x.PixelAt(window, kSettingsInsideX, kSettingsInsideY), kSettingsPanelColour); },
+            20s))
             << "no settings " << std::hex << x.PixelAt(window, kSettingsInsideX, kSettingsInsideY);
         const std::vector<Window> menus = x.OverrideRedirectWindows();
         ASSERT_NE(x.ClickForMenu(window, kUnitListX, kUnitListY, menus), 0u) << "no unit list";
@@ -279,9 +280,9 @@ TEST_F(ConsoleHeldUnitTest, TheFileChoosersOpenAfterALookAtAHeldUnit)
             const uint32_t mark = qcsim_log_count();
             ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
             ASSERT_TRUE(WaitUntil([&] { return !HoldButtonShown(); }, 20s)) << "the take did not start";
-            ASSERT_TRUE(HeldRequests(mark, [](const qcsim_log_entry& e) {
-                            return std::string(e.call) == "TakeControl";
-                        }).empty())
+            ASSERT_TRUE(
+                HeldRequests(mark, [](const qcsim_log_entry& e) { return std::string(e.call) == "TakeControl"; })
+                    .empty())
                 << "the take ended before the switch";
         }
         ASSERT_NO_FATAL_FAILURE(showUnit(0));

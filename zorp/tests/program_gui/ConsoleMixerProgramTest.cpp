@@ -745,8 +745,8 @@ TEST_F(ConsoleMixerTest, AQuickTapThatLeavesAtOnceCounts)
             SCOPED_TRACE(std::string(c.button) + (on ? " on" : " off"));
             const uint32_t mark = qcsim_log_count();
             x.TapAndLeave(window, kStripMuteX, c.y, kOffX, kOffY);
-            EXPECT_TRUE(WaitUntil([&] { return ((Word(c.word) & 1u) != 0) == on; }, 10s))
-                << "the tap was lost\n" << Output();
+            EXPECT_TRUE(WaitUntil([&] { return ((Word(c.word) & 1u) != 0) == on; }, 10s)) << "the tap was lost\n"
+                                                                                          << Output();
             ASSERT_TRUE(Quiet());
             EXPECT_EQ(WritesSince(mark).size(), 1u) << "the tap's writes";
         }

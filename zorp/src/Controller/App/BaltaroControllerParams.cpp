@@ -182,10 +182,10 @@ void BaltaroController::QueueParam(uint32_t id, float value, const std::string& 
 {
     {
         std::lock_guard<std::mutex> lock(paramQueueMutex);
-        const auto earlier =
-            replaces && !ticket ? std::find_if(paramQueue.begin(), paramQueue.end(),
-                                               [id](const ParamRequest& r) { return r.id == id && !r.ticket; })
-                                : paramQueue.end();
+        const auto earlier = replaces && !ticket
+                                 ? std::find_if(paramQueue.begin(), paramQueue.end(),
+                                                [id](const ParamRequest& r) { return r.id == id && !r.ticket; })
+                                 : paramQueue.end();
         if (earlier != paramQueue.end())
         {
             earlier->value = value;

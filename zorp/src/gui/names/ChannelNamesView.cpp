@@ -678,8 +678,8 @@ void ChannelNamesView::ShowNameLimit()
     const juce::String text = m_editor->getText();
     const bool pair = m_editedId.find('\n') != std::string::npos;
     const int slash = pair ? text.indexOfChar('/') : -1;
-    const juce::StringArray sides = slash < 0 ? juce::StringArray(text)
-                                              : juce::StringArray(text.substring(0, slash), text.substring(slash + 1));
+    const juce::StringArray sides =
+        slash < 0 ? juce::StringArray(text) : juce::StringArray(text.substring(0, slash), text.substring(slash + 1));
     const bool full = std::any_of(sides.begin(), sides.end(), [](const juce::String& side) {
         return side.trim().length() >= static_cast<int>(ChannelNames::kMaxNameLength);
     });

@@ -302,6 +302,6 @@ TEST_F(ChannelNamesViewTest, ALongNameEndsInAnEllipsis)
     for (int y = 0; y < picture.getHeight(); ++y)
         if (ink(lastColumn, y))
             lastTop = std::min(lastTop, y);
-    EXPECT_GT(lastTop - top, (bottom - top) / 2) << "the last ink reaches row " << lastTop << " of " << top << "-"
-                                                  << bottom;
+    EXPECT_GT(lastTop - top, (bottom - top) / 2)
+        << "the last ink reaches row " << lastTop << " of " << top << "-" << bottom;
 }
