@@ -438,6 +438,18 @@ void XServer::WheelOnArrival(Window window, int fromX, int fromY, int x, int y, 
     XSync(display, False);
 }
 
+void XServer::TapAndLeave(Window window, int x, int y, int offX, int offY)
+{
+    Hover(window, x, y);
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeMotionEvent(display, -1, originX + offX, originY + offY, CurrentTime);
+    XSync(display, False);
+}
+
 void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
 {
     int originX = 0;

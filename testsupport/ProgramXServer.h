@@ -87,6 +87,10 @@ public:
     // once, up when positive: the motion and every notch in one flush (one instant to the
     // server, as a quick hand gives them), or each notch sent on its own a moment apart.
     void WheelOnArrival(Window window, int fromX, int fromY, int x, int y, int notches, bool oneFlush);
+    // A quick tap: the pointer brought over the point first, then the press, the release and a
+    // move off to another point in one flush (one instant to the server, as a quick hand
+    // gives them).
+    void TapAndLeave(Window window, int x, int y, int offX, int offY);
     // When a control opens its popup menu: on the press (JUCE's combo boxes) or on the
     // release (a button's click).
     enum class MenuOpensOn

@@ -4,6 +4,7 @@
 #include "ButtonTestSupport.h"
 
 #include <chrono>
+#include <vector>
 
 #include "core/widgets/buttons/ButtonControlled.h"
 #include "core/widgets/buttons/composed/Buttons.h"
@@ -86,19 +87,25 @@ TEST(ButtonOnScreen, PointerClickTogglesAndWritesOnce)
     EXPECT_EQ(registry.writes, 1);
 }
 
-// A click counts where it was released, whatever the pointer does before the window handles
-// the release (a busy message thread): let go over the button, it clicks even with the pointer
-// gone on; let go beside it, it does not.
-TEST(ButtonOnScreen, AClickCountsWhereItIsReleased)
+// A click counts where the button was let go, whatever the pointer does before the window
+// handles the release (a busy message thread) and wherever the release is said to be (under a
+// window manager JUCE may learn of it only from the pointer's next move): let go over the
+// button, it clicks, even with the pointer gone on and the release reported there; dragged off
+// and let go beside it, it does not; dragged off and back, it does.
+TEST(ButtonOnScreen, AClickCountsWhereTheButtonIsLetGo)
 {
     struct Case
     {
-        juce::Point<float> release;
+        const char* name;
+        std::vector<juce::Point<float>> held; // where the pointer goes with the button held
         bool clicks;
     };
-    const juce::Point<float> pointerBy{170.0f, 80.0f};
-    for (const Case& c : {Case{{50.0f, 40.0f}, true}, Case{pointerBy, false}})
+    const juce::Point<float> over{50.0f, 40.0f};
+    const juce::Point<float> beside{170.0f, 80.0f};
+    for (const Case& c : {Case{"tapped", {}, true}, Case{"dragged off", {beside}, false},
+                          Case{"dragged off and back", {beside, over}, true}})
     {
+        SCOPED_TRACE(c.name);
         Window window;
         FakeRegistry registry;
         FakeGenerator generator(registry);
@@ -110,19 +117,23 @@ TEST(ButtonOnScreen, AClickCountsWhereItIsReleased)
         button->UpdateAfterChildrenLoading();
         Settle();
         ASSERT_TRUE(PumpUntil([&] {
-            window.Send({50.0f, 40.0f});
+            window.Send(over);
             return button->IsHovered();
         }));
-        window.Send({50.0f, 40.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+        const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+        window.Send(over, held);
+        for (const juce::Point<float> at : c.held)
+            window.Send(at, held);
 
-        // The pointer has moved on before the release is handled.
-        juce::Desktop::setMousePosition(window.component.localPointToGlobal(pointerBy).roundToInt());
+        // The pointer has moved on (without the button) before the release is handled, and the
+        // release comes at that place.
+        juce::Desktop::setMousePosition(window.component.localPointToGlobal(beside).roundToInt());
         juce::ModifierKeys::currentModifiers = {};
         window.component.getPeer()->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, c.release, {}, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::InputSourceType::mouse, beside, {}, juce::MouseInputSource::defaultPressure,
             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-        EXPECT_EQ(button->GetToggleState(), c.clicks) << c.release.toString();
-        EXPECT_EQ(registry.writes, c.clicks ? 1 : 0) << c.release.toString();
+        EXPECT_EQ(button->GetToggleState(), c.clicks);
+        EXPECT_EQ(registry.writes, c.clicks ? 1 : 0);
         Settle();
     }
 }

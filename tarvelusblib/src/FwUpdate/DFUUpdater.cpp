@@ -172,8 +172,10 @@ UpdateResult DFUUpdater::Update(const UpdateParameters& base)
     UpdateResult result;
     if (st != DeviceStatus::Success)
     {
-        result = {false, "Firmware " + direction + " failed for device " + deviceText +
-                             ". Reason: " + USB::DeviceStatusText(st)};
+        result = {false,
+                  "Firmware " + direction + " failed for device " + deviceText +
+                      ". Reason: " + USB::DeviceStatusText(st),
+                  st == DeviceStatus::InvalidDevice};
     }
     else
     {

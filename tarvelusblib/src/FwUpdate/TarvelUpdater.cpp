@@ -325,7 +325,7 @@ UpdateResult TarvelUpdater::InstallImages(const UniqueDeviceIdentifier& device, 
         if (!result.success)
         {
             if (!ignoreErrors)
-                return finish({false, result.message});
+                return finish({false, result.message, result.unitLeft});
             // Carry on with the next image, but the update as a whole has failed.
             if (firstFailure.empty())
                 firstFailure = result.message;
@@ -398,7 +398,7 @@ UpdateResult TarvelUpdater::InstallImageFiles(uint16_t productId, const UniqueDe
         if (!result.success)
         {
             if (!ignoreErrors)
-                return {false, result.message};
+                return {false, result.message, result.unitLeft};
             if (firstFailure.empty())
                 firstFailure = result.message;
         }

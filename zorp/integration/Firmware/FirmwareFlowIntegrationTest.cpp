@@ -128,21 +128,24 @@ TEST_F(FirmwareOnVirtualQl4, APackageUpdateReportsItsEndAndStopsTheProgressTimer
 {
     struct Case
     {
-        bool fail;
+        int script; // the DFU script, 0 for none
         std::string status;
         uint16_t revision;
     };
     const std::vector<Case> cases = {
-        {true, "Failed, please restart your device.", 0x0120},
-        {false, "Success", 0x0135},
+        {QCSIM_DFU_FAIL, "Failed, please restart your device.", 0x0120},
+        {QCSIM_DFU_UNPLUG, "The update did not happen: the unit keeps its firmware.", 0x0120},
+        {0, "Success", 0x0135},
     };
     const std::string package = Package(0x0135);
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.status);
         ASSERT_TRUE(PumpUntil([&] { return controller->Opened(); }));
-        if (c.fail)
+        const bool fail = c.script != 0;
+        if (fail)
         {
-            ASSERT_EQ(qcsim_script_dfu(kFirmwareFlowIntegrationSerial, QCSIM_DFU_FAIL, 0), QCSIM_OK);
+            ASSERT_EQ(qcsim_script_dfu(kFirmwareFlowIntegrationSerial, c.script, 0), QCSIM_OK);
         }
 
         controller->StartFirmwareUpdate(true, package, "1.3.5");
@@ -154,7 +157,11 @@ TEST_F(FirmwareOnVirtualQl4, APackageUpdateReportsItsEndAndStopsTheProgressTimer
             << controller->Text("Upgrade Status");
         ASSERT_TRUE(PumpUntil([&] { return controller->Value("Currently Upgrading") == 0.0f; }));
         EXPECT_FALSE(controller->isTimerRunning(BaltaroController::UpgradeProgressTimer)) << c.status;
-        if (!c.fail)
+        if (c.script == QCSIM_DFU_UNPLUG)
+        {
+            ASSERT_EQ(qcsim_plug(kFirmwareFlowIntegrationSerial), QCSIM_OK) << qcsim_last_error();
+        }
+        if (!fail)
         {
             EXPECT_FLOAT_EQ(controller->Value("Upgrade Progress"), 1.0f);
             // The unit restarts with the new firmware before it shows it.

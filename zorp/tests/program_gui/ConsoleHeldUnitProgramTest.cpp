@@ -363,3 +363,93 @@ TEST_F(ConsoleHeldUnitTest, AHeldUnitIsAskedOnlyWhatTheDriverAnswersWithoutIt)
     ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 30s)) << Output();
     expectResting("given back");
 }
+
+// The first QL4 shown under a window manager, a look at a unit the kernel's audio driver holds
+// (chosen in the settings' unit list: left untaken, taken and given back, or left while a slow take is under
+// way) and back: LOAD's FROM FILE... and SAVE's TO FILE... open their choosers at a click.
+TEST_F(ConsoleHeldUnitTest, TheFileChoosersOpenAfterALookAtAHeldUnit)
+{
+    constexpr const char* kFreeQl4 = "QL4X240100";
+    constexpr int kToolbarY = 68, kLoadX = 769, kSaveX = 847, kEntryX = 616;
+    constexpr int kSettingsInsideX = 300, kSettingsInsideY = 480, kUnitListX = 550, kUnitListY = 436;
+    constexpr long kSettingsPanelColour = 0x1E2126;
+    constexpr uint32_t kSlowTakeMs = 4000;
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240100"},
+        {"model": "QL4", "serial": "QL4X240117", "kernel_driver": true}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    // Under a window manager, as a desktop has it.
+    ASSERT_NO_FATAL_FAILURE(RunWindowManager());
+    window = OpenConsole({"--serial", kFreeQl4});
+    ASSERT_NE(window, 0u) << Output();
+    const auto freeShown = [&] { return NearColour(MutePixel(), kHeldButtonColour) && !HoldButtonShown(); };
+    ASSERT_TRUE(WaitUntil(freeShown, kHeldStartLimit)) << "no QL4\n" << Output();
+
+    // The settings' unit list, its units in the order they were found: the free QL4 first.
+    const auto showUnit = [&](int place) {
+        x.Key(window, "comma", true);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return NearColour(x.PixelAt(window, kSettingsInsideX, kSettingsInsideY), kSettingsPanelColour); },
+            20s))
+            << "no settings " << std::hex << x.PixelAt(window, kSettingsInsideX, kSettingsInsideY);
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        ASSERT_NE(x.ClickForMenu(window, kUnitListX, kUnitListY, menus), 0u) << "no unit list";
+        for (int i = 0; i <= place; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s));
+        x.Key(window, "Escape");
+    };
+    // LOAD or SAVE opens the entry over the preset's name; the entry's click opens the chooser.
+    const auto chooserOpens = [&](int buttonX, const char* title) {
+        x.Click(window, buttonX, kToolbarY);
+        x.Click(window, kEntryX, kToolbarY);
+        const Window chooser = WaitForTitledWindow(title, 20s);
+        if (chooser == 0)
+            return false;
+        x.Key(chooser, "Escape");
+        return WaitUntil([&] { return x.FindWindows(title).empty(); }, 20s);
+    };
+    const auto choosersOpen = [&] {
+        EXPECT_TRUE(chooserOpens(kLoadX, "Load a whole-unit preset")) << "LOAD opened nothing\n" << Output();
+        EXPECT_TRUE(chooserOpens(kSaveX, "Save a whole-unit preset")) << "SAVE opened nothing\n" << Output();
+    };
+    choosersOpen();
+
+    enum class Look
+    {
+        Untaken,
+        TakenAndGivenBack,
+        LeftDuringATake
+    };
+    for (const Look look : {Look::Untaken, Look::TakenAndGivenBack, Look::LeftDuringATake, Look::Untaken})
+    {
+        SCOPED_TRACE(static_cast<int>(look));
+        ASSERT_NO_FATAL_FAILURE(showUnit(1));
+        ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, 30s)) << "the held unit does not show\n" << Output();
+        if (look == Look::TakenAndGivenBack)
+        {
+            ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+            ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s)) << "not taken";
+            ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+            ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 30s))
+                << "not given back";
+        }
+        else if (look == Look::LeftDuringATake)
+        {
+            ASSERT_EQ(qcsim_inject_latency(kHeldQl4, "TakeControl", -1, kSlowTakeMs, 1), QCSIM_OK)
+                << qcsim_last_error();
+            const uint32_t mark = qcsim_log_count();
+            ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+            ASSERT_TRUE(WaitUntil([&] { return !HoldButtonShown(); }, 20s)) << "the take did not start";
+            ASSERT_TRUE(
+                HeldRequests(mark, [](const qcsim_log_entry& e) { return std::string(e.call) == "TakeControl"; })
+                    .empty())
+                << "the take ended before the switch";
+        }
+        ASSERT_NO_FATAL_FAILURE(showUnit(0));
+        ASSERT_TRUE(WaitUntil(freeShown, 30s)) << "the first QL4 does not show again\n" << Output();
+        choosersOpen();
+    }
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}

@@ -4,6 +4,9 @@
 // the simulator's request log.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -42,6 +46,7 @@ constexpr int kTabsY = 68, kCueMixTabX = 308;
 constexpr long kStripButtonColour = 0x2A2E35;
 constexpr long kStripMuteOnColour = 0xE04848;
 constexpr long kStripAccentColour = 0x3FA7D6;
+constexpr long kAwayPageColour = 0x15171A;
 
 // State words of the QL4: channel n of a mix's left and right sums at + n.
 constexpr uint32_t kInstWord = 0;
@@ -718,6 +723,36 @@ TEST_F(ConsoleMixerTest, AClipLightStaysLitUntilClicked)
     EXPECT_TRUE(WritesSince(mark).empty()) << "the reset wrote to the unit";
 }
 
+// A quick tap whose press, release and move off the button reach the window in one instant
+// (one flush), under a window manager: each tap on IN 1's M or SOLO turns it over on the unit,
+// once.
+TEST_F(ConsoleMixerTest, AQuickTapThatLeavesAtOnceCounts)
+{
+    constexpr uint32_t kMuteWord = 76, kSoloWord = 79;
+    constexpr int kOffX = 40, kOffY = 620; // the empty foot of the inputs' panel
+    const Window window = Start(true);
+    ASSERT_NE(window, 0u) << Output();
+    struct Case
+    {
+        const char* button;
+        int y;
+        uint32_t word;
+    };
+    for (const Case c : {Case{"M", kStripMuteY, kMuteWord}, Case{"SOLO", kStripSoloY, kSoloWord}})
+    {
+        for (const bool on : {true, false, true, false})
+        {
+            SCOPED_TRACE(std::string(c.button) + (on ? " on" : " off"));
+            const uint32_t mark = qcsim_log_count();
+            x.TapAndLeave(window, kStripMuteX, c.y, kOffX, kOffY);
+            EXPECT_TRUE(WaitUntil([&] { return ((Word(c.word) & 1u) != 0) == on; }, 10s)) << "the tap was lost\n"
+                                                                                          << Output();
+            ASSERT_TRUE(Quiet());
+            EXPECT_EQ(WritesSince(mark).size(), 1u) << "the tap's writes";
+        }
+    }
+}
+
 // The wheel moves faders and knobs, as in every peer mixer: down over IN 1's fader lowers its
 // level on the unit and up raises it again; over its pan knob it turns the pan.
 TEST_F(ConsoleMixerTest, TheWheelMovesFadersAndKnobs)
@@ -746,50 +781,6 @@ TEST_F(ConsoleMixerTest, TheWheelMovesFadersAndKnobs)
     ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel did not turn the pan";
     ASSERT_TRUE(Quiet());
     EXPECT_NE(Word(kMainLeft), Word(kMainRight)) << "the pan stayed centred";
-}
-
-// Every notch counts from the pointer's arrival on: onto IN 1's fader from its mute, three
-// notches down each on its own write three levels to the unit, the first among them; three up
-// in the same instant as the arrival (one flush) bring the level back where it was.
-TEST_F(ConsoleMixerTest, EveryWheelNotchCountsFromThePointersArrival)
-{
-    const Window window = Start();
-    ASSERT_NE(window, 0u) << Output();
-    const auto level = [] { return static_cast<int16_t>(Word(kMainLeft)); };
-    const int16_t before = level();
-    // The levels written to IN 1's left side, each once.
-    const auto levelsWritten = [](uint32_t mark) {
-        std::vector<uint16_t> levels;
-        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
-        {
-            qcsim_log_entry e{};
-            uint8_t data[2] = {};
-            if (qcsim_log_get(i, &e, data, sizeof data) != QCSIM_OK || !IsWrite(e) || e.w_value != kMainLeft << 8)
-                continue;
-            const uint16_t value = static_cast<uint16_t>(data[0] | (data[1] << 8));
-            if (levels.empty() || levels.back() != value)
-                levels.push_back(value);
-        }
-        return levels;
-    };
-
-    uint32_t mark = qcsim_log_count();
-    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, -3, false);
-    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
-    ASSERT_TRUE(Quiet());
-    const std::vector<uint16_t> down = levelsWritten(mark);
-    EXPECT_EQ(down.size(), 3u) << "a notch wrote no level:" << ::testing::PrintToString(down) << " from " << before;
-    const int16_t lowered = level();
-    ASSERT_LT(lowered, before);
-
-    mark = qcsim_log_count();
-    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, 3, true);
-    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
-    ASSERT_TRUE(Quiet());
-    // Within a fifth of one notch's step: the three notches up undo the three down.
-    EXPECT_LE(std::abs(level() - before), (before - lowered) / 15)
-        << "notches of one instant were lost: " << before << " -> " << lowered << " -> " << level();
-    EXPECT_EQ(Word(kMainLeft), Word(kMainRight)) << "a centred channel's sides differ";
 }
 
 namespace
@@ -832,6 +823,61 @@ std::vector<PairWrite> PairsSince(uint32_t first, uint32_t leftWord, uint32_t ch
 }
 
 } // namespace
+
+// Every notch counts from the pointer's arrival on: onto IN 1's fader from its mute, three
+// notches down each on its own write three levels to the unit, the first among them; three up
+// in the same instant as the arrival (one flush) bring the level back where it was, without a
+// write of the same left and right sums for each of them.
+TEST_F(ConsoleMixerTest, EveryWheelNotchCountsFromThePointersArrival)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    const auto level = [] { return static_cast<int16_t>(Word(kMainLeft)); };
+    const int16_t before = level();
+    // The levels written to IN 1's left side, each once.
+    const auto levelsWritten = [](uint32_t mark) {
+        std::vector<uint16_t> levels;
+        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry e{};
+            uint8_t data[2] = {};
+            if (qcsim_log_get(i, &e, data, sizeof data) != QCSIM_OK || !IsWrite(e) || e.w_value != kMainLeft << 8)
+                continue;
+            const uint16_t value = static_cast<uint16_t>(data[0] | (data[1] << 8));
+            if (levels.empty() || levels.back() != value)
+                levels.push_back(value);
+        }
+        return levels;
+    };
+
+    uint32_t mark = qcsim_log_count();
+    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, -3, false);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
+    ASSERT_TRUE(Quiet());
+    const std::vector<uint16_t> down = levelsWritten(mark);
+    EXPECT_EQ(down.size(), 3u) << "a notch wrote no level:" << ::testing::PrintToString(down) << " from " << before;
+    const int16_t lowered = level();
+    ASSERT_LT(lowered, before);
+
+    mark = qcsim_log_count();
+    x.WheelOnArrival(window, kStripMuteX, kStripMuteY, kStripFaderX, 250, 3, true);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "the wheel wrote nothing";
+    ASSERT_TRUE(Quiet());
+    // Within a fifth of one notch's step: the three notches up undo the three down.
+    EXPECT_LE(std::abs(level() - before), (before - lowered) / 15)
+        << "notches of one instant were lost: " << before << " -> " << lowered << " -> " << level();
+    EXPECT_EQ(Word(kMainLeft), Word(kMainRight)) << "a centred channel's sides differ";
+    // The sender may take the first notch's write before the others come, and then write the
+    // level they made: two pairs alike at most, never one for each notch.
+    const std::vector<PairWrite> pairs = PairsSince(mark, kMainLeft, 0);
+    ASSERT_FALSE(pairs.empty());
+    size_t repeats = 0;
+    for (size_t i = 1; i < pairs.size(); ++i)
+        repeats += pairs[i].left == pairs[i - 1].left && pairs[i].right == pairs[i - 1].right ? 1 : 0;
+    EXPECT_LT(repeats, 2u) << pairs.size() << " pairs, " << repeats << " of them the same level again";
+    EXPECT_EQ(pairs.back().left, Word(kMainLeft));
+    EXPECT_EQ(pairs.back().right, Word(kMainRight));
+}
 
 // IN 3 dragged while its words change from outside every 0.3 s, one word at a time as the
 // unit takes them: the drag writes its own level with the pan IN 3 has (centred throughout),
@@ -1091,4 +1137,65 @@ TEST_F(ConsoleMixerTest, AFreshQl2SoundsAsItsMixIsShown)
         }
     }
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
+namespace
+{
+
+// The frames the console logged so far ("render" at debug level): OpenGL frames, or software
+// paints of the window.
+size_t FramesDrawn(const std::string& output)
+{
+    size_t count = 0;
+    for (size_t at = output.find("| Frame "); at != std::string::npos; at = output.find("| Frame ", at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The shown QL4 unplugged while its meters fall to silence (each step of the fall stretched to
+// a second, so that it lasts throughout the test): the away page shows and the window goes on
+// drawing and answering, its menu opening at a click; the unit plugged again opens, and a
+// quit during the next fall ends cleanly. No unplug logs an error.
+TEST_F(ConsoleMixerTest, AnUnplugShowsTheAwayPageWhileTheMetersFall)
+{
+    constexpr int kMenuX = 952, kMenuY = 24; // the title bar's MENU
+    std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf", std::ios::app) << "render debug\n";
+    setenv("QC_METER_FADE_STEP_MS", "1000", 1);
+    const Window window = Start();
+    unsetenv("QC_METER_FADE_STEP_MS");
+    ASSERT_NE(window, 0u) << Output();
+    // Meters that read something, so that their fall is drawn.
+    for (uint32_t meter = 0; meter < 16; ++meter)
+        ASSERT_EQ(qcsim_set_meter(kMixerSerial, meter, 0x20000000), QCSIM_OK) << qcsim_last_error();
+    const size_t logged = Output().size();
+
+    for (const bool again : {false, true})
+    {
+        SCOPED_TRACE(again ? "after a replug" : "first unplug");
+        ASSERT_EQ(qcsim_unplug(kMixerSerial), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kAwayPageColour, 30s)) << "no away page";
+        const size_t frames = FramesDrawn(Output());
+        const std::vector<Window> known = x.OverrideRedirectWindows();
+        EXPECT_NE(x.ClickForMenu(window, kMenuX, kMenuY, known), 0u) << "the menu does not open";
+        x.Key(window, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 20s));
+        EXPECT_TRUE(WaitUntil([&] { return FramesDrawn(Output()) > frames; }, 20s)) << "nothing drawn meanwhile";
+        if (again)
+            break;
+        ASSERT_EQ(qcsim_plug(kMixerSerial), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour, 30s))
+            << "the QL4 does not come back\n"
+            << Output();
+        ASSERT_TRUE(Quiet());
+    }
+
+    ASSERT_EQ(::kill(consoleProcess->Pid(), SIGTERM), 0);
+    const int status = consoleProcess->WaitFor(60s);
+    ASSERT_NE(status, -1) << "SIGTERM during the fall did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+    std::istringstream lines(Output().substr(logged));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find("| error "), std::string::npos) << line;
 }

@@ -221,6 +221,8 @@ void BaltaroController::Shutdown()
     // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)
         deviceManager->RemoveListener(this);
+    // A controller of a unit gone, its meters still falling, ends now.
+    EndRetiringStateController();
 
     StateControllerPtr current = GetStateController();
     // The views go with the program: nothing more is shown of the unit.

@@ -171,8 +171,10 @@ public:
 
     // Parameter traffic.
     void CallInGuiThread(std::function<void()> fn) override;
+    // A write that replaces takes the place of one of the same parameter still queued, neither
+    // of them a command's: a continuous control moved again before the unit had the last move.
     void QueueParam(uint32_t id, float value, const std::string& text,
-                    std::shared_ptr<UnitWriteTicket> ticket = nullptr);
+                    std::shared_ptr<UnitWriteTicket> ticket = nullptr, bool replaces = false);
     void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
     void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
@@ -405,6 +407,13 @@ protected:
     void JoinFirstEnumeration();
     // Detaches and drops the state controller of the open device and forgets the device.
     void CloseCurrentStateController();
+    // The state controller of a unit that has gone ends on a thread of its own, after its
+    // meters' fall; the next opening and the shutdown cut that short. Message thread.
+    void RetireStateController(StateControllerPtr old);
+    void EndRetiringStateController();
+    std::thread retiringThread;
+    // The retiring controller's switch that drops its reports, and so ends its meters' fall.
+    std::shared_ptr<std::atomic<bool>> retiringDrop;
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has
     // read it. Message thread.
     void MarkUnitStateUnknown();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <utf8.h>
@@ -176,10 +178,46 @@ void BaltaroController::CloseCurrentStateController()
 {
     QC_ASSERT_MESSAGE_THREAD();
     StateControllerPtr old = ReplaceStateController(nullptr);
+    // It lets go of the unit here, while the device manager still holds it; its end waits for
+    // the meters' fall, which this thread is to paint, so it ends elsewhere.
     if (old && GetCurrentDevice())
-        old->DetachFromInterface();
-    old.reset(); // the sender thread may still hold a copy for a request in hand
+        old->LetGoOfDevice();
+    RetireStateController(std::move(old));
     SetDevice({});
+}
+
+void BaltaroController::RetireStateController(StateControllerPtr old)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    EndRetiringStateController();
+    if (!old)
+        return;
+    retiringDrop = old->ReportsDropSwitch();
+    // Held apart from the thread's function, which a thread that does not start destroys here.
+    const auto held = std::make_shared<StateControllerPtr>(std::move(old));
+    try
+    {
+        // The sender thread may still hold a copy for a request in hand: the last one ends it.
+        retiringThread = std::thread([held] { held->reset(); });
+    }
+    catch (const std::system_error& error)
+    {
+        TLOG("usb", CLog::Warning, "The state controller of the unit gone ends here: " << error.what());
+        (*held)->DropReports();
+        held->reset();
+    }
+}
+
+void BaltaroController::EndRetiringStateController()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // Its reports would land in the registry that is being replaced, or outlive it. By now
+    // it is most likely in its destructor, falling: the switch reaches it there.
+    if (retiringDrop)
+        *retiringDrop = true;
+    retiringDrop.reset();
+    if (retiringThread.joinable())
+        retiringThread.join();
 }
 
 USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
@@ -492,6 +530,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     QC_ASSERT_MESSAGE_THREAD();
     if (!deviceManager)
         return false;
+    EndRetiringStateController();
 
     {
         // Writes meant for the previous device are dropped, first: a mix being written stops
@@ -785,6 +824,7 @@ void BaltaroController::AnswerSwitchesAwaitingOpen()
 
 void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BTDevice>& dev)
 {
+    EndRetiringStateController();
     if (reload)
     {
         // The state controller keeps references into the records being replaced: it goes

@@ -150,7 +150,10 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
             // the window's whole-unit preset has it.
             if ((record.flags & ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
                 unitPreset->MarkModified();
-            QueueParam(id, value, text, TakeWriteTicket(record.name));
+            // The setters write what the registry holds: a fader's or knob's earlier move still
+            // queued would write the same value again.
+            const bool continuous = !record.discrete && record.value.IsNumber();
+            QueueParam(id, value, text, TakeWriteTicket(record.name), continuous);
         }
     }
     else if (record.internal)
@@ -175,10 +178,20 @@ void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::s
 }
 
 void BaltaroController::QueueParam(uint32_t id, float value, const std::string& text,
-                                   std::shared_ptr<UnitWriteTicket> ticket)
+                                   std::shared_ptr<UnitWriteTicket> ticket, bool replaces)
 {
     {
         std::lock_guard<std::mutex> lock(paramQueueMutex);
+        const auto earlier = replaces && !ticket
+                                 ? std::find_if(paramQueue.begin(), paramQueue.end(),
+                                                [id](const ParamRequest& r) { return r.id == id && !r.ticket; })
+                                 : paramQueue.end();
+        if (earlier != paramQueue.end())
+        {
+            earlier->value = value;
+            earlier->text = text;
+            return;
+        }
         paramQueue.push_back(ParamRequest{id, value, text, std::move(ticket)});
         paramQueuePeak = std::max(paramQueuePeak, paramQueue.size());
     }

@@ -76,7 +76,7 @@ void IDeviceStateController::SetBoolParam(uint32_t id, uint16_t flag)
 
 void IDeviceStateController::Report(uint32_t id, float value)
 {
-    if (m_reportsDropped)
+    if (*m_reportsDropped)
         return;
     m_controller->UpdateParamFromDevice(id, value, std::string(), true);
 }
@@ -253,6 +253,11 @@ void IDeviceStateController::UpdateCurrentAsioDevice()
 void IDeviceStateController::ReleaseDevice()
 {
     DropReports();
+    LetGoOfDevice();
+}
+
+void IDeviceStateController::LetGoOfDevice()
+{
     PausePolling();
     DetachFromInterface();
     if (const DevicePtr device = m_device.lock())

@@ -73,12 +73,18 @@ public:
     // the controller afterwards leaves the device's watches and polling alone: they may be
     // its successor's by then.
     void ReleaseDevice();
+    // The same but for the reports: the unit has gone, and what the controller still sends
+    // (its meters' fall to silence) goes to the views that showed it.
+    void LetGoOfDevice();
     // The views that show this controller's values are being replaced (another unit's map
     // and interface, or a successor on the same unit): from now on it reports nothing, and
     // its going sends no last reports (such as the meters' fall to silence), which would
     // land in the successor's registry and keep the destroying thread waiting. Also part of
     // ReleaseDevice.
-    void DropReports() { m_reportsDropped = true; }
+    void DropReports() { *m_reportsDropped = true; }
+    // The switch DropReports throws, for one who lets the controller end elsewhere: it still
+    // works while the controller is being destroyed, when no pointer to it can be had.
+    std::shared_ptr<std::atomic<bool>> ReportsDropSwitch() const { return m_reportsDropped; }
     // SetStateParam, then SetCommonParam when the model does not know the id.
     virtual bool SetParam(uint32_t id, float value, const std::string& text);
     // Reads the whole device state once; the application calls it before SetInitialized.
@@ -169,7 +175,7 @@ protected:
 
     DevicePtr LockDevice() const { return m_device.lock(); }
     bool HasReleasedDevice() const { return m_released.load(); }
-    bool ReportsDropped() const { return m_reportsDropped.load(); }
+    bool ReportsDropped() const { return m_reportsDropped->load(); }
     ParameterSet& Registry() const { return *m_registry; }
     IStateControllerHost& Host() const { return *m_controller; }
 
@@ -182,7 +188,7 @@ private:
     DeviceRef m_device;
     IStateControllerHost* const m_controller;
     std::atomic<bool> m_released{false};
-    std::atomic<bool> m_reportsDropped{false};
+    const std::shared_ptr<std::atomic<bool>> m_reportsDropped = std::make_shared<std::atomic<bool>>(false);
     // The buffer sizes and safe modes read that go to the message thread (interface poll
     // thread); a write of either forgets its last.
     static constexpr uint32_t kAsioRecheckReads = 5;

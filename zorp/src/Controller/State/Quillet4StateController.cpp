@@ -1,8 +1,10 @@
 #include "Controller/State/Quillet4StateController.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 namespace Tarvel::Quillet::QL4
@@ -13,7 +15,25 @@ using namespace Ql4Fw;
 namespace
 {
 
-std::atomic<int64_t> g_fadeStepUs{Quillet4StateController::kFadeStep.count()};
+// QC_METER_FADE_STEP_MS stretches the steps for the program tests, which look at the window
+// while the meters fall.
+int64_t FadeStepAtStart()
+{
+    const char* stretched = std::getenv("QC_METER_FADE_STEP_MS");
+    if (stretched != nullptr)
+    {
+        char* end = nullptr;
+        const long long ms = std::strtoll(stretched, &end, 10);
+        if (end != stretched && *end == '\0' && ms > 0 && ms <= 60000)
+            return ms * 1000;
+    }
+    return Quillet4StateController::kFadeStep.count();
+}
+
+std::atomic<int64_t> g_fadeStepUs{FadeStepAtStart()};
+
+// The fade waits in slices no longer than this, so that a drop of its reports ends it soon.
+constexpr std::chrono::microseconds kFadeSlice{10000};
 
 uint16_t Quillet4StateControllerTruncatedWord(float value)
 {
@@ -128,7 +148,8 @@ Quillet4StateController::~Quillet4StateController()
 {
     // Let the meter widgets fall back to silence rather than freeze at the last reading. The
     // polling thread sends the fade once its tasks have stopped, and the destroying thread
-    // waits for its end. Meters that are being replaced (a switch, a successor) get none.
+    // waits for its end. Meters that are being replaced (a switch, a successor) get none, and
+    // a drop of the reports during the fade ends it.
     if (ReportsDropped())
     {
         StopScheduler();
@@ -137,10 +158,11 @@ Quillet4StateController::~Quillet4StateController()
     StopScheduler([this] {
         const MeterBlock zeros{};
         const std::chrono::microseconds step(g_fadeStepUs.load());
-        for (int i = 0; i < kFadeSteps; ++i)
+        for (int i = 0; i < kFadeSteps && !ReportsDropped(); ++i)
         {
             ProcessMeters(zeros);
-            SchedulerSleep(step);
+            for (std::chrono::microseconds slept{0}; slept < step && !ReportsDropped(); slept += kFadeSlice)
+                SchedulerSleep(std::min(kFadeSlice, step - slept));
         }
     });
 }

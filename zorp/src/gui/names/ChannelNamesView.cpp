@@ -57,6 +57,7 @@ ChannelNamesView::~ChannelNamesView()
     JUCE_ASSERT_MESSAGE_THREAD
     *m_alive = false;
     m_editorFocus.reset();
+    m_limitNote.reset();
     m_editor.reset();
     for (Binding& binding : m_bindings)
         if (binding.component != nullptr)
@@ -155,6 +156,8 @@ void ChannelNamesView::Bind(SmartComponent& component, std::vector<std::string> 
     binding.ids = std::move(ids);
     binding.unitText = component.GetText();
     binding.tab = tab;
+    // A name longer than its place says so rather than ending in a cut letter.
+    component.GetTextDrawable().SetEllipsize(true);
     if (!tab)
     {
         // A label takes the clicks that rename it.
@@ -660,9 +663,55 @@ void ChannelNamesView::StartRename(SmartComponent* nameComponent)
         *told = true;
         later(true);
     };
+    editor.onTextChange = [this] { ShowNameLimit(); };
     nameComponent->addAndMakeVisible(editor);
     m_editorFocus = std::make_unique<RenameEditorFocus>(editor, told);
     editor.grabKeyboardFocus();
+    ShowNameLimit();
+}
+
+void ChannelNamesView::ShowNameLimit()
+{
+    if (m_editor == nullptr || m_editor->getParentComponent() == nullptr)
+        return;
+    // Each side of a pair's "LEFT / RIGHT" holds as much as one name.
+    const juce::String text = m_editor->getText();
+    const bool pair = m_editedId.find('\n') != std::string::npos;
+    const int slash = pair ? text.indexOfChar('/') : -1;
+    const juce::StringArray sides =
+        slash < 0 ? juce::StringArray(text) : juce::StringArray(text.substring(0, slash), text.substring(slash + 1));
+    const bool full = std::any_of(sides.begin(), sides.end(), [](const juce::String& side) {
+        return side.trim().length() >= static_cast<int>(ChannelNames::kMaxNameLength);
+    });
+    if (!full)
+    {
+        if (m_limitNote != nullptr)
+            m_limitNote->setVisible(false);
+        return;
+    }
+    if (m_limitNote == nullptr)
+    {
+        m_limitNote = std::make_unique<juce::Label>(
+            "Channel Name Limit", "At most " + std::to_string(ChannelNames::kMaxNameLength) + " characters");
+        m_limitNote->setFont(juce::Font(13.0f));
+        m_limitNote->setJustificationType(juce::Justification::centred);
+        m_limitNote->setColour(juce::Label::backgroundColourId, juce::Colour(0xFF0E1013));
+        m_limitNote->setColour(juce::Label::textColourId, juce::Colour(0xFFE8C547));
+        m_limitNote->setColour(juce::Label::outlineColourId, juce::Colour(0xFFE8C547));
+        // Clicks go through: one on the note is no click elsewhere that ends the rename.
+        m_limitNote->setInterceptsMouseClicks(false, false);
+        m_root.addChildComponent(*m_limitNote);
+    }
+    // Below the name, or above it at the bottom edge, within the interface.
+    juce::Component& name = *m_editor->getParentComponent();
+    const juce::Rectangle<int> at = m_root.getLocalArea(&name, name.getLocalBounds());
+    const int width = m_limitNote->getFont().getStringWidth(m_limitNote->getText()) + 12;
+    const int height = 18;
+    const int y = at.getBottom() + 2 + height <= m_root.getHeight() ? at.getBottom() + 2 : at.getY() - height - 2;
+    const int x = std::clamp(at.getCentreX() - width / 2, 0, std::max(0, m_root.getWidth() - width));
+    m_limitNote->setBounds(x, y, width, height);
+    m_limitNote->setVisible(true);
+    m_limitNote->toFront(false);
 }
 
 void ChannelNamesView::RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent)
@@ -680,6 +729,7 @@ void ChannelNamesView::EndRename(bool keep)
     if (m_editor == nullptr)
         return;
     m_editorFocus.reset();
+    m_limitNote.reset();
     std::unique_ptr<juce::TextEditor> editor = std::move(m_editor);
     const std::string text = editor->getText().toStdString();
     // The keyboard goes back to nothing in particular rather than to the name below.

@@ -68,6 +68,8 @@ public:
     void StartRename(SmartComponent* nameComponent);
     bool IsRenaming() const { return m_editor != nullptr; }
     juce::TextEditor* GetEditor() const { return m_editor.get(); }
+    // The word beside the editor once a name in it is as long as a name can be (null until then).
+    const juce::Label* GetNameLimitNote() const { return m_limitNote.get(); }
     void Rename(const std::string& id, const std::string& name);
     void ResetName(const std::string& id);
     void ResetAllNames();
@@ -151,6 +153,8 @@ private:
     void componentVisibilityChanged(juce::Component& component) override;
     void Save();
     void EndRename(bool keep);
+    // Shows or hides the word that the name being typed can take no more characters.
+    void ShowNameLimit();
     void RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent);
 
     // juce::MouseListener
@@ -170,6 +174,7 @@ private:
     std::unique_ptr<juce::TextEditor> m_editor;
     // Gives the editor the keyboard back while it is open (see the source).
     std::unique_ptr<juce::FocusChangeListener> m_editorFocus;
+    std::unique_ptr<juce::Label> m_limitNote;
     std::string m_editedId;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -81,9 +81,9 @@ protected:
     }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
     std::string Status() { return parameters.GetParamByName("Upgrade Status").GetText(); }
-    void End(bool success, const std::string& message = std::string())
+    void End(bool success, const std::string& message = std::string(), bool unitLeft = false)
     {
-        flow.ReportEnd({success, message}, true, host.open, Id("Upgrade Status"), Id("Currently Upgrading"),
+        flow.ReportEnd({success, message, unitLeft}, true, host.open, Id("Upgrade Status"), Id("Currently Upgrading"),
                        Id("Upgrade Progress"));
     }
 
@@ -137,7 +137,8 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
 }
 
 // A failure says why beside the status, naming the unit as the user knows it, or that it was
-// disconnected; the restart that follows keeps those words up.
+// disconnected, which leaves its firmware as it was; the restart that follows keeps those
+// words up.
 TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
 {
     const std::string technical = "device " + host.open.ToString();
@@ -145,26 +146,32 @@ TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
     {
         const char* name;
         bool connected;
+        bool unitLeft; // the driver lost the unit during the transfer
         std::string label;
+        std::string status;
     };
     const std::vector<Case> cases = {
-        {"still there", true, "The update stopped: the QL4 QL4X240117 did not answer."},
-        {"unplugged", false, "The update stopped: the QL4 QL4X240117 was disconnected."},
+        {"still there", true, false, "The update stopped: the QL4 QL4X240117 did not answer.",
+         "Failed, please restart your device."},
+        {"away restarting after a refused flash", false, false,
+         "The update stopped: the QL4 QL4X240117 was disconnected.", "Failed, please restart your device."},
+        {"unplugged", false, true, "The update stopped: the QL4 QL4X240117 was disconnected.",
+         "The update did not happen: the unit keeps its firmware."},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         host.connected = c.connected;
         const int panels = host.noDevicePanels;
-        End(false, technical + " did not answer.");
-        EXPECT_EQ(Status(), "Failed, please restart your device.");
+        End(false, technical + " did not answer.", c.unitLeft);
+        EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(view.warningLabel, c.label);
         EXPECT_EQ(host.noDevicePanels, panels + 1);
         EXPECT_FALSE(flow.IsRestartingAfterUpdate());
 
         host.connected = true;
         flow.SayOutcomeAfterOpen();
-        EXPECT_EQ(Status(), "Failed, please restart your device.");
+        EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(view.warningLabel, c.label);
         EXPECT_EQ(host.settingsOpened, 0);
     }

@@ -1,10 +1,15 @@
 // The channel names on the shipped interfaces, headless: every channel of a model is found on
-// its interface, a name shows wherever its channel does, and a hidden pair leaves every mixer
-// with the strips after it moved up.
+// its interface, a name shows wherever its channel does, a hidden pair leaves every mixer
+// with the strips after it moved up, and a name as long as a name can be is said so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -214,4 +219,89 @@ TEST_F(ChannelNamesViewTest, AHiddenPairLeavesEveryMixerAndTheRestMovesUp)
     EXPECT_FALSE(mixer.IsStripLeft(stripNamed("Mixer 1 Pair 3 Strip")));
     EXPECT_EQ(Component("Mixer 1 Bus").getX(), busX);
     EXPECT_EQ(Component("Mixer 3 Channel 8").getX(), usb5X);
+}
+
+namespace
+{
+
+// Lets the messages posted so far (the editor's text changes) be handled.
+void Settle()
+{
+    bool handled = false;
+    juce::MessageManager::callAsync([&handled] { handled = true; });
+    ASSERT_TRUE(ControllerTest::PumpMessagesUntil([&handled] { return handled; }, std::chrono::seconds(10)));
+}
+
+} // namespace
+
+// A name typed up to the most a name holds: the editor takes no more and says so; a side of a
+// pair likewise; shorter again, the word goes.
+TEST_F(ChannelNamesViewTest, TheEditorSaysWhenANameCanTakeNoMore)
+{
+    Build("QL4");
+    const auto said = [&] {
+        const juce::Label* note = names->GetNameLimitNote();
+        return note != nullptr && note->isVisible() && note->getText() == "At most 32 characters";
+    };
+    struct Case
+    {
+        const char* title;
+        int kept; // of 31 letters and 4 more typed
+    };
+    for (const Case& c : {Case{"Mixer 1 Channel 0_Name", 32}, Case{"Mixer 1 Pair 0 Stereo_Name", 35}})
+    {
+        SCOPED_TRACE(c.title);
+        names->StartRename(&Component(c.title));
+        juce::TextEditor* editor = names->GetEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        editor->insertTextAtCaret(juce::String::repeatedString("a", 31));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        EXPECT_FALSE(said()) << "said at 31 characters";
+        editor->insertTextAtCaret("zzzz");
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        EXPECT_EQ(editor->getText().length(), c.kept);
+        EXPECT_TRUE(said()) << "nothing said at " << editor->getText().length() << " characters";
+        editor->setText("short");
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        EXPECT_FALSE(said()) << "still said for a short name";
+    }
+}
+
+// A name too long for its place on a strip ends in an ellipsis: the last ink of the label lies
+// low, along the baseline, where a letter cut at the edge would reach up to the top of the text.
+TEST_F(ChannelNamesViewTest, ALongNameEndsInAnEllipsis)
+{
+    Build("QL4");
+    names->Rename("in1", std::string(ChannelNames::kMaxNameLength, 'M'));
+    SmartComponent& label = Component("Mixer 1 Channel 0_Name");
+    ASSERT_GT(label.getWidth(), 0);
+    const juce::Image picture = label.createComponentSnapshot(label.getLocalBounds(), true, 1.0f);
+    std::map<uint32_t, int> counts;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            ++counts[picture.getPixelAt(x, y).getARGB()];
+    const juce::Colour ground(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                  return a.second < b.second;
+                              })->first);
+    const auto ink = [&](int x, int y) {
+        const juce::Colour c = picture.getPixelAt(x, y);
+        return std::abs(c.getBrightness() - ground.getBrightness()) > 0.3f;
+    };
+    int top = picture.getHeight(), bottom = -1, lastColumn = -1;
+    for (int x = 0; x < picture.getWidth(); ++x)
+        for (int y = 0; y < picture.getHeight(); ++y)
+            if (ink(x, y))
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                lastColumn = x;
+            }
+    ASSERT_GE(lastColumn, 0) << "no text drawn";
+    int lastTop = picture.getHeight();
+    for (int y = 0; y < picture.getHeight(); ++y)
+        if (ink(lastColumn, y))
+            lastTop = std::min(lastTop, y);
+    EXPECT_GT(lastTop - top, (bottom - top) / 2)
+        << "the last ink reaches row " << lastTop << " of " << top << "-" << bottom;
 }

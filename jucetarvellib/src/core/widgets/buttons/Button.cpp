@@ -348,14 +348,26 @@ void Button::mouseUp(const juce::MouseEvent& e)
         SetToggleState(false);
     if (self == nullptr)
         return;
-    // Where the release happened decides, not where the pointer is by now: a busy message
-    // thread handles a quick click late, when the pointer may have moved on.
-    if (!IsForcedHover() && !e.source.isTouch() && !reallyContains(e.getPosition(), true))
+    // Where the button was let go decides, not where the pointer is by now: a busy message
+    // thread handles a quick click late, when the pointer may have moved on. Nor is it always
+    // where the release says: under a window manager the window may never get the release (the
+    // manager's grab takes it), and JUCE learns of it from the next event, the pointer gone on,
+    // whose position it gives. The pointer was let go where it was last seen held: one that
+    // moved with the button down was seen there first, as a drag.
+    const juce::Point<int> releasedAt = m_heldSince == e.mouseDownTime ? m_heldAt : e.getMouseDownPosition();
+    if (!IsForcedHover() && !e.source.isTouch() && !reallyContains(releasedAt, true))
         return;
     if (!GetTriggerOnMouseDown() && m_toggleable && ClickQualifies(e))
         SetToggleState(!m_state);
     if (self != nullptr)
         SmartComponent::mouseUp(e);
+}
+
+void Button::mouseDrag(const juce::MouseEvent& e)
+{
+    m_heldAt = e.getPosition();
+    m_heldSince = e.mouseDownTime;
+    SmartComponent::mouseDrag(e);
 }
 
 bool Button::HoverChangesLook(bool on) const

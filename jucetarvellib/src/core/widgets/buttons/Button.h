@@ -110,6 +110,7 @@ public:
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
     bool hitTest(int x, int y) override;
     void enablementChanged() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -222,6 +223,10 @@ private:
         juce::Image image;
     };
     mutable std::vector<KeptImage> m_keptImages;
+
+    // Where the pointer was last seen with the button held, and the press that was (its time).
+    juce::Point<int> m_heldAt;
+    juce::Time m_heldSince;
 
     bool m_toggleable;
     bool m_state = false;
