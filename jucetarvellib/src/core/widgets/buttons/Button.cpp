@@ -353,8 +353,11 @@ void Button::mouseUp(const juce::MouseEvent& e)
     // where the release says: under a window manager the window may never get the release (the
     // manager's grab takes it), and JUCE learns of it from the next event, the pointer gone on,
     // whose position it gives. The pointer was let go where it was last seen held: one that
-    // moved with the button down was seen there first, as a drag.
-    const juce::Point<int> releasedAt = m_heldSince == e.mouseDownTime ? m_heldAt : e.getMouseDownPosition();
+    // moved with the button down was seen there first, as a drag. A press dragged where this
+    // button did not see it (a subclass or a parent took the drags) is judged where it ends.
+    const juce::Point<int> releasedAt = m_heldSince == e.mouseDownTime      ? m_heldAt
+                                        : e.mouseWasDraggedSinceMouseDown() ? e.getPosition()
+                                                                            : e.getMouseDownPosition();
     if (!IsForcedHover() && !e.source.isTouch() && !reallyContains(releasedAt, true))
         return;
     if (!GetTriggerOnMouseDown() && m_toggleable && ClickQualifies(e))
