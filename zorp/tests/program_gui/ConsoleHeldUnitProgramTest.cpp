@@ -451,5 +451,19 @@ TEST_F(ConsoleHeldUnitTest, TheFileChoosersOpenAfterALookAtAHeldUnit)
         ASSERT_TRUE(WaitUntil(freeShown, 30s)) << "the first QL4 does not show again\n" << Output();
         choosersOpen();
     }
+    // The held unit leaves while the first is shown: the shown unit's presets stay its own.
+    const uint32_t beforeUnplug = qcsim_log_count();
+    ASSERT_EQ(qcsim_unplug(kHeldQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !HeldRequests(beforeUnplug, [](const qcsim_log_entry& e) {
+                        return std::string(e.call) == "CloseDevice" && std::string(e.serial) == kHeldQl4;
+                    }).empty();
+        },
+        30s))
+        << "the console did not let go of the unit that left: "
+        << CallsText(HeldRequests(beforeUnplug, [](const qcsim_log_entry&) { return true; }));
+    ASSERT_TRUE(freeShown());
+    choosersOpen();
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }

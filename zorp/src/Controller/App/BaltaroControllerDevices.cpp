@@ -148,10 +148,11 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
         return;
     }
 
-    SetPresetFileExtension(std::string());
     if (aboutCurrent)
     {
         TLOG("usb", CLog::Info, " unplugging current device");
+        // Its file presets go with it; another unit leaving takes nothing from the one shown.
+        SetPresetFileExtension(std::string());
         departedAsioDevice.reset();
         try
         {
