@@ -12,6 +12,14 @@
 // The pacing sits on the window's top-level component and sees every repaint that goes up to
 // it; OpenGL contexts inside the window draw on their own thread and need no window timer.
 //
+// Known limit: JUCE 7.0.5's timer thread takes the time it slept before a timer was started off
+// that timer's first period (its countdown starts at the period and loses the whole wait the
+// thread wakes from). A window at the display's rate wakes that thread every frame, so a timer
+// starts at most a frame short; while the window rests the thread sleeps up to 100 ms, and a
+// short delay started then (a 50 ms hover or hide delay) may fire at once. A delay that must
+// hold has to check the time that really passed; the modulation editors' show and hide delays
+// do not yet, which is why the gallery's window is not paced.
+//
 // Thread: message thread.
 #include <functional>
 
