@@ -13,6 +13,7 @@
 #include "devtools/debug/DebugWindow.h"
 #include "DesktopScaleFollower.h"
 #include "core/graphics/TFont.h"
+#include "core/graphics/WindowPaintPacer.h"
 #include "core/graphics/TLookAndFeel.h"
 #include "core/graphics/TarvelImageManager.h"
 #include "host/GeneratedLiveDisplays.h"
@@ -147,6 +148,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     m_view->BuildStartPage();
     JuceTarvelLib::FollowDesktopScale(); // a 2x desktop shows the pages at their size
     m_window = std::make_unique<Window>(*m_view);
+    // Its paint timer rests while nothing changes on the page, as the console's does.
+    JuceTarvelLib::PaceWindowPaints(*m_window);
     // The sample views draw with OpenGL; where the machine's OpenGL is the processor's, the
     // view paints in software and they stay empty.
     m_view->AttachOpenGLContext();

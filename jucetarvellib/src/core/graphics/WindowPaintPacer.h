@@ -17,8 +17,7 @@
 // thread wakes from). A window at the display's rate wakes that thread every frame, so a timer
 // starts at most a frame short; while the window rests the thread sleeps up to 100 ms, and a
 // short delay started then (a 50 ms hover or hide delay) may fire at once. A delay that must
-// hold has to check the time that really passed; the modulation editors' show and hide delays
-// do not yet, which is why the gallery's window is not paced.
+// hold checks the time that really passed: core/graphics/SteadyTimers.h.
 //
 // Thread: message thread.
 #include <functional>

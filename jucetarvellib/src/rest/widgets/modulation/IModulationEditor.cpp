@@ -100,6 +100,8 @@ void IModulationEditor::MouseExitedGroup(const juce::MouseEvent& e)
 
 void IModulationEditor::timerCallback(int timerId)
 {
+    if (!DelayPassed(timerId))
+        return;
     if (timerId == ShowTimer)
     {
         if (m_owner != nullptr && (m_owner->IsHovered() || m_hovered))

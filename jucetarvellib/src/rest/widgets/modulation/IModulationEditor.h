@@ -16,6 +16,7 @@
 #include <rapidxml.hpp>
 
 #include "core/component/OpenGLRenderedSmartComponent.h"
+#include "core/graphics/SteadyTimers.h"
 #include "core/component/SmartComponentMouseGroup.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -36,7 +37,7 @@ struct ModulationEditorAttributes
 
 class IModulationEditor : public OpenGLRenderedSmartComponent,
                           public DeclarativeUI::MouseEnterGroup,
-                          public juce::MultiTimer,
+                          public SteadyMultiTimer,
                           public ModulationEditorAttributes
 {
 public:

@@ -191,6 +191,8 @@ void ModulationDragSource::StartDrag()
 
 void ModulationDragSource::timerCallback(int timerId)
 {
+    if (!DelayPassed(timerId))
+        return;
     if (timerId == StartDragTimer)
         StartDrag();
     else if (timerId == DraggedOverTimer)

@@ -27,7 +27,7 @@ class ModulationDragSourceDisplay;
 
 class ModulationDragSource : public Button,
                              public DeclarativeUI::MouseEnterGroup,
-                             public juce::MultiTimer,
+                             public SteadyMultiTimer,
                              public IDragSource,
                              public IModulationEditor::OwnerComp,
                              public juce::DragAndDropTarget

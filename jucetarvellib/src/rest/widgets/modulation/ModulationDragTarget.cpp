@@ -55,6 +55,8 @@ void ModulationDragTargetT<View>::itemDragExit(const juce::DragAndDropTarget::So
 template <class View>
 void ModulationDragTargetT<View>::timerCallback()
 {
+    if (!DelayPassed())
+        return;
     stopTimer();
     m_signal->draggedOver();
 }

@@ -16,12 +16,13 @@
 
 #include "core/component/SmartComponentMouseGroup.h"
 #include "core/widgets/buttons/Button.h"
+#include "core/graphics/SteadyTimers.h"
 
 namespace Tarvel::JuceTarvelLib
 {
 
 template <class View>
-class ModulationDragTargetT : public View, public juce::DragAndDropTarget, public juce::Timer
+class ModulationDragTargetT : public View, public juce::DragAndDropTarget, public SteadyTimer
 {
 public:
     static constexpr int32_t kDefaultDelayMs = 300;
