@@ -37,6 +37,14 @@ constexpr long kHeldBannerButtonColour = 0x1B1B20;
 constexpr long kHeldBannerColour = 0x2F3643;
 constexpr long kHeldToolbarColour = 0x1E2126; // also the settings panel's
 constexpr long kHeldAwayColour = 0x15171A;    // the "No Device" panel
+// OUT 1-2's two meters, which the held page shows before the first take too (window pixels
+// at the first size: the pair, and a column through the left one); the unit's main mix
+// meters they show, and a raw level of about -6 dB.
+constexpr int kHeldOut12X = 294, kHeldOut12Y = 428, kHeldOut12Width = 40, kHeldOut12Height = 208;
+constexpr int kHeldOut12LeftX = 303;
+constexpr uint32_t kHeldMainMixMeters[] = {10, 11};
+constexpr int32_t kHeldHalfScaleMeter = 0x40000000;
+constexpr long kHeldMeterTrackColour = 0x0E1013;
 // The state word of the main mix's mutes, IN 1's at bit 0.
 constexpr uint32_t kHeldMainMuteWord = 76;
 // What the driver answers a class request while another holds the unit.
@@ -465,5 +473,49 @@ TEST_F(ConsoleHeldUnitTest, TheFileChoosersOpenAfterALookAtAHeldUnit)
         << CallsText(HeldRequests(beforeUnplug, [](const qcsim_log_entry&) { return true; }));
     ASSERT_TRUE(freeShown());
     choosersOpen();
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
+// Taken, OUT 1-2's meters show the unit's signal; given back, they fall to silence: the held
+// page shows nothing of the take's readings, as before the first take.
+TEST_F(ConsoleHeldUnitTest, AfterAGiveBackTheMetersFallToSilence)
+{
+    for (const uint32_t meter : kHeldMainMixMeters)
+        ASSERT_EQ(qcsim_set_meter(kHeldQl4, meter, kHeldHalfScaleMeter), QCSIM_OK) << qcsim_last_error();
+    window = OpenConsole({"--serial", kHeldQl4});
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, kHeldStartLimit)) << "no Take control\n" << Output();
+    ASSERT_TRUE(WaitUntil([&] { return HeldDimmed(MutePixel()); }, 20s)) << std::hex << MutePixel();
+    x.Hover(window, kHeldQuietX, kHeldQuietY);
+    const auto meters = [&] { return x.Pixels(window, kHeldOut12X, kHeldOut12Y, kHeldOut12Width, kHeldOut12Height); };
+    const auto leftColumn = [&] { return x.Pixels(window, kHeldOut12LeftX, kHeldOut12Y, 1, kHeldOut12Height); };
+    // The held page before the first take: silent meters, their tracks of one colour behind the
+    // dim, as the page given back must show them.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> column = leftColumn();
+            return !column.empty() && std::all_of(column.begin(), column.end(),
+                                                  [&](long colour) { return NearColour(colour, column.front()); });
+        },
+        20s))
+        << "the held page's meters are not empty";
+    const std::vector<long> silent = meters();
+
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s)) << "not taken\n"
+                                                                                            << Output();
+    // Lit rows of the left meter's column on the page taken.
+    const auto litRows = [&] {
+        int lit = 0;
+        for (const long colour : leftColumn())
+            lit += NearColour(colour, kHeldMeterTrackColour, 6) ? 0 : 1;
+        return lit;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return litRows() > 20; }, 30s)) << "the unit taken shows no signal: " << litRows();
+
+    ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
+    ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown() && HeldDimmed(MutePixel()); }, 30s)) << Output();
+    EXPECT_TRUE(WaitUntil([&] { return SamePicture(meters(), silent); }, 20s))
+        << "the meters given back keep the take's reading";
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }

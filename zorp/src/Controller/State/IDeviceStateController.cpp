@@ -128,6 +128,7 @@ void IDeviceStateController::RestWhileHeld(bool rest)
         m_resting = rest;
         m_scheduler.SetRunning(!rest && m_runWanted);
     }
+    OnRestChanged(rest);
     const DevicePtr device = m_device.lock();
     if (!device || HasReleasedDevice())
         return;

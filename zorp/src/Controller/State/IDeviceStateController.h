@@ -135,6 +135,10 @@ public:
 protected:
     // Registers the model's periodic tasks; gets the device that Start holds.
     virtual void RegisterPollingTasks(const DevicePtr& device) = 0;
+    // RestWhileHeld began (true) or ended (false) a rest, the tasks paused or let run: what
+    // the model showed live of the unit (its meters) is let go, and comes back with the tasks.
+    // Nothing by default. Message thread: nothing here waits.
+    virtual void OnRestChanged(bool rest) { (void)rest; }
 
     // The start-up sequence: the model's tasks, the two ASIO watches, the current-ASIO-
     // device task, and a fresh start of the interface's poll thread. Nothing when the device

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <system_error>
+
+#include "CLog.h"
+#include "Controller/State/IStateControllerHost.h"
 
 namespace Tarvel::Quillet::QL4
 {
@@ -146,6 +150,7 @@ Quillet4StateController::Quillet4StateController(Baltaro::IStateControllerHost* 
 
 Quillet4StateController::~Quillet4StateController()
 {
+    StopRestFade();
     // Let the meter widgets fall back to silence rather than freeze at the last reading. The
     // polling thread sends the fade once its tasks have stopped, and the destroying thread
     // waits for its end. Meters that are being replaced (a switch, a successor) get none, and
@@ -284,7 +289,63 @@ void Quillet4StateController::AddDirectOutputHandler(Record& record, ql4_state_p
 
 void Quillet4StateController::ReadMeters()
 {
-    PollMeters<kMeterCount>([this](const MeterBlock& block) { ProcessMeters(block); });
+    PollMeters<kMeterCount>([this](const MeterBlock& block) {
+        m_metersShown = true;
+        // Read as the rest began: the fade has the last word.
+        if (!m_metersResting)
+            ProcessMeters(block);
+    });
+}
+
+void Quillet4StateController::OnRestChanged(bool rest)
+{
+    m_metersResting = rest;
+    StopRestFade();
+    // Meters that never showed the unit's signal (a held unit's first rest) have nothing to
+    // fall from.
+    if (!rest || !m_metersShown.exchange(false) || ReportsDropped())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_restFadeLock);
+        m_restFadeStop = false;
+    }
+    try
+    {
+        m_restFade = std::thread([this] {
+            const MeterBlock zeros{};
+            const std::chrono::microseconds step(g_fadeStepUs.load());
+            std::unique_lock<std::mutex> lock(m_restFadeLock);
+            for (int i = 0; i < kFadeSteps && !m_restFadeStop && !ReportsDropped(); ++i)
+            {
+                lock.unlock();
+                {
+                    const Baltaro::DeviceReportBatch batch(Host());
+                    ProcessMeters(zeros);
+                }
+                lock.lock();
+                m_restFadeWake.wait_for(lock, step, [this] { return m_restFadeStop; });
+            }
+        });
+    }
+    catch (const std::system_error& error)
+    {
+        // One step of silence from here, which the meters fall to by themselves; a report
+        // in flight may still land after it.
+        TLOG("param", CLog::Warning, "No thread for the meters' fade: " << error.what());
+        ProcessMeters(MeterBlock{});
+    }
+}
+
+void Quillet4StateController::StopRestFade()
+{
+    if (!m_restFade.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_restFadeLock);
+        m_restFadeStop = true;
+    }
+    m_restFadeWake.notify_all();
+    m_restFade.join();
 }
 
 void Quillet4StateController::SendMeter(const std::string& name, size_t index, const MeterBlock& meters)

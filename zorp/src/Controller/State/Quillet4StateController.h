@@ -7,9 +7,13 @@
 #include "Controller/State/QuilletStateControllerBase.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace Ql4Fw
 {
@@ -79,7 +83,8 @@ public:
                                             Ql4Fw::ql4_state_param_index_e, BaltaroLib::QL4Device>;
     static constexpr size_t kMeterCount = 16;
     using MeterBlock = std::array<int32_t, kMeterCount>;
-    // The meters fall to silence in this many steps when the controller goes.
+    // The meters fall to silence in this many steps when the controller goes, and when a rest
+    // begins while they showed the unit's signal.
     static constexpr int kFadeSteps = 100;
     static constexpr std::chrono::microseconds kFadeStep{10000};
 
@@ -99,6 +104,9 @@ public:
 
 protected:
     void RegisterPollingTasks(const DevicePtr& device) override;
+    // A rest that begins lets the meters fall to silence, as the controller's going does, on a
+    // thread of its own; the rest's end stops that fade.
+    void OnRestChanged(bool rest) override;
 
 private:
     void AddInstrumentHandler(int32_t input);
@@ -109,6 +117,17 @@ private:
     void IconsFromRecord(Handler& handler, int32_t input);
     void IconsFromRegistry(Handler& handler, int32_t input);
     void MeterPair(const std::string& prefix, size_t left, size_t right, const MeterBlock& meters);
+    // Ends the rest's fade and joins its thread.
+    void StopRestFade();
+
+    // A block of the unit's was sent since the last rest's fade (set before the rest is looked
+    // at, so that a rest that begins meanwhile fades it out), and whether the tasks rest.
+    std::atomic<bool> m_metersShown{false};
+    std::atomic<bool> m_metersResting{false};
+    std::mutex m_restFadeLock; // m_restFadeStop
+    std::condition_variable m_restFadeWake;
+    bool m_restFadeStop = false;
+    std::thread m_restFade; // message thread, and the destructor
 };
 
 } // namespace Tarvel::Quillet::QL4
