@@ -145,7 +145,7 @@ TEST_F(DragDropTest, AKnobShowsItsModulationOnTheDestinationAfter100Ms)
     EXPECT_EQ(log.lines, (std::vector<std::string>{"EditedModAmountDestId(1,1)", "EditedModAmountDestId(0,1)"}));
 
     editor->onSmartComponentMouseEnter(&Knob(0), At(Knob(0), 5, 5));
-    editor->timerCallback(SourceEditorBase::KnobHoverTimer);
+    editor->EndDelayNow(SourceEditorBase::KnobHoverTimer);
     EXPECT_TRUE(display.mModulationActive);
     EXPECT_EQ(display.GetSlider()->GetParamIdFromIdx(static_cast<size_t>(display.mAmountIndex)), 30);
     EXPECT_EQ(display.mModColour, juce::Colour(0xFF0000FFu));
@@ -274,7 +274,7 @@ TEST_F(DragSourceTest, TheDisplayAnswersForItsSourceAndEdgesAreNotOver)
     auto& dragged = *display->GetSource();
     ASSERT_EQ(dragged.GetContainer(), &container);
     dragged.mouseDrag(At(dragged, 5, 5));
-    dragged.timerCallback(ModulationDragSource::StartDragTimer);
+    dragged.EndDelayNow(ModulationDragSource::StartDragTimer);
     ASSERT_TRUE(display->IsDragging());
     const std::pair<juce::Point<float>, bool> cases[] = {
         {{139.f, 129.f}, true}, {{140.f, 110.f}, false}, {{120.f, 130.f}, false}, {{100.f, 100.f}, true}};

@@ -60,6 +60,14 @@ public:
         juce::MultiTimer::startTimer(timerId, intervalMs);
     }
 
+    // The delay ends now: what its end does runs at once, as if it had passed.
+    void EndDelayNow(int timerId)
+    {
+        if (const auto found = m_delays.find(timerId); found != m_delays.end())
+            found->second.dueMs = SteadyTimerDetail::NowMs();
+        timerCallback(timerId);
+    }
+
 protected:
     // First in timerCallback: false for a callback that came before its delay passed.
     bool DelayPassed(int timerId)
