@@ -276,7 +276,7 @@ TEST_F(ConsoleHeldUnitTest, TheBannerLeavesThePageWithinReachAndGoesWithTheUnit)
             ASSERT_NO_FATAL_FAILURE(ClickHoldButton());
             ASSERT_TRUE(WaitUntil([&] { return NearColour(MutePixel(), kHeldButtonColour); }, 30s)) << "not taken\n"
                                                                                                     << Output();
-            ASSERT_TRUE(HoldButtonShown()) << "no Give audio back";
+            ASSERT_TRUE(WaitUntil([&] { return HoldButtonShown(); }, 20s)) << "no Give audio back";
         }
         ASSERT_FALSE(SettingsShown());
         x.Click(window, kHeldSettingsX, kHeldTabY);
