@@ -409,10 +409,12 @@ TEST_F(ConsoleHeldUnitTest, TheFileChoosersOpenAfterALookAtAHeldUnit)
         x.Key(window, "Escape");
     };
     // LOAD or SAVE opens the entry over the preset's name; the entry's click opens the chooser.
+    // The bound within which a chooser asked for must have appeared.
+    constexpr std::chrono::seconds kChooserLimit{20};
     const auto chooserOpens = [&](int buttonX, const char* title) {
         x.Click(window, buttonX, kToolbarY);
         x.Click(window, kEntryX, kToolbarY);
-        const Window chooser = WaitForTitledWindow(title, 20s);
+        const Window chooser = WaitForTitledWindow(title, kChooserLimit);
         if (chooser == 0)
             return false;
         x.Key(chooser, "Escape");
