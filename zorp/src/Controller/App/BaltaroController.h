@@ -82,9 +82,7 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
-                          public IDeviceSwitchTarget,
-                          private IFirmwareUpdateHost,
-                          private DeviceSwitchQueue::IHost
+                          public IDeviceSwitchTarget
 {
 public:
     // From the start of a firmware update until its unit is back, or the update failed
@@ -300,7 +298,7 @@ public:
     void WatchOwnedUnitButton();
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
-    bool IsOpeningInProgress() const override { return !openingController.expired(); }
+    bool IsOpeningInProgress() const { return !openingController.expired(); }
     void ShowNoDevice();
     void HandleBaseParam(uint32_t id, float value);
 
@@ -395,11 +393,8 @@ protected:
     static constexpr uint32_t kWriteMixRequestId = 0xFFFFFFFEu;
     // Answers the switches that wait for the opening: success for those whose unit is open.
     void AnswerSwitchesAwaitingOpen();
-    // DeviceSwitchQueue::IHost
-    void PostRunQueued() override;
-    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override;
-    bool Switch(const USB::UniqueDeviceIdentifier& id) override;
-    void RunQueuedAfter(std::chrono::milliseconds pause) override;
+    // The unit is the current one, with its state controller, and on the bus (message thread).
+    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const;
     // The message-thread half of OnDeviceConnectionChanged.
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
     // The first enumeration ended after the start had gone on without it: its units join as
@@ -477,7 +472,10 @@ protected:
         std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
-    FirmwareUpdateFlow firmwareFlow{static_cast<IFirmwareUpdateHost&>(*this), parameters};
+    // It reaches the controller through its host.
+    class FirmwareUpdateHost;
+    std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
+    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters};
     std::mutex guiWaitMutex;
     std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
@@ -508,8 +506,11 @@ protected:
     std::atomic<uint64_t> paramQueueClears{0};
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
-    // The message server's switches; Shutdown answers those not answered yet "failed".
-    DeviceSwitchQueue switches{*this};
+    // The message server's switches; Shutdown answers those not answered yet "failed". The
+    // queue reaches the controller through its host.
+    class SwitchQueueHost;
+    std::unique_ptr<DeviceSwitchQueue::IHost> switchQueueHost = MakeSwitchQueueHost();
+    DeviceSwitchQueue switches{*switchQueueHost};
     bool shutDown = false;
     // The opening thread and its one job: the state controller whose first read is wanted.
     std::thread openingThread;
@@ -554,36 +555,12 @@ protected:
     // What the start was given, for the units that join after it (message thread).
     LaunchOptions launchOptions;
     bool showDriverDialogAtStart = false;
-    // The hosts of firmwareCatalogue (made while the members are: it only keeps the controller)
-    // and of latestFirmware.
+    // The hosts of firmwareCatalogue, firmwareFlow and switches (made while the members are:
+    // they only keep the controller) and of latestFirmware.
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
+    std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
+    std::unique_ptr<DeviceSwitchQueue::IHost> MakeSwitchQueueHost();
     std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
-
-    // IFirmwareUpdateHost (with the calls it shares with IStateControllerHost)
-    IBaltaroView* GetFirmwareView() const override { return view; }
-    bool IsFirmwareUnitConnected() const override;
-    std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
-    {
-        return GetModelName(unit);
-    }
-    std::string GetFirmwareFilePattern() override { return GetFirmwareFileWildcard(); }
-    bool IsFirmwareFileAccepted(const std::string& path) override { return IsFirmwareFileValid(path); }
-    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
-    {
-        return dialogFactory ? dialogFactory(title, width, height, view, false) : nullptr;
-    }
-    void StartConfirmedFirmwareUpdate(const std::string& path, const std::string& version) override
-    {
-        StartFirmwareUpdate(true, path, version);
-    }
-    USB::IDeviceManager* GetFirmwareDeviceManager() const override { return GetUsbDeviceManager(); }
-    void SetFirmwareProgressTimer(bool running) override;
-    void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override
-    {
-        startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
-    }
-    void ShowFirmwareNoDevice() override { ShowNoDevice(); }
-    void OpenFirmwareSettings() override { OpenSettingsTab(); }
 };
 
 // RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.

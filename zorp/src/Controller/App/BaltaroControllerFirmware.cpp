@@ -132,19 +132,6 @@ void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     firmwareFlow.Start(upgrade, filePath, version);
 }
 
-bool BaltaroController::IsFirmwareUnitConnected() const
-{
-    return BTDevice::IsConnected(GetDeviceRef());
-}
-
-void BaltaroController::SetFirmwareProgressTimer(bool running)
-{
-    if (running)
-        startTimer(UpgradeProgressTimer, 100);
-    else
-        stopTimer(UpgradeProgressTimer);
-}
-
 void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, float value)
 {
     if (value != 0.0f)
@@ -213,7 +200,7 @@ public:
     IBaltaroView* GetView() const override { return c.view; }
     std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
     {
-        return c.MakeFirmwareDialog(title, width, height);
+        return c.dialogFactory ? c.dialogFactory(title, width, height, c.view, false) : nullptr;
     }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
     {
@@ -234,6 +221,64 @@ private:
 std::unique_ptr<IFirmwareCatalogueHost> BaltaroController::MakeFirmwareCatalogueHost()
 {
     return std::make_unique<FirmwareCatalogueHost>(*this);
+}
+
+// The controller as the firmware update sees it.
+class BaltaroController::FirmwareUpdateHost final : public IFirmwareUpdateHost
+{
+public:
+    explicit FirmwareUpdateHost(BaltaroController& controller)
+        : c(controller)
+    {
+    }
+
+    IDeviceStateController* GetCurrentStateController() const override { return c.GetCurrentStateController(); }
+    std::shared_ptr<BTDevice> GetCurrentDevice() const override { return c.GetCurrentDevice(); }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
+    bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.GetDeviceRef()); }
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        c.UpdateParamFromDevice(id, value, text, fromDevice);
+    }
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override { c.SetParamTextInGuiThread(id, text); }
+    std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
+    {
+        return c.GetModelName(unit);
+    }
+    std::string GetFirmwareFilePattern() override { return c.GetFirmwareFileWildcard(); }
+    bool IsFirmwareFileAccepted(const std::string& path) override { return c.IsFirmwareFileValid(path); }
+    IBaltaroView* GetFirmwareView() const override { return c.view; }
+    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
+    {
+        return c.dialogFactory ? c.dialogFactory(title, width, height, c.view, false) : nullptr;
+    }
+    void StartConfirmedFirmwareUpdate(const std::string& path, const std::string& version) override
+    {
+        c.StartFirmwareUpdate(true, path, version);
+    }
+    USB::IDeviceManager* GetFirmwareDeviceManager() const override { return c.GetUsbDeviceManager(); }
+    void SetFirmwareProgressTimer(bool running) override
+    {
+        if (running)
+            c.startTimer(UpgradeProgressTimer, 100);
+        else
+            c.stopTimer(UpgradeProgressTimer);
+    }
+    void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override
+    {
+        c.startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
+    }
+    void ShowFirmwareNoDevice() override { c.ShowNoDevice(); }
+    void OpenFirmwareSettings() override { c.OpenSettingsTab(); }
+
+private:
+    BaltaroController& c;
+};
+
+std::unique_ptr<IFirmwareUpdateHost> BaltaroController::MakeFirmwareUpdateHost()
+{
+    return std::make_unique<FirmwareUpdateHost>(*this);
 }
 
 // The controller as the latest firmware's download sees it.

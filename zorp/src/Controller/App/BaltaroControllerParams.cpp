@@ -531,11 +531,6 @@ void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& 
     }
 }
 
-void BaltaroController::PostRunQueued()
-{
-    CallInGuiThread([this] { switches.RunQueued(); });
-}
-
 bool BaltaroController::IsOpen(const USB::UniqueDeviceIdentifier& id) const
 {
     QC_ASSERT_MESSAGE_THREAD();
@@ -543,20 +538,44 @@ bool BaltaroController::IsOpen(const USB::UniqueDeviceIdentifier& id) const
            BaltaroLib::BTDevice::IsConnected(GetDeviceRef());
 }
 
-bool BaltaroController::Switch(const USB::UniqueDeviceIdentifier& id)
+// The controller as the message server's switch queue sees it.
+class BaltaroController::SwitchQueueHost final : public DeviceSwitchQueue::IHost
 {
-    QC_ASSERT_MESSAGE_THREAD();
-    bool switched = false;
-    RunGuarded([&] { switched = SwitchDevice(id); }, "Failure switching the device");
-    return switched;
-}
+public:
+    explicit SwitchQueueHost(BaltaroController& controller)
+        : c(controller)
+    {
+    }
 
-void BaltaroController::RunQueuedAfter(std::chrono::milliseconds pause)
+    void PostRunQueued() override
+    {
+        BaltaroController& controller = c;
+        c.CallInGuiThread([&controller] { controller.switches.RunQueued(); });
+    }
+    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override { return c.IsOpen(id); }
+    bool Switch(const USB::UniqueDeviceIdentifier& id) override
+    {
+        QC_ASSERT_MESSAGE_THREAD();
+        bool switched = false;
+        RunGuarded([&] { switched = c.SwitchDevice(id); }, "Failure switching the device");
+        return switched;
+    }
+    bool IsOpeningInProgress() const override { return c.IsOpeningInProgress(); }
+    void RunQueuedAfter(std::chrono::milliseconds pause) override
+    {
+        if (pause.count() > 0)
+            c.startTimer(SwitchRestTimer, static_cast<int>(pause.count()));
+        else
+            c.stopTimer(SwitchRestTimer);
+    }
+
+private:
+    BaltaroController& c;
+};
+
+std::unique_ptr<DeviceSwitchQueue::IHost> BaltaroController::MakeSwitchQueueHost()
 {
-    if (pause.count() > 0)
-        startTimer(SwitchRestTimer, static_cast<int>(pause.count()));
-    else
-        stopTimer(SwitchRestTimer);
+    return std::make_unique<SwitchQueueHost>(*this);
 }
 
 void BaltaroController::OnInternalParamChanged(const USBParameter& param, float value, const std::string&)
