@@ -68,11 +68,11 @@ class UnitCommandService;
 // - sender thread: takes requests from paramQueue and hands them to a copy of the state
 //   controller; holds no lock during the transfer.
 // - check thread: the software check, then the firmware check loop.
+// - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
+//   a give-back; Shutdown joins it.
 // - firmware thread: one firmware update at a time.
 // - opening thread: the first state read of a unit being opened, which may take a while on
 //   a slow unit (see QueueOpening).
-// - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
-//   a give-back; Shutdown joins it.
 // currentDevice and device are guarded by currentDeviceMutex; read them through the
 // getters from other threads.
 class BaltaroController : public BaltaroControllerBase,
@@ -248,6 +248,14 @@ public:
     std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
     const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
+    // The unit's holder beside the kernel's audio driver (the USB driver for real units), its
+    // take and give-back, and the console's ownership of the unit it shows (UnitHoldFlow).
+    // Message thread.
+    void ShowUnitHold() { unitHold->ShowUnitHold(); }
+    void TakeUnitControl() { unitHold->TakeUnitControl(); }
+    void GiveUnitAudioBack() { unitHold->GiveUnitAudioBack(); }
+    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) { unitHold->LeaveUnit(leaving); }
+    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) { unitHold->OwnUnit(unit); }
     // False when the parameter is one the preferences keep and they could not be written.
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
@@ -269,14 +277,6 @@ public:
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
-    // The unit's holder beside the kernel's audio driver (the USB driver for real units), its
-    // take and give-back, and the console's ownership of the unit it shows (UnitHoldFlow).
-    // Message thread.
-    void ShowUnitHold() { unitHold->ShowUnitHold(); }
-    void TakeUnitControl() { unitHold->TakeUnitControl(); }
-    void GiveUnitAudioBack() { unitHold->GiveUnitAudioBack(); }
-    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) { unitHold->LeaveUnit(leaving); }
-    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) { unitHold->OwnUnit(unit); }
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const override { return !openingController.expired(); }
@@ -464,6 +464,11 @@ protected:
     class UnitPresetHost;
     std::unique_ptr<UnitPresetHost> unitPresetHost;
     std::unique_ptr<UnitPresetFlow> unitPreset;
+    // The unit's hold beside the kernel's audio driver, with its hold-change thread (it
+    // reaches the controller through its host).
+    class UnitHoldHost;
+    std::unique_ptr<UnitHoldHost> unitHoldHost;
+    std::unique_ptr<UnitHoldFlow> unitHold;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The jobs of their own: the message server's unit commands (they outlive the server)
     // and the latest firmware's download. Both reach the controller through their hosts.
@@ -494,11 +499,6 @@ protected:
     std::thread openingThread;
     std::mutex openingMutex;
     std::condition_variable openingCondition;
-    // The unit's hold beside the kernel's audio driver, with its hold-change thread (it
-    // reaches the controller through its host).
-    class UnitHoldHost;
-    std::unique_ptr<UnitHoldHost> unitHoldHost;
-    std::unique_ptr<UnitHoldFlow> unitHold;
     StateControllerPtr openingJob; // guarded by openingMutex
     bool stopOpening = false;      // guarded by openingMutex
     // The opening thread is reading a unit's state: that read's handlers point into the
