@@ -23,7 +23,7 @@ namespace
 using USB::AudioInterface;
 using USB::DeviceStatus;
 
-class HoldingAudio : public BtxrTest::FakeBtxrAudio
+class AnsweringAudio : public BtxrTest::FakeBtxrAudio
 {
 public:
     DeviceStatus GetUnitHold(uint32_t& value) override
@@ -49,7 +49,7 @@ public:
     std::atomic<int> givesBack{0};
 };
 
-class HoldView : public ControllerTest::NullView
+class BannerView : public ControllerTest::NullView
 {
 public:
     void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction) override
@@ -93,9 +93,9 @@ public:
             fn();
     }
 
-    std::shared_ptr<HoldingAudio> audio = std::make_shared<HoldingAudio>();
+    std::shared_ptr<AnsweringAudio> audio = std::make_shared<AnsweringAudio>();
     std::shared_ptr<BaltaroLib::BTDevice> unit = std::make_shared<BaltaroLib::BTXRDevice>(audio);
-    HoldView* view = nullptr;
+    BannerView* view = nullptr;
     bool shutDown = false;
     std::mutex mutex;
     std::vector<std::function<void()>> posted;
@@ -112,7 +112,7 @@ protected:
         ASSERT_TRUE(view.click);
     }
 
-    HoldView view;
+    BannerView view;
     HoldHost host;
     UnitHoldFlow flow{host};
 };
