@@ -119,6 +119,33 @@ private:
     BaltaroController& c;
 };
 
+// The controller as the unit's hold beside the kernel's audio driver sees it.
+class BaltaroController::UnitHoldHost final : public IUnitHoldHost
+{
+public:
+    explicit UnitHoldHost(BaltaroController& controller)
+        : c(controller)
+    {
+    }
+
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return c.GetCurrentDevice(); }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
+    StateControllerPtr GetStateController() const override { return c.GetStateController(); }
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    IBaltaroView* GetView() const override { return c.GetView(); }
+    void MarkUnitStateUnknown() override { c.MarkUnitStateUnknown(); }
+    void WriteShownMix(const StateControllerPtr& controller) override { c.WriteShownMix(controller); }
+    bool IsOpeningInProgress() const override { return c.IsOpeningInProgress(); }
+    std::optional<std::string> GetRegistryUnitSerial() const override
+    {
+        return c.registryDevice ? std::optional<std::string>(c.registryDevice->serial) : std::nullopt;
+    }
+    bool IsShutDown() const override { return c.shutDown; }
+
+private:
+    BaltaroController& c;
+};
+
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                     std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
 {
@@ -136,6 +163,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
     unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
+    unitHoldHost = std::make_unique<UnitHoldHost>(*this);
+    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost);
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();
@@ -173,7 +202,7 @@ void BaltaroController::Shutdown()
     if (shutDown)
         return;
     shutDown = true;
-    GiveUnitBackAtTheEnd();
+    unitHold->GiveUnitBackAtTheEnd();
 
     // Hot-plug calls and switches of the message server that wait for this thread give up
     // from now on.
@@ -209,7 +238,7 @@ void BaltaroController::Shutdown()
     unopened.reset();
     // A take or a give-back under way ends with the driver's answer; its answer posted here
     // finds the controller shut down and does nothing.
-    JoinUnitHoldChange();
+    unitHold->JoinUnitHoldChange();
     {
         // Let go here, while the registry they refer to is there.
         std::lock_guard<std::mutex> lock(openingMutex);
@@ -256,8 +285,7 @@ void BaltaroController::Shutdown()
     latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
     stopTimer(SwitchRestTimer);
-    stopTimer(UnitHandOverTimer);
-    stopTimer(UnitHoldWatchTimer);
+    unitHold->StopWatches();
 }
 
 void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)

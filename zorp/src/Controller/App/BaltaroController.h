@@ -25,6 +25,7 @@
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitPresetFlow.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
@@ -34,11 +35,6 @@
 #include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/State/IStateControllerHost.h"
 #include "FwUpdate/TarvelUpdater.h"
-
-namespace Tarvel::Platform
-{
-class InstanceLock;
-} // namespace Tarvel::Platform
 
 namespace Tarvel::Baltaro
 {
@@ -61,7 +57,7 @@ class UnitCommandService;
 // one with its state controller, carries every parameter change between the registry and
 // the device (a queue drained by the sender thread), and runs the firmware and software
 // update flows. It wires the flows that have rooms of their own (the command line's
-// UnitCommandService, UnitPresetFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
+// UnitCommandService, UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
 // LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller only through the
 // host interface it needs.
 //
@@ -72,6 +68,8 @@ class UnitCommandService;
 // - sender thread: takes requests from paramQueue and hands them to a copy of the state
 //   controller; holds no lock during the transfer.
 // - check thread: the software check, then the firmware check loop.
+// - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
+//   a give-back; Shutdown joins it.
 // - firmware thread: one firmware update at a time.
 // - opening thread: the first state read of a unit being opened, which may take a while on
 //   a slow unit (see QueueOpening).
@@ -100,10 +98,7 @@ public:
         UpgradeProgressTimer = 2, // progress of a firmware update
         InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
         SwitchRestTimer = 5,      // the pause between two switches of the message server
-        UnitButtonTimer = 6,      // the owned unit's button, which the agent does not watch then
         RestartGraceTimer = 7,    // the restart after a firmware update, before the unit counts as gone
-        UnitHandOverTimer = 8,    // the agent letting the unit go to the console that owns it
-        UnitHoldWatchTimer = 9,   // who holds the unit (a reset gives it back to the kernel's driver)
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -187,7 +182,10 @@ public:
     // Why a command cannot reach this unit, the open one, although it is open: the kernel's
     // audio driver or another program holds it, as the driver says now. Empty when nothing
     // is known to hold it from us. Message thread.
-    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const;
+    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const
+    {
+        return unitHold->UnitHeldFromCommands(id);
+    }
     // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
     // SwitchDevice on the message thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
@@ -248,6 +246,14 @@ public:
     std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
     const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
+    // The unit's holder beside the kernel's audio driver (the USB driver for real units), its
+    // take and give-back, and the console's ownership of the unit it shows (UnitHoldFlow).
+    // Message thread.
+    void ShowUnitHold() { unitHold->ShowUnitHold(); }
+    void TakeUnitControl() { unitHold->TakeUnitControl(); }
+    void GiveUnitAudioBack() { unitHold->GiveUnitAudioBack(); }
+    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) { unitHold->LeaveUnit(leaving); }
+    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) { unitHold->OwnUnit(unit); }
     // False when the parameter is one the preferences keep and they could not be written.
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
@@ -269,33 +275,6 @@ public:
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
-    // The unit's holder beside the kernel's audio driver (the USB driver for real units):
-    // said under the unit's panel with the action that changes it.
-    void ShowUnitHold();
-    // Both run on a thread of their own (the kernel's probe of the whole unit takes a second
-    // or more under load): the banner says what is under way and offers nothing meanwhile, and
-    // the answer comes back to the message thread. Message thread.
-    void TakeUnitControl();
-    void GiveUnitAudioBack();
-    // A unit the console leaves for another goes back to the kernel's audio driver when the
-    // console had taken it (the device manager keeps every plugged unit open).
-    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving);
-    // At the console's end, first: a unit taken from the kernel's audio driver goes back to it.
-    void GiveUnitBackAtTheEnd();
-    // The console owns the unit it shows, over a driver that can say who holds a unit (the USB
-    // driver for real units, where the process that claimed a unit shuts the others out): it
-    // holds the unit's owner lock, so that the agent lets the unit go, and watches the hand-over
-    // on a timer (the message thread is not held meanwhile); the unit's state is read again
-    // once the agent has let it go. Who holds the unit is watched from then on.
-    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit);
-    void WatchUnitHandOver();
-    void WatchUnitHold();
-    // While the kernel's audio driver holds the unit, everything read of it would be refused:
-    // its polling and the button watch rest, and only the hold is asked now and then.
-    void RestWhileHeld(uint32_t hold);
-    // While the console owns its unit the agent does not read it, so the console watches the
-    // unit's button word itself, as the agent does, and comes to the front on a press.
-    void WatchOwnedUnitButton();
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
     bool IsOpeningInProgress() const { return !openingController.expired(); }
@@ -483,6 +462,11 @@ protected:
     class UnitPresetHost;
     std::unique_ptr<UnitPresetHost> unitPresetHost;
     std::unique_ptr<UnitPresetFlow> unitPreset;
+    // The unit's hold beside the kernel's audio driver, with its hold-change thread (it
+    // reaches the controller through its host).
+    class UnitHoldHost;
+    std::unique_ptr<UnitHoldHost> unitHoldHost;
+    std::unique_ptr<UnitHoldFlow> unitHold;
     std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The jobs of their own: the message server's unit commands (they outlive the server)
     // and the latest firmware's download. Both reach the controller through their hosts.
@@ -516,24 +500,6 @@ protected:
     std::thread openingThread;
     std::mutex openingMutex;
     std::condition_variable openingCondition;
-    std::shared_ptr<Platform::InstanceLock> unitOwnerLock; // while the console owns its unit
-    std::optional<uint16_t> ownedUnitButtonWord;           // its last button word (message thread)
-    int unitHandOverTicks = 0;                             // of the hand-over watch (message thread)
-    uint32_t shownUnitHold = 4;                            // the hold the banner says (message thread)
-    bool unitGiveBackFailed = false;                       // the last give-back failed (message thread)
-    bool unitRestsWhileHeld = false;                       // RestWhileHeld (message thread)
-    bool freshMapForHeldUnit = false; // OwnUnit: a held unit's page starts from its map, not another's values
-    enum class UnitHoldChange
-    {
-        None,
-        Taking,
-        GivingBack,
-    };
-    UnitHoldChange unitHoldChange = UnitHoldChange::None; // under way on unitHoldThread (message thread)
-    std::thread unitHoldThread;                           // started and joined on the message thread
-    void ChangeUnitHold(UnitHoldChange change);
-    void UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status);
-    void JoinUnitHoldChange();
     StateControllerPtr openingJob; // guarded by openingMutex
     bool stopOpening = false;      // guarded by openingMutex
     // The opening thread is reading a unit's state: that read's handlers point into the

@@ -639,7 +639,7 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     QC_ASSERT_MESSAGE_THREAD();
     // The window's whole-unit preset was the previous unit's.
     unitPreset->Show(std::string());
-    reload = reload || paramMapPath != parameters.deviceParamFile || std::exchange(freshMapForHeldUnit, false);
+    reload = reload || paramMapPath != parameters.deviceParamFile || unitHold->TakeFreshMapForHeldUnit();
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
 

@@ -143,15 +143,6 @@ void BaltaroController::timerCallback(int timerId)
     case SwitchRestTimer:
         switches.RunQueued();
         break;
-    case UnitButtonTimer:
-        WatchOwnedUnitButton();
-        break;
-    case UnitHandOverTimer:
-        WatchUnitHandOver();
-        break;
-    case UnitHoldWatchTimer:
-        WatchUnitHold();
-        break;
     case RestartGraceTimer:
         stopTimer(RestartGraceTimer);
         ShowNoDevice();

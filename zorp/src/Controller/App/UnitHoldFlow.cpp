@@ -2,11 +2,17 @@
 // kernel's snd-usb-audio holds a unit's control interface on a desktop and the console's
 // requests are refused until the user lets the console take the unit (its audio stops
 // meanwhile) and, later, gives audio back.
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/UnitHoldFlow.h"
+
+#include <exception>
+#include <utility>
 
 #include "AudioInterface.h"
+#include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
+#include "Controller/App/IBaltaroView.h"
 #include "Controller/MessageThreadCheck.h"
+#include "Controller/State/IDeviceStateController.h"
 #include "DeviceRecord.h"
 #include "platform/InstanceLock.h"
 
@@ -14,6 +20,7 @@ namespace Tarvel::Baltaro
 {
 
 using BaltaroLib::BTDevice;
+using StateControllerPtr = std::shared_ptr<IDeviceStateController>;
 
 namespace
 {
@@ -84,22 +91,47 @@ std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
         .serial;
 }
 
+// Runs fn, logging what it throws, as the controller's own calls do.
+template <typename Fn>
+void RunGuarded(const Fn& fn, const char* what)
+{
+    try
+    {
+        fn();
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("parameters", CLog::Error, what << ": " << error.what());
+    }
+    catch (...)
+    {
+        TLOG("parameters", CLog::Error, what << ": unknown exception");
+    }
+}
+
 } // namespace
 
-std::string BaltaroController::UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const
+UnitHoldFlow::UnitHoldFlow(IUnitHoldHost& host)
+    : m_host(host)
+{
+}
+
+UnitHoldFlow::~UnitHoldFlow() = default;
+
+std::string UnitHoldFlow::UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()))
+    if (!id.IsSameDevice(m_host.GetCurrentDeviceIdentifier()))
         return std::string();
     // The driver holds the unit's requests while it changes hands (the whole probe of the
     // unit): said at once, not asked of the driver, which would answer only at the end.
-    if (unitHoldChange == UnitHoldChange::Taking)
+    if (m_unitHoldChange == UnitHoldChange::Taking)
         return "the unit cannot be reached yet: the console is taking control of it from the kernel's audio driver "
                "(snd-usb-audio); try again once it has";
-    if (unitHoldChange == UnitHoldChange::GivingBack)
+    if (m_unitHoldChange == UnitHoldChange::GivingBack)
         return "the unit cannot be reached: the console is giving its audio back to the kernel's audio driver "
                "(snd-usb-audio)";
-    switch (UnitHoldOf(GetCurrentDevice()))
+    switch (UnitHoldOf(m_host.GetCurrentDevice()))
     {
     case USB::AudioInterface::kHoldKernelDriver:
         return "the unit cannot be reached: the kernel's audio driver (snd-usb-audio) holds it; take control of it in "
@@ -111,27 +143,28 @@ std::string BaltaroController::UnitHeldFromCommands(const USB::UniqueDeviceIdent
     }
 }
 
-void BaltaroController::ShowUnitHold()
+void UnitHoldFlow::ShowUnitHold()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (unitHoldChange != UnitHoldChange::None)
+    if (m_unitHoldChange != UnitHoldChange::None)
     {
         // Nothing to click while it runs: a second click would only queue the same change.
-        if (view != nullptr)
-            view->ShowUnitHold(unitHoldChange == UnitHoldChange::Taking ? kTakingText : kGivingBackText, std::string(),
-                               nullptr);
+        if (IBaltaroView* const view = m_host.GetView())
+            view->ShowUnitHold(m_unitHoldChange == UnitHoldChange::Taking ? kTakingText : kGivingBackText,
+                               std::string(), nullptr);
         return;
     }
-    const uint32_t hold = UnitHoldOf(GetCurrentDevice());
+    const uint32_t hold = UnitHoldOf(m_host.GetCurrentDevice());
     if (hold != USB::AudioInterface::kHoldTakenFromKernel)
-        unitGiveBackFailed = false;
-    shownUnitHold = hold;
+        m_unitGiveBackFailed = false;
+    m_shownUnitHold = hold;
     // Back with the kernel's driver (given back, or the unit reset): the page is the held page
     // again, as before the first take. Its values are no longer read, and a click there would
     // only be refused.
     if (hold == USB::AudioInterface::kHoldKernelDriver)
-        MarkUnitStateUnknown();
+        m_host.MarkUnitStateUnknown();
     RestWhileHeld(hold);
+    IBaltaroView* const view = m_host.GetView();
     if (view == nullptr)
         return;
     switch (hold)
@@ -140,7 +173,7 @@ void BaltaroController::ShowUnitHold()
         view->ShowUnitHold(kHeldByKernelText, "Take control", [this] { TakeUnitControl(); });
         break;
     case USB::AudioInterface::kHoldTakenFromKernel:
-        view->ShowUnitHold(unitGiveBackFailed ? kNotGivenBackText : kTakenText, "Give audio back",
+        view->ShowUnitHold(m_unitGiveBackFailed ? kNotGivenBackText : kTakenText, "Give audio back",
                            [this] { GiveUnitAudioBack(); });
         break;
     case USB::AudioInterface::kHoldOtherProgram:
@@ -152,21 +185,21 @@ void BaltaroController::ShowUnitHold()
     }
 }
 
-void BaltaroController::RestWhileHeld(uint32_t hold)
+void UnitHoldFlow::RestWhileHeld(uint32_t hold)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const bool rest = hold == USB::AudioInterface::kHoldKernelDriver && GetCurrentDevice() != nullptr;
-    if (const StateControllerPtr controller = GetStateController())
+    const bool rest = hold == USB::AudioInterface::kHoldKernelDriver && m_host.GetCurrentDevice() != nullptr;
+    if (const StateControllerPtr controller = m_host.GetStateController())
         RunGuarded([&] { controller->RestWhileHeld(rest); }, "Failure resting the held unit's polling");
-    if (rest == unitRestsWhileHeld)
+    if (rest == m_unitRestsWhileHeld)
         return;
-    unitRestsWhileHeld = rest;
+    m_unitRestsWhileHeld = rest;
     if (rest)
     {
         stopTimer(UnitButtonTimer);
-        ownedUnitButtonWord.reset();
+        m_ownedUnitButtonWord.reset();
     }
-    else if (unitOwnerLock && !isTimerRunning(UnitHandOverTimer))
+    else if (m_unitOwnerLock && !isTimerRunning(UnitHandOverTimer))
     {
         startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
     }
@@ -177,64 +210,64 @@ void BaltaroController::RestWhileHeld(uint32_t hold)
                : "The unit's polling runs again"));
 }
 
-void BaltaroController::TakeUnitControl()
+void UnitHoldFlow::TakeUnitControl()
 {
     ChangeUnitHold(UnitHoldChange::Taking);
 }
 
-void BaltaroController::GiveUnitAudioBack()
+void UnitHoldFlow::GiveUnitAudioBack()
 {
     ChangeUnitHold(UnitHoldChange::GivingBack);
 }
 
-void BaltaroController::ChangeUnitHold(UnitHoldChange change)
+void UnitHoldFlow::ChangeUnitHold(UnitHoldChange change)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
-    if (!unit || unitHoldChange != UnitHoldChange::None || shutDown)
+    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
+    if (!unit || m_unitHoldChange != UnitHoldChange::None || m_host.IsShutDown())
         return;
     JoinUnitHoldChange(); // the last one has answered: its thread has ended or is ending
-    unitHoldChange = change;
+    m_unitHoldChange = change;
     ShowUnitHold();
-    unitHoldThread = std::thread([this, unit, change] {
+    m_unitHoldThread = std::thread([this, unit, change] {
         const USB::DeviceStatus status = unit->CallInterface([change](const BTDevice::InterfacePtr& audio) {
             return change == UnitHoldChange::Taking ? audio->TakeUnitControl() : audio->GiveUnitAudioBack();
         });
-        CallInGuiThread([this, change, status] { UnitHoldChanged(change, status); });
+        m_host.CallInGuiThread([this, change, status] { UnitHoldChanged(change, status); });
     });
 }
 
-void BaltaroController::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status)
+void UnitHoldFlow::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (unitHoldChange != change || shutDown)
+    if (m_unitHoldChange != change || m_host.IsShutDown())
         return; // answered already (the unit was left meanwhile), or closing
-    unitHoldChange = UnitHoldChange::None;
+    m_unitHoldChange = UnitHoldChange::None;
     if (change == UnitHoldChange::Taking)
     {
         TLOG("usb", CLog::Info,
              "Taking control of the unit from the kernel's audio driver: " << USB::DeviceStatusText(status));
         // The unit's state is read afresh: nothing of it could be read while the kernel held it.
         if (status == USB::DeviceStatus::Success)
-            if (const StateControllerPtr controller = GetStateController())
+            if (const StateControllerPtr controller = m_host.GetStateController())
             {
                 controller->ReadAll();
                 // Refused while the kernel held the unit: the mix shown reaches the driver now.
-                WriteShownMix(controller);
+                m_host.WriteShownMix(controller);
             }
     }
     else if (status == USB::DeviceStatus::InvalidDevice)
     {
         // Unplugged in the middle: there is nothing left to give back.
-        unitGiveBackFailed = false;
+        m_unitGiveBackFailed = false;
         TLOG("usb", CLog::Info,
              "The unit left while its audio was given back: the kernel's audio driver takes it when it is plugged in "
              "again");
     }
     else
     {
-        unitGiveBackFailed = status != USB::DeviceStatus::Success;
-        if (unitGiveBackFailed)
+        m_unitGiveBackFailed = status != USB::DeviceStatus::Success;
+        if (m_unitGiveBackFailed)
             TLOG("usb", CLog::Error,
                  "The unit's audio could not be given back to the kernel's audio driver (snd-usb-audio did not take "
                  "it again): "
@@ -245,14 +278,14 @@ void BaltaroController::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus
     ShowUnitHold();
 }
 
-void BaltaroController::JoinUnitHoldChange()
+void UnitHoldFlow::JoinUnitHoldChange()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (unitHoldThread.joinable())
-        unitHoldThread.join();
+    if (m_unitHoldThread.joinable())
+        m_unitHoldThread.join();
 }
 
-void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
+void UnitHoldFlow::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
 {
     QC_ASSERT_MESSAGE_THREAD();
     stopTimer(UnitButtonTimer);
@@ -260,7 +293,7 @@ void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
     stopTimer(UnitHoldWatchTimer);
     // A take or a give-back under way ends first: the unit is left as it leaves it.
     JoinUnitHoldChange();
-    unitHoldChange = UnitHoldChange::None;
+    m_unitHoldChange = UnitHoldChange::None;
     // Given back before the owner lock goes: the agent takes a unit whose lock is free, and
     // must not find it between the release and the kernel's driver binding it again.
     if (UnitHoldOf(leaving) == USB::AudioInterface::kHoldTakenFromKernel)
@@ -270,18 +303,18 @@ void BaltaroController::LeaveUnit(const std::shared_ptr<BTDevice>& leaving)
         TLOG("usb", CLog::Info,
              "The unit left for another goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
     }
-    unitOwnerLock.reset();
+    m_unitOwnerLock.reset();
 }
 
-void BaltaroController::GiveUnitBackAtTheEnd()
+void UnitHoldFlow::GiveUnitBackAtTheEnd()
 {
     QC_ASSERT_MESSAGE_THREAD();
     // Before anything else of the ending: the rest may wait on a slow unit, and at a session's
     // end (SIGTERM, then SIGKILL) the process may not live to close the unit.
     stopTimer(UnitButtonTimer);
     JoinUnitHoldChange();
-    unitHoldChange = UnitHoldChange::None;
-    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    m_unitHoldChange = UnitHoldChange::None;
+    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
     if (!unit || UnitHoldOf(unit) != USB::AudioInterface::kHoldTakenFromKernel)
         return;
     const USB::DeviceStatus status =
@@ -290,16 +323,16 @@ void BaltaroController::GiveUnitBackAtTheEnd()
          "The console ends: the unit goes back to the kernel's audio driver: " << USB::DeviceStatusText(status));
 }
 
-void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
+void UnitHoldFlow::OwnUnit(const std::shared_ptr<BTDevice>& unit)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    unitOwnerLock.reset();
+    m_unitOwnerLock.reset();
     stopTimer(UnitButtonTimer);
     stopTimer(UnitHandOverTimer);
     stopTimer(UnitHoldWatchTimer);
-    ownedUnitButtonWord.reset();
-    unitRestsWhileHeld = false;
-    freshMapForHeldUnit = false;
+    m_ownedUnitButtonWord.reset();
+    m_unitRestsWhileHeld = false;
+    m_freshMapForHeldUnit = false;
     if (!unit)
         return;
     const uint32_t hold = UnitHoldOf(unit);
@@ -309,65 +342,66 @@ void BaltaroController::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     std::unique_ptr<Platform::InstanceLock> lock;
     if (Platform::InstanceLock::TryAcquire(Platform::InstanceLock::UnitOwnerName(serial), lock) ==
         Platform::InstanceLock::Result::Acquired)
-        unitOwnerLock = std::move(lock);
-    shownUnitHold = hold;
-    unitRestsWhileHeld = hold == USB::AudioInterface::kHoldKernelDriver;
-    startTimer(UnitHoldWatchTimer, unitRestsWhileHeld ? kHeldWatchPeriodMs : kHoldWatchPeriodMs);
+        m_unitOwnerLock = std::move(lock);
+    m_shownUnitHold = hold;
+    m_unitRestsWhileHeld = hold == USB::AudioInterface::kHoldKernelDriver;
+    startTimer(UnitHoldWatchTimer, m_unitRestsWhileHeld ? kHeldWatchPeriodMs : kHoldWatchPeriodMs);
     // Nothing of a held unit can be read: its page starts from its map and its own stored
     // values, not from what the registry holds of the unit shown before.
-    freshMapForHeldUnit = unitRestsWhileHeld && registryDevice && registryDevice->serial != serial;
-    if (hold == USB::AudioInterface::kHoldOtherProgram && unitOwnerLock)
+    const std::optional<std::string> registrySerial = m_host.GetRegistryUnitSerial();
+    m_freshMapForHeldUnit = m_unitRestsWhileHeld && registrySerial && *registrySerial != serial;
+    if (hold == USB::AudioInterface::kHoldOtherProgram && m_unitOwnerLock)
     {
         // The agent lets the unit go at its next watch step: looked at on a timer, so that the
         // window stays live meanwhile.
-        unitHandOverTicks = 0;
+        m_unitHandOverTicks = 0;
         startTimer(UnitHandOverTimer, kHandOverPeriodMs);
         return;
     }
     TLOG("usb", CLog::Info, "The console owns the unit " << serial << " (hold " << hold << ")");
-    if (unitOwnerLock && !unitRestsWhileHeld)
+    if (m_unitOwnerLock && !m_unitRestsWhileHeld)
         startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
 }
 
-void BaltaroController::WatchUnitHandOver()
+void UnitHoldFlow::WatchUnitHandOver()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
     const uint32_t hold = UnitHoldOf(unit);
     // The first state read of the opening goes first (it was refused while the agent held it).
-    if (unit && (hold == USB::AudioInterface::kHoldOtherProgram || IsOpeningInProgress()) &&
-        ++unitHandOverTicks < kHandOverTicks)
+    if (unit && (hold == USB::AudioInterface::kHoldOtherProgram || m_host.IsOpeningInProgress()) &&
+        ++m_unitHandOverTicks < kHandOverTicks)
         return;
     stopTimer(UnitHandOverTimer);
     if (!unit)
         return;
     TLOG("usb", CLog::Info, "The console owns the unit " << UnitSerialOf(unit) << " (hold " << hold << ")");
-    if (unitOwnerLock)
+    if (m_unitOwnerLock)
         startTimer(UnitButtonTimer, kUnitButtonPeriodMs);
     ShowUnitHold();
     // Nothing of the unit could be read while the agent held it: read afresh now.
     if (hold == USB::AudioInterface::kHoldThisProgram)
-        if (const StateControllerPtr controller = GetStateController())
+        if (const StateControllerPtr controller = m_host.GetStateController())
             controller->ReadAll();
 }
 
-void BaltaroController::WatchUnitHold()
+void UnitHoldFlow::WatchUnitHold()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (isTimerRunning(UnitHandOverTimer) || unitHoldChange != UnitHoldChange::None)
+    if (isTimerRunning(UnitHandOverTimer) || m_unitHoldChange != UnitHoldChange::None)
         return;
-    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
+    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
     const uint32_t hold = UnitHoldOf(unit);
     if (!unit)
         return;
-    if (hold == shownUnitHold)
+    if (hold == m_shownUnitHold)
     {
-        if (unitRestsWhileHeld)
-            if (const StateControllerPtr controller = GetStateController())
+        if (m_unitRestsWhileHeld)
+            if (const StateControllerPtr controller = m_host.GetStateController())
                 controller->PollWhileHeld();
         return;
     }
-    if (shownUnitHold == USB::AudioInterface::kHoldTakenFromKernel && hold == USB::AudioInterface::kHoldKernelDriver)
+    if (m_shownUnitHold == USB::AudioInterface::kHoldTakenFromKernel && hold == USB::AudioInterface::kHoldKernelDriver)
         TLOG("usb", CLog::Info,
              "The unit " << UnitSerialOf(unit)
                          << " was reset or bound again: the kernel's audio driver holds it and plays its audio");
@@ -376,32 +410,66 @@ void BaltaroController::WatchUnitHold()
     ShowUnitHold();
 }
 
-void BaltaroController::WatchOwnedUnitButton()
+void UnitHoldFlow::WatchOwnedUnitButton()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> unit = GetCurrentDevice();
-    if (!unitOwnerLock || !unit || !BTDevice::IsConnected(unit))
+    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
+    if (!m_unitOwnerLock || !unit || !BTDevice::IsConnected(unit))
         return;
     // A take or a give-back holds the driver's requests until the unit has changed hands (the
     // kernel probes the whole unit, over a second under load): the window does not wait there.
-    if (unitHoldChange != UnitHoldChange::None)
+    if (m_unitHoldChange != UnitHoldChange::None)
         return;
     // While the kernel's driver holds the unit the word cannot be read: not asked for.
-    if (shownUnitHold == USB::AudioInterface::kHoldKernelDriver)
+    if (m_shownUnitHold == USB::AudioInterface::kHoldKernelDriver)
     {
-        ownedUnitButtonWord.reset();
+        m_ownedUnitButtonWord.reset();
         return;
     }
     uint16_t word = 0;
     if (!unit->ReadStateWord(word))
         return;
     // The first word read is where the unit stands, not a press.
-    const bool pressed = ownedUnitButtonWord && *ownedUnitButtonWord != word;
-    ownedUnitButtonWord = word;
+    const bool pressed = m_ownedUnitButtonWord && *m_ownedUnitButtonWord != word;
+    m_ownedUnitButtonWord = word;
+    IBaltaroView* const view = m_host.GetView();
     if (pressed && view != nullptr)
     {
         TLOG("usb", CLog::Info, "The unit's button was pressed: the console comes to the front");
         view->BringToFront();
+    }
+}
+
+void UnitHoldFlow::StopWatches()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    stopTimer(UnitButtonTimer);
+    stopTimer(UnitHandOverTimer);
+    stopTimer(UnitHoldWatchTimer);
+}
+
+bool UnitHoldFlow::TakeFreshMapForHeldUnit()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    return std::exchange(m_freshMapForHeldUnit, false);
+}
+
+void UnitHoldFlow::timerCallback(int timerId)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    switch (timerId)
+    {
+    case UnitButtonTimer:
+        WatchOwnedUnitButton();
+        break;
+    case UnitHandOverTimer:
+        WatchUnitHandOver();
+        break;
+    case UnitHoldWatchTimer:
+        WatchUnitHold();
+        break;
+    default:
+        break;
     }
 }
 

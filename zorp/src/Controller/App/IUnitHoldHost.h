@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::BaltaroLib
+{
+class BTDevice;
+} // namespace Tarvel::BaltaroLib
+
+namespace Tarvel::Baltaro
+{
+
+class IBaltaroView;
+class IDeviceStateController;
+
+// What the unit's hold beside the kernel's audio driver (UnitHoldFlow) needs of the controller.
+class IUnitHoldHost
+{
+public:
+    virtual ~IUnitHoldHost() = default;
+
+    // Any thread.
+    virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
+    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
+    // The state controller of the open unit; null without one.
+    virtual std::shared_ptr<IDeviceStateController> GetStateController() const = 0;
+    virtual void CallInGuiThread(std::function<void()> fn) = 0;
+
+    // Message thread.
+    // Null without a window.
+    virtual IBaltaroView* GetView() const = 0;
+    // "IsInit" = 0: what the registry holds is no longer the unit's.
+    virtual void MarkUnitStateUnknown() = 0;
+    // Has the sender write the driver's mix as the window shows it.
+    virtual void WriteShownMix(const std::shared_ptr<IDeviceStateController>& controller) = 0;
+    // Whether the open unit's first state read has not ended yet.
+    virtual bool IsOpeningInProgress() const = 0;
+    // The serial of the unit whose values the registry holds (the one opened last); none
+    // before the first opening.
+    virtual std::optional<std::string> GetRegistryUnitSerial() const = 0;
+    // From the start of the controller's shutdown: nothing new is begun.
+    virtual bool IsShutDown() const = 0;
+};
+
+} // namespace Tarvel::Baltaro

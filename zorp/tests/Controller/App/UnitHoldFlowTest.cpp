@@ -1,0 +1,144 @@
+// The unit's hold beside the kernel's audio driver, driven through a host of its own: once the
+// host is shutting down, the flow begins no take or give-back and acts on no answer.
+#include "Controller/App/UnitHoldFlow.h"
+
+#include "NullView.h"
+#include "State/BtxrTestSupport.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+using USB::AudioInterface;
+using USB::DeviceStatus;
+
+class AnsweringAudio : public BtxrTest::FakeBtxrAudio
+{
+public:
+    DeviceStatus GetUnitHold(uint32_t& value) override
+    {
+        value = hold;
+        return DeviceStatus::Success;
+    }
+    DeviceStatus TakeUnitControl() override
+    {
+        ++takes;
+        hold = AudioInterface::kHoldTakenFromKernel;
+        return DeviceStatus::Success;
+    }
+    DeviceStatus GiveUnitAudioBack() override
+    {
+        ++givesBack;
+        hold = AudioInterface::kHoldKernelDriver;
+        return DeviceStatus::Success;
+    }
+
+    std::atomic<uint32_t> hold{AudioInterface::kHoldKernelDriver};
+    std::atomic<int> takes{0};
+    std::atomic<int> givesBack{0};
+};
+
+class BannerView : public ControllerTest::NullView
+{
+public:
+    void ShowUnitHold(const std::string& text, const std::string& action, std::function<void()> onAction) override
+    {
+        shown.push_back(text);
+        offered = action;
+        click = std::move(onAction);
+    }
+    std::vector<std::string> shown;
+    std::string offered;
+    std::function<void()> click;
+};
+
+// The test's thread is the message thread: a post waits until the test runs what was posted.
+class HoldHost : public IUnitHoldHost
+{
+public:
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return unit; }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return {}; }
+    std::shared_ptr<IDeviceStateController> GetStateController() const override { return nullptr; }
+    void CallInGuiThread(std::function<void()> fn) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted.push_back(std::move(fn));
+    }
+    IBaltaroView* GetView() const override { return view; }
+    void MarkUnitStateUnknown() override {}
+    void WriteShownMix(const std::shared_ptr<IDeviceStateController>&) override {}
+    bool IsOpeningInProgress() const override { return false; }
+    std::optional<std::string> GetRegistryUnitSerial() const override { return std::nullopt; }
+    bool IsShutDown() const override { return shutDown; }
+
+    void RunPosted()
+    {
+        std::vector<std::function<void()>> run;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            run.swap(posted);
+        }
+        for (const auto& fn : run)
+            fn();
+    }
+
+    std::shared_ptr<AnsweringAudio> audio = std::make_shared<AnsweringAudio>();
+    std::shared_ptr<BaltaroLib::BTDevice> unit = std::make_shared<BaltaroLib::BTXRDevice>(audio);
+    BannerView* view = nullptr;
+    bool shutDown = false;
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+};
+
+class UnitHoldFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.view = &view;
+        flow.ShowUnitHold();
+        ASSERT_EQ(view.offered, "Take control");
+        ASSERT_TRUE(view.click);
+    }
+
+    BannerView view;
+    HoldHost host;
+    UnitHoldFlow flow{host};
+};
+
+// A take's answer that comes once the host is shutting down shows nothing.
+TEST_F(UnitHoldFlowTest, AnAnswerAfterTheHostsShutdownIsNotActedOn)
+{
+    view.click();
+    flow.JoinUnitHoldChange(); // the driver has answered; the answer is posted
+    ASSERT_EQ(host.audio->takes, 1);
+    const size_t shown = view.shown.size();
+    host.shutDown = true;
+    host.RunPosted();
+    EXPECT_EQ(view.shown.size(), shown) << view.shown.back();
+}
+
+// The banner's action, still held by the view, starts no take once the host is shutting down.
+TEST_F(UnitHoldFlowTest, AClickAfterTheHostsShutdownReachesNoDriver)
+{
+    host.shutDown = true;
+    view.click();
+    flow.JoinUnitHoldChange();
+    host.RunPosted();
+    EXPECT_EQ(host.audio->takes, 0);
+    EXPECT_EQ(host.audio->hold, AudioInterface::kHoldKernelDriver);
+}
+
+} // namespace
+} // namespace Tarvel::Baltaro
