@@ -16,6 +16,12 @@ disk, staged or not):
 - the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
   definitions), their `#include "..."` lines resolve as the compiler would, the XML samples
   are well-formed, and the JSON samples (fences, and spans that are a JSON object) parse;
+- with a build folder, each XML sample is built by the reader of the program it is for
+  (`build/tools/console_description_check`: the console's view, builder and registry, a unit's
+  interface over its map; `build/tools/gallery_description_check`: the gallery's builder over
+  its instrument's parameters), which fails with the builder's (or the map reader's) reasons
+  when it rejects the description: an unknown tag, a value it cannot read, a parameter the
+  registry lacks, a colour constant not defined;
 - with a build folder, a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`)
   names tests of the build (`ctest -N`; a binary that runs as one test is not read into), and a
   label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
@@ -50,6 +56,22 @@ file. A sample that is a fragment says what it goes into, on a comment line just
 fence: `<!-- sample inside: PREFIX @@ SUFFIX -->`, or `<!-- sample appended to: PATH -->` for
 one that goes at the end of a file of the tree; what the document's samples need first (the
 includes of the real headers) are `<!-- sample preamble: LINE -->` lines.
+
+An XML sample says on the comment line above its fence what it is, which also says which
+program builds it (`resources/devices/MODEL/` the console, over that model's map;
+`resources/gallery/` the gallery; another description of `resources/` the console's base):
+`<!-- sample is: PATH -->` for a whole description (a file the recipe adds, or the file);
+`<!-- sample into: PATH -->` for elements added at the end of the description's components,
+`<!-- sample into: PATH after: TITLE -->` after the first element of that title, and for
+records of a map (`resources/devices/MODEL/param.xml`), which take the place of the map's
+records of their names, or are added; the samples of a document that make one description are
+built together, once. `<!-- sample excerpt of: PATH -->` marks an elided sample (`...`), which
+is not built: each of its elements must be an element of PATH with the attributes it gives.
+What a recipe makes in a step the check does not run is declared for its document's builds:
+`<!-- sample map gains: NAME of MAP -->` puts the record NAME of another map of the tree into
+the maps the samples are built over (a stale one, which the map already has, is a finding),
+and `<!-- sample stand-in: TAG = REAL -->` builds a made-up tag as a tag of the tree, its
+attributes and parameter still read by the builder.
 
 Read: README.md, every Markdown file under docs/ and every README.md of a folder.
 Left alone as paths and names: spans with spaces or markup (`--set NAME=VALUE`, `<default param="..."/>`),
@@ -1211,9 +1233,11 @@ def check(repository, build_folder=None):
                 names = {name.strip() for name in match.group(2).split(",") if name.strip()}
                 (made_up if match.group(1) == "made up" else declared).update(names)
             preamble += [m.group(1) for m in SAMPLE_PREAMBLE.finditer(line)]
-            for match in SAMPLE_GAINS.finditer(line):
+            # A declaration, not one written about in a code span.
+            bare = re.sub(r"`[^`\n]*`", "", line)
+            for match in SAMPLE_GAINS.finditer(bare):
                 gains.setdefault(document, []).append((match.group(1).strip(), match.group(2)))
-            for match in SAMPLE_STAND_IN.finditer(line):
+            for match in SAMPLE_STAND_IN.finditer(bare):
                 stand_ins.setdefault(document, {})[match.group(1)] = match.group(2)
         for made in stand_ins.get(document, {}):
             if made not in made_up:
