@@ -588,8 +588,12 @@ class XmlBuild:
                 description = "\n".join(tree.lines(self.description))
             except OSError:
                 return None, (self.lines[0], f"it goes into `{self.description}`, which is no file of the tree")
-        root = ElementTree.fromstring(re.sub(r"^\s*<\?xml[^>]*\?>", "", stand_in(description, stand_ins).strip()),
-                                      parser=ElementTree.XMLParser(target=ElementTree.TreeBuilder(insert_comments=True)))
+        try:
+            root = ElementTree.fromstring(
+                re.sub(r"^\s*<\?xml[^>]*\?>", "", stand_in(description, stand_ins).strip()),
+                parser=ElementTree.XMLParser(target=ElementTree.TreeBuilder(insert_comments=True)))
+        except ElementTree.ParseError as error:
+            return None, (self.lines[0], f"`{self.description}` is not well-formed: {error}")
         for line, text, after in self.fragments:
             problem = place(root, xml_sample(stand_in(text, stand_ins)), after)
             if problem:
@@ -723,8 +727,11 @@ def build_descriptions(tree, build, builds, stand_ins, gains):
         def run(entry):
             # The readers build without a window, on a display no server has (as the test
             # programs without one do): an X server that goes meanwhile cannot end them.
-            return subprocess.run(entry[2], capture_output=True, text=True, timeout=300,
-                                  env={**os.environ, "DISPLAY": ":9999"})
+            try:
+                return subprocess.run(entry[2], capture_output=True, text=True, timeout=300,
+                                      env={**os.environ, "DISPLAY": ":9999"})
+            except subprocess.TimeoutExpired:
+                return subprocess.CompletedProcess(entry[2], -1, "", "the reader did not end within 300 s")
 
         with ThreadPoolExecutor(max_workers=max(1, min(4, os.cpu_count() or 1))) as pool:
             results = list(pool.map(run, runs))

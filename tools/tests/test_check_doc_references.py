@@ -289,7 +289,7 @@ class CheckDocReferencesTest(unittest.TestCase):
         meter = '<vumeter title="Meter" x="0" y="0" w="20" h="100" param="{}" bg-color="{}"/>'
         into = "<!-- sample into: resources/devices/QL4/gui.xml after: {} -->\n```xml\n" \
                '<buttoncontrolled title="Sample Switch" x="536" y="232" w="232" h="48" param="{}" text="S"/>\n```\n'
-        gains = "<!-- sample map gains: Output_DirectMono of resources/devices/QL1/param.xml -->\n"
+        gains = "<!-- sample map gains: Sample_Made of resources/devices/X/param.xml -->\n"
         record = "<!-- sample into: resources/devices/QL4/param.xml -->\n```xml\n" \
                  '<param name="Mixer 1 Channel 0 Level" valtype="level" unit="dB" mapping-min="{}" ' \
                  'mapping-max="6" paramid="next"/>\n```\n'
@@ -303,13 +303,16 @@ class CheckDocReferencesTest(unittest.TestCase):
             "docs/PageTag.md": (lamp.format(""), "peak-lamp"),
             "docs/PageStandIn.md": (lamp.format("<!-- sample stand-in: peak-lamp = vumeter -->\n"), None),
             "docs/Into.md": (into.format("Direct USB 3-4", "DirectOutputUsb34"), None),
-            "docs/IntoParam.md": (into.format("Direct USB 3-4", "Output_DirectMono"), "Output_DirectMono"),
-            "docs/IntoGains.md": (gains + into.format("Direct USB 3-4", "Output_DirectMono"), None),
+            "docs/IntoParam.md": (into.format("Direct USB 3-4", "Sample_Made"), "Sample_Made"),
+            "docs/IntoGains.md": (gains + into.format("Direct USB 3-4", "Sample_Made"), None),
             "docs/IntoTitle.md": (into.format("Direct USB 5-6", "DirectOutputUsb34"), "Direct USB 5-6"),
             "docs/Record.md": (record.format("-60"), None),
             "docs/RecordValue.md": (record.format("minus sixty"), "stof"),
         }
         self.write({document: "# A\n\n" + text for document, (text, _) in cases.items()})
+        # a record of a map of the tree that the unit's map lacks
+        self.write({"resources/devices/X/param.xml": '<rootnode><internal><param name="Sample_Made" valtype="value" '
+                    'paramid="next"><item text="Off"/><item text="On"/></param></internal></rootnode>\n'})
         findings = [f for f in check_doc_references.check(self.folder.name, BUILD)
                     if "XML sample" in f and " is no tag or attribute " not in f]
         for document, (_, verdict) in cases.items():
