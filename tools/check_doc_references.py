@@ -66,7 +66,8 @@ program builds it (`resources/devices/MODEL/` the console, over that model's map
 records of a map (`resources/devices/MODEL/param.xml`), which take the place of the map's
 records of their names, or are added; the samples of a document that make one description are
 built together, once. `<!-- sample excerpt of: PATH -->` marks an elided sample (`...`), which
-is not built: each of its elements must be an element of PATH with the attributes it gives.
+is not built: each of its elements must be an element of PATH with the attributes it gives; an
+elided sample marked otherwise is a finding.
 What a recipe makes in a step the check does not run is declared for its document's builds:
 `<!-- sample map gains: NAME of MAP -->` puts the record NAME of another map of the tree into
 the maps the samples are built over (a stale one, which the map already has, is a finding),
@@ -544,6 +545,9 @@ def xml_placement(tree, build, document, number, body, previous, builds):
     if not whole and not into:
         return ["says not what it is: `<!-- sample is: PATH -->`, `<!-- sample into: PATH -->` or "
                 "`<!-- sample excerpt of: PATH -->` above its fence"]
+    if "..." in body or "…" in body:
+        return ["leaves out parts (`...`), so it cannot be built: mark it "
+                "`<!-- sample excerpt of: PATH -->`"]
     target = (whole or into).group(1)
     device = DEVICE_FILE.match(target)
     if device:

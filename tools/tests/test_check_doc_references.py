@@ -266,12 +266,16 @@ class CheckDocReferencesTest(unittest.TestCase):
             "resources/devices/X/gui.xml": '<rootnode><knob title="Gain" param="Mute_0"/></rootnode>\n',
             "docs/A.md": "# A\n\n" + excerpt.format('<knob title="Gain" ... param="Mute_0"/>') + "\n"
                          + excerpt.format('<knob title="Gain" param="Mute_1" .../>') + "\n"
-                         '```xml\n<rootnode><knob title="Gain"/></rootnode>\n```\n'}, build=self.folder.name)
+                         '```xml\n<rootnode><knob title="Gain"/></rootnode>\n```\n\n'
+                         '<!-- sample into: resources/devices/X/gui.xml -->\n```xml\n<knob title="Gain" .../>\n```\n'},
+            build=self.folder.name)
         self.assertEqual(findings, [
             "the XML sample gives `<knob>` (title='Gain', param='Mute_1'), which is no element of "
             "`resources/devices/X/gui.xml`",
             "the XML sample says not what it is: `<!-- sample is: PATH -->`, `<!-- sample into: PATH -->` or "
-            "`<!-- sample excerpt of: PATH -->` above its fence"])
+            "`<!-- sample excerpt of: PATH -->` above its fence",
+            "the XML sample leaves out parts (`...`), so it cannot be built: mark it "
+            "`<!-- sample excerpt of: PATH -->`"])
 
     @unittest.skipUnless(all(os.access(os.path.join(BUILD, reader), os.X_OK) for reader in
                              (check_doc_references.CONSOLE_READER, check_doc_references.GALLERY_READER)),
