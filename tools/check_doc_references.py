@@ -623,26 +623,19 @@ class XmlBuild:
 
 
 def write_beside(folder, repository, path, text):
-    """Writes `text` as the file `path` of a copy of the tree's folders in `folder`: every other
-    file and folder on its way is a link to the tree's, so that what it names relative to its
-    own folder (a map's `../shared/` include, a picture) is found as beside the tree's file."""
-    parts, repository = path.split("/"), os.path.abspath(repository)
-    for depth in range(len(parts)):
-        here = os.path.join(folder, *parts[:depth])
-        os.makedirs(here, exist_ok=True)
-        if os.path.islink(here):
-            # A folder an earlier file of the copy linked: made a folder of links itself.
-            os.unlink(here)
-            os.makedirs(here)
-        source = os.path.join(repository, *parts[:depth])
-        for name in os.listdir(source) if depth and os.path.isdir(source) else []:
-            if name != parts[depth] and not os.path.lexists(os.path.join(here, name)):
-                os.symlink(os.path.join(source, name), os.path.join(here, name))
-    written = os.path.join(folder, *parts)
-    # A link an earlier file of the same copy made to the tree's file: never written through.
-    if os.path.islink(written):
-        os.unlink(written)
-    with open(written, "x", encoding="utf-8") as out:
+    """Writes `text` as the file `path` of a copy of the tree's top folder of it (`resources/`)
+    in `folder`, so that what it names relative to its own folder (a map's `../shared/`
+    include, a picture, a preset folder) is found as beside the tree's file, and what a reader
+    writes there (the preset folders a page makes) stays out of the tree."""
+    top = path.split("/")[0]
+    if not os.path.exists(os.path.join(folder, top)):
+        shutil.copytree(os.path.join(os.path.abspath(repository), top), os.path.join(folder, top))
+    written = os.path.join(folder, *path.split("/"))
+    os.makedirs(os.path.dirname(written), exist_ok=True)
+    # A copy, links followed: nothing written there reaches the tree.
+    if os.path.realpath(written) != os.path.join(os.path.realpath(folder), *path.split("/")):
+        raise OSError(f"{written} leads out of the copy")
+    with open(written, "w", encoding="utf-8") as out:
         out.write(text)
     return written
 
