@@ -89,7 +89,8 @@ the folder it goes in must still be one of the tree (or made up too):
     <!-- made up: PeakLamp, PeakLamp.h -->
 
 Usage: check_doc_references.py [REPOSITORY [BUILD]]   (default: the folder above this script's;
-without a build folder, samples compile against the include roots and test patterns are not run)
+without a build folder, samples compile against the include roots, test patterns are not run and
+XML samples are not built, only their excerpts compared)
 Exits with 1 when a name does not resolve, listing each with its document and line.
 """
 import json
