@@ -16,6 +16,12 @@ disk, staged or not):
 - the C++ samples compile (`g++ -fsyntax-only` with the build's include folders and
   definitions), their `#include "..."` lines resolve as the compiler would, the XML samples
   are well-formed, and the JSON samples (fences, and spans that are a JSON object) parse;
+- with a build folder, each XML sample is built by the reader of the program it is for
+  (`build/tools/console_description_check`: the console's view, builder and registry, a unit's
+  interface over its map; `build/tools/gallery_description_check`: the gallery's builder over
+  its instrument's parameters), which fails with the builder's (or the map reader's) reasons
+  when it rejects the description: an unknown tag, a value it cannot read, a parameter the
+  registry lacks, a colour constant not defined;
 - with a build folder, a dotted test id (`binary.Suite.Test`, `Suite.Test`, `binary.Suite.*`)
   names tests of the build (`ctest -N`; a binary that runs as one test is not read into), and a
   label named in prose ("label `unit`") is a label of its tests (`ctest --print-labels`);
@@ -51,6 +57,23 @@ fence: `<!-- sample inside: PREFIX @@ SUFFIX -->`, or `<!-- sample appended to: 
 one that goes at the end of a file of the tree; what the document's samples need first (the
 includes of the real headers) are `<!-- sample preamble: LINE -->` lines.
 
+An XML sample says on the comment line above its fence what it is, which also says which
+program builds it (`resources/devices/MODEL/` the console, over that model's map;
+`resources/gallery/` the gallery; another description of `resources/` the console's base):
+`<!-- sample is: PATH -->` for a whole description (a file the recipe adds, or the file);
+`<!-- sample into: PATH -->` for elements added at the end of the description's components,
+`<!-- sample into: PATH after: TITLE -->` after the first element of that title, and for
+records of a map (`resources/devices/MODEL/param.xml`), which take the place of the map's
+records of their names, or are added; the samples of a document that make one description are
+built together, once. `<!-- sample excerpt of: PATH -->` marks an elided sample (`...`), which
+is not built: each of its elements must be an element of PATH with the attributes it gives; an
+elided sample marked otherwise is a finding.
+What a recipe makes in a step the check does not run is declared for its document's builds:
+`<!-- sample map gains: NAME of MAP -->` puts the record NAME of another map of the tree into
+the maps the samples are built over (a stale one, which the map already has, is a finding),
+and `<!-- sample stand-in: TAG = REAL -->` builds a made-up tag as a tag of the tree, its
+attributes and parameter still read by the builder.
+
 Read: README.md, every Markdown file under docs/ and every README.md of a folder.
 Left alone as paths and names: spans with spaces or markup (`--set NAME=VALUE`, `<default param="..."/>`),
 absolute and home paths (`/usr/share/...`, `~/.config/...`), placeholders (`<model>`, `*`,
@@ -66,7 +89,8 @@ the folder it goes in must still be one of the tree (or made up too):
     <!-- made up: PeakLamp, PeakLamp.h -->
 
 Usage: check_doc_references.py [REPOSITORY [BUILD]]   (default: the folder above this script's;
-without a build folder, samples compile against the include roots and test patterns are not run)
+without a build folder, samples compile against the include roots, test patterns are not run and
+XML samples are not built, only their excerpts compared)
 Exits with 1 when a name does not resolve, listing each with its document and line.
 """
 import json
@@ -473,6 +497,250 @@ def xml_unread(tree, text, skip):
             if tree.literals and name not in tree.literals and not skip(name) and name not in names:
                 names.append(name)
     return names
+
+
+# Where an XML sample goes, on the comment line above its fence: the whole description it is,
+# the description or map it goes into (after the element of a title, or at the end of the
+# description's components), or an excerpt of a file that is not built.
+SAMPLE_IS = re.compile(r"<!--\s*sample is:\s*(\S+)\s*-->")
+SAMPLE_INTO = re.compile(r"<!--\s*sample into:\s*(\S+)(?:\s+after:\s*(.*?))?\s*-->")
+SAMPLE_EXCERPT = re.compile(r"<!--\s*sample excerpt of:\s*(\S+)\s*-->")
+# What a recipe makes in a step the check does not run, declared for its document's builds: a
+# parameter record its maps gain (as another map of the tree has it), and a made-up tag built
+# as a tag of the tree.
+SAMPLE_GAINS = re.compile(r"<!--\s*sample map gains:\s*(.+?)\s+of\s+(\S+)\s*-->")
+SAMPLE_STAND_IN = re.compile(r"<!--\s*sample stand-in:\s*([A-Za-z0-9_-]+)\s*=\s*([A-Za-z0-9_-]+)\s*-->")
+DEVICE_FILE = re.compile(r"^resources/devices/([^/]+)/(gui|param)\.xml$")
+# The readers of the build (zorp/tools/, gallery/tools/): one description built as its program
+# builds it, the builder's reasons on standard error when it rejects it.
+CONSOLE_READER = "tools/console_description_check"
+GALLERY_READER = "tools/gallery_description_check"
+
+
+def excerpt_problems(tree, text, path):
+    """The elements of an excerpt (`...` for what it leaves out) that no element of `path` is:
+    one of the same tag with every attribute the excerpt gives, as it gives it."""
+    try:
+        with open(os.path.join(tree.repository, path), encoding="utf-8") as source:
+            elements = list(ElementTree.fromstring(source.read().encode("utf-8")).iter())
+    except (OSError, ElementTree.ParseError) as error:
+        return [f"is an excerpt of `{path}`, which cannot be read: {error}"]
+    problems = []
+    for wanted in list(xml_sample(text).iter())[1:]:
+        if not any(e.tag == wanted.tag and all(e.get(k) == v for k, v in wanted.attrib.items()) for e in elements):
+            problems.append(f"gives `<{wanted.tag}>` ({', '.join(f'{k}={v!r}' for k, v in wanted.attrib.items())}), "
+                            f"which is no element of `{path}`")
+    return problems
+
+
+def xml_placement(tree, build, document, number, body, previous, builds):
+    """What the comment above an XML sample says it is: an excerpt, checked against its file,
+    or a description or map (or a part of one) that its program's reader builds, added to the
+    document's `builds` (one a description). Without a build folder only excerpts are read."""
+    excerpt = SAMPLE_EXCERPT.search(previous)
+    if excerpt:
+        return excerpt_problems(tree, body, excerpt.group(1))
+    if not build.folder:
+        return []
+    whole, into = SAMPLE_IS.search(previous), SAMPLE_INTO.search(previous)
+    if not whole and not into:
+        return ["says not what it is: `<!-- sample is: PATH -->`, `<!-- sample into: PATH -->` or "
+                "`<!-- sample excerpt of: PATH -->` above its fence"]
+    if "..." in body or "…" in body:
+        return ["leaves out parts (`...`), so it cannot be built: mark it "
+                "`<!-- sample excerpt of: PATH -->`"]
+    target = (whole or into).group(1)
+    device = DEVICE_FILE.match(target)
+    if device:
+        key = ("console", f"resources/devices/{device.group(1)}/gui.xml", f"resources/devices/{device.group(1)}/param.xml")
+    elif target.startswith("resources/gallery/") and target.endswith(".xml"):
+        key = ("gallery", target, None)
+    elif target.startswith("resources/") and target.endswith(".xml"):
+        key = ("console", target, None)
+    else:
+        return [f"names `{target}`, which no program's builder reads"]
+    item = builds.setdefault(key, XmlBuild(document, *key))
+    item.lines.append(number)
+    if device and device.group(2) == "param":
+        if whole:
+            return ["is a whole map: a map's samples go into one (`<!-- sample into: PATH -->`)"]
+        item.records.append((number, body))
+    elif whole:
+        item.whole = (number, body)
+    else:
+        item.fragments.append((number, body, into.group(2)))
+    return []
+
+
+class XmlBuild:
+    """One description a document's XML samples make, built once by its program's reader: the
+    file a sample is (or the tree's), the fragments that go into it, and for a unit's interface
+    the map it is built over with the records that go into it."""
+
+    def __init__(self, document, program, description, map_path=None):
+        self.document, self.program, self.description, self.map_path = document, program, description, map_path
+        self.whole = None          # (line, text) of a sample that is the whole description
+        self.fragments = []        # (line, text, title it goes after or None)
+        self.records = []          # (line, text): records that go into the map
+        self.lines = []
+
+    def reader_words(self, tree, build, folder, stand_ins, gains):
+        """The reader's command line, with the description (and map) it reads written into
+        `folder`; or a problem (line, text)."""
+        description = self.whole[1] if self.whole else None
+        if description is None:
+            try:
+                description = "\n".join(tree.lines(self.description))
+            except OSError:
+                return None, (self.lines[0], f"it goes into `{self.description}`, which is no file of the tree")
+        try:
+            root = ElementTree.fromstring(
+                re.sub(r"^\s*<\?xml[^>]*\?>", "", stand_in(description, stand_ins).strip()),
+                parser=ElementTree.XMLParser(target=ElementTree.TreeBuilder(insert_comments=True)))
+        except ElementTree.ParseError as error:
+            return None, (self.lines[0], f"`{self.description}` is not well-formed: {error}")
+        for line, text, after in self.fragments:
+            problem = place(root, xml_sample(stand_in(text, stand_ins)), after)
+            if problem:
+                return None, (line, problem)
+        written = write_beside(folder, tree.repository, self.description, ElementTree.tostring(root, encoding="unicode"))
+        reader = os.path.join(build.folder, CONSOLE_READER if self.program == "console" else GALLERY_READER)
+        words = [reader, "--resources", os.path.join(folder, "resources")]
+        if self.map_path:
+            try:
+                records = ElementTree.fromstring("\n".join(tree.lines(self.map_path)).encode("utf-8"))
+            except (OSError, ElementTree.ParseError) as error:
+                return None, (self.lines[0], f"the map `{self.map_path}` cannot be read: {error}")
+            for name, source in gains:
+                problem = gain_record(tree, records, name, source)
+                if problem:
+                    return None, (self.lines[0], f"`{self.map_path}` {problem}")
+            for line, text in self.records:
+                for record in xml_sample(text):
+                    put_record(records, record)
+            words += ["--map", write_beside(folder, tree.repository, self.map_path,
+                                            ElementTree.tostring(records, encoding="unicode"))]
+        return words + [written], None
+
+
+def write_beside(folder, repository, path, text):
+    """Writes `text` as the file `path` of a copy of the tree's top folder of it (`resources/`)
+    in `folder`, so that what it names relative to its own folder (a map's `../shared/`
+    include, a picture, a preset folder) is found as beside the tree's file, and what a reader
+    writes there (the preset folders a page makes) stays out of the tree."""
+    top = path.split("/")[0]
+    if not os.path.exists(os.path.join(folder, top)):
+        shutil.copytree(os.path.join(os.path.abspath(repository), top), os.path.join(folder, top))
+    written = os.path.join(folder, *path.split("/"))
+    os.makedirs(os.path.dirname(written), exist_ok=True)
+    # A copy, links followed: nothing written there reaches the tree.
+    if os.path.realpath(written) != os.path.join(os.path.realpath(folder), *path.split("/")):
+        raise OSError(f"{written} leads out of the copy")
+    with open(written, "w", encoding="utf-8") as out:
+        out.write(text)
+    return written
+
+
+def stand_in(text, stand_ins):
+    """A sample's text with each made-up tag written as the tag it is built as."""
+    for made_up, real in stand_ins.items():
+        text = re.sub(r"(</?)" + re.escape(made_up) + r"(?=[\s/>])", r"\g<1>" + real, text)
+    return text
+
+
+def place(root, sample, after):
+    """Puts a fragment's elements into a description: after the first element titled `after`,
+    or at the end of its components. Why it cannot, or None."""
+    parents = {child: parent for parent in root.iter() for child in parent}
+    if after is None:
+        target = root.find("components")
+        if target is None:
+            return "the description it goes into has no `<components>`"
+        target.extend(list(sample))
+        return None
+    anchor = next((e for e in root.iter() if e.get("title") == after), None)
+    if anchor is None or anchor not in parents:
+        return f"the description it goes into has no element titled \"{after}\""
+    parent = parents[anchor]
+    index = list(parent).index(anchor)
+    for offset, element in enumerate(sample, 1):
+        parent.insert(index + offset, element)
+    return None
+
+
+def records_with_parents(records):
+    return [(parent, child) for parent in records.iter() for child in parent if child.tag == "param"]
+
+
+def put_record(records, record):
+    """A map's record of the record's name takes its place; a new one goes at the end of the
+    map's internal records (or of the map)."""
+    for parent, child in records_with_parents(records):
+        if child.get("name") == record.get("name"):
+            parent[list(parent).index(child)] = record
+            return
+    (records.find("internal") if records.find("internal") is not None else records).append(record)
+
+
+def gain_record(tree, records, name, source):
+    """Copies the record `name` of the map `source` into the map `records`, in the section of
+    the same tag. Why it cannot, or None."""
+    if any(child.get("name") == name for _, child in records_with_parents(records)):
+        return f"has `{name}` already: the declaration that it gains it is stale"
+    try:
+        other = ElementTree.fromstring("\n".join(tree.lines(source)).encode("utf-8"))
+    except (OSError, ElementTree.ParseError) as error:
+        return f"gains `{name}` of `{source}`, which cannot be read: {error}"
+    found = next(((p, c) for p, c in records_with_parents(other) if c.get("name") == name), None)
+    if found is None:
+        return f"gains `{name}` of `{source}`, which has no such record"
+    section = next((e for e in records.iter() if e.tag == found[0].tag), records)
+    section.append(found[1])
+    return None
+
+
+def build_descriptions(tree, build, builds, stand_ins, gains):
+    """Each description the XML samples make, built by its program's reader once, in parallel.
+    Findings: the builder's reasons, at the first sample of the description."""
+    if not builds:
+        return []
+    findings = []
+    for program, reader in (("console", CONSOLE_READER), ("gallery", GALLERY_READER)):
+        if any(b.program == program for b in builds) and not os.access(os.path.join(build.folder, reader), os.X_OK):
+            findings.append(f"{builds[0].document}: the build has no `{reader}` to read the XML samples with "
+                            "(build the tree)")
+            builds = [b for b in builds if b.program != program]
+    with tempfile.TemporaryDirectory() as scratch:
+        runs = []
+        for index, item in enumerate(builds):
+            folder = os.path.join(scratch, str(index))
+            os.makedirs(folder)
+            words, problem = item.reader_words(tree, build, folder, stand_ins.get(item.document, {}),
+                                               gains.get(item.document, []))
+            if problem:
+                findings.append(f"{item.document}:{problem[0]}: the XML sample cannot be built: {problem[1]}")
+            else:
+                runs.append((item, folder, words))
+
+        def run(entry):
+            # The readers build without a window, on a display no server has (as the test
+            # programs without one do): an X server that goes meanwhile cannot end them.
+            try:
+                return subprocess.run(entry[2], capture_output=True, text=True, timeout=300,
+                                      env={**os.environ, "DISPLAY": ":9999"})
+            except subprocess.TimeoutExpired:
+                return subprocess.CompletedProcess(entry[2], -1, "", "the reader did not end within 300 s")
+
+        with ThreadPoolExecutor(max_workers=max(1, min(4, os.cpu_count() or 1))) as pool:
+            results = list(pool.map(run, runs))
+        for (item, folder, _), result in zip(runs, results):
+            if result.returncode == 0:
+                continue
+            reasons = [" ".join(l.replace(folder + "/", "").split()) for l in result.stderr.splitlines() if l.strip()]
+            where = f"`{item.description}`" + (f" over `{item.map_path}`" if item.map_path else "")
+            findings.append(f"{item.document}:{item.lines[0]}: the {item.program} rejects the XML sample as it "
+                            f"builds {where}: " + " | ".join(reasons[:6] or [f"exit status {result.returncode}"]))
+    return findings
 
 
 PAREN = re.compile(r"\(([^()]*)\)")
@@ -960,7 +1228,7 @@ def check(repository, build_folder=None):
     files = tracked_files(repository)
     tree = Tree(repository, files)
     build = Build(repository, tree, build_folder)
-    findings, units = [], []
+    findings, units, xml_builds, stand_ins, gains = [], [], [], {}, {}
     for document in documents(files):
         with open(os.path.join(repository, document), encoding="utf-8", errors="replace") as source:
             lines = source.read().split("\n")
@@ -970,6 +1238,17 @@ def check(repository, build_folder=None):
                 names = {name.strip() for name in match.group(2).split(",") if name.strip()}
                 (made_up if match.group(1) == "made up" else declared).update(names)
             preamble += [m.group(1) for m in SAMPLE_PREAMBLE.finditer(line)]
+            # A declaration, not one written about in a code span.
+            bare = re.sub(r"`[^`\n]*`", "", line)
+            for match in SAMPLE_GAINS.finditer(bare):
+                gains.setdefault(document, []).append((match.group(1).strip(), match.group(2)))
+            for match in SAMPLE_STAND_IN.finditer(bare):
+                stand_ins.setdefault(document, {})[match.group(1)] = match.group(2)
+        for made in stand_ins.get(document, {}):
+            if made not in made_up:
+                findings.append(f"{document}: `{made}` is built as a stand-in, but the document does not "
+                                "declare it made up")
+        builds_here = {}
 
         stems = {os.path.splitext(os.path.basename(name.split("::")[-1].replace("()", "")))[0] for name in made_up}
 
@@ -999,7 +1278,7 @@ def check(repository, build_folder=None):
                             except OSError:
                                 findings.append(f"{document}:{number}: the sample is appended to "
                                                 f"`{appended.group(1)}`, which is no file of the tree")
-                        sample = (number, [], wrapper, quoted)
+                        sample = (number, [], wrapper, quoted, previous)
                 elif sample is not None:
                     body = "\n".join(sample[1])
                     if language == "xml":
@@ -1010,6 +1289,9 @@ def check(repository, build_folder=None):
                             for name in xml_unread(tree, body, skip):
                                 findings.append(f"{document}:{sample[0]}: the XML sample's `{name}` is no tag "
                                                 "or attribute the programs read")
+                            for problem in xml_placement(tree, build, document, sample[0], body, sample[4],
+                                                         builds_here):
+                                findings.append(f"{document}:{sample[0]}: the XML sample {problem}")
                     elif language == "json":
                         problem = json_problem(body)
                         if problem:
@@ -1138,12 +1420,14 @@ def check(repository, build_folder=None):
                     problem = tree.has_name(text, document, [b for _, b in bases])
                     if problem:
                         findings.append(f"{document}:{number}: `{match.group(1)}` {problem}")
+        xml_builds += builds_here.values()
         for text, numbers in paragraphs(lines):
             for offset, problem in default_problems(tree, text):
                 findings.append(f"{document}:{numbers[offset]}: {problem}")
         for number, problem in codes_problems(tree, lines):
             findings.append(f"{document}:{number}: {problem}")
     findings += compile_samples(build, units)
+    findings += build_descriptions(tree, build, xml_builds, stand_ins, gains)
     return findings
 
 

@@ -9,6 +9,10 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import check_doc_references  # noqa: E402
 
+REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+# The build whose description readers build the samples (CTest gives it).
+BUILD = os.environ.get("QC_BINARY_DIR", "")
+
 TREE = {
     "CMakeLists.txt": 'option(QC_FAST "fast builds" ON)\nset(QC_NUMBER 1122 CACHE STRING "the build number")\n',
     # a script's own argument default, and an enumeration of exit statuses (one value implicit)
@@ -255,6 +259,74 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "Add `lib/src/core/widgets/meters/Lamp.h` and `lib/src/core/lamps/Big.h`.\n"
                          '```cpp\n#include "core/widgets/meters/Lamp.h"\n```\n',
         }), [])
+
+    def test_xml_excerpts_and_samples_that_say_not_what_they_are(self):
+        excerpt = "<!-- sample excerpt of: resources/devices/X/gui.xml -->\n```xml\n{}\n```\n"
+        findings = self.check({
+            "resources/devices/X/gui.xml": '<rootnode><knob title="Gain" param="Mute_0"/></rootnode>\n',
+            "docs/A.md": "# A\n\n" + excerpt.format('<knob title="Gain" ... param="Mute_0"/>') + "\n"
+                         + excerpt.format('<knob title="Gain" param="Mute_1" .../>') + "\n"
+                         '```xml\n<rootnode><knob title="Gain"/></rootnode>\n```\n\n'
+                         '<!-- sample into: resources/devices/X/gui.xml -->\n```xml\n<knob title="Gain" .../>\n```\n'},
+            build=self.folder.name)
+        self.assertEqual(findings, [
+            "the XML sample gives `<knob>` (title='Gain', param='Mute_1'), which is no element of "
+            "`resources/devices/X/gui.xml`",
+            "the XML sample says not what it is: `<!-- sample is: PATH -->`, `<!-- sample into: PATH -->` or "
+            "`<!-- sample excerpt of: PATH -->` above its fence",
+            "the XML sample leaves out parts (`...`), so it cannot be built: mark it "
+            "`<!-- sample excerpt of: PATH -->`"])
+
+    @unittest.skipUnless(all(os.access(os.path.join(BUILD, reader), os.X_OK) for reader in
+                             (check_doc_references.CONSOLE_READER, check_doc_references.GALLERY_READER)),
+                         "needs a build folder with the description readers (QC_BINARY_DIR)")
+    def test_xml_samples_are_built_by_their_programs_builders(self):
+        self.write(TREE)
+        # the tree's resources beside the small tree's own map
+        for folder in ("resources", "resources/devices"):
+            for name in os.listdir(os.path.join(REPOSITORY, folder)):
+                if not os.path.lexists(os.path.join(self.folder.name, folder, name)):
+                    os.symlink(os.path.join(REPOSITORY, folder, name), os.path.join(self.folder.name, folder, name))
+        page = "<!-- sample is: resources/gallery/page9.xml -->\n```xml\n<rootnode syntax_version=\"2\">" \
+               '<constants><color name="PANEL" value="#FF1E2126"/></constants>' \
+               '<components x="0" y="0" w="200" h="200">{}</components><actions/></rootnode>\n```\n'
+        meter = '<vumeter title="Meter" x="0" y="0" w="20" h="100" param="{}" bg-color="{}"/>'
+        into = "<!-- sample into: resources/devices/QL4/gui.xml after: {} -->\n```xml\n" \
+               '<buttoncontrolled title="Sample Switch" x="536" y="232" w="232" h="48" param="{}" text="S"/>\n```\n'
+        gains = "<!-- sample map gains: Sample_Made of resources/devices/X/param.xml -->\n"
+        record = "<!-- sample into: resources/devices/QL4/param.xml -->\n```xml\n" \
+                 '<param name="Mixer 1 Channel 0 Level" valtype="level" unit="dB" mapping-min="{}" ' \
+                 'mapping-max="6" paramid="next"/>\n```\n'
+        lamp = "<!-- made up: peak-lamp -->\n{}" + page.format(
+            '<peak-lamp title="Lamp" x="0" y="0" w="20" h="20" param="Output Left"/>')
+        # each document a description; the builder's verdict (a word of its reasons), None: built
+        cases = {
+            "docs/Page.md": (page.format(meter.format("Output Left", "PANEL")), None),
+            "docs/PageParam.md": (page.format(meter.format("Output Lift", "PANEL")), "Output Lift"),
+            "docs/PageColour.md": (page.format(meter.format("Output Left", "PANNEL")), "PANNEL"),
+            "docs/PageTag.md": (lamp.format(""), "peak-lamp"),
+            "docs/PageStandIn.md": (lamp.format("<!-- sample stand-in: peak-lamp = vumeter -->\n"), None),
+            "docs/Into.md": (into.format("Direct USB 3-4", "DirectOutputUsb34"), None),
+            "docs/IntoParam.md": (into.format("Direct USB 3-4", "Sample_Made"), "Sample_Made"),
+            "docs/IntoGains.md": (gains + into.format("Direct USB 3-4", "Sample_Made"), None),
+            "docs/IntoTitle.md": (into.format("Direct USB 5-6", "DirectOutputUsb34"), "Direct USB 5-6"),
+            "docs/Record.md": (record.format("-60"), None),
+            "docs/RecordValue.md": (record.format("minus sixty"), "stof"),
+        }
+        self.write({document: "# A\n\n" + text for document, (text, _) in cases.items()})
+        # a record of a map of the tree that the unit's map lacks
+        self.write({"resources/devices/X/param.xml": '<rootnode><internal><param name="Sample_Made" valtype="value" '
+                    'paramid="next"><item text="Off"/><item text="On"/></param></internal></rootnode>\n'})
+        findings = [f for f in check_doc_references.check(self.folder.name, BUILD)
+                    if "XML sample" in f and " is no tag or attribute " not in f]
+        for document, (_, verdict) in cases.items():
+            with self.subTest(document):
+                found = [f for f in findings if f.startswith(document + ":")]
+                if verdict is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(verdict, found[0])
 
 
 if __name__ == "__main__":
