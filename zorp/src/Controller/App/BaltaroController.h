@@ -25,6 +25,8 @@
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/StateControllerRetirement.h"
+#include "Controller/App/UnitOpeningFlow.h"
 #include "Controller/App/UnitPresetFlow.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
@@ -61,9 +63,9 @@ class UnitCommandService;
 // one with its state controller, carries every parameter change between the registry and
 // the device (a queue drained by the sender thread), and runs the firmware and software
 // update flows. It wires the flows that have rooms of their own (the command line's
-// UnitCommandService, UnitPresetFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
-// LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller only through the
-// host interface it needs.
+// UnitCommandService, UnitPresetFlow, UnitOpeningFlow, FirmwareCatalogueCheck,
+// FirmwareUpdateFlow, LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller
+// only through the host interface it needs.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -73,8 +75,8 @@ class UnitCommandService;
 //   controller; holds no lock during the transfer.
 // - check thread: the software check, then the firmware check loop.
 // - firmware thread: one firmware update at a time.
-// - opening thread: the first state read of a unit being opened, which may take a while on
-//   a slow unit (see QueueOpening).
+// - opening thread (UnitOpeningFlow's): the first state read of a unit being opened, which
+//   may take a while on a slow unit.
 // currentDevice and device are guarded by currentDeviceMutex; read them through the
 // getters from other threads.
 class BaltaroController : public BaltaroControllerBase,
@@ -300,7 +302,7 @@ public:
     void WatchOwnedUnitButton();
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
-    bool IsOpeningInProgress() const override { return !openingController.expired(); }
+    bool IsOpeningInProgress() const override { return unitOpening->IsOpeningInProgress(); }
     void ShowNoDevice();
     void HandleBaseParam(uint32_t id, float value);
 
@@ -375,19 +377,6 @@ protected:
     // Puts the firmware version (none: unknown) in the registry, through the message thread
     // when asked.
     void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
-    // The device-side end of an opening: the new state controller's first full read and the
-    // firmware version, which wait for the unit, run on the opening thread; the message
-    // thread then lets the controller's tasks run. A later opening takes the place of one
-    // that has not started, and one overtaken while it ran is dropped when it ends.
-    void QueueOpening(const StateControllerPtr& controller);
-    // Drops an opening not started yet and waits for the one reading to end, before the
-    // registry's records are replaced. Message thread.
-    void WaitForOpeningToLeaveTheRegistry();
-    void OpeningThread();
-    // Message thread: the end of an opening, unless another controller has come since.
-    void FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware);
-    // Message thread: the openings the opening thread has ended.
-    void TakeOpeningResults();
     // Has the sender write the driver's software mix as the window shows it (the small
     // models' driver mixer), except in the command line's session. Message thread.
     void WriteShownMix(const StateControllerPtr& controller);
@@ -409,11 +398,7 @@ protected:
     void CloseCurrentStateController();
     // The state controller of a unit that has gone ends on a thread of its own, after its
     // meters' fall; the next opening and the shutdown cut that short. Message thread.
-    void RetireStateController(StateControllerPtr old);
-    void EndRetiringStateController();
-    std::thread retiringThread;
-    // The retiring controller's switch that drops its reports, and so ends its meters' fall.
-    std::shared_ptr<std::atomic<bool>> retiringDrop;
+    StateControllerRetirement retirement;
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has
     // read it. Message thread.
     void MarkUnitStateUnknown();
@@ -511,10 +496,10 @@ protected:
     // The message server's switches; Shutdown answers those not answered yet "failed".
     DeviceSwitchQueue switches{*this};
     bool shutDown = false;
-    // The opening thread and its one job: the state controller whose first read is wanted.
-    std::thread openingThread;
-    std::mutex openingMutex;
-    std::condition_variable openingCondition;
+    // The opening of a unit, with its thread (it reaches the controller through its host).
+    class UnitOpeningHost;
+    std::unique_ptr<IUnitOpeningHost> unitOpeningHost = MakeUnitOpeningHost();
+    std::unique_ptr<UnitOpeningFlow> unitOpening = std::make_unique<UnitOpeningFlow>(*unitOpeningHost);
     std::shared_ptr<Platform::InstanceLock> unitOwnerLock; // while the console owns its unit
     std::optional<uint16_t> ownedUnitButtonWord;           // its last button word (message thread)
     int unitHandOverTicks = 0;                             // of the hand-over watch (message thread)
@@ -533,20 +518,6 @@ protected:
     void ChangeUnitHold(UnitHoldChange change);
     void UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status);
     void JoinUnitHoldChange();
-    StateControllerPtr openingJob; // guarded by openingMutex
-    bool stopOpening = false;      // guarded by openingMutex
-    // The opening thread is reading a unit's state: that read's handlers point into the
-    // registry, which a new map replaces only once the read has ended (guarded by openingMutex;
-    // openingCondition tells its end).
-    bool openingReading = false;
-    struct OpeningResult
-    {
-        StateControllerPtr controller;
-        std::optional<uint16_t> firmware;
-    };
-    std::vector<OpeningResult> openingResults; // guarded by openingMutex
-    // The state controller whose opening has not ended (message thread).
-    std::weak_ptr<IDeviceStateController> openingController;
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
@@ -554,10 +525,11 @@ protected:
     // What the start was given, for the units that join after it (message thread).
     LaunchOptions launchOptions;
     bool showDriverDialogAtStart = false;
-    // The hosts of firmwareCatalogue (made while the members are: it only keeps the controller)
-    // and of latestFirmware.
+    // The hosts of firmwareCatalogue and unitOpening (made while the members are: each only
+    // keeps the controller) and of latestFirmware.
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
     std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
+    std::unique_ptr<IUnitOpeningHost> MakeUnitOpeningHost();
 
     // IFirmwareUpdateHost (with the calls it shares with IStateControllerHost)
     IBaltaroView* GetFirmwareView() const override { return view; }
