@@ -227,31 +227,19 @@ void BaltaroController::Shutdown()
         running->PausePolling();
     if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
         open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
-    StateControllerPtr unopened;
-    {
-        std::lock_guard<std::mutex> lock(openingMutex);
-        stopOpening = true;
-        unopened = std::move(openingJob);
-    }
-    openingCondition.notify_all();
-    Join(openingThread);
-    unopened.reset();
+    unitOpening->StopOpeningThread();
     // A take or a give-back under way ends with the driver's answer; its answer posted here
     // finds the controller shut down and does nothing.
     unitHold->JoinUnitHoldChange();
-    {
-        // Let go here, while the registry they refer to is there.
-        std::lock_guard<std::mutex> lock(openingMutex);
-        openingResults.clear();
-    }
-    openingController.reset();
+    // Let go here, while the registry they refer to is there.
+    unitOpening->DropOpeningResults();
     switches.ForgetAwaitingOpen();
 
     // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)
         deviceManager->RemoveListener(this);
     // A controller of a unit gone, its meters still falling, ends now.
-    EndRetiringStateController();
+    retirement.End();
 
     StateControllerPtr current = GetStateController();
     // The views go with the program: nothing more is shown of the unit.

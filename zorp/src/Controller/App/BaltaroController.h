@@ -25,7 +25,9 @@
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitHoldFlow.h"
+#include "Controller/App/UnitOpeningFlow.h"
 #include "Controller/App/UnitPresetFlow.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
@@ -57,9 +59,9 @@ class UnitCommandService;
 // one with its state controller, carries every parameter change between the registry and
 // the device (a queue drained by the sender thread), and runs the firmware and software
 // update flows. It wires the flows that have rooms of their own (the command line's
-// UnitCommandService, UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
-// LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller only through the
-// host interface it needs.
+// UnitCommandService, UnitPresetFlow, UnitHoldFlow, UnitOpeningFlow, FirmwareCatalogueCheck,
+// FirmwareUpdateFlow, LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller
+// only through the host interface it needs.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -71,8 +73,8 @@ class UnitCommandService;
 // - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
 //   a give-back; Shutdown joins it.
 // - firmware thread: one firmware update at a time.
-// - opening thread: the first state read of a unit being opened, which may take a while on
-//   a slow unit (see QueueOpening).
+// - opening thread (UnitOpeningFlow's): the first state read of a unit being opened, which
+//   may take a while on a slow unit.
 // currentDevice and device are guarded by currentDeviceMutex; read them through the
 // getters from other threads.
 class BaltaroController : public BaltaroControllerBase,
@@ -277,7 +279,7 @@ public:
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
     // Whether a unit's opening has handed its first state read to the opening thread and
     // not heard back yet (message thread).
-    bool IsOpeningInProgress() const { return !openingController.expired(); }
+    bool IsOpeningInProgress() const { return unitOpening->IsOpeningInProgress(); }
     void ShowNoDevice();
     void HandleBaseParam(uint32_t id, float value);
 
@@ -352,19 +354,6 @@ protected:
     // Puts the firmware version (none: unknown) in the registry, through the message thread
     // when asked.
     void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
-    // The device-side end of an opening: the new state controller's first full read and the
-    // firmware version, which wait for the unit, run on the opening thread; the message
-    // thread then lets the controller's tasks run. A later opening takes the place of one
-    // that has not started, and one overtaken while it ran is dropped when it ends.
-    void QueueOpening(const StateControllerPtr& controller);
-    // Drops an opening not started yet and waits for the one reading to end, before the
-    // registry's records are replaced. Message thread.
-    void WaitForOpeningToLeaveTheRegistry();
-    void OpeningThread();
-    // Message thread: the end of an opening, unless another controller has come since.
-    void FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware);
-    // Message thread: the openings the opening thread has ended.
-    void TakeOpeningResults();
     // Has the sender write the driver's software mix as the window shows it (the small
     // models' driver mixer), except in the command line's session. Message thread.
     void WriteShownMix(const StateControllerPtr& controller);
@@ -383,11 +372,7 @@ protected:
     void CloseCurrentStateController();
     // The state controller of a unit that has gone ends on a thread of its own, after its
     // meters' fall; the next opening and the shutdown cut that short. Message thread.
-    void RetireStateController(StateControllerPtr old);
-    void EndRetiringStateController();
-    std::thread retiringThread;
-    // The retiring controller's switch that drops its reports, and so ends its meters' fall.
-    std::shared_ptr<std::atomic<bool>> retiringDrop;
+    StateControllerRetirement retirement;
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has
     // read it. Message thread.
     void MarkUnitStateUnknown();
@@ -496,24 +481,10 @@ protected:
     std::unique_ptr<DeviceSwitchQueue::IHost> switchQueueHost = MakeSwitchQueueHost();
     DeviceSwitchQueue switches{*switchQueueHost};
     bool shutDown = false;
-    // The opening thread and its one job: the state controller whose first read is wanted.
-    std::thread openingThread;
-    std::mutex openingMutex;
-    std::condition_variable openingCondition;
-    StateControllerPtr openingJob; // guarded by openingMutex
-    bool stopOpening = false;      // guarded by openingMutex
-    // The opening thread is reading a unit's state: that read's handlers point into the
-    // registry, which a new map replaces only once the read has ended (guarded by openingMutex;
-    // openingCondition tells its end).
-    bool openingReading = false;
-    struct OpeningResult
-    {
-        StateControllerPtr controller;
-        std::optional<uint16_t> firmware;
-    };
-    std::vector<OpeningResult> openingResults; // guarded by openingMutex
-    // The state controller whose opening has not ended (message thread).
-    std::weak_ptr<IDeviceStateController> openingController;
+    // The opening of a unit, with its thread (it reaches the controller through its host).
+    class UnitOpeningHost;
+    std::unique_ptr<IUnitOpeningHost> unitOpeningHost = MakeUnitOpeningHost();
+    std::unique_ptr<UnitOpeningFlow> unitOpening = std::make_unique<UnitOpeningFlow>(*unitOpeningHost);
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
@@ -521,12 +492,13 @@ protected:
     // What the start was given, for the units that join after it (message thread).
     LaunchOptions launchOptions;
     bool showDriverDialogAtStart = false;
-    // The hosts of firmwareCatalogue, firmwareFlow and switches (made while the members are:
-    // they only keep the controller) and of latestFirmware.
+    // The hosts of firmwareCatalogue, firmwareFlow, switches and unitOpening (made while the
+    // members are: each only keeps the controller) and of latestFirmware.
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
     std::unique_ptr<DeviceSwitchQueue::IHost> MakeSwitchQueueHost();
     std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
+    std::unique_ptr<IUnitOpeningHost> MakeUnitOpeningHost();
 };
 
 // RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <utf8.h>
@@ -183,42 +181,8 @@ void BaltaroController::CloseCurrentStateController()
     // the meters' fall, which this thread is to paint, so it ends elsewhere.
     if (old && GetCurrentDevice())
         old->LetGoOfDevice();
-    RetireStateController(std::move(old));
+    retirement.Retire(std::move(old));
     SetDevice({});
-}
-
-void BaltaroController::RetireStateController(StateControllerPtr old)
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    EndRetiringStateController();
-    if (!old)
-        return;
-    retiringDrop = old->ReportsDropSwitch();
-    // Held apart from the thread's function, which a thread that does not start destroys here.
-    const auto held = std::make_shared<StateControllerPtr>(std::move(old));
-    try
-    {
-        // The sender thread may still hold a copy for a request in hand: the last one ends it.
-        retiringThread = std::thread([held] { held->reset(); });
-    }
-    catch (const std::system_error& error)
-    {
-        TLOG("usb", CLog::Warning, "The state controller of the unit gone ends here: " << error.what());
-        (*held)->DropReports();
-        held->reset();
-    }
-}
-
-void BaltaroController::EndRetiringStateController()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    // Its reports would land in the registry that is being replaced, or outlive it. By now
-    // it is most likely in its destructor, falling: the switch reaches it there.
-    if (retiringDrop)
-        *retiringDrop = true;
-    retiringDrop.reset();
-    if (retiringThread.joinable())
-        retiringThread.join();
 }
 
 USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
@@ -531,7 +495,7 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
     QC_ASSERT_MESSAGE_THREAD();
     if (!deviceManager)
         return false;
-    EndRetiringStateController();
+    retirement.End();
 
     {
         // Writes meant for the previous device are dropped, first: a mix being written stops
@@ -678,11 +642,11 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
 
     if (readElsewhere)
     {
-        QueueOpening(controller);
+        unitOpening->QueueOpening(controller);
     }
     else
     {
-        openingController.reset();
+        unitOpening->ForgetOpening();
         if (controller)
         {
             controller->SetInitialized();
@@ -702,107 +666,35 @@ void BaltaroController::FinishDeviceOpen(const std::string& paramMapPath, bool r
     ShowUnitHold();
 }
 
-void BaltaroController::QueueOpening(const StateControllerPtr& controller)
+// The controller as the opening of a unit sees it.
+class BaltaroController::UnitOpeningHost final : public IUnitOpeningHost
 {
-    QC_ASSERT_MESSAGE_THREAD();
-    openingController = controller;
-    StateControllerPtr overtaken;
+public:
+    explicit UnitOpeningHost(BaltaroController& controller)
+        : c(controller)
     {
-        std::lock_guard<std::mutex> lock(openingMutex);
-        if (stopOpening)
-            return;
-        overtaken = std::exchange(openingJob, controller);
-        if (!openingThread.joinable())
-            openingThread = std::thread([this] { OpeningThread(); });
     }
-    openingCondition.notify_one();
-    overtaken.reset(); // outside the lock: a state controller's end joins its threads
-}
 
-void BaltaroController::WaitForOpeningToLeaveTheRegistry()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    StateControllerPtr dropped;
+    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return c.ReadFirmwareWord(c.GetCurrentDevice()); }
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    void RunGuarded(const std::function<void()>& fn, const char* what) override
     {
-        std::unique_lock<std::mutex> lock(openingMutex);
-        dropped = std::move(openingJob);
-        openingJob.reset();
-        // The read reports to the message thread without waiting for it, so it ends on its own.
-        openingCondition.wait(lock, [this] { return stopOpening || !openingReading; });
+        BaltaroController::RunGuarded(fn, what);
     }
-    dropped.reset(); // outside the lock: a state controller's end joins its threads
-}
 
-void BaltaroController::OpeningThread()
-{
-    for (;;)
-    {
-        StateControllerPtr controller;
-        {
-            std::unique_lock<std::mutex> lock(openingMutex);
-            openingCondition.wait(lock, [this] { return stopOpening || openingJob != nullptr; });
-            if (stopOpening)
-                return;
-            controller = std::move(openingJob);
-            openingJob.reset();
-            openingReading = true;
-        }
-        const auto stopped = [this] {
-            std::lock_guard<std::mutex> lock(openingMutex);
-            return stopOpening;
-        };
-        RunGuarded([&] { controller->ReadAll(); }, "Failure reading the state of the unit being opened");
-        {
-            std::lock_guard<std::mutex> lock(openingMutex);
-            openingReading = false;
-        }
-        openingCondition.notify_all();
-        if (stopped())
-            return;
-        std::optional<uint16_t> firmware;
-        RunGuarded([&] { firmware = ReadFirmwareWord(GetCurrentDevice()); }, "Failure reading the firmware version");
-        {
-            // The controller goes back to the message thread through a member, never inside
-            // a message: one dropped at the program's end would outlive the registry.
-            std::lock_guard<std::mutex> lock(openingMutex);
-            if (stopOpening)
-                return;
-            openingResults.push_back({std::move(controller), firmware});
-        }
-        CallInGuiThread([this] { TakeOpeningResults(); });
-    }
-}
+    bool IsShutDown() const override { return c.shutDown; }
+    StateControllerPtr GetStateController() const override { return c.GetStateController(); }
+    void WriteShownMix(const StateControllerPtr& controller) override { c.WriteShownMix(controller); }
+    void ShowFirmwareVersion(std::optional<uint16_t> word) override { c.ShowFirmwareVersion(word, false); }
+    void AnswerSwitchesAwaitingOpen() override { c.AnswerSwitchesAwaitingOpen(); }
 
-void BaltaroController::TakeOpeningResults()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    // One result a message, the oldest: each message was posted after its own read's reports,
-    // so a read's last report of the unit's state never lands after the unit was started.
-    OpeningResult result;
-    {
-        std::lock_guard<std::mutex> lock(openingMutex);
-        if (openingResults.empty())
-            return;
-        result = std::move(openingResults.front());
-        openingResults.erase(openingResults.begin());
-    }
-    FinishOpening(result.controller, result.firmware);
-}
+private:
+    BaltaroController& c;
+};
 
-void BaltaroController::FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware)
+std::unique_ptr<IUnitOpeningHost> BaltaroController::MakeUnitOpeningHost()
 {
-    QC_ASSERT_MESSAGE_THREAD();
-    if (shutDown || openingController.lock() != controller)
-        return; // overtaken: another unit, or the same one opened again, has its own opening
-    openingController.reset();
-    // Closed meanwhile (unplugged, say): its tasks never start.
-    if (controller == GetStateController())
-    {
-        RunGuarded([&] { controller->SetInitialized(); }, "Failure starting the state controller");
-        WriteShownMix(controller);
-        ShowFirmwareVersion(firmware, false);
-    }
-    AnswerSwitchesAwaitingOpen();
+    return std::make_unique<UnitOpeningHost>(*this);
 }
 
 void BaltaroController::WriteShownMix(const StateControllerPtr& controller)
@@ -825,7 +717,7 @@ void BaltaroController::AnswerSwitchesAwaitingOpen()
 
 void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BTDevice>& dev)
 {
-    EndRetiringStateController();
+    retirement.End();
     if (reload)
     {
         // The state controller keeps references into the records being replaced: it goes
@@ -842,7 +734,7 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
         old.reset();
         // A unit's first read still running holds the records being replaced: a switch made
         // during it waits for its end (one read of the unit, its time-outs bounded).
-        WaitForOpeningToLeaveTheRegistry();
+        unitOpening->WaitForOpeningToLeaveTheRegistry();
 
         bool loaded = false;
         {
