@@ -75,6 +75,8 @@ class UnitCommandService;
 // - firmware thread: one firmware update at a time.
 // - opening thread (UnitOpeningFlow's): the first state read of a unit being opened, which
 //   may take a while on a slow unit.
+// - retiring thread (StateControllerRetirement's): the end of a gone unit's state controller
+//   while its meters fall; the next opening and Shutdown cut it short.
 // currentDevice and device are guarded by currentDeviceMutex; read them through the
 // getters from other threads.
 class BaltaroController : public BaltaroControllerBase,
