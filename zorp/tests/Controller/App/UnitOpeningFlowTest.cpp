@@ -41,7 +41,8 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_reading = true;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
+        // Bounded, so that a test that failed before EndRead still ends.
+        m_changed.wait_for(lock, kBound, [this] { return m_released; });
     }
     bool SetStateParam(uint32_t, float, const std::string&) override { return false; }
     bool SetInitialized() override
