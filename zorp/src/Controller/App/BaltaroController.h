@@ -24,6 +24,7 @@
 #include "Controller/App/FirmwareCatalogueCheck.h"
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
+#include "Controller/App/GuardedCall.h"
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitHoldFlow.h"
@@ -347,8 +348,6 @@ public:
 
 protected:
     void ParamSenderThread();
-    // Runs fn, logging what it throws.
-    static void RunGuarded(const std::function<void()>& fn, const char* what);
     // Opens the device, showing the no-device panel when that throws.
     void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
     // The device's firmware word from its descriptor; none when it cannot be read. Any thread.

@@ -677,10 +677,6 @@ public:
 
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return c.ReadFirmwareWord(c.GetCurrentDevice()); }
     void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    void RunGuarded(const std::function<void()>& fn, const char* what) override
-    {
-        BaltaroController::RunGuarded(fn, what);
-    }
 
     bool IsShutDown() const override { return c.shutDown; }
     StateControllerPtr GetStateController() const override { return c.GetStateController(); }

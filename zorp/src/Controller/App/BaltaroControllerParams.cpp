@@ -55,22 +55,6 @@ std::string CutAtNul(const std::string& text)
 constexpr uint32_t kNoRequestInHand = 0xFFFFFFFFu;
 } // namespace
 
-void BaltaroController::RunGuarded(const std::function<void()>& fn, const char* what)
-{
-    try
-    {
-        fn();
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("parameters", CLog::Error, what << ": " << error.what());
-    }
-    catch (...)
-    {
-        TLOG("parameters", CLog::Error, what << ": unknown exception");
-    }
-}
-
 void BaltaroController::CallInGuiThread(std::function<void()> fn)
 {
     if (OnMessageThread())

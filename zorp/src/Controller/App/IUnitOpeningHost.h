@@ -20,8 +20,6 @@ public:
     // The firmware word of the current device's descriptor; none when it cannot be read.
     virtual std::optional<uint16_t> ReadCurrentFirmwareWord() = 0;
     virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    // Runs fn, logging what it throws.
-    virtual void RunGuarded(const std::function<void()>& fn, const char* what) = 0;
 
     // Message thread.
     // Shutdown has begun: no opening ends any more.

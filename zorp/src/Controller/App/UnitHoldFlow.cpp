@@ -4,12 +4,12 @@
 // meanwhile) and, later, gives audio back.
 #include "Controller/App/UnitHoldFlow.h"
 
-#include <exception>
 #include <utility>
 
 #include "AudioInterface.h"
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
+#include "Controller/App/GuardedCall.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/IDeviceStateController.h"
@@ -89,24 +89,6 @@ std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
             return record != nullptr ? record->identifier : USB::UniqueDeviceIdentifier();
         })
         .serial;
-}
-
-// Runs fn, logging what it throws, as the controller's own calls do.
-template <typename Fn>
-void RunGuarded(const Fn& fn, const char* what)
-{
-    try
-    {
-        fn();
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("parameters", CLog::Error, what << ": " << error.what());
-    }
-    catch (...)
-    {
-        TLOG("parameters", CLog::Error, what << ": unknown exception");
-    }
 }
 
 } // namespace

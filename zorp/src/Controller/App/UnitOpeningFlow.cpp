@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "Controller/App/GuardedCall.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/IDeviceStateController.h"
 
@@ -94,7 +95,7 @@ void UnitOpeningFlow::OpeningThread()
             std::lock_guard<std::mutex> lock(m_openingMutex);
             return m_stopOpening;
         };
-        m_host.RunGuarded([&] { controller->ReadAll(); }, "Failure reading the state of the unit being opened");
+        RunGuarded([&] { controller->ReadAll(); }, "Failure reading the state of the unit being opened");
         {
             std::lock_guard<std::mutex> lock(m_openingMutex);
             m_openingReading = false;
@@ -103,7 +104,7 @@ void UnitOpeningFlow::OpeningThread()
         if (stopped())
             return;
         std::optional<uint16_t> firmware;
-        m_host.RunGuarded([&] { firmware = m_host.ReadCurrentFirmwareWord(); }, "Failure reading the firmware version");
+        RunGuarded([&] { firmware = m_host.ReadCurrentFirmwareWord(); }, "Failure reading the firmware version");
         {
             // The controller goes back to the message thread through a member, never inside
             // a message: one dropped at the program's end would outlive the registry.
@@ -141,7 +142,7 @@ void UnitOpeningFlow::FinishOpening(const StateControllerPtr& controller, std::o
     // Closed meanwhile (unplugged, say): its tasks never start.
     if (controller == m_host.GetStateController())
     {
-        m_host.RunGuarded([&] { controller->SetInitialized(); }, "Failure starting the state controller");
+        RunGuarded([&] { controller->SetInitialized(); }, "Failure starting the state controller");
         m_host.WriteShownMix(controller);
         m_host.ShowFirmwareVersion(firmware);
     }

@@ -89,7 +89,6 @@ public:
         }
         m_changed.notify_all();
     }
-    void RunGuarded(const std::function<void()>& fn, const char*) override { fn(); }
     bool IsShutDown() const override { return false; }
     std::shared_ptr<IDeviceStateController> GetStateController() const override { return open; }
     void WriteShownMix(const std::shared_ptr<IDeviceStateController>& controller) override
