@@ -46,13 +46,12 @@ protected:
 
     Window window = 0;
 
-    // LOAD or SAVE, its entry, then the path typed into the file chooser of that title.
-    void ChooseFile(int buttonX, const char* chooserTitle, const std::string& path)
+    // LOAD or SAVE, and its entry: the file chooser of that title, once it shows.
+    void OpenChooser(int buttonX, const char* chooserTitle, Window& chooser)
     {
         x.Click(window, buttonX, kDevicePresetRowY);
         std::this_thread::sleep_for(300ms); // the entry opens over the name
         x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
-        Window chooser = 0;
         ASSERT_TRUE(WaitUntil(
             [&] {
                 const std::vector<Window> found = x.FindWindows(chooserTitle);
@@ -63,6 +62,18 @@ protected:
             << "no file chooser\n"
             << Output();
         std::this_thread::sleep_for(500ms); // the chooser lists its folder
+    }
+
+    // LOAD or SAVE, its entry, then the path typed into the file chooser of that title.
+    void ChooseFile(int buttonX, const char* chooserTitle, const std::string& path)
+    {
+        Window chooser = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenChooser(buttonX, chooserTitle, chooser));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoChooser(chooser, chooserTitle, path));
+    }
+
+    void TypeIntoChooser(Window chooser, const char* chooserTitle, const std::string& path)
+    {
         int width = 0;
         int height = 0;
         ASSERT_TRUE(x.Size(chooser, width, height));
@@ -157,4 +168,58 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
         },
         10s))
         << "the window does not show the loaded mute";
+}
+
+// A second start that names another unit while a chooser is open: the window keeps its
+// interface until the chooser has ended, the chooser's outcome is the unit's it was opened
+// for, and the switch follows. The interface freed under the chooser's loop made the next
+// click end the console.
+TEST_F(ConsoleDevicePresetTest, ASwitchAskedBehindAChooserWaitsForItsEnd)
+{
+    constexpr const char* kOtherSerial = "QL1X240001";
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+        {"model": "QL1", "serial": "QL1X240001"}]})"),
+              QCSIM_OK);
+    RunWindowManager();
+    window = StartConsole(kDevicePresetMuteX, kDevicePresetMuteY, kDevicePresetButtonColour,
+                          {"--serial", kDevicePresetSerial});
+    ASSERT_NE(window, 0u) << Output();
+
+    Window chooser = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenChooser(kDevicePresetSaveX, "Save a whole-unit preset", chooser));
+    const uint32_t mark = qcsim_log_count();
+    const std::string secondLog = (root / "second.log").string();
+    Child second({QC_CONSOLE_PROGRAM, "--serial", kOtherSerial}, secondLog);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Output().find("A switch to another unit waits for the open dialog") != std::string::npos; }, 20s))
+        << Output();
+    EXPECT_FALSE(x.FindWindows("Save a whole-unit preset").empty()) << "the chooser went with the switch";
+
+    const std::string preset = (root / "behind.ql4p").string();
+    ASSERT_NO_FATAL_FAILURE(TypeIntoChooser(chooser, "Save a whole-unit preset", preset));
+    // Saved from the QL4 it was opened for.
+    ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(preset); }, 20s)) << Output();
+    EXPECT_NE(ReadText(preset).find("MainMixChanMute_0\n"), std::string::npos) << ReadText(preset);
+    EXPECT_EQ(second.WaitFor(30s), 0) << ReadText(secondLog);
+    // Then the QL1 is the unit shown: the console reads its state.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+            {
+                qcsim_log_entry entry{};
+                if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == kOtherSerial &&
+                    entry.direction == QCSIM_DIR_IN)
+                    return true;
+            }
+            return false;
+        },
+        20s))
+        << "the QL1 is not shown\n"
+        << Output();
+    // Clicks on the new interface (SETTINGS, the tabs) find a live window.
+    x.Click(window, 939, kDevicePresetRowY);
+    x.Click(window, 62, kDevicePresetRowY);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended\n" << Output();
+    consoleProcess.reset(); // before its window manager
 }

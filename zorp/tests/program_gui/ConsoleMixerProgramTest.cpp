@@ -1139,6 +1139,79 @@ TEST_F(ConsoleMixerTest, AFreshQl2SoundsAsItsMixIsShown)
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }
 
+// Every small unit plugged sounds, shown or not: a QL1 beside the QL2 shown has the default
+// mix in its driver's mixer too. The driver started afresh brings the units back, the QL4
+// first: the window waits for the QL2 the user chose, shows it again and writes both small
+// units' mixes again.
+TEST_F(ConsoleMixerTest, EverySmallUnitSoundsAndTheChosenOneComesBackAfterADriverStart)
+{
+    constexpr const char* kQl1 = "QL1X240001";
+    const std::string scenario = R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+        {"model": "QL1", "serial": "QL1X240001"}, {"model": "QL2", "serial": "QL2X240002"}]})";
+    ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+    consoleProcess = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM, "--serial", kMixQl2},
+                                             (root / "console.log").string());
+    const Window window = WaitForTitledWindow(kMixerTitle, kMixerStartLimit);
+    ASSERT_NE(window, 0u) << Output();
+    // IN 1 centred at 0 dB into the main mix's output, which is at 0 dB: the default mix.
+    const auto sounds = [&](const char* serial, std::string& why) {
+        const DriverMix mix = DriverMixOf(serial);
+        why.clear();
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto output = mix.destinations.find({1, side});
+            if (output == mix.destinations.end() || output->second != kMixUnityGain)
+                why += " output " + std::to_string(side);
+            const auto cross = mix.crosspoints.find({1, 0, 1, side});
+            if (cross == mix.crosspoints.end() || cross->second <= 0)
+                why += " IN 1 to output " + std::to_string(side);
+        }
+        return why.empty();
+    };
+    // The unit's reads in the request log: the unit shown is read all the time, the others
+    // only as they come.
+    const auto reads = [](const char* serial) {
+        size_t count = 0;
+        for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry entry{};
+            if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == serial &&
+                entry.direction == QCSIM_DIR_IN)
+                ++count;
+        }
+        return count;
+    };
+    const auto ql2Shown = [&] {
+        const size_t ql2 = reads(kMixQl2);
+        const size_t ql4 = reads("QL4X240117");
+        std::this_thread::sleep_for(1500ms); // six state reads of the unit shown
+        return reads(kMixQl2) >= ql2 + 4 && reads("QL4X240117") == ql4;
+    };
+    for (const char* when : {"at the start", "after the driver started afresh"})
+    {
+        SCOPED_TRACE(when);
+        for (const char* serial : {kMixQl2, kQl1})
+        {
+            std::string why;
+            EXPECT_TRUE(WaitUntil([&] { return sounds(serial, why); }, 30s))
+                << serial << "'s driver lacks:" << why << "\n"
+                << Output();
+        }
+        EXPECT_TRUE(WaitUntil(ql2Shown, 30s))
+            << "the QL2 is not shown: " << reads(kMixQl2) << " reads, the QL4's " << reads("QL4X240117") << "\n"
+            << Output();
+        if (std::string(when) == "at the start")
+        {
+            ASSERT_TRUE(daemon->Stop(10s)) << "the daemon did not end";
+            const std::filesystem::path file = root / "scenario.json";
+            std::ofstream(file) << scenario;
+            const std::string failed = daemon->Restart({"--scenario", file.string()});
+            ASSERT_TRUE(failed.empty()) << failed;
+        }
+    }
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
 namespace
 {
 

@@ -1,4 +1,5 @@
 #include "core/dialogs/TarvelDialog.h"
+#include "core/dialogs/NestedLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,7 +257,11 @@ int TarvelDialog::RunModal()
     if (!m_fields.empty())
         grabKeyboardFocus();
     juce::Component::SafePointer<TarvelDialog> self(this);
-    const int result = m_window->runModalLoop();
+    int result = 0;
+    {
+        const NestedLoop::Scope loop;
+        result = m_window->runModalLoop();
+    }
     if (self == nullptr)
         return result;
     if (m_window != nullptr)

@@ -228,6 +228,7 @@ void BaltaroController::Shutdown()
     if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
         open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
     unitOpening->StopOpeningThread();
+    mixWriter.Stop();
     // A take or a give-back under way ends with the driver's answer; its answer posted here
     // finds the controller shut down and does nothing.
     unitHold->JoinUnitHoldChange();
@@ -331,6 +332,9 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
         const USB::UniqueDeviceIdentifier chosen = SelectLastDevice(options);
         SelectDevice(chosen);
         PostSelectDevice(chosen);
+        for (const USB::UniqueDeviceIdentifier& other : std::vector<USB::UniqueDeviceIdentifier>(connectedDevices))
+            if (!other.IsSameDevice(chosen))
+                WriteMixOfUnitNotShown(other);
     }
 
     updateServer = GetUpdateServerAddress();
@@ -378,7 +382,11 @@ void BaltaroController::JoinFirstEnumeration()
     TLOG("init", CLog::Notice, "The units have been read.");
     // The unit the start would have chosen comes in as a plug of it: the window shows it,
     // the others are in the list.
-    HandleDeviceConnectionChanged(SelectLastDevice(launchOptions), true);
+    const USB::UniqueDeviceIdentifier chosen = SelectLastDevice(launchOptions);
+    for (const USB::UniqueDeviceIdentifier& other : std::vector<USB::UniqueDeviceIdentifier>(connectedDevices))
+        if (!other.IsSameDevice(chosen))
+            WriteMixOfUnitNotShown(other);
+    HandleDeviceConnectionChanged(chosen, true);
 }
 
 void BaltaroController::OnStartupFinished() {}

@@ -29,6 +29,7 @@
 #include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitOpeningFlow.h"
+#include "Controller/App/UnitMixWriter.h"
 #include "Controller/App/UnitPresetFlow.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
@@ -104,6 +105,7 @@ public:
         InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
         SwitchRestTimer = 5,      // the pause between two switches of the message server
         RestartGraceTimer = 7,    // the restart after a firmware update, before the unit counts as gone
+        InterfaceWaitTimer = 8,   // a unit's opening waits for the window's preset jobs
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -196,6 +198,11 @@ public:
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
     {
         return switches.Request(id);
+    }
+    std::future<bool> RequestDeviceSwitchBy(const USB::UniqueDeviceIdentifier& id,
+                                            std::chrono::steady_clock::time_point deadline) override
+    {
+        return switches.Request(id, deadline);
     }
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override;
     // The command line's commands that reach the message server, carried out on the message
@@ -347,9 +354,26 @@ public:
     void StartMessageServer();
 
 protected:
+    // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
+    // writes (made off the message thread, given the unit's own registry and mixer); none for a
+    // model whose mix the unit itself keeps. Message thread.
+    virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
+    {
+        (void)id;
+        return {};
+    }
+    // Queues that mix, when the unit has one and its driver a software mixer.
+    void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
+
     void ParamSenderThread();
     // Opens the device, showing the no-device panel when that throws.
     void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
+    // Whether replacing the unit's interface now must wait: a dialog of the window runs its
+    // loop under a handler of that interface, or a preset job of the window still works on
+    // the unit shown (a preset chosen there applies to the unit it was chosen for).
+    bool MustWaitToReplaceInterface();
+    // Runs fn at once, or once it need not wait (above). Message thread.
+    void WhenInterfaceMayChange(std::function<void()> fn);
     // The device's firmware word from its descriptor; none when it cannot be read. Any thread.
     std::optional<uint16_t> ReadFirmwareWord(const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     // Puts the firmware version (none: unknown) in the registry, through the message thread
@@ -400,6 +424,14 @@ protected:
     std::deque<ParamRequest> paramQueue;
     std::atomic<bool> stopThreads{false};
     std::atomic<bool> acceptNextDevice{false};
+    // The unit that was shown when it left, while it is away and no other has been chosen:
+    // the one the window waits for, opened when it comes back; others that come meanwhile
+    // only join the list. Message thread.
+    USB::UniqueDeviceIdentifier awayUnit;
+    // The mixes of the units plugged but not shown; Shutdown stops it.
+    UnitMixWriter mixWriter;
+    // What waits for the window's preset jobs to end (InterfaceWaitTimer). Message thread.
+    std::vector<std::function<void()>> waitingForPresetJobs;
     // Plugs told but not handled on the message thread yet: a unit whose read has ended is
     // still being read for the commands until it is listed.
     const std::shared_ptr<std::atomic<int>> plugsToHandle = std::make_shared<std::atomic<int>>(0);

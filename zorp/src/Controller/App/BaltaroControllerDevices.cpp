@@ -113,9 +113,16 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
         connected && !awaitedAtStart.empty() && (id.serial == awaitedAtStart || id.uid == awaitedAtStart);
     if (awaited)
         awaitedAtStart.clear();
-    const bool aboutCurrent = current.uid.empty() || id.IsSameDevice(current) || acceptNextDevice.load() || awaited;
+    // While the shown unit is away, the window waits for it: a driver that starts again brings
+    // the units back in any order, and another unit plugged meanwhile is not the user's choice.
+    const bool waitsForAway = !awayUnit.uid.empty() && !id.IsSameDevice(awayUnit);
+    const bool aboutCurrent =
+        (current.uid.empty() && !waitsForAway) || id.IsSameDevice(current) || acceptNextDevice.load() || awaited;
     if (!connected)
+    {
         departingDevice = id;
+        mixWriter.Forget(id.uid);
+    }
     try
     {
         SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier());
@@ -130,6 +137,8 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
     if (connected)
     {
         TLOG("usb", CLog::Info, "Plugging a device" << id.ToString());
+        if (!aboutCurrent)
+            WriteMixOfUnitNotShown(id);
         if (aboutCurrent)
         {
             if (const std::shared_ptr<BTDevice> open = GetCurrentDevice())
@@ -163,6 +172,8 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
         }
         CloseCurrentStateController();
         CallInGuiThread([this] { ShowNoDevice(); });
+        if (!current.uid.empty())
+            awayUnit = current;
         SetCurrentDevice(USB::UniqueDeviceIdentifier());
     }
     else
@@ -171,6 +182,29 @@ void BaltaroController::HandleDeviceConnectionChanged(const USB::UniqueDeviceIde
              "A device has been disconnected that is supported... but was not the current device .... "
                  << id.ToString());
     }
+}
+
+void BaltaroController::WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (commandLineSession || shutDown || id.IsSameDevice(GetCurrentDeviceIdentifier()))
+        return;
+    const std::shared_ptr<BTDevice> unit = FindManagedDevice(id);
+    if (!BTDevice::IsConnected(unit) || DriverLacksAsioAndMixer(unit))
+        return;
+    UnitMixWriter::Write write;
+    try
+    {
+        write = MixOfUnitNotShown(id);
+    }
+    catch (const std::exception& error)
+    {
+        TLOG("parameters", CLog::Error, "No mix for the unit " << id.ToString() << ": " << error.what());
+    }
+    if (!write)
+        return;
+    TLOG("parameters", CLog::Info, "The mix of the unit " << id.serial << ", not shown, is written to its driver");
+    mixWriter.Queue(id.uid, std::move(write));
 }
 
 void BaltaroController::CloseCurrentStateController()
@@ -449,6 +483,7 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
         }
         else if (index - connectedDevices.size() < knownModels.size())
         {
+            awayUnit = {}; // a model's page chosen: the unit that left is no longer awaited
             const USB::DeviceIdentifier product = ProductOf(knownModels[index - connectedDevices.size()]);
             if (const std::shared_ptr<BTDevice> open = GetCurrentDevice())
             {
@@ -462,7 +497,13 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
                 old.reset();
                 SetDevice({});
             }
-            CallInGuiThread([this, product] { LoadParamXml(product, false); });
+            CallInGuiThread([this, product] {
+                // The model's page replaces the interface: not under a dialog's loop.
+                if (view != nullptr && view->IsDialogOpen())
+                    view->AfterDialogs([this, product] { LoadParamXml(product, false); });
+                else
+                    LoadParamXml(product, false);
+            });
         }
         else
         {
@@ -521,8 +562,11 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
         ShowNoDevice();
         return false;
     }
+    // Its own controller writes the mix it shows from now on.
+    mixWriter.Forget(id.uid);
     OwnUnit(dev);
     dev.reset();
+    awayUnit = {}; // a unit is shown: none is awaited any more
 
     const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();
     // The device manager's own record: a request by text form (the message server) carries

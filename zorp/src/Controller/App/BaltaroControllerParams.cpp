@@ -504,6 +504,31 @@ void BaltaroController::MarkUnitStateUnknown()
 
 void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id)
 {
+    QC_ASSERT_MESSAGE_THREAD();
+    // A dialog or chooser of the window runs its own loop under the handler that opened it,
+    // and a preset chosen there applies to the unit shown: the opening replaces the interface
+    // that handler belongs to, so it waits for both to end.
+    if (MustWaitToReplaceInterface())
+    {
+        TLOG("parameters", CLog::Info, "The device " << id.ToString() << " opens once the open dialog has ended");
+        {
+            std::lock_guard<std::mutex> lock(opensPostedMutex);
+            opensPosted.push_back(id);
+        }
+        WhenInterfaceMayChange([this, id] {
+            {
+                std::lock_guard<std::mutex> lock(opensPostedMutex);
+                const auto posted =
+                    std::find_if(opensPosted.begin(), opensPosted.end(),
+                                 [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
+                if (posted != opensPosted.end())
+                    opensPosted.erase(posted);
+            }
+            if (!shutDown)
+                OpenDeviceOrShowNone(id);
+        });
+        return;
+    }
     try
     {
         OpenDevice(id, true);
@@ -513,6 +538,30 @@ void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& 
         TLOG("parameters", CLog::Error, "Could not open the device " << id.ToString() << ": " << error.what());
         RunGuarded([this] { ShowNoDevice(); }, "Failure showing the no-device panel");
     }
+}
+
+bool BaltaroController::MustWaitToReplaceInterface()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    return (view != nullptr && view->IsDialogOpen()) || (presetFileManager && presetFileManager->IsBusy());
+}
+
+void BaltaroController::WhenInterfaceMayChange(std::function<void()> fn)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (view != nullptr && view->IsDialogOpen())
+    {
+        view->AfterDialogs([this, fn = std::move(fn)]() mutable { WhenInterfaceMayChange(std::move(fn)); });
+        return;
+    }
+    if (presetFileManager && presetFileManager->IsBusy())
+    {
+        // A job waits for this thread now and then: looked at on a timer, never waited for.
+        waitingForPresetJobs.push_back(std::move(fn));
+        startTimer(InterfaceWaitTimer, 50);
+        return;
+    }
+    fn();
 }
 
 bool BaltaroController::IsOpen(const USB::UniqueDeviceIdentifier& id) const
@@ -545,6 +594,13 @@ public:
         return switched;
     }
     bool IsOpeningInProgress() const override { return c.IsOpeningInProgress(); }
+    bool IsDialogOpen() const override { return c.MustWaitToReplaceInterface(); }
+    void RunQueuedAfterDialogs() override
+    {
+        BaltaroController& controller = c;
+        TLOG("init", CLog::Notice, "A switch to another unit waits for the open dialog to end");
+        c.WhenInterfaceMayChange([&controller] { controller.switches.RunQueued(); });
+    }
     void RunQueuedAfter(std::chrono::milliseconds pause) override
     {
         if (pause.count() > 0)

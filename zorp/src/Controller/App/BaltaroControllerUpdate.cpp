@@ -2,6 +2,7 @@
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 
 #include "CLog.h"
@@ -146,6 +147,17 @@ void BaltaroController::timerCallback(int timerId)
     case RestartGraceTimer:
         stopTimer(RestartGraceTimer);
         ShowNoDevice();
+        break;
+    case InterfaceWaitTimer:
+        if (shutDown || !presetFileManager || !presetFileManager->IsBusy())
+        {
+            stopTimer(InterfaceWaitTimer);
+            for (std::function<void()>& waiting : std::exchange(waitingForPresetJobs, {}))
+            {
+                if (!shutDown)
+                    WhenInterfaceMayChange(std::move(waiting));
+            }
+        }
         break;
     default:
         break;

@@ -13,7 +13,8 @@ DeviceSwitchQueue::DeviceSwitchQueue(IHost& host)
 {
 }
 
-std::future<bool> DeviceSwitchQueue::Request(const USB::UniqueDeviceIdentifier& id)
+std::future<bool> DeviceSwitchQueue::Request(const USB::UniqueDeviceIdentifier& id,
+                                             std::chrono::steady_clock::time_point deadline)
 {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> result = answer->get_future();
@@ -25,7 +26,7 @@ std::future<bool> DeviceSwitchQueue::Request(const USB::UniqueDeviceIdentifier& 
             return result;
         }
         m_pending.push_back(answer);
-        m_queued.push_back({answer, id});
+        m_queued.push_back({answer, id, deadline});
         if (m_posted)
             return result; // the queued switch takes this one's unit
         m_posted = true;
@@ -50,11 +51,24 @@ void DeviceSwitchQueue::RunQueued()
         return;
     }
     m_host.RunQueuedAfter(std::chrono::milliseconds(0));
+    // A dialog's loop runs under the handler of a widget that the switch would free: the
+    // switch waits for the dialog's end, and those who cannot wait so long learn it failed.
+    const bool waitForDialog = m_host.IsDialogOpen();
     std::vector<Asker> askers;
+    std::vector<Asker> late;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        askers.swap(m_queued);
-        m_posted = false;
+        for (Asker& asker : std::exchange(m_queued, {}))
+            (now >= asker.deadline ? late : (waitForDialog ? m_queued : askers)).push_back(std::move(asker));
+        if (!waitForDialog)
+            m_posted = false;
+    }
+    for (const Asker& asker : late)
+        Answer(asker.answer, false);
+    if (waitForDialog)
+    {
+        m_host.RunQueuedAfterDialogs();
+        return;
     }
     if (askers.empty())
         return;

@@ -36,14 +36,22 @@ public:
         virtual bool IsOpeningInProgress() const = 0;
         // Calls RunQueued again after that pause (a pause of 0 stops such a call).
         virtual void RunQueuedAfter(std::chrono::milliseconds pause) = 0;
+        // A dialog of the window runs its own message loop: a switch now would free the
+        // interface under it.
+        virtual bool IsDialogOpen() const { return false; }
+        // Calls RunQueued again once no dialog runs its loop.
+        virtual void RunQueuedAfterDialogs() {}
     };
 
     static constexpr std::chrono::milliseconds Rest{150};
 
     explicit DeviceSwitchQueue(IHost& host);
 
-    // Any thread. False at once after Close.
-    std::future<bool> Request(const USB::UniqueDeviceIdentifier& id);
+    // Any thread. False at once after Close. A switch that has not begun by the deadline is
+    // answered false and dropped.
+    std::future<bool>
+    Request(const USB::UniqueDeviceIdentifier& id,
+            std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
     // Message thread: runs the latest switch asked for since the last one, and answers everyone
     // who asked; waits for the rest after the previous switch first.
     void RunQueued();
@@ -63,6 +71,7 @@ private:
     {
         std::shared_ptr<std::promise<bool>> answer;
         USB::UniqueDeviceIdentifier id;
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     };
 
     // Answers once, unless Close already did.

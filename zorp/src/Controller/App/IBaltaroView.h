@@ -87,6 +87,13 @@ public:
     // A line under the no-device panel's message about what the unit's leaving stopped (an
     // update, an action asked for in a dialog); empty clears it. It goes when a unit shows.
     virtual void SetAwayNote(const std::string& text) { (void)text; }
+    // Whether a dialog, a file chooser or a menu of the window runs its own message loop now,
+    // under the handler that opened it: an interface replaced meanwhile would be freed under
+    // that handler. A view without such loops never has one.
+    virtual bool IsDialogOpen() const { return false; }
+    // Runs fn once no such loop runs, after the handler that opened the last one has returned;
+    // dropped when the controller is detached. A view without such loops runs it at once.
+    virtual void AfterDialogs(std::function<void()> fn) { fn(); }
 };
 
 } // namespace Tarvel::Baltaro

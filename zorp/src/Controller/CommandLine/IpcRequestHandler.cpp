@@ -131,7 +131,7 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
         const auto deadline = std::chrono::steady_clock::now() + m_switchTimeLimit;
         while (m_target.MayStillBeRead(requested) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::future<bool> switched = m_target.RequestDeviceSwitch(requested);
+        std::future<bool> switched = m_target.RequestDeviceSwitchBy(requested, deadline);
         bool done = false;
         if (switched.valid() && switched.wait_until(deadline) == std::future_status::ready)
         {

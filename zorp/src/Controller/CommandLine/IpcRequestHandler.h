@@ -27,6 +27,15 @@ public:
     // it is not on the bus (the open device is left as it is), when it could not be opened,
     // or when the controller is going away.
     virtual std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) = 0;
+    // The same, answered by the deadline: a switch that has not begun by then (it waits for a
+    // dialog of the window, say) is answered false and never run, so that an asker told it
+    // failed finds nothing done later.
+    virtual std::future<bool> RequestDeviceSwitchBy(const USB::UniqueDeviceIdentifier& id,
+                                                    std::chrono::steady_clock::time_point deadline)
+    {
+        (void)deadline;
+        return RequestDeviceSwitch(id);
+    }
     // The unit may be one whose read has not ended yet: it is not offered so far. Any thread.
     virtual bool MayStillBeRead(const USB::UniqueDeviceIdentifier&) const { return false; }
 };

@@ -330,6 +330,12 @@ void BaltaroPresetFileManager::RunJob(std::function<void()> job, std::function<b
     jobCondition.notify_all();
 }
 
+bool BaltaroPresetFileManager::IsBusy()
+{
+    std::lock_guard<std::mutex> lock(jobMutex);
+    return jobRunning || !jobs.empty();
+}
+
 void BaltaroPresetFileManager::RunJobs()
 {
     for (;;)

@@ -101,6 +101,8 @@ public:
     void RunJob(std::function<void()> job, std::function<bool()> mayStart, std::function<void()> dropped);
     // Waits until every job queued has finished. Not on the message thread.
     void WaitForLastJob();
+    // Whether a job runs or waits its turn. Any thread.
+    bool IsBusy();
     // Takes no more jobs: the queued ones are dropped, and the one running is waited for (its
     // waits for the message thread give up once the host is closing, so it ends promptly; a
     // file it writes is replaced whole or not at all). Any thread but the worker's.

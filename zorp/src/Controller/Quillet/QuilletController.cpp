@@ -1,6 +1,10 @@
 #include "Controller/Quillet/QuilletController.h"
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -15,6 +19,8 @@
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
 #include "Controller/State/Quillet4StateController.h"
+#include "Controller/State/SoftwareMixerController.h"
+#include "Resources.h"
 #include "FwUpdate/TarvelUpdater.h"
 #include "IUsbGenericIface.h"
 #include "managers/IDeviceManager.h"
@@ -247,6 +253,90 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
         break;
     }
     ReplaceStateController(std::move(next));
+}
+
+namespace
+{
+
+// A stored or preset value of a mix record, "SLS_" names only; others are no part of the mix.
+void SetMixValue(Baltaro::ParameterSet& registry, const std::string& name, const std::string& text)
+{
+    if (name.rfind("SLS_", 0) != 0)
+        return;
+    float value = 0.0f;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || !std::isfinite(value))
+        return;
+    try
+    {
+        Baltaro::USBParameter& record = registry.GetParamByName(name);
+        if (record.value.IsNumber())
+            record.value.SetNumber(value);
+    }
+    catch (const std::out_of_range&)
+    {
+        // a name of another model's map
+    }
+}
+
+// The factory default preset's values, as the window loads it for a unit without a mix.
+void SetDefaultPresetValues(Baltaro::ParameterSet& registry)
+{
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile("preset", folder, false, true))
+        return;
+    std::ifstream preset(std::filesystem::path(folder) / "preset/Factory/Default.qlp");
+    std::string line;
+    if (!std::getline(preset, line)) // the version line
+        return;
+    for (std::string name, value; std::getline(preset, name) && std::getline(preset, value);)
+    {
+        if (!name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!value.empty() && value.back() == '\r')
+            value.pop_back();
+        SetMixValue(registry, name, value);
+    }
+}
+
+} // namespace
+
+Baltaro::UnitMixWriter::Write QuilletController::MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
+{
+    const std::optional<Product> entry = QuilletControllerFindProduct(id.pid);
+    if (!entry || entry->awaitingInit || entry->model == Model::QL4)
+        return {};
+    USB::DeviceIdentifier product;
+    product.vid = id.vid;
+    product.pid = id.pid;
+    const auto folder = deviceFolders.find(product);
+    if (folder == deviceFolders.end())
+        return {};
+    auto registry = std::make_shared<Baltaro::ParameterSet>();
+    if (!registry->LoadDeviceParamFile((std::filesystem::path(folder->second) / "param.xml").string()))
+        return {};
+    // The unit's own values, as its page would apply them; the default preset where it has no
+    // preset of its own yet.
+    const std::string prefix = "__" + id.serial + "__";
+    bool named = false;
+    for (const auto& [key, text] : GetPreferences().GetPrefs())
+    {
+        if (key.rfind(prefix, 0) != 0)
+            continue;
+        const std::string name = key.substr(prefix.size());
+        if (name == "SLS_Preset_Name")
+            named = !text.empty() && text.front() != '\0';
+        else
+            SetMixValue(*registry, name, text);
+    }
+    if (!named)
+        SetDefaultPresetValues(*registry);
+    const int32_t inputs = entry->model == Model::QL1 ? 1 : 2;
+    // Rows: inputs, USB inputs, virtual inputs, outputs, virtual outputs (as the unit's own
+    // state controller has them).
+    auto mixer =
+        std::make_shared<SoftwareMixerController>(nullptr, registry.get(), FindManagedDevice(id), inputs, 1, 3, 1, 3);
+    return [registry, mixer](const std::function<bool()>& stopped) { mixer->WriteMix(stopped); };
 }
 
 void QuilletController::ShowInitializationDialog(const USB::UniqueDeviceIdentifier& id, Model model)

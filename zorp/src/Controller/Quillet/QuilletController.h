@@ -42,6 +42,13 @@ public:
     ~QuilletController() override;
 
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
+
+protected:
+    // The QL1's and QL2's mix lives in the driver's software mixer: a unit not shown gets the
+    // mix it was left with (its stored values), or the default preset's when it has none.
+    Baltaro::UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) override;
+
+public:
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, Baltaro::ParameterSet& registry) override;
     const std::set<uint16_t>& GetProductIdSet() const override;
     std::string GetDriverName() const override;

@@ -65,8 +65,19 @@ void ConsoleView::BringToFront()
     window->toFront(true);
     // A window manager that prevents focus stealing ignores a raise of the program's own; the
     // activation request goes through it as a pager's would.
+    const auto desktop = Platform::CreateX11DesktopWindows();
     if (auto* peer = window->getPeer())
-        if (const auto desktop = Platform::CreateX11DesktopWindows())
+        if (desktop)
+            desktop->RestoreAndActivate(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
+    // A dialog or chooser the user has open stays over the window it belongs to: the raise
+    // must not bury what waits for the user's answer.
+    juce::Component* modal = juce::Component::getCurrentlyModalComponent();
+    if (modal == nullptr || modal->getTopLevelComponent() == window)
+        return;
+    modal = modal->getTopLevelComponent();
+    modal->toFront(true);
+    if (auto* peer = modal->getPeer())
+        if (desktop)
             desktop->RestoreAndActivate(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
 }
 

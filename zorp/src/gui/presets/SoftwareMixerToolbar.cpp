@@ -17,6 +17,7 @@
 #include "Resources.h"
 #include "core/binding/ParametersAttributes.h"
 #include "core/builder/UIBuilder.h"
+#include "core/dialogs/NestedLoop.h"
 #include "core/graphics/AttributesHolder.h"
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
@@ -774,6 +775,7 @@ std::string SoftwareMixerToolbar::DefaultChooser(const std::string& title, const
     juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), start, juce::String::fromUTF8(pattern.c_str()),
                               true);
 #if JUCE_MODAL_LOOPS_PERMITTED
+    const JuceTarvelLib::NestedLoop::Scope loop;
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
     if (!chosen)
         return std::string();
@@ -849,6 +851,7 @@ void SoftwareMixerToolbar::SaveBefore(const std::function<void()>& then)
     const std::shared_ptr<bool> alive = m_alive;
     auto* manager = juce::MessageManager::getInstance();
     // The user may be filling in the save-as popup meanwhile; a quit ends the wait.
+    const JuceTarvelLib::NestedLoop::Scope loop;
     while (*alive && m_busy && !manager->hasStopMessageBeenSent())
         manager->runDispatchLoopUntil(50);
     if (!*alive || manager->hasStopMessageBeenSent() || m_saveFailed)

@@ -11,6 +11,7 @@
 #include "Resources.h"
 #include "core/graphics/TLookAndFeel.h"
 #include "core/builder/UIBuilder.h"
+#include "core/dialogs/NestedLoop.h"
 #include "gui/toolbar/ChooserFolders.h"
 #include "gui/toolbar/IWindowSizes.h"
 #include "core/widgets/buttons/Button.h"
@@ -41,6 +42,7 @@ std::unique_ptr<juce::DrawableText> MakeIcon(juce::juce_wchar glyph)
 int BaltaroToolbarRunMenuModally(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
+    const JuceTarvelLib::NestedLoop::Scope loop;
     juce::PopupMenu shown(menu);
     return shown.showMenu(options);
 #else
@@ -62,6 +64,7 @@ std::string ChoosePresetFile(const std::string& title, const std::string& patter
                               juce::File(juce::String::fromUTF8(ChooserStartFolder(ChooserKind::Presets).c_str())),
                               juce::String::fromUTF8(pattern.c_str()), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
+    const JuceTarvelLib::NestedLoop::Scope loop;
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
     if (!chosen)
         return std::string();

@@ -15,6 +15,7 @@
 #include "core/actions/ComponentFlasher.h"
 #include "core/component/AccessibilityLayers.h"
 #include "core/component/SmartComponent.h"
+#include "core/dialogs/NestedLoop.h"
 #include "language/signals/Signals.h"
 #include "core/graphics/TarvelImageManager.h"
 #include "core/midi/BasicMidiAssignmentManager.h"
@@ -617,7 +618,8 @@ bool BaltaroView::RequestParameterReload()
     if (m_controller == nullptr)
         return false;
     BaltaroController* controller = m_controller;
-    juce::MessageManager::callAsync([controller] {
+    // Posted, and after any dialog's loop: the reload replaces the interface.
+    AfterDialogs([controller] {
         const auto device = controller->GetCurrentDeviceIdentifier();
         USB::DeviceIdentifier product;
         product.vid = device.vid;
@@ -848,9 +850,25 @@ std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const s
 
 } // namespace
 
+bool BaltaroView::IsDialogOpen() const
+{
+    return JuceTarvelLib::NestedLoop::IsRunning();
+}
+
+void BaltaroView::AfterDialogs(std::function<void()> fn)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::Component::SafePointer<juce::Component> alive(&GetBaltaroViewComp());
+    JuceTarvelLib::NestedLoop::AfterAll([this, alive, generation = m_controllerGeneration, fn = std::move(fn)] {
+        if (alive != nullptr && generation == m_controllerGeneration)
+            fn();
+    });
+}
+
 std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std::string& wildcard, bool save)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    const JuceTarvelLib::NestedLoop::Scope loop;
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
     return ChooseFileOfKind(ChooserKind::Firmware, title, wildcard, save, this);
@@ -859,6 +877,7 @@ std::string BaltaroView::ChooseFirmwareFile(const std::string& title, const std:
 std::string BaltaroView::ChoosePresetFile(const std::string& title, const std::string& wildcard, bool save)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    const JuceTarvelLib::NestedLoop::Scope loop;
     if (m_fileChooser)
         return m_fileChooser(title, wildcard, save);
     return ChooseFileOfKind(ChooserKind::Presets, title, wildcard, save, this);

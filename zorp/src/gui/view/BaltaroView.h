@@ -91,7 +91,13 @@ public:
     void UpdateFirmwareButtons(int productState, bool newerAvailable) override;
     void ClickPreferencesButton() override;
     void FlashDeviceCombo() override;
-    void DetachController() override { SetController(nullptr); }
+    void DetachController() override
+    {
+        ++m_controllerGeneration; // what it asked to run after the dialogs is dropped
+        SetController(nullptr);
+    }
+    bool IsDialogOpen() const override;
+    void AfterDialogs(std::function<void()> fn) override;
     std::vector<std::string> GetBaseSizes() override;
     std::string GetCurrentBaseSize() override;
     void SetBaseResolution(const std::string& sizeName) override;
@@ -203,6 +209,7 @@ protected:
     FileChooserFunction m_fileChooser;
     bool m_openGLEnabled = true;
     bool m_windowShown = false;
+    uint64_t m_controllerGeneration = 0;
     bool m_baseGuiFailed = false;
     bool m_deviceGuiFailed = false;
     std::string m_folderNotice;
