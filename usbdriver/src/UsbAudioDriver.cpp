@@ -151,6 +151,13 @@ UsbAudioDriver::UsbAudioDriver(const UsbCalls& calls, DriverOptions options)
 UsbAudioDriver::~UsbAudioDriver()
 {
     SetHotplugCallback(nullptr, nullptr);
+    if (m_kernelEventThread.joinable())
+    {
+        m_kernelEventStop = true;
+        m_kernelEventThread.join();
+    }
+    if (m_kernelEvents >= 0)
+        m_calls.closeKernelEvents(m_kernelEvents);
     std::vector<std::shared_ptr<Unit>> units;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -476,6 +483,7 @@ void UsbAudioDriver::ClaimLost(Unit& unit)
     // and the kernel's audio driver binds the unit again by itself: it has its audio back,
     // so there is nothing left to give back.
     unit.claimedControl = false;
+    unit.heldForWantOfDriver = false;
     unit.freshHandleNeeded = true;
     unit.detached.clear();
     if (!unit.markPath.empty())
@@ -592,13 +600,18 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
         return kResultHeldByKernel;
     }
     // Free (another process let it go, and no kernel driver takes it): claimed explicitly, as
-    // usbfs's implicit claim by the request would hold it without saying so.
+    // usbfs's implicit claim by the request would hold it without saying so. Held for want of
+    // a kernel driver, it goes to one as soon as one arrives: the kernel's uevents are watched
+    // from before the claim, so that none arriving after it goes unseen.
+    if (unit.detached.empty())
+        WatchKernelDrivers();
     const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
     if (probe >= 0)
         m_calls.unlockNode(probe);
     if (claimed == 0)
     {
         unit.claimedControl = true;
+        unit.heldForWantOfDriver = unit.detached.empty();
         unit.hold = unit.detached.empty() ? kHoldThisProgram : kHoldTakenFromKernel;
         return 0;
     }
@@ -670,6 +683,7 @@ void UsbAudioDriver::LetGoLocked(Unit& unit)
         return;
     m_calls.releaseInterface(unit.usb, controlInterface);
     unit.claimedControl = false;
+    unit.heldForWantOfDriver = false;
     // Held with no driver bound, though this process did not take it from the kernel's driver
     // (a process that died holding it, of any user, left it so): left to the kernel's driver,
     // unless another process is taking the unit right now.
@@ -726,6 +740,129 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     }
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
     return kStatusSuccess;
+}
+
+namespace
+{
+
+// A kernel uevent ("ACTION@DEVPATH", then KEY=VALUE words, each ended by a zero) that tells of
+// a driver which may bind a unit's interface now: a module loaded (its uevent comes once its
+// drivers are registered) or a USB driver registered.
+bool UsbAudioDriverDriverArrived(const char* message, size_t size)
+{
+    std::string action, subsystem, path;
+    for (size_t at = 0; at < size;)
+    {
+        const char* end = static_cast<const char*>(std::memchr(message + at, 0, size - at));
+        const std::string word(message + at, end != nullptr ? static_cast<size_t>(end - (message + at)) : size - at);
+        at += word.size() + 1;
+        if (word.rfind("ACTION=", 0) == 0)
+            action = word.substr(7);
+        else if (word.rfind("SUBSYSTEM=", 0) == 0)
+            subsystem = word.substr(10);
+        else if (word.rfind("DEVPATH=", 0) == 0)
+            path = word.substr(8);
+    }
+    return action == "add" &&
+           (subsystem == "module" || (subsystem == "drivers" && path.rfind("/bus/usb/drivers/", 0) == 0));
+}
+
+} // namespace
+
+void UsbAudioDriver::WatchKernelDrivers()
+{
+    std::lock_guard<std::mutex> lock(m_kernelEventsLock);
+    if (m_kernelEventsTried)
+        return;
+    m_kernelEventsTried = true;
+    m_kernelEvents = m_calls.openKernelEvents();
+    if (m_kernelEvents < 0)
+    {
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the kernel's device events cannot be watched (%s): a unit held for want of a "
+                     "kernel driver goes to one only at its last close\n",
+                     libusb_error_name(m_kernelEvents));
+        return;
+    }
+    m_kernelEventThread = std::thread([this] { KernelEventLoop(); });
+}
+
+void UsbAudioDriver::KernelEventLoop()
+{
+    std::vector<char> message(16384);
+    bool offer = false;
+    while (!m_kernelEventStop)
+    {
+        const int n = m_calls.readKernelEvent(m_kernelEvents, message.data(), static_cast<int>(message.size()), 200);
+        // Events lost (the socket's buffer ran over) may have told of a driver: offered too.
+        if ((n > 0 && UsbAudioDriverDriverArrived(message.data(), static_cast<size_t>(n))) ||
+            n == LIBUSB_ERROR_OVERFLOW)
+            offer = true;
+        else if (n < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!offer)
+            continue;
+        std::vector<std::shared_ptr<Unit>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (auto& [device, unit] : m_known)
+                if (unit->heldForWantOfDriver && !unit->gone)
+                    held.push_back(unit);
+        }
+        offer = false;
+        for (const auto& unit : held)
+            if (!OfferToKernelDriver(unit))
+                offer = true; // tried again at the next round
+    }
+}
+
+bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
+{
+    // The reader uses the claim: it ends first, and starts again if the claim stays.
+    StopReader(*unit);
+    bool done = true;
+    {
+        GateAlone alone(*unit);
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (unit->usb != nullptr && !unit->gone && unit->claimedControl && unit->heldForWantOfDriver &&
+            unit->detached.empty())
+        {
+            const int controlInterface = std::max(0, unit->audio.controlInterface);
+            // Under a shared lock of the node, as every claim of a free interface 0.
+            const int probe = m_calls.lockNode(unit->device, false);
+            if (probe == LIBUSB_ERROR_BUSY)
+                done = false;
+            else
+            {
+                m_calls.releaseInterface(unit->usb, controlInterface);
+                unit->claimedControl = false;
+                unit->heldForWantOfDriver = false;
+                m_calls.attachKernelDriver(unit->usb, controlInterface);
+                if (m_calls.kernelDriverActive(unit->usb, controlInterface) == 1)
+                {
+                    unit->hold = kHoldKernelDriver;
+                    std::fprintf(stderr,
+                                 "tusbaudio_usb: a kernel driver arrived for the unit %s, which this program held "
+                                 "only for want of one: it is given to the kernel's audio driver\n",
+                                 unit->serialToken.c_str());
+                }
+                else
+                {
+                    // Not the unit's driver: held again as before.
+                    const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
+                    unit->claimedControl = claimed == 0;
+                    unit->heldForWantOfDriver = claimed == 0;
+                    unit->hold = claimed == 0                   ? kHoldThisProgram
+                                 : claimed == LIBUSB_ERROR_BUSY ? kHoldOtherProgram
+                                                                : kHoldUnknown;
+                }
+                if (probe >= 0)
+                    m_calls.unlockNode(probe);
+            }
+        }
+    }
+    StartNoticeReader(unit);
+    return done;
 }
 
 void UsbAudioDriver::ReleaseControl(const std::shared_ptr<Unit>& unit)
@@ -787,6 +924,8 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         for (uint8_t n : unit->audio.interfaces)
             if (n != unit->audio.dfuInterface && m_calls.kernelDriverActive(unit->usb, n) == 1)
                 held.push_back(n);
+        // The user's now: kept until given back, whatever kernel driver arrives meanwhile.
+        unit->heldForWantOfDriver = false;
         if (held.empty())
         {
             if (unit->claimedControl)

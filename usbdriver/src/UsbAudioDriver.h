@@ -168,6 +168,14 @@ private:
     void PollNotices(const std::shared_ptr<Unit>& unit);
     void StartNoticeReader(const std::shared_ptr<Unit>& unit);
     void NoticeReader(std::shared_ptr<Unit> unit);
+    // The kernel's uevents, watched from before the first claim made for want of a kernel
+    // driver: when a driver arrives (a module loaded, a USB driver registered), every unit
+    // held so is offered to it.
+    void WatchKernelDrivers();
+    void KernelEventLoop();
+    // Released and left to the kernel's driver when one binds it, else claimed again; false
+    // when it is to be tried again (another process is taking or giving back a unit).
+    bool OfferToKernelDriver(const std::shared_ptr<Unit>& unit);
     void HotplugLoop();
     static int HotplugEvent(libusb_context* context, libusb_device* device, libusb_hotplug_event event, void* self);
 
@@ -204,6 +212,12 @@ private:
     std::atomic<bool> m_hotplugStop{false};
     libusb_hotplug_callback_handle m_hotplugHandle = 0;
     bool m_hotplugRegistered = false;
+
+    std::mutex m_kernelEventsLock;
+    int m_kernelEvents = -1;
+    bool m_kernelEventsTried = false;
+    std::thread m_kernelEventThread;
+    std::atomic<bool> m_kernelEventStop{false};
 
     std::once_flag m_serverOnce;
     std::string m_inUseText;

@@ -351,6 +351,37 @@ int FakeUsbEvents(libusb_context* context, timeval* timeout)
     return 0;
 }
 
+int FakeUsbOpenKernelEvents()
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    ++TheBus().kernelEventWatchers;
+    return 7;
+}
+
+int FakeUsbReadKernelEvent(int, char* buffer, int size, int timeoutMs)
+{
+    Bus& bus = TheBus();
+    std::unique_lock<std::mutex> lock(bus.lock);
+    ++bus.kernelEventReads;
+    bus.plugEventsChanged.wait_for(lock, std::chrono::milliseconds(std::min(timeoutMs, 20)),
+                                   [&bus] { return !bus.kernelEvents.empty(); });
+    if (bus.kernelEvents.empty())
+        return 0;
+    const std::string message = bus.kernelEvents.front();
+    bus.kernelEvents.pop_front();
+    if (message.empty())
+        return LIBUSB_ERROR_OVERFLOW;
+    const size_t n = std::min(message.size(), static_cast<size_t>(size));
+    std::copy_n(message.begin(), n, buffer);
+    return static_cast<int>(n);
+}
+
+void FakeUsbCloseKernelEvents(int)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    --TheBus().kernelEventWatchers;
+}
+
 void FakeUsbAppend(std::vector<uint8_t>& to, std::initializer_list<int> bytes)
 {
     for (int b : bytes)
@@ -363,6 +394,16 @@ Bus& TheBus()
 {
     static Bus bus;
     return bus;
+}
+
+void QueueKernelEvent(const std::string& message)
+{
+    Bus& bus = TheBus();
+    {
+        std::lock_guard<std::mutex> lock(bus.lock);
+        bus.kernelEvents.push_back(message);
+    }
+    bus.plugEventsChanged.notify_all();
 }
 
 void QueuePlugEvent(Unit* unit, bool arrived)
@@ -378,13 +419,37 @@ void QueuePlugEvent(Unit* unit, bool arrived)
 const Tarvel::UsbDriver::UsbCalls& Calls()
 {
     static const Tarvel::UsbDriver::UsbCalls calls = {
-        &FakeUsbInit,     &FakeUsbExit,       &FakeUsbList,       &FakeUsbFreeList,
-        &FakeUsbRef,      &FakeUsbUnref,      &FakeUsbDescriptor, &FakeUsbBusNumber,
-        &FakeUsbAddress,  &FakeUsbPorts,      &FakeUsbSpeed,      &FakeUsbOpen,
-        &FakeUsbClose,    &FakeUsbControl,    &FakeUsbInterrupt,  &FakeUsbKernelDriver,
-        &FakeUsbClaim,    &FakeUsbRelease,    &FakeUsbReset,      &FakeUsbCapability,
-        &FakeUsbRegister, &FakeUsbDeregister, &FakeUsbEvents,     &FakeUsbDetach,
-        &FakeUsbAttach,   &FakeUsbLockNode,   &FakeUsbUnlockNode, &FakeUsbGetConfiguration,
+        &FakeUsbInit,
+        &FakeUsbExit,
+        &FakeUsbList,
+        &FakeUsbFreeList,
+        &FakeUsbRef,
+        &FakeUsbUnref,
+        &FakeUsbDescriptor,
+        &FakeUsbBusNumber,
+        &FakeUsbAddress,
+        &FakeUsbPorts,
+        &FakeUsbSpeed,
+        &FakeUsbOpen,
+        &FakeUsbClose,
+        &FakeUsbControl,
+        &FakeUsbInterrupt,
+        &FakeUsbKernelDriver,
+        &FakeUsbClaim,
+        &FakeUsbRelease,
+        &FakeUsbReset,
+        &FakeUsbCapability,
+        &FakeUsbRegister,
+        &FakeUsbDeregister,
+        &FakeUsbEvents,
+        &FakeUsbDetach,
+        &FakeUsbAttach,
+        &FakeUsbLockNode,
+        &FakeUsbUnlockNode,
+        &FakeUsbGetConfiguration,
+        &FakeUsbOpenKernelEvents,
+        &FakeUsbReadKernelEvent,
+        &FakeUsbCloseKernelEvents,
     };
     return calls;
 }

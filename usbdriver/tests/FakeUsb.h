@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -84,11 +85,18 @@ struct Bus
     void* hotplugData = nullptr;
     std::vector<std::pair<Unit*, bool>> plugEvents; // unit, arrived
     std::condition_variable plugEventsChanged;      // with lock
+    // The kernel's uevents the driver reads next, in order ("" stands for events lost), and
+    // how many reads it has begun: one begun after an event was taken means it was handled.
+    std::deque<std::string> kernelEvents;
+    int kernelEventReads = 0;
+    int kernelEventWatchers = 0; // open watches
 };
 
 Bus& TheBus();
 // Queues a plug event for the driver's next event handling, and wakes it.
 void QueuePlugEvent(Unit* unit, bool arrived);
+// Queues a kernel uevent (its words, each ended by a zero), and wakes the driver's watch.
+void QueueKernelEvent(const std::string& message);
 const Tarvel::UsbDriver::UsbCalls& Calls();
 
 // Builds a unit's configuration: an audio-control interface (class 2) with clock 40 (and,

@@ -654,6 +654,79 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
     }
 }
 
+// A unit held only for want of a kernel driver (none loaded at its plug, or its module
+// reloaded while the unit was open) goes to the kernel's driver as soon as the kernel says one
+// arrived; other events leave it held, and a unit the user took stays taken until given back.
+TEST_F(UsbAudioDriverTest, AUnitHeldForWantOfAKernelDriverGoesToOneThatArrives)
+{
+    using namespace std::string_literals;
+    const std::string moduleLoaded =
+        "add@/module/snd_usb_audio\0ACTION=add\0DEVPATH=/module/snd_usb_audio\0SUBSYSTEM=module\0SEQNUM=2041\0"s;
+    const struct
+    {
+        const char* name;
+        std::string event;
+        bool taken;
+        bool givenToKernel;
+    } cases[] = {
+        {"its module loaded", moduleLoaded, false, true},
+        {"a USB driver registered",
+         "add@/bus/usb/drivers/snd-usb-audio\0ACTION=add\0DEVPATH=/bus/usb/drivers/snd-usb-audio\0"
+         "SUBSYSTEM=drivers\0SEQNUM=2040\0"s,
+         false, true},
+        {"events lost", "", false, true},
+        {"a module removed",
+         "remove@/module/snd_usb_audio\0ACTION=remove\0DEVPATH=/module/snd_usb_audio\0SUBSYSTEM=module\0"s, false,
+         false},
+        {"a driver of another bus",
+         "add@/bus/pci/drivers/e1000e\0ACTION=add\0DEVPATH=/bus/pci/drivers/e1000e\0SUBSYSTEM=drivers\0"s, false,
+         false},
+        {"taken by the user", moduleLoaded, true, false},
+    };
+    auto& bus = FakeUsb::TheBus();
+    const auto onBus = [&bus](const std::function<bool()>& condition) {
+        std::lock_guard<std::mutex> lock(bus.lock);
+        return condition();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_driver.reset();
+        m_ql4.kernelDriverOn.clear();
+        m_ql4.claimedWithControl = {1};
+        m_ql4.claimed.clear();
+        m_ql4.kernelDriverLoaded = false; // snd-usb-audio not loaded yet
+        const uint32_t handle = Open();
+        uint32_t hold = 99;
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, kHoldThisProgram);
+        if (c.taken)
+        {
+            ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        }
+        int reads = 0;
+        onBus([&] {
+            m_ql4.kernelDriverLoaded = true; // an attach binds the unit from now on
+            reads = bus.kernelEventReads;
+            return true;
+        });
+        FakeUsb::QueueKernelEvent(c.event);
+        // Handled once the watch has begun a read after the one that took the event.
+        EXPECT_TRUE(TestSupport::WaitUntil(
+            [&] { return onBus([&] { return bus.kernelEvents.empty() && bus.kernelEventReads >= reads + 2; }); },
+            std::chrono::seconds(10)));
+        EXPECT_TRUE(onBus([&] {
+            return m_ql4.kernelDriverOn == (c.givenToKernel ? std::set<int>{0, 1} : std::set<int>{}) &&
+                   m_ql4.claimed == (c.givenToKernel ? std::set<int>{} : std::set<int>{0});
+        })) << m_ql4.kernelDriverOn.size()
+            << " interfaces with the kernel's driver";
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, c.givenToKernel ? kHoldKernelDriver : kHoldThisProgram);
+        EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        EXPECT_EQ(m_ql4.sharedLocks, 0);
+    }
+}
+
 // Taken from the kernel's driver with consent, for as long as it is held: given back on
 // request, at the last close and when the driver ends; the mark lives while it is taken.
 TEST_F(UsbAudioDriverTest, TakingControlDetachesTheKernelsDriverUntilGivenBack)
@@ -982,7 +1055,8 @@ TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextSt
     m_driver.reset();
     m_ql4.kernelDriverOn.clear();
     m_ql4.lockedByOther = true;
-    WriteFile(m_folder / "marks" / "QL4X240117.held", "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
+    WriteFile(m_folder / "marks" / "QL4X240117.held",
+              "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
     Driver();
     EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
     EXPECT_TRUE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
