@@ -286,10 +286,19 @@ void UsbAudioDriver::StopReader(Unit& unit)
 
 std::string UsbAudioDriver::MarkPath(const Unit& unit) const
 {
-    // The serial token holds only capitals, digits and "-_.": no folder can be named by it.
+    // Named by the unit's place on the bus (its bus and port path, as sysfs names the device:
+    // two units are never at one place at once) and its serial token (a unit plugged there
+    // later is another's): two units of one serial, or of serials that differ only in case,
+    // have a mark each. The token holds only capitals, digits and "-_.", the place digits,
+    // "-" and ".": no folder can be named by either.
     if (m_options.markFolder.empty() || unit.serialToken.empty())
         return {};
-    return m_options.markFolder + "/" + unit.serialToken + ".held";
+    std::string place = std::to_string(unit.bus) + "-";
+    for (size_t i = 0; i < unit.ports.size(); ++i)
+        place += (i > 0 ? "." : "") + std::to_string(unit.ports[i]);
+    if (unit.ports.empty())
+        place += "0";
+    return m_options.markFolder + "/" + place + "_" + unit.serialToken + ".held";
 }
 
 namespace

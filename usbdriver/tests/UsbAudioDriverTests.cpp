@@ -637,7 +637,7 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         m_ql4.lockedByOther = c.locked;
         m_ql4.claimedByOther = c.claimed;
         if (c.markedAlive)
-            WriteFile(m_folder / "marks" / "QL4X240117.held",
+            WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
                       "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, c.hold);
@@ -732,7 +732,7 @@ TEST_F(UsbAudioDriverTest, AUnitHeldForWantOfAKernelDriverGoesToOneThatArrives)
 TEST_F(UsbAudioDriverTest, TakingControlDetachesTheKernelsDriverUntilGivenBack)
 {
     m_ql4.kernelDriverOn = {0, 1};
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     uint8_t data[190];
     uint32_t n = 0;
     uint32_t hold = 99;
@@ -804,7 +804,7 @@ TEST_F(UsbAudioDriverTest, GivingBackWhileOtherThreadsSendRequestsBringsTheKerne
                 std::this_thread::yield();
             }
         });
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     const int opens = m_ql4.opens;
     for (int round = 0; round < 20; ++round)
     {
@@ -839,7 +839,7 @@ TEST_F(UsbAudioDriverTest, AGiveBackIsCheckedRetriedAndSaidWhenItFails)
 {
     m_ql4.kernelDriverOn = {0, 1};
     m_ql4.claimedWithControl = {1};
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     const uint32_t handle = Open();
     const struct
     {
@@ -901,7 +901,7 @@ TEST_F(UsbAudioDriverTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
     m_ql4.onRelease = [&](int) { m_ql4.plugged = false; };
     EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusDeviceDisconnected);
     m_ql4.onRelease = nullptr;
-    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
     uint32_t hold = 99;
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusDeviceDisconnected);
@@ -915,7 +915,7 @@ TEST_F(UsbAudioDriverTest, AResetWhileHeldIsRecoveredWithoutAReplug)
 {
     m_ql4.kernelDriverOn = {0, 1};
     m_ql4.claimedWithControl = {1};
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     const uint32_t handle = Open();
     uint8_t data[190];
     uint32_t n = 0;
@@ -956,7 +956,7 @@ TEST_F(UsbAudioDriverTest, AResetWhileHeldIsRecoveredWithoutAReplug)
 // audio back, and is not claimed meanwhile, or the kernel's driver could not bind it again.
 TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
 {
-    WriteFile(m_folder / "marks" / "QL4X240117.held",
+    WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
               "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
     const uint32_t handle = Open();
     uint32_t hold = 99;
@@ -968,7 +968,7 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
     EXPECT_TRUE(m_ql4.claimed.empty());
     EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
     // Given back by that process (its mark gone): the kernel's again.
-    std::filesystem::remove(m_folder / "marks" / "QL4X240117.held");
+    std::filesystem::remove(m_folder / "marks" / "1-1_QL4X240117.held");
     m_ql4.kernelDriverOn = {0, 1};
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
     EXPECT_EQ(hold, kHoldKernelDriver);
@@ -1019,7 +1019,7 @@ TEST_F(UsbAudioDriverTest, ARefusedDetachLeavesTheUnitWithTheKernel)
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_TRUE(m_ql4.claimed.empty());
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
-    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     uint32_t hold = 99;
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
     EXPECT_EQ(hold, kHoldKernelDriver);
@@ -1045,26 +1045,95 @@ TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextSt
         m_driver.reset();
         m_ql4.kernelDriverOn.clear();
         m_ql4.kernelDriverLoaded = true;
-        WriteFile(m_folder / "marks" / "QL4X240117.held",
+        WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
                   "pid " + std::to_string(c.pid) + "\ninterface 0\ninterface 1\n");
         Driver();
         EXPECT_EQ(m_ql4.kernelDriverOn, c.givenBack ? (std::set<int>{0, 1}) : (std::set<int>{}));
-        EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"), !c.givenBack);
+        EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"), !c.givenBack);
     }
     // Another process (of any user) taking the unit just now: left to the next scan.
     m_driver.reset();
     m_ql4.kernelDriverOn.clear();
     m_ql4.lockedByOther = true;
-    WriteFile(m_folder / "marks" / "QL4X240117.held",
+    WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
               "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
     Driver();
     EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
-    EXPECT_TRUE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     m_ql4.lockedByOther = false;
     m_driver.reset();
     Driver();
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+}
+
+// Two units of one serial (here differing only in case), each taken by a process of its own:
+// each has a mark of its own, so the first holder killed has its unit given back at the next
+// start, while the second holder, still running, keeps its unit until it dies too.
+TEST_F(UsbAudioDriverTest, EachUnitOfOneSerialHasAMarkOfItsOwn)
+{
+    FakeUsb::Unit second = FakeUsb::MakeUnit(0xAF70, "QL4X240117", 2);
+    second.handler = m_ql4.handler;
+    for (FakeUsb::Unit* unit : {&m_ql4, &second})
+    {
+        unit->kernelDriverOn = {0, 1};
+        unit->claimedWithControl = {1};
+    }
+    m_driver.reset();
+    Plug({&m_ql4, &second});
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    // Takes the unit at the index, says so and holds it until the release pipe closes; it
+    // ends without giving the unit back (as a process killed holding it does).
+    const auto holder = [&](uint32_t index) {
+        const pid_t pid = ::fork();
+        if (pid != 0)
+            return pid;
+        ::close(release[1]);
+        uint32_t handle = 0;
+        char taken = Driver().OpenDeviceByIndex(index, &handle) == kStatusSuccess &&
+                     Driver().TakeControl(handle) == kStatusSuccess;
+        if (::write(ready[1], &taken, 1) == 1)
+            while (::read(release[0], &taken, 1) > 0)
+                ;
+        ::_exit(0);
+    };
+    pid_t holders[2] = {};
+    for (uint32_t index = 0; index < 2; ++index)
+    {
+        holders[index] = holder(index);
+        ASSERT_GT(holders[index], 0);
+        char taken = 0;
+        ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+        EXPECT_EQ(taken, 1) << "holder " << index;
+    }
+    ::close(release[0]);
+    // The first holder is killed; the bus as both takes left it (each holder's fake bus was its own).
+    ASSERT_EQ(::kill(holders[0], SIGKILL), 0);
+    ASSERT_EQ(::waitpid(holders[0], nullptr, 0), holders[0]);
+    for (FakeUsb::Unit* unit : {&m_ql4, &second})
+    {
+        unit->kernelDriverOn.clear();
+        unit->kernelDriverLoaded = true;
+    }
+    Driver(); // the next start
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1})) << "the killed holder's unit was not given back";
+    EXPECT_TRUE(second.kernelDriverOn.empty()) << "the living holder's unit was given back under it";
+    const uint32_t handle = Open(1);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldOtherProgram);
+    // The second holder ends too: the next scan gives its unit back.
+    ::close(release[1]);
+    ASSERT_EQ(::waitpid(holders[1], nullptr, 0), holders[1]);
+    EXPECT_EQ(Driver().EnumerateDevices(), kStatusSuccess);
+    EXPECT_EQ(second.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    m_driver.reset(); // before the second unit goes
+    Plug({&m_ql4});
 }
 
 // A feature unit declaring many channels: each poll makes a bounded number of requests, and
