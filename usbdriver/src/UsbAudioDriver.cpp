@@ -383,8 +383,10 @@ private:
     Unit& m_unit;
 };
 
-bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left)
+bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left, bool* bound)
 {
+    if (bound != nullptr)
+        *bound = false;
     const auto unplugged = [left] {
         if (left != nullptr)
             *left = true;
@@ -401,21 +403,23 @@ bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfa
                 return unplugged();
             if (driver == 1)
                 continue; // bound already (the audio driver claims its streaming interfaces itself)
+            if (bound != nullptr)
+                *bound = true;
             // A claim usbfs made for a request of this process keeps the kernel's driver out
             // (its connect answers EBUSY): taken over and let go first.
             if (m_calls.claimInterface(unit.usb, n) == 0)
                 m_calls.releaseInterface(unit.usb, n);
             m_calls.attachKernelDriver(unit.usb, n);
         }
-        bool bound = true;
+        bool all = true;
         for (int n : interfaces)
         {
             const int driver = m_calls.kernelDriverActive(unit.usb, n);
             if (driver == LIBUSB_ERROR_NO_DEVICE)
                 return unplugged();
-            bound = bound && driver == 1;
+            all = all && driver == 1;
         }
-        if (bound)
+        if (all)
             return true;
     }
     return false;
@@ -458,7 +462,8 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
         return;
     // The mark stays until the kernel's driver holds every interface again: the next scan
     // tries once more.
-    const bool givenBack = AttachAndVerify(unit, interfaces);
+    bool bound = false;
+    const bool givenBack = AttachAndVerify(unit, interfaces, nullptr, &bound);
     UnlockTake(unit);
     if (!givenBack)
     {
@@ -469,8 +474,15 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
         return;
     }
     std::remove(path.c_str());
-    std::fprintf(stderr, "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
-                 unit.serialToken.c_str(), pid);
+    if (bound)
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
+                     unit.serialToken.c_str(), pid);
+    else
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s was held by process %ld, which ended, and the kernel's audio driver "
+                     "had it again already: only the process's mark was left, and is removed\n",
+                     unit.serialToken.c_str(), pid);
 }
 
 bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
@@ -723,7 +735,37 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     if (m_options.giveBackPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
     bool left = false;
-    if (!AttachAndVerify(unit, unit.detached, &left))
+    const bool givenBack = AttachAndVerify(unit, unit.detached, &left);
+    if (!givenBack && m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
+    {
+        // The kernel's driver has the unit again, but not every interface it had: another
+        // program claimed one meanwhile (a virtual machine's USB pass-through, a USB tool), and
+        // the card was made without it. The unit is the kernel's driver's: said as it is.
+        std::string others, unbound;
+        for (int n : unit.detached)
+        {
+            if (m_calls.kernelDriverActive(unit.usb, n) == 1)
+                continue;
+            const int claimed = m_calls.claimInterface(unit.usb, n);
+            if (claimed == 0)
+                m_calls.releaseInterface(unit.usb, n);
+            (claimed == LIBUSB_ERROR_BUSY ? others : unbound) += " " + std::to_string(n);
+        }
+        unit.detached.clear();
+        if (!unit.markPath.empty())
+            std::remove(unit.markPath.c_str());
+        unit.markPath.clear();
+        UnlockTake(unit);
+        unit.hold = kHoldKernelDriver;
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the kernel's audio driver has the unit %s again (interface 0), but not all of "
+                     "it: interfaces held by another program:%s, bound by no driver:%s; its card lacks them until "
+                     "audio is given back again once they are free\n",
+                     unit.serialToken.c_str(), others.empty() ? " none" : others.c_str(),
+                     unbound.empty() ? " none" : unbound.c_str());
+        return kStatusAudioBackWithoutInterface;
+    }
+    if (!givenBack)
     {
         // Kept, with its mark: a give-back on request, at the last close, at the process's end
         // or from the mark at the next start tries again. Meanwhile this process holds it.
@@ -1005,7 +1047,19 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
         if (claimed != 0)
         {
+            // The kernel's driver bound the unit again in the middle (its module loaded
+            // meanwhile): it is the kernel's, not another program's.
+            const bool kernel = m_calls.kernelDriverActive(unit->usb, controlInterface) == 1;
             GiveBackLocked(*unit);
+            if (kernel)
+            {
+                unit->hold = kHoldKernelDriver;
+                std::fprintf(stderr,
+                             "tusbaudio_usb: the kernel's audio driver bound the unit %s again while control was "
+                             "being taken (its module was loaded meanwhile): take control again\n",
+                             unit->serialToken.c_str());
+                return kStatusDeviceBusy;
+            }
             return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
         }
         unit->claimedControl = true;
@@ -1027,7 +1081,67 @@ uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
     StopReader(*unit);
     GateAlone alone(*unit);
     std::lock_guard<std::mutex> guard(unit->holdLock);
-    return GiveBackLocked(*unit);
+    if (unit->usb == nullptr)
+        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    return unit->detached.empty() ? GiveBackNothingTaken(*unit) : GiveBackLocked(*unit);
+}
+
+uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
+{
+    UnlockTake(unit);
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    if (unit.claimedControl)
+    {
+        // This process holds interface 0 (taken while no driver had it, or held for want of
+        // one): left to the kernel's driver if one binds it, else held on.
+        const int probe = m_calls.lockNode(unit.device, false);
+        if (probe == LIBUSB_ERROR_BUSY)
+            return StatusFromUsb(kResultHeldByOtherProgram);
+        m_calls.releaseInterface(unit.usb, controlInterface);
+        unit.claimedControl = false;
+        unit.heldForWantOfDriver = false;
+        m_calls.attachKernelDriver(unit.usb, controlInterface);
+        const bool bound = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1;
+        if (!bound && m_calls.claimInterface(unit.usb, controlInterface) == 0)
+            unit.claimedControl = true;
+        if (probe >= 0)
+            m_calls.unlockNode(probe);
+        unit.hold = bound ? kHoldKernelDriver : unit.claimedControl ? kHoldThisProgram : kHoldUnknown;
+        return bound ? kStatusSuccess : kStatusAudioNotGivenBack;
+    }
+    // Nothing of this process's (a take refused, say): answered by who holds the unit.
+    const int held = MayReach(unit, controlInterface);
+    if (held == LIBUSB_ERROR_NO_DEVICE)
+        return kStatusDeviceDisconnected;
+    if (held == kResultHeldByOtherProgram)
+        return kStatusResourceInUse;
+    if (held != kResultHeldByKernel)
+        return unit.claimedControl ? kStatusAudioNotGivenBack : StatusFromUsb(held);
+    // The kernel's driver has the unit. A card it made while another program held one of the
+    // unit's audio interfaces lacks that interface: with it free now, the unit is probed again
+    // (interface 0 unbound and bound), so that the card is whole.
+    std::vector<int> missing;
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != controlInterface && n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 0 &&
+            m_calls.claimInterface(unit.usb, n) == 0)
+        {
+            m_calls.releaseInterface(unit.usb, n);
+            missing.push_back(n);
+        }
+    if (missing.empty() || LockForTake(unit) != 0)
+        return kStatusSuccess;
+    const bool reprobed = m_calls.detachKernelDriver(unit.usb, controlInterface) == 0;
+    std::vector<int> all{controlInterface};
+    all.insert(all.end(), missing.begin(), missing.end());
+    const bool whole = reprobed && AttachAndVerify(unit, all);
+    UnlockTake(unit);
+    unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
+    if (whole)
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its audio interfaces: "
+                     "it is given the whole unit again\n",
+                     unit.serialToken.c_str());
+    return whole ? kStatusSuccess : reprobed ? kStatusAudioBackWithoutInterface : kStatusSuccess;
 }
 
 void UsbAudioDriver::GiveBackAll()
@@ -1995,6 +2109,11 @@ const char* UsbAudioDriver::StatusText(uint32_t status)
                           RunningAudioServer(m_options.procRoot);
         });
         return m_inUseText.c_str();
+    case kStatusAudioBackWithoutInterface:
+        return "the unit's audio is given back, but not all of it: another program holds one of its audio interfaces "
+               "(a virtual machine's USB pass-through or a USB tool, say), so the kernel's audio driver made its card "
+               "without it; once that program has let it go, give audio back again (or take control and give it "
+               "back)";
     case kStatusAudioNotGivenBack:
         return "the unit's audio could not be given back: the kernel's audio driver (snd-usb-audio) did not bind "
                "it again, so the console still holds it; give audio back again, or plug the unit in again";

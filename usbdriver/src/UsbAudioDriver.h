@@ -136,10 +136,15 @@ private:
     void StopReader(Unit& unit);
     // With the request gate taken alone and the hold lock held.
     uint32_t GiveBackLocked(Unit& unit);
+    // A give-back when this process took nothing from the kernel's driver: answered by who
+    // holds the unit, and a card the kernel's driver made without one of the unit's audio
+    // interfaces (another program held it) made again whole. Gate alone, hold lock held.
+    uint32_t GiveBackNothingTaken(Unit& unit);
     // Binds the kernel's driver to the interfaces and looks that it holds each; retried. A
     // unit that left the bus meanwhile counts as given back (the kernel's driver binds it at
-    // the next plug), and left says so.
-    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left = nullptr);
+    // the next plug), and left says so; bound says whether any had to be bound (none: the
+    // kernel's driver had them all already).
+    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left = nullptr, bool* bound = nullptr);
     // 0 when a class request to the interface may be sent, else why not (a libusb result or
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     // afterRefusal: a request to the interface has just failed, so whether the unit still has

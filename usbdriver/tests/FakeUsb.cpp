@@ -211,7 +211,8 @@ int FakeUsbClaim(libusb_device_handle* handle, int interfaceNumber)
 {
     std::lock_guard<std::mutex> lock(TheBus().lock);
     Unit* unit = FakeUsbUnit(handle);
-    if (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
+    if (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther) ||
+        unit->otherClaims.count(interfaceNumber))
         return LIBUSB_ERROR_BUSY;
     unit->claimed.insert(interfaceNumber);
     unit->implicitlyClaimed.erase(interfaceNumber); // the process's claim now, to release
@@ -237,13 +238,17 @@ int FakeUsbRelease(libusb_device_handle* handle, int interfaceNumber)
 
 int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
 {
-    std::lock_guard<std::mutex> lock(TheBus().lock);
     Unit* unit = FakeUsbUnit(handle);
-    if (unit->detachResult != 0)
-        return unit->detachResult;
-    if (unit->kernelDriverOn.erase(interfaceNumber) == 0)
-        return LIBUSB_ERROR_NOT_FOUND;
-    unit->kernelDriverLoaded = true;
+    {
+        std::lock_guard<std::mutex> lock(TheBus().lock);
+        if (unit->detachResult != 0)
+            return unit->detachResult;
+        if (unit->kernelDriverOn.erase(interfaceNumber) == 0)
+            return LIBUSB_ERROR_NOT_FOUND;
+        unit->kernelDriverLoaded = true;
+    }
+    if (unit->onDetach)
+        unit->onDetach(interfaceNumber);
     return 0;
 }
 
@@ -283,14 +288,16 @@ int FakeUsbAttach(libusb_device_handle* handle, int interfaceNumber)
         return unit->attachResult;
     // usbfs: EBUSY when any driver has the interface, usbfs's claim for a process included.
     if (unit->kernelDriverOn.count(interfaceNumber) || unit->claimed.count(interfaceNumber) ||
-        unit->implicitlyClaimed.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
+        unit->implicitlyClaimed.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther) ||
+        unit->otherClaims.count(interfaceNumber))
         return LIBUSB_ERROR_BUSY;
     if (!unit->kernelDriverLoaded && unit->kernelDriverOn.empty())
         return LIBUSB_ERROR_NOT_FOUND; // libusb: no driver took the interface
     unit->kernelDriverOn.insert(interfaceNumber);
     if (interfaceNumber == 0)
         for (int streaming : unit->claimedWithControl)
-            if (!unit->claimed.count(streaming) && !unit->implicitlyClaimed.count(streaming))
+            if (!unit->claimed.count(streaming) && !unit->implicitlyClaimed.count(streaming) &&
+                !unit->otherClaims.count(streaming))
                 unit->kernelDriverOn.insert(streaming);
     return 0;
 }

@@ -40,9 +40,11 @@ struct Unit
     // Answered as libusb over usbfs does: a class or standard request to an interface that a
     // kernel driver or another process holds fails with LIBUSB_ERROR_IO, a claim of it with
     // LIBUSB_ERROR_BUSY.
-    std::set<int> kernelDriverOn; // interfaces a kernel driver is bound to
-    bool claimedByOther = false;  // another process claimed the control interface
-    std::set<int> claimed;        // by the driver under test
+    std::set<int> kernelDriverOn;      // interfaces a kernel driver is bound to
+    bool claimedByOther = false;       // another process claimed the control interface
+    std::set<int> otherClaims;         // interfaces besides it another process claimed (a VM's pass-through)
+    std::function<void(int)> onDetach; // after the kernel's driver was detached from an interface
+    std::set<int> claimed;             // by the driver under test
     // usbfs claims an interface nobody holds for the process whose request names it; the
     // kernel's driver cannot bind there until the process claims and releases it, or closes.
     std::set<int> implicitlyClaimed;

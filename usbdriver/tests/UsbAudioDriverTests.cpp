@@ -1136,6 +1136,131 @@ TEST_F(UsbAudioDriverTest, EachUnitOfOneSerialHasAMarkOfItsOwn)
     Plug({&m_ql4});
 }
 
+// Another program claimed a streaming interface of a taken unit (a virtual machine's USB
+// pass-through, a USB tool): the give-back says the kernel's driver has the unit without it,
+// not that this process still holds it, and once it is free the next give-back makes the
+// kernel's card whole again.
+TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    const uint32_t handle = Open();
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    m_ql4.otherClaims = {1};
+    const uint32_t status = Driver().GiveAudioBack(handle);
+    EXPECT_EQ(status, kStatusAudioBackWithoutInterface);
+    EXPECT_NE(std::string(Driver().StatusText(status)).find("another program holds one of its audio interfaces"),
+              std::string::npos)
+        << Driver().StatusText(status);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    // That program lets it go: the next give-back has the kernel's driver probe the unit again.
+    m_ql4.otherClaims.clear();
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
+// snd-usb-audio loaded again in the middle of a take (after the detach, before the claim)
+// binds the unit again: the take says the kernel's driver holds it, not another program.
+TEST_F(UsbAudioDriverTest, AModuleLoadedInsideATakeIsSaidAsTheKernelsDriver)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    m_ql4.onDetach = [this](int n) {
+        if (n != 1)
+            return;
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.kernelDriverOn = {0, 1};
+    };
+    const uint32_t handle = Open();
+    const uint32_t status = Driver().TakeControl(handle);
+    m_ql4.onDetach = nullptr;
+    EXPECT_EQ(status, kStatusDeviceBusy);
+    EXPECT_NE(std::string(Driver().StatusText(status)).find("snd-usb-audio"), std::string::npos);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
+// A give-back after a refused take answers by who holds the unit: success only when the
+// kernel's driver has it.
+TEST_F(UsbAudioDriverTest, AGiveBackAfterARefusedTakeSaysWhoHoldsTheUnit)
+{
+    const struct
+    {
+        const char* name;
+        std::set<int> kernel;
+        bool other;
+        int detachResult;
+        uint32_t take;
+        uint32_t give;
+    } cases[] = {
+        {"another program holds interface 0", {}, true, 0, kStatusResourceInUse, kStatusResourceInUse},
+        {"the detach was refused", {0, 1}, false, LIBUSB_ERROR_ACCESS, kStatusNotAllowed, kStatusSuccess},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_driver.reset();
+        m_ql4.kernelDriverOn = c.kernel;
+        m_ql4.claimedByOther = c.other;
+        m_ql4.detachResult = c.detachResult;
+        m_ql4.kernelDriverLoaded = true;
+        const uint32_t handle = Open();
+        EXPECT_EQ(Driver().TakeControl(handle), c.take);
+        EXPECT_EQ(Driver().GiveAudioBack(handle), c.give);
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.kernel);
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    }
+    m_ql4.claimedByOther = false;
+    m_ql4.detachResult = 0;
+}
+
+// A dead holder's mark left behind while the kernel's driver had the unit again (a reset, a
+// replug): the next start removes it and says only that, not that it gave audio back.
+TEST_F(UsbAudioDriverTest, ADeadHoldersMarkIsSaidAsItStood)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const struct
+    {
+        std::set<int> kernel;
+        const char* said;
+    } cases[] = {{{}, "its audio is given back"}, {{0, 1}, "had it again already"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        m_driver.reset();
+        m_ql4.kernelDriverOn = c.kernel;
+        m_ql4.kernelDriverLoaded = true;
+        WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
+                  "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
+        ::testing::internal::CaptureStderr();
+        Driver();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+    }
+}
+
 // A feature unit declaring many channels: each poll makes a bounded number of requests, and
 // the polls go round every channel's mute and volume in turn.
 TEST_F(UsbAudioDriverTest, ANoticePollMakesABoundedNumberOfRequests)
