@@ -730,6 +730,32 @@ TEST_F(StackBesideTheKernelsDriver, AUnitDeauthorisedWhileHeldIsSaidOnceAndRecov
     Step("ql4-usbip", "control taken again after the de-authorise and given back");
 }
 
+// The driver of the unit's interface 0, by name ("usbfs": a program's claim); empty with none.
+std::string ControlInterfaceDriver()
+{
+    const std::string folder = UnitSysfsFolder();
+    std::error_code error;
+    const auto driver = std::filesystem::read_symlink(
+        folder + "/" + std::filesystem::path(folder).filename().string() + ":1.0/driver", error);
+    return error ? std::string() : driver.filename().string();
+}
+
+// snd-usb-audio reloaded (Debian's "alsa force-reload", a change of its options) while the
+// console shows the unit without having taken it: the console holds interface 0 only while no
+// kernel driver is there, and the card is back with the module.
+TEST_F(StackBesideTheKernelsDriver, AModuleReloadWhileShownGivesTheCardBack)
+{
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    ASSERT_EQ(std::system("rmmod snd_usb_audio"), 0);
+    EXPECT_TRUE(PumpUntil([] { return ControlInterfaceDriver() == "usbfs"; }, kStackBound))
+        << "interface 0 held by " << ControlInterfaceDriver() << " without the module";
+    ASSERT_EQ(std::system("insmod /lib/modules/snd-usb-audio.ko"), 0);
+    EXPECT_TRUE(PumpUntil(AlsaCardWithBothStreams, kStackBound))
+        << "the card did not come back with the module: interface 0 held by " << ControlInterfaceDriver();
+    EXPECT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    Step("ql4-usbip", "module reloaded while shown: the card back with it");
+}
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_NUMERIC, "C");

@@ -15,11 +15,13 @@
 //   control turned on the unit (a line written to CONTROLS-FIFO) coming as a notice from its
 //   interrupt endpoint (the model logs each report it sends, in MODEL-LOG), giving audio back
 //   (the ALSA card again), and the mix left as it was by an audio server's ALSA writes.
-// usbdriver_lane_check hold-and-wait READY-FILE [held|take|give-back]
-//   Takes control of that unit, writes READY-FILE and waits to be killed: holding it, or
-//   inside the take (READY-FILE written before it) or inside a give-back (after the take).
-// usbdriver_lane_check after-crash
-//   The unit left detached by a killed holder: the next start gives it back.
+// usbdriver_lane_check hold-and-wait READY-FILE [held|take|give-back [INDEX]]
+//   Takes control of that unit (of the unit at INDEX of two), writes READY-FILE and waits to
+//   be killed: holding it, or inside the take (READY-FILE written before it) or inside a
+//   give-back (after the take).
+// usbdriver_lane_check after-crash [UNITS CARDS]
+//   The unit left detached by a killed holder: the next start gives it back (of UNITS units
+//   on the bus, CARDS have their ALSA card then).
 #include "driver/TUsbAudioApi.h"
 
 #include <alsa/asoundlib.h>
@@ -78,12 +80,12 @@ bool WaitFor(Condition condition, int seconds)
     return true;
 }
 
-uint32_t OpenFirst()
+uint32_t OpenFirst(uint32_t index = 0, uint32_t units = 1)
 {
     uint32_t handle = 0;
-    if (!WaitFor([] { return TUSBAUDIO_EnumerateDevices() == 0 && TUSBAUDIO_GetDeviceCount() == 1; }, 10))
+    if (!WaitFor([units] { return TUSBAUDIO_EnumerateDevices() == 0 && TUSBAUDIO_GetDeviceCount() == units; }, 10))
         return 0;
-    return TUSBAUDIO_OpenDeviceByIndex(0, &handle) == 0 ? handle : 0;
+    return TUSBAUDIO_OpenDeviceByIndex(index, &handle) == 0 ? handle : 0;
 }
 
 // The unit's state record: 95 words.
@@ -277,6 +279,19 @@ std::string AlsaCardFolder()
 bool AlsaCardPresent()
 {
     return !AlsaCardFolder().empty();
+}
+
+// ALSA cards of the unit's ids: one a unit that the kernel's audio driver has.
+int AlsaCardCount()
+{
+    int count = 0;
+    for (int card = 0; card < 32; ++card)
+    {
+        std::ifstream usbid("/proc/asound/card" + std::to_string(card) + "/usbid");
+        std::string id;
+        count += usbid >> id && id == "1d5a:af70" ? 1 : 0;
+    }
+    return count;
 }
 
 // What snd-usb-audio made of the unit's streaming interfaces: its stream file names both
@@ -665,9 +680,9 @@ int KernelHoldModelCheck(const char* controlsFifo, const char* modelLog)
 
 // Holds the unit until killed: taken (held), inside the take (the take's pause widened by
 // QC_USB_TAKE_PAUSE_MS), or inside a give-back (widened by QC_USB_GIVE_BACK_PAUSE_MS).
-int HoldAndWait(const char* ready, const std::string& step)
+int HoldAndWait(const char* ready, const std::string& step, int index)
 {
-    const uint32_t handle = OpenFirst();
+    const uint32_t handle = index < 0 ? OpenFirst() : OpenFirst(static_cast<uint32_t>(index), 2);
     if (handle == 0)
     {
         std::printf("LANE hold-and-wait FAIL the unit was not found\n");
@@ -675,12 +690,13 @@ int HoldAndWait(const char* ready, const std::string& step)
     }
     if (step == "take")
         std::ofstream(ready) << "taking\n";
+    const int cards = AlsaCardCount();
     if (tusbaudio_usb_take_control(handle) != 0)
     {
         std::printf("LANE hold-and-wait FAIL could not take control\n");
         return 1;
     }
-    WaitFor([] { return !AlsaCardPresent(); }, 10);
+    WaitFor([cards] { return AlsaCardCount() < cards; }, 10);
     if (step != "take")
         std::ofstream(ready) << "held\n";
     if (step == "give-back")
@@ -689,12 +705,19 @@ int HoldAndWait(const char* ready, const std::string& step)
     return 0;
 }
 
-int AfterCrash()
+int AfterCrash(uint32_t units, int cards)
 {
-    Step("killed-holder-left-card-away", !AlsaCardPresent());
-    const uint32_t handle = OpenFirst();
-    Step("next-start-gives-back", handle != 0 && WaitFor(AlsaCardPresent, 30));
-    TUSBAUDIO_CloseDevice(handle);
+    if (units == 1)
+        Step("killed-holder-left-card-away", !AlsaCardPresent());
+    // The next start: every unit opened, as the console and the agent open them.
+    std::vector<uint32_t> handles;
+    for (uint32_t index = 0; index < units; ++index)
+        handles.push_back(OpenFirst(index, units));
+    const bool opened = std::count(handles.begin(), handles.end(), 0u) == 0;
+    Step("next-start-gives-back", opened && WaitFor([cards] { return AlsaCardCount() == cards; }, 30),
+         std::to_string(AlsaCardCount()) + " cards of " + std::to_string(cards));
+    for (const uint32_t handle : handles)
+        TUSBAUDIO_CloseDevice(handle);
     std::printf("LANE-DONE failures=%d\n", g_failures);
     return g_failures == 0 ? 0 : 1;
 }
@@ -707,16 +730,18 @@ int main(int argc, char** argv)
         return KernelHoldCheck();
     if (argc == 4 && std::string(argv[1]) == "kernel-hold-model")
         return KernelHoldModelCheck(argv[2], argv[3]);
-    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "hold-and-wait")
-        return HoldAndWait(argv[2], argc == 4 ? argv[3] : "held");
+    if ((argc >= 3 && argc <= 5) && std::string(argv[1]) == "hold-and-wait")
+        return HoldAndWait(argv[2], argc >= 4 ? argv[3] : "held", argc == 5 ? std::atoi(argv[4]) : -1);
     if (argc == 2 && std::string(argv[1]) == "after-crash")
-        return AfterCrash();
+        return AfterCrash(1, 1);
+    if (argc == 4 && std::string(argv[1]) == "after-crash")
+        return AfterCrash(static_cast<uint32_t>(std::max(1, std::atoi(argv[2]))), std::atoi(argv[3]));
     if (argc != 2)
     {
         std::fprintf(stderr,
                      "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
-                     "hold-and-wait FILE [held|take|give-back] | "
-                     "after-crash\n");
+                     "hold-and-wait FILE [held|take|give-back [INDEX]] | "
+                     "after-crash [UNITS CARDS]\n");
         return 2;
     }
     DirectBench();

@@ -28,6 +28,9 @@ inline constexpr uint32_t kStatusEntityNotFound = 0xEE000081u;
 inline constexpr uint32_t kStatusDeviceInUse = 0xEE001001u;
 // The kernel's audio driver did not bind the unit again: this process still holds it.
 inline constexpr uint32_t kStatusAudioNotGivenBack = 0xEE001002u;
+// Given back, but another program holds one of the unit's audio interfaces: the kernel's
+// driver made its card without it.
+inline constexpr uint32_t kStatusAudioBackWithoutInterface = 0xEE001003u;
 inline constexpr uint32_t kStatusRequestAborted = 0xEF000011u;
 
 // Who holds a unit's control interface (tusbaudio_usb_unit_hold).

@@ -151,6 +151,13 @@ UsbAudioDriver::UsbAudioDriver(const UsbCalls& calls, DriverOptions options)
 UsbAudioDriver::~UsbAudioDriver()
 {
     SetHotplugCallback(nullptr, nullptr);
+    if (m_kernelEventThread.joinable())
+    {
+        m_kernelEventStop = true;
+        m_kernelEventThread.join();
+    }
+    if (m_kernelEvents >= 0)
+        m_calls.closeKernelEvents(m_kernelEvents);
     std::vector<std::shared_ptr<Unit>> units;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -279,10 +286,19 @@ void UsbAudioDriver::StopReader(Unit& unit)
 
 std::string UsbAudioDriver::MarkPath(const Unit& unit) const
 {
-    // The serial token holds only capitals, digits and "-_.": no folder can be named by it.
+    // Named by the unit's place on the bus (its bus and port path, as sysfs names the device:
+    // two units are never at one place at once) and its serial token (a unit plugged there
+    // later is another's): two units of one serial, or of serials that differ only in case,
+    // have a mark each. The token holds only capitals, digits and "-_.", the place digits,
+    // "-" and ".": no folder can be named by either.
     if (m_options.markFolder.empty() || unit.serialToken.empty())
         return {};
-    return m_options.markFolder + "/" + unit.serialToken + ".held";
+    std::string place = std::to_string(unit.bus) + "-";
+    for (size_t i = 0; i < unit.ports.size(); ++i)
+        place += (i > 0 ? "." : "") + std::to_string(unit.ports[i]);
+    if (unit.ports.empty())
+        place += "0";
+    return m_options.markFolder + "/" + place + "_" + unit.serialToken + ".held";
 }
 
 namespace
@@ -367,8 +383,10 @@ private:
     Unit& m_unit;
 };
 
-bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left)
+bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left, bool* bound)
 {
+    if (bound != nullptr)
+        *bound = false;
     const auto unplugged = [left] {
         if (left != nullptr)
             *left = true;
@@ -385,21 +403,23 @@ bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfa
                 return unplugged();
             if (driver == 1)
                 continue; // bound already (the audio driver claims its streaming interfaces itself)
+            if (bound != nullptr)
+                *bound = true;
             // A claim usbfs made for a request of this process keeps the kernel's driver out
             // (its connect answers EBUSY): taken over and let go first.
             if (m_calls.claimInterface(unit.usb, n) == 0)
                 m_calls.releaseInterface(unit.usb, n);
             m_calls.attachKernelDriver(unit.usb, n);
         }
-        bool bound = true;
+        bool all = true;
         for (int n : interfaces)
         {
             const int driver = m_calls.kernelDriverActive(unit.usb, n);
             if (driver == LIBUSB_ERROR_NO_DEVICE)
                 return unplugged();
-            bound = bound && driver == 1;
+            all = all && driver == 1;
         }
-        if (bound)
+        if (all)
             return true;
     }
     return false;
@@ -442,7 +462,8 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
         return;
     // The mark stays until the kernel's driver holds every interface again: the next scan
     // tries once more.
-    const bool givenBack = AttachAndVerify(unit, interfaces);
+    bool bound = false;
+    const bool givenBack = AttachAndVerify(unit, interfaces, nullptr, &bound);
     UnlockTake(unit);
     if (!givenBack)
     {
@@ -453,8 +474,15 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
         return;
     }
     std::remove(path.c_str());
-    std::fprintf(stderr, "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
-                 unit.serialToken.c_str(), pid);
+    if (bound)
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
+                     unit.serialToken.c_str(), pid);
+    else
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s was held by process %ld, which ended, and the kernel's audio driver "
+                     "had it again already: only the process's mark was left, and is removed\n",
+                     unit.serialToken.c_str(), pid);
 }
 
 bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
@@ -476,6 +504,7 @@ void UsbAudioDriver::ClaimLost(Unit& unit)
     // and the kernel's audio driver binds the unit again by itself: it has its audio back,
     // so there is nothing left to give back.
     unit.claimedControl = false;
+    unit.heldForWantOfDriver = false;
     unit.freshHandleNeeded = true;
     unit.detached.clear();
     if (!unit.markPath.empty())
@@ -592,13 +621,18 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
         return kResultHeldByKernel;
     }
     // Free (another process let it go, and no kernel driver takes it): claimed explicitly, as
-    // usbfs's implicit claim by the request would hold it without saying so.
+    // usbfs's implicit claim by the request would hold it without saying so. Held for want of
+    // a kernel driver, it goes to one as soon as one arrives: the kernel's uevents are watched
+    // from before the claim, so that none arriving after it goes unseen.
+    if (unit.detached.empty())
+        WatchKernelDrivers();
     const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
     if (probe >= 0)
         m_calls.unlockNode(probe);
     if (claimed == 0)
     {
         unit.claimedControl = true;
+        unit.heldForWantOfDriver = unit.detached.empty();
         unit.hold = unit.detached.empty() ? kHoldThisProgram : kHoldTakenFromKernel;
         return 0;
     }
@@ -670,6 +704,7 @@ void UsbAudioDriver::LetGoLocked(Unit& unit)
         return;
     m_calls.releaseInterface(unit.usb, controlInterface);
     unit.claimedControl = false;
+    unit.heldForWantOfDriver = false;
     // Held with no driver bound, though this process did not take it from the kernel's driver
     // (a process that died holding it, of any user, left it so): left to the kernel's driver,
     // unless another process is taking the unit right now.
@@ -700,7 +735,37 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     if (m_options.giveBackPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
     bool left = false;
-    if (!AttachAndVerify(unit, unit.detached, &left))
+    const bool givenBack = AttachAndVerify(unit, unit.detached, &left);
+    if (!givenBack && m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
+    {
+        // The kernel's driver has the unit again, but not every interface it had: another
+        // program claimed one meanwhile (a virtual machine's USB pass-through, a USB tool), and
+        // the card was made without it. The unit is the kernel's driver's: said as it is.
+        std::string others, unbound;
+        for (int n : unit.detached)
+        {
+            if (m_calls.kernelDriverActive(unit.usb, n) == 1)
+                continue;
+            const int claimed = m_calls.claimInterface(unit.usb, n);
+            if (claimed == 0)
+                m_calls.releaseInterface(unit.usb, n);
+            (claimed == LIBUSB_ERROR_BUSY ? others : unbound) += " " + std::to_string(n);
+        }
+        unit.detached.clear();
+        if (!unit.markPath.empty())
+            std::remove(unit.markPath.c_str());
+        unit.markPath.clear();
+        UnlockTake(unit);
+        unit.hold = kHoldKernelDriver;
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the kernel's audio driver has the unit %s again (interface 0), but not all of "
+                     "it: interfaces held by another program:%s, bound by no driver:%s; its card lacks them until "
+                     "audio is given back again once they are free\n",
+                     unit.serialToken.c_str(), others.empty() ? " none" : others.c_str(),
+                     unbound.empty() ? " none" : unbound.c_str());
+        return kStatusAudioBackWithoutInterface;
+    }
+    if (!givenBack)
     {
         // Kept, with its mark: a give-back on request, at the last close, at the process's end
         // or from the mark at the next start tries again. Meanwhile this process holds it.
@@ -726,6 +791,129 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     }
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
     return kStatusSuccess;
+}
+
+namespace
+{
+
+// A kernel uevent ("ACTION@DEVPATH", then KEY=VALUE words, each ended by a zero) that tells of
+// a driver which may bind a unit's interface now: a module loaded (its uevent comes once its
+// drivers are registered) or a USB driver registered.
+bool UsbAudioDriverDriverArrived(const char* message, size_t size)
+{
+    std::string action, subsystem, path;
+    for (size_t at = 0; at < size;)
+    {
+        const char* end = static_cast<const char*>(std::memchr(message + at, 0, size - at));
+        const std::string word(message + at, end != nullptr ? static_cast<size_t>(end - (message + at)) : size - at);
+        at += word.size() + 1;
+        if (word.rfind("ACTION=", 0) == 0)
+            action = word.substr(7);
+        else if (word.rfind("SUBSYSTEM=", 0) == 0)
+            subsystem = word.substr(10);
+        else if (word.rfind("DEVPATH=", 0) == 0)
+            path = word.substr(8);
+    }
+    return action == "add" &&
+           (subsystem == "module" || (subsystem == "drivers" && path.rfind("/bus/usb/drivers/", 0) == 0));
+}
+
+} // namespace
+
+void UsbAudioDriver::WatchKernelDrivers()
+{
+    std::lock_guard<std::mutex> lock(m_kernelEventsLock);
+    if (m_kernelEventsTried)
+        return;
+    m_kernelEventsTried = true;
+    m_kernelEvents = m_calls.openKernelEvents();
+    if (m_kernelEvents < 0)
+    {
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the kernel's device events cannot be watched (%s): a unit held for want of a "
+                     "kernel driver goes to one only at its last close\n",
+                     libusb_error_name(m_kernelEvents));
+        return;
+    }
+    m_kernelEventThread = std::thread([this] { KernelEventLoop(); });
+}
+
+void UsbAudioDriver::KernelEventLoop()
+{
+    std::vector<char> message(16384);
+    bool offer = false;
+    while (!m_kernelEventStop)
+    {
+        const int n = m_calls.readKernelEvent(m_kernelEvents, message.data(), static_cast<int>(message.size()), 200);
+        // Events lost (the socket's buffer ran over) may have told of a driver: offered too.
+        if ((n > 0 && UsbAudioDriverDriverArrived(message.data(), static_cast<size_t>(n))) ||
+            n == LIBUSB_ERROR_OVERFLOW)
+            offer = true;
+        else if (n < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!offer)
+            continue;
+        std::vector<std::shared_ptr<Unit>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (auto& [device, unit] : m_known)
+                if (unit->heldForWantOfDriver && !unit->gone)
+                    held.push_back(unit);
+        }
+        offer = false;
+        for (const auto& unit : held)
+            if (!OfferToKernelDriver(unit))
+                offer = true; // tried again at the next round
+    }
+}
+
+bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
+{
+    // The reader uses the claim: it ends first, and starts again if the claim stays.
+    StopReader(*unit);
+    bool done = true;
+    {
+        GateAlone alone(*unit);
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (unit->usb != nullptr && !unit->gone && unit->claimedControl && unit->heldForWantOfDriver &&
+            unit->detached.empty())
+        {
+            const int controlInterface = std::max(0, unit->audio.controlInterface);
+            // Under a shared lock of the node, as every claim of a free interface 0.
+            const int probe = m_calls.lockNode(unit->device, false);
+            if (probe == LIBUSB_ERROR_BUSY)
+                done = false;
+            else
+            {
+                m_calls.releaseInterface(unit->usb, controlInterface);
+                unit->claimedControl = false;
+                unit->heldForWantOfDriver = false;
+                m_calls.attachKernelDriver(unit->usb, controlInterface);
+                if (m_calls.kernelDriverActive(unit->usb, controlInterface) == 1)
+                {
+                    unit->hold = kHoldKernelDriver;
+                    std::fprintf(stderr,
+                                 "tusbaudio_usb: a kernel driver arrived for the unit %s, which this program held "
+                                 "only for want of one: it is given to the kernel's audio driver\n",
+                                 unit->serialToken.c_str());
+                }
+                else
+                {
+                    // Not the unit's driver: held again as before.
+                    const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
+                    unit->claimedControl = claimed == 0;
+                    unit->heldForWantOfDriver = claimed == 0;
+                    unit->hold = claimed == 0                   ? kHoldThisProgram
+                                 : claimed == LIBUSB_ERROR_BUSY ? kHoldOtherProgram
+                                                                : kHoldUnknown;
+                }
+                if (probe >= 0)
+                    m_calls.unlockNode(probe);
+            }
+        }
+    }
+    StartNoticeReader(unit);
+    return done;
 }
 
 void UsbAudioDriver::ReleaseControl(const std::shared_ptr<Unit>& unit)
@@ -787,6 +975,8 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         for (uint8_t n : unit->audio.interfaces)
             if (n != unit->audio.dfuInterface && m_calls.kernelDriverActive(unit->usb, n) == 1)
                 held.push_back(n);
+        // The user's now: kept until given back, whatever kernel driver arrives meanwhile.
+        unit->heldForWantOfDriver = false;
         if (held.empty())
         {
             if (unit->claimedControl)
@@ -857,7 +1047,19 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
         if (claimed != 0)
         {
+            // The kernel's driver bound the unit again in the middle (its module loaded
+            // meanwhile): it is the kernel's, not another program's.
+            const bool kernel = m_calls.kernelDriverActive(unit->usb, controlInterface) == 1;
             GiveBackLocked(*unit);
+            if (kernel)
+            {
+                unit->hold = kHoldKernelDriver;
+                std::fprintf(stderr,
+                             "tusbaudio_usb: the kernel's audio driver bound the unit %s again while control was "
+                             "being taken (its module was loaded meanwhile): take control again\n",
+                             unit->serialToken.c_str());
+                return kStatusDeviceBusy;
+            }
             return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
         }
         unit->claimedControl = true;
@@ -879,7 +1081,67 @@ uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
     StopReader(*unit);
     GateAlone alone(*unit);
     std::lock_guard<std::mutex> guard(unit->holdLock);
-    return GiveBackLocked(*unit);
+    if (unit->usb == nullptr)
+        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    return unit->detached.empty() ? GiveBackNothingTaken(*unit) : GiveBackLocked(*unit);
+}
+
+uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
+{
+    UnlockTake(unit);
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    if (unit.claimedControl)
+    {
+        // This process holds interface 0 (taken while no driver had it, or held for want of
+        // one): left to the kernel's driver if one binds it, else held on.
+        const int probe = m_calls.lockNode(unit.device, false);
+        if (probe == LIBUSB_ERROR_BUSY)
+            return StatusFromUsb(kResultHeldByOtherProgram);
+        m_calls.releaseInterface(unit.usb, controlInterface);
+        unit.claimedControl = false;
+        unit.heldForWantOfDriver = false;
+        m_calls.attachKernelDriver(unit.usb, controlInterface);
+        const bool bound = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1;
+        if (!bound && m_calls.claimInterface(unit.usb, controlInterface) == 0)
+            unit.claimedControl = true;
+        if (probe >= 0)
+            m_calls.unlockNode(probe);
+        unit.hold = bound ? kHoldKernelDriver : unit.claimedControl ? kHoldThisProgram : kHoldUnknown;
+        return bound ? kStatusSuccess : kStatusAudioNotGivenBack;
+    }
+    // Nothing of this process's (a take refused, say): answered by who holds the unit.
+    const int held = MayReach(unit, controlInterface);
+    if (held == LIBUSB_ERROR_NO_DEVICE)
+        return kStatusDeviceDisconnected;
+    if (held == kResultHeldByOtherProgram)
+        return kStatusResourceInUse;
+    if (held != kResultHeldByKernel)
+        return unit.claimedControl ? kStatusAudioNotGivenBack : StatusFromUsb(held);
+    // The kernel's driver has the unit. A card it made while another program held one of the
+    // unit's audio interfaces lacks that interface: with it free now, the unit is probed again
+    // (interface 0 unbound and bound), so that the card is whole.
+    std::vector<int> missing;
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != controlInterface && n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 0 &&
+            m_calls.claimInterface(unit.usb, n) == 0)
+        {
+            m_calls.releaseInterface(unit.usb, n);
+            missing.push_back(n);
+        }
+    if (missing.empty() || LockForTake(unit) != 0)
+        return kStatusSuccess;
+    const bool reprobed = m_calls.detachKernelDriver(unit.usb, controlInterface) == 0;
+    std::vector<int> all{controlInterface};
+    all.insert(all.end(), missing.begin(), missing.end());
+    const bool whole = reprobed && AttachAndVerify(unit, all);
+    UnlockTake(unit);
+    unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
+    if (whole)
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its audio interfaces: "
+                     "it is given the whole unit again\n",
+                     unit.serialToken.c_str());
+    return whole ? kStatusSuccess : reprobed ? kStatusAudioBackWithoutInterface : kStatusSuccess;
 }
 
 void UsbAudioDriver::GiveBackAll()
@@ -1847,6 +2109,11 @@ const char* UsbAudioDriver::StatusText(uint32_t status)
                           RunningAudioServer(m_options.procRoot);
         });
         return m_inUseText.c_str();
+    case kStatusAudioBackWithoutInterface:
+        return "the unit's audio is given back, but not all of it: another program holds one of its audio interfaces "
+               "(a virtual machine's USB pass-through or a USB tool, say), so the kernel's audio driver made its card "
+               "without it; once that program has let it go, give audio back again (or take control and give it "
+               "back)";
     case kStatusAudioNotGivenBack:
         return "the unit's audio could not be given back: the kernel's audio driver (snd-usb-audio) did not bind "
                "it again, so the console still holds it; give audio back again, or plug the unit in again";

@@ -136,10 +136,15 @@ private:
     void StopReader(Unit& unit);
     // With the request gate taken alone and the hold lock held.
     uint32_t GiveBackLocked(Unit& unit);
+    // A give-back when this process took nothing from the kernel's driver: answered by who
+    // holds the unit, and a card the kernel's driver made without one of the unit's audio
+    // interfaces (another program held it) made again whole. Gate alone, hold lock held.
+    uint32_t GiveBackNothingTaken(Unit& unit);
     // Binds the kernel's driver to the interfaces and looks that it holds each; retried. A
     // unit that left the bus meanwhile counts as given back (the kernel's driver binds it at
-    // the next plug), and left says so.
-    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left = nullptr);
+    // the next plug), and left says so; bound says whether any had to be bound (none: the
+    // kernel's driver had them all already).
+    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left = nullptr, bool* bound = nullptr);
     // 0 when a class request to the interface may be sent, else why not (a libusb result or
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     // afterRefusal: a request to the interface has just failed, so whether the unit still has
@@ -168,6 +173,14 @@ private:
     void PollNotices(const std::shared_ptr<Unit>& unit);
     void StartNoticeReader(const std::shared_ptr<Unit>& unit);
     void NoticeReader(std::shared_ptr<Unit> unit);
+    // The kernel's uevents, watched from before the first claim made for want of a kernel
+    // driver: when a driver arrives (a module loaded, a USB driver registered), every unit
+    // held so is offered to it.
+    void WatchKernelDrivers();
+    void KernelEventLoop();
+    // Released and left to the kernel's driver when one binds it, else claimed again; false
+    // when it is to be tried again (another process is taking or giving back a unit).
+    bool OfferToKernelDriver(const std::shared_ptr<Unit>& unit);
     void HotplugLoop();
     static int HotplugEvent(libusb_context* context, libusb_device* device, libusb_hotplug_event event, void* self);
 
@@ -204,6 +217,12 @@ private:
     std::atomic<bool> m_hotplugStop{false};
     libusb_hotplug_callback_handle m_hotplugHandle = 0;
     bool m_hotplugRegistered = false;
+
+    std::mutex m_kernelEventsLock;
+    int m_kernelEvents = -1;
+    bool m_kernelEventsTried = false;
+    std::thread m_kernelEventThread;
+    std::atomic<bool> m_kernelEventStop{false};
 
     std::once_flag m_serverOnce;
     std::string m_inUseText;

@@ -45,6 +45,10 @@ struct UsbAudioDriver::Unit
     std::mutex holdLock;
     std::atomic<uint32_t> hold{kHoldUnknown};
     std::atomic<bool> claimedControl{false};
+    // Claimed by a plain open only because no kernel driver could bind interface 0 (none
+    // loaded): given to the kernel's driver as soon as one arrives. A unit the user took is
+    // not (TakeControl clears it).
+    std::atomic<bool> heldForWantOfDriver{false};
     std::vector<int> detached; // interfaces taken from the kernel's driver, given back on close
     std::string markPath;      // the crash mark while they are taken
     // The exclusive lock on the device node, held from before the kernel's driver is detached

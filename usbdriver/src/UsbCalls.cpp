@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <linux/netlink.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Tarvel::UsbDriver
@@ -53,6 +56,48 @@ void UsbCallsUnlockNode(int token)
         ::close(token); // the lock goes with its open file
 }
 
+int UsbCallsOpenKernelEvents()
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
+    if (fd < 0)
+        return LIBUSB_ERROR_NOT_SUPPORTED;
+    sockaddr_nl address = {};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = 1; // the kernel's own messages, not udev's
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+    {
+        ::close(fd);
+        return LIBUSB_ERROR_IO;
+    }
+    return fd;
+}
+
+int UsbCallsReadKernelEvent(int token, char* buffer, int size, int timeoutMs)
+{
+    pollfd wait = {token, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, timeoutMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR))
+        return 0;
+    if (ready < 0 || size < 1)
+        return LIBUSB_ERROR_IO;
+    sockaddr_nl from = {};
+    socklen_t fromSize = sizeof(from);
+    const ssize_t n =
+        ::recvfrom(token, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (n < 0)
+        return errno == ENOBUFS ? LIBUSB_ERROR_OVERFLOW : errno == EAGAIN || errno == EINTR ? 0 : LIBUSB_ERROR_IO;
+    // Only the kernel's own (port 0): no process passes for it.
+    if (fromSize != sizeof(from) || from.nl_pid != 0)
+        return 0;
+    return static_cast<int>(n);
+}
+
+void UsbCallsCloseKernelEvents(int token)
+{
+    if (token >= 0)
+        ::close(token);
+}
+
 } // namespace
 
 const UsbCalls& RealUsbCalls()
@@ -86,6 +131,9 @@ const UsbCalls& RealUsbCalls()
         &UsbCallsLockNode,
         &UsbCallsUnlockNode,
         &libusb_get_configuration,
+        &UsbCallsOpenKernelEvents,
+        &UsbCallsReadKernelEvent,
+        &UsbCallsCloseKernelEvents,
     };
     return calls;
 }

@@ -44,6 +44,12 @@ struct UsbCalls
     int (*lockNode)(libusb_device* device, bool exclusive);
     void (*unlockNode)(int token);
     int (*getConfiguration)(libusb_device_handle* handle, int* configuration);
+    // The kernel's own uevents (a netlink socket): a token to read them with, or a libusb
+    // error. A read waits up to timeoutMs for one message and answers its length, 0 when none
+    // came, LIBUSB_ERROR_OVERFLOW when some were lost, or another error.
+    int (*openKernelEvents)();
+    int (*readKernelEvent)(int token, char* buffer, int size, int timeoutMs);
+    void (*closeKernelEvents)(int token);
 };
 
 const UsbCalls& RealUsbCalls();

@@ -211,7 +211,8 @@ int FakeUsbClaim(libusb_device_handle* handle, int interfaceNumber)
 {
     std::lock_guard<std::mutex> lock(TheBus().lock);
     Unit* unit = FakeUsbUnit(handle);
-    if (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
+    if (unit->kernelDriverOn.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther) ||
+        unit->otherClaims.count(interfaceNumber))
         return LIBUSB_ERROR_BUSY;
     unit->claimed.insert(interfaceNumber);
     unit->implicitlyClaimed.erase(interfaceNumber); // the process's claim now, to release
@@ -237,13 +238,17 @@ int FakeUsbRelease(libusb_device_handle* handle, int interfaceNumber)
 
 int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
 {
-    std::lock_guard<std::mutex> lock(TheBus().lock);
     Unit* unit = FakeUsbUnit(handle);
-    if (unit->detachResult != 0)
-        return unit->detachResult;
-    if (unit->kernelDriverOn.erase(interfaceNumber) == 0)
-        return LIBUSB_ERROR_NOT_FOUND;
-    unit->kernelDriverLoaded = true;
+    {
+        std::lock_guard<std::mutex> lock(TheBus().lock);
+        if (unit->detachResult != 0)
+            return unit->detachResult;
+        if (unit->kernelDriverOn.erase(interfaceNumber) == 0)
+            return LIBUSB_ERROR_NOT_FOUND;
+        unit->kernelDriverLoaded = true;
+    }
+    if (unit->onDetach)
+        unit->onDetach(interfaceNumber);
     return 0;
 }
 
@@ -283,14 +288,16 @@ int FakeUsbAttach(libusb_device_handle* handle, int interfaceNumber)
         return unit->attachResult;
     // usbfs: EBUSY when any driver has the interface, usbfs's claim for a process included.
     if (unit->kernelDriverOn.count(interfaceNumber) || unit->claimed.count(interfaceNumber) ||
-        unit->implicitlyClaimed.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther))
+        unit->implicitlyClaimed.count(interfaceNumber) || (interfaceNumber == 0 && unit->claimedByOther) ||
+        unit->otherClaims.count(interfaceNumber))
         return LIBUSB_ERROR_BUSY;
     if (!unit->kernelDriverLoaded && unit->kernelDriverOn.empty())
         return LIBUSB_ERROR_NOT_FOUND; // libusb: no driver took the interface
     unit->kernelDriverOn.insert(interfaceNumber);
     if (interfaceNumber == 0)
         for (int streaming : unit->claimedWithControl)
-            if (!unit->claimed.count(streaming) && !unit->implicitlyClaimed.count(streaming))
+            if (!unit->claimed.count(streaming) && !unit->implicitlyClaimed.count(streaming) &&
+                !unit->otherClaims.count(streaming))
                 unit->kernelDriverOn.insert(streaming);
     return 0;
 }
@@ -351,6 +358,37 @@ int FakeUsbEvents(libusb_context* context, timeval* timeout)
     return 0;
 }
 
+int FakeUsbOpenKernelEvents()
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    ++TheBus().kernelEventWatchers;
+    return 7;
+}
+
+int FakeUsbReadKernelEvent(int, char* buffer, int size, int timeoutMs)
+{
+    Bus& bus = TheBus();
+    std::unique_lock<std::mutex> lock(bus.lock);
+    ++bus.kernelEventReads;
+    bus.plugEventsChanged.wait_for(lock, std::chrono::milliseconds(std::min(timeoutMs, 20)),
+                                   [&bus] { return !bus.kernelEvents.empty(); });
+    if (bus.kernelEvents.empty())
+        return 0;
+    const std::string message = bus.kernelEvents.front();
+    bus.kernelEvents.pop_front();
+    if (message.empty())
+        return LIBUSB_ERROR_OVERFLOW;
+    const size_t n = std::min(message.size(), static_cast<size_t>(size));
+    std::copy_n(message.begin(), n, buffer);
+    return static_cast<int>(n);
+}
+
+void FakeUsbCloseKernelEvents(int)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    --TheBus().kernelEventWatchers;
+}
+
 void FakeUsbAppend(std::vector<uint8_t>& to, std::initializer_list<int> bytes)
 {
     for (int b : bytes)
@@ -363,6 +401,16 @@ Bus& TheBus()
 {
     static Bus bus;
     return bus;
+}
+
+void QueueKernelEvent(const std::string& message)
+{
+    Bus& bus = TheBus();
+    {
+        std::lock_guard<std::mutex> lock(bus.lock);
+        bus.kernelEvents.push_back(message);
+    }
+    bus.plugEventsChanged.notify_all();
 }
 
 void QueuePlugEvent(Unit* unit, bool arrived)
@@ -378,13 +426,37 @@ void QueuePlugEvent(Unit* unit, bool arrived)
 const Tarvel::UsbDriver::UsbCalls& Calls()
 {
     static const Tarvel::UsbDriver::UsbCalls calls = {
-        &FakeUsbInit,     &FakeUsbExit,       &FakeUsbList,       &FakeUsbFreeList,
-        &FakeUsbRef,      &FakeUsbUnref,      &FakeUsbDescriptor, &FakeUsbBusNumber,
-        &FakeUsbAddress,  &FakeUsbPorts,      &FakeUsbSpeed,      &FakeUsbOpen,
-        &FakeUsbClose,    &FakeUsbControl,    &FakeUsbInterrupt,  &FakeUsbKernelDriver,
-        &FakeUsbClaim,    &FakeUsbRelease,    &FakeUsbReset,      &FakeUsbCapability,
-        &FakeUsbRegister, &FakeUsbDeregister, &FakeUsbEvents,     &FakeUsbDetach,
-        &FakeUsbAttach,   &FakeUsbLockNode,   &FakeUsbUnlockNode, &FakeUsbGetConfiguration,
+        &FakeUsbInit,
+        &FakeUsbExit,
+        &FakeUsbList,
+        &FakeUsbFreeList,
+        &FakeUsbRef,
+        &FakeUsbUnref,
+        &FakeUsbDescriptor,
+        &FakeUsbBusNumber,
+        &FakeUsbAddress,
+        &FakeUsbPorts,
+        &FakeUsbSpeed,
+        &FakeUsbOpen,
+        &FakeUsbClose,
+        &FakeUsbControl,
+        &FakeUsbInterrupt,
+        &FakeUsbKernelDriver,
+        &FakeUsbClaim,
+        &FakeUsbRelease,
+        &FakeUsbReset,
+        &FakeUsbCapability,
+        &FakeUsbRegister,
+        &FakeUsbDeregister,
+        &FakeUsbEvents,
+        &FakeUsbDetach,
+        &FakeUsbAttach,
+        &FakeUsbLockNode,
+        &FakeUsbUnlockNode,
+        &FakeUsbGetConfiguration,
+        &FakeUsbOpenKernelEvents,
+        &FakeUsbReadKernelEvent,
+        &FakeUsbCloseKernelEvents,
     };
     return calls;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -39,9 +40,11 @@ struct Unit
     // Answered as libusb over usbfs does: a class or standard request to an interface that a
     // kernel driver or another process holds fails with LIBUSB_ERROR_IO, a claim of it with
     // LIBUSB_ERROR_BUSY.
-    std::set<int> kernelDriverOn; // interfaces a kernel driver is bound to
-    bool claimedByOther = false;  // another process claimed the control interface
-    std::set<int> claimed;        // by the driver under test
+    std::set<int> kernelDriverOn;      // interfaces a kernel driver is bound to
+    bool claimedByOther = false;       // another process claimed the control interface
+    std::set<int> otherClaims;         // interfaces besides it another process claimed (a VM's pass-through)
+    std::function<void(int)> onDetach; // after the kernel's driver was detached from an interface
+    std::set<int> claimed;             // by the driver under test
     // usbfs claims an interface nobody holds for the process whose request names it; the
     // kernel's driver cannot bind there until the process claims and releases it, or closes.
     std::set<int> implicitlyClaimed;
@@ -84,11 +87,18 @@ struct Bus
     void* hotplugData = nullptr;
     std::vector<std::pair<Unit*, bool>> plugEvents; // unit, arrived
     std::condition_variable plugEventsChanged;      // with lock
+    // The kernel's uevents the driver reads next, in order ("" stands for events lost), and
+    // how many reads it has begun: one begun after an event was taken means it was handled.
+    std::deque<std::string> kernelEvents;
+    int kernelEventReads = 0;
+    int kernelEventWatchers = 0; // open watches
 };
 
 Bus& TheBus();
 // Queues a plug event for the driver's next event handling, and wakes it.
 void QueuePlugEvent(Unit* unit, bool arrived);
+// Queues a kernel uevent (its words, each ended by a zero), and wakes the driver's watch.
+void QueueKernelEvent(const std::string& message);
 const Tarvel::UsbDriver::UsbCalls& Calls();
 
 // Builds a unit's configuration: an audio-control interface (class 2) with clock 40 (and,

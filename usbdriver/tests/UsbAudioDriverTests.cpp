@@ -637,7 +637,7 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         m_ql4.lockedByOther = c.locked;
         m_ql4.claimedByOther = c.claimed;
         if (c.markedAlive)
-            WriteFile(m_folder / "marks" / "QL4X240117.held",
+            WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
                       "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, c.hold);
@@ -654,12 +654,85 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
     }
 }
 
+// A unit held only for want of a kernel driver (none loaded at its plug, or its module
+// reloaded while the unit was open) goes to the kernel's driver as soon as the kernel says one
+// arrived; other events leave it held, and a unit the user took stays taken until given back.
+TEST_F(UsbAudioDriverTest, AUnitHeldForWantOfAKernelDriverGoesToOneThatArrives)
+{
+    using namespace std::string_literals;
+    const std::string moduleLoaded =
+        "add@/module/snd_usb_audio\0ACTION=add\0DEVPATH=/module/snd_usb_audio\0SUBSYSTEM=module\0SEQNUM=2041\0"s;
+    const struct
+    {
+        const char* name;
+        std::string event;
+        bool taken;
+        bool givenToKernel;
+    } cases[] = {
+        {"its module loaded", moduleLoaded, false, true},
+        {"a USB driver registered",
+         "add@/bus/usb/drivers/snd-usb-audio\0ACTION=add\0DEVPATH=/bus/usb/drivers/snd-usb-audio\0"
+         "SUBSYSTEM=drivers\0SEQNUM=2040\0"s,
+         false, true},
+        {"events lost", "", false, true},
+        {"a module removed",
+         "remove@/module/snd_usb_audio\0ACTION=remove\0DEVPATH=/module/snd_usb_audio\0SUBSYSTEM=module\0"s, false,
+         false},
+        {"a driver of another bus",
+         "add@/bus/pci/drivers/e1000e\0ACTION=add\0DEVPATH=/bus/pci/drivers/e1000e\0SUBSYSTEM=drivers\0"s, false,
+         false},
+        {"taken by the user", moduleLoaded, true, false},
+    };
+    auto& bus = FakeUsb::TheBus();
+    const auto onBus = [&bus](const std::function<bool()>& condition) {
+        std::lock_guard<std::mutex> lock(bus.lock);
+        return condition();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_driver.reset();
+        m_ql4.kernelDriverOn.clear();
+        m_ql4.claimedWithControl = {1};
+        m_ql4.claimed.clear();
+        m_ql4.kernelDriverLoaded = false; // snd-usb-audio not loaded yet
+        const uint32_t handle = Open();
+        uint32_t hold = 99;
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, kHoldThisProgram);
+        if (c.taken)
+        {
+            ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        }
+        int reads = 0;
+        onBus([&] {
+            m_ql4.kernelDriverLoaded = true; // an attach binds the unit from now on
+            reads = bus.kernelEventReads;
+            return true;
+        });
+        FakeUsb::QueueKernelEvent(c.event);
+        // Handled once the watch has begun a read after the one that took the event.
+        EXPECT_TRUE(TestSupport::WaitUntil(
+            [&] { return onBus([&] { return bus.kernelEvents.empty() && bus.kernelEventReads >= reads + 2; }); },
+            std::chrono::seconds(10)));
+        EXPECT_TRUE(onBus([&] {
+            return m_ql4.kernelDriverOn == (c.givenToKernel ? std::set<int>{0, 1} : std::set<int>{}) &&
+                   m_ql4.claimed == (c.givenToKernel ? std::set<int>{} : std::set<int>{0});
+        })) << m_ql4.kernelDriverOn.size()
+            << " interfaces with the kernel's driver";
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, c.givenToKernel ? kHoldKernelDriver : kHoldThisProgram);
+        EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        EXPECT_EQ(m_ql4.sharedLocks, 0);
+    }
+}
+
 // Taken from the kernel's driver with consent, for as long as it is held: given back on
 // request, at the last close and when the driver ends; the mark lives while it is taken.
 TEST_F(UsbAudioDriverTest, TakingControlDetachesTheKernelsDriverUntilGivenBack)
 {
     m_ql4.kernelDriverOn = {0, 1};
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     uint8_t data[190];
     uint32_t n = 0;
     uint32_t hold = 99;
@@ -731,7 +804,7 @@ TEST_F(UsbAudioDriverTest, GivingBackWhileOtherThreadsSendRequestsBringsTheKerne
                 std::this_thread::yield();
             }
         });
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     const int opens = m_ql4.opens;
     for (int round = 0; round < 20; ++round)
     {
@@ -766,7 +839,7 @@ TEST_F(UsbAudioDriverTest, AGiveBackIsCheckedRetriedAndSaidWhenItFails)
 {
     m_ql4.kernelDriverOn = {0, 1};
     m_ql4.claimedWithControl = {1};
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     const uint32_t handle = Open();
     const struct
     {
@@ -828,7 +901,7 @@ TEST_F(UsbAudioDriverTest, AGiveBackCutByAnUnplugSaysTheUnitLeft)
     m_ql4.onRelease = [&](int) { m_ql4.plugged = false; };
     EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusDeviceDisconnected);
     m_ql4.onRelease = nullptr;
-    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
     uint32_t hold = 99;
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusDeviceDisconnected);
@@ -842,7 +915,7 @@ TEST_F(UsbAudioDriverTest, AResetWhileHeldIsRecoveredWithoutAReplug)
 {
     m_ql4.kernelDriverOn = {0, 1};
     m_ql4.claimedWithControl = {1};
-    const auto mark = m_folder / "marks" / "QL4X240117.held";
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
     const uint32_t handle = Open();
     uint8_t data[190];
     uint32_t n = 0;
@@ -883,7 +956,7 @@ TEST_F(UsbAudioDriverTest, AResetWhileHeldIsRecoveredWithoutAReplug)
 // audio back, and is not claimed meanwhile, or the kernel's driver could not bind it again.
 TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
 {
-    WriteFile(m_folder / "marks" / "QL4X240117.held",
+    WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
               "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
     const uint32_t handle = Open();
     uint32_t hold = 99;
@@ -895,7 +968,7 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
     EXPECT_TRUE(m_ql4.claimed.empty());
     EXPECT_TRUE(m_ql4.implicitlyClaimed.empty());
     // Given back by that process (its mark gone): the kernel's again.
-    std::filesystem::remove(m_folder / "marks" / "QL4X240117.held");
+    std::filesystem::remove(m_folder / "marks" / "1-1_QL4X240117.held");
     m_ql4.kernelDriverOn = {0, 1};
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
     EXPECT_EQ(hold, kHoldKernelDriver);
@@ -946,7 +1019,7 @@ TEST_F(UsbAudioDriverTest, ARefusedDetachLeavesTheUnitWithTheKernel)
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_TRUE(m_ql4.claimed.empty());
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
-    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     uint32_t hold = 99;
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
     EXPECT_EQ(hold, kHoldKernelDriver);
@@ -972,25 +1045,220 @@ TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextSt
         m_driver.reset();
         m_ql4.kernelDriverOn.clear();
         m_ql4.kernelDriverLoaded = true;
-        WriteFile(m_folder / "marks" / "QL4X240117.held",
+        WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
                   "pid " + std::to_string(c.pid) + "\ninterface 0\ninterface 1\n");
         Driver();
         EXPECT_EQ(m_ql4.kernelDriverOn, c.givenBack ? (std::set<int>{0, 1}) : (std::set<int>{}));
-        EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"), !c.givenBack);
+        EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"), !c.givenBack);
     }
     // Another process (of any user) taking the unit just now: left to the next scan.
     m_driver.reset();
     m_ql4.kernelDriverOn.clear();
     m_ql4.lockedByOther = true;
-    WriteFile(m_folder / "marks" / "QL4X240117.held", "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
+    WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
+              "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
     Driver();
     EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
-    EXPECT_TRUE(std::filesystem::exists(m_folder / "marks" / "QL4X240117.held"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     m_ql4.lockedByOther = false;
     m_driver.reset();
     Driver();
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+}
+
+// Two units of one serial (here differing only in case), each taken by a process of its own:
+// each has a mark of its own, so the first holder killed has its unit given back at the next
+// start, while the second holder, still running, keeps its unit until it dies too.
+TEST_F(UsbAudioDriverTest, EachUnitOfOneSerialHasAMarkOfItsOwn)
+{
+    FakeUsb::Unit second = FakeUsb::MakeUnit(0xAF70, "QL4X240117", 2);
+    second.handler = m_ql4.handler;
+    for (FakeUsb::Unit* unit : {&m_ql4, &second})
+    {
+        unit->kernelDriverOn = {0, 1};
+        unit->claimedWithControl = {1};
+    }
+    m_driver.reset();
+    Plug({&m_ql4, &second});
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    // Takes the unit at the index, says so and holds it until the release pipe closes; it
+    // ends without giving the unit back (as a process killed holding it does).
+    const auto holder = [&](uint32_t index) {
+        const pid_t pid = ::fork();
+        if (pid != 0)
+            return pid;
+        ::close(release[1]);
+        uint32_t handle = 0;
+        char taken = Driver().OpenDeviceByIndex(index, &handle) == kStatusSuccess &&
+                     Driver().TakeControl(handle) == kStatusSuccess;
+        if (::write(ready[1], &taken, 1) == 1)
+            while (::read(release[0], &taken, 1) > 0)
+                ;
+        ::_exit(0);
+    };
+    pid_t holders[2] = {};
+    for (uint32_t index = 0; index < 2; ++index)
+    {
+        holders[index] = holder(index);
+        ASSERT_GT(holders[index], 0);
+        char taken = 0;
+        ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+        EXPECT_EQ(taken, 1) << "holder " << index;
+    }
+    ::close(release[0]);
+    // The first holder is killed; the bus as both takes left it (each holder's fake bus was its own).
+    ASSERT_EQ(::kill(holders[0], SIGKILL), 0);
+    ASSERT_EQ(::waitpid(holders[0], nullptr, 0), holders[0]);
+    for (FakeUsb::Unit* unit : {&m_ql4, &second})
+    {
+        unit->kernelDriverOn.clear();
+        unit->kernelDriverLoaded = true;
+    }
+    Driver(); // the next start
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1})) << "the killed holder's unit was not given back";
+    EXPECT_TRUE(second.kernelDriverOn.empty()) << "the living holder's unit was given back under it";
+    const uint32_t handle = Open(1);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldOtherProgram);
+    // The second holder ends too: the next scan gives its unit back.
+    ::close(release[1]);
+    ASSERT_EQ(::waitpid(holders[1], nullptr, 0), holders[1]);
+    EXPECT_EQ(Driver().EnumerateDevices(), kStatusSuccess);
+    EXPECT_EQ(second.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    m_driver.reset(); // before the second unit goes
+    Plug({&m_ql4});
+}
+
+// Another program claimed a streaming interface of a taken unit (a virtual machine's USB
+// pass-through, a USB tool): the give-back says the kernel's driver has the unit without it,
+// not that this process still holds it, and once it is free the next give-back makes the
+// kernel's card whole again.
+TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    const uint32_t handle = Open();
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    m_ql4.otherClaims = {1};
+    const uint32_t status = Driver().GiveAudioBack(handle);
+    EXPECT_EQ(status, kStatusAudioBackWithoutInterface);
+    EXPECT_NE(std::string(Driver().StatusText(status)).find("another program holds one of its audio interfaces"),
+              std::string::npos)
+        << Driver().StatusText(status);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    // That program lets it go: the next give-back has the kernel's driver probe the unit again.
+    m_ql4.otherClaims.clear();
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
+// snd-usb-audio loaded again in the middle of a take (after the detach, before the claim)
+// binds the unit again: the take says the kernel's driver holds it, not another program.
+TEST_F(UsbAudioDriverTest, AModuleLoadedInsideATakeIsSaidAsTheKernelsDriver)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    m_ql4.onDetach = [this](int n) {
+        if (n != 1)
+            return;
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.kernelDriverOn = {0, 1};
+    };
+    const uint32_t handle = Open();
+    const uint32_t status = Driver().TakeControl(handle);
+    m_ql4.onDetach = nullptr;
+    EXPECT_EQ(status, kStatusDeviceBusy);
+    EXPECT_NE(std::string(Driver().StatusText(status)).find("snd-usb-audio"), std::string::npos);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
+// A give-back after a refused take answers by who holds the unit: success only when the
+// kernel's driver has it.
+TEST_F(UsbAudioDriverTest, AGiveBackAfterARefusedTakeSaysWhoHoldsTheUnit)
+{
+    const struct
+    {
+        const char* name;
+        std::set<int> kernel;
+        bool other;
+        int detachResult;
+        uint32_t take;
+        uint32_t give;
+    } cases[] = {
+        {"another program holds interface 0", {}, true, 0, kStatusResourceInUse, kStatusResourceInUse},
+        {"the detach was refused", {0, 1}, false, LIBUSB_ERROR_ACCESS, kStatusNotAllowed, kStatusSuccess},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_driver.reset();
+        m_ql4.kernelDriverOn = c.kernel;
+        m_ql4.claimedByOther = c.other;
+        m_ql4.detachResult = c.detachResult;
+        m_ql4.kernelDriverLoaded = true;
+        const uint32_t handle = Open();
+        EXPECT_EQ(Driver().TakeControl(handle), c.take);
+        EXPECT_EQ(Driver().GiveAudioBack(handle), c.give);
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.kernel);
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    }
+    m_ql4.claimedByOther = false;
+    m_ql4.detachResult = 0;
+}
+
+// A dead holder's mark left behind while the kernel's driver had the unit again (a reset, a
+// replug): the next start removes it and says only that, not that it gave audio back.
+TEST_F(UsbAudioDriverTest, ADeadHoldersMarkIsSaidAsItStood)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const struct
+    {
+        std::set<int> kernel;
+        const char* said;
+    } cases[] = {{{}, "its audio is given back"}, {{0, 1}, "had it again already"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        m_driver.reset();
+        m_ql4.kernelDriverOn = c.kernel;
+        m_ql4.kernelDriverLoaded = true;
+        WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
+                  "pid " + std::to_string(child) + "\ninterface 0\ninterface 1\n");
+        ::testing::internal::CaptureStderr();
+        Driver();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+    }
 }
 
 // A feature unit declaring many channels: each poll makes a bounded number of requests, and
