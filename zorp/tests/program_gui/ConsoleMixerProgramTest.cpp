@@ -1212,6 +1212,65 @@ TEST_F(ConsoleMixerTest, EverySmallUnitSoundsAndTheChosenOneComesBackAfterADrive
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }
 
+// The keys the guide names move the small units' faders as they move the QL4's: a click gives
+// the fader the focus, Down twice lowers it a step each and Home brings it back, each step on
+// the wire. A fader of the unit's loopback mix and one of the driver's software mix.
+TEST_F(ConsoleMixerTest, TheKeysMoveTheSmallUnitsFaders)
+{
+    ASSERT_EQ(qcsim_reset(kMixQl2Scenario), QCSIM_OK) << qcsim_last_error();
+    consoleProcess =
+        std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (root / "console.log").string());
+    const Window window = WaitForTitledWindow(kMixerTitle, kMixerStartLimit);
+    ASSERT_NE(window, 0u) << Output();
+    // The first mix's MIX OUT meter shows its signal: the QL2's page is drawn.
+    ASSERT_TRUE(WaitUntil([&] { return x.CountPixels(window, 430, 552, 70, 8, {0x4CC46B}) >= 8; }, 30s)) << Output();
+    // Writes to the QL2: its requests and the driver mixer's records.
+    const auto writesSince = [](uint32_t first) {
+        size_t writes = 0;
+        for (uint32_t i = first; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry e{};
+            if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && std::string(e.serial) == kMixQl2 &&
+                (e.direction == QCSIM_DIR_OUT || std::string(e.call) == "SetDspProperty"))
+                ++writes;
+        }
+        return writes;
+    };
+    const auto quiet = [&] {
+        size_t last = writesSince(0);
+        auto since = std::chrono::steady_clock::now();
+        return WaitUntil(
+            [&] {
+                if (const size_t now = writesSince(0); now != last)
+                {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since >= 800ms;
+            },
+            20s);
+    };
+    struct Fader
+    {
+        const char* name;
+        int x, y; // window pixels at the first size
+    };
+    for (const Fader& fader : {Fader{"the loopback mix's IN 1", 292, 237}, Fader{"mix 1's IN 1", 356, 414}})
+    {
+        SCOPED_TRACE(fader.name);
+        x.Click(window, fader.x, fader.y);
+        ASSERT_TRUE(quiet());
+        for (const char* key : {"Down", "Down", "Home"})
+        {
+            const uint32_t mark = qcsim_log_count();
+            x.Key(window, key);
+            EXPECT_TRUE(WaitUntil([&] { return writesSince(mark) > 0; }, 10s)) << key << " wrote nothing";
+            ASSERT_TRUE(quiet());
+        }
+    }
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
 namespace
 {
 
