@@ -363,6 +363,21 @@ void XServer::Click(Window window, int x, int y)
     Drag(window, x, y, x, y, 0);
 }
 
+void XServer::ClickWith(Window window, int x, int y, unsigned int button)
+{
+    int originX = 0;
+    int originY = 0;
+    Origin(window, originX, originY);
+    XTestFakeMotionEvent(display, -1, originX + x, originY + y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(50ms);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(50ms);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+}
+
 void XServer::DoubleClick(Window window, int x, int y)
 {
     int originX = 0;

@@ -77,6 +77,8 @@ public:
     // manager, the manager moves its frame).
     void Move(Window window, int x, int y);
     void Click(Window window, int x, int y);
+    // The same with another pointer button (2: middle, 3: the context-menu button).
+    void ClickWith(Window window, int x, int y, unsigned int button);
     // Two clicks of the first button close enough in time to make a double-click.
     void DoubleClick(Window window, int x, int y);
     // A click of the third button (a context menu's).

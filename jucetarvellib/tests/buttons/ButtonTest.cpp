@@ -116,9 +116,9 @@ TEST_F(ButtonFixture, ReleaseTogglesOnlyOverTheButton)
     Slot(*b, "DisplayHoverImage", 1);
     Click(*b);
     EXPECT_TRUE(b->GetToggleState());
-    // A right click toggles like a left one without filters.
+    // A right click is no click of the button without right-click-only.
     Click(*b, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_FALSE(b->GetToggleState());
+    EXPECT_TRUE(b->GetToggleState());
 }
 
 TEST_F(ButtonFixture, ClickFiltersAndDisabledButtons)
@@ -135,7 +135,12 @@ TEST_F(ButtonFixture, ClickFiltersAndDisabledButtons)
                           {R"(<button right-click-only="1"/>)", right, true},
                           {R"(<button left-click-only="true"/>)", right, false},
                           {R"(<button left-click-only="true"/>)", left, true},
-                          {R"(<button istrigonmousedown="1"/>)", left, true}})
+                          {R"(<button istrigonmousedown="1"/>)", left, true},
+                          // Without either, the primary button alone toggles, on press or release.
+                          {R"(<button/>)", left, true},
+                          {R"(<button/>)", right, false},
+                          {R"(<button/>)", juce::ModifierKeys::middleButtonModifier, false},
+                          {R"(<button istrigonmousedown="1"/>)", right, false}})
     {
         auto b = Make(c.element);
         b->SetForcedHover(true);

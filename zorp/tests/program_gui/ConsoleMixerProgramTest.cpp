@@ -1212,6 +1212,26 @@ TEST_F(ConsoleMixerTest, EverySmallUnitSoundsAndTheChosenOneComesBackAfterADrive
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }
 
+// Only the primary button switches a strip's mute: a click of the context-menu or the middle
+// button writes nothing (the same rule holds for SOLO, INST and 48V, one kind of button).
+TEST_F(ConsoleMixerTest, OnlyThePrimaryButtonSwitchesAMute)
+{
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    for (const unsigned int button : {3u, 2u})
+    {
+        SCOPED_TRACE(button);
+        const uint32_t mark = qcsim_log_count();
+        x.ClickWith(window, kStripMuteX, kStripMuteY, button);
+        ASSERT_TRUE(Quiet());
+        EXPECT_TRUE(WritesSince(mark).empty()) << "the button wrote to the unit";
+    }
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kStripMuteX, kStripMuteY);
+    EXPECT_TRUE(WaitUntil([&] { return !WritesSince(mark).empty(); }, 10s)) << "a left click wrote nothing";
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
 // The keys the guide names move the small units' faders as they move the QL4's: a click gives
 // the fader the focus, Down twice lowers it a step each and Home brings it back, each step on
 // the wire. A fader of the unit's loopback mix and one of the driver's software mix.

@@ -325,7 +325,11 @@ bool Button::ControllerTakesPress(const juce::MouseEvent& e)
 bool Button::ClickQualifies(const juce::MouseEvent& e) const
 {
     const bool right = e.mods.isRightButtonDown();
-    return (!m_rightClickOnly || right) && (!m_leftClickOnly || !right);
+    if (m_rightClickOnly)
+        return right;
+    // Otherwise the primary button alone: a slip of the context-menu or the middle button
+    // must not switch a unit's phantom power.
+    return !right && !e.mods.isMiddleButtonDown();
 }
 
 void Button::mouseDown(const juce::MouseEvent& e)
