@@ -3,6 +3,7 @@
 // same way; and the simulated QL4's state record back as it was saved.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "ConsoleProgramFixture.h"
 
@@ -222,4 +225,23 @@ TEST_F(ConsoleDevicePresetTest, ASwitchAskedBehindAChooserWaitsForItsEnd)
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended\n" << Output();
     consoleProcess.reset(); // before its window manager
+}
+
+// SIGTERM while a chooser is open ends the console as a quit does, whichever chooser it is.
+TEST_F(ConsoleDevicePresetTest, AQuitBehindAChooserEndsCleanly)
+{
+    for (const auto& [buttonX, title] : {std::pair<int, const char*>{kDevicePresetLoadX, "Load a whole-unit preset"},
+                                         std::pair<int, const char*>{kDevicePresetSaveX, "Save a whole-unit preset"}})
+    {
+        SCOPED_TRACE(title);
+        window = Start();
+        ASSERT_NE(window, 0u) << Output();
+        Window chooser = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenChooser(buttonX, title, chooser));
+        ASSERT_EQ(::kill(consoleProcess->Pid(), SIGTERM), 0);
+        const int status = consoleProcess->WaitFor(60s);
+        ASSERT_NE(status, -1) << "SIGTERM behind the chooser did not end the console";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+        consoleProcess.reset();
+    }
 }
