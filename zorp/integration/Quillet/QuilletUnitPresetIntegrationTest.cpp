@@ -13,6 +13,7 @@
 #include <Poco/SHA2Engine.h>
 #include <nlohmann/json.hpp>
 
+#include "Controller/Presets/PresetFileCommands.h"
 #include "NullView.h"
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
@@ -430,4 +431,20 @@ TEST_F(QuilletUnitPresets, ASaveThatFailsLeavesTheOldPairAndNamesTheFile)
                 temporaries += entry.path().filename().string() + "\n";
         EXPECT_EQ(temporaries, "");
     }
+}
+
+// A mix preset refused for a damaged line changes nothing: neither the mix nor the mark that
+// says it was changed ("Default *").
+TEST_F(QuilletMixUnitPresets, ARefusedMixPresetLeavesTheMixUnmarked)
+{
+    const float level = Value("SLS_Input_Level_0_0");
+    const float marked = Value("SLS_Preset_Modified");
+    ASSERT_EQ(marked, 0.0f);
+    const std::string path = env.folder.Write("bad.qlp", "PresetVersion: 1\n"
+                                                         "SLS_Input_Level_0_0\n0.25\n"
+                                                         "SLS_Input_Pan_0_0\nabc\n");
+    EXPECT_THROW(Tarvel::Baltaro::ImportPresetFile(*controller, path, true), Tarvel::Baltaro::PresetFileDamaged);
+    Pump(100ms);
+    EXPECT_FLOAT_EQ(Value("SLS_Input_Level_0_0"), level);
+    EXPECT_FLOAT_EQ(Value("SLS_Preset_Modified"), marked) << "the refused file marked the mix as changed";
 }

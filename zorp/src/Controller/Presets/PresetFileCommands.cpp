@@ -239,6 +239,16 @@ bool ImportPresetFile(IPresetFileHost& controller, const std::string& path, bool
         try
         {
             RestorePresetParameters(controller, snapshot);
+            // What the values applied marked on their way (the mix's mark of a change) goes
+            // back too: a refused file changes nothing.
+            for (const auto& [id, saved] : snapshot)
+            {
+                if (id < ParameterSet::kFirstDeviceId || IsPresetParam(id, saved) || !saved.value.IsNumber())
+                    continue;
+                const ParamMap& current = controller.GetParameterSet().deviceParams;
+                if (const auto found = current.find(id); found != current.end())
+                    SetPresetParam(controller, id, saved.value, found->second.value);
+            }
         }
         catch (...)
         {
