@@ -1,4 +1,5 @@
 #include "gui/toolbar/BaltaroToolbar.h"
+#include "JuceText.h"
 
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "core/graphics/TLookAndFeel.h"
 #include "core/builder/UIBuilder.h"
 #include "gui/toolbar/ChooserFolders.h"
+#include "gui/toolbar/FolderChooserBox.h"
 #include "gui/toolbar/IWindowSizes.h"
 #include "core/widgets/buttons/Button.h"
 
@@ -58,9 +60,17 @@ bool OpenWithDesktop(const std::string& path, std::string& error)
 
 std::string ChoosePresetFile(const std::string& title, const std::string& pattern, bool save)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
-                              juce::File(juce::String::fromUTF8(ChooserStartFolder(ChooserKind::Presets).c_str())),
-                              juce::String::fromUTF8(pattern.c_str()), true);
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        const std::string path =
+            ChooseInFolderBox(title, ChooserStartFolder(ChooserKind::Presets), std::string(), pattern, save, nullptr);
+        if (!path.empty())
+            RememberChooserFolder(ChooserKind::Presets, path);
+        return path;
+    }
+    juce::FileChooser chooser(Tarvel::ToJuceString(title),
+                              juce::File(Tarvel::ToJuceString(ChooserStartFolder(ChooserKind::Presets))),
+                              Tarvel::ToJuceString(pattern), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
     if (!chosen)
@@ -173,7 +183,7 @@ juce::PopupMenu BaltaroToolbar::MakePopupMenu(const std::vector<SettingsMenuItem
     juce::PopupMenu menu;
     for (const SettingsMenuItem& item : items)
     {
-        juce::PopupMenu::Item entry(juce::String::fromUTF8(item.text.c_str()));
+        juce::PopupMenu::Item entry(Tarvel::ToJuceString(item.text));
         entry.setEnabled(item.enabled).setTicked(item.ticked);
         if (item.submenu.empty())
         {
