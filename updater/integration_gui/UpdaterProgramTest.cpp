@@ -456,9 +456,10 @@ TEST_F(UpdaterProgramTest, ACatalogueWithoutSha256DownloadsNothingAndOffersQuit)
     Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     ASSERT_TRUE(WaitUntil([&] { return RefusalShown(x); }, 30s)) << ReadText(Output());
-    EXPECT_NE(ReadText(Output()).find("Error: the update service gives no SHA-256 for the installer of qc"),
-              std::string::npos)
-        << ReadText(Output());
+    // A failure, said on standard error as every other.
+    const std::string errors = ReadText(Output().string() + ".err");
+    EXPECT_NE(errors.find("Error: the update service gives no SHA-256 for the installer of qc"), std::string::npos)
+        << errors;
     EXPECT_TRUE(Ranges().empty()) << "nothing is downloaded";
 
     x.Click(AutoUpdateWindow(x), kPanelX + 375, kPanelY + 80);
