@@ -1,6 +1,7 @@
 #include "ProcessSearch.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 
 #include <dirent.h>
@@ -31,15 +32,15 @@ std::string ExecutableFileName(const std::string& processFolder)
 
 } // namespace
 
-pid_t FindProcessId(const std::string& executableName)
+std::vector<pid_t> FindProcessIds(const std::string& executableName)
 {
+    std::vector<pid_t> found;
     if (executableName.empty())
-        return 0;
+        return found;
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr)
-        return 0;
+        return found;
     const uid_t self = ::getuid();
-    pid_t found = 0;
     while (const dirent* entry = ::readdir(proc))
     {
         char* end = nullptr;
@@ -53,13 +54,27 @@ pid_t FindProcessId(const std::string& executableName)
         if (::stat(folder.c_str(), &info) != 0 || info.st_uid != self)
             continue;
         if (ExecutableFileName(folder) == executableName)
-        {
-            found = static_cast<pid_t>(pid);
-            break;
-        }
+            found.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(proc);
     return found;
+}
+
+pid_t FindProcessId(const std::string& executableName)
+{
+    const std::vector<pid_t> found = FindProcessIds(executableName);
+    return found.empty() ? 0 : found.front();
+}
+
+std::string ProcessEnvironmentValue(pid_t pid, const std::string& name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string prefix = name + "=";
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        if (entry.compare(0, prefix.size(), prefix) == 0)
+            return entry.substr(prefix.size());
+    return std::string();
 }
 
 } // namespace Tarvel::Platform

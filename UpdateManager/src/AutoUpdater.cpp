@@ -44,7 +44,7 @@ std::filesystem::path MakePrivateFolder()
 
 AutoUpdater::AutoUpdater(const std::string& name, const std::string& sku, const std::string& programFolder,
                          const std::string& ownVersion, const std::string& serverUrl, const std::string& affinity,
-                         const std::string& affinityHeaderName)
+                         const std::string& affinityHeaderName, std::shared_ptr<RequestCancel> cancel)
     : mSku(sku)
     , mName(name)
     , mServerUrl(serverUrl)
@@ -53,6 +53,7 @@ AutoUpdater::AutoUpdater(const std::string& name, const std::string& sku, const 
     const uint64_t own = VersionToNumber(ownVersion);
     {
         UpdateManager manager("", serverUrl, kPlatformLinux, {});
+        manager.SetRequestCancel(std::move(cancel));
         if (!affinity.empty())
         {
             if (affinityHeaderName.empty())

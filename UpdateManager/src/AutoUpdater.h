@@ -3,6 +3,7 @@
 #include "UpdateManager.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ public:
     static constexpr const char* kUpdaterName = "quillet-updater";
 
     // affinityHeaderName: the request header that carries a non-empty affinity.
+    // cancel (may be null) ends the request from another thread: no update is found then.
     AutoUpdater(const std::string& name, const std::string& sku, const std::string& programFolder,
                 const std::string& ownVersion, const std::string& serverUrl, const std::string& affinity,
-                const std::string& affinityHeaderName);
+                const std::string& affinityHeaderName, std::shared_ptr<RequestCancel> cancel = nullptr);
 
     bool IsUpdateAvailable() const { return mUpdateAvailable; }
     const std::string& GetLatestVersion() const { return mProduct.description.version; }

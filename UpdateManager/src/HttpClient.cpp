@@ -14,6 +14,7 @@
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/SSLException.h>
 #include <Poco/Net/SSLManager.h>
+#include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
@@ -21,10 +22,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <istream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include <strings.h>
 #include <sys/socket.h>
@@ -119,7 +124,14 @@ std::string RequestTarget(const std::string& url)
 
 } // namespace
 
-// Shuts the socket of a read that outlives its deadline, from a thread of its own: a
+enum class HttpClient::Cut
+{
+    None,
+    Deadline,
+    Cancel,
+};
+
+// Shuts the socket of an exchange that outlives its deadline, from a thread of its own: a
 // blocking receive that keeps getting a byte now and then never times out by itself. Only
 // the descriptor is touched (never the TLS state the reading thread uses), and never after
 // Disarm returned.
@@ -143,19 +155,29 @@ public:
             std::lock_guard<std::mutex> lock(mMutex);
             mSocket = socket;
             mDeadline = deadline;
-            mFired = false;
             if (!mThread.joinable())
                 mThread = std::thread([this] { Run(); });
         }
         mWake.notify_all();
     }
 
-    // True when the deadline passed and the socket was shut.
-    bool Disarm()
+    // Shuts the watched socket now (any thread); nothing when none is watched.
+    void CutNow()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mSocket < 0)
+            return;
+        ::shutdown(mSocket, SHUT_RDWR);
+        mSocket = -1;
+        mCut = Cut::Cancel;
+    }
+
+    // Why the socket was shut since the last Disarm (Cut::None: it was not).
+    Cut Disarm()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mSocket = -1;
-        return mFired;
+        return std::exchange(mCut, Cut::None);
     }
 
 private:
@@ -174,7 +196,7 @@ private:
             {
                 ::shutdown(mSocket, SHUT_RDWR);
                 mSocket = -1;
-                mFired = true;
+                mCut = Cut::Deadline;
             }
         }
     }
@@ -184,18 +206,131 @@ private:
     std::thread mThread;
     int mSocket = -1;
     std::chrono::steady_clock::time_point mDeadline;
-    bool mFired = false;
+    Cut mCut = Cut::None;
     bool mStop = false;
 };
 
+namespace
+{
+
+// A session that tells when it has connected, so that its socket is watched from then on:
+// the secure handshake waits for the first send, which is watched.
+template <class Session>
+class WatchedSession : public Session
+{
+public:
+    template <class... Arguments>
+    explicit WatchedSession(std::function<void()> connected, Arguments&&... arguments)
+        : Session(std::forward<Arguments>(arguments)...)
+        , mConnected(std::move(connected))
+    {
+    }
+
+protected:
+    void connect(const Poco::Net::SocketAddress& address) override
+    {
+        if constexpr (std::is_same_v<Session, Poco::Net::HTTPSClientSession>)
+            Poco::Net::SecureStreamSocket(this->socket()).setLazyHandshake(true);
+        Session::connect(address);
+        mConnected();
+    }
+
+private:
+    std::function<void()> mConnected;
+};
+
+std::string LimitText(std::chrono::milliseconds limit)
+{
+    return limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
+                                     : std::to_string(limit.count()) + " ms";
+}
+
+} // namespace
+
+void RequestCancel::Cancel()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCancelled = true;
+    for (HttpClient* client : mClients)
+        client->mWatchdog->CutNow();
+}
+
+bool RequestCancel::IsCancelled() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mCancelled;
+}
+
+void RequestCancel::Add(HttpClient* client)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClients.push_back(client);
+}
+
+void RequestCancel::Remove(HttpClient* client)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClients.erase(std::remove(mClients.begin(), mClients.end(), client), mClients.end());
+}
+
 HttpClient::HttpClient()
+    : mWatchdog(std::make_unique<Watchdog>())
 {
     // HTTPS sessions must find the strict client context, never one Poco makes up.
     Poco::Tarvel::EnsureClientContext();
+    if (const char* head = std::getenv("QC_HTTP_HEAD_LIMIT_MS"); head != nullptr)
+    {
+        const long milliseconds = std::strtol(head, nullptr, 10);
+        if (milliseconds > 0 && milliseconds < kHeadLimit.count())
+            mHeadLimit = std::chrono::milliseconds(milliseconds);
+    }
     ResetSession(false, std::string(), 0);
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    if (mCancel)
+        mCancel->Remove(this);
+}
+
+void HttpClient::SetCancel(std::shared_ptr<RequestCancel> cancel)
+{
+    if (mCancel)
+        mCancel->Remove(this);
+    mCancel = std::move(cancel);
+    if (mCancel)
+        mCancel->Add(this);
+}
+
+void HttpClient::Watch(std::chrono::steady_clock::time_point deadline)
+{
+    mWatchdog->Arm(mSession->socket().impl()->sockfd(), deadline);
+    // A cancel that came before the socket was watched cuts it here.
+    if (mCancel && mCancel->IsCancelled())
+        mWatchdog->CutNow();
+}
+
+bool HttpClient::HeadWasCut()
+{
+    const Cut cut = mWatchdog->Disarm();
+    if (cut == Cut::None)
+        return false;
+    CloseSocket();
+    mAccepted = false;
+    mResult = ResultNoConnection;
+    if (cut == Cut::Cancel)
+    {
+        mCancelled = true;
+        mFailure = "the request was cancelled";
+        TLOG("web", CLog::Warning, "Request " << mTarget << " cancelled");
+    }
+    else
+    {
+        mFailure = "it did not answer within " + LimitText(mHeadLimit);
+        TLOG("web", CLog::Error, "Request " << mTarget << " cut: no answer within " << LimitText(mHeadLimit));
+    }
+    return true;
+}
 
 void HttpClient::SetTimeLimits(std::chrono::milliseconds stall, std::chrono::milliseconds total)
 {
@@ -206,22 +341,26 @@ void HttpClient::SetTimeLimits(std::chrono::milliseconds stall, std::chrono::mil
 void HttpClient::ResetSession(bool secure, const std::string& host, uint16_t port)
 {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    // Called on this client's thread, inside the request: the new socket is watched at once.
+    auto connected = [this] { Watch(mHeadDeadline); };
     if (secure)
     {
         if (!Poco::Tarvel::ClientContextInstalled())
             throw Poco::Net::SSLContextException("No TLS client context is installed");
-        session = std::make_unique<Poco::Net::HTTPSClientSession>(
-            host, port, Poco::Net::SSLManager::instance().defaultClientContext());
+        session = std::make_unique<WatchedSession<Poco::Net::HTTPSClientSession>>(
+            connected, host, port, Poco::Net::SSLManager::instance().defaultClientContext());
     }
     else if (host.empty())
     {
-        session = std::make_unique<Poco::Net::HTTPClientSession>();
+        session = std::make_unique<WatchedSession<Poco::Net::HTTPClientSession>>(connected);
     }
     else
     {
-        session = std::make_unique<Poco::Net::HTTPClientSession>(host, port);
+        session = std::make_unique<WatchedSession<Poco::Net::HTTPClientSession>>(connected, host, port);
     }
-    session->setTimeout(kTimeout, kTimeout, kTimeout);
+    const Poco::Timespan connectLimit(std::min<Poco::Timespan::TimeDiff>(
+        kTimeout.totalMicroseconds(), std::chrono::microseconds(mHeadLimit).count()));
+    session->setTimeout(connectLimit, kTimeout, kTimeout);
     session->setKeepAlive(true); // the connection serves the next request to the same host
     mResponseStream = nullptr;
     mSession = std::move(session);
@@ -266,7 +405,13 @@ std::string HttpClient::DumpCounters() const
     return text.str();
 }
 
-void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std::string, std::string>& headers)
+void HttpClient::SendRequest(const std::string& url, const std::map<std::string, std::string>& headers)
+{
+    SendRequestWithin(url, headers, mTotalLimit);
+}
+
+void HttpClient::SendRequestWithin(const std::string& requestedUrl, const std::map<std::string, std::string>& headers,
+                                   std::chrono::milliseconds total)
 {
     // An answer left unread would be taken for the next one's head.
     if (mResponseStream != nullptr || mBodyLeftUnread)
@@ -279,7 +424,10 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
     mAccepted = false;
     mStatus = 0;
     mStalled = false;
-    mTotalDeadline = std::chrono::steady_clock::now() + mTotalLimit;
+    mCancelled = false;
+    const auto now = std::chrono::steady_clock::now();
+    mTotalDeadline = now + total;
+    mHeadDeadline = std::min(mTotalDeadline, now + mHeadLimit);
 
     const bool secure = StartsWithNoCase(requestedUrl, "https://");
     std::string url = requestedUrl;
@@ -302,6 +450,15 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
             mResult = ResultFailed;
             return;
         }
+    }
+
+    if (mCancel && mCancel->IsCancelled())
+    {
+        mResult = ResultNoConnection;
+        mCancelled = true;
+        mFailure = "the request was cancelled";
+        TLOG("web", CLog::Warning, "Request " << mTarget << " cancelled");
+        return;
     }
 
     try
@@ -327,9 +484,16 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
         if (mStartPosition >= 1)
             request.set("Range", "bytes=" + std::to_string(mStartPosition) + "-");
 
+        // A new connection is watched from its connect on; one kept from the last request
+        // from here.
+        if (mSession->connected())
+            Watch(mHeadDeadline);
         mSession->sendRequest(request);
+        Watch(mHeadDeadline);
         Poco::Net::HTTPResponse response;
         std::istream& body = mSession->receiveResponse(response);
+        if (HeadWasCut())
+            return;
         if (body.fail())
         {
             CloseSocket();
@@ -416,6 +580,8 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
     }
     catch (const Poco::Net::SSLException& e)
     {
+        if (HeadWasCut())
+            return;
         // A refused certificate is no broken connection: trying again changes nothing.
         TLOG("web", CLog::Error, "Error connecting to " << loggedUrl << ": " << e.displayText());
         mAccepted = false;
@@ -425,6 +591,8 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
     }
     catch (const Poco::Exception& e)
     {
+        if (HeadWasCut())
+            return;
         TLOG("web", CLog::Error, "Error connecting to " << loggedUrl << ": " << e.displayText());
         mAccepted = false;
         CloseSocket();
@@ -433,6 +601,8 @@ void HttpClient::SendRequest(const std::string& requestedUrl, const std::map<std
     }
     catch (const std::exception& e)
     {
+        if (HeadWasCut())
+            return;
         TLOG("web", CLog::Error, "Error connecting to " << loggedUrl << ": " << e.what());
         mAccepted = false;
         CloseSocket();
@@ -468,6 +638,14 @@ bool HttpClient::HasBytesToRead()
         return false;
     }
     const int64_t length = mContentLength.load();
+    if (mStalled && mCancelled)
+    {
+        CloseSocket();
+        mResult = ResultInterrupted;
+        mFailure = "the request was cancelled";
+        TLOG("download", CLog::Warning, "HttpClient::HasBytesToRead: cancelled" << DumpCounters());
+        return false;
+    }
     if (mStalled)
     {
         CloseSocket();
@@ -500,13 +678,13 @@ int64_t HttpClient::ReadChunk(std::ostream& out)
 {
     if (mResponseStream == nullptr)
         return 0;
-    if (!mWatchdog)
-        mWatchdog = std::make_unique<Watchdog>();
-    const auto deadline = std::min(std::chrono::steady_clock::now() + mStallLimit, mTotalDeadline);
-    mWatchdog->Arm(mSession->socket().impl()->sockfd(), deadline);
+    Watch(std::min(std::chrono::steady_clock::now() + mStallLimit, mTotalDeadline));
     mResponseStream->read(mBuffer.data(), static_cast<std::streamsize>(mBuffer.size()));
-    if (mWatchdog->Disarm())
+    if (const Cut cut = mWatchdog->Disarm(); cut != Cut::None)
+    {
         mStalled = true;
+        mCancelled = cut == Cut::Cancel;
+    }
     const int64_t n = mResponseStream->gcount();
     if (n <= 0)
         return n;
@@ -522,7 +700,7 @@ int64_t HttpClient::ReadChunk(std::ostream& out)
 bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& out,
                          const std::map<std::string, std::string>& headers)
 {
-    SendRequest(url, headers);
+    SendRequestWithin(url, headers, std::min(mTotalLimit, kJsonTotalLimit));
     if (!mAccepted)
         return false;
     if (mContentLength.load() > kMaxJsonBody)
@@ -563,7 +741,8 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
         return false;
     }
     case ResultInterrupted:
-        mFailure = "its answer broke off";
+        if (mFailure.empty())
+            mFailure = "its answer broke off";
         TLOG("web", CLog::Error, "Failed to get resources, connection interrupted.");
         return false;
     case ResultNoConnection:

@@ -9,7 +9,9 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace Poco::Net
 {
@@ -19,6 +21,27 @@ class HTTPResponse;
 
 namespace Tarvel::UpdateManager
 {
+
+class HttpClient;
+
+// Ends the network exchanges of the clients given it, from any thread: the exchange under
+// way is cut at once (its socket shut) and every later one fails at once, said as cancelled.
+// A program that quits cancels its requests instead of waiting for a slow service.
+class RequestCancel
+{
+public:
+    void Cancel();
+    bool IsCancelled() const;
+
+private:
+    friend class HttpClient;
+    void Add(HttpClient* client);
+    void Remove(HttpClient* client);
+
+    mutable std::mutex mMutex;
+    bool mCancelled = false;
+    std::vector<HttpClient*> mClients;
+};
 
 // One GET at a time over HTTP or HTTPS, with Basic credentials from the URL, extra headers
 // and a start position for resuming; the body is pulled in chunks into any stream.
@@ -42,8 +65,14 @@ public:
     // A chunk that takes longer than this to arrive counts as a stalled transfer (a server
     // dripping bytes never trips the per-receive time-out).
     static constexpr std::chrono::milliseconds kStallLimit{60 * 1000};
-    // No answer's body is read for longer than this.
+    // No exchange (head and body) lasts longer than this.
     static constexpr std::chrono::milliseconds kTotalLimit{4 * 60 * 60 * 1000};
+    // Connecting, the secure handshake, the request and the answer's head together take no
+    // longer than this: a server dripping its head byte by byte is cut there. The
+    // environment variable QC_HTTP_HEAD_LIMIT_MS shortens it (the program tests).
+    static constexpr std::chrono::milliseconds kHeadLimit{30 * 1000};
+    // No catalogue exchange lasts longer than this.
+    static constexpr std::chrono::milliseconds kJsonTotalLimit{2 * 60 * 1000};
     // A catalogue answer larger than this is not a catalogue answer.
     static constexpr int64_t kMaxJsonBody = 4 * 1024 * 1024;
 
@@ -68,6 +97,9 @@ public:
 
     // Limits of the next requests (tests scale them down).
     void SetTimeLimits(std::chrono::milliseconds stall, std::chrono::milliseconds total);
+    void SetHeadLimit(std::chrono::milliseconds head) { mHeadLimit = head; }
+    // The cancel that ends this client's exchanges (null: none); set before any request.
+    void SetCancel(std::shared_ptr<RequestCancel> cancel);
     void SetStartPosition(int64_t position) { mStartPosition = position; }
     int64_t GetStartPosition() const { return mStartPosition; }
     bool IsAccepted() const { return mAccepted; }
@@ -83,8 +115,16 @@ public:
     const std::string& GetExtension() const { return mExtension; }
 
 private:
+    friend class RequestCancel;
     class Watchdog;
+    enum class Cut;
 
+    void SendRequestWithin(const std::string& url, const std::map<std::string, std::string>& headers,
+                           std::chrono::milliseconds total);
+    // Watches the session's socket until deadline; cut at once when the cancel came.
+    void Watch(std::chrono::steady_clock::time_point deadline);
+    // Ends the watch; true (with the result and the words set) when the head was cut.
+    bool HeadWasCut();
     void ResetSession(bool secure, const std::string& host, uint16_t port);
     void CloseSocket();
     void DropResponse();
@@ -111,8 +151,12 @@ private:
     std::chrono::milliseconds mStallLimit = kStallLimit;
     std::chrono::milliseconds mTotalLimit = kTotalLimit;
     std::chrono::steady_clock::time_point mTotalDeadline;
-    bool mStalled = false; // the body broke the stall or total limit: the socket was shut
+    std::chrono::milliseconds mHeadLimit = kHeadLimit;
+    std::chrono::steady_clock::time_point mHeadDeadline;
+    bool mStalled = false;   // the body broke the stall or total limit: the socket was shut
+    bool mCancelled = false; // the cancel cut the exchange
     std::unique_ptr<Watchdog> mWatchdog;
+    std::shared_ptr<RequestCancel> mCancel;
 };
 
 // Reads a service's JSON answer into out; false, with why, when it is no JSON or nests deeper

@@ -153,6 +153,7 @@ void UpdateManager::QueryResourcesServer(const std::map<std::string, std::vector
         return;
     }
     HttpClient client;
+    client.SetCancel(mCancel);
     for (const auto& [type, skus] : skusByType)
     {
         const std::string url = BuildResourcesUrl(mServerUrl, type, skus, platform, "latest");

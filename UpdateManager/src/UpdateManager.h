@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackgroundDownloader.h"
+#include "HttpClient.h"
 #include "InstallThread.h"
 #include "Installer.h"
 #include "ProductDescription.h"
@@ -117,6 +118,8 @@ public:
     const std::string& GetPlatform() const { return mPlatform; }
     bool GetQueryService() const { return mQueryService; }
     void SetQueryService(bool query) { mQueryService = query; }
+    // The cancel that ends the catalogue requests (any thread may cancel).
+    void SetRequestCancel(std::shared_ptr<RequestCancel> cancel) { mCancel = std::move(cancel); }
     // Copied into every new installer record; nothing in the programs changes them.
     bool GetSilentInstall() const { return mSilentInstall; }
     uint32_t GetPluginFormats() const { return mPluginFormats & 0x3F; }
@@ -144,6 +147,7 @@ private:
     std::map<ProductKey, Product> mProducts;
     std::string mScannerDefinitionPath;
     bool mQueryService = true;
+    std::shared_ptr<RequestCancel> mCancel;
     bool mSilentInstall = false;
     uint32_t mPluginFormats = 0;
     std::string mPlatform;

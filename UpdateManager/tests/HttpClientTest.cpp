@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <sstream>
 
 namespace
@@ -295,6 +299,51 @@ TEST_F(HttpClientTest, RefusedCertificates)
     }
     // The expired certificate's line shows its end of validity before now.
     EXPECT_TRUE(log.Contains("; notAfter: ")) << log.All();
+}
+
+// A service that drips its head a byte at a time never trips the per-receive time-out: the
+// head limit cuts it, over HTTP and HTTPS, and a cancel from another thread cuts it at once
+// and every later request of the client too. Each is said in words.
+TEST_F(HttpClientTest, ADrippingHeadIsCutAtItsLimitOrByTheCancel)
+{
+    using namespace std::chrono_literals;
+    for (const bool secure : {false, true})
+    {
+        for (const bool cancelled : {false, true})
+        {
+            SCOPED_TRACE(std::string(secure ? "https" : "http") + (cancelled ? ", cancelled" : ", head limit"));
+            std::atomic<bool> dripping{false};
+            TestHttps::LocalServer drip(
+                secure ? &Pki::Get().localhost : nullptr,
+                [&dripping](Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse&) {
+                    dripping = true;
+                    TestHttps::TrickleHead(request, 100ms, 200);
+                });
+            HttpClient client;
+            client.SetHeadLimit(cancelled ? 60s : 1s);
+            const auto cancel = std::make_shared<RequestCancel>();
+            client.SetCancel(cancel);
+            std::thread canceller;
+            if (cancelled)
+                canceller = std::thread([&] {
+                    for (int i = 0; i < 3000 && !dripping; ++i)
+                        std::this_thread::sleep_for(10ms);
+                    std::this_thread::sleep_for(300ms); // a few bytes of the head have come
+                    cancel->Cancel();
+                });
+            client.SendRequest(drip.BaseUrl() + "/catalogue", {});
+            if (canceller.joinable())
+                canceller.join();
+            EXPECT_FALSE(client.IsAccepted());
+            EXPECT_EQ(client.GetResult(), HttpClient::ResultNoConnection);
+            EXPECT_EQ(client.GetFailure(), cancelled ? "the request was cancelled" : "it did not answer within 1 s");
+            if (cancelled)
+            {
+                client.SendRequest(server->BaseUrl() + "/file.bin", {});
+                EXPECT_EQ(client.GetFailure(), "the request was cancelled");
+            }
+        }
+    }
 }
 
 TEST_F(HttpClientTest, JsonAnswers)

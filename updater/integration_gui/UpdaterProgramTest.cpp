@@ -139,6 +139,8 @@ protected:
         fs::permissions(root / "run", fs::perms::owner_all);
         ProgramSupport::UseUserFolders(root, root / "home");
         ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        // A service that drips its head is cut after 2 s rather than 30.
+        ::setenv("QC_HTTP_HEAD_LIMIT_MS", "2000", 1);
 
         // The program trusts the test's authority through SSL_CERT_FILE only; this process
         // (whose console check builds the argument vector) adds it in memory.
@@ -196,7 +198,10 @@ protected:
             channels.push_back(request.get("X-Channel", "<none>"));
             const std::string body = catalogue;
             const int status = catalogueStatus;
+            const bool drip = dripCatalogue;
             lock.unlock();
+            if (drip)
+                TestHttps::TrickleHead(request, 200ms, 600);
             response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
             response.setContentLength(static_cast<std::streamsize>(body.size()));
             response.send() << body;
@@ -307,6 +312,7 @@ protected:
     std::vector<std::string> targets;  // the request target of every request, as sent
     int injected = 0;                  // requests that carried a header no one set
     int catalogueStatus = 200;
+    bool dripCatalogue = false; // the catalogue's head comes a byte at a time, never whole
     // What the console would give after "--": blanks, an empty word and quotes included.
     const Arguments relaunch{"--serial", "QL4X 240117", "", "\"quoted\"", "--server"};
     fs::path Download() const { return root / "home/Downloads" / kInstallerName; }
@@ -450,9 +456,10 @@ TEST_F(UpdaterProgramTest, ACatalogueWithoutSha256DownloadsNothingAndOffersQuit)
     Child updater(arguments, UpdaterFiles(Output()));
     ASSERT_TRUE(updater.Started());
     ASSERT_TRUE(WaitUntil([&] { return RefusalShown(x); }, 30s)) << ReadText(Output());
-    EXPECT_NE(ReadText(Output()).find("Error: the update service gives no SHA-256 for the installer of qc"),
-              std::string::npos)
-        << ReadText(Output());
+    // A failure, said on standard error as every other.
+    const std::string errors = ReadText(Output().string() + ".err");
+    EXPECT_NE(errors.find("Error: the update service gives no SHA-256 for the installer of qc"), std::string::npos)
+        << errors;
     EXPECT_TRUE(Ranges().empty()) << "nothing is downloaded";
 
     x.Click(AutoUpdateWindow(x), kPanelX + 375, kPanelY + 80);
@@ -742,6 +749,12 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
              catalogue = "{\"resources\":" + std::string(100000, '[');
          },
          "", noUpdate(server->BaseUrl(), "its answer is not a catalogue")},
+        {"the catalogue's head drips a byte at a time",
+         [&] {
+             std::lock_guard<std::mutex> lock(mutex);
+             dripCatalogue = true;
+         },
+         "", noUpdate(server->BaseUrl(), "it did not answer within 2 s")},
         {"the service refuses the connection", [] {}, unreachable,
          "Error: the update service at " + unreachable + " gave no update of " + kSku +
              " (it cannot be reached: Connection refused"},
@@ -770,6 +783,7 @@ TEST_F(UpdaterProgramTest, AnUpdateThatCannotStartStartsTheProductToldNotToUpdat
         {
             std::lock_guard<std::mutex> lock(mutex);
             catalogueStatus = 200;
+            dripCatalogue = false;
         }
         fs::path copyFolder;
         Arguments arguments = ConsoleHandOver(copyFolder);

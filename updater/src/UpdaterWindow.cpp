@@ -183,7 +183,7 @@ void UpdaterWindow::StartUpdate()
     const Lib::Product& product = updateManager.GetProduct(productKey);
     if (!product.installer.IsPatchInstall() && product.description.sha256.empty())
     {
-        std::cout << "Error: the update service gives no SHA-256 for the installer of " << productKey.sku
+        std::cerr << "Error: the update service gives no SHA-256 for the installer of " << productKey.sku
                   << "; nothing is downloaded\n"
                   << std::flush;
         SetMessage(kNoSha256);

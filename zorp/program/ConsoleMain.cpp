@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Controller/CommandLine/UnitCommandClient.h"
 #include "Controller/Quillet/UnitCommandLine.h"
 
@@ -18,6 +20,7 @@
 #include "gui/app/CommandLine.h"
 #include "platform/DesktopWindows.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProcessSearch.h"
 #include "platform/ProgramOptions.h"
 #include "platform/RasterizerThreads.h"
 
@@ -197,11 +200,36 @@ int main(int argc, char* argv[])
     }
     std::unique_ptr<Tarvel::Platform::InstanceLock> lock;
     std::string error;
-    switch (Tarvel::Platform::InstanceLock::TryAcquire("quillet-console", lock, &error))
+    const Tarvel::Platform::InstanceLock::Result locked =
+        Tarvel::Platform::InstanceLock::TryAcquire("quillet-console", lock, &error);
+    bool anotherRuns = locked == Tarvel::Platform::InstanceLock::Result::HeldElsewhere;
+    if (locked == Tarvel::Platform::InstanceLock::Result::Failed)
     {
-    case Tarvel::Platform::InstanceLock::Result::Acquired:
-        break;
-    case Tarvel::Platform::InstanceLock::Result::HeldElsewhere:
+        // Without the lock a running console is looked for among the user's processes: a
+        // second one would hold the same unit. Only when there is none does this one start.
+        // A console of this session: one with the same runtime folder (the lock's).
+        const char* ownRuntime = std::getenv("XDG_RUNTIME_DIR");
+        pid_t running = 0;
+        for (const pid_t pid : Tarvel::Platform::FindProcessIds("quillet-console"))
+            if (pid != ::getpid() && Tarvel::Platform::ProcessEnvironmentValue(pid, "XDG_RUNTIME_DIR") ==
+                                         (ownRuntime != nullptr ? ownRuntime : ""))
+                running = pid;
+        if (running != 0)
+        {
+            std::fprintf(stderr,
+                         "quillet-console: no instance lock (%s), and a console of this user runs already "
+                         "(process %d)\n",
+                         error.c_str(), static_cast<int>(running));
+            anotherRuns = true;
+        }
+        else
+        {
+            std::fprintf(stderr, "quillet-console: no instance lock: %s; no other console of this user runs\n",
+                         error.c_str());
+        }
+    }
+    if (anotherRuns)
+    {
         // A picture is taken by a console of its own, at the interface's own size: beside a
         // running console there is none to take it.
         if (!ScreenshotArgument(argc, argv).empty())
@@ -211,10 +239,6 @@ int main(int argc, char* argv[])
             return 1;
         }
         return HandOverToRunningConsole(arguments); // no second window: the first one comes forward
-    case Tarvel::Platform::InstanceLock::Result::Failed:
-        // Without the lock the console still runs: two windows are better than none.
-        std::fprintf(stderr, "quillet-console: no instance lock: %s\n", error.c_str());
-        break;
     }
     Tarvel::Baltaro::BaltaroApplication::screenshotPath = ScreenshotArgument(argc, argv);
     juce::JUCEApplicationBase::createInstance = &CreateConsoleApplication;

@@ -2,11 +2,14 @@
 
 #include <Poco/Crypto/EVPPKey.h>
 #include <Poco/Crypto/X509Certificate.h>
+#include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
 
@@ -16,8 +19,10 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
+#include <csignal>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace TestHttps
 {
@@ -256,6 +261,23 @@ void ServeResource(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerR
     }
     response.setContentLength64(static_cast<Poco::Int64>(body.size() - start));
     response.send().write(body.data() + start, static_cast<std::streamsize>(body.size() - start));
+}
+
+void TrickleHead(Poco::Net::HTTPServerRequest& request, std::chrono::milliseconds interval, size_t bytes)
+{
+    // The client hangs up between two bytes: the test process must not die of the next send.
+    std::signal(SIGPIPE, SIG_IGN);
+    Poco::Net::StreamSocket& socket = dynamic_cast<Poco::Net::HTTPServerRequestImpl&>(request).socket();
+    const std::string start = "HTTP/1.1 200 OK\r\nX-Slow: ";
+    socket.sendBytes(start.data(), static_cast<int>(start.size()));
+    for (size_t sent = 0; sent < bytes; ++sent)
+    {
+        std::this_thread::sleep_for(interval);
+        if (socket.sendBytes("a", 1) != 1)
+            break;
+    }
+    // Whatever Poco would add after this is no answer either.
+    throw Poco::IOException("the head was trickled");
 }
 
 } // namespace TestHttps

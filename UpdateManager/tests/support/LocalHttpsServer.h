@@ -3,6 +3,8 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,5 +53,10 @@ private:
 // Answers a GET of body, honouring "Range: bytes=N-" (206, or 416 past the end).
 void ServeResource(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response,
                    const std::string& body);
+
+// Answers "HTTP/1.1 200 OK" and then one byte of a header every interval, bytes of them, the
+// head never ending: a service that keeps a client waiting without ever going silent for
+// long. Ends (throwing) when the client hangs up or all bytes are sent.
+void TrickleHead(Poco::Net::HTTPServerRequest& request, std::chrono::milliseconds interval, size_t bytes);
 
 } // namespace TestHttps

@@ -1,6 +1,7 @@
 // The result list headless: geometry in its scrolling container, clicks and selection, keys,
 // the drag image, the marquee on a manual clock, and painting probed at chosen pixels.
 #include "ListTestSupport.h"
+#include "JuceText.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -257,7 +258,7 @@ TEST(ResultList, MarqueeRestsSlidesAndJumpsBack)
         EXPECT_EQ(offset(1), 0) << "a text that fits never moves";
         clock.Advance(30);
     }
-    const juce::String name = juce::String::fromUTF8(list.rows[1].name.c_str());
+    const juce::String name = Tarvel::ToJuceString(list.rows[1].name);
     const int overflow = 100 - static_cast<int>(std::ceil(list.RowFont().getStringWidthFloat(name)));
     EXPECT_EQ(lowest, overflow) << "its end shows";
     EXPECT_EQ(offset(0), 0) << "then it jumps back";

@@ -3,6 +3,7 @@
 // results and keys, the simple toolbar's filter menu, saving and deleting, export names and
 // the importers chosen by extension.
 #include "PresetToolbarTestSupport.h"
+#include "JuceText.h"
 
 #include "core/graphics/TarvelImageManager.h"
 #include "core/presets/data/PresetBundles.h"
@@ -220,7 +221,7 @@ TEST_F(ToolbarFixture, FitPresetNameCutsWholeCharacters)
 
     const juce::Font font = button.GetTextDrawable().GetFont();
     const auto width = [&font](const std::string& text) {
-        return static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))));
+        return static_cast<int>(std::ceil(font.getStringWidthFloat(Tarvel::ToJuceString(text))));
     };
     // Names of two-byte characters: every candidate stays valid UTF-8 and fits.
     for (const std::string& name : {std::string("Ééééééééééééééééééééééééééééééééééééé"),

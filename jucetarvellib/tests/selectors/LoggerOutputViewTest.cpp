@@ -1,5 +1,6 @@
 // The log view: its line colours and its attachment to the logger, headless.
 #include <gtest/gtest.h>
+#include "JuceText.h"
 
 #include <algorithm>
 #include <sstream>
@@ -15,7 +16,7 @@ using Tarvel::JuceTarvelLib::LoggerOutputView;
 std::vector<int> Tokens(const std::string& text)
 {
     juce::CodeDocument document;
-    document.replaceAllContent(juce::String::fromUTF8(text.c_str()));
+    document.replaceAllContent(Tarvel::ToJuceString(text));
     LoggerOutputView::CodeTok tokeniser;
     juce::CodeDocument::Iterator source(document);
     std::vector<int> types;

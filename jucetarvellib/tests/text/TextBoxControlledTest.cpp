@@ -1,5 +1,6 @@
 // Text boxes bound to text and discrete parameters: what they show and what they write.
 #include "BasicToolsTestSupport.h"
+#include "JuceText.h"
 #include "TextTestSupport.h"
 #include "core/widgets/textbox/TextBoxControlled.h"
 
@@ -38,7 +39,7 @@ protected:
     // Commits a text as the user's edit does, then ends the edit.
     static void Type(TextBoxControlled& box, const std::string& text)
     {
-        box.GetEditor().setText(juce::String::fromUTF8(text.c_str()), false);
+        box.GetEditor().setText(Tarvel::ToJuceString(text), false);
         box.textEditorReturnKeyPressed(box.GetEditor());
     }
 };

@@ -1,6 +1,7 @@
 // Text box settings read from descriptions, the data types' input filters and the
 // normalisation of committed texts.
 #include "BasicToolsTestSupport.h"
+#include "JuceText.h"
 #include "TextTestSupport.h"
 #include "core/widgets/textbox/TextBox.h"
 
@@ -183,7 +184,7 @@ TEST(TextBoxFilter, GivenTextsKeepWhatTypingIntoTheEmptyEditorKeeps)
         {
             TextBox& box = *boxes[b];
             box.GetEditor().clear();
-            box.GetEditor().insertTextAtCaret(juce::String::fromUTF8(input));
+            box.GetEditor().insertTextAtCaret(Tarvel::ToJuceString(input));
             const std::string typed = box.GetEditor().getText().toStdString();
             EXPECT_EQ(box.FilterInputText(input, box.GetDataType()), typed) << "box " << b << ": " << input;
         }

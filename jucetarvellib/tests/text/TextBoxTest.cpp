@@ -1,6 +1,7 @@
 // The text box's commits, edit cycle events, visibility rules, ellipsis, password masking and
 // the code box's colours, headless (the editor never has the keyboard focus here).
 #include "TextTestSupport.h"
+#include "JuceText.h"
 #include "core/widgets/textbox/TextBox.h"
 
 namespace TextTest
@@ -214,7 +215,7 @@ TEST(TextBox, LongTextIsEllipsisedAndComesBackWhole)
     // Texts that fit, and multi-byte characters, are cut at whole characters only.
     EXPECT_EQ(box->EllipsizeText("ab"), "ab");
     const std::string cut = box->EllipsizeText("ééééééééééééééééééééééééé");
-    EXPECT_TRUE(juce::String::fromUTF8(cut.c_str()).toStdString() == cut);
+    EXPECT_TRUE(Tarvel::ToJuceString(cut).toStdString() == cut);
 }
 
 TEST(TextBox, PasswordBoxShowsOnlyTheMaskedText)

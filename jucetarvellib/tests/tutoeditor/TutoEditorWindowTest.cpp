@@ -1,4 +1,5 @@
 #include "TutoEditorTestSupport.h"
+#include "JuceText.h"
 
 #include "BasicToolsTestSupport.h"
 #include "XmlTools.h"
@@ -141,7 +142,7 @@ TEST_F(ContentFixture, StepEditorEditsTheCurrentStep)
           NameCase{"Caf\xc3\xa9", "Intro (2) done", "Wrong character in step name !"},
           NameCase{"Stop!", "Intro (2) done", "Wrong character in step name !"}, NameCase{"", "", ""}})
     {
-        editor.nameField.setText(juce::String::fromUTF8(c.typed), false);
+        editor.nameField.setText(Tarvel::ToJuceString(c.typed), false);
         editor.textEditorTextChanged(editor.nameField);
         EXPECT_EQ(controller.CurrentStep()->title, c.title) << c.typed;
         EXPECT_EQ(editor.nameField.getText().toStdString(), c.field) << c.typed;

@@ -1,6 +1,7 @@
 // The text-input popup built from descriptions: accepting with "Ok" and Return, cancelling,
 // Escape, names, and the delayed start of the edit.
 #include <gtest/gtest.h>
+#include "JuceText.h"
 
 #include "BuilderTestSupport.h"
 #include "core/widgets/windows/PopupsHelper.h"
@@ -42,7 +43,7 @@ protected:
     static void PressReturn(TextInputPopup& popup, const std::string& text)
     {
         popup.textBox->SetEditMode(true);
-        popup.textBox->GetEditor().setText(juce::String::fromUTF8(text.c_str()), false);
+        popup.textBox->GetEditor().setText(Tarvel::ToJuceString(text), false);
         popup.textBox->textEditorReturnKeyPressed(popup.textBox->GetEditor());
     }
 };

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <vector>
 
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
@@ -41,7 +43,14 @@ public:
         loaded = text;
         return true;
     }
+    std::string CheckUnitPresetExtras(const std::string&, const std::string&) override
+    {
+        if (onCheck)
+            onCheck();
+        return std::string();
+    }
 
+    std::function<void()> onCheck; // run as a load checks the side file
     std::string toSave;
     std::string savedFor, loadedFor, loaded;
 };
@@ -234,6 +243,40 @@ TEST_F(QuilletUnitPresets, ASideFileOfAnotherPresetIsNotTaken)
     std::ofstream(env.folder / "older.names.json", std::ios::trunc) << extras->toSave;
     EXPECT_EQ(Load(older), "");
     EXPECT_EQ(extras->loaded, extras->toSave);
+}
+
+// Another writer's save that lands while a load is under way (here between the load's check
+// of the side file and its values) never mixes two presets: the bytes whose token matched the
+// side file are the bytes the unit gets.
+TEST_F(QuilletUnitPresets, ALoadAppliesThePresetBytesItChecked)
+{
+    const auto unitWords = [] {
+        std::vector<uint16_t> words(95);
+        for (uint32_t i = 0; i < words.size(); ++i)
+            qcsim_get_state_word(kSerial, i, &words[i]);
+        return words;
+    };
+    const std::string path = env.folder / "studio.ql4p";
+    const std::string other = env.folder / "other.ql4p";
+    extras->toSave = R"({"names": {"IN 1": "First"}})";
+    ASSERT_TRUE(Run(false, path));
+    const std::vector<uint16_t> first = unitWords();
+    controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 1.f, true);
+    controller->SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
+    extras->toSave = R"({"names": {"IN 1": "Second"}})";
+    ASSERT_TRUE(Run(false, other));
+    ASSERT_TRUE(PumpUntil([&] { return unitWords() != first; }));
+
+    extras->onCheck = [&] {
+        extras->onCheck = nullptr;
+        for (const char* kind : {".names.json", ".ql4p"})
+            std::filesystem::copy_file(env.folder / ("other" + std::string(kind)),
+                                       env.folder / ("studio" + std::string(kind)),
+                                       std::filesystem::copy_options::overwrite_existing);
+    };
+    EXPECT_EQ(Load(path), "");
+    EXPECT_NE(extras->loaded.find("First"), std::string::npos) << extras->loaded;
+    EXPECT_TRUE(PumpUntil([&] { return unitWords() == first; })) << "the unit got the other preset's values";
 }
 
 // Answers the window's file chooser with a chosen file and keeps what the window is told.

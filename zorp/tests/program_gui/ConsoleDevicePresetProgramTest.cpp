@@ -245,3 +245,68 @@ TEST_F(ConsoleDevicePresetTest, AQuitBehindAChooserEndsCleanly)
         consoleProcess.reset();
     }
 }
+
+// Names that are not UTF-8 (a zip's, a stick's from another system: any bytes make a name
+// here) in the folders LOAD's chooser lists: the chooser opens there, shows them, and a preset
+// under such a name is picked from its list and loads the unit.
+TEST_F(ConsoleDevicePresetTest, LoadsChooserListsNamesThatAreNotUtf8AndLoadsOne)
+{
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            uint16_t mutes = 0;
+            qcsim_get_state_word(kDevicePresetSerial, 76, &mutes);
+            return (mutes & 1u) != 0;
+        },
+        10s));
+    std::this_thread::sleep_for(1s); // the console reads the unit's state every 250 ms
+    const std::vector<uint16_t> saved = UnitWords(kDevicePresetSerial, kDevicePresetStateWords);
+    const fs::path preset = root / "studio.ql4p";
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetSaveX, "Save a whole-unit preset", preset.string()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(preset); }, 20s)) << Output();
+
+    // The folder the chooser opens in (the last one chosen) and one below it hold such names.
+    const fs::path odd = root / "odd";
+    fs::create_directories(odd / "\xc3\x28 folder");
+    for (const char* name : {"\xe0\xc2=====BEL}.ql4p", "\xc0\xc2=========.ql4p"})
+        fs::copy_file(preset, odd / name);
+    fs::copy_file(preset, root / "\xed\xa0\x80 surrogate.ql4p");
+
+    x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
+    ASSERT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) != saved; }, 10s));
+
+    x.Click(window, kDevicePresetLoadX, kDevicePresetRowY);
+    std::this_thread::sleep_for(300ms); // the entry opens over the name
+    x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
+    const char* title = "Load a whole-unit preset";
+    Window chooser = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows(title);
+            chooser = found.empty() ? 0 : found.front();
+            return chooser != 0;
+        },
+        20s))
+        << "no file chooser\n"
+        << Output();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(x.Size(chooser, width, height));
+    // The folder typed into the name box opens in the list: its parent, then its folder, then
+    // its two presets, all three names shown.
+    x.Click(chooser, width / 2, height - 62);
+    ASSERT_TRUE(x.TypeText(odd.string()));
+    x.Key(chooser, "Return");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Output().find("Names that are not UTF-8 in " + odd.string() + " (3)") != std::string::npos; },
+        10s))
+        << Output();
+    constexpr int kListTop = 32, kRowHeight = 22;
+    x.DoubleClick(chooser, width / 2, kListTop + 2 * kRowHeight + kRowHeight / 2);
+    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(title).empty(); }, 10s)) << "the chooser stays\n" << Output();
+    EXPECT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) == saved; }, 30s))
+        << "the unit is not as the preset has it\n"
+        << Output();
+}

@@ -345,6 +345,31 @@ TEST_F(ConsoleProgramTest, WindowShowsOnceAndASecondStartLeaves)
     EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
 }
 
+// Where the instance lock cannot be made (the runtime folder's Tarvel/ is a link, or another
+// user's), a second start finds the running console among the user's processes and opens no
+// second window on the same unit.
+TEST_F(ConsoleProgramTest, WithoutTheInstanceLockASecondStartOpensNoSecondWindow)
+{
+    const fs::path run = root / "run-linked";
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(run);
+    for (const fs::path& folder : {run, root / "elsewhere"})
+        fs::permissions(folder, fs::perms::owner_all);
+    fs::create_directory_symlink(root / "elsewhere", run / "Tarvel");
+    const std::string previous = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    Child* second = window != 0 ? &StartConsole() : nullptr;
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const int status = second->WaitFor(30s);
+    ASSERT_NE(status, -1) << "a second console runs beside the first\n" << ConsoleOutput(1);
+    EXPECT_NE(ConsoleOutput(1).find("a console of this user runs already"), std::string::npos) << ConsoleOutput(1);
+    EXPECT_EQ(x.FindWindows(kTitle).size(), 1u);
+    EXPECT_EQ(console.WaitFor(0ms), -1) << "the first console ended";
+}
+
 // The agent started first holds the message socket; each console that starts takes it, so a
 // second start with --serial switches the unit on screen and --settings opens the panel, for
 // the first console and for one started after it (the agent has held the socket between).

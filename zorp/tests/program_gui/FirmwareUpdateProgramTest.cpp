@@ -390,6 +390,11 @@ protected:
             std::lock_guard<std::mutex> lock(mutex);
             paths.push_back(path);
         }
+        if (drip)
+        {
+            TestHttps::TrickleHead(request, 500ms, 240);
+            return;
+        }
         if (down)
         {
             response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
@@ -430,11 +435,36 @@ protected:
     static constexpr const char* kPackagePath = "/dl/ql4-1.3.5.ql4";
     // Set: the service answers every request with 503, as one that is away.
     std::atomic<bool> down{false};
+    // Set: the service drips every answer's head a byte at a time and never ends it.
+    std::atomic<bool> drip{false};
     std::string package;
     std::unique_ptr<TestHttps::LocalServer> server;
     std::mutex mutex;
     std::vector<std::string> paths;
 };
+
+// A service that drips its answers keeps no quit waiting: the console's software check is
+// cut as the console quits, and the console ends soon after SIGTERM, long before the
+// check's own time limit.
+class DrippingServiceProgramTest : public FirmwareOfferProgramTest
+{
+protected:
+    DrippingServiceProgramTest() { drip = true; }
+};
+
+TEST_F(DrippingServiceProgramTest, AQuitWaitsForNoService)
+{
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !paths.empty();
+        },
+        30s))
+        << "no request reached the service\n"
+        << Output();
+    consoleProcess->Signal(SIGTERM);
+    EXPECT_EQ(consoleProcess->ExitCode(20s), 0) << Output();
+}
 
 // The newer firmware is offered as the unit opens; "Remind me later" closes the offer and
 // fetches nothing: no package request reaches the service and Downloads stays empty. After a

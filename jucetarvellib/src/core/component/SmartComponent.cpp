@@ -2,6 +2,7 @@
 // attribute setting by name and the accessibility handler.
 
 #include "core/component/SmartComponentSignals.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +19,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
 SmartComponent::SmartComponent(const std::string& name)
-    : juce::Component(juce::String::fromUTF8(name.c_str()))
+    : juce::Component(Tarvel::ToJuceString(name))
     , TDrawable(name)
     , m_builtInSignals(std::make_unique<BuiltInSignals>())
 {
@@ -599,9 +600,9 @@ std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityH
 void SmartComponent::SetAccessibilityTexts(const std::string& title, const std::string& description,
                                            const std::string& help, bool notify)
 {
-    setTitle(juce::String::fromUTF8(title.c_str()));
-    setDescription(juce::String::fromUTF8(description.c_str()));
-    setHelpText(juce::String::fromUTF8(help.c_str()));
+    setTitle(Tarvel::ToJuceString(title));
+    setDescription(Tarvel::ToJuceString(description));
+    setHelpText(Tarvel::ToJuceString(help));
     if (notify)
         if (juce::AccessibilityHandler* handler = getAccessibilityHandler())
             handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);

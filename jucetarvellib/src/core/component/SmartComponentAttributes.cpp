@@ -1,6 +1,7 @@
 // Smart component: the attribute table every widget starts its own from.
 
 #include "core/component/SmartComponentSignals.h"
+#include "JuceText.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -80,7 +81,7 @@ struct SmartComponentAttributes
             [](const C& c) { return AttributeValue(c.getName().toStdString()); },
             [](C& c, const AttributeValue& v) {
                 c.SetTitle(v.ToStringChecked());
-                c.setName(juce::String::fromUTF8(v.ToStringChecked().c_str()));
+                c.setName(Tarvel::ToJuceString(v.ToStringChecked()));
             },
             AttributeFlagNotCopied);
         Add(

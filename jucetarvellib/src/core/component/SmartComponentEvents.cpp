@@ -1,6 +1,7 @@
 // Smart component: listeners, mouse, focus and keyboard events, and the focus layers.
 
 #include "core/component/SmartComponentSignals.h"
+#include "JuceText.h"
 
 #include "CLog.h"
 #include "core/component/AccessibilityLayers.h"
@@ -91,7 +92,7 @@ void SmartComponent::mouseDown(const juce::MouseEvent& e)
     if (!m_url.empty())
     {
         // Only web links leave the program.
-        const juce::URL link(juce::String::fromUTF8(m_url.c_str()));
+        const juce::URL link(Tarvel::ToJuceString(m_url));
         const juce::String scheme = link.getScheme();
         if (scheme.equalsIgnoreCase("http") || scheme.equalsIgnoreCase("https"))
             link.launchInDefaultBrowser();

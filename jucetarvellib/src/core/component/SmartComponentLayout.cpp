@@ -1,6 +1,7 @@
 // Smart component: geometry, layout of the child records, text fitting and rotation.
 
 #include "core/component/SmartComponentSignals.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,7 +220,7 @@ void SmartComponent::FitHeightToText(const std::string& text, int extra)
 void SmartComponent::FitWidthToText()
 {
     const juce::Font font = GetTextDrawable().GetFont();
-    const juce::String padded = " " + juce::String::fromUTF8(TDrawable::GetText().c_str()) + " ";
+    const juce::String padded = " " + Tarvel::ToJuceString(TDrawable::GetText()) + " ";
     const int width = static_cast<int>(std::ceil(font.getStringWidthFloat(padded))) + 2 * m_paddingForFitToText;
     if (SmartComponent* parent = FindSmartParent())
         parent->UpdateChildRecordBounds(this, getX(), getY(), width, getHeight());

@@ -1,4 +1,5 @@
 #include "core/dialogs/OkCancelDialog.h"
+#include "JuceText.h"
 
 #include "language/description/XMLUtils.h"
 #include "core/graphics/TarvelImageManager.h"
@@ -11,7 +12,7 @@ namespace
 
 juce::String TextOrDefault(const std::string& text, const char* fallback)
 {
-    return text.empty() ? juce::String(fallback) : juce::String::fromUTF8(text.c_str());
+    return text.empty() ? juce::String(fallback) : Tarvel::ToJuceString(text);
 }
 
 bool Agree(TarvelDialog*)
@@ -65,7 +66,7 @@ void OkCancelDialog::buttonClicked(juce::Button* button)
             std::string error;
             if (!ValidateConfigName(field.editor->getText().toStdString(), maxTextLength, error))
             {
-                ShowErrorMessage(juce::String::fromUTF8(error.c_str()), false);
+                ShowErrorMessage(Tarvel::ToJuceString(error), false);
                 return;
             }
         }
@@ -98,8 +99,7 @@ DeclarativeUI::SmartComponent* OkCancelDialog::Create(DeclarativeUI::UIBuilder&,
 {
     const std::string windowTitle = GetRequiredAttribute("window-title", &node, {});
     const XmlAttribute* label = FindAttribute(node, "label");
-    const juce::String message =
-        label != nullptr ? juce::String::fromUTF8(std::string(ValueOf(*label)).c_str()) : juce::String();
+    const juce::String message = label != nullptr ? Tarvel::ToJuceString(std::string(ValueOf(*label))) : juce::String();
     auto dialog = std::make_unique<OkCancelDialog>(name, message, Agree, std::string(), std::string(), false, Agree);
     dialog->title = windowTitle;
     return dialog.release();

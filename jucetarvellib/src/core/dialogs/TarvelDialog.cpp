@@ -1,5 +1,9 @@
 #include "core/dialogs/TarvelDialog.h"
+<<<<<<< HEAD
 #include "core/dialogs/NestedLoop.h"
+=======
+#include "JuceText.h"
+>>>>>>> h-191
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +143,7 @@ void TarvelDialog::AddTextEditor(const std::string& name, const std::string& lab
     juce::TextEditor& added = *editor;
     // The field is in the list before its first change notice, so that the notice finds it.
     m_fields.push_back({std::move(editor), std::move(callback)});
-    added.setText(juce::String::fromUTF8(initialText.c_str()), true);
+    added.setText(Tarvel::ToJuceString(initialText), true);
     added.setBounds(added.getX(), added.getY(), getWidth() - 2 * fieldPadding, height);
     added.setSelectAllWhenFocused(true);
     auto label = std::make_unique<juce::Label>(labelText, labelText);
@@ -208,7 +212,7 @@ void TarvelDialog::OpenWindow(juce::Colour background)
         m_window->setAlwaysOnTop(true);
     m_window->addComponentListener(this);
     m_window->setContentNonOwned(this, true);
-    m_window->setName(juce::String::fromUTF8(title.c_str()));
+    m_window->setName(Tarvel::ToJuceString(title));
 }
 
 void TarvelDialog::CentreWindow()

@@ -1,4 +1,5 @@
 #include "core/graphics/BaseLookAndFeel.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <array>
@@ -702,8 +703,7 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         if (!tickIcon.empty())
         {
             g.setFont(GetIconFont().withHeight(font.getHeight()));
-            g.drawFittedText(juce::String::fromUTF8(tickIcon.c_str()), box.toNearestInt(),
-                             juce::Justification::centredLeft, 1);
+            g.drawFittedText(Tarvel::ToJuceString(tickIcon), box.toNearestInt(), juce::Justification::centredLeft, 1);
             g.setFont(font);
         }
         else
@@ -719,7 +719,7 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         if (!subMenuIcon.empty())
         {
             g.setFont(GetIconFont().withHeight(font.getHeight()));
-            g.drawText(juce::String::fromUTF8(subMenuIcon.c_str()),
+            g.drawText(Tarvel::ToJuceString(subMenuIcon),
                        textArea.withWidth(juce::roundToInt(0.97 * textArea.getWidth())),
                        juce::Justification::centredRight, false);
             g.setFont(font);

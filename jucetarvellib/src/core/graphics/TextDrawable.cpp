@@ -1,4 +1,5 @@
 #include "core/graphics/TextDrawable.h"
+#include "JuceText.h"
 
 #include <cctype>
 #include <cerrno>
@@ -211,7 +212,7 @@ juce::GlyphArrangement TextDrawable::Layout(const std::string& text, bool allowE
     const juce::Rectangle<float> area = GetBounds();
     const juce::Justification justification(GetJustification());
     const bool ellipsis = GetEllipsize() && allowEllipsis;
-    const juce::String juceText = juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+    const juce::String juceText = Tarvel::ToJuceString(text);
     juce::GlyphArrangement glyphs;
 
     switch (GetLayoutMode())

@@ -1,4 +1,5 @@
 #include "core/lists/ResultList.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,14 +218,14 @@ juce::Font ResultList::RowFont() const
 
 int ResultList::CellTextWidth(int row, int column) const
 {
-    const juce::String text = juce::String::fromUTF8(m_rows->GetCellText(row, column).c_str());
+    const juce::String text = Tarvel::ToJuceString(m_rows->GetCellText(row, column));
     return static_cast<int>(std::ceil(RowFont().getStringWidthFloat(text)));
 }
 
 void ResultList::DrawCell(juce::Graphics& g, int row, int column, juce::Rectangle<int> area, bool ellipsis)
 {
     const ResultListColumn& c = m_columns[static_cast<size_t>(column)];
-    const juce::String text = juce::String::fromUTF8(m_rows->GetCellText(row, column).c_str());
+    const juce::String text = Tarvel::ToJuceString(m_rows->GetCellText(row, column));
     const int offset = (row == m_scrollRow && column < static_cast<int>(m_scrollOffsets.size()))
                            ? m_scrollOffsets[static_cast<size_t>(column)]
                            : 0;
@@ -304,7 +305,7 @@ void ResultList::PaintDrawables(juce::Graphics& g)
                 const ResultListColumn& c0 = m_columns.front();
                 g.setColour(c1);
                 g.setFont(FontAt("fontawesome-webfont.ttf", 1.3f * static_cast<float>(width) * m_fontSize));
-                g.drawText(juce::String::fromUTF8(m_nonClickableIcon.c_str()),
+                g.drawText(Tarvel::ToJuceString(m_nonClickableIcon),
                            juce::Rectangle<int>(c0.textX, y, c0.textWidth - rowPx / 2, rowPx), juce::Justification(34),
                            false);
                 g.setFont(rowFont);
@@ -516,9 +517,9 @@ juce::Image ResultList::CreateDragImage(juce::Point<int> mouse, juce::Point<int>
         const int r = m_draggedRows[static_cast<size_t>(i)];
         if (r < 0 || r >= RowCount())
             continue;
-        g.drawText(juce::String::fromUTF8(m_rows->GetCellText(r, 0).c_str()),
+        g.drawText(Tarvel::ToJuceString(m_rows->GetCellText(r, 0)),
                    juce::Rectangle<int>(margin, i * rowPx, half - margin, rowPx), juce::Justification(33), false);
-        g.drawText(juce::String::fromUTF8(m_rows->GetCellText(r, 1).c_str()),
+        g.drawText(Tarvel::ToJuceString(m_rows->GetCellText(r, 1)),
                    juce::Rectangle<int>(half, i * rowPx, half - margin, rowPx), juce::Justification(33), false);
     }
     return image;

@@ -1,4 +1,5 @@
 #include "core/lists/ResultListHeader.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -194,7 +195,7 @@ void ResultListHeader::onSmartComponentClicked(SmartComponent* component, const 
                 return;
             juce::PopupMenu menu;
             for (size_t k = 0; k < c.options.size(); ++k)
-                menu.addItem(static_cast<int>(k) + 1, juce::String::fromUTF8(c.options[k].c_str()), true,
+                menu.addItem(static_cast<int>(k) + 1, Tarvel::ToJuceString(c.options[k]), true,
                              static_cast<int64_t>(k) == c.optionIndex);
             juce::Component::SafePointer<ResultListHeader> self(this);
             const int r = m_menuShower(menu, *c.selectionButton);
@@ -273,15 +274,15 @@ void ResultListHeader::PaintDrawables(juce::Graphics& g)
     {
         g.setFont(HeaderFont(m_titleFontName, fw * m_titleFontSize));
         g.setColour(m_titleColour);
-        g.drawText(juce::String::fromUTF8(m_title.c_str()), juce::Rectangle<int>(side, q, inner, t - q),
-                   juce::Justification(33), false);
+        g.drawText(Tarvel::ToJuceString(m_title), juce::Rectangle<int>(side, q, inner, t - q), juce::Justification(33),
+                   false);
     }
     if (m_displayTitle && !m_subtitle.empty())
     {
         g.setFont(HeaderFont(m_fontName, fw * m_titleFontSize));
         g.setColour(m_subtitleColour);
         const int x = static_cast<int>(static_cast<float>(inner) * 0.25f);
-        g.drawText(juce::String::fromUTF8(m_subtitle.c_str()), juce::Rectangle<int>(x, q, inner - x, t - q),
+        g.drawText(Tarvel::ToJuceString(m_subtitle), juce::Rectangle<int>(x, q, inner - x, t - q),
                    juce::Justification(33), false);
     }
 
@@ -297,7 +298,7 @@ void ResultListHeader::PaintDrawables(juce::Graphics& g)
             continue;
         }
         g.setColour(static_cast<int64_t>(i) == m_activeColumn ? active : m_headerColour);
-        g.drawText(juce::String::fromUTF8(c.title.c_str()), juce::Rectangle<int>(c.textX, t, c.textWidth, h - t),
+        g.drawText(Tarvel::ToJuceString(c.title), juce::Rectangle<int>(c.textX, t, c.textWidth, h - t),
                    juce::Justification(c.justification), false);
     }
 

@@ -1,4 +1,5 @@
 #include "core/midi/MidiAssignmentResultList.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,7 +265,7 @@ void MidiMinMaxSlider::PaintDrawables(juce::Graphics& g)
     IUncontrolledSlider::PaintDrawables(g);
     g.setColour(textColour);
     g.setFont(juce::Font(fontHeight));
-    g.drawText(juce::String::fromUTF8(GetText().c_str()), getLocalBounds(), juce::Justification::centred, false);
+    g.drawText(Tarvel::ToJuceString(GetText()), getLocalBounds(), juce::Justification::centred, false);
 }
 
 // ---- Rows and attributes ---------------------------------------------------------------------
@@ -792,7 +793,7 @@ juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::vector<int32_t
         if (controller == nullptr || !controller->AcceptsMidiAssignment())
             continue;
         ids.push_back(static_cast<int32_t>(id));
-        menu.addItem(static_cast<int>(ids.size()), juce::String::fromUTF8(controller->GetDisplayName().c_str()));
+        menu.addItem(static_cast<int>(ids.size()), Tarvel::ToJuceString(controller->GetDisplayName()));
     }
     return menu;
 }

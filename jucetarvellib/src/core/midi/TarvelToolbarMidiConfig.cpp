@@ -1,4 +1,5 @@
 #include "core/midi/TarvelToolbarMidiConfig.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,8 +31,7 @@ std::string ChooseFileOnDesktop(const std::string& title, const std::string& pat
                                 bool save)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(initialFile),
-                              juce::String::fromUTF8(pattern.c_str()));
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(initialFile), Tarvel::ToJuceString(pattern));
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
     return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
 #else
@@ -276,7 +276,7 @@ juce::PopupMenu TarvelToolbarMidiConfig::BuildMenu()
                 sectionFactory ? (configName == familyWord && remembered.empty()) : configName == remembered;
             m_menuConfigs.push_back({configName, sectionFactory});
             menu.addItem(kFirstConfig + static_cast<int>(m_menuConfigs.size()) - 1,
-                         juce::String::fromUTF8((configName + (isDefault ? " (default)" : "")).c_str()), true,
+                         Tarvel::ToJuceString((configName + (isDefault ? " (default)" : ""))), true,
                          configName == name && factory == sectionFactory);
         }
     }
@@ -424,7 +424,7 @@ void TarvelToolbarMidiConfig::OpenSavePopup()
     if (m_nameEditor != nullptr)
     {
         m_nameEditor->SetText(m_manager->GetCurrentMidiConfigName());
-        m_nameEditor->GetEditor().setText(juce::String::fromUTF8(m_manager->GetCurrentMidiConfigName().c_str()), false);
+        m_nameEditor->GetEditor().setText(Tarvel::ToJuceString(m_manager->GetCurrentMidiConfigName()), false);
     }
     startTimer(kEditTimer, 500);
 }

@@ -1,5 +1,6 @@
 // The top-level view: host of the view component, error panel and deferred rebuild.
 #include "core/view/BaseView.h"
+#include "JuceText.h"
 
 #include "CLog.h"
 #include "Resources.h"
@@ -140,7 +141,7 @@ void BaseView::PaintOver(juce::Graphics& g)
         juce::AttributedString attributed;
         attributed.setJustification(juce::Justification::topLeft);
         attributed.setWordWrap(juce::AttributedString::byWord);
-        attributed.append(juce::String::fromUTF8(text.c_str()), g.getCurrentFont(), juce::Colours::white);
+        attributed.append(Tarvel::ToJuceString(text), g.getCurrentFont(), juce::Colours::white);
         juce::TextLayout layout;
         const float width = static_cast<float>(w / 2 - w / 8);
         layout.createLayout(attributed, width);

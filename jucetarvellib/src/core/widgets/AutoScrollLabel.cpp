@@ -1,4 +1,5 @@
 #include "core/widgets/AutoScrollLabel.h"
+#include "JuceText.h"
 
 #include <cmath>
 #include <limits>
@@ -58,7 +59,7 @@ void AutoScrollLabel::ReadLabelAttributes(const XmlNode& node, SShared& context)
 
 void AutoScrollLabel::MeasureText()
 {
-    const juce::String padded = " " + juce::String::fromUTF8(TDrawable::GetText().c_str()) + " ";
+    const juce::String padded = " " + Tarvel::ToJuceString(TDrawable::GetText()) + " ";
     textWidth = GetTextDrawable().GetFont().getStringWidthFloat(padded);
     needsScroll = static_cast<float>(getWidth()) < textWidth;
 }

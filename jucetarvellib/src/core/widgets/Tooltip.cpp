@@ -1,4 +1,5 @@
 #include "core/widgets/Tooltip.h"
+#include "JuceText.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -19,8 +20,7 @@ void Tooltip::ShowText(juce::Component* component, const std::string& text)
     JUCE_ASSERT_MESSAGE_THREAD
     juce::AttributedString attributed;
     attributed.setJustification(juce::Justification::centred);
-    attributed.append(juce::String::fromUTF8(text.c_str()), juce::Font(14.0f),
-                      findColour(juce::TooltipWindow::textColourId));
+    attributed.append(Tarvel::ToJuceString(text), juce::Font(14.0f), findColour(juce::TooltipWindow::textColourId));
     m_layout.createLayoutWithBalancedLineLengths(attributed, 256.0f, 10000000.0f);
     if (component != nullptr)
         setPosition(component);

@@ -1,4 +1,5 @@
 #include "core/widgets/TooltipComponent.h"
+#include "JuceText.h"
 
 #include <cmath>
 #include <filesystem>
@@ -116,8 +117,7 @@ void TooltipComponent::SetLines(const std::vector<ParameterInfo>& lines)
     const float h = static_cast<float>(getHeight());
     bubbleHeight = h;
     pointerInset = pointerWidth = h * 0.33333334f;
-    const float textWidth =
-        std::ceil(GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(text.c_str())));
+    const float textWidth = std::ceil(GetTextDrawable().GetFont().getStringWidthFloat(Tarvel::ToJuceString(text)));
     const float width = std::max(2.0f * h, 0.7f * h + textWidth) + pointerWidth;
     setSize(static_cast<int>(width), static_cast<int>(h));
     if (placementRequested)
@@ -203,7 +203,7 @@ void TooltipComponent::PaintDrawables(juce::Graphics& g)
     }
     g.setColour(GetTextDrawable().GetColour());
     g.setFont(GetTextDrawable().GetFont());
-    g.drawText(juce::String::fromUTF8(TDrawable::GetText().c_str()), body, juce::Justification::centred, true);
+    g.drawText(Tarvel::ToJuceString(TDrawable::GetText()), body, juce::Justification::centred, true);
 }
 
 } // namespace Tarvel::JuceTarvelLib

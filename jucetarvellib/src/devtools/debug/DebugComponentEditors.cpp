@@ -1,4 +1,5 @@
 #include "devtools/debug/DebugComponentEditors.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ int DebugComponentEditor::GetAttributeValue(const std::string& name) const
 void DebugComponentEditor::SetField(const std::string& name, const std::string& text)
 {
     if (ComponentAttributeEditor* attribute = FindAttributeEditor(name))
-        attribute->GetField().setText(juce::String::fromUTF8(text.c_str()), true);
+        attribute->GetField().setText(Tarvel::ToJuceString(text), true);
 }
 
 std::string DebugComponentEditor::GetField(const std::string& name) const

@@ -1,4 +1,5 @@
 #include "language/description/UserXml.h"
+#include "JuceText.h"
 
 #include <fstream>
 #include <iterator>
@@ -48,7 +49,7 @@ std::unique_ptr<juce::XmlElement> ReadUserXmlFile(const std::filesystem::path& f
         CLog::Log("xml", CLog::Warning, e.what());
         return nullptr;
     }
-    return juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    return juce::parseXML(Tarvel::ToJuceString(text));
 }
 
 } // namespace Tarvel::JuceTarvelLib

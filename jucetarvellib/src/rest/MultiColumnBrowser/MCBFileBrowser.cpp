@@ -1,4 +1,5 @@
 #include "rest/MultiColumnBrowser/MCBFileBrowser.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <fstream>
@@ -644,7 +645,7 @@ void MCBFileBrowser::LoadUserFolders()
         return;
     }
     juce::var parsed;
-    if (juce::JSON::parse(juce::String::fromUTF8(text.str().c_str()), parsed).failed())
+    if (juce::JSON::parse(Tarvel::ToJuceString(text.str()), parsed).failed())
         return;
     const juce::DynamicObject* object = parsed.getDynamicObject();
     if (object == nullptr)
@@ -662,7 +663,7 @@ void MCBFileBrowser::SaveUserFolders()
     const fs::path file = UserFoldersFilePath();
     juce::Array<juce::var> folders;
     for (const fs::path& folder : m_userFolders)
-        folders.add(juce::String::fromUTF8(folder.string().c_str()));
+        folders.add(Tarvel::ToJuceString(folder.string()));
     auto object = std::make_unique<juce::DynamicObject>();
     object->setProperty("user-folders", folders);
     const juce::var document(object.release());

@@ -1,4 +1,5 @@
 #include "rest/SampleBrowser/NewSampleBrowser.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -735,7 +736,7 @@ void NewSampleBrowser::AddUserFolder(const std::string& path)
         for (const juce::XmlElement* entry : root->getChildWithTagNameIterator("folderpath"))
             if (entry->hasAttribute("path") && entry->getStringAttribute("path").toStdString() == path)
                 return;
-        root->createNewChildElement("folderpath")->setAttribute("path", juce::String::fromUTF8(path.c_str()));
+        root->createNewChildElement("folderpath")->setAttribute("path", Tarvel::ToJuceString(path));
         if (!WriteFolderList(*root, file))
             LogFileError(std::string("Cannot write ") + Names::kFolderListFile + " file.");
     }

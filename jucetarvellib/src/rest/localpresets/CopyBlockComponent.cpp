@@ -1,4 +1,5 @@
 #include "rest/localpresets/CopyBlockComponent.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -112,7 +113,7 @@ void CopyBlockComponent::PaintDrawables(juce::Graphics& g)
         else if (i == m_copied)
             text += " - copied";
         g.setColour(textColour);
-        g.drawText(juce::String::fromUTF8(text.c_str()), bounds, juce::Justification::centred, true);
+        g.drawText(Tarvel::ToJuceString(text), bounds, juce::Justification::centred, true);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "rest/localpresets/LocalPresetComboboxBrowser.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ constexpr uint32_t kNoColourArgb = 0x00FFFFFFu;
 
 juce::String LocalPresetComboboxBrowserUtf8(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str());
+    return Tarvel::ToJuceString(text);
 }
 } // namespace
 
@@ -84,7 +85,7 @@ void LocalPresetPopupItem::PaintDrawables(juce::Graphics& g)
     if (m_deletable)
     {
         g.setFont(m_iconFont.withHeight(static_cast<float>(h) * 0.75f));
-        g.drawText(juce::String::fromUTF8(kDeleteGlyph), juce::Rectangle<int>(w2 - cross + 1, 1, cross, h2),
+        g.drawText(Tarvel::ToJuceString(kDeleteGlyph), juce::Rectangle<int>(w2 - cross + 1, 1, cross, h2),
                    juce::Justification::centred, false);
     }
 }

@@ -1,6 +1,7 @@
 // The toolbar's structure and life cycle, its display of the current preset and the steps to
 // the previous or next preset.
 #include "rest/presettoolbar/BrowserToolbarPreset.h"
+#include "JuceText.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -333,7 +334,7 @@ std::string BrowserToolbarPreset::FitPresetName(Button& button, const PresetData
         return name;
     const juce::Font font = button.GetTextDrawable().GetFont();
     const auto width = [&font](const std::string& text) {
-        return static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))));
+        return static_cast<int>(std::ceil(font.getStringWidthFloat(Tarvel::ToJuceString(text))));
     };
     const std::string marker = m_manager->GetModifiedMark();
     const int available = button.getWidth();
@@ -423,7 +424,7 @@ void BrowserToolbarPreset::UpdateBanner()
     if (m_banner == nullptr)
         return;
     m_banner->SetDrawableText(
-        juce::String::fromUTF8(PresetTaxonomy::GetInstrumentName(0, false).c_str()).toUpperCase().toStdString());
+        Tarvel::ToJuceString(PresetTaxonomy::GetInstrumentName(0, false)).toUpperCase().toStdString());
 }
 
 void BrowserToolbarPreset::SetButtonTitle(const std::string& title, bool announce)
@@ -563,7 +564,7 @@ void BrowserToolbarPreset::SelectPresetAndScheduleLoad()
             if (handler->hasFocus(false))
                 handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
             else
-                handler->postAnnouncement(juce::String::fromUTF8(selected.mName.c_str()),
+                handler->postAnnouncement(Tarvel::ToJuceString(selected.mName),
                                           juce::AccessibilityHandler::AnnouncementPriority::medium);
             m_skipNextAnnouncement = true;
         }

@@ -1,6 +1,7 @@
 // The toolbar's export of the current preset or a bank into a bundle, and its import of
 // bundles, Sysex files and playlist archives.
 #include "rest/presettoolbar/BrowserToolbarPreset.h"
+#include "JuceText.h"
 
 #include "CLog.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
@@ -91,8 +92,7 @@ std::vector<std::string> BrowserToolbarPreset::ChooseFiles(const std::string& ti
     if (fileChooser)
         return fileChooser(title, start, wildcard, saving, many);
 #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), start, juce::String::fromUTF8(wildcard.c_str()),
-                              true);
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), start, Tarvel::ToJuceString(wildcard), true);
     std::vector<std::string> chosen;
     if (saving)
     {
@@ -122,7 +122,7 @@ void BrowserToolbarPreset::AddImportExportItems(juce::PopupMenu& menu)
     exportMenu.addItem("Export Preset...", [this] { ExportPreset(); });
     juce::PopupMenu bankMenu;
     for (const std::string& bank : banks)
-        bankMenu.addItem(juce::String::fromUTF8(bank.c_str()), [this, bank] { ExportBank(bank); });
+        bankMenu.addItem(Tarvel::ToJuceString(bank), [this, bank] { ExportBank(bank); });
     exportMenu.addSubMenu("Export Bank", bankMenu);
     menu.addSubMenu("Export", exportMenu);
 }
@@ -134,8 +134,8 @@ void BrowserToolbarPreset::ExportPreset()
     const PresetDataId& id = current.mId;
     const std::string product =
         id.mInstrumentIdx < 105 ? PresetTaxonomy::GetInstrumentName(id.mInstrumentIdx, true) : std::string();
-    const juce::File defaultFile = m_lastFolder.getChildFile(
-        juce::String::fromUTF8((product + "_Preset_" + id.mName + "_" + FormatExportDate()).c_str()));
+    const juce::File defaultFile =
+        m_lastFolder.getChildFile(Tarvel::ToJuceString((product + "_Preset_" + id.mName + "_" + FormatExportDate())));
     std::vector<PresetData> presets{current};
     const std::string place = std::string(id.mIsFactory ? "Factory" : "User") + "/" + id.mPackName + "/" + id.mName;
     ShowWaitPopup("Export Preset", "Exporting , please wait . . .");
@@ -147,7 +147,7 @@ void BrowserToolbarPreset::ExportPreset()
         return;
     }
     const std::string& path = chosen.front();
-    m_lastFolder = juce::File(juce::String::fromUTF8(path.c_str())).getParentDirectory();
+    m_lastFolder = juce::File(Tarvel::ToJuceString(path)).getParentDirectory();
     m_manager->ReportEvent("Preset", "Export", id.ToJson(), 1);
     if (m_manager->ExportPresets(path, presets))
         HidePopup();
@@ -158,8 +158,8 @@ void BrowserToolbarPreset::ExportPreset()
 void BrowserToolbarPreset::ExportBank(const std::string& bank)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const juce::File defaultFile = m_lastFolder.getChildFile(juce::String::fromUTF8(
-        (PresetTaxonomy::GetInstrumentName(0, true) + "_Bank_" + bank + "_" + FormatExportDate()).c_str()));
+    const juce::File defaultFile = m_lastFolder.getChildFile(Tarvel::ToJuceString(
+        (PresetTaxonomy::GetInstrumentName(0, true) + "_Bank_" + bank + "_" + FormatExportDate())));
     ShowWaitPopup("Export Bank", "Exporting, please wait . . .");
     const bool factory = m_manager->GetCurrentEditedPreset().mId.mIsFactory;
     const std::string place = std::string(factory ? "Factory" : "User") + "/" + bank;
@@ -187,7 +187,7 @@ void BrowserToolbarPreset::ExportBank(const std::string& bank)
             unreadable.push_back(row.mName);
     }
     const std::string& path = chosen.front();
-    m_lastFolder = juce::File(juce::String::fromUTF8(path.c_str())).getParentDirectory();
+    m_lastFolder = juce::File(Tarvel::ToJuceString(path)).getParentDirectory();
     m_manager->ReportEvent("Preset", "Export Bank", nlohmann::json(bank), 1);
     const bool written = m_manager->ExportPresets(path, presets);
     if (written && unreadable.empty())
@@ -228,7 +228,7 @@ void BrowserToolbarPreset::ImportFiles(const std::string& wildcard)
     bool all = true;
     for (const std::string& file : chosen)
     {
-        m_lastFolder = juce::File(juce::String::fromUTF8(file.c_str())).getParentDirectory();
+        m_lastFolder = juce::File(Tarvel::ToJuceString(file)).getParentDirectory();
         all = Import(file) && all;
     }
     if (!all)
@@ -254,7 +254,7 @@ bool BrowserToolbarPreset::Import(const std::string& path)
 {
     PresetBrowserController& controller = Controller();
     const std::string extension = ExtensionOf(path);
-    const std::string upper = juce::String::fromUTF8(extension.c_str()).toUpperCase().toStdString();
+    const std::string upper = Tarvel::ToJuceString(extension).toUpperCase().toStdString();
     if (upper == ".SYX")
     {
         std::vector<PresetData> presets;

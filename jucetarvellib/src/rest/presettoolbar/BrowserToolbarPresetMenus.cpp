@@ -1,5 +1,6 @@
 // The toolbar's settings and preset-info menus and the windows their hidden items open.
 #include "rest/presettoolbar/BrowserToolbarPreset.h"
+#include "JuceText.h"
 
 #include "platform/ProcessLauncher.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
@@ -116,7 +117,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetInfoMenu()
     if (HasActiveItem(extra))
     {
         menu.addSeparator();
-        menu.addSubMenu(juce::String::fromUTF8(title.c_str()), extra);
+        menu.addSubMenu(Tarvel::ToJuceString(title), extra);
     }
     return menu;
 }
@@ -152,7 +153,7 @@ void BrowserToolbarPreset::AddZoomItems(juce::PopupMenu& menu)
     {
         const std::string current = m_host->GetCurrentResolution();
         for (const std::string& name : m_host->GetResolutions())
-            zoom.addItem(juce::String::fromUTF8(name.c_str()), true, name == current,
+            zoom.addItem(Tarvel::ToJuceString(name), true, name == current,
                          [this, name] { m_host->SetResolution(name); });
     }
     menu.addSubMenu("Resize Window", zoom);
@@ -168,7 +169,7 @@ void BrowserToolbarPreset::AddThemeItems(juce::PopupMenu& menu)
     const std::string current = m_host->GetCurrentSkin();
     juce::PopupMenu theme;
     for (const IToolbarHost::Skin& skin : skins)
-        theme.addItem(juce::String::fromUTF8(skin.displayName.c_str()), true, skin.name == current,
+        theme.addItem(Tarvel::ToJuceString(skin.displayName), true, skin.name == current,
                       [this, skin] { m_host->SetSkin(skin); });
     menu.addSubMenu("Theme", theme);
 }
@@ -257,7 +258,7 @@ void BrowserToolbarPreset::AddTagItems(juce::PopupMenu& menu, const PresetDataId
     for (const TagRow& tag : tags)
     {
         const bool ticked = carried.count(tag.name) != 0;
-        juce::PopupMenu::Item item(juce::String::fromUTF8(tag.displayName.c_str()));
+        juce::PopupMenu::Item item(Tarvel::ToJuceString(tag.displayName));
         item.setTicked(ticked);
         if (const std::optional<juce::Image> image = MakeTagImage(tag.color, ticked))
         {
@@ -283,7 +284,7 @@ void BrowserToolbarPreset::AddPlaylistMenu(juce::PopupMenu& menu, const PresetDa
     const std::vector<std::string> names = Controller().Model().GetPlaylistNames("0");
     juce::PopupMenu playlists;
     for (const std::string& name : names)
-        playlists.addItem(juce::String::fromUTF8(name.c_str()), [this, preset, name] {
+        playlists.addItem(Tarvel::ToJuceString(name), [this, preset, name] {
             if (IPlaylistController* playlistController = Controller().GetPlaylistController())
                 playlistController->AddPresetFilesToPlaylist(GetSelectedPresets(preset), name);
         });

@@ -1,4 +1,5 @@
 #include "rest/presettoolbar/SimpleBrowserToolbarPreset.h"
+#include "JuceText.h"
 
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "core/widgets/buttons/Button.h"
@@ -32,13 +33,11 @@ juce::PopupMenu SimpleBrowserToolbarPreset::BuildFilterMenu(std::vector<std::str
     int id = 2;
     juce::PopupMenu bankMenu;
     for (const std::string& bank : banks)
-        bankMenu.addItem(id++, juce::String::fromUTF8(bank.c_str()), true,
-                         m_filterMode == BankFilter && bank == currentBank);
+        bankMenu.addItem(id++, Tarvel::ToJuceString(bank), true, m_filterMode == BankFilter && bank == currentBank);
     menu.addSubMenu("Banks", bankMenu);
     juce::PopupMenu typeMenu;
     for (const std::string& type : types)
-        typeMenu.addItem(id++, juce::String::fromUTF8(type.c_str()), true,
-                         m_filterMode == TypeFilter && type == currentType);
+        typeMenu.addItem(id++, Tarvel::ToJuceString(type), true, m_filterMode == TypeFilter && type == currentType);
     menu.addSubMenu("Types", typeMenu);
     if (m_inlineDelete)
     {

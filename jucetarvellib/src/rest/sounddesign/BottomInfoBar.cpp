@@ -1,4 +1,5 @@
 #include "rest/sounddesign/BottomInfoBar.h"
+#include "JuceText.h"
 
 #include "rest/sounddesign/SoundDesignerModeController.h"
 
@@ -64,13 +65,13 @@ void BottomInfoBar::SetMessage(const int& kind, const std::string& text)
 {
     if (kind < 0 || kind > 4)
         return;
-    messageLabel.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    messageLabel.setText(Tarvel::ToJuceString(text), juce::dontSendNotification);
     messageColour = KindColour(kind);
 }
 
 void BottomInfoBar::RestoreMessage(juce::Colour colour, const std::string& text)
 {
-    messageLabel.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    messageLabel.setText(Tarvel::ToJuceString(text), juce::dontSendNotification);
     messageColour = colour;
 }
 

@@ -1,4 +1,5 @@
 #include "rest/sounddesign/GroupPresetToValidate.h"
+#include "JuceText.h"
 
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "core/presets/manager/IPresetManager.h"
@@ -30,7 +31,7 @@ LinePresetToValidate::LinePresetToValidate(const SoundDesignerModeController::Re
     label.group = group;
     label.row = row;
     label.presetPath = entry.displayPath;
-    label.setText(juce::String::fromUTF8(entry.text.c_str()), juce::dontSendNotification);
+    label.setText(Tarvel::ToJuceString(entry.text), juce::dontSendNotification);
     label.setColour(juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible(label);
     if (fixable)
@@ -52,7 +53,7 @@ LinePresetToValidate::~LinePresetToValidate()
 void LinePresetToValidate::SetEntry(const SoundDesignerModeController::ReportEntry& shown, int row)
 {
     entry = shown;
-    label.setText(juce::String::fromUTF8(entry.text.c_str()), juce::dontSendNotification);
+    label.setText(Tarvel::ToJuceString(entry.text), juce::dontSendNotification);
     label.row = row;
     label.presetPath = entry.displayPath;
 }
@@ -93,7 +94,7 @@ GroupPresetToValidate::GroupPresetToValidate(int entryCode,
     {
         fixAllButton.addListener(this);
         fixAllButton.addMouseListener(this, false);
-        fixAllButton.setName(juce::String::fromUTF8(message.c_str()));
+        fixAllButton.setName(Tarvel::ToJuceString(message));
         fixAllButton.setButtonText("Fix All");
         fixAllButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xff008000));
         fixAllButton.setColour(juce::TextButton::textColourOffId, juce::Colours::white);
@@ -105,7 +106,7 @@ GroupPresetToValidate::GroupPresetToValidate(int entryCode,
     addAndMakeVisible(expandToggle);
     title.setFont(juce::Font(20.0f, juce::Font::plain));
     title.setColour(juce::Label::textColourId, juce::Colours::white);
-    title.setText(juce::String::fromUTF8((message + " (" + std::to_string(entries.size()) + ") ").c_str()),
+    title.setText(Tarvel::ToJuceString((message + " (" + std::to_string(entries.size()) + ") ")),
                   juce::dontSendNotification);
     addAndMakeVisible(title);
     addAndMakeVisible(list);

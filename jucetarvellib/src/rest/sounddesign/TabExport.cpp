@@ -1,4 +1,5 @@
 #include "rest/sounddesign/TabExport.h"
+#include "JuceText.h"
 
 #include "core/presets/taxonomy/ProductCatalogue.h"
 #include "rest/sounddesign/SoundDesignerModeController.h"
@@ -11,7 +12,7 @@ namespace
 
 std::string ChooseFolder(const std::string& title)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(), "*", true);
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), "*", true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     if (!chooser.browseForDirectory())
         return {};
@@ -23,9 +24,8 @@ std::string ChooseFolder(const std::string& title)
 
 std::string ChooseFileToSave(const std::string& title, const std::string& initialFile, const std::string& pattern)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
-                              juce::File(juce::String::fromUTF8(initialFile.c_str())),
-                              juce::String::fromUTF8(pattern.c_str()), true);
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(Tarvel::ToJuceString(initialFile)),
+                              Tarvel::ToJuceString(pattern), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     if (!chooser.browseForFileToSave(true))
         return {};
@@ -37,8 +37,7 @@ std::string ChooseFileToSave(const std::string& title, const std::string& initia
 
 std::string ChooseFileToOpen(const std::string& title, const std::string& pattern)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(),
-                              juce::String::fromUTF8(pattern.c_str()), true);
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), Tarvel::ToJuceString(pattern), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     if (!chooser.browseForFileToOpen())
         return {};
@@ -77,7 +76,7 @@ TabExport::TabExport(SoundDesignerModeController* owner)
     , background(juce::Colour::fromString("FF27272d"))
 {
     controller->RefillExportFolder();
-    folderLabel.setText(juce::String::fromUTF8(("Export Folder: " + controller->exportFolder).c_str()),
+    folderLabel.setText(Tarvel::ToJuceString(("Export Folder: " + controller->exportFolder)),
                         juce::dontSendNotification);
     folderLabel.setJustificationType(juce::Justification::centred);
     for (juce::TextButton* button :
@@ -153,7 +152,7 @@ void TabExport::buttonClicked(juce::Button* button)
         const std::string folder = chooseFolder ? chooseFolder("Choose a directory...") : std::string();
         if (folder.empty())
             return;
-        folderLabel.setText(juce::String::fromUTF8(("Export path: " + folder).c_str()), juce::dontSendNotification);
+        folderLabel.setText(Tarvel::ToJuceString(("Export path: " + folder)), juce::dontSendNotification);
         owner->SetExportFolder(folder);
     }
 }
@@ -167,7 +166,7 @@ void TabExport::Import(bool asFactory)
         const std::vector<std::string> banks = FactoryBankNames();
         juce::PopupMenu menu;
         for (size_t i = 0; i < banks.size(); ++i)
-            menu.addItem(static_cast<int>(i) + 1, juce::String::fromUTF8(banks[i].c_str()));
+            menu.addItem(static_cast<int>(i) + 1, Tarvel::ToJuceString(banks[i]));
         const int chosen = runMenu ? runMenu(menu, importFactoryButton) : 0;
         if (chosen < 1 || chosen > static_cast<int>(banks.size()))
             return;

@@ -1,4 +1,5 @@
 #include "rest/sounddesign/TabPresetValidator.h"
+#include "JuceText.h"
 
 #include "platform/AtomicFile.h"
 #include "core/presets/taxonomy/ProductCatalogue.h"
@@ -46,8 +47,7 @@ void WriteRows(std::ostringstream& out, const PresetValidationReport& report)
 
 std::string ChooseCsvFile(const std::string& title, const std::string& pattern)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(),
-                              juce::String::fromUTF8(pattern.c_str()), true);
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), Tarvel::ToJuceString(pattern), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     if (!chooser.browseForFileToSave(true))
         return {};

@@ -1,4 +1,5 @@
 #include "rest/sounddesign/TabUtils.h"
+#include "JuceText.h"
 
 #include "BasicTools.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
@@ -66,8 +67,7 @@ TabUtils::TabUtils(SoundDesignerModeController* owner)
     {
         const std::string_view name = PresetTaxonomy::ProductCatalogue[index].name;
         if (!name.empty())
-            instrumentCombo.addItem(juce::String::fromUTF8(name.data(), static_cast<int>(name.size())),
-                                    static_cast<int>(index) + 1);
+            instrumentCombo.addItem(Tarvel::ToJuceString(name), static_cast<int>(index) + 1);
     }
     instrumentCombo.setSelectedId(1, juce::sendNotificationAsync);
     instrumentCombo.setJustificationType(juce::Justification::centred);
@@ -88,7 +88,7 @@ TabUtils::TabUtils(SoundDesignerModeController* owner)
             designers.insert(id.mSoundDesigner);
         int id = 2;
         for (const std::string& name : designers)
-            designersCombo.addItem(juce::String::fromUTF8(name.c_str()), id++);
+            designersCombo.addItem(Tarvel::ToJuceString(name), id++);
     }
     catch (const std::exception& error)
     {
@@ -106,7 +106,7 @@ TabUtils::TabUtils(SoundDesignerModeController* owner)
         for (const std::string& name : current->second.values)
         {
             if (!name.empty())
-                variationCombo.addItem(juce::String::fromUTF8(name.c_str()), id);
+                variationCombo.addItem(Tarvel::ToJuceString(name), id);
             ++id;
         }
     }
@@ -261,7 +261,7 @@ void TabUtils::OnPackLoaded()
         int id = 1;
         for (const PresetDataId& preset : controller->GetSelectedPresets())
             if (!preset.mName.empty())
-                duplicateFxCombo.addItem(juce::String::fromUTF8(preset.mName.c_str()), id++);
+                duplicateFxCombo.addItem(Tarvel::ToJuceString(preset.mName), id++);
     }
     catch (const std::exception& error)
     {

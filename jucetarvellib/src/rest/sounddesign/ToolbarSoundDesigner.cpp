@@ -1,4 +1,5 @@
 #include "rest/sounddesign/ToolbarSoundDesigner.h"
+#include "JuceText.h"
 
 #include "rest/sounddesign/SoundDesignerModeController.h"
 
@@ -32,7 +33,7 @@ void ComboBoxSoundDesigner::RefreshItems()
     const std::vector<std::string> names = controller->GetPackNames();
     int id = 1;
     for (const std::string& name : names)
-        addItem(juce::String::fromUTF8(name.c_str()), id++);
+        addItem(Tarvel::ToJuceString(name), id++);
     addSeparator();
     addItem(SoundDesignerModeController::kFullResultList, id++);
     addItem(SoundDesignerModeController::kFromSelection, id);

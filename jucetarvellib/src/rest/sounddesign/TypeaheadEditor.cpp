@@ -1,4 +1,5 @@
 #include "rest/sounddesign/TypeaheadEditor.h"
+#include "JuceText.h"
 
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "core/presets/manager/IPresetManager.h"
@@ -75,7 +76,7 @@ void TypeaheadPopupMenu::paintListBoxItem(int row, juce::Graphics& g, int width,
         return;
     g.fillAll(selected ? juce::Colours::white : juce::Colours::black);
     g.setColour(selected ? juce::Colours::black : juce::Colours::white);
-    g.drawText(juce::String::fromUTF8(items[static_cast<size_t>(row)].c_str()), 0, 0, width, height,
+    g.drawText(Tarvel::ToJuceString(items[static_cast<size_t>(row)]), 0, 0, width, height,
                juce::Justification::centredLeft, true);
 }
 
@@ -215,7 +216,7 @@ void DiscardLater(std::unique_ptr<TypeaheadPopupMenu>& popup, juce::KeyListener*
 
 void TypeaheadEditor::ApplySuggestion(const std::string& text)
 {
-    textField.setText(juce::String::fromUTF8(text.c_str()), false);
+    textField.setText(Tarvel::ToJuceString(text), false);
     DiscardLater(popup, this);
 }
 

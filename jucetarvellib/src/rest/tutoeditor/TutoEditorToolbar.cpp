@@ -1,4 +1,5 @@
 #include "TutoEditorToolbar.h"
+#include "JuceText.h"
 
 #include "CLog.h"
 #include "XmlTools.h"
@@ -120,7 +121,7 @@ juce::PopupMenu TutoEditorToolbar::BuildMenu() const
     {
         int id = MenuFirstTutorial;
         for (const auto& name : controller.tutorialAction->GetTutoNames())
-            load.addItem(id++, juce::String::fromUTF8(name.c_str()));
+            load.addItem(id++, Tarvel::ToJuceString(name));
     }
     menu.addSubMenu("Load", load);
     menu.addSeparator();
@@ -188,7 +189,7 @@ void TutoEditorToolbar::HandleMenuResult(int id)
 void TutoEditorToolbar::OpenTutorial(const std::string& name)
 {
     controller.LoadTutoFromName(name);
-    titleLabel.setText(juce::String::fromUTF8(name.c_str()), juce::dontSendNotification);
+    titleLabel.setText(Tarvel::ToJuceString(name), juce::dontSendNotification);
     saveButton.setVisible(true);
     migrationButton.setVisible(false);
 }
@@ -263,7 +264,7 @@ bool TutoEditorToolbar::ParseTutorials(TarvelDialog* dialog)
 {
     dialog->CollectFieldValues();
     const TutorialImport::Result result = import.Run(dialog->GetAttributeValue("tuto_id"), controller);
-    dialog->SetMessage(juce::String::fromUTF8(result.message.c_str()));
+    dialog->SetMessage(Tarvel::ToJuceString(result.message));
     return result.success;
 }
 

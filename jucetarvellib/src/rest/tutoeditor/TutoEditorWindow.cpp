@@ -1,4 +1,5 @@
 #include "TutoEditorWindow.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ TutoStepItem::~TutoStepItem()
 
 juce::String TutoStepItem::ShownTitle(const std::string& title)
 {
-    return juce::String::fromUTF8(title.c_str()).substring(0, static_cast<int>(MaxTitleLength)).removeCharacters("\n");
+    return Tarvel::ToJuceString(title).substring(0, static_cast<int>(MaxTitleLength)).removeCharacters("\n");
 }
 
 void TutoStepItem::paint(juce::Graphics& g)

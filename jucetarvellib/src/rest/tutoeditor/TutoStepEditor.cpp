@@ -1,4 +1,5 @@
 #include "TutoStepEditor.h"
+#include "JuceText.h"
 
 #include "NameCharacterSets.h"
 #include "rest/tutorials/TutoZoneSelection.h"
@@ -237,7 +238,7 @@ void TutoStepEditor::Refresh()
         for (size_t k = 0; k < step->texts.size(); ++k)
         {
             auto* row = new SubstepComponent(static_cast<int>(k), controller);
-            row->textField.setText(juce::String::fromUTF8(step->texts[k].text.c_str()), true);
+            row->textField.setText(Tarvel::ToJuceString(step->texts[k].text), true);
             row->styleBox.setSelectedId(step->texts[k].style, juce::sendNotificationAsync);
             row->setSize(getWidth(), rowHeight);
             row->setName("Substep " + juce::String(static_cast<int>(k)));
@@ -247,11 +248,11 @@ void TutoStepEditor::Refresh()
     resized();
     std::string title = step != nullptr && !controller.steps.empty() ? step->title : std::string();
     title.erase(std::remove_if(title.begin(), title.end(), [](char c) { return c == '\r' || c == '\n'; }), title.end());
-    nameField.setText(juce::String::fromUTF8(title.c_str()), true);
+    nameField.setText(Tarvel::ToJuceString(title), true);
     const int position = controller.HasCurrentStep() ? static_cast<int>(controller.currentStep) + 1 : 0;
     titleLabel.setText("Step " + juce::String(position) + " title ", juce::dontSendNotification);
     presetLabel.setText(step != nullptr && !step->preset.empty()
-                            ? "Preload preset: " + juce::String::fromUTF8(step->preset.c_str())
+                            ? "Preload preset: " + Tarvel::ToJuceString(step->preset)
                             : juce::String(),
                         juce::dontSendNotification);
     RefreshSignalTargetButtons();
@@ -362,7 +363,7 @@ void TutoStepEditor::buttonClicked(juce::Button* button)
         DeleteSpellLines();
         for (const auto& warning : controller.spellWarnings)
         {
-            auto* label = new juce::Label({}, juce::String::fromUTF8(warning.c_str()));
+            auto* label = new juce::Label({}, Tarvel::ToJuceString(warning));
             label->setFont(juce::Font(16.0f, juce::Font::plain));
             spellContainer.addAndMakeVisible(label);
         }

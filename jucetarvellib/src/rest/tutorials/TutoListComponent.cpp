@@ -1,4 +1,5 @@
 #include "TutoListComponent.h"
+#include "JuceText.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -48,7 +49,7 @@ TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& node, SShared& con
 float MeasureTextHeight(const std::string& text, const juce::Font& font, float width, juce::Justification justify)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText(font, juce::String::fromUTF8(text.c_str()), 0.0f, 0.0f, width, justify);
+    glyphs.addJustifiedText(font, Tarvel::ToJuceString(text), 0.0f, 0.0f, width, justify);
     return glyphs.getBoundingBox(0, -1, true).getHeight();
 }
 

@@ -211,6 +211,10 @@ void BaltaroController::Shutdown()
         closing = true;
     }
     guiWaitCondition.notify_all();
+    // The check thread's request to the update service (and any it would make) ends now: the
+    // quit waits for no service, however slowly it answers.
+    if (updateManager)
+        updateManager->CancelRequests();
     switches.Close();
     // The commands not started yet are answered so and never started; of the preset jobs the
     // queued ones are dropped, and the one running ends promptly, its waits for this thread

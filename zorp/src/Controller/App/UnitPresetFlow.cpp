@@ -80,9 +80,9 @@ std::string WithPresetToken(const std::string& extras, const std::string& preset
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-// Whether the side file belongs to another preset than the file at presetPath: its token
-// names another content. A side file without a token (written before there was one) belongs.
-bool BelongsToAnotherPreset(const std::string& side, const std::string& presetPath)
+// Whether the side file belongs to another preset than the preset file read: its token names
+// another content. A side file without a token (written before there was one) belongs.
+bool BelongsToAnotherPreset(const std::string& side, const BaltaroPresetFileManager::FileRead& preset)
 {
     const nlohmann::json document = nlohmann::json::parse(side, nullptr, false);
     if (!document.is_object())
@@ -92,15 +92,12 @@ bool BelongsToAnotherPreset(const std::string& side, const std::string& presetPa
         return false;
     if (!token->is_string())
         return true;
-    // Read as the load reads it: a regular file, bounded (a FIFO would wait for a writer).
-    std::string preset;
-    if (Platform::ReadRegularFile(presetPath, BaltaroPresetFileManager::kMaxFileSize, preset, nullptr) !=
-        Platform::RegularFileRead::Read)
+    if (preset.outcome != Platform::RegularFileRead::Read)
         return false; // the load itself fails, and says so
     std::string given = token->get<std::string>();
     for (char& c : given)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return given != Sha256Hex(preset);
+    return given != Sha256Hex(preset.content);
 }
 
 } // namespace
@@ -174,10 +171,14 @@ std::string UnitPresetFlow::Import(const std::string& path)
     std::string text;
     std::string reason;
     Platform::RegularFileRead read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
-    // Another preset's side file (the new one of a save cut short beside the old preset): its
-    // names are not this preset's, and its model says nothing of this one.
+    // The preset is read once, after its side file: the bytes whose token is checked are the
+    // bytes applied, whatever another writer puts there meanwhile.
+    BaltaroPresetFileManager::FileRead preset = BaltaroPresetFileManager::ReadFile(path);
+    // Another preset's side file (the new one of a save cut short beside the old preset, or of
+    // another writer's save under way): its names are not this preset's, and its model says
+    // nothing of this one.
     bool anotherPresets = false;
-    if (read == Platform::RegularFileRead::Read && BelongsToAnotherPreset(text, path))
+    if (read == Platform::RegularFileRead::Read && BelongsToAnotherPreset(text, preset))
     {
         TLOG("preset", CLog::Warning, "The side file " << side << " belongs to another preset than " << path);
         anotherPresets = true;
@@ -195,7 +196,7 @@ std::string UnitPresetFlow::Import(const std::string& path)
             throw UnitPresetRefused("the preset is another model's: " + refused);
         }
     }
-    m_host.GetPresetFiles().Import(path);
+    m_host.GetPresetFiles().Import(path, std::move(preset));
     // The software mixer's values came with the unit's: its preset is the one loaded, by that
     // name and unchanged, rather than the mix preset shown before as changed. A name is set
     // also where none was chosen yet (a unit loaded without a window), so that a window opening

@@ -1,6 +1,7 @@
 #include "Controller/App/UpdateManagerAdapter.h"
 
 #include "AutoUpdater.h"
+#include "HttpClient.h"
 #include "UpdateManager.h"
 #include "UpdateSettings.h"
 
@@ -29,9 +30,16 @@ std::unique_ptr<IUpdateManager> CreateDefaultUpdateManager(const std::string& sc
 
 UpdateManagerAdapter::UpdateManagerAdapter(const std::string& scannerPath, const std::string& server,
                                            const std::string&)
-    : mManager(std::make_unique<Lib::UpdateManager>(scannerPath, server, std::string(),
+    : mCancel(std::make_shared<Lib::RequestCancel>())
+    , mManager(std::make_unique<Lib::UpdateManager>(scannerPath, server, std::string(),
                                                     std::map<std::string, std::string>{}))
 {
+    mManager->SetRequestCancel(mCancel);
+}
+
+void UpdateManagerAdapter::CancelRequests()
+{
+    mCancel->Cancel();
 }
 
 UpdateManagerAdapter::~UpdateManagerAdapter() = default;
@@ -152,7 +160,7 @@ UpdateManagerAdapter::GetLatestVersionInfo(const std::string& productName, const
 {
     const std::string headerName = Lib::LoadUpdateSettings(Lib::UpdateSettingsFolder()).headerName;
     auto check = std::make_unique<Lib::AutoUpdater>(productName, shortName, programFolder, currentVersion, server,
-                                                    extraHeaderValue, headerName);
+                                                    extraHeaderValue, headerName, mCancel);
     LatestVersionInfo info;
     info.version = check->GetLatestVersion();
     info.newerAvailable = check->IsUpdateAvailable();

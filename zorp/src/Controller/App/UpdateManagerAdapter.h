@@ -13,6 +13,7 @@
 namespace Tarvel::UpdateManager
 {
 class AutoUpdater;
+class RequestCancel;
 class UpdateManager;
 } // namespace Tarvel::UpdateManager
 
@@ -42,6 +43,7 @@ public:
     bool LastCatalogueAnswered() const override { return mLastCatalogueAnswered.load(); }
     ProductRecord GetProduct(const ProductKey& key) override;
     void SwitchProductState() override;
+    void CancelRequests() override;
 
     // Where downloads go (the user's Downloads folder by default).
     void SetDownloadFolder(const std::string& folder);
@@ -58,6 +60,8 @@ private:
     void RunPendingLaunches();
     void TakeSnapshot();
 
+    // Shared with the requests it ends; made first, taken by the manager.
+    std::shared_ptr<UpdateManager::RequestCancel> mCancel;
     std::mutex mManagerMutex;
     std::unique_ptr<UpdateManager::UpdateManager> mManager;
 

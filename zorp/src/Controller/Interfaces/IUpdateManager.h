@@ -103,6 +103,9 @@ public:
     virtual ProductRecord GetProduct(const ProductKey& key) = 0;
     // Advances the pending state changes of every product.
     virtual void SwitchProductState() = 0;
+    // Ends the blocking requests under way at once, and makes every later one fail at once
+    // (any thread): the program quits and waits for no service.
+    virtual void CancelRequests() {}
 };
 
 // Does nothing and knows no product: the controller's update manager until a real one is

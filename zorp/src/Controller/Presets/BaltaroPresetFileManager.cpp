@@ -464,28 +464,38 @@ void BaltaroPresetFileManager::Export(const std::string& path)
     }
 }
 
+BaltaroPresetFileManager::FileRead BaltaroPresetFileManager::ReadFile(const std::string& path)
+{
+    // Only a regular file: opening a FIFO would wait for a writer for good, with the updates
+    // suspended. Read whole and bounded first: a file too large fails before anything is
+    // applied.
+    FileRead file;
+    file.outcome = Platform::ReadRegularFile(path, kMaxFileSize, file.content, &file.reason);
+    return file;
+}
+
 void BaltaroPresetFileManager::Import(const std::string& path)
 {
-    std::string fileContent;
-    Platform::RegularFileRead read = Platform::RegularFileRead::Failed;
+    Import(path, ReadFile(path));
+}
+
+void BaltaroPresetFileManager::Import(const std::string& path, FileRead file)
+{
+    std::string fileContent = std::move(file.content);
+    const Platform::RegularFileRead read = file.outcome;
     uint32_t sentinelId = 0;
     uint32_t importingId = 0;
     ParamMap snapshot;
     try
     {
-        // Only a regular file: opening a FIFO would wait for a writer for good, with the
-        // updates suspended. Read whole and bounded first: a file too large fails before
-        // anything is applied.
         // Another model's preset by its name: its few shared names would load as a success.
         const std::string own = GetExtension();
         const std::string given = LowerExtension(path);
         if (!own.empty() && given != own && IsDevicePresetExtension(given))
             throw UnitPresetRefused("a ." + given + " preset is another model's: this unit takes ." + own + " presets");
-        std::string reason;
-        read = Platform::ReadRegularFile(path, kMaxFileSize, fileContent, &reason);
         if (read != Platform::RegularFileRead::Read)
             TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
-                 "Cannot read preset file " << path << ": " << reason);
+                 "Cannot read preset file " << path << ": " << file.reason);
         OnMessageThread([&] {
             ParameterSet& registry = controller->GetParameterSet();
             sentinelId = registry.GetParamByName(kSentinel).id;

@@ -17,6 +17,7 @@
 
 #include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/USBParameterLoader.h"
+#include "platform/RegularFile.h"
 
 namespace Tarvel::Baltaro
 {
@@ -119,6 +120,16 @@ public:
     // model's preset throws UnitPresetRefused with nothing applied. Ends, whatever
     // happens, by resuming the device state updates that were suspended for it.
     void Import(const std::string& path);
+    // A preset file as Import reads it: the bytes a caller checks are then the bytes applied.
+    struct FileRead
+    {
+        Platform::RegularFileRead outcome = Platform::RegularFileRead::Failed;
+        std::string content;
+        std::string reason;
+    };
+    static FileRead ReadFile(const std::string& path);
+    // Import of a file the caller has read with ReadFile; the file is not read again.
+    void Import(const std::string& path, FileRead file);
     // Of the last Import that applied its file: how many of the values a preset of the unit
     // holds (every one Export writes) the file lacked, out of how many. A file cut short, or
     // one written by hand, lacks some; those values are left as they were.

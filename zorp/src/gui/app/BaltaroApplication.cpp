@@ -349,10 +349,16 @@ void BaltaroApplication::shutdown()
     xEvents.reset();
     workArea.reset();
     timerWatch.reset();
-    // The controller must not reach the view from here on; both are deleted with the
-    // application, the view first.
+    // The controller must not reach the view from here on. Both go here, the view first, and
+    // the controller with every thread of its own (the units' polling, the checks, the
+    // commands): before the look, the fonts, the images and the log they use.
     if (controller)
         controller->SetView(nullptr);
+    if (view)
+        removeKeyListener(view.get());
+    clearContentComponent();
+    view.reset();
+    controller.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     TLookAndFeel::DestroyInstance();
     JuceTarvelLib::TarvelImageManager::DestroyInstance();

@@ -40,8 +40,8 @@ class ScreenshotWriter;
 // Quillet Console's single object: its main window and its JUCE application at once. The
 // window is made in the constructor (on the desktop, still hidden); initialise creates the
 // controller and the view, binds them and shows the window, whatever the controller's
-// initialisation does; shutdown unbinds them; the destructor deletes the view, then the
-// controller.
+// initialisation does; shutdown unbinds them and deletes the view, then the controller with
+// its threads, and only then the singletons they use (the log last).
 //
 // One instance per user is kept by the program's entry (a per-user lock, see
 // moreThanOneInstanceAllowed). Message thread only.

@@ -1,4 +1,5 @@
 #include "gui/app/ConsoleDialog.h"
+#include "JuceText.h"
 
 #include "core/dialogs/TarvelDialog.h"
 
@@ -29,12 +30,12 @@ void ConsoleDialog::SetModal(bool modal)
 
 void ConsoleDialog::SetMessage(const std::string& message, int labelHeight)
 {
-    dialog->SetMessage(juce::String::fromUTF8(message.c_str()), labelHeight);
+    dialog->SetMessage(Tarvel::ToJuceString(message), labelHeight);
 }
 
 void ConsoleDialog::AddButton(const std::string& label, ButtonHandler handler)
 {
-    dialog->AddButton(juce::String::fromUTF8(label.c_str()), [this, handler](TarvelDialog*) {
+    dialog->AddButton(Tarvel::ToJuceString(label), [this, handler](TarvelDialog*) {
         // The handler may delete this object: it runs from copies and nothing of this
         // object is touched afterwards unless it is still alive.
         const ButtonHandler run = handler;

@@ -1,4 +1,5 @@
 #include "gui/names/ChannelNamesView.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ bool ChannelNamesViewEndsWith(const std::string& text, const std::string& end)
 
 juce::String ChannelNamesViewText(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str());
+    return Tarvel::ToJuceString(text);
 }
 
 } // namespace

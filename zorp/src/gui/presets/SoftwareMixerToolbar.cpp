@@ -1,4 +1,5 @@
 #include "gui/presets/SoftwareMixerToolbar.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "core/widgets/windows/MessagePopup.h"
 #include "core/widgets/windows/TTopLevelComponent.h"
 #include "gui/toolbar/ChooserFolders.h"
+#include "gui/toolbar/FolderChooserBox.h"
 
 namespace Tarvel::Baltaro
 {
@@ -743,7 +745,7 @@ void SoftwareMixerToolbar::ExportPreset()
     if (path.empty() || m_controller == nullptr)
         return;
     // Import lists ".qlp" files only: a name typed without it gets it.
-    if (!juce::File(juce::String::fromUTF8(path.c_str())).hasFileExtension(kExtension))
+    if (!juce::File(Tarvel::ToJuceString(path)).hasFileExtension(kExtension))
         path += kExtension;
     ExportPresetFile(*m_controller, path);
 }
@@ -769,11 +771,19 @@ void SoftwareMixerToolbar::ImportPreset()
 std::string SoftwareMixerToolbar::DefaultChooser(const std::string& title, const std::string& pattern, bool save) const
 {
     // The folder last chosen for a preset (a mix's or the unit's), else Documents.
-    juce::File start(juce::String::fromUTF8(ChooserStartFolder(ChooserKind::Presets).c_str()));
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        const std::string path =
+            ChooseInFolderBox(title, ChooserStartFolder(ChooserKind::Presets),
+                              save ? m_currentName + kExtension : std::string(), pattern, save, getTopLevelComponent());
+        if (!path.empty())
+            RememberChooserFolder(ChooserKind::Presets, path);
+        return path;
+    }
+    juce::File start(Tarvel::ToJuceString(ChooserStartFolder(ChooserKind::Presets)));
     if (save)
-        start = start.getChildFile(juce::String::fromUTF8((m_currentName + kExtension).c_str()));
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), start, juce::String::fromUTF8(pattern.c_str()),
-                              true);
+        start = start.getChildFile(Tarvel::ToJuceString((m_currentName + kExtension)));
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), start, Tarvel::ToJuceString(pattern), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const JuceTarvelLib::NestedLoop::Scope loop;
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();

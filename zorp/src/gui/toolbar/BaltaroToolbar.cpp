@@ -1,4 +1,5 @@
 #include "gui/toolbar/BaltaroToolbar.h"
+#include "JuceText.h"
 
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "core/builder/UIBuilder.h"
 #include "core/dialogs/NestedLoop.h"
 #include "gui/toolbar/ChooserFolders.h"
+#include "gui/toolbar/FolderChooserBox.h"
 #include "gui/toolbar/IWindowSizes.h"
 #include "core/widgets/buttons/Button.h"
 
@@ -60,9 +62,17 @@ bool OpenWithDesktop(const std::string& path, std::string& error)
 
 std::string ChoosePresetFile(const std::string& title, const std::string& pattern, bool save)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
-                              juce::File(juce::String::fromUTF8(ChooserStartFolder(ChooserKind::Presets).c_str())),
-                              juce::String::fromUTF8(pattern.c_str()), true);
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        const std::string path =
+            ChooseInFolderBox(title, ChooserStartFolder(ChooserKind::Presets), std::string(), pattern, save, nullptr);
+        if (!path.empty())
+            RememberChooserFolder(ChooserKind::Presets, path);
+        return path;
+    }
+    juce::FileChooser chooser(Tarvel::ToJuceString(title),
+                              juce::File(Tarvel::ToJuceString(ChooserStartFolder(ChooserKind::Presets))),
+                              Tarvel::ToJuceString(pattern), true);
 #if JUCE_MODAL_LOOPS_PERMITTED
     const JuceTarvelLib::NestedLoop::Scope loop;
     const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
@@ -176,7 +186,7 @@ juce::PopupMenu BaltaroToolbar::MakePopupMenu(const std::vector<SettingsMenuItem
     juce::PopupMenu menu;
     for (const SettingsMenuItem& item : items)
     {
-        juce::PopupMenu::Item entry(juce::String::fromUTF8(item.text.c_str()));
+        juce::PopupMenu::Item entry(Tarvel::ToJuceString(item.text));
         entry.setEnabled(item.enabled).setTicked(item.ticked);
         if (item.submenu.empty())
         {

@@ -1,4 +1,6 @@
 #include "gui/view/BaltaroView.h"
+#include "JuceText.h"
+#include "gui/toolbar/FolderChooserBox.h"
 
 #include <algorithm>
 #include <array>
@@ -149,8 +151,8 @@ UnitHoldBanner::UnitHoldBanner()
 
 void UnitHoldBanner::Show(const std::string& text, const std::string& action, std::function<void()> onAction)
 {
-    m_text.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
-    m_button.setButtonText(juce::String::fromUTF8(action.c_str()));
+    m_text.setText(Tarvel::ToJuceString(text), juce::dontSendNotification);
+    m_button.setButtonText(Tarvel::ToJuceString(action));
     m_button.setVisible(!action.empty() && onAction != nullptr);
     m_onAction = std::move(onAction);
     setVisible(!text.empty());
@@ -357,8 +359,7 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     if (label == nullptr)
         return;
     label->SetDrawableText(message);
-    const float textWidth =
-        label->GetTextDrawable().GetFont().getStringWidthFloat(juce::String::fromUTF8(message.c_str()));
+    const float textWidth = label->GetTextDrawable().GetFont().getStringWidthFloat(Tarvel::ToJuceString(message));
     label->SetSize(static_cast<int>(std::ceil(textWidth)) + 20, label->getHeight());
     label->setCentrePosition(m_noDevicePanel->getWidth() / 2, m_noDevicePanel->getHeight() / 2);
 }
@@ -774,76 +775,28 @@ void BaltaroView::ShowFolderNotice()
 namespace
 {
 
-// The chosen file of JUCE's own chooser box, centred over the console's window: JUCE centres
-// it on the screen, wherever the window is. Empty when cancelled.
-juce::File ChooseInOwnBox(const juce::String& title, const juce::File& start, const juce::String& wildcard, bool save,
-                          juce::Component& over)
-{
-    const int flags = juce::FileBrowserComponent::canSelectFiles |
-                      (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                            : juce::FileBrowserComponent::openMode);
-    juce::WildcardFileFilter filter(wildcard, {}, {});
-    juce::FileBrowserComponent browser(flags, start, &filter, nullptr);
-    juce::FileChooserDialogBox box(title, {}, browser, save, browser.findColour(juce::AlertWindow::backgroundColourId));
-    juce::Rectangle<int> bounds(600, 500);
-    const juce::Rectangle<int> window = over.getScreenBounds();
-    bounds.setCentre(window.getCentre());
-    if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window))
-        bounds = bounds.constrainedWithin(display->userArea);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    // On a loaded machine the window manager now and then places the box by its own rule (the
-    // screen's corner) when it maps it, the position asked for notwithstanding: asked again
-    // while the box is new, until it stands there.
-    struct KeepAtFirst : juce::Timer
-    {
-        KeepAtFirst(juce::Component& keptBox, juce::Rectangle<int> keptBounds)
-            : box(keptBox)
-            , at(keptBounds)
-        {
-            startTimer(50);
-        }
-        void timerCallback() override
-        {
-            // Twice at most: a window manager that frames the box off by its border would
-            // otherwise move it on at each tick.
-            if (box.isShowing() && box.getScreenPosition() != at.getPosition() && ++asked <= 2)
-                box.setBounds(at);
-            if (++ticks >= 20)
-                stopTimer();
-        }
-        juce::Component& box;
-        const juce::Rectangle<int> at;
-        int ticks = 0;
-        int asked = 0;
-    } keep(box, bounds);
-    if (box.showAt(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight()))
-        return browser.getSelectedFile(0);
-#endif
-    return {};
-}
-
 // Opens in the kind's folder (not the program's working folder), over the console's window, and
 // remembers where the user went.
 std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save,
                              juce::Component* over)
 {
-    const juce::String name = juce::String::fromUTF8(title.c_str());
-    const juce::File start(juce::String::fromUTF8(ChooserStartFolder(kind).c_str()));
-    const juce::String pattern = juce::String::fromUTF8(wildcard.c_str());
-    juce::File result;
-    if (over != nullptr && over->isShowing() && !juce::FileChooser::isPlatformDialogAvailable())
+    const juce::String name = Tarvel::ToJuceString(title);
+    const juce::File start(Tarvel::ToJuceString(ChooserStartFolder(kind)));
+    const juce::String pattern = Tarvel::ToJuceString(wildcard);
+    std::string path;
+    if (!juce::FileChooser::isPlatformDialogAvailable())
     {
-        result = ChooseInOwnBox(name, start, pattern, save, *over->getTopLevelComponent());
+        path = ChooseInFolderBox(title, ChooserStartFolder(kind), std::string(), wildcard, save,
+                                 over != nullptr && over->isShowing() ? over->getTopLevelComponent() : nullptr);
     }
     else
     {
         juce::FileChooser chooser(name, start, pattern, true);
         if (save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen())
-            result = chooser.getResult();
+            path = chooser.getResult().getFullPathName().toStdString();
     }
-    if (result == juce::File())
+    if (path.empty())
         return std::string();
-    const std::string path = result.getFullPathName().toStdString();
     RememberChooserFolder(kind, path);
     return path;
 }

@@ -1,4 +1,5 @@
 #include "gui/widgets/AppendedTextBox.h"
+#include "JuceText.h"
 
 #include <limits>
 
@@ -101,7 +102,7 @@ void AppendedTextBox::UpdateViewFromModel(int32_t)
             SetShownText(value);
         m_valueText = value;
         const std::string editorText = Frame(value);
-        GetEditor().setText(juce::String::fromUTF8(editorText.c_str()), false);
+        GetEditor().setText(Tarvel::ToJuceString(editorText), false);
         UpdateEditorVisibilityWhenIdle();
         if (GetText() != old)
             repaint();
@@ -116,7 +117,7 @@ void AppendedTextBox::CommitText(const std::string& text)
         SetShownText(FilterInputText(text, GetDataType()));
     m_valueText = text != old ? GetText() : m_valueText;
     const std::string editorText = Frame(m_valueText);
-    GetEditor().setText(juce::String::fromUTF8(editorText.c_str()), false);
+    GetEditor().setText(Tarvel::ToJuceString(editorText), false);
     UpdateEditorVisibilityWhenIdle();
     if (GetText() != old)
     {
@@ -174,7 +175,7 @@ void AppendedTextBox::textEditorEscapeKeyPressed(juce::TextEditor& editor)
         return;
     // The editor gets the bare value back, never the framed text.
     TextBox::textEditorEscapeKeyPressed(editor);
-    GetEditor().setText(juce::String::fromUTF8(m_valueText.c_str()), false);
+    GetEditor().setText(Tarvel::ToJuceString(m_valueText), false);
 }
 
 } // namespace Tarvel::Baltaro

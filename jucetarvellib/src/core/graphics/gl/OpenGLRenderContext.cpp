@@ -2,6 +2,7 @@
 // frame-buffer read-back.
 
 #include "core/graphics/gl/OpenGLRenderContext.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ namespace
 // The file's lines joined with "\n"; empty, logged, when it cannot be read.
 juce::String ReadShaderFile(const std::string& path)
 {
-    const juce::File file(juce::String::fromUTF8(path.c_str()));
+    const juce::File file(Tarvel::ToJuceString(path));
     if (!juce::File::isAbsolutePath(file.getFullPathName()) || !file.existsAsFile())
     {
         TLOG("gui", CLog::Error, "Shader file " << path << " cannot be read");

@@ -1,4 +1,5 @@
 #include "core/presets/manager/PresetInfoUrl.h"
+#include "JuceText.h"
 
 #include "core/presets/manager/IPresetManager.h"
 
@@ -25,7 +26,7 @@ std::optional<juce::URL> GetInfoUrl(IPresetManager& manager, int index, const st
     const std::string host = text.substr(separator + 3, hostEnd - (separator + 3));
     if ((scheme != "http" && scheme != "https") || host.empty() || host.find_first_of(" \t\r\n") != std::string::npos)
         return std::nullopt;
-    return juce::URL(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    return juce::URL(Tarvel::ToJuceString(text));
 }
 
 } // namespace Tarvel::JuceTarvelLib

@@ -1,5 +1,6 @@
 // Button: the icon (glyphs of an icon font beside the text) and the switch knob.
 #include <algorithm>
+#include "JuceText.h"
 #include <cmath>
 
 #include "CException.h"
@@ -131,7 +132,7 @@ float Button::IconGlyphWidth() const
 {
     if (m_icon.font == nullptr || m_icon.text.empty())
         return 0.0f;
-    return std::ceil(m_icon.font->getStringWidthFloat(juce::String::fromUTF8(m_icon.text.c_str())));
+    return std::ceil(m_icon.font->getStringWidthFloat(Tarvel::ToJuceString(m_icon.text)));
 }
 
 void Button::UpdateIconLayout()
@@ -226,7 +227,7 @@ void Button::PaintIcon(juce::Graphics& g)
     const juce::Graphics::ScopedSaveState state(g);
     if (m_icon.rotation > 0.0f)
         g.addTransform(juce::AffineTransform::rotation(m_icon.rotation, box.getCentreX(), box.getCentreY()));
-    const juce::String text = juce::String::fromUTF8(m_icon.text.c_str());
+    const juce::String text = Tarvel::ToJuceString(m_icon.text);
     if (GetTextDrawable().GetGlow())
     {
         juce::GlyphArrangement glyphs;

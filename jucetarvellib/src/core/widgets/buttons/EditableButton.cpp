@@ -1,4 +1,5 @@
 #include "core/widgets/buttons/EditableButton.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -74,7 +75,7 @@ void EditableButton::SetText(const std::string& text)
     }
     m_fullText = text;
     // Counted in characters, so that a multi-byte character is never cut in two.
-    const juce::String full = juce::String::fromUTF8(text.c_str());
+    const juce::String full = Tarvel::ToJuceString(text);
     const int m = m_maxShownCharacters;
     if (full.length() > m)
         SetDrawableText(

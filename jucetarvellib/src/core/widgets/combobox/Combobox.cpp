@@ -1,4 +1,5 @@
 #include "core/widgets/combobox/Combobox.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -530,7 +531,7 @@ Combobox::PopupModel Combobox::BuildPopupModel()
     const bool valuesChanged = mDisplayToParam.size() != sizeBefore;
     const auto itemText = [this](int32_t slot) {
         const int32_t p = mDisplayToParam[static_cast<size_t>(slot)];
-        return juce::String::fromUTF8(ItemText(p).c_str());
+        return Tarvel::ToJuceString(ItemText(p));
     };
     // Disabled flags belong to parameter indices: a slot reads the flag of its value.
     const auto slotDisabled = [this](int32_t slot) {
@@ -543,7 +544,7 @@ Combobox::PopupModel Combobox::BuildPopupModel()
         const std::string header = m_headerName.empty() && HasController()
                                        ? GetParameterController(CurrentParamId()).GetDisplayName()
                                        : m_headerName;
-        menu.addSectionHeader(juce::String::fromUTF8(header.c_str()));
+        menu.addSectionHeader(Tarvel::ToJuceString(header));
     }
     const uint32_t mainCount = std::min<uint32_t>(m_mainListCount, static_cast<uint32_t>(mDisplayToParam.size()));
     // A hover fill is set while the component repaints on mouse activity (see SetHoverColour).
@@ -576,7 +577,7 @@ Combobox::PopupModel Combobox::BuildPopupModel()
         int height = getHeight();
         if (m_itemHeight >= 1)
             height = static_cast<int>(static_cast<float>(height) * m_itemHeightRatio);
-        menu.addCustomItem(slot + 1, *item, getWidth(), height, true, nullptr, juce::String::fromUTF8(text.c_str()));
+        menu.addCustomItem(slot + 1, *item, getWidth(), height, true, nullptr, Tarvel::ToJuceString(text));
         model.iconItems.push_back(std::move(item));
     }
     int nextId = static_cast<int>(mainCount) + 1;
@@ -588,7 +589,7 @@ Combobox::PopupModel Combobox::BuildPopupModel()
             const bool ticked = d == mDisplayValue;
             subMenu.addItem(nextId++, itemText(d), ticked || !slotDisabled(d), ticked);
         }
-        menu.addSubMenu(juce::String::fromUTF8(sub.title.c_str()), subMenu, sub.enabled, nullptr, false);
+        menu.addSubMenu(Tarvel::ToJuceString(sub.title), subMenu, sub.enabled, nullptr, false);
     }
     if (GetParamCount() > 1 && m_hasAdditionalParameter)
     {
@@ -596,7 +597,7 @@ Combobox::PopupModel Combobox::BuildPopupModel()
         model.additionalWasOn = GetParameterController(model.additionalParamId).GetNormalizedValue() > 0.5f;
         model.additionalItemId = nextId;
         menu.addSeparator();
-        menu.addItem(nextId, juce::String::fromUTF8(GetParamDisplayName(model.additionalParamId).c_str()), true,
+        menu.addItem(nextId, Tarvel::ToJuceString(GetParamDisplayName(model.additionalParamId)), true,
                      model.additionalWasOn);
     }
     menu.setLookAndFeel(&getLookAndFeel());

@@ -1,4 +1,5 @@
 #include "core/widgets/combobox/ComboboxView.h"
+#include "JuceText.h"
 
 #include <cmath>
 #include <limits>
@@ -166,7 +167,7 @@ juce::Rectangle<int> ComboboxView::GetDropDownIconArea() const
     const float scale = GetRenderScale();
     const float box = BoxSize();
     const juce::Font font = SizedIconFont(box);
-    const float width = std::max(box, font.getStringWidthFloat(juce::String::fromUTF8(m_iconText.c_str())));
+    const float width = std::max(box, font.getStringWidthFloat(Tarvel::ToJuceString(m_iconText)));
     int x = m_iconOnLeft ? static_cast<int>(scale * static_cast<float>(m_iconOffsetX))
                          : getWidth() - static_cast<int>(scale * static_cast<float>(m_iconOffsetX) + width);
     if (m_responsiveIcon)
@@ -197,7 +198,7 @@ void ComboboxView::PaintDrawables(juce::Graphics& g)
     {
         g.setFont(SizedIconFont(BoxSize()));
         g.setColour(GetDropDownIconColour());
-        g.drawText(juce::String::fromUTF8(m_iconText.c_str()), GetDropDownIconArea(), juce::Justification::left, false);
+        g.drawText(Tarvel::ToJuceString(m_iconText), GetDropDownIconArea(), juce::Justification::left, false);
     }
     PaintOverlay(g);
     PaintBackgroundColour(g);

@@ -1,4 +1,5 @@
 #include "core/widgets/textbox/TextBox.h"
+#include "JuceText.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -38,7 +39,7 @@ bool TextBoxIsSet(juce::Colour colour)
 
 juce::String ToJuce(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
+    return Tarvel::ToJuceString(text);
 }
 
 // The box's accessibility: an editable text whose value is the editor's.

@@ -1,4 +1,5 @@
 #include "core/widgets/textbox/TextBoxAttribute.h"
+#include "JuceText.h"
 
 #include <array>
 #include <limits>
@@ -56,7 +57,7 @@ uint32_t ReadPasswordChar(const rapidxml::xml_node<>& node, const rapidxml::xml_
     const std::string text = context.ExpandConstants(std::string(ValueOf(*attribute)));
     if (text.empty())
         return 0;
-    const juce::String decoded = juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
+    const juce::String decoded = Tarvel::ToJuceString(text);
     // One code point of the basic multilingual plane is one UTF-16 unit.
     if (decoded.length() != 1 || static_cast<uint32_t>(decoded[0]) > 0xFFFFu)
         THROW_TARVEL_EXCEPTION(std::string(NameOf(node)) + ": password-char: must be only one unicode character.");
@@ -155,7 +156,7 @@ juce::String KeepCharactersFilter::ApplyCharacterRule(const juce::String& newInp
 
 RemoveCharactersFilter::RemoveCharactersFilter(const std::string& charactersToRemove, int32_t maxLength)
     : TextBoxInputFilter(maxLength)
-    , m_charactersToRemove(juce::String::fromUTF8(charactersToRemove.c_str()))
+    , m_charactersToRemove(Tarvel::ToJuceString(charactersToRemove))
 {
 }
 

@@ -1,4 +1,5 @@
 #include "core/widgets/textbox/TextBoxControlled.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -151,7 +152,7 @@ void TextBoxControlled::UpdateViewFromModel(int32_t)
         SetShownText(text);
         if (IsEllipsisOn())
             SetFullText(text);
-        GetEditor().setText(juce::String::fromUTF8(GetText().c_str()), false);
+        GetEditor().setText(Tarvel::ToJuceString(GetText()), false);
         UpdateEditorVisibilityWhenIdle();
         repaint();
     }

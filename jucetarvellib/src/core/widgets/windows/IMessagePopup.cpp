@@ -1,4 +1,5 @@
 #include "core/widgets/windows/IMessagePopup.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -131,7 +132,7 @@ void IMessagePopup::ResizeToMessage()
     const juce::Font font = drawable.GetFont();
     juce::GlyphArrangement glyphs;
     const int justification = drawable.GetJustification();
-    glyphs.addJustifiedText(font, juce::String::fromUTF8(drawable.GetDisplayText().c_str()), 0.0f, 0.0f,
+    glyphs.addJustifiedText(font, Tarvel::ToJuceString(drawable.GetDisplayText()), 0.0f, 0.0f,
                             static_cast<float>(message->getWidth()),
                             juce::Justification(justification).getOnlyHorizontalFlags() != 0
                                 ? juce::Justification(juce::Justification(justification).getOnlyHorizontalFlags())

@@ -1,4 +1,5 @@
 #include "core/widgets/windows/SampleMissingPopup.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -64,10 +65,10 @@ std::string FolderPart(const std::string& path)
 std::optional<std::string> ChooseWithNativeDialog(const std::string& title, const std::string& start,
                                                   const std::string& pattern)
 {
-    const juce::String startPath = juce::String::fromUTF8(start.c_str());
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
+    const juce::String startPath = Tarvel::ToJuceString(start);
+    juce::FileChooser chooser(Tarvel::ToJuceString(title),
                               juce::File::isAbsolutePath(startPath) ? juce::File(startPath) : juce::File(),
-                              juce::String::fromUTF8(pattern.c_str()));
+                              Tarvel::ToJuceString(pattern));
     if (!chooser.browseForFileToOpen())
         return std::nullopt;
     return chooser.getResult().getFullPathName().toStdString();

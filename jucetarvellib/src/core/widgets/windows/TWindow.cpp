@@ -1,4 +1,5 @@
 #include "core/widgets/windows/TWindow.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ void TWindow::PaintDrawables(juce::Graphics& g)
     }
     g.setColour(m_attributes.titleTextColour);
     g.setFont(GetTextDrawable().GetFont());
-    const juce::String text = juce::String::fromUTF8(m_attributes.title.c_str());
+    const juce::String text = Tarvel::ToJuceString(m_attributes.title);
     if (m_attributes.titleTextX < 0.0f)
     {
         g.drawText(text, 0, 0, width, h, juce::Justification::centred, false);

@@ -1,4 +1,5 @@
 #include "rest/actions/presets/MiniPresetManager.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -298,7 +299,7 @@ int32_t MiniPresetManager::ReadAndNotifyValue(const std::string& key, const std:
     if (!controller.IsDataPath())
     {
         juce::MemoryOutputStream decoded;
-        if (!juce::Base64::convertFromBase64(decoded, juce::String::fromUTF8(text.c_str())))
+        if (!juce::Base64::convertFromBase64(decoded, Tarvel::ToJuceString(text)))
         {
             TLOG(kMiniPresetManagerCategory, CLog::Error, " cannot decode data for key " << key);
             return kMiniPresetCorrupted;

@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/filters/BrowserCombobox.h"
+#include "JuceText.h"
 
 #include <stdexcept>
 
@@ -141,8 +142,7 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
     {
         const std::string current = m_textBox != nullptr ? m_textBox->GetText() : std::string();
         for (size_t i = 0; i < m_items.size(); ++i)
-            menu.addItem(static_cast<int>(i) + 1, juce::String::fromUTF8(m_items[i].c_str()), true,
-                         m_items[i] == current);
+            menu.addItem(static_cast<int>(i) + 1, Tarvel::ToJuceString(m_items[i]), true, m_items[i] == current);
         return menu;
     }
     m_subItems.clear();
@@ -158,9 +158,9 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
     {
         juce::PopupMenu sub;
         for (const std::string& subtype : subtypes[t])
-            sub.addItem(id++, juce::String::fromUTF8(subtype.c_str()));
+            sub.addItem(id++, Tarvel::ToJuceString(subtype));
         sub.addItem(newBase + static_cast<int>(t), kNewEntry);
-        menu.addSubMenu(juce::String::fromUTF8(m_items[t].c_str()), sub);
+        menu.addSubMenu(Tarvel::ToJuceString(m_items[t]), sub);
     }
     menu.setLookAndFeel(&getLookAndFeel());
     return menu;

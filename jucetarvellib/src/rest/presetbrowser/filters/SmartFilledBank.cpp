@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/filters/SmartFilledBank.h"
+#include "JuceText.h"
 
 #include <filesystem>
 
@@ -29,13 +30,13 @@ std::unique_ptr<juce::DrawableText> MakeIcon(const char* glyph)
     auto icon = std::make_unique<juce::DrawableText>();
     icon->setFont(TFont::GetInstance()->GetFont(TarvelIconFontFile), true);
     icon->setJustification(juce::Justification::centred);
-    icon->setText(juce::String::fromUTF8(glyph));
+    icon->setText(Tarvel::ToJuceString(glyph));
     return icon;
 }
 
 std::optional<std::string> ChoosePngWithNativeDialog(const std::string& title, const std::string& pattern)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(), juce::String(pattern));
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), juce::String(pattern));
     if (!chooser.browseForFileToOpen())
         return std::nullopt;
     return chooser.getResult().getFullPathName().toStdString();
@@ -101,7 +102,7 @@ std::optional<juce::PopupMenu> ISmartFilledBank<T>::BuildMenu(const std::string&
         return std::nullopt;
     juce::PopupMenu menu;
     const auto add = [&menu](int id, const std::string& text, const juce::DrawableText& icon) {
-        juce::PopupMenu::Item item(juce::String::fromUTF8(text.c_str()));
+        juce::PopupMenu::Item item(Tarvel::ToJuceString(text));
         item.itemID = id;
         item.image = icon.createCopy();
         menu.addItem(std::move(item));
@@ -172,7 +173,7 @@ void ISmartFilledBank<T>::RunMenuChoice(int id, const std::string& bank, const s
             if (!chosen)
                 break;
             const juce::Image image =
-                juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(chosen->c_str())));
+                juce::ImageFileFormat::loadFrom(juce::File(Tarvel::ToJuceString(chosen->c_str())));
             if (image.isValid() && image.getWidth() > 0 && image.getHeight() > 0)
                 SetBankImage(bank, path, CentreSquare(image));
             break;

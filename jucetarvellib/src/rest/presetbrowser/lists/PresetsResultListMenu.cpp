@@ -2,6 +2,7 @@
 // and the keys, the confirmation before deletion and the adding to playlists.
 
 #include <algorithm>
+#include "JuceText.h"
 #include <map>
 
 #include "CLog.h"
@@ -146,7 +147,7 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const SelectionTagInfo& info
         return menu;
     juce::Component::SafePointer<PresetsResultList> self(this);
     const auto addAction = [this](juce::PopupMenu& into, const std::string& text, std::function<void()> action) {
-        into.addItem(kFirstActionId + static_cast<int>(m_menuActions.size()), juce::String::fromUTF8(text.c_str()));
+        into.addItem(kFirstActionId + static_cast<int>(m_menuActions.size()), Tarvel::ToJuceString(text));
         m_menuActions.push_back(std::move(action));
     };
 
@@ -173,7 +174,7 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const SelectionTagInfo& info
     for (size_t k = 0; k < tags.size(); ++k)
     {
         const bool ticked = info.tags.count(tags[k].name) != 0;
-        const juce::String text = juce::String::fromUTF8(tags[k].displayName.c_str());
+        const juce::String text = Tarvel::ToJuceString(tags[k].displayName);
         const int id = kFirstTagId + static_cast<int>(k);
         if (const std::optional<juce::Image> swatch = MakeTagImage(tags[k].color, ticked))
             menu.addItem(id, text, true, ticked, *swatch);
@@ -207,7 +208,7 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const SelectionTagInfo& info
         juce::PopupMenu extra;
         controller->FillResultListMenu(title, extra, targetRow);
         if (HasActiveItem(extra))
-            menu.addSubMenu(juce::String::fromUTF8(title.c_str()), extra);
+            menu.addSubMenu(Tarvel::ToJuceString(title), extra);
 
         std::map<std::string, juce::PopupMenu> named;
         controller->FillResultListSubMenus(named, info.paths, messagePopup, textInputPopup);
@@ -215,7 +216,7 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const SelectionTagInfo& info
             menu.addSeparator();
         for (const auto& [name, subMenu] : named)
             if (HasActiveItem(subMenu))
-                menu.addSubMenu(juce::String::fromUTF8(name.c_str()), subMenu);
+                menu.addSubMenu(Tarvel::ToJuceString(name), subMenu);
     }
     return menu;
 }

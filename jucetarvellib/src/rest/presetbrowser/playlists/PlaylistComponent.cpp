@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/playlists/PlaylistComponent.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -578,10 +579,10 @@ void PlaylistComponent::ShowPlaylistMenu()
         return;
     const std::string w = controller->GetPlaylistWord(false);
     juce::PopupMenu menu;
-    menu.addItem(1, juce::String::fromUTF8(("Rename " + w).c_str()));
-    menu.addItem(2, juce::String::fromUTF8(("Save " + w + " As").c_str()));
-    menu.addItem(3, juce::String::fromUTF8(("Export " + w).c_str()));
-    menu.addItem(4, juce::String::fromUTF8(("Delete " + w).c_str()));
+    menu.addItem(1, Tarvel::ToJuceString(("Rename " + w)));
+    menu.addItem(2, Tarvel::ToJuceString(("Save " + w + " As")));
+    menu.addItem(3, Tarvel::ToJuceString(("Export " + w)));
+    menu.addItem(4, Tarvel::ToJuceString(("Delete " + w)));
     juce::Component::SafePointer<PlaylistComponent> self(this);
     const int chosen = ShowMenu(menu, *this);
     if (self == nullptr)

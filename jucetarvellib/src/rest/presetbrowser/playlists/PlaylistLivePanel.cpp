@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/playlists/PlaylistLivePanel.h"
+#include "JuceText.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -505,7 +506,7 @@ void PlaylistLivePanel::ShowPlaylistsMenu()
     juce::PopupMenu menu;
     const std::vector<PlaylistRef> playlists = playlistController->playlists;
     for (size_t i = 0; i < playlists.size(); ++i)
-        menu.addItem(static_cast<int>(i) + 1, juce::String::fromUTF8(playlists[i].name.c_str()), true,
+        menu.addItem(static_cast<int>(i) + 1, Tarvel::ToJuceString(playlists[i].name), true,
                      playlists[i].name == playlistController->currentPlaylist);
     juce::Component::SafePointer<PlaylistLivePanel> self(this);
     const int chosen = menuShower(menu, *playlistMenuButton);

@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/playlists/PlaylistsMenu.h"
+#include "JuceText.h"
 
 #include <filesystem>
 
@@ -24,8 +25,8 @@ namespace
 std::optional<std::string> ChooseFileToSave(const std::string& title, const std::string& file,
                                             const std::string& pattern)
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()), juce::File(juce::String::fromUTF8(file.c_str())),
-                              juce::String::fromUTF8(pattern.c_str()));
+    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(Tarvel::ToJuceString(file)),
+                              Tarvel::ToJuceString(pattern));
     if (!chooser.browseForFileToSave(true))
         return std::nullopt;
     return chooser.getResult().getFullPathName().toStdString();

@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/playlists/UserPresetsViewBase.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,11 +58,10 @@ void PresetsDetailComponent::PaintDrawables(juce::Graphics& g)
     g.setFont(font);
     g.setColour(WithOpacity(entry.readOnly ? grey : text.GetColour(), opacity));
     const int column = (width - kNumberColumnWidth) / 3;
-    g.drawText(juce::String::fromUTF8(entry.name.c_str()), p + kNumberColumnWidth, 0, column, height, justification,
-               true);
+    g.drawText(Tarvel::ToJuceString(entry.name), p + kNumberColumnWidth, 0, column, height, justification, true);
     g.setColour(WithOpacity(grey, opacity));
-    g.drawText(juce::String::fromUTF8(entry.caption.c_str()), p + kNumberColumnWidth + column, 0, column, height,
-               justification, true);
+    g.drawText(Tarvel::ToJuceString(entry.caption), p + kNumberColumnWidth + column, 0, column, height, justification,
+               true);
 }
 
 // ---- Name popups --------------------------------------------------------------------------------

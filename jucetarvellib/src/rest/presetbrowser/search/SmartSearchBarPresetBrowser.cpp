@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/search/SmartSearchBarPresetBrowser.h"
+#include "JuceText.h"
 
 #include <climits>
 #include <stdexcept>
@@ -219,7 +220,7 @@ void SmartSearchBarPresetBrowser::UpdateEditorTitle()
     else
         title += " Type in to search presets then press Enter to apply filter, use arrow keys to select filters or "
                  "tab to exit the editor. ";
-    GetEditor().setTitle(juce::String::fromUTF8(title.c_str()));
+    GetEditor().setTitle(Tarvel::ToJuceString(title));
 }
 
 void SmartSearchBarPresetBrowser::MoveTag(bool forward)

@@ -1,4 +1,5 @@
 #include "rest/widgets/displays/LoggerOutputView.h"
+#include "JuceText.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -102,7 +103,7 @@ void LoggerOutputView::FlushPending()
         lines.swap(m_pending);
     }
     if (!lines.empty())
-        m_editor->insertTextAtCaret(juce::String::fromUTF8(lines.data(), static_cast<int>(lines.size())));
+        m_editor->insertTextAtCaret(Tarvel::ToJuceString(lines));
 }
 
 void LoggerOutputView::UpdateChildrenLayout()

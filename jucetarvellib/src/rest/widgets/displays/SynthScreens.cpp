@@ -1,4 +1,5 @@
 #include "rest/widgets/displays/SynthScreens.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -276,7 +277,7 @@ void MiniFileBrowser::PaintDrawables(juce::Graphics& g)
         }
         g.setColour(m_textColour);
         const std::string file = std::filesystem::u8path(m_files[row]).stem().string();
-        g.drawText(juce::String::fromUTF8(file.c_str()), bounds.reduced(6, 0), juce::Justification::centredLeft);
+        g.drawText(Tarvel::ToJuceString(file), bounds.reduced(6, 0), juce::Justification::centredLeft);
     }
 }
 
@@ -319,7 +320,7 @@ TextLayout::TextLayout(const std::string& name, std::string laidText, juce::Colo
 
 int TextLayout::LineCount() const
 {
-    juce::AttributedString attributed(juce::String::fromUTF8(text.c_str()));
+    juce::AttributedString attributed(Tarvel::ToJuceString(text));
     attributed.setFont(juce::Font(fontSize));
     attributed.setWordWrap(juce::AttributedString::byWord);
     juce::TextLayout layout;
@@ -329,7 +330,7 @@ int TextLayout::LineCount() const
 
 void TextLayout::PaintDrawables(juce::Graphics& g)
 {
-    juce::AttributedString attributed(juce::String::fromUTF8(text.c_str()));
+    juce::AttributedString attributed(Tarvel::ToJuceString(text));
     attributed.setFont(juce::Font(fontSize));
     attributed.setColour(colour);
     attributed.setWordWrap(juce::AttributedString::byWord);

@@ -1,4 +1,5 @@
 #include "rest/widgets/plinv1/BrowsableVelocityEditor.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,7 @@ void VelocityCurvePopupItem::PaintDrawables(juce::Graphics& g)
         g.setFont(icon);
         const juce::Rectangle<int> mark(static_cast<int>(0.9 * w), 0, static_cast<int>(0.1 * w), h);
         const int baseline = mark.getCentreY() + juce::roundToInt(icon.getAscent() - icon.getHeight() / 2.0f);
-        g.drawSingleLineText(juce::String::fromUTF8(kDeleteGlyph), mark.getCentreX(), baseline,
+        g.drawSingleLineText(Tarvel::ToJuceString(kDeleteGlyph), mark.getCentreX(), baseline,
                              juce::Justification::horizontallyCentred);
     }
 }

@@ -1,4 +1,5 @@
 #include "rest/widgets/selectors/ColorSelector.h"
+#include "JuceText.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -60,7 +61,7 @@ void ColorSelector::ShowCurrent()
     if (m_current < 0)
         return;
     const ColourEntry& entry = m_entries[static_cast<size_t>(m_current)];
-    setName("Color Selector : " + juce::String::fromUTF8(entry.name.c_str()));
+    setName("Color Selector : " + Tarvel::ToJuceString(entry.name));
     m_selector.setCurrentColour(entry.colour);
 }
 

@@ -1,4 +1,5 @@
 #include "rest/widgets/zirazroll/FreeZirazRollMidiImport.h"
+#include "JuceText.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,7 +17,7 @@ std::string ReadFreeZirazRollMidiFile(const std::string& path, uint32_t trackMax
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
         return prefix + ". The file may be missing.";
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.c_str()));
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(Tarvel::ToJuceString(path));
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
         return prefix + ". The file may be corrupted.";

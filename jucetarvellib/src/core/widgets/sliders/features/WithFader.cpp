@@ -1,4 +1,5 @@
 #include "WithFader.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -301,12 +302,12 @@ void WithFader::Paint(juce::Graphics& g)
     font.setHeight(r * mArrowsSize / (heightToPoints > 0.f ? heightToPoints : 1.f));
     g.setFont(font);
     const int h = juce::roundToInt(font.getHeight());
-    const float wn = font.getStringWidthFloat(juce::String::fromUTF8(mNextIcon.c_str()));
-    const float wp = font.getStringWidthFloat(juce::String::fromUTF8(mPrevIcon.c_str()));
+    const float wn = font.getStringWidthFloat(Tarvel::ToJuceString(mNextIcon));
+    const float wp = font.getStringWidthFloat(Tarvel::ToJuceString(mPrevIcon));
     const float pw = r * static_cast<float>(mPaddingWidth), ph = r * static_cast<float>(mPaddingHeight);
     const float sp = r * mArrowsSpacing;
     const auto draw = [&](const std::string& icon, int x, int y, int w) {
-        g.drawText(juce::String::fromUTF8(icon.c_str()), x, y, w, h, juce::Justification::left, false);
+        g.drawText(Tarvel::ToJuceString(icon), x, y, w, h, juce::Justification::left, false);
     };
     if (slider.IsHorizontal())
     {
@@ -432,7 +433,7 @@ void WithFader::DrawFaderShape(juce::Graphics& g, juce::Rectangle<float> thumb, 
         const std::string text = mWithText ? slider.GetParamValueText(slider.GetParamIdFromIdx(0)) : slider.GetText();
         g.setFont(slider.GetTextDrawable().GetFont());
         g.setColour(slider.GetTextDrawable().GetColour());
-        g.drawText(juce::String::fromUTF8(text.c_str()), box, juce::Justification::centred, true);
+        g.drawText(Tarvel::ToJuceString(text), box, juce::Justification::centred, true);
     }
 }
 

@@ -1,6 +1,7 @@
 // The knob's centre: the disc with its gradient and noise, the outline rings, the drop shadow,
 // the value indicator (a line or an icon glyph that turns with the value) and the centre text.
 #include <algorithm>
+#include "JuceText.h"
 #include <cfloat>
 #include <cmath>
 
@@ -231,7 +232,7 @@ void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour overlay)
         const juce::Rectangle<float> square = juce::Rectangle<float>(size, size).withCentre(centre);
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText(TFont::GetInstance()->GetFont("Tarvel.ttf").withPointHeight(size),
-                             juce::String::fromUTF8(mCenterValueIconText.c_str()), 0.f, 0.f);
+                             Tarvel::ToJuceString(mCenterValueIconText), 0.f, 0.f);
         glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), square.getX(), square.getY(), square.getWidth(),
                              square.getHeight(), juce::Justification::centred);
         g.setColour(mCenterValueIconColour);
@@ -276,7 +277,7 @@ void SoftKnob::PaintCenterText(juce::Graphics& g)
         g.addTransform(juce::AffineTransform::rotation(mAngles.Clamp(mAngles.Theta(GetKnobValue())), w / 2.f, h / 2.f));
     g.setFont(mCenterTextFont.withPointHeight(size));
     g.setColour(mCenterTextColour);
-    g.drawText(juce::String::fromUTF8(text.c_str()), juce::Rectangle<float>(0.f, (h - size) / 2.f, w, size),
+    g.drawText(Tarvel::ToJuceString(text), juce::Rectangle<float>(0.f, (h - size) / 2.f, w, size),
                juce::Justification::centred, false);
 }
 

@@ -1,4 +1,5 @@
 #include "TextSlider.h"
+#include "JuceText.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -432,7 +433,7 @@ void TextSlider::enablementChanged()
 float TextSlider::ArrowBoxSize() const
 {
     const float size = mArrowsSize < 0.f ? static_cast<float>(getHeight()) : GetRenderScale() * mArrowsSize;
-    return std::max(size, mArrowsFont.withHeight(size).getStringWidthFloat(juce::String::fromUTF8(mArrowIcon.c_str())));
+    return std::max(size, mArrowsFont.withHeight(size).getStringWidthFloat(Tarvel::ToJuceString(mArrowIcon)));
 }
 
 void TextSlider::ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
@@ -473,7 +474,7 @@ void TextSlider::PaintDrawables(juce::Graphics& g)
         const float box = ArrowBoxSize();
         g.setColour(arrows);
         g.setFont(mArrowsFont.withHeight(size));
-        g.drawText(juce::String::fromUTF8(mArrowIcon.c_str()),
+        g.drawText(Tarvel::ToJuceString(mArrowIcon),
                    juce::Rectangle<float>(w - box, 0.f, box, static_cast<float>(getHeight())),
                    juce::Justification::centredLeft, false);
     }
