@@ -1,9 +1,6 @@
 #include "core/dialogs/TarvelDialog.h"
-<<<<<<< HEAD
 #include "core/dialogs/NestedLoop.h"
-=======
 #include "JuceText.h"
->>>>>>> h-191
 
 #include <algorithm>
 #include <cmath>
