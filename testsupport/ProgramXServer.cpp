@@ -363,6 +363,19 @@ void XServer::Click(Window window, int x, int y)
     Drag(window, x, y, x, y, 0);
 }
 
+void XServer::AskToClose(Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // from a pager or a task bar
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
 void XServer::ClickWith(Window window, int x, int y, unsigned int button)
 {
     int originX = 0;

@@ -77,6 +77,9 @@ public:
     // manager, the manager moves its frame).
     void Move(Window window, int x, int y);
     void Click(Window window, int x, int y);
+    // Asks the window manager to close the window, as its title bar's close button does
+    // (_NET_CLOSE_WINDOW).
+    void AskToClose(Window window);
     // The same with another pointer button (2: middle, 3: the context-menu button).
     void ClickWith(Window window, int x, int y, unsigned int button);
     // Two clicks of the first button close enough in time to make a double-click.

@@ -310,3 +310,39 @@ TEST_F(ConsoleDevicePresetTest, LoadsChooserListsNamesThatAreNotUtf8AndLoadsOne)
         << "the unit is not as the preset has it\n"
         << Output();
 }
+
+// The whole-unit choosers as a desktop has them: the window manager's close ends either as a
+// cancel, and the save chooser takes a name typed at once, its name field having the focus.
+TEST_F(ConsoleDevicePresetTest, TheChoosersCloseAsAskedAndTakeANameTypedAtOnce)
+{
+    RunWindowManager();
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    Window chooser = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenChooser(kDevicePresetSaveX, "Save a whole-unit preset", chooser));
+    ASSERT_TRUE(x.TypeText("quick"));
+    x.Key(chooser, "Return");
+    fs::path saved;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::error_code ignored;
+            for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+                if (entry.path().filename() == "quick.ql4p")
+                    saved = entry.path();
+            return !saved.empty();
+        },
+        20s))
+        << "the name typed went nowhere\n"
+        << Output();
+    for (const auto& [buttonX, title] : {std::pair<int, const char*>{kDevicePresetLoadX, "Load a whole-unit preset"},
+                                         std::pair<int, const char*>{kDevicePresetSaveX, "Save a whole-unit preset"}})
+    {
+        SCOPED_TRACE(title);
+        Window chooser = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenChooser(buttonX, title, chooser));
+        x.AskToClose(chooser);
+        EXPECT_TRUE(WaitUntil([&] { return x.FindWindows(title).empty(); }, 20s)) << "the chooser stays";
+    }
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+    consoleProcess.reset(); // before its window manager
+}

@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "JuceText.h"
+#include "platform/DesktopWindows.h"
 
 #include <algorithm>
 #include <system_error>
@@ -81,6 +82,12 @@ public:
     void visibilityChanged() override
     {
         if (isShowing())
+            FocusName();
+    }
+    // What is typed goes into the name.
+    void FocusName()
+    {
+        if (!m_name.hasKeyboardFocus(false))
             m_name.grabKeyboardFocus();
     }
 
@@ -265,11 +272,15 @@ std::string ChooseInFolderBox(const std::string& title, const std::string& start
     // On a loaded machine the window manager now and then places the box by its own rule (the
     // screen's corner) when it maps it, the position asked for notwithstanding: asked again
     // while the box is new, until it stands there.
+    // A window manager that keeps the focus where it was (a new window of a program that has
+    // one already) leaves the box without the keyboard: what the user types at once would be
+    // lost. It is asked to activate the box as a task bar would, and the name takes the keys.
     struct KeepAtFirst : juce::Timer
     {
-        KeepAtFirst(juce::Component& keptBox, juce::Rectangle<int> keptBounds)
+        KeepAtFirst(juce::TopLevelWindow& keptBox, juce::Rectangle<int> keptBounds, FolderChooserContent& keptContent)
             : box(keptBox)
             , at(keptBounds)
+            , content(keptContent)
         {
             startTimer(50);
         }
@@ -279,14 +290,22 @@ std::string ChooseInFolderBox(const std::string& title, const std::string& start
             // otherwise move it on at each tick.
             if (box.isShowing() && box.getScreenPosition() != at.getPosition() && ++asked <= 2)
                 box.setBounds(at);
+            if (box.isShowing() && !box.isActiveWindow() && ++activations <= 3)
+                if (auto* peer = box.getPeer())
+                    if (const auto desktop = Platform::CreateX11DesktopWindows())
+                        desktop->RestoreAndActivate(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
+            if (box.isShowing() && box.isActiveWindow())
+                content.FocusName();
             if (++ticks >= 20)
                 stopTimer();
         }
-        juce::Component& box;
+        juce::TopLevelWindow& box;
         const juce::Rectangle<int> at;
+        FolderChooserContent& content;
         int ticks = 0;
         int asked = 0;
-    } keep(window, bounds);
+        int activations = 0;
+    } keep(window, bounds, content);
     window.setVisible(true);
     window.toFront(true);
     if (window.runModalLoop() == 1)
