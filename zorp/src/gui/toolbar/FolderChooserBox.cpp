@@ -50,6 +50,8 @@ public:
         m_list.setModel(this);
         m_name.setText(ToJuceString(startName), false);
         m_name.onReturnKey = [this] { Choose(); };
+        // The name has the keys from the start: Escape there cancels, as it does elsewhere.
+        m_name.onEscapeKey = [this] { End(0); };
         m_choose.setButtonText(save ? "Save" : "Open");
         m_choose.onClick = [this] { Choose(); };
         m_cancel.setButtonText("Cancel");
