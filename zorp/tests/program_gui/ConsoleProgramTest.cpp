@@ -1144,6 +1144,31 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
     EXPECT_TRUE(showsIo()) << "Ctrl + Shift + 1 on AZERTY";
     azerty.Key(window, "eacute", true);
     EXPECT_TRUE(showsMain()) << "Ctrl + 2 on AZERTY";
+
+    // On layouts of other scripts the keys in the places of a US keyboard's "1" to "3" switch
+    // them, whatever they type: the script's digits, its letters or Latin signs.
+    const struct
+    {
+        const char* layout;
+        const char *one, *two, *three; // what the keys type
+    } scripts[] = {
+        {"ir", "Farsi_1", "Farsi_2", "Farsi_3"},
+        {"th", "Thai_lakkhangyao", "slash", "minus"},
+        {"ara(digits)", "Arabic_1", "Arabic_2", "Arabic_3"},
+    };
+    for (const auto& script : scripts)
+    {
+        const ConsoleKeyboardLayout layout(script.layout);
+        ASSERT_TRUE(layout.ok) << "setxkbmap " << script.layout << " failed";
+        XServer keyboard;
+        ASSERT_TRUE(keyboard.Open());
+        keyboard.Key(window, script.three, true);
+        EXPECT_TRUE(showsCue()) << "Ctrl + 3 on " << script.layout;
+        keyboard.Key(window, script.one, true);
+        EXPECT_TRUE(showsIo()) << "Ctrl + 1 on " << script.layout;
+        keyboard.Key(window, script.two, true);
+        EXPECT_TRUE(showsMain()) << "Ctrl + 2 on " << script.layout;
+    }
 }
 
 // Desktop tools, the agent among them, find the window by its UTF-8 name.
