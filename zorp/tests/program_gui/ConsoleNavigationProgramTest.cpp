@@ -806,7 +806,7 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
     {
         int width, height, dpi; // Xft.dpi, or 0
         double scale;           // the window's
-    } screens[] = {{1366, 768, 0, 1.0}, {1600, 900, 120, 1.25}};
+    } screens[] = {{1366, 768, 0, 1.0}, {1600, 900, 120, 1.25}, {1024, 600, 0, 0.75}};
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     struct RestoreDisplay
     {
@@ -926,6 +926,16 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
                    f[3] <= area[3];
         };
         EXPECT_TRUE(WaitUntil(inside, 30s)) << describe() << "\n" << ConsoleOutput(index);
+        if (size.scale < 1.0)
+        {
+            // A netbook's screen: the interface drawn smaller, its bottom left corner (below
+            // INPUTS, beside OUTPUTS) where the scale puts it, and the log says so.
+            EXPECT_TRUE(WaitUntil(
+                [&] { return NavSameColour(screen.PixelAt(window, at(kNavQuietX), at(kNavQuietY)), kNavPanelColour); },
+                kNavStartLimit))
+                << screen.Describe(kNavTitle, at(kNavQuietX), at(kNavQuietY));
+            EXPECT_NE(ConsoleOutput(index).find("it opens at 0.75x"), std::string::npos) << ConsoleOutput(index);
+        }
 
         // The panel moves to the top, while the console runs: the window follows.
         NavPanel(display, panel, size.width, size.height, true, 48);

@@ -1,6 +1,7 @@
 #include "gui/app/BaltaroApplication.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -275,23 +276,38 @@ void BaltaroApplication::FitWorkArea()
     // The smallest size, in the screen's pixels, with room for the window manager's frame
     // (not known before the window shows: a title bar's height is kept free).
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0 || windowScale <= 1.0)
+    if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0)
         return;
     // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
     // pixel or two (1365 of a 1366 screen at 3x).
     const juce::Rectangle<int> pixels = workArea->Pixels(*display);
     const double width = pixels.getWidth();
     const double height = pixels.getHeight() - kFrameAllowance;
+    const auto fits = [&](double scale) {
+        return view->getWidth() * scale <= width && view->getHeight() * scale <= height;
+    };
     double scale = windowScale;
-    while (scale > 1.0 && (view->getWidth() * scale > width || view->getHeight() * scale > height))
+    while (scale > 1.0 && !fits(scale))
         scale -= 0.25;
     scale = std::max(scale, 1.0);
+    // A netbook's 1024 x 600 screen, or panels that leave less: below 1x in twentieths, down
+    // to the scale at which the interface's smallest text stays readable.
+    if (!fits(scale))
+    {
+        const double fitting = std::min(width / view->getWidth(), height / view->getHeight());
+        scale = std::clamp(std::floor(fitting * 20.0) / 20.0, kSmallestScale, 1.0);
+    }
     if (scale == windowScale)
         return;
     TLOG("init", CLog::Notice,
          "The window at " << windowScale << "x does not fit the screen (" << juce::roundToInt(width) << " x "
                           << juce::roundToInt(height + kFrameAllowance) << " pixels to use); it opens at " << scale
                           << "x");
+    if (!fits(scale))
+        TLOG("init", CLog::Warning,
+             "At " << scale
+                   << "x, the smallest scale its text is readable at, the window is still larger than the screen: "
+                      "it keeps its top left corner on the screen");
     juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() * scale /
                                                       windowScale);
     workArea->Apply();
@@ -617,9 +633,16 @@ void BaltaroApplication::KeepOnScreen()
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds);
     if (display == nullptr)
         return;
+    // JUCE gives the frame in the peer's units, which the global scale factor is not in:
+    // below 1x a frame read as the component's units would leave the title bar under a panel.
     juce::BorderSize<int> frame;
     if (const auto border = peer->getFrameSizeIfPresent())
-        frame = *border;
+    {
+        const double global = juce::Desktop::getInstance().getGlobalScaleFactor();
+        const auto units = [global](int side) { return static_cast<int>(std::ceil(side / global - 1e-6)); };
+        frame = {units(border->getTop()), units(border->getLeft()), units(border->getBottom()),
+                 units(border->getRight())};
+    }
     const juce::Rectangle<int> area = frame.subtractedFrom(display->userArea);
     // The top left corner wins where the window is larger than the area: the title bar and
     // the toolbar stay reachable.

@@ -138,6 +138,9 @@ private:
     double windowScale = 1.0;
     // Screen pixels kept free for a title bar when the window is fitted before it shows.
     static constexpr double kFrameAllowance = 40.0;
+    // The lowest scale a screen too small for 1x gets: the interface's 16-unit text is 12
+    // pixels high there.
+    static constexpr double kSmallestScale = 0.75;
     void* namedWindow = nullptr;    // the native window last given its name
     bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
     // The size the window keeps: its content's size with the border (0: not known yet). A late
