@@ -1,9 +1,9 @@
 #include "gui/app/BaltaroApplication.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "JuceTimerWatch.h"
 #include "XEventQueueWatch.h"
 #include "DesktopScaleFollower.h"
+#include "InputMethod.h"
 #include "ShortcutKeys.h"
 #include "WorkArea.h"
 #include "core/graphics/DisplayRefreshRate.h"
@@ -58,6 +59,8 @@ BaltaroApplication::BaltaroApplication()
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
     // Ctrl + 1, Ctrl + "," and the others on every keyboard layout (AZERTY, Cyrillic).
     JuceTarvelLib::TranslateShortcutKeys();
+    // Dead keys, Compose and input methods in the text fields.
+    inputMethod = std::make_unique<JuceTarvelLib::InputMethod>();
     // Sized and placed inside the work area, and kept there when a panel comes or moves.
     workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { KeepOnScreen(); });
     addToDesktop();
@@ -362,6 +365,7 @@ void BaltaroApplication::shutdown()
     screenshot.reset();
     if (auto* peer = getPeer())
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
+    inputMethod.reset();
     xEvents.reset();
     workArea.reset();
     timerWatch.reset();

@@ -18,6 +18,7 @@ class JuceTimerWatch;
 
 namespace Tarvel::JuceTarvelLib
 {
+class InputMethod;
 class WorkAreaWatch;
 } // namespace Tarvel::JuceTarvelLib
 
@@ -126,7 +127,8 @@ private:
     std::unique_ptr<Quillet::QuilletController> controller;
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
-    std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
+    std::unique_ptr<XEventQueueWatch> xEvents;               // typed keys and clicks never left in Xlib's queue
+    std::unique_ptr<JuceTarvelLib::InputMethod> inputMethod; // dead keys, Compose, XIM input methods
     // The screens' parts that panels leave free, which the window is fitted and kept inside.
     std::unique_ptr<JuceTarvelLib::WorkAreaWatch> workArea;
     // Names the JUCE timers that run when their thread wakes far more often than a console at
