@@ -32,6 +32,7 @@
 #include "gui/app/ScreenshotWriter.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
+#include "platform/DesktopScale.h"
 #include "platform/DesktopWindows.h"
 #include "platform/LostDisplay.h"
 #include "platform/QuitSignals.h"
@@ -57,6 +58,13 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
+    // A scale changed while the console runs counts at its next start.
+    JuceTarvelLib::KeepDesktopSettingsOfTheStart([this] {
+        const Platform::DesktopScale now = Platform::ReadDesktopScale();
+        TLOG("gui", CLog::Notice,
+             "The desktop's settings changed (scale " << now.factor << "x); the console keeps " << windowScale
+                                                      << "x until its next start");
+    });
     // Ctrl + 1, Ctrl + "," and the others on every keyboard layout (AZERTY, Cyrillic).
     JuceTarvelLib::TranslateShortcutKeys();
     // Dead keys, Compose and input methods in the text fields.
