@@ -786,7 +786,14 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    const Window menu = x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease);
+    ASSERT_NE(menu, 0u) << NoMenu(window);
+    // MENU is the window's last button: its menu, wider than the button, ends inside the window.
+    int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    int menuX = 0, menuY = 0, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(x.Origin(window, windowX, windowY) && x.Size(window, windowWidth, windowHeight));
+    ASSERT_TRUE(x.Origin(menu, menuX, menuY) && x.Size(menu, menuWidth, menuHeight));
+    EXPECT_LE(menuX + menuWidth, windowX + windowWidth) << "the menu runs past the window's right edge";
     x.Key(window, "Escape");
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
 
