@@ -175,3 +175,40 @@ TEST_F(AgentProgram, ReadsTheMapsBesideItsProgramWhenTheUserHasNoCopy)
 }
 
 } // namespace
+
+// Removed with its package while it runs, the agent ends (it would watch the units on from the
+// deleted file and start a console that is gone); a program replaced by a new version, as an
+// upgrade renames it over the old one, keeps it running.
+TEST_F(AgentProgram, EndsWhenItsProgramIsRemovedAndStaysThroughAnUpgrade)
+{
+    // As installed, so that the agent logs with the shipped settings.
+    fs::remove_all(root / "data/Tarvel/Quillet Console/resources");
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    const fs::path testBin = fs::path(QC_AGENT_PROGRAM).parent_path();
+    for (const char* program : {"quillet-console-agent", "quillet-console"})
+        fs::copy_file(testBin / program, bin / program);
+    fs::create_directory_symlink(fs::path(std::getenv("QC_SOURCE_DIR")) / "resources", bin / "resources");
+    Child& agent = StartAgent((bin / "quillet-console-agent").string());
+    ASSERT_TRUE(agent.Started());
+    ASSERT_TRUE(PressUntilTheConsoleStarts()) << "the agent watches no unit";
+
+    const fs::path logs = root / "state/Tarvel/Quillet Console";
+    const auto agentLog = [&] {
+        std::string text;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(logs, error))
+            if (entry.path().filename().string().rfind("quillet-console-agent", 0) == 0)
+                text += ReadText(entry.path().string());
+        return text;
+    };
+    fs::copy_file(testBin / "quillet-console-agent", bin / "quillet-console-agent.new");
+    fs::rename(bin / "quillet-console-agent.new", bin / "quillet-console-agent");
+    ASSERT_TRUE(WaitUntil([&] { return agentLog().find("was replaced") != std::string::npos; }, 20s)) << agentLog();
+    EXPECT_EQ(agent.WaitFor(0ms), -1) << "the agent ended at an upgrade";
+
+    fs::remove(bin / "quillet-console-agent");
+    const int status = agent.WaitFor(20s);
+    ASSERT_NE(status, -1) << "the agent runs on from its removed program";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -9,6 +10,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AgentResources.h"
+#include "CLog.h"
+#include "ProgramFileWatch.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Resources.h"
 #include "core/graphics/TLookAndFeel.h"
@@ -53,6 +56,18 @@ public:
             StartAgentLog(*resources);
             UseAgentResourcesFolder(*resources);
             controller.Init(Baltaro::LaunchOptions{}, true, false);
+            // Removed with its package, the agent ends.
+            programFile = std::make_unique<ProgramFileWatch>(
+                [this] {
+                    TLOG("init", CLog::Notice,
+                         "The agent's program " << programFile->Path() << " was removed; the agent ends");
+                    systemRequestedQuit();
+                },
+                [this] {
+                    TLOG("init", CLog::Notice,
+                         "The agent's program " << programFile->Path()
+                                                << " was replaced; the agent runs on until the session ends");
+                });
         }
         catch (const std::exception&)
         {
@@ -62,6 +77,7 @@ public:
 
     void shutdown() override
     {
+        programFile.reset();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         JuceTarvelLib::TLookAndFeel::DestroyInstance();
         JuceTarvelLib::TarvelImageManager::DestroyInstance();
@@ -78,6 +94,7 @@ public:
 
 private:
     Controller controller;
+    std::unique_ptr<ProgramFileWatch> programFile;
 };
 
 } // namespace Tarvel

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+// JUCE's X window system and its table of Xlib calls, declared in its module header when asked for.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
 
 #include "platform/DesktopScale.h"
 
@@ -28,6 +32,45 @@ std::string FollowDesktopScale(double* scale)
     if (scale != nullptr)
         *scale = display * desktop.getGlobalScaleFactor();
     return said;
+}
+
+namespace
+{
+
+int (*g_previousNext)(::Display*, XEvent*) = nullptr;
+std::function<void()> g_settingsChanged;
+
+// Under JUCE's lock of the display, as it reads an event.
+int NextEventWithoutSettingsChanges(::Display* display, XEvent* event)
+{
+    const int result = g_previousNext(display, event);
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* settings = system != nullptr ? system->getXSettings() : nullptr;
+    if (event == nullptr || settings == nullptr || display != system->getDisplay() ||
+        event->xany.window != settings->getSettingsWindow() ||
+        (event->type != PropertyNotify && event->type != DestroyNotify))
+        return result;
+    // JUCE passes by an event of no window.
+    event->xany.window = None;
+    if (g_settingsChanged)
+        juce::MessageManager::callAsync([] {
+            if (g_settingsChanged)
+                g_settingsChanged();
+        });
+    return result;
+}
+
+} // namespace
+
+void KeepDesktopSettingsOfTheStart(std::function<void()> changed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    g_settingsChanged = std::move(changed);
+    auto* symbols = juce::X11Symbols::getInstance();
+    if (g_previousNext != nullptr || symbols == nullptr || symbols->xNextEvent == nullptr)
+        return;
+    g_previousNext = symbols->xNextEvent;
+    symbols->xNextEvent = NextEventWithoutSettingsChanges;
 }
 
 } // namespace Tarvel::JuceTarvelLib

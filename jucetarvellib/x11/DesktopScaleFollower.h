@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // JUCE takes a window's scale from XSETTINGS only on some displays (with RandR and a work
@@ -14,5 +15,12 @@ namespace Tarvel::JuceTarvelLib
 // Sets the global scale factor so that windows show at the desktop's scale; answers the
 // scale now in force (the display's times the global factor) with where it came from.
 std::string FollowDesktopScale(double* scale = nullptr);
+
+// JUCE follows a change of the XSETTINGS (Gdk/WindowScalingFactor) at once with its displays
+// and with a window at its next move or resize, whatever the screen has room for. The scale
+// counts at the next start: JUCE keeps the settings it read at its start, the events of a change
+// (and of a new settings daemon) are kept from it, and `changed` is called after each (message
+// thread). Once JUCE's display is open; for the process.
+void KeepDesktopSettingsOfTheStart(std::function<void()> changed);
 
 } // namespace Tarvel::JuceTarvelLib

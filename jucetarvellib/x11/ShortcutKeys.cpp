@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 
 namespace Tarvel::JuceTarvelLib
@@ -22,60 +23,100 @@ namespace
 using LookupString = int (*)(XKeyEvent*, const char*, int, KeySym*, XComposeStatus*);
 LookupString g_juceLookup = nullptr;
 
-bool IsLatin(unsigned long keysym)
+bool IsLatin(KeySym keysym)
 {
     return keysym >= 0x20 && keysym < 0x100;
 }
 
-// The characters of a US keyboard's keys, by their XKB place names.
-const std::map<std::string, char>& UsKeys()
+bool IsDigit(KeySym keysym)
 {
-    static const std::map<std::string, char> keys = [] {
-        std::map<std::string, char> out;
+    return keysym >= XK_0 && keysym <= XK_9;
+}
+
+// The characters of a US keyboard's keys, by their XKB place names: unshifted and shifted.
+const std::map<std::string, std::pair<char, char>>& UsKeys()
+{
+    static const std::map<std::string, std::pair<char, char>> keys = [] {
+        std::map<std::string, std::pair<char, char>> out;
         const struct
         {
             const char* row; // "AE", "AD", "AC", "AB"
             const char* characters;
-        } rows[] = {{"AE", "1234567890-="}, {"AD", "qwertyuiop[]"}, {"AC", "asdfghjkl;'"}, {"AB", "zxcvbnm,./"}};
+            const char* shifted;
+        } rows[] = {{"AE", "1234567890-=", "!@#$%^&*()_+"},
+                    {"AD", "qwertyuiop[]", "QWERTYUIOP{}"},
+                    {"AC", "asdfghjkl;'", "ASDFGHJKL:\""},
+                    {"AB", "zxcvbnm,./", "ZXCVBNM<>?"}};
         for (const auto& row : rows)
             for (size_t i = 0; row.characters[i] != 0; ++i)
             {
                 char name[5] = {row.row[0], row.row[1], static_cast<char>('0' + (i + 1) / 10),
                                 static_cast<char>('0' + (i + 1) % 10), 0};
-                out[name] = row.characters[i];
+                out[name] = {row.characters[i], row.shifted[i]};
             }
-        out["TLDE"] = '`';
-        out["BKSL"] = '\\';
+        out["TLDE"] = {'`', '~'};
+        out["BKSL"] = {'\\', '|'};
         return out;
     }();
     return keys;
 }
 
-// The XKB name of the key code ("AE01"), read once per connection: the names are the keys'
-// places, which a change of layout leaves as they are.
-std::string KeyName(::Display* display, unsigned int keycode)
+// The server's keyboard map with its key names, fetched anew: a layout switched by
+// `setxkbmap` or a desktop's layout list counts at once.
+struct Keyboard
 {
-    static ::Display* namedFor = nullptr;
-    static std::map<unsigned int, std::string> names;
-    if (namedFor != display)
+    explicit Keyboard(::Display* display)
+        : desc(XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd))
     {
-        names.clear();
-        namedFor = display;
-        if (XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd))
+        if (desc != nullptr && XkbGetNames(display, XkbKeyNamesMask, desc) != Success)
         {
-            XkbGetNames(display, XkbKeyNamesMask, keyboard);
-            if (keyboard->names != nullptr && keyboard->names->keys != nullptr)
-                for (unsigned int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code)
-                {
-                    const char* name = keyboard->names->keys[code].name;
-                    names[code] = std::string(name, strnlen(name, XkbKeyNameLength));
-                }
-            XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
+            XkbFreeKeyboard(desc, XkbAllComponentsMask, True);
+            desc = nullptr;
         }
     }
-    const auto found = names.find(keycode);
-    return found != names.end() ? found->second : std::string();
-}
+    ~Keyboard()
+    {
+        if (desc != nullptr)
+            XkbFreeKeyboard(desc, XkbAllComponentsMask, True);
+    }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    bool Has(unsigned int code) const
+    {
+        return desc != nullptr && desc->map != nullptr && code >= desc->min_key_code && code <= desc->max_key_code;
+    }
+    std::string Name(unsigned int code) const
+    {
+        if (!Has(code) || desc->names == nullptr || desc->names->keys == nullptr)
+            return {};
+        const char* name = desc->names->keys[code].name;
+        return std::string(name, strnlen(name, XkbKeyNameLength));
+    }
+    unsigned int CodeOf(const char* name) const
+    {
+        if (desc != nullptr)
+            for (unsigned int code = desc->min_key_code; code <= desc->max_key_code; ++code)
+                if (Name(code) == name)
+                    return code;
+        return 0;
+    }
+    int Groups(unsigned int code) const { return Has(code) ? XkbKeyNumGroups(desc, code) : 0; }
+    KeySym Symbol(unsigned int code, int group, int level) const
+    {
+        if (group < 0 || group >= Groups(code) || level < 0 || level >= XkbKeyGroupWidth(desc, code, group))
+            return NoSymbol;
+        return XkbKeySymEntry(desc, code, level, group);
+    }
+    // A layout whose letter keys type Latin letters (the key in the place of a US "a").
+    bool IsLatinGroup(int group) const
+    {
+        const KeySym letter = Symbol(CodeOf("AC01"), group, 0);
+        return (letter >= XK_a && letter <= XK_z) || (letter >= XK_A && letter <= XK_Z);
+    }
+
+    XkbDescPtr desc;
+};
 
 int LookupWithShortcutKeys(XKeyEvent* event, const char* text, int size, KeySym* symbol, XComposeStatus* status)
 {
@@ -84,11 +125,7 @@ int LookupWithShortcutKeys(XKeyEvent* event, const char* text, int size, KeySym*
     if (event == nullptr || buffer == nullptr || size < 2 || (event->state & ControlMask) == 0 ||
         event->display == nullptr)
         return length;
-    const int group = static_cast<int>((event->state >> 13) & 3);
-    const auto code = static_cast<KeyCode>(event->keycode);
-    const unsigned long unshifted = XkbKeycodeToKeysym(event->display, code, group, 0);
-    const unsigned long shifted = XkbKeycodeToKeysym(event->display, code, group, 1);
-    const char32_t shortcut = ShortcutCharacter(unshifted, shifted, KeyName(event->display, event->keycode).c_str());
+    const char32_t shortcut = ShortcutCharacter(event->display, event->keycode, event->state);
     if (shortcut == 0)
         return length;
     buffer[0] = static_cast<char>(shortcut);
@@ -98,17 +135,51 @@ int LookupWithShortcutKeys(XKeyEvent* event, const char* text, int size, KeySym*
 
 } // namespace
 
-char32_t ShortcutCharacter(unsigned long unshifted, unsigned long shifted, const char* keyName)
+char32_t ShortcutCharacter(::Display* display, unsigned int keycode, unsigned int state)
 {
-    const auto isDigit = [](unsigned long keysym) { return keysym >= XK_0 && keysym <= XK_9; };
-    if (isDigit(unshifted))
+    const Keyboard keyboard(display);
+    if (!keyboard.Has(keycode) || keyboard.Groups(keycode) == 0)
         return 0;
-    if (isDigit(shifted))
-        return static_cast<char32_t>('0' + (shifted - XK_0));
-    if (IsLatin(unshifted) || IsLatin(shifted) || keyName == nullptr)
+    // The layout and level the key types at, as the key's type reads the modifiers (Ctrl
+    // left out: it chooses no level on a keyboard).
+    int group = XkbGroupForCoreState(state);
+    if (group >= keyboard.Groups(keycode))
+        group = 0;
+    unsigned int consumed = 0;
+    KeySym typed = NoSymbol;
+    XkbTranslateKeyCode(keyboard.desc, static_cast<KeyCode>(keycode), state & ~static_cast<unsigned int>(ControlMask),
+                        &consumed, &typed);
+    int level = 0;
+    for (int l = 0; l < XkbKeyGroupWidth(keyboard.desc, keycode, group); ++l)
+        if (keyboard.Symbol(keycode, group, l) == typed)
+        {
+            level = l;
+            break;
+        }
+    // Keys that type no character (Tab, the keypad, dead keys) keep what they are.
+    if (typed == NoSymbol || (typed >= 0xfe00 && typed < 0x1000000))
         return 0;
-    const auto found = UsKeys().find(keyName);
-    return found != UsKeys().end() ? static_cast<char32_t>(found->second) : 0;
+
+    if (keyboard.IsLatinGroup(group))
+    {
+        const KeySym shifted = keyboard.Symbol(keycode, group, 1);
+        if (!IsDigit(keyboard.Symbol(keycode, group, 0)) && IsDigit(shifted))
+            return static_cast<char32_t>('0' + (shifted - XK_0));
+        return 0;
+    }
+    for (int latin = 0; latin < 4; ++latin)
+        if (latin != group && keyboard.IsLatinGroup(latin))
+        {
+            KeySym there = keyboard.Symbol(keycode, latin, level);
+            if (there == NoSymbol)
+                there = keyboard.Symbol(keycode, latin, 0);
+            return IsLatin(there) && there != typed ? static_cast<char32_t>(there) : 0;
+        }
+    const auto found = UsKeys().find(keyboard.Name(keycode));
+    if (found == UsKeys().end())
+        return 0;
+    const char there = (state & ShiftMask) != 0 ? found->second.second : found->second.first;
+    return static_cast<KeySym>(there) != typed ? static_cast<char32_t>(there) : 0;
 }
 
 void TranslateShortcutKeys()

@@ -202,6 +202,35 @@ TEST_F(LookAndFeelTest, HighlightedMenuItemFillsItsRowAndSeparatorsUseTheirColou
     EXPECT_TRUE(canvas.IsWhite(100, 29));
 }
 
+// A menu as wide as its items' ideal widths shows their text whole: drawn at that width, an
+// item is the same as drawn with room to spare (no text squeezed or cut short).
+TEST_F(LookAndFeelTest, MenuItemsAtTheirIdealWidthShowTheirTextWhole)
+{
+    BaseLookAndFeel laf("panel");
+    laf.SetCustomisableColour("popupmenu-text", juce::Colour(0xFF000000u));
+    for (const int height : {24, 48})
+        for (const char* text : {"Resize Window", "Shortcuts", "Export"})
+        {
+            int width = 0;
+            int idealHeight = 0;
+            laf.getIdealPopupMenuItemSize(text, false, height, width, idealHeight);
+            ASSERT_EQ(idealHeight, height);
+            Canvas fitted(width, height);
+            Canvas roomy(width * 3, height);
+            for (Canvas* canvas : {&fitted, &roomy})
+                canvas->Paint([&](juce::Graphics& g) {
+                    laf.drawPopupMenuItem(g, {0, 0, canvas->image.getWidth(), height}, false, true, false, false, false,
+                                          text, "", nullptr, nullptr);
+                });
+            int differing = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    differing += fitted.At(x, y) == roomy.At(x, y) ? 0 : 1;
+            EXPECT_EQ(differing, 0) << text << " at " << height << " px high, " << width << " px wide";
+            EXPECT_GT(roomy.PaintedIn({0, 0, width, height}), 0) << text << ": nothing drawn";
+        }
+}
+
 TEST_F(LookAndFeelTest, ComboBoxCornersFollowTheirMetric)
 {
     BaseLookAndFeel laf("panel");

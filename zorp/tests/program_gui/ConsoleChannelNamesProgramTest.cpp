@@ -172,6 +172,46 @@ TEST_F(ConsoleChannelNamesTest, ARenamedInputShowsOnItsStripAndMeterAndAfterARes
     EXPECT_FALSE(SamePicture(strip(), stripBefore));
 }
 
+// Accents typed as their users type them: a dead key on a Spanish keyboard ("´" then "o") and
+// a Compose sequence (Compose, "'", "e"), through Xlib's own input method. The names file keeps
+// the characters meant, not the signs.
+TEST_F(ConsoleChannelNamesTest, DeadKeysAndComposeTypeTheCharactersMeant)
+{
+    struct Layout
+    {
+        static bool Set(const std::vector<std::string>& arguments)
+        {
+            std::vector<std::string> command{"/usr/bin/setxkbmap"};
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            Child setxkbmap(command, "/dev/null");
+            return setxkbmap.WaitFor(20s) == 0;
+        }
+        ~Layout() { Set({"-layout", "us", "-option", ""}); }
+    } layout;
+    ASSERT_TRUE(Layout::Set({"-layout", "es", "-option", "compose:ralt"})) << "setxkbmap es failed";
+    // No input method server: Xlib's dead keys and Compose, as on a desktop without IBus.
+    setenv("XMODIFIERS", "@im=none", 1);
+    const Window window = Start();
+    unsetenv("XMODIFIERS");
+    ASSERT_NE(window, 0u) << Output();
+
+    x.DoubleClick(window, kNamesIn1NameX, kNamesNameY);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NearColour(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
+        << "no editor on the name\n"
+        << Output();
+    // Keys on a connection opened after the change of layout, whose keyboard map is Spanish.
+    XServer spanish;
+    ASSERT_TRUE(spanish.Open());
+    for (const char* key : {"m", "i", "c", "r", "dead_acute", "o", "f", "o", "n", "o", "space", "c", "a", "f",
+                            "Multi_key", "apostrophe", "e"})
+        spanish.Key(window, key);
+    spanish.Key(window, "Return");
+    ASSERT_TRUE(
+        WaitUntil([&] { return NamesFile().find("\"in1\": \"micr\u00f3fono caf\u00e9\"") != std::string::npos; }, 10s))
+        << NamesFile() << Output();
+}
+
 // USB 3-4 hidden from its name's menu: the pair leaves the main mix and the bus strip moves
 // up into its place; nothing is written to the unit; it stays hidden after a restart, and
 // the menu of another name brings it back.

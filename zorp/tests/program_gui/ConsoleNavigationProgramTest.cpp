@@ -743,6 +743,118 @@ TEST_F(ConsoleWindowScaleTest, WhateverSetsTheScaleTheWindowFitsTheScreen)
     }
 }
 
+// A scale the desktop changes to while the console runs (XSETTINGS, as a settings panel sets it)
+// counts at the next start: through changes to 2x and back, each followed by a move of the
+// window (at which JUCE would take the new scale), the window keeps its 1x size and hints, and
+// the log says so.
+TEST_F(ConsoleWindowScaleTest, AScaleChangedWhileRunningCountsAtTheNextStart)
+{
+    if (!fs::exists("/usr/bin/xsettingsd"))
+        GTEST_SKIP() << "needs xsettingsd (scripts/setup installs it)";
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    const std::string serverLog = (root / "xvfb-change.log").string();
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, serverLog);
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
+        << ReadText(serverLog);
+    const std::string displayName = ":" + number;
+    setenv("DISPLAY", displayName.c_str(), 1);
+    const std::unique_ptr<Child> manager = StartWindowManager((root / "openbox-change.log").string(), displayName, 30s);
+    ASSERT_NE(manager, nullptr) << "no window manager on " << displayName;
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    struct Close
+    {
+        Display* display;
+        ~Close() { XCloseDisplay(display); }
+    } close{display};
+    // The settings daemon's settings as the clients read them (empty: none yet).
+    const auto settings = [&] {
+        std::string bytes;
+        const Window owner = XGetSelectionOwner(display, XInternAtom(display, "_XSETTINGS_S0", False));
+        if (owner == None)
+            return bytes;
+        const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, owner, property, 0, 4096, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr)
+        {
+            bytes.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        return bytes;
+    };
+    const fs::path configuration = root / "xsettingsd-change.conf";
+    std::ofstream(configuration, std::ios::trunc) << "Gdk/WindowScalingFactor 1\n";
+    Child settingsDaemon({"/usr/bin/xsettingsd", "-c", configuration.string()},
+                         (root / "xsettingsd-change.log").string());
+    ASSERT_TRUE(WaitUntil([&] { return !settings().empty(); }, 20s))
+        << ReadText((root / "xsettingsd-change.log").string());
+
+    Child& console = StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const auto place = [&] {
+        int left = 0, top = 0, w = 0, h = 0;
+        screen.Origin(window, left, top);
+        screen.Size(window, w, h);
+        return std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(left) + ", " +
+               std::to_string(top) + ", hints " + screen.SizeHints(window);
+    };
+    const auto atOneX = [&] {
+        int w = 0, h = 0;
+        return screen.Size(window, w, h) && w == 1000 && h == 648 &&
+               screen.SizeHints(window).rfind("min 1000x648 ", 0) == 0;
+    };
+    ASSERT_TRUE(WaitUntil(atOneX, kNavStartLimit)) << place() << "\n" << ConsoleOutput();
+    const auto changesSaid = [&] {
+        const std::string output = ConsoleOutput();
+        size_t count = 0;
+        for (size_t at = output.find("The desktop's settings changed"); at != std::string::npos;
+             at = output.find("The desktop's settings changed", at + 1))
+            ++count;
+        return count;
+    };
+    int left = 100;
+    for (const int factor : {2, 1, 2})
+    {
+        SCOPED_TRACE("Gdk/WindowScalingFactor " + std::to_string(factor));
+        const size_t said = changesSaid();
+        const std::string before = settings();
+        std::ofstream(configuration, std::ios::trunc) << "Gdk/WindowScalingFactor " << factor << "\n";
+        kill(settingsDaemon.Pid(), SIGHUP);
+        ASSERT_TRUE(WaitUntil([&] { return settings() != before; }, 20s)) << "xsettingsd kept its settings";
+        // The console reads the change before the move, at which JUCE would size the window at
+        // the new scale.
+        int fromX = 0, fromY = 0;
+        ASSERT_TRUE(screen.Origin(window, fromX, fromY));
+        screen.Move(window, left, 120);
+        const auto moved = [&] {
+            int nowX = 0, nowY = 0;
+            return screen.Origin(window, nowX, nowY) && (nowX != fromX || nowY != fromY);
+        };
+        EXPECT_TRUE(WaitUntil([&] { return moved() && changesSaid() > said; }, 20s)) << place() << "\n"
+                                                                                     << ConsoleOutput();
+        EXPECT_TRUE(atOneX()) << place();
+        left += 40;
+    }
+    kill(console.Pid(), SIGTERM);
+    const int status = console.WaitFor(30s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 namespace
 {
 
@@ -806,7 +918,7 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
     {
         int width, height, dpi; // Xft.dpi, or 0
         double scale;           // the window's
-    } screens[] = {{1366, 768, 0, 1.0}, {1600, 900, 120, 1.25}};
+    } screens[] = {{1366, 768, 0, 1.0}, {1600, 900, 120, 1.25}, {1024, 600, 0, 0.75}};
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     struct RestoreDisplay
     {
@@ -926,6 +1038,16 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
                    f[3] <= area[3];
         };
         EXPECT_TRUE(WaitUntil(inside, 30s)) << describe() << "\n" << ConsoleOutput(index);
+        if (size.scale < 1.0)
+        {
+            // A netbook's screen: the interface drawn smaller, its bottom left corner (below
+            // INPUTS, beside OUTPUTS) where the scale puts it, and the log says so.
+            EXPECT_TRUE(WaitUntil(
+                [&] { return NavSameColour(screen.PixelAt(window, at(kNavQuietX), at(kNavQuietY)), kNavPanelColour); },
+                kNavStartLimit))
+                << screen.Describe(kNavTitle, at(kNavQuietX), at(kNavQuietY));
+            EXPECT_NE(ConsoleOutput(index).find("it opens at 0.75x"), std::string::npos) << ConsoleOutput(index);
+        }
 
         // The panel moves to the top, while the console runs: the window follows.
         NavPanel(display, panel, size.width, size.height, true, 48);

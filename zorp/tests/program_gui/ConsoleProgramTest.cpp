@@ -811,7 +811,14 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    const Window menu = x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease);
+    ASSERT_NE(menu, 0u) << NoMenu(window);
+    // MENU is the window's last button: its menu, wider than the button, ends inside the window.
+    int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    int menuX = 0, menuY = 0, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(x.Origin(window, windowX, windowY) && x.Size(window, windowWidth, windowHeight));
+    ASSERT_TRUE(x.Origin(menu, menuX, menuY) && x.Size(menu, menuWidth, menuHeight));
+    EXPECT_LE(menuX + menuWidth, windowX + windowWidth) << "the menu runs past the window's right edge";
     x.Key(window, "Escape");
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
 
@@ -1169,6 +1176,31 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
     EXPECT_TRUE(showsIo()) << "Ctrl + Shift + 1 on AZERTY";
     azerty.Key(window, "eacute", true);
     EXPECT_TRUE(showsMain()) << "Ctrl + 2 on AZERTY";
+
+    // On layouts of other scripts the keys in the places of a US keyboard's "1" to "3" switch
+    // them, whatever they type: the script's digits, its letters or Latin signs.
+    const struct
+    {
+        const char* layout;
+        const char *one, *two, *three; // what the keys type
+    } scripts[] = {
+        {"ir", "Farsi_1", "Farsi_2", "Farsi_3"},
+        {"th", "Thai_lakkhangyao", "slash", "minus"},
+        {"ara(digits)", "Arabic_1", "Arabic_2", "Arabic_3"},
+    };
+    for (const auto& script : scripts)
+    {
+        const ConsoleKeyboardLayout layout(script.layout);
+        ASSERT_TRUE(layout.ok) << "setxkbmap " << script.layout << " failed";
+        XServer keyboard;
+        ASSERT_TRUE(keyboard.Open());
+        keyboard.Key(window, script.three, true);
+        EXPECT_TRUE(showsCue()) << "Ctrl + 3 on " << script.layout;
+        keyboard.Key(window, script.one, true);
+        EXPECT_TRUE(showsIo()) << "Ctrl + 1 on " << script.layout;
+        keyboard.Key(window, script.two, true);
+        EXPECT_TRUE(showsMain()) << "Ctrl + 2 on " << script.layout;
+    }
 }
 
 // Desktop tools, the agent among them, find the window by its UTF-8 name.

@@ -750,6 +750,27 @@ juce::Font BaseLookAndFeel::getPopupMenuFont()
     return m_popupMenuFont;
 }
 
+// As wide as drawPopupMenuItem lays the item out, at the font it draws with: JUCE's own measure
+// takes the popup font at its own height, smaller than the items', and the text came out cut.
+void BaseLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                                int& idealWidth, int& idealHeight)
+{
+    if (isSeparator || standardMenuItemHeight <= 0)
+    {
+        juce::LookAndFeel_V3::getIdealPopupMenuItemSize(text, isSeparator, standardMenuItemHeight, idealWidth,
+                                                        idealHeight);
+        return;
+    }
+    idealHeight = standardMenuItemHeight;
+    const int itemHeight = std::max(0, idealHeight - 2);
+    const juce::Font font =
+        m_popupMenuFont.withHeight(std::clamp(static_cast<float>(idealHeight) * 0.7142857f, 0.1f, 10000.0f));
+    // The icon's column, the text, room for a submenu's arrow (a font's height), the margin.
+    const int column = itemHeight * 5 / 4 + 1;
+    const int textWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(text)));
+    idealWidth = column + textWidth + juce::roundToInt(font.getHeight()) + 3 + 2 + itemHeight / 4;
+}
+
 void BaseLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
 {
     g.fillAll(juce::Colour(0xFF1C1C1Cu));

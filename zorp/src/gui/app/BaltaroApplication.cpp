@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "JuceTimerWatch.h"
 #include "XEventQueueWatch.h"
 #include "DesktopScaleFollower.h"
+#include "InputMethod.h"
 #include "ShortcutKeys.h"
 #include "WorkArea.h"
 #include "core/graphics/DisplayRefreshRate.h"
@@ -30,6 +32,7 @@
 #include "gui/app/ScreenshotWriter.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
+#include "platform/DesktopScale.h"
 #include "platform/DesktopWindows.h"
 #include "platform/LostDisplay.h"
 #include "platform/QuitSignals.h"
@@ -55,8 +58,17 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
+    // A scale changed while the console runs counts at its next start.
+    JuceTarvelLib::KeepDesktopSettingsOfTheStart([this] {
+        const Platform::DesktopScale now = Platform::ReadDesktopScale();
+        TLOG("gui", CLog::Notice,
+             "The desktop's settings changed (scale " << now.factor << "x); the console keeps " << windowScale
+                                                      << "x until its next start");
+    });
     // Ctrl + 1, Ctrl + "," and the others on every keyboard layout (AZERTY, Cyrillic).
     JuceTarvelLib::TranslateShortcutKeys();
+    // Dead keys, Compose and input methods in the text fields.
+    inputMethod = std::make_unique<JuceTarvelLib::InputMethod>();
     // Sized and placed inside the work area, and kept there when a panel comes or moves.
     workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { KeepOnScreen(); });
     addToDesktop();
@@ -275,23 +287,38 @@ void BaltaroApplication::FitWorkArea()
     // The smallest size, in the screen's pixels, with room for the window manager's frame
     // (not known before the window shows: a title bar's height is kept free).
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0 || windowScale <= 1.0)
+    if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0)
         return;
     // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
     // pixel or two (1365 of a 1366 screen at 3x).
     const juce::Rectangle<int> pixels = workArea->Pixels(*display);
     const double width = pixels.getWidth();
     const double height = pixels.getHeight() - kFrameAllowance;
+    const auto fits = [&](double scale) {
+        return view->getWidth() * scale <= width && view->getHeight() * scale <= height;
+    };
     double scale = windowScale;
-    while (scale > 1.0 && (view->getWidth() * scale > width || view->getHeight() * scale > height))
+    while (scale > 1.0 && !fits(scale))
         scale -= 0.25;
     scale = std::max(scale, 1.0);
+    // A netbook's 1024 x 600 screen, or panels that leave less: below 1x in twentieths, down
+    // to the scale at which the interface's smallest text stays readable.
+    if (!fits(scale))
+    {
+        const double fitting = std::min(width / view->getWidth(), height / view->getHeight());
+        scale = std::clamp(std::floor(fitting * 20.0) / 20.0, kSmallestScale, 1.0);
+    }
     if (scale == windowScale)
         return;
     TLOG("init", CLog::Notice,
          "The window at " << windowScale << "x does not fit the screen (" << juce::roundToInt(width) << " x "
                           << juce::roundToInt(height + kFrameAllowance) << " pixels to use); it opens at " << scale
                           << "x");
+    if (!fits(scale))
+        TLOG("init", CLog::Warning,
+             "At " << scale
+                   << "x, the smallest scale its text is readable at, the window is still larger than the screen: "
+                      "it keeps its top left corner on the screen");
     juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() * scale /
                                                       windowScale);
     workArea->Apply();
@@ -346,6 +373,7 @@ void BaltaroApplication::shutdown()
     screenshot.reset();
     if (auto* peer = getPeer())
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
+    inputMethod.reset();
     xEvents.reset();
     workArea.reset();
     timerWatch.reset();
@@ -623,9 +651,16 @@ void BaltaroApplication::KeepOnScreen()
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds);
     if (display == nullptr)
         return;
+    // JUCE gives the frame in the peer's units, which the global scale factor is not in:
+    // below 1x a frame read as the component's units would leave the title bar under a panel.
     juce::BorderSize<int> frame;
     if (const auto border = peer->getFrameSizeIfPresent())
-        frame = *border;
+    {
+        const double global = juce::Desktop::getInstance().getGlobalScaleFactor();
+        const auto units = [global](int side) { return static_cast<int>(std::ceil(side / global - 1e-6)); };
+        frame = {units(border->getTop()), units(border->getLeft()), units(border->getBottom()),
+                 units(border->getRight())};
+    }
     const juce::Rectangle<int> area = frame.subtractedFrom(display->userArea);
     // The top left corner wins where the window is larger than the area: the title bar and
     // the toolbar stay reachable.

@@ -18,6 +18,7 @@ class JuceTimerWatch;
 
 namespace Tarvel::JuceTarvelLib
 {
+class InputMethod;
 class WorkAreaWatch;
 } // namespace Tarvel::JuceTarvelLib
 
@@ -126,7 +127,8 @@ private:
     std::unique_ptr<Quillet::QuilletController> controller;
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ScreenshotWriter> screenshot;
-    std::unique_ptr<XEventQueueWatch> xEvents; // typed keys and clicks never left in Xlib's queue
+    std::unique_ptr<XEventQueueWatch> xEvents;               // typed keys and clicks never left in Xlib's queue
+    std::unique_ptr<JuceTarvelLib::InputMethod> inputMethod; // dead keys, Compose, XIM input methods
     // The screens' parts that panels leave free, which the window is fitted and kept inside.
     std::unique_ptr<JuceTarvelLib::WorkAreaWatch> workArea;
     // Names the JUCE timers that run when their thread wakes far more often than a console at
@@ -138,6 +140,9 @@ private:
     double windowScale = 1.0;
     // Screen pixels kept free for a title bar when the window is fitted before it shows.
     static constexpr double kFrameAllowance = 40.0;
+    // The lowest scale a screen too small for 1x gets: the interface's 16-unit text is 12
+    // pixels high there.
+    static constexpr double kSmallestScale = 0.75;
     void* namedWindow = nullptr;    // the native window last given its name
     bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
     // The size the window keeps: its content's size with the border (0: not known yet). A late

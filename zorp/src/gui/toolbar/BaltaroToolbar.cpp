@@ -1,6 +1,7 @@
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "JuceText.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "CLog.h"
@@ -210,11 +211,30 @@ void BaltaroToolbar::ShowSettingsMenu()
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_settingsButton == nullptr)
         return;
-    const juce::PopupMenu menu = MakePopupMenu(BuildSettingsMenu());
-    const juce::PopupMenu::Options options = juce::PopupMenu::Options()
-                                                 .withTargetComponent(m_settingsButton)
-                                                 .withMinimumWidth(m_settingsButton->getWidth())
-                                                 .withStandardItemHeight(GetMenuItemHeight());
+    const std::vector<SettingsMenuItem> items = BuildSettingsMenu();
+    const juce::PopupMenu menu = MakePopupMenu(items);
+    juce::PopupMenu::Options options = juce::PopupMenu::Options()
+                                           .withTargetComponent(m_settingsButton)
+                                           .withMinimumWidth(m_settingsButton->getWidth())
+                                           .withStandardItemHeight(GetMenuItemHeight());
+    // MENU is the window's last button: the menu ends at its right edge rather than starting at
+    // its left one, where a menu wider than the button ran past the window's edge.
+    juce::LookAndFeel& look = m_settingsButton->getLookAndFeel();
+    int widest = m_settingsButton->getWidth();
+    for (const SettingsMenuItem& item : items)
+    {
+        int width = 0;
+        int height = 0;
+        look.getIdealPopupMenuItemSize(juce::String::fromUTF8(item.text.c_str()), false, GetMenuItemHeight(), width,
+                                       height);
+        widest = std::max(widest, width);
+    }
+    widest += 2 * look.getPopupMenuBorderSizeWithOptions(options);
+    const juce::Rectangle<int> menuButton = m_settingsButton->getScreenBounds();
+    const int onScreen =
+        juce::roundToInt(widest * juce::Component::getApproximateScaleFactorForComponent(m_settingsButton));
+    if (onScreen > menuButton.getWidth())
+        options = options.withTargetScreenArea(menuButton.withLeft(menuButton.getRight() - onScreen));
     // What decides whether the menu shows: another modal component takes the clicks, and a
     // process that is not in the foreground has its menu closed at once.
     const juce::Component* modal = juce::Component::getCurrentlyModalComponent();

@@ -1,0 +1,268 @@
+#include "InputMethod.h"
+
+// JUCE loads Xlib at run time and calls it through a table of its own, declared in its module
+// header when asked for.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+
+// Xlib's KeyPress, which JUCE's header takes away for its class of that name.
+constexpr int kKeyPress = 2;
+
+using NextEvent = int (*)(::Display*, XEvent*);
+using LookupString = int (*)(XKeyEvent*, const char*, int, KeySym*, XComposeStatus*);
+NextEvent g_previousNext = nullptr;
+LookupString g_previousLookup = nullptr;
+
+::Display* JuceDisplay()
+{
+    auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windows != nullptr ? windows->getDisplay() : nullptr;
+}
+
+bool IsJuceWindow(::Window window)
+{
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (const auto* peer = juce::ComponentPeer::getPeer(i);
+            peer != nullptr && reinterpret_cast<::Window>(peer->getNativeHandle()) == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class InputMethod::Impl
+{
+public:
+    Impl()
+    {
+        s_current = this;
+        auto* symbols = juce::X11Symbols::getInstance();
+        if (symbols == nullptr)
+            return;
+        if (g_previousNext == nullptr && symbols->xNextEvent != nullptr)
+        {
+            g_previousNext = symbols->xNextEvent;
+            symbols->xNextEvent = NextEventFiltered;
+        }
+        if (g_previousLookup == nullptr && symbols->xLookupString != nullptr)
+        {
+            g_previousLookup = symbols->xLookupString;
+            symbols->xLookupString = LookupThroughContext;
+        }
+    }
+
+    ~Impl()
+    {
+        s_current = nullptr;
+        ::Display* display = JuceDisplay();
+        if (display == nullptr || display != m_display)
+            return;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        for (const auto& [window, context] : m_contexts)
+            XDestroyIC(context);
+        m_contexts.clear();
+        if (m_method != nullptr)
+            XCloseIM(m_method);
+    }
+
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+private:
+    // Under JUCE's lock of the display (it holds it while it reads an event).
+    static int NextEventFiltered(::Display* display, XEvent* event)
+    {
+        const int result = g_previousNext(display, event);
+        if (s_current != nullptr && event != nullptr)
+            s_current->Filter(display, *event);
+        return result;
+    }
+
+    static int LookupThroughContext(XKeyEvent* event, const char* text, int size, KeySym* symbol,
+                                    XComposeStatus* status)
+    {
+        // Shortcuts keep the plain lookup (and its translation of layouts).
+        if (s_current == nullptr || event == nullptr || event->type != kKeyPress || text == nullptr || size < 2 ||
+            (event->state & ControlMask) != 0)
+            return g_previousLookup(event, text, size, symbol, status);
+        const XIC context = s_current->ContextOf(event->window);
+        if (context == nullptr)
+            return g_previousLookup(event, text, size, symbol, status);
+        return s_current->Lookup(context, *event, const_cast<char*>(text), size, symbol);
+    }
+
+    void Filter(::Display* display, XEvent& event)
+    {
+        if (display != JuceDisplay())
+            return;
+        if (event.type == kKeyPress || event.type == FocusIn)
+            if (m_contexts.find(event.xany.window) == m_contexts.end() && IsJuceWindow(event.xany.window))
+                CreateContext(display, event.xany.window);
+        const XIC context = ContextOf(event.xany.window);
+        if (context != nullptr)
+        {
+            if (event.type == FocusIn)
+                XSetICFocus(context);
+            else if (event.type == FocusOut)
+                XUnsetICFocus(context);
+            else if (event.type == DestroyNotify && event.xdestroywindow.window == event.xany.window)
+            {
+                XDestroyIC(context);
+                m_contexts.erase(event.xany.window);
+            }
+        }
+        // The method's own traffic and the keys it takes (a dead key, a Compose sequence's,
+        // a key an input method server composes with) reach JUCE as an event of no window,
+        // which it passes by. A key the method gives back comes as an event of its own.
+        if (m_method != nullptr && XFilterEvent(&event, None) == True)
+            event.xany.window = None;
+    }
+
+    XIC ContextOf(::Window window) const
+    {
+        const auto found = m_contexts.find(window);
+        return found != m_contexts.end() ? found->second : nullptr;
+    }
+
+    // The user's locale's method (XMODIFIERS names the server: "@im=ibus"), or Xlib's own
+    // dead keys and Compose where no server answers; in a UTF-8 locale either way, so that
+    // Compose reads the full table. Once per connection.
+    bool OpenMethod(::Display* display)
+    {
+        if (m_display == display)
+            return m_method != nullptr;
+        m_display = display;
+        m_method = nullptr;
+        const std::string previous =
+            std::setlocale(LC_CTYPE, nullptr) != nullptr ? std::setlocale(LC_CTYPE, nullptr) : "C";
+        std::setlocale(LC_CTYPE, "");
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 || XSupportsLocale() == False)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        if (XSupportsLocale() == True)
+        {
+            for (const char* modifiers : {"", "@im=none"})
+            {
+                if (XSetLocaleModifiers(modifiers) == nullptr)
+                    continue;
+                m_method = XOpenIM(display, nullptr, nullptr, nullptr);
+                if (m_method != nullptr)
+                    break;
+            }
+        }
+        std::setlocale(LC_CTYPE, previous.c_str());
+        if (m_method == nullptr)
+            return false;
+        // A server that goes away (an input method restarted) takes its contexts with it: the
+        // windows fall back to the plain lookup.
+        XIMCallback destroyed;
+        destroyed.client_data = nullptr;
+        destroyed.callback = [](XIM, XPointer, XPointer) {
+            if (s_current != nullptr)
+            {
+                s_current->m_method = nullptr;
+                s_current->m_contexts.clear();
+            }
+        };
+        XSetIMValues(m_method, XNDestroyCallback, &destroyed, nullptr);
+        m_style = 0;
+        XIMStyles* styles = nullptr;
+        if (XGetIMValues(m_method, XNQueryInputStyle, &styles, nullptr) == nullptr && styles != nullptr)
+        {
+            // The method's own windows for the text being composed and its state: JUCE's text
+            // fields have no place for them.
+            for (const XIMStyle wanted : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNone | XIMStatusNone})
+                for (unsigned short i = 0; i < styles->count_styles && m_style == 0; ++i)
+                    if (styles->supported_styles[i] == wanted)
+                        m_style = wanted;
+            XFree(styles);
+        }
+        if (m_style == 0)
+        {
+            XCloseIM(m_method);
+            m_method = nullptr;
+        }
+        return m_method != nullptr;
+    }
+
+    void CreateContext(::Display* display, ::Window window)
+    {
+        if (!OpenMethod(display))
+            return;
+        const XIC context =
+            XCreateIC(m_method, XNInputStyle, m_style, XNClientWindow, window, XNFocusWindow, window, nullptr);
+        if (context == nullptr)
+            return;
+        // The events the method wants to see besides JUCE's.
+        unsigned long wanted = 0;
+        XWindowAttributes attributes{};
+        if (XGetICValues(context, XNFilterEvents, &wanted, nullptr) == nullptr &&
+            XGetWindowAttributes(display, window, &attributes) != 0 &&
+            (attributes.your_event_mask & static_cast<long>(wanted)) != static_cast<long>(wanted))
+            XSelectInput(display, window, attributes.your_event_mask | static_cast<long>(wanted));
+        m_contexts[window] = context;
+        XSetICFocus(context);
+    }
+
+    int Lookup(XIC context, XKeyEvent& event, char* text, int size, KeySym* symbol)
+    {
+        KeySym found = NoSymbol;
+        Status status = 0;
+        std::vector<char> buffer(64);
+        int length =
+            Xutf8LookupString(context, &event, buffer.data(), static_cast<int>(buffer.size()) - 1, &found, &status);
+        if (status == XBufferOverflow)
+        {
+            buffer.resize(static_cast<size_t>(length) + 1);
+            length = Xutf8LookupString(context, &event, buffer.data(), length, &found, &status);
+        }
+        if (symbol != nullptr)
+            *symbol = (status == XLookupKeySym || status == XLookupBoth) ? found : NoSymbol;
+        if (status != XLookupChars && status != XLookupBoth)
+            length = 0;
+        const juce::String typed = juce::String::fromUTF8(buffer.data(), std::max(length, 0));
+        // JUCE takes one character from a key: a word an input method commits goes to the
+        // focused text field as a whole.
+        if (typed.length() > 1)
+            if (auto* target = dynamic_cast<juce::TextInputTarget*>(juce::Component::getCurrentlyFocusedComponent()))
+            {
+                target->insertTextAtCaret(typed);
+                if (symbol != nullptr)
+                    *symbol = NoSymbol;
+                text[0] = 0;
+                return 0;
+            }
+        const int copied = std::min(length, size - 1);
+        std::memcpy(text, buffer.data(), static_cast<size_t>(std::max(copied, 0)));
+        text[std::max(copied, 0)] = 0;
+        return std::max(copied, 0);
+    }
+
+    static inline Impl* s_current = nullptr;
+    ::Display* m_display = nullptr;
+    XIM m_method = nullptr;
+    XIMStyle m_style = 0;
+    std::map<::Window, XIC> m_contexts;
+};
+
+InputMethod::InputMethod()
+    : m_impl(std::make_unique<Impl>()){JUCE_ASSERT_MESSAGE_THREAD}
+
+    InputMethod::~InputMethod() = default;
+
+} // namespace Tarvel::JuceTarvelLib
