@@ -5,6 +5,8 @@
 
 #include "FirmwarePackageSupport.h"
 
+#include <set>
+
 using namespace QuilletIntegration;
 
 namespace
@@ -102,4 +104,33 @@ TEST_F(QuilletFirmware, BootModeQl1IsRetriedOnTheUnitThatCameBack)
     const std::string inProgress = "Update in progress. Do not disconnect the device";
     RunUpdate(serial, package, {"retried", true, "Success", 2, 0x0135}, inProgress);
     RunUpdate(serial, package, {"first attempt", false, "Success", 1, 0x0135}, inProgress);
+}
+
+// Two QL4s, the first updated: while it restarts, the unit list (SETTINGS -> DEVICE) keeps
+// naming it, never the other QL4 that stayed.
+TEST_F(QuilletFirmware, TheUnitListNamesTheUnitBeingUpdated)
+{
+    Start(QuilletFirmwareIntegrationScenario(
+        R"({"model": "QL4", "serial": "QL4X240117"}, {"model": "QL4", "serial": "QL4X240118"})"));
+    ASSERT_TRUE(PumpUntil([&] { return UnitOpen(kSerial); }, 10s));
+    const auto named = [&] {
+        const std::vector<std::string> items = Items("BASE_Device Selection");
+        if (items.empty())
+            return std::string();
+        return items[static_cast<size_t>(
+            Tarvel::Baltaro::ValueToIndex(Value("BASE_Device Selection"), static_cast<int64_t>(items.size())))];
+    };
+    ASSERT_EQ(named(), "QL4 - QL4X240117");
+    const std::string package = FirmwarePackage::Write(env.folder / "firmware.ql4", "0xAF70", "1.3.5", 0x0135);
+    controller->StartFirmwareUpdate(true, package, "1.3.5");
+    std::set<std::string> shown;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            shown.insert(named());
+            return Text("Upgrade Status") == "Success" && Value("Currently Upgrading") == 0.0f;
+        },
+        30s))
+        << Text("Upgrade Status");
+    EXPECT_EQ(shown.count("QL4 - QL4X240118"), 0u) << "the list named the other QL4 during the update";
+    EXPECT_TRUE(PumpUntil([&] { return UnitOpen(kSerial) && named() == "QL4 - QL4X240117"; }, 10s)) << named();
 }

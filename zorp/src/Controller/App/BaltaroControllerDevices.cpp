@@ -372,6 +372,14 @@ void BaltaroController::RefreshDeviceList(const USB::UniqueDeviceIdentifier& sel
     }
 
     USBParameter& selection = parameters.GetParamByName("BASE_Device Selection");
+    // The unit being updated restarts with its new firmware: until it is back the list keeps
+    // naming it, rather than whichever unit took its place in a shorter list.
+    const USB::UniqueDeviceIdentifier& shown = awayUnit.uid.empty() ? GetCurrentDeviceIdentifier() : awayUnit;
+    if (selectedIndex < 0 && firmwareFlow.IsRunning() && !shown.uid.empty() && !selection.items.empty())
+    {
+        TLOG("usb", CLog::Info, "The unit list keeps naming " << shown.serial << " while it is updated");
+        return;
+    }
     selection.items = labels;
     if (selectedIndex >= 0)
         UpdateParamFromDevice(selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())),
