@@ -542,11 +542,11 @@ void HttpClient::SendRequestWithin(const std::string& requestedUrl, const std::m
         else if (status == 416)
         {
             const std::string range = response.get("Content-Range"); // absent: a failed request
-            uint64_t total = 0;
-            switch (ParseContentRangeTotal(range, total))
+            uint64_t rangeTotal = 0;
+            switch (ParseContentRangeTotal(range, rangeTotal))
             {
             case ContentRangeTotal::Read:
-                mContentLength = static_cast<int64_t>(total) - mStartPosition;
+                mContentLength = static_cast<int64_t>(rangeTotal) - mStartPosition;
                 mAccepted = mContentLength.load() == 0;
                 break;
             case ContentRangeTotal::NoSlash:

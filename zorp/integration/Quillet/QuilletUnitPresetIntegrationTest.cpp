@@ -295,8 +295,8 @@ public:
 // The window's LOAD and SAVE say in the window why a preset was refused or not written.
 TEST_F(QuilletUnitPresets, TheWindowsButtonsSayWhyAPresetWasNotLoadedOrSaved)
 {
-    ChoosingView view;
-    controller->SetView(&view);
+    ChoosingView choosing;
+    controller->SetView(&choosing);
     std::ofstream(env.folder / "damaged.ql4p") << "PresetVersion: 1\nLedIntensity\nabc\n";
     std::ofstream(env.folder / "other.ql1p") << "PresetVersion: 1\nLoopBack\n1\n";
     const struct
@@ -316,15 +316,17 @@ TEST_F(QuilletUnitPresets, TheWindowsButtonsSayWhyAPresetWasNotLoadedOrSaved)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        view.said.clear();
-        view.chosen = c.file;
+        choosing.said.clear();
+        choosing.chosen = c.file;
         controller->HandleBaseParam(Id(c.button), 0.f);
-        EXPECT_TRUE(PumpUntil([&] { return !view.said.empty(); }, 10s)) << "nothing said in the window";
-        if (!view.said.empty())
-            EXPECT_EQ(view.said.front(), c.said);
+        EXPECT_TRUE(PumpUntil([&] { return !choosing.said.empty(); }, 10s)) << "nothing said in the window";
+        if (!choosing.said.empty())
+        {
+            EXPECT_EQ(choosing.said.front(), c.said);
+        }
         ASSERT_TRUE(PumpUntil([&] { return controller->StateUpdatesSuspended().load() == 0; }, 10s));
     }
-    // The last job's own report (the loading screen lowered) before the view goes.
+    // The last job's own report (the loading screen lowered) before the choosing goes.
     EXPECT_TRUE(PumpUntil([&] { return Value("BASE_Show_Loading_Screen") == 0.f; }, 10s));
     controller->SetView(nullptr);
 }

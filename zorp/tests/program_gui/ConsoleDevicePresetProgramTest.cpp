@@ -338,9 +338,9 @@ TEST_F(ConsoleDevicePresetTest, TheChoosersCloseAsAskedAndTakeANameTypedAtOnce)
                                          std::pair<int, const char*>{kDevicePresetSaveX, "Save a whole-unit preset"}})
     {
         SCOPED_TRACE(title);
-        Window chooser = 0;
-        ASSERT_NO_FATAL_FAILURE(OpenChooser(buttonX, title, chooser));
-        x.AskToClose(chooser);
+        Window box = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenChooser(buttonX, title, box));
+        x.AskToClose(box);
         EXPECT_TRUE(WaitUntil([&] { return x.FindWindows(title).empty(); }, 20s)) << "the chooser stays";
     }
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
