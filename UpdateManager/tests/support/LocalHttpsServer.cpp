@@ -227,6 +227,10 @@ LocalServer::LocalServer(const Credentials* leaf, Handler handler)
 LocalServer::~LocalServer()
 {
     mImpl->server->stopAll(true);
+    // A handler still at work (a head being trickled) ends at its next send to the closed
+    // socket: it must have ended before the process's statics go, which it still uses.
+    for (int waited = 0; waited < 800 && mImpl->server->currentConnections() > 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
 uint16_t LocalServer::Port() const
