@@ -50,9 +50,17 @@ const char* ProgramVersion()
 #endif
 }
 
+// A program that shows no build time links no stamp (qc_program_build_time defines the real
+// one), so that a new commit relinks only the programs that show it.
+__attribute__((weak)) const char* ProgramBuildTime()
+{
+    return "";
+}
+
 std::string ProgramVersionLine(const std::string& program)
 {
-    return program + " " + ProgramVersion() + " (built " + ProgramBuildTime() + " UTC)";
+    const std::string built = ProgramBuildTime();
+    return program + " " + ProgramVersion() + (built.empty() ? "" : " (built " + built + " UTC)");
 }
 
 void WriteProgramVersion(std::ostream& out, const std::string& program)

@@ -29,10 +29,12 @@ std::vector<std::string> SplitJoinedValues(const std::vector<std::string>& argum
 // "1.0.0.N": the product's version with the build number as its fourth part.
 const char* ProgramVersion();
 
-// When the build was configured, in UTC: "Dec 31 2026-01:40:00" (as the about panel gives it).
+// When the build was configured, in UTC: "Dec 31 2026-01:40:00" (as the about panel gives it),
+// in the programs that link qc_program_build_time; empty in the others.
 const char* ProgramBuildTime();
 
-// "<program> <version> (built <build time> UTC)".
+// "<program> <version> (built <build time> UTC)", without the part in brackets where the
+// build time is empty.
 std::string ProgramVersionLine(const std::string& program);
 // That line and a line end.
 void WriteProgramVersion(std::ostream& out, const std::string& program);

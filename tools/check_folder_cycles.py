@@ -48,8 +48,15 @@ ALLOWED = {
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 SOURCES = (".h", ".hpp", ".cpp", ".c", ".cxx")
 # Folders of tests, fuzz targets, benchmarks and test lanes: what the programs are built from is
-# checked, not what checks them.
+# checked, not what checks them. They are test parts only at the top of the tree or of a
+# library's folder (tested()); deeper, a folder of these names is a product folder like any other.
 TEST_PARTS = {"tests", "integration", "support", "fuzz", "bench", "kernellane", "testsupport"}
+
+
+def tested(path):
+    """True for a path (relative to the tree) in a test part: "fuzz/...", "zorp/tests/...", but
+    not "zorp/src/Controller/support/..."."""
+    return bool(TEST_PARTS & set(path.split("/")[:2]))
 
 
 def compiled_sources(entry, build):
@@ -83,9 +90,6 @@ def build_roots(repository, build):
 
     def relative(path):
         return os.path.relpath(path, repository).replace(os.sep, "/")
-
-    def tested(path):
-        return bool(TEST_PARTS & set(path.split("/")))
 
     roots, links, folders, sources = set(), {}, set(), set()
     for entry in entries:
@@ -123,7 +127,9 @@ def source_files(repository, walked):
     for root in walked:
         top = os.path.join(repository, root)
         for folder, subfolders, names in os.walk(top):
-            subfolders[:] = [s for s in subfolders if s not in TEST_PARTS | {"build"} and not s.startswith(".")]
+            below = os.path.relpath(folder, repository).replace(os.sep, "/")
+            subfolders[:] = [s for s in subfolders if s != "build" and not s.startswith(".")
+                             and not tested(s if below == "." else below + "/" + s)]
             for name in names:
                 if name.endswith(SOURCES):
                     files.append(os.path.relpath(os.path.join(folder, name), repository).replace(os.sep, "/"))
@@ -309,7 +315,7 @@ def check(repository, build=None):
     # Every source the build compiles is walked, but those of tests.
     unwalked = [source for source in sources if source not in set(files)]
     for source in unwalked:
-        if not TEST_PARTS & set(source.split("/")):
+        if not tested(source):
             findings.append(f"the build compiles {source}, which the check does not walk")
     return findings, len(files), unwalked
 

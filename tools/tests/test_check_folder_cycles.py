@@ -40,7 +40,8 @@ class CheckFolderCyclesTest(unittest.TestCase):
             "lib/src/mid/B.cpp": ["B.h"],  # beside the file
             "app/src/top/C.cpp": ["mid/B.h", "top/C.h"],  # from another root
             "app/src/top/C.h": [],
-            "lib/src/low/tests/T.cpp": ["top/C.h"],  # tests are not looked at
+            "lib/tests/T.cpp": ["top/C.h"],  # a library's tests are not looked at
+            "fuzz/F.cpp": ["top/C.h"],  # nor the tree's fuzz targets
         })
         self.assertEqual(findings, [])
 
@@ -65,6 +66,18 @@ class CheckFolderCyclesTest(unittest.TestCase):
         findings = self.write(files)
         self.assertEqual(len(findings), 1)
         self.assertIn("the allowed cycle lib/src/gone, lib/src/low is gone", findings[0])
+
+    def test_a_product_folder_named_like_a_test_part_is_checked(self):
+        # Only at the top of the tree or of a library is "support" (or "tests", ...) a test part.
+        check_folder_cycles.ROOTS = ["zorp/src"]
+        findings = self.write({
+            "zorp/src/Controller/support/Queue.h": ["View/Panel.h"],
+            "zorp/src/View/Panel.h": [],
+            "zorp/src/View/Panel.cpp": ["Controller/support/Queue.h"],
+            "zorp/src/View/tests/PanelTest.cpp": ["View/Panel.h"],
+            "zorp/src/Controller/Host.h": ["View/Panel.h"],
+        })
+        self.assertEqual(findings[:1], ["include cycle between 2 folders: zorp/src/Controller/support, zorp/src/View"])
 
     def test_cycle_inside_one_subtree_is_found(self):
         findings = self.write({

@@ -471,20 +471,9 @@ void BaltaroController::SetPresetFileExtension(const std::string& extension)
 namespace Tarvel::Baltaro
 {
 
-IUnitCommandTarget& BaltaroController::GetUnitCommands()
-{
-    return *unitCommands;
-}
-
 IUnitCommandServiceHost& BaltaroController::GetUnitCommandHost()
 {
     return *unitCommandHost;
-}
-
-bool BaltaroController::IsParamQueueIdle() const
-{
-    std::lock_guard<std::mutex> lock(paramQueueMutex);
-    return paramQueue.empty() && !handOverInProgress;
 }
 
 std::shared_ptr<UnitWriteTally> BaltaroController::OpenWriteTally(std::string subject, bool preset)

@@ -205,9 +205,6 @@ public:
         return switches.Request(id, deadline);
     }
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override;
-    // The command line's commands that reach the message server, carried out on the message
-    // thread on the unit open here.
-    IUnitCommandTarget& GetUnitCommands();
     // What the unit commands reach of this controller (RunUnitCommand, UnitCommandService).
     IUnitCommandServiceHost& GetUnitCommandHost();
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
@@ -244,8 +241,6 @@ public:
         openOnlySerial = serial;
     }
     bool IsCommandLineSession() const { return commandLineSession; }
-    // No request waits in the queue or is being handed to the unit. Any thread.
-    bool IsParamQueueIdle() const;
     // Gathers the outcome of every device write asked for from now until CloseWriteTally
     // (the queued ones and the software mixer's, which are written at once), for a command
     // that answers only once the unit took them. Any thread.
@@ -414,7 +409,6 @@ protected:
     void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id);
     void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev);
     std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const;
-    bool IsViewSet() const { return view != nullptr; }
 
     IBaltaroView* view = nullptr;
     std::weak_ptr<BaltaroLib::BTDevice> device; // guarded by currentDeviceMutex

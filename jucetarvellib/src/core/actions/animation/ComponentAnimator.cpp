@@ -139,7 +139,7 @@ void ComponentAnimator::AnimateLayout()
         {
             position += MainSize(*c);
             SignalsDetail::LogLocated(
-                "gui", CLog::Error, __FILE__, __LINE__, "AnimateLayout",
+                "gui", CLog::Info, __FILE__, __LINE__, "AnimateLayout",
                 std::string(m_horizontal ? "update width of layout " : "update height of layout ") +
                     std::to_string(position) + " by adding component " + c->getName().toStdString());
         }

@@ -164,7 +164,7 @@ void AnimatedLayout::ResizeLayout(SmartComponent* /*component*/)
         {
             position += MainSize(*c);
             SignalsDetail::LogLocated(
-                "gui", CLog::Error, __FILE__, __LINE__, "ResizeLayout",
+                "gui", CLog::Info, __FILE__, __LINE__, "ResizeLayout",
                 std::string(m_horizontal ? "update width of layout " : "update height of layout ") +
                     std::to_string(position) + " by adding component " + c->getName().toStdString());
         }

@@ -1,6 +1,7 @@
 #include "core/widgets/windows/AboutPanel.h"
 
 #include "AboutBuildInfo.h"
+#include "platform/ProgramOptions.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -37,7 +38,8 @@ std::string AboutPanel::ArchitectureText()
 
 std::string AboutPanel::BuildTimeText()
 {
-    return QC_ABOUT_BUILD_TIME;
+    const std::string built = Platform::ProgramBuildTime();
+    return built.empty() ? built : built + "_" + QC_ABOUT_BUILD_NUMBER;
 }
 
 void AboutPanel::UpdateAfterChildrenLoading()

@@ -25,7 +25,8 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
 
     // The build's texts: "major.minor.patch.build", the product's display name (empty here),
-    // "(x64)", and "Mon DD YYYY-HH:MM:SS_build".
+    // "(x64)", and "Mon DD YYYY-HH:MM:SS_build" (empty in a program that links no build time:
+    // platform/ProgramOptions.h).
     static std::string VersionText();
     static std::string ProductNameText();
     static std::string ArchitectureText();

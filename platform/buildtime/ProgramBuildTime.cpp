@@ -5,6 +5,7 @@
 namespace Tarvel::Platform
 {
 
+// The build's stamp, over the fallback of qc_platform: only the programs that show it link this.
 const char* ProgramBuildTime()
 {
     return QC_PROGRAM_BUILD_TIME;
