@@ -51,6 +51,23 @@ float Scaled(int32_t value, float scale)
     return value == -1 ? -1.0f : static_cast<float>(value) * scale;
 }
 
+// Counts a hold on the layout while it lives, also when a notice throws.
+class LayoutHold
+{
+public:
+    explicit LayoutHold(int& holds)
+        : m_holds(holds)
+    {
+        ++m_holds;
+    }
+    ~LayoutHold() { --m_holds; }
+    LayoutHold(const LayoutHold&) = delete;
+    LayoutHold& operator=(const LayoutHold&) = delete;
+
+private:
+    int& m_holds;
+};
+
 using IntSignal = boost::signals2::signal<void(int)>;
 
 // Emits a size signal of the component, when something has asked for it.
@@ -196,8 +213,11 @@ void Flex::UpdateScaleFactor()
 void Flex::NotifyVisibilityChanged(bool showing)
 {
     const bool wasShowing = isShowing();
-    SmartComponent::NotifyVisibilityChanged(showing);
-    if (isShowing() != wasShowing)
+    {
+        const LayoutHold hold(m_layoutHolds);
+        SmartComponent::NotifyVisibilityChanged(showing);
+    }
+    if (isShowing() != wasShowing || m_layoutAsked)
         UpdateLayout();
 }
 
@@ -365,6 +385,12 @@ juce::FlexItem Flex::MakeFlexItem(SmartComponent& child) const
 void Flex::UpdateLayout()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    if (m_layoutHolds > 0)
+    {
+        m_layoutAsked = true;
+        return;
+    }
+    m_layoutAsked = false;
     if (!initialised || inLayout || (!m_ownVisible && !ignoreOwnVisibility) || animating)
         return;
     inLayout = true;

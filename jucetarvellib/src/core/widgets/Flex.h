@@ -101,6 +101,10 @@ private:
     float ItemScale(const DeclarativeUI::SmartComponent& child) const;
     void StopAnimation();
     bool m_ownVisible = true;
+    // While a visibility change runs down through the children, each child's notice asks for a
+    // layout; one pass at the end places them all, or a long list lays itself out once per child.
+    int m_layoutHolds = 0;
+    bool m_layoutAsked = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib
