@@ -52,6 +52,17 @@ TEST(FlexTest, ColumnAdaptsToItsContent)
     EXPECT_EQ(f.flex->GetSmartChild(2)->getY(), 40);
 }
 
+TEST(FlexTest, AColumnLongerThanTheMeasuringLengthKeepsItsItemsWhole)
+{
+    FlexFixture f(R"(<flex-vertical adapt-to-children-length="1"/>)");
+    constexpr int kItems = Flex::kMeasuringLength / 40 * 3;
+    for (int i = 0; i < kItems; ++i)
+        f.Add(100, 40);
+    f.Finish();
+    EXPECT_EQ(f.flex->GetSmartChild(kItems - 1)->getBounds(), juce::Rectangle<int>(0, (kItems - 1) * 40, 100, 40));
+    EXPECT_EQ(f.flex->getHeight(), kItems * 40 + 1);
+}
+
 TEST(FlexTest, HiddenChildrenTakeNoSpaceUnlessVisibilityIsIgnored)
 {
     for (const bool ignore : {false, true})

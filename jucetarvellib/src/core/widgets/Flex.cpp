@@ -401,10 +401,16 @@ void Flex::UpdateLayout()
     juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
     if (adaptToChildrenLength)
     {
+        // Longer content than the measuring length would be squeezed into it.
+        float extent = 0.0f;
+        for (const juce::FlexItem& item : box.items)
+            extent += adaptsHeight ? std::max(item.height, item.minHeight) + item.margin.top + item.margin.bottom
+                                   : std::max(item.width, item.minWidth) + item.margin.left + item.margin.right;
+        const float length = std::max(static_cast<float>(kMeasuringLength), extent + 1.0f);
         if (adaptsHeight)
-            area.setHeight(static_cast<float>(kMeasuringLength));
+            area.setHeight(length);
         else
-            area.setWidth(static_cast<float>(kMeasuringLength));
+            area.setWidth(length);
     }
     box.performLayout(area);
     if (adaptToChildrenLength)

@@ -24,7 +24,7 @@ class SShared;
 class Flex : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener, public juce::Timer
 {
 public:
-    // The length used along the adapted axis while the content is measured.
+    // The least length used along the adapted axis while the content is measured.
     static constexpr int kMeasuringLength = 100000;
 
     explicit Flex(const std::string& name);
