@@ -349,6 +349,18 @@ int Flex::ComputeItemHeight(const SmartComponent& child) const
     return static_cast<int>(getHeight() * record->relH + 0.5);
 }
 
+bool Flex::HasOwnAdaptedLength(const SmartComponent& child) const
+{
+    // A length that is a share of this container's would grow with each pass.
+    if (child.flex > -1 || (!adaptsHeight && fullWidthItems))
+        return false;
+    const ChildRecord* record = GetChildRecord(&child);
+    if (record == nullptr || std::abs((adaptsHeight ? record->relH : record->relW) - 1.0) < 0.0001)
+        return false;
+    return (containerForceScaleResize && child.forceScaleResize) || child.GetLayoutMode() == LayoutScaled ||
+           child.GetLayoutMode() == LayoutOpenGLScaled;
+}
+
 juce::FlexItem Flex::MakeFlexItem(SmartComponent& child) const
 {
     juce::FlexItem item(child);
@@ -395,17 +407,23 @@ void Flex::UpdateLayout()
         return;
     inLayout = true;
     box.items.clear();
+    // What the items of lengths of their own need along the adapted axis: content longer than
+    // the measuring length would be squeezed into it.
+    float extent = 0.0f;
     for (size_t i = 0; i < GetSmartChildCount(); ++i)
         if (SmartComponent* child = GetSmartChild(static_cast<int>(i)); child != nullptr && ChildAdmitted(*child))
+        {
             box.items.add(MakeFlexItem(*child));
+            if (adaptToChildrenLength && HasOwnAdaptedLength(*child))
+            {
+                const juce::FlexItem& item = box.items.getReference(box.items.size() - 1);
+                extent += adaptsHeight ? item.height + item.margin.top + item.margin.bottom
+                                       : item.width + item.margin.left + item.margin.right;
+            }
+        }
     juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
     if (adaptToChildrenLength)
     {
-        // Longer content than the measuring length would be squeezed into it.
-        float extent = 0.0f;
-        for (const juce::FlexItem& item : box.items)
-            extent += adaptsHeight ? std::max(item.height, item.minHeight) + item.margin.top + item.margin.bottom
-                                   : std::max(item.width, item.minWidth) + item.margin.left + item.margin.right;
         const float length = std::max(static_cast<float>(kMeasuringLength), extent + 1.0f);
         if (adaptsHeight)
             area.setHeight(length);

@@ -99,6 +99,7 @@ public:
 private:
     bool ChildAdmitted(const DeclarativeUI::SmartComponent& child) const;
     float ItemScale(const DeclarativeUI::SmartComponent& child) const;
+    bool HasOwnAdaptedLength(const DeclarativeUI::SmartComponent& child) const;
     void StopAnimation();
     bool m_ownVisible = true;
     // While a visibility change runs down through the children, each child's notice asks for a
