@@ -5,6 +5,9 @@
 // The list keeps the entries that still name the same presets, so the peer keeps its buttons
 // too and only renames and places them: the least a refill of the same folders needs.
 // Goal: within 2x.
+// Then lists of 1,000 and 10,000 presets (10 factory, the rest user): the first open, the
+// drop-down shown and its entries made, against the second open after an Escape, the
+// drop-down shown again and its entries refilled. Goal: the second at most 2x the first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,6 +68,23 @@ void WritePresets()
         write(fs::path(Folder()) / "factory/Factory" / ("Factory " + std::to_string(i) + ".qlp"));
     for (int i = 0; i < kUserPresets; ++i)
         write(fs::path(Folder()) / "user/User" / ("Mix " + std::to_string(i) + ".qlp"));
+}
+
+// The preset folders of a list of count presets, written the first time they are asked for.
+std::string ListFolder(int count)
+{
+    const fs::path folder = fs::path(Folder()) / ("list-" + std::to_string(count));
+    if (!fs::exists(folder))
+    {
+        const auto write = [](const fs::path& file) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << "PresetVersion: 1\n";
+        };
+        for (int i = 0; i < count; ++i)
+            write(i < kFactoryPresets ? folder / "factory/Factory" / ("Factory " + std::to_string(i) + ".qlp")
+                                      : folder / "user/User" / ("Mix " + std::to_string(i) + ".qlp"));
+    }
+    return folder.string();
 }
 
 std::string EntryPopup(const std::string& name, bool cancel)
@@ -149,6 +169,90 @@ void ToolbarListDropdown(benchmark::State& state)
 }
 BENCHMARK(ToolbarListDropdown)->Unit(benchmark::kMillisecond);
 
+// The toolbar and its drop-down built from the description, over the presets of one list.
+struct PresetListView
+{
+    explicit PresetListView(const std::string& folder)
+        : root(std::make_unique<SmartComponent>("Device View"))
+    {
+        const std::string path = folder + "/gui.xml";
+        std::ofstream(path, std::ios::binary) << Description();
+        root->setSize(1000, 600);
+        builder = std::make_unique<BaltaroUIBuilder>(root.get(), &presets);
+        builder->SetController(&Controller());
+        if (builder->BuildUI(path))
+        {
+            toolbar = dynamic_cast<SoftwareMixerToolbar*>(builder->FindComponent("Presets"));
+            dropdown = builder->FindComponent("Preset List Dropdown");
+        }
+        if (toolbar != nullptr)
+            toolbar->SetPresetRoots(folder + "/factory", folder + "/user");
+    }
+    bool Built() const { return toolbar != nullptr && dropdown != nullptr; }
+    // A click on the preset's name: the drop-down shown and its entries filled.
+    void Open()
+    {
+        dropdown->Show();
+        toolbar->BuildPresetListDropdown();
+    }
+
+    BaltaroPresetManager presets;
+    std::unique_ptr<SmartComponent> root;
+    std::unique_ptr<BaltaroUIBuilder> builder;
+    SoftwareMixerToolbar* toolbar = nullptr;
+    SmartComponent* dropdown = nullptr;
+};
+
+void PresetListFirstOpen(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string folder = ListFolder(count);
+    size_t listed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto view = std::make_unique<PresetListView>(folder);
+        if (!view->Built())
+        {
+            state.SkipWithError("the description did not build");
+            return;
+        }
+        state.ResumeTiming();
+        view->Open();
+        state.PauseTiming();
+        listed = view->toolbar->GetEntryButtons().size();
+        view.reset();
+        state.ResumeTiming();
+    }
+    if (listed != static_cast<size_t>(count))
+        state.SkipWithError("not every preset was listed");
+}
+BENCHMARK(PresetListFirstOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Escape and a click again: the same entries shown once more.
+void PresetListSecondOpen(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    PresetListView view(ListFolder(count));
+    if (!view.Built())
+    {
+        state.SkipWithError("the description did not build");
+        return;
+    }
+    view.Open();
+    view.dropdown->Hide();
+    for (auto _ : state)
+    {
+        view.Open();
+        state.PauseTiming();
+        view.dropdown->Hide();
+        state.ResumeTiming();
+    }
+    if (view.toolbar->GetEntryButtons().size() != static_cast<size_t>(count))
+        state.SkipWithError("not every preset was listed");
+}
+BENCHMARK(PresetListSecondOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void ListingAndPlainButtons(benchmark::State& state)
 {
     juce::Viewport viewport;
@@ -225,6 +329,10 @@ int main(int argc, char** argv)
         if (const auto ratio = reporter.Ratio("ToolbarListDropdown", "ListingAndPlainButtons"))
             std::printf("ratio preset list of %d / listing and plain buttons: %.2f (goal: at most 2.0)\n",
                         kFactoryPresets + kUserPresets, *ratio);
+        for (const char* count : {"1000", "10000"})
+            if (const auto ratio = reporter.Ratio(std::string("PresetListSecondOpen/") + count,
+                                                  std::string("PresetListFirstOpen/") + count))
+                std::printf("ratio second open of %s presets / first open: %.2f (goal: at most 2.0)\n", count, *ratio);
         Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance();
         Tarvel::JuceTarvelLib::TFont::DestroyInstance();
         Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();

@@ -2,6 +2,8 @@
 
 #include "ComponentTestSupport.h"
 
+#include <functional>
+
 #include "CException.h"
 #include "core/graphics/gl/OpenGLRenderContext.h"
 
@@ -74,6 +76,44 @@ TEST(SmartComponentChildren, RequiredChildThrowsTheGivenMessageOrTheMandatoryOne
     };
     EXPECT_EQ(message([&] { root.GetRequiredChildAs<Other>("plain", false); }),
               "[SmartComponent] Mandatory child plain was found but didn't have the expected type");
+}
+
+// A removal shifts the records after it: every child still finds its own, the removed none.
+TEST(SmartComponentChildren, EachChildFindsItsOwnRecordAfterARemoval)
+{
+    using Remove = std::function<void(SmartComponent&, SmartComponent*)>;
+    const std::pair<const char*, Remove> removals[] = {
+        {"take", [](SmartComponent& p, SmartComponent* c) { (void)p.TakeChild(c->getName().toStdString(), false); }},
+        {"release",
+         [](SmartComponent& p, SmartComponent* c) { delete p.ReleaseSmartChild(c->getName().toStdString()); }},
+        {"remove",
+         [](SmartComponent& p, SmartComponent* c) {
+             p.RemoveSmartChild(c);
+             delete c;
+         }},
+        {"delete", [](SmartComponent& p, SmartComponent* c) { p.DeleteSmartChild(c); }},
+    };
+    for (const auto& [how, remove] : removals)
+    {
+        SmartComponent parent("parent");
+        parent.setBounds(0, 0, 100, 100);
+        std::vector<SmartComponent*> children;
+        for (int i = 0; i < 4; ++i)
+            children.push_back(AddChild(parent, "c" + std::to_string(i), {10 * i, 0, 10, 10}));
+        for (SmartComponent* child : children)
+            ASSERT_NE(parent.GetChildRecord(child), nullptr) << how;
+        remove(parent, children[1]);
+        EXPECT_EQ(parent.GetChildRecord(children[1]), nullptr) << how;
+        children.erase(children.begin() + 1);
+        children.push_back(AddChild(parent, "c4", {40, 0, 10, 10}));
+        for (SmartComponent* child : children)
+        {
+            const SmartComponent::ChildRecord* record = parent.GetChildRecord(child);
+            ASSERT_NE(record, nullptr) << how;
+            EXPECT_EQ(record->child.get(), child) << how;
+            EXPECT_EQ(record->absX, child->getX()) << how;
+        }
+    }
 }
 
 TEST(SmartComponentChildren, RemoveKeepsDeleteDestroys)

@@ -52,6 +52,17 @@ TEST(FlexTest, ColumnAdaptsToItsContent)
     EXPECT_EQ(f.flex->GetSmartChild(2)->getY(), 40);
 }
 
+TEST(FlexTest, AColumnLongerThanTheMeasuringLengthKeepsItsItemsWhole)
+{
+    FlexFixture f(R"(<flex-vertical adapt-to-children-length="1"/>)");
+    constexpr int kItems = Flex::kMeasuringLength / 40 * 3;
+    for (int i = 0; i < kItems; ++i)
+        f.Add(100, 40);
+    f.Finish();
+    EXPECT_EQ(f.flex->GetSmartChild(kItems - 1)->getBounds(), juce::Rectangle<int>(0, (kItems - 1) * 40, 100, 40));
+    EXPECT_EQ(f.flex->getHeight(), kItems * 40 + 1);
+}
+
 TEST(FlexTest, HiddenChildrenTakeNoSpaceUnlessVisibilityIsIgnored)
 {
     for (const bool ignore : {false, true})
@@ -68,6 +79,33 @@ TEST(FlexTest, HiddenChildrenTakeNoSpaceUnlessVisibilityIsIgnored)
     none.Add(100, 20).setVisible(false);
     none.Finish();
     EXPECT_EQ(none.flex->getHeight(), 1) << "no items";
+}
+
+// Showing or hiding a list's window tells every entry, and every entry tells the list: the list
+// must still lay itself out once per change, each entry's record found without a scan.
+TEST(FlexTest, AListLaysItselfOutOncePerVisibilityChangeOfItsWindow)
+{
+    constexpr uint64_t kEntries = 200;
+    FlexFixture f(R"(<flex-vertical adapt-to-children-length="1"/>)");
+    for (uint64_t i = 0; i < kEntries; ++i)
+        f.Add(100, 20);
+    f.Finish();
+    SmartComponent window("window");
+    window.setBounds(0, 0, 100, 400);
+    Flex* list = f.flex.get();
+    window.addAndMakeVisible(list);
+    window.AddSmartChild(f.flex.release());
+    for (const bool visible : {false, true})
+    {
+        if (visible) // hidden unnoticed: the one pass must come after every entry's notice
+            list->GetSmartChild(0)->juce::Component::setVisible(false);
+        const uint64_t before = SmartComponent::ChildRecordSteps();
+        window.setVisible(visible);
+        const uint64_t steps = SmartComponent::ChildRecordSteps() - before;
+        EXPECT_LE(steps, 8 * kEntries) << steps << " child records looked at for " << kEntries << " entries";
+    }
+    EXPECT_EQ(list->GetSmartChild(1)->getY(), 0);
+    EXPECT_EQ(list->getHeight(), static_cast<int>(kEntries - 1) * 20 + 1);
 }
 
 TEST(FlexTest, FlexZeroMakesAFlexibleItem)

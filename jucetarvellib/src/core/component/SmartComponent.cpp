@@ -41,6 +41,7 @@ SmartComponent::~SmartComponent()
     m_builtInSignals.reset();
     // Children first, while this component still exists as their JUCE parent.
     m_childByName.clear();
+    m_recordIndexStale = true;
     m_children.clear();
 }
 
@@ -181,13 +182,21 @@ SmartComponent* SmartComponent::GetSmartChild(int index) const
 
 const SmartComponent::ChildRecord* SmartComponent::GetChildRecord(const SmartComponent* child) const
 {
-    for (const ChildRecord& record : m_children)
+    if (m_recordIndexStale)
     {
-        CountChildRecordSteps(1);
-        if (record.child.get() == child)
-            return &record;
+        m_recordIndex.clear();
+        CountChildRecordSteps(m_children.size());
+        for (size_t i = 0; i < m_children.size(); ++i)
+            if (m_children[i].child != nullptr)
+                m_recordIndex.emplace(m_children[i].child.get(), i);
+        m_recordIndexStale = false;
     }
-    return nullptr;
+    CountChildRecordSteps(1);
+    const auto found = m_recordIndex.find(child);
+    // A record whose child is being deleted holds none any more.
+    if (found == m_recordIndex.end() || m_children[found->second].child.get() != child)
+        return nullptr;
+    return &m_children[found->second];
 }
 
 void SmartComponent::AddSmartChild(SmartComponent* child)
@@ -211,6 +220,8 @@ void SmartComponent::AddSmartChild(SmartComponent* child)
     m_lastChildName = record.name;
     m_childByName.emplace(record.name, child);
     m_children.push_back(std::move(record));
+    if (!m_recordIndexStale)
+        m_recordIndex.emplace(child, m_children.size() - 1);
     ++m_childRecordsVersion;
 }
 
@@ -221,6 +232,7 @@ void SmartComponent::EraseChildRecord(std::vector<ChildRecord>::iterator record,
     const std::string name = record->name;
     const size_t position = static_cast<size_t>(record - m_children.begin());
     m_children.erase(record);
+    m_recordIndexStale = true;
     ++m_childRecordsVersion;
     if (!wasIndexed)
         return;
@@ -279,6 +291,8 @@ void SmartComponent::DeleteAllSmartChildren()
     for (ChildRecord& record : m_children)
         record.child.reset();
     m_children.clear();
+    m_recordIndex.clear();
+    m_recordIndexStale = false;
     ++m_childRecordsVersion;
     m_childByName.clear();
 }

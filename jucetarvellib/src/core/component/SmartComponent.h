@@ -520,6 +520,11 @@ private:
     // Where the search for a child's record starts: the place after the last record found, so
     // that a layout placing its children in order finds each at once.
     size_t m_recordSearchStart = 0;
+    // Where each child's record is: a layout asks for the record of every child, and a scan
+    // for each would make laying out a long list quadratic. Adding keeps it; a removal shifts
+    // the records after it, so the next look-up builds it again.
+    mutable std::unordered_map<const SmartComponent*, size_t> m_recordIndex;
+    mutable bool m_recordIndexStale = false;
     uint64_t m_childRecordsVersion = 0;
     int32_t m_layoutMode = LayoutProportional;
     std::string m_lastChildName;

@@ -51,6 +51,23 @@ float Scaled(int32_t value, float scale)
     return value == -1 ? -1.0f : static_cast<float>(value) * scale;
 }
 
+// Counts a hold on the layout while it lives, also when a notice throws.
+class LayoutHold
+{
+public:
+    explicit LayoutHold(int& holds)
+        : m_holds(holds)
+    {
+        ++m_holds;
+    }
+    ~LayoutHold() { --m_holds; }
+    LayoutHold(const LayoutHold&) = delete;
+    LayoutHold& operator=(const LayoutHold&) = delete;
+
+private:
+    int& m_holds;
+};
+
 using IntSignal = boost::signals2::signal<void(int)>;
 
 // Emits a size signal of the component, when something has asked for it.
@@ -196,8 +213,11 @@ void Flex::UpdateScaleFactor()
 void Flex::NotifyVisibilityChanged(bool showing)
 {
     const bool wasShowing = isShowing();
-    SmartComponent::NotifyVisibilityChanged(showing);
-    if (isShowing() != wasShowing)
+    {
+        const LayoutHold hold(m_layoutHolds);
+        SmartComponent::NotifyVisibilityChanged(showing);
+    }
+    if (isShowing() != wasShowing || m_layoutAsked)
         UpdateLayout();
 }
 
@@ -329,6 +349,18 @@ int Flex::ComputeItemHeight(const SmartComponent& child) const
     return static_cast<int>(getHeight() * record->relH + 0.5);
 }
 
+bool Flex::HasOwnAdaptedLength(const SmartComponent& child) const
+{
+    // A length that is a share of this container's would grow with each pass.
+    if (child.flex > -1 || (!adaptsHeight && fullWidthItems))
+        return false;
+    const ChildRecord* record = GetChildRecord(&child);
+    if (record == nullptr || std::abs((adaptsHeight ? record->relH : record->relW) - 1.0) < 0.0001)
+        return false;
+    return (containerForceScaleResize && child.forceScaleResize) || child.GetLayoutMode() == LayoutScaled ||
+           child.GetLayoutMode() == LayoutOpenGLScaled;
+}
+
 juce::FlexItem Flex::MakeFlexItem(SmartComponent& child) const
 {
     juce::FlexItem item(child);
@@ -365,20 +397,38 @@ juce::FlexItem Flex::MakeFlexItem(SmartComponent& child) const
 void Flex::UpdateLayout()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    if (m_layoutHolds > 0)
+    {
+        m_layoutAsked = true;
+        return;
+    }
+    m_layoutAsked = false;
     if (!initialised || inLayout || (!m_ownVisible && !ignoreOwnVisibility) || animating)
         return;
     inLayout = true;
     box.items.clear();
+    // What the items of lengths of their own need along the adapted axis: content longer than
+    // the measuring length would be squeezed into it.
+    float extent = 0.0f;
     for (size_t i = 0; i < GetSmartChildCount(); ++i)
         if (SmartComponent* child = GetSmartChild(static_cast<int>(i)); child != nullptr && ChildAdmitted(*child))
+        {
             box.items.add(MakeFlexItem(*child));
+            if (adaptToChildrenLength && HasOwnAdaptedLength(*child))
+            {
+                const juce::FlexItem& item = box.items.getReference(box.items.size() - 1);
+                extent += adaptsHeight ? item.height + item.margin.top + item.margin.bottom
+                                       : item.width + item.margin.left + item.margin.right;
+            }
+        }
     juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
     if (adaptToChildrenLength)
     {
+        const float length = std::max(static_cast<float>(kMeasuringLength), extent + 1.0f);
         if (adaptsHeight)
-            area.setHeight(static_cast<float>(kMeasuringLength));
+            area.setHeight(length);
         else
-            area.setWidth(static_cast<float>(kMeasuringLength));
+            area.setWidth(length);
     }
     box.performLayout(area);
     if (adaptToChildrenLength)

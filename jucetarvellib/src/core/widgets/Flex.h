@@ -24,7 +24,7 @@ class SShared;
 class Flex : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener, public juce::Timer
 {
 public:
-    // The length used along the adapted axis while the content is measured.
+    // The least length used along the adapted axis while the content is measured.
     static constexpr int kMeasuringLength = 100000;
 
     explicit Flex(const std::string& name);
@@ -99,8 +99,13 @@ public:
 private:
     bool ChildAdmitted(const DeclarativeUI::SmartComponent& child) const;
     float ItemScale(const DeclarativeUI::SmartComponent& child) const;
+    bool HasOwnAdaptedLength(const DeclarativeUI::SmartComponent& child) const;
     void StopAnimation();
     bool m_ownVisible = true;
+    // While a visibility change runs down through the children, each child's notice asks for a
+    // layout; one pass at the end places them all, or a long list lays itself out once per child.
+    int m_layoutHolds = 0;
+    bool m_layoutAsked = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib
