@@ -222,7 +222,10 @@ TEST_F(ConsoleDevicePresetTest, ASwitchAskedBehindAChooserWaitsForItsEnd)
     // Clicks on the new interface (SETTINGS, the tabs) find a live window.
     x.Click(window, 939, kDevicePresetRowY);
     x.Click(window, 62, kDevicePresetRowY);
-    std::this_thread::sleep_for(1s);
+    // The window still answers: its MENU opens.
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    EXPECT_NE(x.ClickForMenu(window, 952, 24, known), 0u) << "the window does not answer\n" << Output();
+    x.Key(window, "Escape");
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended\n" << Output();
     consoleProcess.reset(); // before its window manager
 }
