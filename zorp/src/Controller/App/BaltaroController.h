@@ -436,6 +436,8 @@ protected:
     // driver hands that role to another unit meanwhile, and gives it back when the unit is
     // opened again, so that its buffer size is the one shown.
     std::optional<USB::UniqueDeviceIdentifier> departedAsioDevice;
+    // Counts the unit's open as posted (posted) or as run; any thread.
+    void MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool posted);
     // The units whose open is posted and has not run yet (under opensPostedMutex).
     std::vector<USB::UniqueDeviceIdentifier> opensPosted;
     mutable std::mutex opensPostedMutex;

@@ -445,21 +445,25 @@ void BaltaroController::SetParamValueInGuiThreadAndWait(uint32_t id, float value
     });
 }
 
+void BaltaroController::MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool posted)
+{
+    std::lock_guard<std::mutex> lock(opensPostedMutex);
+    if (posted)
+    {
+        opensPosted.push_back(id);
+        return;
+    }
+    const auto found = std::find_if(opensPosted.begin(), opensPosted.end(),
+                                    [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
+    if (found != opensPosted.end())
+        opensPosted.erase(found);
+}
+
 void BaltaroController::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
 {
-    {
-        std::lock_guard<std::mutex> lock(opensPostedMutex);
-        opensPosted.push_back(id);
-    }
+    MarkOpenPosted(id, true);
     CallInGuiThread([this, id] {
-        {
-            std::lock_guard<std::mutex> lock(opensPostedMutex);
-            const auto posted =
-                std::find_if(opensPosted.begin(), opensPosted.end(),
-                             [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
-            if (posted != opensPosted.end())
-                opensPosted.erase(posted);
-        }
+        MarkOpenPosted(id, false);
         OpenDeviceOrShowNone(id);
     });
 }
@@ -511,19 +515,9 @@ void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& 
     if (MustWaitToReplaceInterface())
     {
         TLOG("parameters", CLog::Info, "The device " << id.ToString() << " opens once the open dialog has ended");
-        {
-            std::lock_guard<std::mutex> lock(opensPostedMutex);
-            opensPosted.push_back(id);
-        }
+        MarkOpenPosted(id, true);
         WhenInterfaceMayChange([this, id] {
-            {
-                std::lock_guard<std::mutex> lock(opensPostedMutex);
-                const auto posted =
-                    std::find_if(opensPosted.begin(), opensPosted.end(),
-                                 [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
-                if (posted != opensPosted.end())
-                    opensPosted.erase(posted);
-            }
+            MarkOpenPosted(id, false);
             if (!shutDown)
                 OpenDeviceOrShowNone(id);
         });
