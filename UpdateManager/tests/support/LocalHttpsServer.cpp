@@ -224,13 +224,23 @@ LocalServer::LocalServer(const Credentials* leaf, Handler handler)
     mImpl->server->start();
 }
 
+namespace
+{
+// Servers of this process being closed: a head being trickled ends at its next byte.
+std::atomic<int> serversClosing{0};
+} // namespace
+
 LocalServer::~LocalServer()
 {
-    mImpl->server->stopAll(true);
-    // A handler still at work (a head being trickled) ends at its next send to the closed
-    // socket: it must have ended before the process's statics go, which it still uses.
+    // The handlers end on their own threads before the connections go: closing a connection
+    // from here while its handler still writes to it would race inside the TLS library, and a
+    // handler left running past the process's end would use its statics.
+    ++serversClosing;
+    mImpl->server->stop();
     for (int waited = 0; waited < 800 && mImpl->server->currentConnections() > 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    mImpl->server->stopAll(true);
+    --serversClosing;
 }
 
 uint16_t LocalServer::Port() const
@@ -274,10 +284,10 @@ void TrickleHead(Poco::Net::HTTPServerRequest& request, std::chrono::millisecond
     Poco::Net::StreamSocket& socket = dynamic_cast<Poco::Net::HTTPServerRequestImpl&>(request).socket();
     const std::string start = "HTTP/1.1 200 OK\r\nX-Slow: ";
     socket.sendBytes(start.data(), static_cast<int>(start.size()));
-    for (size_t sent = 0; sent < bytes; ++sent)
+    for (size_t sent = 0; sent < bytes && serversClosing.load() == 0; ++sent)
     {
         std::this_thread::sleep_for(interval);
-        if (socket.sendBytes("a", 1) != 1)
+        if (serversClosing.load() != 0 || socket.sendBytes("a", 1) != 1)
             break;
     }
     // Whatever Poco would add after this is no answer either.
