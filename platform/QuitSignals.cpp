@@ -1,6 +1,7 @@
 #include "QuitSignals.h"
 
 #include <cerrno>
+#include <mutex>
 #include <csignal>
 #include <thread>
 #include <utility>
@@ -14,6 +15,13 @@ namespace
 {
 
 int g_quitSignalPipe[2] = {-1, -1};
+// Held while onQuit runs; set under it once the program no longer takes the quit.
+std::mutex& QuitSignalsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+bool g_quitSignalsStopped = false;
 
 void QuitSignalsOnSignal(int)
 {
@@ -38,7 +46,9 @@ void InstallQuitSignals(std::function<void()> onQuit)
                 continue;
             if (got != 1)
                 return;
-            onQuit();
+            const std::lock_guard<std::mutex> lock(QuitSignalsMutex());
+            if (!g_quitSignalsStopped)
+                onQuit();
         }
     }).detach();
     struct sigaction action = {};
@@ -47,6 +57,12 @@ void InstallQuitSignals(std::function<void()> onQuit)
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
+}
+
+void StopQuitSignals()
+{
+    const std::lock_guard<std::mutex> lock(QuitSignalsMutex());
+    g_quitSignalsStopped = true;
 }
 
 } // namespace Tarvel::Platform

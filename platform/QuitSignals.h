@@ -13,5 +13,8 @@ namespace Tarvel::Platform
 // Installs the handlers once per process; later calls change nothing. Call after the
 // toolkit has set up its own handlers (JUCE's keyboard break) so that these replace them.
 void InstallQuitSignals(std::function<void()> onQuit);
+// From its return on, onQuit is never called again (a signal that comes later is read and
+// dropped): for a program whose quit has begun, and whose message thread is going away.
+void StopQuitSignals();
 
 } // namespace Tarvel::Platform

@@ -12,6 +12,7 @@
 #include "AgentResources.h"
 #include "CLog.h"
 #include "ProgramFileWatch.h"
+#include "platform/QuitSignals.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Resources.h"
 #include "core/graphics/TLookAndFeel.h"
@@ -77,6 +78,8 @@ public:
 
     void shutdown() override
     {
+        // The quit has begun: a later signal posts nothing into a message manager going away.
+        Platform::StopQuitSignals();
         programFile.reset();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         JuceTarvelLib::TLookAndFeel::DestroyInstance();

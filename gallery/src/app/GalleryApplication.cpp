@@ -161,6 +161,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
 void GalleryApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // The quit has begun: a later signal posts nothing into a message manager going away.
+    Platform::StopQuitSignals();
     // A drag image snapping back, or a fading tooltip, is a desktop window of its own: it goes
     // while the display it lives on is still open.
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);

@@ -366,6 +366,9 @@ void BaltaroApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     TLOG("exit", CLog::Info, "Shutdown called");
+    // The quit has begun: a signal that comes now posts nothing into a message manager that
+    // is going away.
+    Platform::StopQuitSignals();
     SaveWindowPosition();
     // A fading tooltip's stand-in is a desktop window of its own: it goes while the display
     // it lives on is still open.
