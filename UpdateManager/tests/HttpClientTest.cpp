@@ -328,7 +328,6 @@ TEST_F(HttpClientTest, ADrippingHeadIsCutAtItsLimitOrByTheCancel)
                 canceller = std::thread([&] {
                     for (int i = 0; i < 3000 && !dripping; ++i)
                         std::this_thread::sleep_for(10ms);
-                    std::this_thread::sleep_for(300ms); // a few bytes of the head have come
                     cancel->Cancel();
                 });
             client.SendRequest(drip.BaseUrl() + "/catalogue", {});

@@ -264,7 +264,12 @@ TEST_F(ConsoleDevicePresetTest, LoadsChooserListsNamesThatAreNotUtf8AndLoadsOne)
             return (mutes & 1u) != 0;
         },
         10s));
-    std::this_thread::sleep_for(1s); // the console reads the unit's state every 250 ms
+    // The console has taken the unit's state back: the mute shows lit.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return NearColour(x.PixelAt(window, kDevicePresetMuteX, kDevicePresetMuteY), kDevicePresetMuteOnColour);
+        },
+        10s));
     const std::vector<uint16_t> saved = UnitWords(kDevicePresetSerial, kDevicePresetStateWords);
     const fs::path preset = root / "studio.ql4p";
     ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetSaveX, "Save a whole-unit preset", preset.string()));
