@@ -12,7 +12,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace Tarvel::UpdateManager
 {
@@ -43,6 +46,32 @@ int32_t BrokenOffStatus(int64_t size)
 
 // A transfer that ended without a byte leaves no empty file: there is nothing in it to
 // resume from, and an empty "installer" must not sit in the user's folder.
+// The file a path names now, as (device, inode); (0, 0) when there is none.
+std::pair<uint64_t, uint64_t> FileIdentity(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {0, 0};
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+// A download renamed in its folder before it was checked is still ours, unchecked: it goes.
+void RemoveMovedDownload(const std::string& destination, const std::pair<uint64_t, uint64_t>& written)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(destination).parent_path();
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        if (FileIdentity(entry->path().string()) != written)
+            continue;
+        TLOG(kBackgroundDownloaderCategory, CLog::Notice, "Download moved to " << entry->path() << ": removed");
+        std::filesystem::remove(entry->path(), error);
+        return;
+    }
+}
+
 void RemoveEmptyDownload(const std::string& path)
 {
     std::error_code error;
@@ -221,13 +250,20 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
         mClient.SendRequest(url, {});
         // The file is made only for an accepted answer: a refused one leaves nothing behind.
         std::fstream file;
+        std::pair<uint64_t, uint64_t> written{0, 0}; // the file as it was opened, whatever renames it later
         if (mClient.IsAccepted())
         {
             if (!std::filesystem::exists(destination))
                 std::ofstream(destination, std::ios::binary).close();
             file.open(destination, std::ios::binary | std::ios::in | std::ios::out);
             if (!file)
+            {
+                // A name the folder cannot hold, a folder that went: said as it is, not as a cut transfer.
+                SetFailure("the download could not be made as " + NameForMessage(destination) + " (" +
+                           std::strerror(errno) + ")");
                 throw std::runtime_error("cannot open " + destination);
+            }
+            written = FileIdentity(destination);
             file.seekp(start);
         }
         else if (fileSize == 0)
@@ -244,6 +280,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             file.open(destination, std::ios::binary | std::ios::in | std::ios::out);
             if (!file)
                 throw std::runtime_error("cannot open " + destination);
+            written = FileIdentity(destination);
             start = 0;
             mClient.SetStartPosition(0);
             mSize = 0;
@@ -333,7 +370,8 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                 {
                     // A full disk: nothing more can be kept, and resuming would meet it again.
                     TLOG(kBackgroundDownloaderCategory, CLog::Error, "Download: cannot write " << destination);
-                    SetFailure("the download could not be written to " + destination + " (is the disk full?)");
+                    SetFailure("the download could not be written to " + NameForMessage(destination) +
+                               " (is the disk full?)");
                     outcome = StatusFailed;
                     cut = true;
                     break;
@@ -395,7 +433,7 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             TLOG(kBackgroundDownloaderCategory, CLog::Notice,
                  "Download complete (" << destination << ") " << elapsed.count() << " ms");
-            const int32_t result = Verify(message);
+            const int32_t result = Verify(message, written);
             if (result == StatusComplete && !single)
             {
                 if (static_cast<size_t>(mIndex.load()) + 1 < mItems.size())
@@ -424,17 +462,32 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
     {
         TLOG(kBackgroundDownloaderCategory, CLog::Error,
              "Error while downloading " << UrlForLog(message.mUrl) << " to " << destination << " : " << e.what());
+        // The file system refusing the name or the folder is said as that, not as a cut transfer.
+        if (const auto* refused = dynamic_cast<const std::filesystem::filesystem_error*>(&e);
+            refused != nullptr && GetFailure().empty())
+            SetFailure("the download could not be made as " + NameForMessage(destination) + " (" +
+                       refused->code().message() + ")");
         RemoveEmptyDownload(destination);
         mStatus = BrokenOffStatus(mSize.load());
     }
 }
 
-int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
+int32_t BackgroundDownloader::Verify(const DownloadMessage& message, const std::pair<uint64_t, uint64_t>& written)
 {
     const std::string& destination = message.mDestination;
     const bool single = mIndex.load() == -1;
     const size_t index = single ? 0 : static_cast<size_t>(mIndex.load());
     int32_t result = StatusComplete;
+    // Checked is the file the transfer wrote, or nothing: another file under its name is not
+    // the download, and the download under another name is not checked.
+    if (written == std::pair<uint64_t, uint64_t>{0, 0} || FileIdentity(destination) != written)
+    {
+        TLOG(kBackgroundDownloaderCategory, CLog::Error, "The download " << destination << " went before its check");
+        if (written != std::pair<uint64_t, uint64_t>{0, 0})
+            RemoveMovedDownload(destination, written);
+        SetFailure("the download was moved or removed from " + NameForMessage(destination) + " before it was checked");
+        return StatusFailed;
+    }
     mSize = FileSizeOrZero(destination);
     if (mTotalLenght <= 0)
     {
@@ -470,7 +523,8 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
             TLOG(kBackgroundDownloaderCategory, CLog::Error,
                  "Bad checksum for " << destination << "\n[LOG] ## checksum = " << checksum
                                      << "\n[LOG] ## inMsg.mExpectedChecksum = " << message.mExpectedChecksum);
-            SetFailure("the download's MD5 checksum is not the one the update service gives");
+            if (result == StatusComplete)
+                SetFailure("the download's MD5 checksum is not the one the update service gives");
             result = StatusFailed;
         }
     }
@@ -479,7 +533,8 @@ int32_t BackgroundDownloader::Verify(const DownloadMessage& message)
         TLOG(kBackgroundDownloaderCategory, CLog::Warning,
              "No expected checksum for " << destination << ". Can't verify download.");
     }
-    if (!message.mExpectedSha256.empty() && FileSha256(destination) != message.mExpectedSha256)
+    if (result == StatusComplete && !message.mExpectedSha256.empty() &&
+        FileSha256(destination) != message.mExpectedSha256)
     {
         TLOG(kBackgroundDownloaderCategory, CLog::Error, "Bad SHA-256 for " << destination);
         SetFailure("the download's SHA-256 is not the one the update service gives");

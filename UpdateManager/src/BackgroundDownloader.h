@@ -8,6 +8,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tarvel::UpdateManager
@@ -76,7 +77,9 @@ public:
 private:
     void Download(const DownloadMessage& message);
     void SetFailure(const std::string& reason);
-    int32_t Verify(const DownloadMessage& message);
+    // written: the file the transfer wrote (device, inode), to tell it from whatever bears its
+    // name when it is checked.
+    int32_t Verify(const DownloadMessage& message, const std::pair<uint64_t, uint64_t>& written);
     void WaitForTask();
 
     std::future<void> mTask;

@@ -80,4 +80,15 @@ std::string UrlForLog(const std::string& url)
     return text;
 }
 
+std::string NameForMessage(const std::string& name)
+{
+    constexpr size_t kShown = 120;
+    if (name.size() <= kShown + 40)
+        return name;
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
 } // namespace Tarvel::UpdateManager

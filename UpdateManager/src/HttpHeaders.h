@@ -30,4 +30,9 @@ std::string ExtensionFromContentDisposition(const std::string& value);
 // A URL as it may be logged: without user information, query and fragment.
 std::string UrlForLog(const std::string& url);
 
+// A name from outside (a file, a product, a program) as a message says it: whole when short,
+// otherwise its start, cut at a character's first byte, and its length, so that a huge name
+// cannot flood a terminal or a log.
+std::string NameForMessage(const std::string& name);
+
 } // namespace Tarvel::UpdateManager

@@ -123,6 +123,7 @@ enum class Serve
     DropEveryBody,      // announces the rest of the file, sends half of it, hangs up
     HeadOnly,           // announces the file, sends none of it, hangs up
     Stall,              // sends half of the file, then nothing until released
+    Pause,              // sends half of the file, waits until released, then the rest
     Endless,            // announces 10^12 bytes and sends until the client hangs up
     EndlessUnannounced, // announces no length (chunked) and sends until the client hangs up
 };
@@ -177,7 +178,7 @@ protected:
         std::string entry =
             R"({"resources": [{"product_sku": ")" + std::string(kSku) +
             R"(", "name": "Quillet Console", "version": "2.0.0", "resources_site_link": "s", "permalink": ")" +
-            server->BaseUrl() + "/dl/" + kInstallerName + R"(", "checksum": ")" + Digest(Poco::MD5Engine(), installer) +
+            server->BaseUrl() + "/dl/" + installerName + R"(", "checksum": ")" + Digest(Poco::MD5Engine(), installer) +
             R"(", "size": )" + std::to_string(installer.size());
         if (!sha256.empty())
             entry += R"(, "sha256": ")" + sha256 + "\"";
@@ -207,7 +208,7 @@ protected:
             response.send() << body;
             return;
         }
-        if (path != std::string("/dl/") + kInstallerName)
+        if (path != "/dl/" + installerName)
         {
             lock.unlock();
             response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
@@ -238,6 +239,21 @@ protected:
             std::unique_lock<std::mutex> waiting(mutex);
             released.wait_for(waiting, 120s, [this] { return stallsReleased; });
             throw Poco::IOException("released");
+        }
+        if (how == Serve::Pause)
+        {
+            response.setContentLength64(static_cast<Poco::Int64>(installer.size()));
+            std::ostream& out = response.send();
+            const size_t half = installer.size() / 2;
+            out.write(installer.data(), static_cast<std::streamsize>(half));
+            out.flush();
+            {
+                std::unique_lock<std::mutex> waiting(mutex);
+                released.wait_for(waiting, 120s, [this] { return stallsReleased; });
+            }
+            out.write(installer.data() + half, static_cast<std::streamsize>(installer.size() - half));
+            out.flush();
+            return;
         }
         if (how == Serve::Endless || how == Serve::EndlessUnannounced)
         {
@@ -305,6 +321,7 @@ protected:
     std::mutex mutex;
     std::string catalogue;
     Serve serve = Serve::Normal;
+    std::string installerName = kInstallerName; // the download's name in the catalogue
     std::condition_variable released;
     bool stallsReleased = false;
     std::vector<std::string> ranges;
@@ -315,7 +332,7 @@ protected:
     bool dripCatalogue = false; // the catalogue's head comes a byte at a time, never whole
     // What the console would give after "--": blanks, an empty word and quotes included.
     const Arguments relaunch{"--serial", "QL4X 240117", "", "\"quoted\"", "--server"};
-    fs::path Download() const { return root / "home/Downloads" / kInstallerName; }
+    fs::path Download() const { return root / "home/Downloads" / installerName; }
     fs::path Output() const { return root / "updater.out"; }
 
     // Runs the updater to its end: it exits with 0 and starts the product again.
@@ -381,6 +398,7 @@ TEST_F(UpdaterProgramTest, InstallsSilentlyAndStartsTheProductWithExactlyItsArgu
 
     EXPECT_EQ(ReadText((root / "installer.args").string()), Bracketed({"/VERYSILENT", "/NORESTART"}));
     EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(relaunch));
+    EXPECT_EQ(ReadText(Output().string()), "") << "a done update says nothing";
     EXPECT_FALSE(fs::exists(Download()));
     EXPECT_FALSE(fs::exists(Download().string() + ".confirm"));
     EXPECT_FALSE(fs::exists(copyFolder)); // the private copy is gone
@@ -841,6 +859,64 @@ TEST_F(UpdaterProgramTest, HostileArgumentsDoNotReshapeTheRequests)
         EXPECT_EQ(targets, c.targets);
         EXPECT_EQ(injected, 0);
         EXPECT_FALSE(fs::exists(copyFolder));
+    }
+}
+
+// A download that cannot be kept is said as what happened to it, never as a wrong checksum or a
+// cut transfer, and a huge name from outside is said by its start and length.
+TEST_F(UpdaterProgramTest, ADownloadThatCannotBeKeptIsSaidAsItIs)
+{
+    const std::string sha256 = Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer);
+    const auto partDownloaded = [&] {
+        std::error_code error;
+        const auto size = fs::file_size(Download(), error);
+        return !error && size > 0 && size < installer.size();
+    };
+    const struct
+    {
+        const char* label;
+        std::string name;
+        Serve how;
+        std::string sku;
+        std::string said;
+    } cases[] = {
+        {"a name longer than a file name can be", std::string(5000, 'n') + ".run", Serve::Normal, kSku,
+         "the download could not be made as " + (root / "home/Downloads").string()},
+        {"the download renamed while it is made", kInstallerName, Serve::Pause, kSku,
+         "failed: the download was moved or removed from " + Download().string() + " before it was checked"},
+        {"a product name of 120,000 bytes", kInstallerName, Serve::Normal, std::string(120000, 'q'), "(120000 bytes)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            serve = c.how;
+            installerName = c.name;
+            stallsReleased = false;
+        }
+        SetCatalogue(sha256);
+        fs::path copyFolder;
+        const Arguments arguments = HostileHandOver(copyFolder, c.sku, std::string());
+        XServer x;
+        ASSERT_TRUE(x.Open());
+        Child updater(arguments, UpdaterFiles(Output()));
+        ASSERT_TRUE(updater.Started());
+        if (c.how == Serve::Pause)
+        {
+            ASSERT_TRUE(WaitUntil(partDownloaded, 30s)) << ReadText(Output());
+            fs::rename(Download(), Download().string() + " (1)");
+            ReleaseStalls();
+        }
+        EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+        ExpectTheProductToldNotToUpdate();
+        const std::string errors = ReadText(Output().string() + ".err");
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors.substr(0, 2000);
+        EXPECT_EQ(errors.find("SHA-256"), std::string::npos) << errors.substr(0, 2000);
+        EXPECT_EQ(errors.find("did not complete"), std::string::npos) << errors.substr(0, 2000);
+        EXPECT_LT(errors.size(), 2000u) << errors.substr(0, 2000);
+        EXPECT_TRUE(fs::is_empty(root / "home/Downloads")) << fs::directory_iterator(root / "home/Downloads")->path();
     }
 }
 

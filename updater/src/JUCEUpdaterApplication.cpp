@@ -7,6 +7,7 @@
 #include "XEventQueueWatch.h"
 
 #include "CLog.h"
+#include "HttpHeaders.h"
 #include "Installer.h"
 #include "UpdateSettings.h"
 #include "platform/DesktopWindows.h"
@@ -154,7 +155,8 @@ int RunUpdaterProgram(int argc, char* argv[])
     // or installed: the user would be left with an update and no product running.
     if (!process.relaunchArguments.empty() && !std::filesystem::path(process.relaunchArguments.front()).is_absolute())
     {
-        std::cerr << "Error: the program to start again, \"" << process.relaunchArguments.front()
+        std::cerr << "Error: the program to start again, \""
+                  << UpdateManager::NameForMessage(process.relaunchArguments.front())
                   << "\", is not an absolute path. Nothing is updated.\n"
                   << std::flush;
         RemoveRunFolder();

@@ -111,7 +111,7 @@ void UpdaterWindow::FailUpdate()
         catch (const std::out_of_range&)
         {
         }
-        std::cerr << "Error: the update of " << productKey.sku << " failed"
+        std::cerr << "Error: the update of " << Lib::NameForMessage(productKey.sku) << " failed"
                   << (reason.empty() ? std::string(": the download did not complete") : ": " + reason)
                   << (GetUpdaterProcess().commandLine.relaunchArguments.empty()
                           ? "; nothing is updated.\n"
@@ -138,7 +138,7 @@ void UpdaterWindow::EndBeforeStart(const std::string& reason)
 
 void UpdaterWindow::ReportMissingProduct()
 {
-    std::cout << "Error: Product " << productKey.sku << " not found" << std::flush;
+    std::cerr << "Error: Product " << Lib::NameForMessage(productKey.sku) << " not found\n" << std::flush;
     SetMessage(kUpdateFailed);
     FailUpdate();
 }
@@ -168,14 +168,14 @@ void UpdaterWindow::StartUpdate()
                  "No update of " << productKey.sku << " can start (" << Lib::ProductStatusText(state) << ")");
             const std::string failure = updateManager.GetCatalogueFailure();
             EndBeforeStart("the update service at " + Lib::UrlForLog(updateManager.GetServerUrl()) +
-                           " gave no update of " + productKey.sku + " (" +
+                           " gave no update of " + Lib::NameForMessage(productKey.sku) + " (" +
                            (failure.empty() ? std::string("it does not know the product") : failure) + ")");
             return;
         }
     }
     catch (const std::out_of_range&)
     {
-        EndBeforeStart("the update service does not know the product " + productKey.sku);
+        EndBeforeStart("the update service does not know the product " + Lib::NameForMessage(productKey.sku));
         return;
     }
     // Nothing runs unless its SHA-256 from the catalogue matches: without one the download
@@ -183,8 +183,8 @@ void UpdaterWindow::StartUpdate()
     const Lib::Product& product = updateManager.GetProduct(productKey);
     if (!product.installer.IsPatchInstall() && product.description.sha256.empty())
     {
-        std::cerr << "Error: the update service gives no SHA-256 for the installer of " << productKey.sku
-                  << "; nothing is downloaded\n"
+        std::cerr << "Error: the update service gives no SHA-256 for the installer of "
+                  << Lib::NameForMessage(productKey.sku) << "; nothing is downloaded\n"
                   << std::flush;
         SetMessage(kNoSha256);
         panel.progressBar.setVisible(false);
@@ -195,7 +195,7 @@ void UpdaterWindow::StartUpdate()
     // Restart: whatever an earlier run left is removed and fetched again.
     if (!updateManager.LaunchDownload(productKey, Lib::kLaunchRestart, std::string(), std::string()))
     {
-        EndBeforeStart("the download of the update of " + productKey.sku + " was refused");
+        EndBeforeStart("the download of the update of " + Lib::NameForMessage(productKey.sku) + " was refused");
         return;
     }
     GetUpdaterProcess().download = updateManager.GetProduct(productKey).installer.mInstallerPath;
@@ -300,8 +300,13 @@ void UpdaterWindow::OnProductChanged(const Lib::ProductChangedEvent&)
             break;
         }
         [[fallthrough]];
+    case Lib::StatusUpToDate:
+    case Lib::StatusWaitingForOtherDownloads:
+    case Lib::StatusInstallerStart:
+        // What an install passes through and ends in: the states above say all there is.
+        break;
     default:
-        std::cout << "Update status not handled: " << state << std::flush;
+        TLOG("download", CLog::Warning, "Update status not handled: " << state);
         break;
     }
 }
