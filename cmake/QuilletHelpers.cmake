@@ -69,7 +69,7 @@ endfunction()
 # One test binary per library or area: every .cpp under dir, except under the excluded folders
 # (another area's binary). MAIN is the shared main the binary links (by default the folder's
 # QC_TEST_MAIN, or qc_test_main; see basictools/tests/support/TestMain.h); what a binary alone
-# sets up is a step in one of its sources. GUI tests run under xvfb-run as one CTest test, or one
+# sets up is a step in one of its sources. GUI tests run under tools/xvfb_run.sh as one CTest test, or one
 # per suite named in SUITES (<binary>.<Suite>, each with an X server of its own, so that the
 # longest binaries run beside each other; the suites of LOCKED never run at the same time); the
 # others are registered test by test (named <binary>.<Suite>.<Test>), so that ctest -j spreads a
@@ -103,7 +103,9 @@ function(qc_add_test name)
     if(ARG_GUI)
         # A GUI binary runs its tests in one process and waits on a real X server, so it is
         # among the longest: CTest starts it first rather than leaving it at the end of the run.
-        set(xvfb xvfb-run -a -s "-screen 0 1600x1200x24 +extension GLX" $<TARGET_FILE:${name}>)
+        # Each on an X server of its own, its number taken by the server (see tools/xvfb_run.sh).
+        set(xvfb sh ${CMAKE_SOURCE_DIR}/tools/xvfb_run.sh "-screen 0 1600x1200x24 +extension GLX"
+                 $<TARGET_FILE:${name}>)
         if(NOT ARG_SUITES)
             add_test(NAME ${name} COMMAND ${xvfb})
             set_tests_properties(${name} PROPERTIES
