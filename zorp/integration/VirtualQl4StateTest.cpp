@@ -341,7 +341,7 @@ TEST_F(VirtualQl4, AFailedLevelWriteIsCorrectedByTheNextPoll)
     controller->ReadState(true);
     const auto before = controller->CurrentState();
     // The write waits, then fails: long enough for a read to overlap it.
-    const qcsim_fault fault{kVirtualQl4StateSerial, "AudioControlRequestSet", -1, 0xEE000001, -1, 300, 1};
+    const qcsim_fault fault{kVirtualQl4StateSerial, "AudioControlRequestSet", -1, 0xEE000001, -1, 1000, 1};
     ASSERT_EQ(qcsim_add_fault(&fault), QCSIM_OK);
     StateTest::SetScaled(registry, level, -12.f);
     std::thread writer([&] { controller->SetStateParam(IdOf(level), 0.f, ""); });
@@ -353,7 +353,17 @@ TEST_F(VirtualQl4, AFailedLevelWriteIsCorrectedByTheNextPoll)
     };
     while (!stored() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    const bool overlapped = stored();
+    // ... and holds the pair's lock while it writes: only then does the read overlap the write
+    // (one that came between the store and the write would see the unit's words at once).
+    const auto writing = [&] {
+        if (!controller->MixerLock().try_lock())
+            return true;
+        controller->MixerLock().unlock();
+        return false;
+    };
+    while (stored() && !writing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    const bool overlapped = stored() && writing();
     host.Clear();
     // A read meanwhile waits for the pair's writes to end, then finds the unit's old words.
     controller->ReadState(false);

@@ -276,12 +276,14 @@ public:
             for (size_t i = 0; i < bound.size(); ++i)
                 memoriesBefore[i] = m_pairMemories[static_cast<size_t>(bound[i] - m_handlers.data())];
         }
+        // A read waits for the writes and for what a refusal puts back: between the two it
+        // would take the unit's words and then be told to report them once more.
+        std::lock_guard<std::recursive_mutex> whole(m_mixerLock);
         const USB::WriteOutcome outcome;
         for (Handler* handler : bound)
             handler->setter(*handler);
         if (outcome.Written() == 0 && outcome.Failed() > 0 && outcome.Failed() != outcome.Short())
         {
-            std::lock_guard<std::recursive_mutex> pairs(m_mixerLock);
             for (size_t i = 0; i < bound.size(); ++i)
             {
                 Handler& handler = *bound[i];
