@@ -157,6 +157,44 @@ TEST_F(ConsoleCommandLineTest, WithoutAConsoleTheProgramOpensTheUnitItself)
     EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-6\n") << run.err;
 }
 
+// Many reads and writes in one command open the unit once, not once per parameter (each opening
+// reads the whole unit): a script's thousand values answer in the time of one opening.
+TEST_F(ConsoleCommandLineTest, ManyParametersInOneCommandOpenTheUnitOnce)
+{
+    std::vector<std::string> arguments;
+    std::string expected;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string name = i % 2 == 0 ? "MainMixChanMute_0" : "Mixer 1 Channel 0 Level";
+        arguments.insert(arguments.end(), {"--get", name});
+        expected += name + (i % 2 == 0 ? "=Off\n" : "=0\n");
+    }
+    const uint32_t mark = qcsim_log_count();
+    CliRun run = Run(arguments);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    const auto openedSince = [](uint32_t from) {
+        unsigned count = 0;
+        qcsim_log_entry entry{};
+        for (uint32_t i = from; i < qcsim_log_count(); ++i)
+            if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.call) == "OpenDeviceByIndex")
+                ++count;
+        return count;
+    };
+    const unsigned many = openedSince(mark);
+    const uint32_t single = qcsim_log_count();
+    ASSERT_EQ(Run({"--get", "MainMixChanMute_0"}).code, 0);
+    const unsigned one = openedSince(single);
+    EXPECT_EQ(many, one) << "the openings of 300 reads against those of one";
+
+    const uint32_t before = qcsim_log_count();
+    run = Run({"--set", "Mixer 1 Channel 0 Level=-6", "--set", "MainMixChanMute_0=On"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "Mixer 1 Channel 0 Level=-6\nMainMixChanMute_0=On\n");
+    EXPECT_EQ(CliWord(kMainMuteWord) & 1u, 1u) << "the mute did not reach the unit";
+    EXPECT_EQ(openedSince(before), one) << "two changes against one read";
+}
+
 // A whole-unit preset saved and loaded from the command line puts the unit back.
 TEST_F(ConsoleCommandLineTest, APresetSavedAndLoadedPutsTheUnitBack)
 {

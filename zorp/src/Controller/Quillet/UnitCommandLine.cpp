@@ -46,8 +46,9 @@ bool UnitCommandLinePumpUntil(Condition condition, std::chrono::milliseconds lim
     return true;
 }
 
-UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller, const UnitCommand& command,
-                                         std::chrono::milliseconds openLimit)
+// Waits until the unit the command names is listed (or every unit is read when it names none).
+void UnitCommandLineOpen(Quillet::QuilletController& controller, const UnitCommand& command,
+                         std::chrono::milliseconds openLimit)
 {
     LaunchOptions options;
     options.serial = command.serial;
@@ -62,10 +63,13 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
                });
     };
     UnitCommandLinePumpUntil([&] { return named() || !controller.AreUnitsBeingRead(); }, openLimit);
+}
 
+UnitCommandResult UnitCommandLineRun(Quillet::QuilletController& controller, const UnitCommand& command,
+                                     std::chrono::steady_clock::time_point openDeadline)
+{
     // The unit is opened on the message thread and its state read on the opening thread:
     // the command is asked again until the unit is open, or it is answered otherwise.
-    const auto openDeadline = std::chrono::steady_clock::now() + openLimit;
     for (;;)
     {
         auto promise = std::make_shared<std::promise<UnitCommandAnswer>>();
@@ -95,41 +99,66 @@ UnitCommandResult UnitCommandLineSession(Quillet::QuilletController& controller,
     }
 }
 
+// The unit opened once by this process for every command of one command line: a thousand
+// reads cost one opening, not a thousand. Message thread.
+class HeadlessUnitSession
+{
+public:
+    explicit HeadlessUnitSession(std::chrono::milliseconds limit)
+        : openLimit(limit)
+    {
+        Resources* resources = Resources::GetInstance();
+        resources->EnsureInitialised();
+        std::string folder;
+        if (resources->FindFile("log.conf", folder, false, true))
+            resources->SetResourcesFolder(folder);
+        // The mixers are the running console's: this process neither turns one on nor off.
+        USB::DspMixer::SetRunsMixers(false);
+    }
+
+    ~HeadlessUnitSession()
+    {
+        controller.reset();
+        // What the controller posted on its way out.
+        UnitCommandLinePump(10ms);
+    }
+
+    UnitCommandResult Run(const UnitCommand& command)
+    {
+        try
+        {
+            if (!controller)
+            {
+                // No view: the session shows nothing and chooses no file, and the controller
+                // asks a view only where there is one.
+                controller = std::make_unique<Quillet::QuilletController>();
+                controller->SetCommandLineSession(command.serial);
+                // A preset saved or loaded here carries the unit's channel names, as from the window.
+                Quillet::QuilletController* unit = controller.get();
+                controller->SetUnitPresetExtras(std::make_shared<ChannelNamesPresetExtras>(
+                    [unit](const std::string& serial) { return unit->GetChannelNamesModel(serial); }, nullptr));
+                openDeadline = std::chrono::steady_clock::now() + openLimit;
+                UnitCommandLineOpen(*controller, command, openLimit);
+            }
+            return UnitCommandLineRun(*controller, command, openDeadline);
+        }
+        catch (const std::exception& error)
+        {
+            return UnitCommandResult::Error(UnitCommandCode::Failed, error.what());
+        }
+    }
+
+private:
+    const std::chrono::milliseconds openLimit;
+    std::chrono::steady_clock::time_point openDeadline;
+    std::unique_ptr<Quillet::QuilletController> controller;
+};
+
 } // namespace
 
 UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono::milliseconds openLimit)
 {
-    Resources* resources = Resources::GetInstance();
-    resources->EnsureInitialised();
-    std::string folder;
-    if (resources->FindFile("log.conf", folder, false, true))
-        resources->SetResourcesFolder(folder);
-
-    // The mixers are the running console's: this process neither turns one on nor off.
-    USB::DspMixer::SetRunsMixers(false);
-    UnitCommandResult result;
-    {
-        // No view: the session shows nothing and chooses no file, and the controller asks a
-        // view only where there is one.
-        auto controller = std::make_unique<Quillet::QuilletController>();
-        controller->SetCommandLineSession(command.serial);
-        // A preset saved or loaded here carries the unit's channel names, as from the window.
-        Quillet::QuilletController* unit = controller.get();
-        controller->SetUnitPresetExtras(std::make_shared<ChannelNamesPresetExtras>(
-            [unit](const std::string& serial) { return unit->GetChannelNamesModel(serial); }, nullptr));
-        try
-        {
-            result = UnitCommandLineSession(*controller, command, openLimit);
-        }
-        catch (const std::exception& error)
-        {
-            result = UnitCommandResult::Error(UnitCommandCode::Failed, error.what());
-        }
-        controller.reset();
-    }
-    // What the controller posted on its way out.
-    UnitCommandLinePump(10ms);
-    return result;
+    return HeadlessUnitSession(openLimit).Run(command);
 }
 
 namespace
@@ -214,6 +243,7 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
     // A command goes to the running console or agent; where none serves it, this process opens
     // the unit itself.
     bool headless = false;
+    std::unique_ptr<HeadlessUnitSession> session;
     const auto carryOut = [&](const UnitCommand& command) {
         UnitCommandResult result;
         const UnitCommandDelivery delivery = SendUnitCommand(command, UnitCommandClientLimit, result);
@@ -222,7 +252,9 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
             if (!headless)
                 juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
             headless = true;
-            result = RunHeadlessUnitCommand(command);
+            if (!session)
+                session = std::make_unique<HeadlessUnitSession>(std::chrono::seconds(30));
+            result = session->Run(command);
         }
         return result;
     };
@@ -284,6 +316,7 @@ int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& 
             err << "quillet-console: " << result.note << "\n";
         results.push_back(std::move(result));
     }
+    session.reset(); // the unit closes, its last write gone before
     if (headless)
     {
         juce::DeletedAtShutdown::deleteAll();
