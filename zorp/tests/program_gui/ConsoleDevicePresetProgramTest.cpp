@@ -319,6 +319,54 @@ TEST_F(ConsoleDevicePresetTest, LoadsChooserListsNamesThatAreNotUtf8AndLoadsOne)
         << Output();
 }
 
+// With the desktop's dialog program (zenity), the name it answers is taken as its bytes: a preset
+// saved and loaded under a name that is not UTF-8 is that very file, both ways.
+TEST_F(ConsoleDevicePresetTest, TheDesktopsDialogHandsBackANameThatIsNotUtf8)
+{
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    const fs::path answer = root / "zenity.answer";
+    const fs::path asked = root / "zenity.args";
+    {
+        std::ofstream script(bin / "zenity");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << asked.string() << "'\ncat '" << answer.string() << "'\n";
+    }
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    struct RestorePath
+    {
+        std::string value;
+        ~RestorePath() { setenv("PATH", value.c_str(), 1); }
+    } restore{path};
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const fs::path preset = root / "\xe0\xc2=====BEL}.ql4p";
+    std::ofstream(answer, std::ios::binary) << preset.string() << "\n";
+
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    // LOAD or SAVE, then its entry once the drop-down covers the name.
+    const auto choose = [&](int buttonX) {
+        const long under = x.PixelAt(window, kDevicePresetEntryX, kDevicePresetRowY);
+        x.Click(window, buttonX, kDevicePresetRowY);
+        ASSERT_TRUE(WaitUntil([&] { return x.PixelAt(window, kDevicePresetEntryX, kDevicePresetRowY) != under; }, 10s));
+        x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
+    };
+    const std::vector<uint16_t> before = UnitWords(kDevicePresetSerial, kDevicePresetStateWords);
+    ASSERT_NO_FATAL_FAILURE(choose(kDevicePresetSaveX));
+    ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(preset); }, 20s)) << Output();
+
+    x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
+    ASSERT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) != before; }, 10s));
+    ASSERT_NO_FATAL_FAILURE(choose(kDevicePresetLoadX));
+    EXPECT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) == before; }, 30s))
+        << "the unit is not as the preset has it\n"
+        << Output();
+    const std::string arguments = ReadText(asked.string());
+    for (const char* part : {"--file-selection\n--title=Save a whole-unit preset\n--save\n--confirm-overwrite\n",
+                             "--file-selection\n--title=Load a whole-unit preset\n--filename="})
+        EXPECT_NE(arguments.find(part), std::string::npos) << part << "\nin\n" << arguments;
+}
+
 // The whole-unit choosers as a desktop has them: the window manager's close ends either as a
 // cancel, and the save chooser takes a name typed at once, its name field having the focus.
 TEST_F(ConsoleDevicePresetTest, TheChoosersCloseAsAskedAndTakeANameTypedAtOnce)

@@ -1,4 +1,5 @@
 #include "core/midi/TarvelToolbarMidiConfig.h"
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -30,14 +31,12 @@ constexpr int kTarvelToolbarMidiConfigControllers = 130;
 std::string ChooseFileOnDesktop(const std::string& title, const std::string& pattern, const std::string& initialFile,
                                 bool save)
 {
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(initialFile), Tarvel::ToJuceString(pattern));
-    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult().getFullPathName().toStdString() : std::string();
-#else
-    (void)title, (void)pattern, (void)initialFile, (void)save;
-    return {};
-#endif
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.startFolder = initialFile; // a folder, or a file in it
+    request.wildcard = pattern;
+    request.mode = save ? JuceTarvelLib::FileDialogMode::Save : JuceTarvelLib::FileDialogMode::Open;
+    return JuceTarvelLib::ChooseFile(request);
 }
 
 void SendMouseExit(SmartComponent* component)

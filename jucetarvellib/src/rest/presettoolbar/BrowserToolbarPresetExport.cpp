@@ -1,6 +1,7 @@
 // The toolbar's export of the current preset or a bank into a bundle, and its import of
 // bundles, Sysex files and playlist archives.
 #include "rest/presettoolbar/BrowserToolbarPreset.h"
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include "CLog.h"
@@ -91,22 +92,14 @@ std::vector<std::string> BrowserToolbarPreset::ChooseFiles(const std::string& ti
     const std::string wildcard = DialogPattern(pattern);
     if (fileChooser)
         return fileChooser(title, start, wildcard, saving, many);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), start, Tarvel::ToJuceString(wildcard), true);
-    std::vector<std::string> chosen;
-    if (saving)
-    {
-        if (chooser.browseForFileToSave(true))
-            chosen.push_back(chooser.getResult().getFullPathName().toStdString());
-    }
-    else if (many ? chooser.browseForMultipleFilesToOpen() : chooser.browseForFileToOpen())
-        for (const juce::File& file : chooser.getResults())
-            chosen.push_back(file.getFullPathName().toStdString());
-    return chosen;
-#else
-    (void)start, (void)saving, (void)many;
-    return {};
-#endif
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.startFolder = start.getFullPathName().toStdString();
+    request.wildcard = wildcard;
+    request.mode = saving ? JuceTarvelLib::FileDialogMode::Save
+                   : many ? JuceTarvelLib::FileDialogMode::OpenMany
+                          : JuceTarvelLib::FileDialogMode::Open;
+    return JuceTarvelLib::ChooseFiles(request);
 }
 
 void BrowserToolbarPreset::AddImportExportItems(juce::PopupMenu& menu)

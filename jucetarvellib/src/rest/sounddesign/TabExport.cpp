@@ -1,4 +1,7 @@
 #include "rest/sounddesign/TabExport.h"
+
+#include <filesystem>
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include "core/presets/taxonomy/ProductCatalogue.h"
@@ -12,39 +15,28 @@ namespace
 
 std::string ChooseFolder(const std::string& title)
 {
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), "*", true);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    if (!chooser.browseForDirectory())
-        return {};
-    return chooser.getResult().getFullPathName().toStdString();
-#else
-    return {};
-#endif
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.mode = JuceTarvelLib::FileDialogMode::Folder;
+    return JuceTarvelLib::ChooseFile(request);
 }
 
 std::string ChooseFileToSave(const std::string& title, const std::string& initialFile, const std::string& pattern)
 {
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(Tarvel::ToJuceString(initialFile)),
-                              Tarvel::ToJuceString(pattern), true);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    if (!chooser.browseForFileToSave(true))
-        return {};
-    return chooser.getResult().getFullPathName().toStdString();
-#else
-    return {};
-#endif
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.startFolder = initialFile; // a folder, or a file in it
+    request.wildcard = pattern;
+    request.mode = JuceTarvelLib::FileDialogMode::Save;
+    return JuceTarvelLib::ChooseFile(request);
 }
 
 std::string ChooseFileToOpen(const std::string& title, const std::string& pattern)
 {
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), Tarvel::ToJuceString(pattern), true);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    if (!chooser.browseForFileToOpen())
-        return {};
-    return chooser.getResult().getFullPathName().toStdString();
-#else
-    return {};
-#endif
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.wildcard = pattern;
+    return JuceTarvelLib::ChooseFile(request);
 }
 
 int ShowMenu(const juce::PopupMenu& menu, juce::Component& target)

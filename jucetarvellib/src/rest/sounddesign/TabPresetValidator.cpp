@@ -1,4 +1,5 @@
 #include "rest/sounddesign/TabPresetValidator.h"
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include "platform/AtomicFile.h"
@@ -47,14 +48,11 @@ void WriteRows(std::ostringstream& out, const PresetValidationReport& report)
 
 std::string ChooseCsvFile(const std::string& title, const std::string& pattern)
 {
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), Tarvel::ToJuceString(pattern), true);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    if (!chooser.browseForFileToSave(true))
-        return {};
-    return chooser.getResult().getFullPathName().toStdString();
-#else
-    return {};
-#endif
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.wildcard = pattern;
+    request.mode = JuceTarvelLib::FileDialogMode::Save;
+    return JuceTarvelLib::ChooseFile(request);
 }
 
 std::tm TabPresetValidatorLocalNow()

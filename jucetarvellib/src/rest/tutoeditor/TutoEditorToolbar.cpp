@@ -1,4 +1,5 @@
 #include "TutoEditorToolbar.h"
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include "CLog.h"
@@ -52,8 +53,10 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& owner, ContentWindow&
             juce::PopupMenu::Options().withTargetComponent(&target).withMinimumWidth(target.getWidth()));
     };
     chooseFolder = [](const juce::String& title) {
-        juce::FileChooser chooser(title, juce::File(), "*");
-        return chooser.browseForDirectory() ? chooser.getResult().getFullPathName() : juce::String();
+        JuceTarvelLib::FileDialogRequest request;
+        request.title = title.toStdString();
+        request.mode = JuceTarvelLib::FileDialogMode::Folder;
+        return Tarvel::ToJuceString(JuceTarvelLib::ChooseFile(request));
     };
 }
 

@@ -31,7 +31,7 @@
 #include "core/widgets/windows/MessagePopup.h"
 #include "core/widgets/windows/TTopLevelComponent.h"
 #include "gui/toolbar/ChooserFolders.h"
-#include "gui/toolbar/FolderChooserBox.h"
+#include "core/dialogs/FileDialog.h"
 
 namespace Tarvel::Baltaro
 {
@@ -771,30 +771,17 @@ void SoftwareMixerToolbar::ImportPreset()
 std::string SoftwareMixerToolbar::DefaultChooser(const std::string& title, const std::string& pattern, bool save) const
 {
     // The folder last chosen for a preset (a mix's or the unit's), else Documents.
-    if (!juce::FileChooser::isPlatformDialogAvailable())
-    {
-        const std::string path =
-            ChooseInFolderBox(title, ChooserStartFolder(ChooserKind::Presets),
-                              save ? m_currentName + kExtension : std::string(), pattern, save, getTopLevelComponent());
-        if (!path.empty())
-            RememberChooserFolder(ChooserKind::Presets, path);
-        return path;
-    }
-    juce::File start(Tarvel::ToJuceString(ChooserStartFolder(ChooserKind::Presets)));
-    if (save)
-        start = start.getChildFile(Tarvel::ToJuceString((m_currentName + kExtension)));
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), start, Tarvel::ToJuceString(pattern), true);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    const JuceTarvelLib::NestedLoop::Scope loop;
-    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    if (!chosen)
-        return std::string();
-    const std::string path = chooser.getResult().getFullPathName().toStdString();
-    RememberChooserFolder(ChooserKind::Presets, path);
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.startFolder = ChooserStartFolder(ChooserKind::Presets);
+    request.startName = save ? m_currentName + kExtension : std::string();
+    request.wildcard = pattern;
+    request.mode = save ? JuceTarvelLib::FileDialogMode::Save : JuceTarvelLib::FileDialogMode::Open;
+    request.over = getTopLevelComponent();
+    const std::string path = JuceTarvelLib::ChooseFile(request);
+    if (!path.empty())
+        RememberChooserFolder(ChooserKind::Presets, path);
     return path;
-#else
-    return {};
-#endif
 }
 
 // ---- Loading and saving flows -----------------------------------------------------------------

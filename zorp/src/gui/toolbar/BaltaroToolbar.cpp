@@ -15,7 +15,7 @@
 #include "core/builder/UIBuilder.h"
 #include "core/dialogs/NestedLoop.h"
 #include "gui/toolbar/ChooserFolders.h"
-#include "gui/toolbar/FolderChooserBox.h"
+#include "core/dialogs/FileDialog.h"
 #include "gui/toolbar/IWindowSizes.h"
 #include "core/widgets/buttons/Button.h"
 
@@ -63,29 +63,15 @@ bool OpenWithDesktop(const std::string& path, std::string& error)
 
 std::string ChoosePresetFile(const std::string& title, const std::string& pattern, bool save)
 {
-    if (!juce::FileChooser::isPlatformDialogAvailable())
-    {
-        const std::string path =
-            ChooseInFolderBox(title, ChooserStartFolder(ChooserKind::Presets), std::string(), pattern, save, nullptr);
-        if (!path.empty())
-            RememberChooserFolder(ChooserKind::Presets, path);
-        return path;
-    }
-    juce::FileChooser chooser(Tarvel::ToJuceString(title),
-                              juce::File(Tarvel::ToJuceString(ChooserStartFolder(ChooserKind::Presets))),
-                              Tarvel::ToJuceString(pattern), true);
-#if JUCE_MODAL_LOOPS_PERMITTED
-    const JuceTarvelLib::NestedLoop::Scope loop;
-    const bool chosen = save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    if (!chosen)
-        return std::string();
-    const std::string path = chooser.getResult().getFullPathName().toStdString();
-    RememberChooserFolder(ChooserKind::Presets, path);
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.startFolder = ChooserStartFolder(ChooserKind::Presets);
+    request.wildcard = pattern;
+    request.mode = save ? JuceTarvelLib::FileDialogMode::Save : JuceTarvelLib::FileDialogMode::Open;
+    const std::string path = JuceTarvelLib::ChooseFile(request);
+    if (!path.empty())
+        RememberChooserFolder(ChooserKind::Presets, path);
     return path;
-#else
-    (void)save;
-    return {};
-#endif
 }
 
 } // namespace

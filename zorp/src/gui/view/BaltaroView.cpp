@@ -1,6 +1,6 @@
 #include "gui/view/BaltaroView.h"
 #include "JuceText.h"
-#include "gui/toolbar/FolderChooserBox.h"
+#include "core/dialogs/FileDialog.h"
 
 #include <algorithm>
 #include <array>
@@ -780,21 +780,13 @@ namespace
 std::string ChooseFileOfKind(ChooserKind kind, const std::string& title, const std::string& wildcard, bool save,
                              juce::Component* over)
 {
-    const juce::String name = Tarvel::ToJuceString(title);
-    const juce::File start(Tarvel::ToJuceString(ChooserStartFolder(kind)));
-    const juce::String pattern = Tarvel::ToJuceString(wildcard);
-    std::string path;
-    if (!juce::FileChooser::isPlatformDialogAvailable())
-    {
-        path = ChooseInFolderBox(title, ChooserStartFolder(kind), std::string(), wildcard, save,
-                                 over != nullptr && over->isShowing() ? over->getTopLevelComponent() : nullptr);
-    }
-    else
-    {
-        juce::FileChooser chooser(name, start, pattern, true);
-        if (save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen())
-            path = chooser.getResult().getFullPathName().toStdString();
-    }
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.startFolder = ChooserStartFolder(kind);
+    request.wildcard = wildcard;
+    request.mode = save ? JuceTarvelLib::FileDialogMode::Save : JuceTarvelLib::FileDialogMode::Open;
+    request.over = over;
+    const std::string path = JuceTarvelLib::ChooseFile(request);
     if (path.empty())
         return std::string();
     RememberChooserFolder(kind, path);

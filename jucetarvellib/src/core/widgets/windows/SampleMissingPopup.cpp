@@ -1,4 +1,5 @@
 #include "core/widgets/windows/SampleMissingPopup.h"
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -65,13 +66,15 @@ std::string FolderPart(const std::string& path)
 std::optional<std::string> ChooseWithNativeDialog(const std::string& title, const std::string& start,
                                                   const std::string& pattern)
 {
-    const juce::String startPath = Tarvel::ToJuceString(start);
-    juce::FileChooser chooser(Tarvel::ToJuceString(title),
-                              juce::File::isAbsolutePath(startPath) ? juce::File(startPath) : juce::File(),
-                              Tarvel::ToJuceString(pattern));
-    if (!chooser.browseForFileToOpen())
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    if (std::filesystem::path(start).is_absolute())
+        request.startFolder = start;
+    request.wildcard = pattern;
+    std::string path = JuceTarvelLib::ChooseFile(request);
+    if (path.empty())
         return std::nullopt;
-    return chooser.getResult().getFullPathName().toStdString();
+    return path;
 }
 
 // The file's whole content, or nothing when it cannot be read.

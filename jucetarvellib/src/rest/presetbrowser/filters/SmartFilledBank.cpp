@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/filters/SmartFilledBank.h"
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include <filesystem>
@@ -36,10 +37,13 @@ std::unique_ptr<juce::DrawableText> MakeIcon(const char* glyph)
 
 std::optional<std::string> ChoosePngWithNativeDialog(const std::string& title, const std::string& pattern)
 {
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(), juce::String(pattern));
-    if (!chooser.browseForFileToOpen())
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.wildcard = pattern;
+    std::string path = JuceTarvelLib::ChooseFile(request);
+    if (path.empty())
         return std::nullopt;
-    return chooser.getResult().getFullPathName().toStdString();
+    return path;
 }
 
 void SmartFilledBankLog(int level, const char* category, const std::string& text)

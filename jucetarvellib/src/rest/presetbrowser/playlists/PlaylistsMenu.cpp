@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/playlists/PlaylistsMenu.h"
+#include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
 #include <filesystem>
@@ -25,11 +26,15 @@ namespace
 std::optional<std::string> ChooseFileToSave(const std::string& title, const std::string& file,
                                             const std::string& pattern)
 {
-    juce::FileChooser chooser(Tarvel::ToJuceString(title), juce::File(Tarvel::ToJuceString(file)),
-                              Tarvel::ToJuceString(pattern));
-    if (!chooser.browseForFileToSave(true))
+    JuceTarvelLib::FileDialogRequest request;
+    request.title = title;
+    request.startFolder = file; // a folder, or a file in it
+    request.wildcard = pattern;
+    request.mode = JuceTarvelLib::FileDialogMode::Save;
+    std::string path = JuceTarvelLib::ChooseFile(request);
+    if (path.empty())
         return std::nullopt;
-    return chooser.getResult().getFullPathName().toStdString();
+    return path;
 }
 
 std::string DocumentsFolder()

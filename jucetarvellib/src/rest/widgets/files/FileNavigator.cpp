@@ -1,4 +1,6 @@
 #include "rest/widgets/files/FileNavigator.h"
+#include "core/dialogs/FileDialog.h"
+#include "JuceText.h"
 
 #include <algorithm>
 
@@ -36,10 +38,24 @@ bool IsBlank(const std::string& text)
 
 std::optional<juce::Array<juce::File>> RunJuceDialog(const FileNavigator::DialogRequest& request)
 {
-    juce::FileChooser chooser(request.title, request.initialLocation, request.patterns, true);
-    if (!chooser.showDialog(request.flags, nullptr))
+    JuceTarvelLib::FileDialogRequest asked;
+    asked.title = request.title;
+    asked.startFolder = request.initialLocation.getFullPathName().toStdString();
+    asked.wildcard = request.patterns;
+    asked.mode = (request.flags & juce::FileBrowserComponent::saveMode) != 0 ? JuceTarvelLib::FileDialogMode::Save
+                 : (request.flags & juce::FileBrowserComponent::canSelectDirectories) != 0 &&
+                         (request.flags & juce::FileBrowserComponent::canSelectFiles) == 0
+                     ? JuceTarvelLib::FileDialogMode::Folder
+                 : (request.flags & juce::FileBrowserComponent::canSelectMultipleItems) != 0
+                     ? JuceTarvelLib::FileDialogMode::OpenMany
+                     : JuceTarvelLib::FileDialogMode::Open;
+    const std::vector<std::string> paths = JuceTarvelLib::ChooseFiles(asked);
+    if (paths.empty())
         return std::nullopt;
-    return chooser.getResults();
+    juce::Array<juce::File> files;
+    for (const std::string& path : paths)
+        files.add(juce::File(Tarvel::ToJuceString(path)));
+    return files;
 }
 
 } // namespace

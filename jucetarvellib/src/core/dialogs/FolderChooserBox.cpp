@@ -1,4 +1,4 @@
-#include "gui/toolbar/FolderChooserBox.h"
+#include "core/dialogs/FolderChooserBox.h"
 
 #include "CLog.h"
 #include "JuceText.h"
@@ -9,7 +9,7 @@
 
 #include <fnmatch.h>
 
-namespace Tarvel::Baltaro
+namespace Tarvel::JuceTarvelLib
 {
 
 namespace fs = std::filesystem;
@@ -38,9 +38,11 @@ bool Matches(const std::string& name, const std::string& wildcard)
 class FolderChooserContent : public juce::Component, private juce::ListBoxModel
 {
 public:
-    FolderChooserContent(const std::string& startFolder, const std::string& startName, std::string wildcard, bool save)
+    FolderChooserContent(const std::string& startFolder, const std::string& startName, std::string wildcard,
+                         FolderBoxMode mode)
         : m_wildcard(std::move(wildcard))
-        , m_save(save)
+        , m_save(mode == FolderBoxMode::Save)
+        , m_folderOnly(mode == FolderBoxMode::Folder)
     {
         addAndMakeVisible(m_place);
         addAndMakeVisible(m_list);
@@ -52,7 +54,7 @@ public:
         m_name.onReturnKey = [this] { Choose(); };
         // The name has the keys from the start: Escape there cancels, as it does elsewhere.
         m_name.onEscapeKey = [this] { End(0); };
-        m_choose.setButtonText(save ? "Save" : "Open");
+        m_choose.setButtonText(m_save ? "Save" : m_folderOnly ? "Choose" : "Open");
         m_choose.onClick = [this] { Choose(); };
         m_cancel.setButtonText("Cancel");
         m_cancel.onClick = [this] { End(0); };
@@ -117,7 +119,7 @@ private:
     void selectedRowsChanged(int row) override
     {
         const FolderEntry* entry = EntryAt(row);
-        if (entry != nullptr && !entry->folder)
+        if (entry != nullptr && entry->folder == m_folderOnly)
         {
             m_name.setText(entry->shown, false);
             m_selected = entry->name;
@@ -150,6 +152,10 @@ private:
     {
         m_folder = folder;
         m_entries = ListFolder(folder, m_wildcard);
+        if (m_folderOnly)
+            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                           [](const FolderEntry& entry) { return !entry.folder; }),
+                            m_entries.end());
         m_selected.clear();
         m_place.setText(ToJuceString(folder.string()), juce::dontSendNotification);
         m_list.updateContent();
@@ -163,9 +169,20 @@ private:
         const std::string typed = m_name.getText().toStdString();
         const bool picked = !m_selected.empty() && m_name.getText() == ToJuceString(ValidUtf8(m_selected));
         if (typed.empty())
+        {
+            // A folder is chosen as it stands when nothing is named.
+            if (m_folderOnly)
+                Finish(m_folder);
             return;
+        }
         const fs::path path = picked ? m_folder / m_selected : m_folder / fs::path(typed);
         std::error_code error;
+        if (m_folderOnly)
+        {
+            if (fs::is_directory(path, error))
+                Finish(path);
+            return;
+        }
         if (fs::is_directory(path, error))
         {
             m_name.clear();
@@ -196,6 +213,7 @@ private:
 
     std::string m_wildcard;
     bool m_save;
+    bool m_folderOnly;
     fs::path m_folder;
     std::vector<FolderEntry> m_entries;
     std::string m_selected;
@@ -254,9 +272,9 @@ std::vector<FolderEntry> ListFolder(const fs::path& folder, const std::string& w
 }
 
 std::string ChooseInFolderBox(const std::string& title, const std::string& startFolder, const std::string& startName,
-                              const std::string& wildcard, bool save, juce::Component* over)
+                              const std::string& wildcard, FolderBoxMode mode, juce::Component* over)
 {
-    FolderChooserContent content(startFolder, startName, wildcard, save);
+    FolderChooserContent content(startFolder, startName, wildcard, mode);
     ChooserWindow window(ToJuceString(title), juce::LookAndFeel::getDefaultLookAndFeel().findColour(
                                                   juce::ResizableWindow::backgroundColourId));
     window.setUsingNativeTitleBar(true);
@@ -316,4 +334,4 @@ std::string ChooseInFolderBox(const std::string& title, const std::string& start
     return std::string();
 }
 
-} // namespace Tarvel::Baltaro
+} // namespace Tarvel::JuceTarvelLib

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Tarvel::Baltaro
+namespace Tarvel::JuceTarvelLib
 {
 
 // One entry of a listed folder.
@@ -27,10 +27,17 @@ struct FolderEntry
 // ".") left out. A name that is not UTF-8 is listed as shown, and the log says so once.
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, const std::string& wildcard);
 
-// Shows the box modally over the component (null: the main screen), starting in startFolder (with startName in its
-// name box, for a save); the chosen file's path, empty when cancelled. A save asks before it
-// replaces a file.
-std::string ChooseInFolderBox(const std::string& title, const std::string& startFolder, const std::string& startName,
-                              const std::string& wildcard, bool save, juce::Component* over);
+enum class FolderBoxMode
+{
+    Open,
+    Save,
+    Folder, // a folder is chosen: the listed one, or the one picked in it
+};
 
-} // namespace Tarvel::Baltaro
+// Shows the box modally over the component (null: the main screen), starting in startFolder (with startName in its
+// name box, for a save); the chosen path, empty when cancelled. A save asks before it
+// replaces a file. Message thread.
+std::string ChooseInFolderBox(const std::string& title, const std::string& startFolder, const std::string& startName,
+                              const std::string& wildcard, FolderBoxMode mode, juce::Component* over);
+
+} // namespace Tarvel::JuceTarvelLib
