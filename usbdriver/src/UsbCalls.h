@@ -40,7 +40,8 @@ struct UsbCalls
     int (*attachKernelDriver)(libusb_device_handle* handle, int interfaceNumber);
     // An advisory lock (flock, never waiting) on the unit's device node, which every process
     // that can open the unit sees, whatever its user. A token (>= 0) to unlock it with, or
-    // LIBUSB_ERROR_BUSY when another open file holds a lock in the way, or another error.
+    // LIBUSB_ERROR_BUSY when another open file holds a lock in the way, or another error. A
+    // lock whose holders could not write to the node is not in the way (see LockNodeFile).
     int (*lockNode)(libusb_device* device, bool exclusive);
     void (*unlockNode)(int token);
     int (*getConfiguration)(libusb_device_handle* handle, int* configuration);
@@ -53,5 +54,12 @@ struct UsbCalls
 };
 
 const UsbCalls& RealUsbCalls();
+
+// lockNode's lock on the node at path. Any user who may read a node can lock it; one who may
+// not write it can neither take nor claim the unit (usbfs refuses its requests), so a lock
+// in the way whose every holder could not open the node for writing (its mode and access ACL
+// against the holder's effective user and groups) is ignored and said on stderr: nobody
+// locks every user's programs out of a unit by reading its node.
+int LockNodeFile(const char* path, bool exclusive);
 
 } // namespace Tarvel::UsbDriver
