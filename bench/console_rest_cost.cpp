@@ -8,7 +8,7 @@
 // the driver calls the console makes on a silent QL4, at its periods, which is the least the
 // silent console can cost on this driver, and a thread that only wakes every 10 ms, what a
 // wake-up itself costs on the machine; and the gallery idle on its still start page. Goals: at
-// most 0.03 of a core with the meters moving, 0.008 silent, 0.003 and 50 wake-ups/s with no unit
+// most 0.03 of a core with the meters moving, 0.008 silent, 0.001 and 50 wake-ups/s with no unit
 // and with the held unit; at most 100 wake-ups/s for the gallery; at most 16 threads, also when
 // the process may use 2 cores or all of them (up to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
@@ -601,13 +601,13 @@ int main(int argc, char** argv)
     }
     if (none.measured)
     {
-        std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.003)\n", none.coreShare);
+        std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.001)\n", none.coreShare);
         std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
                     none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
     }
     if (held.measured)
     {
-        std::printf("console CPU with a kernel-held unit: %.4f of a core (goal: at most 0.003)\n", held.coreShare);
+        std::printf("console CPU with a kernel-held unit: %.4f of a core (goal: at most 0.001)\n", held.coreShare);
         std::printf("console wake-ups with a kernel-held unit: %.0f/s (goal: at most 50)\n", held.wakeUpsPerSecond);
         std::printf("console driver calls with a kernel-held unit: %.1f/s\n", heldCalls);
     }

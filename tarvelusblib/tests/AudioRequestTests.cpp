@@ -524,11 +524,16 @@ TEST_F(AudioRequests, LastingRefusalsAreLoggedOnceUntilTheUnitIsOpenedAgain)
     log->SetConsoleLoggingForTesting(true);
     log->SetColoursForTesting(false);
     log->SetOutput(&capture);
+    // A unit held by the kernel's driver or another program is an expected state: a warning.
     const struct
     {
         uint32_t code;
         size_t linesPerOpen;
-    } cases[] = {{0xEE000007u, 1}, {0xEE000006u, 1}, {0xEE000030u, 1}, {0xEE000064u, 5}};
+        const char* level;
+    } cases[] = {{0xEE000007u, 1, "| warning "},
+                 {0xEE000006u, 1, "| warning "},
+                 {0xEE000030u, 1, "| error "},
+                 {0xEE000064u, 5, "| error "}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.code);
@@ -538,6 +543,8 @@ TEST_F(AudioRequests, LastingRefusalsAreLoggedOnceUntilTheUnitIsOpenedAgain)
         for (int poll = 0; poll < 5; ++poll)
             audio->GetCurrentSampleRate(0, 40, rate, 10);
         EXPECT_EQ(capture.lines.size(), c.linesPerOpen);
+        for (const std::string& line : capture.lines)
+            EXPECT_NE(line.find(c.level), std::string::npos) << line;
         ASSERT_EQ(audio->Reopen(), DeviceStatus::Success);
         capture.lines.erase(std::remove_if(capture.lines.begin(), capture.lines.end(),
                                            [](const std::string& line) {

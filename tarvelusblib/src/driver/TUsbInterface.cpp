@@ -314,7 +314,9 @@ DeviceStatus TUsbInterface::ToDeviceStatus(uint32_t driverCode)
             lasting = 4;
         if (lasting != 0 && (m_saidRefusals.fetch_or(lasting) & lasting) != 0)
             return status;
-        TLOG("usb", CLog::Error,
+        // A unit another holds is a state the user chose or will choose (the console offers to
+        // take it), not a fault: a warning, which the default log shows.
+        TLOG("usb", lasting == 1 || lasting == 2 ? CLog::Warning : CLog::Error,
              "TUSB Command failed: " << (m_context.driverApi != nullptr
                                              ? m_context.driverApi->StatusCodeString(driverCode)
                                              : std::string()));
