@@ -1935,3 +1935,58 @@ TEST_F(ConsoleNavigationTest, AfterAMinimiseARestoreAndARaiseTheTimerThreadRests
                              << ConsoleOutput(index);
     }
 }
+
+// Escape closes the settings however they were opened and wherever the pointer went in them,
+// under a window manager as on a desktop.
+TEST_F(ConsoleNavigationTest, EscapeClosesTheSettingsHoweverTheyWereOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(RunWindowManager());
+    const Window window = StartOnTheQl4();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    constexpr int kSampleRateX = 550, kSampleRateY = 248;
+    const struct
+    {
+        const char* label;
+        std::function<void()> open;
+        std::function<void()> meanwhile;
+        int escapes;
+    } cases[] = {
+        {"by its button", [&] { x.Click(window, kNavSettingsX, kNavTabY); }, [] {}, 1},
+        {"by Ctrl+comma while a mute has the keys",
+         [&] {
+             x.Click(window, kNavMuteX, kNavMuteY);
+             x.Click(window, kNavMuteX, kNavMuteY);
+             x.Key(window, "comma", true);
+         },
+         [] {}, 1},
+        {"by its button while a mute has the keys",
+         [&] {
+             x.Click(window, kNavMuteX, kNavMuteY);
+             x.Click(window, kNavMuteX, kNavMuteY);
+             x.Click(window, kNavSettingsX, kNavTabY);
+         },
+         [] {}, 1},
+        {"by Ctrl+comma, then a click inside", [&] { x.Key(window, "comma", true); },
+         [&] { x.Click(window, kNavSettingsInsideX, kNavSettingsInsideY); }, 1},
+        {"by its button, then a list opened in it", [&] { x.Click(window, kNavSettingsX, kNavTabY); },
+         [&] {
+             const std::vector<Window> known = x.OverrideRedirectWindows();
+             ASSERT_NE(x.ClickForMenu(window, kSampleRateX, kSampleRateY, known), 0u) << "no list";
+             x.Key(window, "Escape");
+             ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(known) == 0; }, 10s)) << "the list stays";
+         },
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        c.open();
+        ASSERT_TRUE(WaitUntil([&] { return SettingsShown(window); }, 10s)) << "no settings";
+        ASSERT_NO_FATAL_FAILURE(c.meanwhile());
+        for (int i = 0; i < c.escapes; ++i)
+            x.Key(window, "Escape");
+        EXPECT_TRUE(WaitUntil([&] { return !SettingsShown(window); }, 10s)) << "the settings stay";
+        if (SettingsShown(window))
+            x.Click(window, kNavSettingsX, kNavTabY);
+    }
+}
