@@ -275,6 +275,25 @@ bool ScriptFallbackTypeface::IsShapedGlyph(int glyphNumber)
     return (glyphNumber & kShapedGlyph) != 0;
 }
 
+bool ScriptFallbackTypeface::LaysOut(const juce::Font& font, const juce::String& text)
+{
+    const auto* typeface = dynamic_cast<const ScriptFallbackTypeface*>(font.getTypefacePtr().get());
+    return typeface != nullptr && typeface->NeedsLayout(text);
+}
+
+juce::String ScriptFallbackTypeface::CurtailedToWidth(const juce::Font& font, const juce::String& text, float width)
+{
+    if (font.getStringWidthFloat(text) <= width)
+        return text;
+    for (int length = text.length() - 1; length > 0; --length)
+    {
+        const juce::String candidate = text.substring(0, length).trimEnd() + "...";
+        if (font.getStringWidthFloat(candidate) <= width)
+            return candidate;
+    }
+    return {};
+}
+
 bool ScriptFallbackTypeface::NeedsLayout(const juce::String& text) const
 {
     bool beyondLatin = false;

@@ -45,6 +45,11 @@ public:
     // Whether the glyph number is one of a face other than the wrapped font's own numbering
     // (a shaped or fallback glyph).
     static bool IsShapedGlyph(int glyphNumber);
+    // Whether the font lays the text out (rather than its wrapped font drawing it as it is).
+    static bool LaysOut(const juce::Font& font, const juce::String& text);
+    // The text's longest beginning that fits the width with "..." after it: JUCE's own cut
+    // drops the glyphs on the right, which are a right-to-left text's first letters.
+    static juce::String CurtailedToWidth(const juce::Font& font, const juce::String& text, float width);
 
 private:
     ScriptFallbackTypeface(juce::Typeface::Ptr primary, int face);
