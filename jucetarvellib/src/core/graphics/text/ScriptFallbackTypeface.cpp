@@ -25,6 +25,7 @@ constexpr int kEmptyGlyph = kShapedGlyph | kComposedGlyph | (kComposedGlyph - 1)
 // the bound are drawn as their first glyph.
 constexpr size_t kMaxOutlines = 4096;
 constexpr size_t kMaxComposed = 1 << 20;
+constexpr size_t kMaxLayouts = 512;
 
 struct Piece
 {
@@ -330,6 +331,15 @@ void ScriptFallbackTypeface::getGlyphPositions(const juce::String& text, juce::A
         m_primary->getGlyphPositions(text, glyphs, xOffsets);
         return;
     }
+    {
+        const std::lock_guard<std::mutex> held(m_layoutsLock);
+        if (const auto known = m_layouts.find(text); known != m_layouts.end())
+        {
+            glyphs.addArray(known->second.glyphs);
+            xOffsets.addArray(known->second.xOffsets);
+            return;
+        }
+    }
     const std::vector<juce::juce_wchar> characters = CharactersOf(text);
     const std::u32string text32(characters.begin(), characters.end());
     const std::vector<TextRuns::Run> runs =
@@ -339,12 +349,19 @@ void ScriptFallbackTypeface::getGlyphPositions(const juce::String& text, juce::A
     for (const TextRuns::Run& run : runs)
         AddRun(run, entries, x);
     MoveInkOffWhitespace(characters, entries);
-    xOffsets.add(0.0f);
+    Layout layout;
+    layout.xOffsets.add(0.0f);
     for (const Entry& entry : entries)
     {
-        glyphs.add(NumberOf(entry));
-        xOffsets.add(entry.end);
+        layout.glyphs.add(NumberOf(entry));
+        layout.xOffsets.add(entry.end);
     }
+    glyphs.addArray(layout.glyphs);
+    xOffsets.addArray(layout.xOffsets);
+    const std::lock_guard<std::mutex> held(m_layoutsLock);
+    if (m_layouts.size() >= kMaxLayouts)
+        m_layouts.clear();
+    m_layouts.emplace(text, std::move(layout));
 }
 
 bool ScriptFallbackTypeface::getOutlineForGlyph(int glyphNumber, juce::Path& path)

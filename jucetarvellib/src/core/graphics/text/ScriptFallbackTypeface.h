@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -55,8 +57,17 @@ private:
     ScriptFallbackTypeface(juce::Typeface::Ptr primary, int face);
     bool NeedsLayout(const juce::String& text) const;
 
+    struct Layout
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> xOffsets;
+    };
+
     juce::Typeface::Ptr m_primary;
     int m_face;
+    // The texts laid out last: a paint measures and draws the same text several times.
+    std::mutex m_layoutsLock;
+    std::unordered_map<juce::String, Layout> m_layouts;
     // Whether the font has each of the first 256 characters, asked once.
     std::array<bool, 256> m_hasLatin{};
 };
