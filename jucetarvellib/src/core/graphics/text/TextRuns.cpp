@@ -34,6 +34,12 @@ FaceMetrics HorizontalHeader(hb_face_t* face)
     return metrics;
 }
 
+// fontconfig's index of a variable font's named instance holds the instance above the face.
+int FaceIndex(int fontconfigIndex)
+{
+    return fontconfigIndex & 0xFFFF;
+}
+
 struct LoadedFace
 {
     FaceFile file;
@@ -202,7 +208,7 @@ struct Registry
                     continue;
                 if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
                     index = 0;
-                const int number = Number({reinterpret_cast<const char*>(path), index});
+                const int number = Number({reinterpret_cast<const char*>(path), FaceIndex(index)});
                 // fontconfig's character set is the file's claim: the face must map it too.
                 if (Has(number, character))
                     found = number;
@@ -402,7 +408,7 @@ bool FindInstalledFace(const std::string& family, const std::string& style, Face
             {
                 if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
                     index = 0;
-                found = {reinterpret_cast<const char*>(path), index};
+                found = {reinterpret_cast<const char*>(path), FaceIndex(index)};
             }
             else
                 matched = false;
