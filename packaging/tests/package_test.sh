@@ -46,7 +46,8 @@ else
   [ "$(dpkg-deb -f "$deb" Package)" = quillet-console ] || fail "package name"
   depends="$(dpkg-deb -f "$deb" Depends)"
   # libXext and the other X extensions are opened by JUCE at run time; the fonts are linked.
-  for dependency in libusb-1.0-0 libc6 libstdc++6 libx11-6 libxext6 libxrandr2 fonts-inter fonts-font-awesome; do
+  for dependency in libusb-1.0-0 libc6 libstdc++6 libx11-6 libxext6 libxrandr2 libharfbuzz0b libfribidi0 \
+    fonts-inter fonts-font-awesome; do
     [[ "$depends" == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
   done
   # The programs link the framework's core alone: nothing of what only its rest uses.

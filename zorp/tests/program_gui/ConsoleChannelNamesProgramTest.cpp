@@ -432,3 +432,41 @@ TEST_F(ConsoleChannelNamesTest, ResetAllNamesAsksFirst)
     EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("Vox") == std::string::npos; }, 10s)) << NamesFile();
     EXPECT_EQ(NamesFile().find("Monitors"), std::string::npos) << NamesFile();
 }
+
+// Names in Hebrew and Chinese, as the names file keeps them, show in glyphs on their strips
+// and beside their input meters, not as the boxes the interface font has for characters it
+// lacks: each differs from a name of as many characters that no font has, drawn alike.
+TEST_F(ConsoleChannelNamesTest, NamesInAnyScriptShowInGlyphs)
+{
+    const fs::path folder = root / "config/Tarvel/Quillet Console/channels";
+    fs::create_directories(folder);
+    // IN 1 and IN 2 in Hebrew and Chinese; IN 3 and IN 4 in as many unassigned characters.
+    std::ofstream(folder / "QL4X240117.json") << "{\"version\": 1, \"names\": {\"in1\": \"\u05e9\u05dc\u05d5\u05dd\", "
+                                                 "\"in2\": \"\u4f60\u597d\", \"in3\": \"\u0378\u0379\u0380\u0381\", "
+                                                 "\"in4\": \"\u0378\u0379\"}}";
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    // The strips stand 80 pixels apart, the input labels 68.
+    const auto stripName = [&](int input) {
+        return x.Pixels(window, kNamesStripNameX + 80 * input, kNamesStripNameY, kNamesStripNameW, kNamesStripNameH);
+    };
+    const auto inputName = [&](int input) {
+        return x.Pixels(window, kNamesInputNameX, kNamesInputNameY + 68 * input, kNamesInputNameW, kNamesInputNameH);
+    };
+    // Text pixels: well off the strip's and the panel's backgrounds.
+    const auto ink = [](const std::vector<long>& picture) {
+        return std::count_if(picture.begin(), picture.end(), [](long pixel) {
+            return !NearColour(pixel, kNamesStripColour, 24) && !NearColour(pixel, kNamesPanelColour, 24);
+        });
+    };
+    const auto apart = [&](const std::vector<long>& name, const std::vector<long>& boxes) {
+        return ink(name) > 10 && ink(boxes) > 10 && !SamePicture(name, boxes);
+    };
+    for (const int input : {0, 1})
+    {
+        SCOPED_TRACE(input == 0 ? "Hebrew" : "Chinese");
+        EXPECT_TRUE(WaitUntil([&] { return apart(stripName(input), stripName(input + 2)); }, 10s)) << "on the strip";
+        EXPECT_TRUE(WaitUntil([&] { return apart(inputName(input), inputName(input + 2)); }, 10s))
+            << "beside the meter";
+    }
+}

@@ -15,6 +15,7 @@
 #include "language/description/XMLUtils.h"
 #include "core/graphics/TColour.h"
 #include "core/graphics/TFont.h"
+#include "core/graphics/text/ScriptFallbackTypeface.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -799,6 +800,11 @@ void BaseLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, boo
 juce::Font BaseLookAndFeel::getComboBoxFont(juce::ComboBox& box)
 {
     return juce::Font(std::min(17.0f, 0.85f * static_cast<float>(box.getHeight())));
+}
+
+juce::Typeface::Ptr BaseLookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    return ScriptFallbackTypeface::Around(juce::LookAndFeel_V3::getTypefaceForFont(font));
 }
 
 void BaseLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)

@@ -116,6 +116,8 @@ public:
     void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
+    // The system face JUCE picks, able to draw text in any script (ScriptFallbackTypeface).
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;

@@ -7,6 +7,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Resources.h"
+#include "core/graphics/text/ScriptFallbackTypeface.h"
 #include "platform/FontFaces.h"
 
 #include <ft2build.h>
@@ -120,7 +121,8 @@ juce::Typeface::Ptr TFont::LoadFont(const std::string& fileName)
     juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
     if (typeface == nullptr || typeface->getName().isEmpty())
         return nullptr;
-    return typeface;
+    // Names in any script: what the font lacks comes from fontconfig's fallback faces.
+    return ScriptFallbackTypeface::Around(typeface, {path, 0});
 }
 
 std::string TFont::GetFontName(const juce::Font& font) const

@@ -12,6 +12,7 @@
 #include "language/description/XMLUtils.h"
 #include "core/graphics/ShadowEffect.h"
 #include "core/graphics/TFont.h"
+#include "core/graphics/text/ScriptFallbackTypeface.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -254,7 +255,11 @@ juce::GlyphArrangement TextDrawable::Layout(const std::string& text, bool allowE
             if (width > area.getWidth())
                 font.setHeight(ClampHeight(font.getHeight() * area.getWidth() / width));
         }
-        glyphs.addCurtailedLineOfText(font, juceText, 0.0f, 0.0f, area.getWidth(), ellipsis);
+        if (ellipsis && ScriptFallbackTypeface::LaysOut(font, juceText))
+            glyphs.addLineOfText(font, ScriptFallbackTypeface::CurtailedToWidth(font, juceText, area.getWidth()), 0.0f,
+                                 0.0f);
+        else
+            glyphs.addCurtailedLineOfText(font, juceText, 0.0f, 0.0f, area.getWidth(), ellipsis);
         glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                              justification);
         break;
