@@ -50,7 +50,9 @@ std::string ProgramFontFolders()
         families.push_back({linuxName, false});
     for (const char* generic : {"sans-serif", "serif", "monospace"})
         families.push_back({generic, true});
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    // fontconfig's own configuration, loaded once for the process: the text layer's fallback
+    // faces are found in it too, and loading it costs a few tens of milliseconds of the start.
+    FcConfig* config = FcConfigGetCurrent();
     if (config == nullptr)
         return {};
     std::set<std::string> folders;
@@ -81,7 +83,6 @@ std::string ProgramFontFolders()
         }
         FcPatternDestroy(pattern);
     }
-    FcConfigDestroy(config);
     return joined;
 }
 

@@ -98,8 +98,6 @@ struct Registry
         for (auto& [key, set] : sorted)
             if (set != nullptr)
                 FcFontSetDestroy(set);
-        if (config != nullptr)
-            FcConfigDestroy(config);
         hb_draw_funcs_destroy(draw);
     }
 
@@ -108,8 +106,10 @@ struct Registry
 
     FcConfig* Config()
     {
+        // The process's one configuration, which the program's font folders were found in
+        // already: loading a second would cost the start as much again.
         if (config == nullptr)
-            config = FcInitLoadConfigAndFonts();
+            config = FcConfigGetCurrent();
         return config;
     }
 
