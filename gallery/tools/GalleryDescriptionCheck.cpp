@@ -8,8 +8,8 @@
 //   gallery_description_check [--resources FOLDER]... DESCRIPTION
 //
 // The folders given come first in the resources' search list. Exits with 0 when the builder
-// took the description and nothing logged an error, 1 with the builder's reasons (and the
-// errors logged) on standard error when it did not, 2 on a wrong command line. The gallery's
+// took the description and nothing logged a warning or an error, 1 with the builder's reasons
+// (and what was logged) on standard error when it did not, 2 on a wrong command line. The gallery's
 // data and state folders are private ones, removed at the end.
 #include <exception>
 #include <filesystem>

@@ -27,7 +27,9 @@
 namespace DescriptionCheck
 {
 
-// The lines the logger writes at the level of an error or above, whatever their category.
+// The lines the logger writes at the level of a warning or above, whatever their category: a
+// description the builder or the map reader only warns about (a value it reads past, a record
+// of an unknown type) is not one the program takes as written.
 class ErrorLines : public CLog::Output
 {
 public:
@@ -63,8 +65,8 @@ public:
             start = bar + 1;
         }
         const std::string& level = fields[4];
-        if (level != CLog::LevelName(CLog::Error) && level != CLog::LevelName(CLog::Except) &&
-            level != CLog::LevelName(CLog::Assert))
+        if (level != CLog::LevelName(CLog::Warning) && level != CLog::LevelName(CLog::Error) &&
+            level != CLog::LevelName(CLog::Except) && level != CLog::LevelName(CLog::Assert))
             return;
         std::lock_guard<std::mutex> guard(m_mutex);
         m_lines.push_back(fields[3] + ": " + Trimmed(line.substr(start)));
@@ -129,7 +131,7 @@ struct Options
 };
 
 // Runs a build of a description: the builder's reasons when it rejects the description, else
-// the errors logged meanwhile and by what the build left queued for the message thread (a
+// the warnings and errors logged meanwhile and by what the build left queued for the message thread (a
 // picture or font it names that is missing); none when it was built.
 inline std::vector<std::string> Reasons(const std::function<std::vector<std::string>()>& build)
 {

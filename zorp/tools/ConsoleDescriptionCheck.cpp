@@ -8,10 +8,10 @@
 // resources) is built first, the map is loaded into the registry over param_base.xml, and the
 // description is built into "Device View" as the console builds a unit's interface. Without
 // one, the description is the base interface. The folders given come first in the resources'
-// search list. Exits with 0 when the builder took the description and nothing logged an error,
-// 1 with the builder's reasons (and the errors logged) on standard error when it did not, 2 on a
-// wrong command line. The preferences, runtime and state folders are private ones, removed at
-// the end.
+// search list. Exits with 0 when the builder took the description and nothing logged a
+// warning or an error, 1 with the builder's reasons (and what was logged) on standard error
+// when it did not, 2 on a wrong command line. The preferences, runtime and state folders are
+// private ones, removed at the end.
 #include <memory>
 #include <string>
 #include <vector>
