@@ -1735,6 +1735,8 @@ def check(repository, build_folder=None):
         for number, problem in codes_problems(tree, lines):
             findings.append(f"{document}:{number}: {problem}")
     findings += [f"{page}: the page {problem}" for page, problem in man_problems(tree, build)]
+    texts = [(d, "\n".join(tree.lines(d))) for d in documents(files)]
+    findings += [f"{path}: {problem}" for path, problem in thread_problems(tree, texts)]
     findings += compile_samples(build, units)
     findings += build_descriptions(tree, build, xml_builds, stand_ins, gains)
     return findings
@@ -1882,6 +1884,44 @@ def man_problems(tree, build):
         if statuses:
             for status in sorted(real - stated):
                 problems.append((page, f"lacks exit status {status}, which `{program}` returns"))
+    return problems
+
+
+# A header that declares a class (`class Name {`, `struct Name : Base {`); its comments name the
+# thread(s) the class runs on or may be called from ("message thread", "Threads: ...").
+CLASS_DECLARATION = re.compile(r"^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\w+\s+)?[A-Za-z_]\w*\s*"
+                               r"(?:final\s*)?(?::[^;{()]*)?\{", re.M)
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+# The headers a document says do not name their thread yet: `<!-- threads not named: PATH, ... -->`.
+THREADS_NOT_NAMED = re.compile(r"<!--\s*threads not named:\s*(.*?)\s*-->", re.S)
+
+
+def thread_problems(tree, documents_text):
+    """Each product header that declares a class (tests, fuzz targets and benchmarks left out)
+    names in a comment the thread(s) of its class, but those a document lists as not yet
+    naming it; a header listed that names its thread, or is none, is a stale entry.
+    (path, problem) pairs."""
+    waived = {}
+    for document, text in documents_text:
+        for match in THREADS_NOT_NAMED.finditer(text):
+            for path in (p.strip() for p in match.group(1).split(",")):
+                if path:
+                    waived[path] = document
+    problems = []
+    for path in sorted(tree.file_words):
+        if not path.endswith((".h", ".hpp")) or TEST_FOLDERS & set(path.split("/")[:-1]) or path.startswith("cmake/"):
+            continue
+        text = "\n".join(tree.lines(path))
+        if not CLASS_DECLARATION.search(text):
+            continue
+        named = re.search(r"\bthreads?\b", " ".join(COMMENT.findall(text)), re.I) is not None
+        if named and path in waived:
+            problems.append((waived[path], f"lists `{path}` as not naming its thread, which it names"))
+        elif not named and path not in waived:
+            problems.append((path, "declares a class but names no thread it runs on or is called from"))
+    for path, document in sorted(waived.items()):
+        if path not in tree.file_words:
+            problems.append((document, f"lists `{path}` as not naming its thread, which is no header of the tree"))
     return problems
 
 

@@ -26,12 +26,12 @@ TREE = {
     # the strings a reader looks up (in a folder whose name starts with "build", not build output)
     "lib/src/core/builder/Tags.cpp": 'const char* kTags[] = {"rootnode", "knob", "title", "param"};\n',
     "resources/devices/X/param.xml": '<param name="Mute_0" valtype="value"/>\n<param name="Sample Rate"/>\n',
-    "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
+    "lib/src/core/view/Panel.h": '#include "core/view/View.h"\n// Message thread.\nclass Panel : public View { public: void Open(); };\n',
     "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
     "lib/CMakeLists.txt": "qc_add_library(lib DIRS x INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
-    "lib/src/core/view/View.h": "class View { public: void Paint(); void RepaintAll(); };\n",
-    "lib/src/core/widgets/meters/Meter.h": "struct Meter {};\n",
-    "lib/src/core/widgets/meters/PeakMeter.h": "struct PeakMeter {};\n",
+    "lib/src/core/view/View.h": "// Threads: the message thread.\nclass View { public: void Paint(); void RepaintAll(); };\n",
+    "lib/src/core/widgets/meters/Meter.h": "// Any thread.\nstruct Meter {};\n",
+    "lib/src/core/widgets/meters/PeakMeter.h": "// Any thread.\nstruct PeakMeter {};\n",
     "app/src/gui/view/AppView.cpp": 'void AppView::Show() { ShowWindow(); TLOG("init", CLog::Notice, "shown"); }\n',
     "app/src/gui/actions/Pause.h": "",
     # a name other files still carry is no program of the build
@@ -41,7 +41,7 @@ TREE = {
                     "    found.append(switch(\"A\"))\n    return found\n",
     # a key a reader reads, the default the code gives it
     "sim/Reader.cpp": 'void Read(S& s, const J& root) { s.seed = ToU32(root["seed"], "seed"); }\n',
-    "sim/Scenario.h": "struct S\n{\n    unsigned seed = 1;\n};\n",
+    "sim/Scenario.h": "// Threads: a value.\nstruct S\n{\n    unsigned seed = 1;\n};\n",
     # the manual page of the program
     "packaging/man/app-console.1": ".TH APP-CONSOLE 1\n.SH OPTIONS\n.B \\-\\-serial\n.SH EXIT STATUS\n"
                                    '.\\" codes of: Codes\n0 when done; 1 when it failed; 2 for a wrong line.\n'
@@ -236,6 +236,11 @@ class CheckDocReferencesTest(unittest.TestCase):
              "0 when done; 1 when it failed.\n", "the page lacks exit status 2, which `app-console` returns"),
             ("packaging/man/app-console.1", '.TH APP-CONSOLE 1\n.SH EXIT STATUS\n0 when done; 1 when it failed.\n',
              "the page states exit status 1, which `app-console` does not return"),
+            # a header that declares a class names its thread, or a document lists it as not yet
+            ("lib/src/core/view/Lamp.h", "#pragma once\n// A lamp.\nclass Lamp\n{\n};\n",
+             "declares a class but names no thread it runs on or is called from"),
+            ("docs/A.md", "# A\n\n<!-- threads not named: lib/src/core/view/View.h -->\n",
+             "lists `lib/src/core/view/View.h` as not naming its thread, which it names"),
         ]
         for document, text, finding in cases:
             with self.subTest(finding=finding):
@@ -256,7 +261,7 @@ class CheckDocReferencesTest(unittest.TestCase):
                           "the page lacks `NAME=VALUE`, which `app-console --help` lists"])
 
     def test_a_class_renamed_in_a_file_that_keeps_its_name_is_found(self):
-        self.assertEqual(self.check({"lib/src/core/widgets/meters/PeakMeter.h": "struct PeakGauge {};\n",
+        self.assertEqual(self.check({"lib/src/core/widgets/meters/PeakMeter.h": "// Any thread.\nstruct PeakGauge {};\n",
                                      "app/src/gui/actions/Pause.h": '#include "core/widgets/meters/PeakMeter.h"\n',
                                      "docs/A.md": "# A\n\nThe `PeakMeter` meters.\n"}),
                          ["`PeakMeter` is named in no source"])
