@@ -679,7 +679,8 @@ class XmlBuild:
                 return None, (line, problem)
         written = write_beside(folder, tree.repository, self.description, ElementTree.tostring(root, encoding="unicode"))
         reader = os.path.join(build.folder, CONSOLE_READER if self.program == "console" else GALLERY_READER)
-        words = [reader, "--resources", os.path.join(folder, "resources")]
+        # What the builder or the map reader only warns about is a finding for a sample.
+        words = [reader, "--warnings", "--resources", os.path.join(folder, "resources")]
         if self.map_path:
             try:
                 records = ElementTree.fromstring("\n".join(tree.lines(self.map_path)).encode("utf-8"))

@@ -30,7 +30,7 @@ constexpr const char* kMap = R"(<rootnode><internal>
 </internal></rootnode>
 )";
 
-USB::UniqueDeviceIdentifier Unit(const std::string& serial)
+USB::UniqueDeviceIdentifier Connected(const std::string& serial)
 {
     USB::UniqueDeviceIdentifier unit;
     unit.uid = "uid-" + serial;
@@ -95,8 +95,8 @@ public:
 
     bool loaded = false;
     ParameterSet registry;
-    std::vector<USB::UniqueDeviceIdentifier> units{Unit("QL4X000001")};
-    USB::UniqueDeviceIdentifier open = Unit("QL4X000001");
+    std::vector<USB::UniqueDeviceIdentifier> units{Connected("QL4X000001")};
+    USB::UniqueDeviceIdentifier open = Connected("QL4X000001");
     bool commandLine = true;
     std::vector<std::pair<uint32_t, float>> sent;
     std::atomic<uint8_t> suspended{0};
@@ -149,7 +149,7 @@ TEST_F(UnitCommandRunnerTest, TheUnitIsTheOneNamedOrTheOnlyOne)
         SCOPED_TRACE(c.what);
         host.units.clear();
         for (const std::string& serial : c.connected)
-            host.units.push_back(Unit(serial));
+            host.units.push_back(Connected(serial));
         UnitCommand get = Command(UnitAction::Get, "Mute");
         get.serial = c.serial;
         const auto answer = host.Run(get);
@@ -162,7 +162,7 @@ TEST_F(UnitCommandRunnerTest, TheUnitIsTheOneNamedOrTheOnlyOne)
 
 TEST_F(UnitCommandRunnerTest, ListNamesEveryUnitConnected)
 {
-    host.units = {Unit("QL4X000001"), Unit("QL4X000002")};
+    host.units = {Connected("QL4X000001"), Connected("QL4X000002")};
     const auto answer = host.Run(Command(UnitAction::List));
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->result.code, UnitCommandCode::Success);
@@ -171,7 +171,7 @@ TEST_F(UnitCommandRunnerTest, ListNamesEveryUnitConnected)
 
 TEST_F(UnitCommandRunnerTest, AUnitNotOpenHereIsLeftToTheCommandLine)
 {
-    host.open = Unit("QL4X000002");
+    host.open = Connected("QL4X000002");
     const auto answer = host.Run(Command(UnitAction::Get, "Mute"));
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->served);
