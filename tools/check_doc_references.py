@@ -62,7 +62,10 @@ disk, staged or not):
   `--help` lists or its sources read, names every option and operand form (`NAME+=STEP`) the
   `--help` lists, refers to pages of the tree, and states the exit statuses the program
   returns (its literal returns and the enumeration a `.\\" codes of: NAME` line names), every
-  one in its EXIT STATUS section.
+  one in its EXIT STATUS section;
+- each product header that declares a class names in a comment the thread(s) of its class,
+  but those a document lists in `<!-- threads not named: PATH, ... -->` (an entry that names
+  its thread, or is no header, is stale).
 
 A document's C++ samples compile in order as one file, so that a made-up class one sample
 declares is declared for the samples after it; a made-up header a sample includes is an empty
@@ -1904,7 +1907,8 @@ def thread_problems(tree, documents_text):
     (path, problem) pairs."""
     waived = {}
     for document, text in documents_text:
-        for match in THREADS_NOT_NAMED.finditer(text):
+        # A declaration, not one written about in a code span.
+        for match in THREADS_NOT_NAMED.finditer(re.sub(r"`[^`\n]*`", "", text)):
             for path in (p.strip() for p in match.group(1).split(",")):
                 if path:
                     waived[path] = document
