@@ -49,6 +49,8 @@ std::string ReplaceConstants(const std::string& text, const ConstantMap& constan
 std::string RandomHexString(const std::string& model);
 
 // Versions
+// Threads: a DynamicLibrary is used by the thread that owns it; the functions here are free of shared state,
+// any thread.
 struct VersionTriple
 {
     int32_t major = 0;

@@ -8,6 +8,7 @@ namespace Tarvel
 
 // The system's exception: "<message>(<file>:<line>)". Throw sites pass the bare
 // file name of their source (see THROW_TARVEL_EXCEPTION).
+// Threads: a value; thrown and caught on any thread.
 class CException : public std::exception
 {
 public:

@@ -7,6 +7,7 @@
 // An XML document together with the text it was parsed from. rapidxml parses in place,
 // so names and values point into the owned text: the object is neither copied nor moved
 // (hold it by pointer).
+// Threads: no lock; read by one thread at a time, the one that holds it.
 class ParsedXmlDocument
 {
 public:

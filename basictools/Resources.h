@@ -17,6 +17,7 @@ namespace Tarvel
 //
 // Nothing is ever looked up relative to the current working folder: a folder that is not
 // absolute (an empty resources folder included) is skipped by every search.
+// Threads: any; the folders and the search list are guarded by the object's mutex.
 class Resources : public CSingleton<Resources>
 {
     friend class CSingleton<Resources>;

@@ -96,6 +96,7 @@ std::string FindAttributeValueInText(std::string_view text, std::string_view att
 
 // Where an element (found by its "title" attribute) stands in its file text: start is its
 // "<", end is just after it.
+// Threads: free of shared state; any thread, on a document and a file no other thread writes.
 struct XmlTextSpan
 {
     size_t start = 0;

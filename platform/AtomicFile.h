@@ -20,6 +20,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
 
 // One file of a set written together: its new content, or none to remove the regular file
 // of that name (anything else there is left as it is).
+// Threads: any; the set is written on the calling thread, and files no other writer touches meanwhile stay
+// whole.
 struct FileWrite
 {
     std::string path;

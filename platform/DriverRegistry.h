@@ -20,6 +20,7 @@
 namespace Tarvel::Platform
 {
 
+// Threads: read on the calling thread, any; no state of its own.
 struct DriverRegistryLocations
 {
     std::string environmentOverride; // value of QC_TUSBAUDIO_LIBRARY, may be empty

@@ -8,6 +8,7 @@
 namespace Tarvel::Platform
 {
 
+// Threads: any; one object is used by the thread that holds it.
 class InstanceLock
 {
 public:

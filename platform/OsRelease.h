@@ -12,6 +12,7 @@ namespace Tarvel::Platform
 
 inline constexpr const char* kPlatformName = "linux";
 
+// Threads: any; the test's stand-in is guarded by a lock.
 struct OsVersion
 {
     uint32_t major = 0;

@@ -19,6 +19,7 @@ enum class RegistryRoot
     ClassesRoot,
 };
 
+// Threads: read on the calling thread, any; no state of its own.
 struct RegistryStoreLocations
 {
     std::string userRegistryFile;

@@ -48,7 +48,24 @@ disk, staged or not):
   `${1:-60}`, `default=`, `... if len(sys.argv) > 2 else 15`);
 - a table of exit statuses under `<!-- codes of: NAME -->` lists exactly the values of the
   enumeration `NAME` of the sources, and each "exit status N" (or "status N") of its document
-  is one of the table's.
+  is one of the table's;
+- a table's Default column states, for a key its row names (`` `seed` ``), a value the code
+  gives the member it reads the key into; with a build folder, the simulator's default units
+  stated in words ("one QL4 by default") are those of `qcsim list` without a scenario;
+- a link's `#fragment` is a heading of the Markdown document it leads to; a fence that holds
+  XML says `xml`; a Python step (`<!-- sample into: SCRIPT after: TEXT -->`) compiles in the
+  script after that line and uses only names the script defines there;
+- a hyphenated name that starts as the build's programs do (`quillet-`) is one of them;
+- with a build folder, a JSON sample that is a scenario is one the simulator's reader takes,
+  and a warning the builder or map reader logs for an XML sample is a finding;
+- each manual page (`man/NAME.1`) is of a program of the build, names only options its
+  `--help` lists or its sources read, names every option and operand form (`NAME+=STEP`) the
+  `--help` lists, refers to pages of the tree, and states the exit statuses the program
+  returns (its literal returns and the enumeration a `.\\" codes of: NAME` line names), every
+  one in its EXIT STATUS section;
+- each product header that declares a class names in a comment the thread(s) of its class,
+  but those a document lists in `<!-- threads not named: PATH, ... -->` (an entry that names
+  its thread, or is no header, is stale).
 
 A document's C++ samples compile in order as one file, so that a made-up class one sample
 declares is declared for the samples after it; a made-up header a sample includes is an empty
@@ -93,6 +110,8 @@ without a build folder, samples compile against the include roots, test patterns
 XML samples are not built, only their excerpts compared)
 Exits with 1 when a name does not resolve, listing each with its document and line.
 """
+import ast
+import builtins
 import json
 import os
 import re
@@ -488,6 +507,64 @@ def xml_sample(text):
     return ElementTree.fromstring(f"<sample>{body}</sample>")
 
 
+def looks_like_xml(text):
+    """A sample that starts with an element (or an XML declaration) and is well-formed XML."""
+    return re.match(r"\s*<(\?xml\b|[A-Za-z_])", text) is not None and xml_problem(text) is None
+
+
+# Where a Python sample goes: `<!-- sample into: tools/gen_param_maps.py after: TEXT -->`, after
+# the first line of the script that holds TEXT, at that line's indentation.
+def python_problems(tree, text, previous):
+    """What is wrong with a recipe's Python step: it says where it goes, the script and the
+    line it goes after are there, the script compiles with it in, and each name it uses is one
+    the script defines where it goes (its module's names, the enclosing function's) or Python's."""
+    into = SAMPLE_INTO.search(previous)
+    if not into or not into.group(2):
+        return ["says not where it goes: `<!-- sample into: SCRIPT after: TEXT -->` above its fence"]
+    script, after = into.group(1), into.group(2)
+    try:
+        lines = tree.lines(script)
+    except OSError:
+        return [f"goes into `{script}`, which is no file of the tree"]
+    anchor = next((n for n, line in enumerate(lines) if after in line), None)
+    if anchor is None:
+        return [f"goes after `{after}`, which no line of `{script}` holds"]
+    indent = re.match(r"\s*", lines[anchor]).group(0)
+    step = [indent + l if l.strip() else l for l in textwrap.dedent(text).split("\n")]
+    whole = "\n".join(lines[:anchor + 1] + step + lines[anchor + 1:])
+    try:
+        module = ast.parse(whole, script)
+    except SyntaxError as error:
+        return [f"does not compile in `{script}`: {error.msg} (line {error.lineno})"]
+    step_lines = range(anchor + 2, anchor + 2 + len(step))
+    known = set(dir(builtins)) | names_bound(module.body)
+    for node in ast.walk(module):
+        if isinstance(node, (ast.FunctionDef, ast.AsyncFunctionDef)) and node.lineno <= anchor + 1 <= node.end_lineno:
+            known |= names_bound(node.body) | {a.arg for a in node.args.args + node.args.kwonlyargs}
+    problems = []
+    for node in ast.walk(module):
+        if isinstance(node, ast.Name) and isinstance(node.ctx, ast.Load) and node.lineno in step_lines \
+                and node.id not in known and f"`{node.id}`" not in " ".join(problems):
+            problems.append(f"uses `{node.id}`, which `{script}` does not define where the step goes")
+    return problems
+
+
+def names_bound(body):
+    """The names a block of statements binds: its definitions, imports and assignments."""
+    names, pending = set(), list(body)
+    while pending:
+        node = pending.pop()
+        if isinstance(node, (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef)):
+            names.add(node.name)  # not what its own body binds
+            continue
+        if isinstance(node, ast.Name) and isinstance(node.ctx, ast.Store):
+            names.add(node.id)
+        elif isinstance(node, (ast.Import, ast.ImportFrom)):
+            names.update((a.asname or a.name).split(".")[0] for a in node.names)
+        pending += [n for n in ast.iter_child_nodes(node) if not isinstance(n, ast.Lambda)]
+    return names
+
+
 def xml_unread(tree, text, skip):
     """The tags and attributes of a well-formed XML sample that no reader of the programs
     names: each is a string of their sources (`{"buttoncontrolled", ...}`, `"text-fontsize"`)."""
@@ -605,7 +682,8 @@ class XmlBuild:
                 return None, (line, problem)
         written = write_beside(folder, tree.repository, self.description, ElementTree.tostring(root, encoding="unicode"))
         reader = os.path.join(build.folder, CONSOLE_READER if self.program == "console" else GALLERY_READER)
-        words = [reader, "--resources", os.path.join(folder, "resources")]
+        # What the builder or the map reader only warns about is a finding for a sample.
+        words = [reader, "--warnings", "--resources", os.path.join(folder, "resources")]
         if self.map_path:
             try:
                 records = ElementTree.fromstring("\n".join(tree.lines(self.map_path)).encode("utf-8"))
@@ -751,7 +829,7 @@ SAMPLE_APPENDED = re.compile(r"<!--\s*sample appended to:\s*(\S+)\s*-->")
 SAMPLE_PREAMBLE = re.compile(r"<!--\s*sample preamble:\s*(.*?)\s*-->")
 # A Markdown link or image (`[text](target "title")`) and a reference definition (`[name]: target`).
 LINK = re.compile(r"!?\[[^\]]*\]\(\s*<?([^)\s>]+)>?(?:\s+[\"'(][^)]*)?\)|^\s{0,3}\[[^\]]+\]:\s*<?([^\s>]+)>?")
-COMMAND_SPAN = re.compile(r"^([A-Z_][A-Z0-9_]*=\S*\s+)*(ctest|cmake|scripts/|tools/|\./scripts/)")
+COMMAND_SPAN = re.compile(r"^([A-Z_][A-Z0-9_]*=\S*\s+)*(python3?\s+)?(ctest|cmake|scripts/|tools/|\./scripts/|\./tools/)")
 
 
 def given_with_files(tree, document, line, bases, skip):
@@ -893,6 +971,31 @@ class Build:
             self.selected[flag, pattern] = total is not None and int(total.group(1)) == 0
         return self.selected[flag, pattern]
 
+    def scenario_problem(self, text):
+        """What the simulator's reader of scenarios (the simulated libusb's, which checks the
+        driver's part and its own section) says of a scenario; None when it takes it or without
+        a build."""
+        library = os.path.join(self.folder, SCENARIO_READER) if self.folder else None
+        if not library or not os.path.exists(library):
+            return None
+        run = subprocess.run([sys.executable, "-c", SCENARIO_RUN, library], input=text, capture_output=True,
+                             text=True, timeout=120, env=simulator_environment())
+        return run.stdout.strip() or run.stderr.strip() if run.returncode else None
+
+    def default_units(self):
+        """The units of the simulator's default scenario (`qcsim list` without one): (model,
+        serial) pairs; None without a build."""
+        if not hasattr(self, "listed_units"):
+            self.listed_units = None
+            qcsim = os.path.join(self.folder, "bin", "qcsim") if self.folder else None
+            if qcsim and os.access(qcsim, os.X_OK):
+                with tempfile.TemporaryDirectory() as runtime:
+                    run = subprocess.run([qcsim, "list"], capture_output=True, text=True, timeout=120,
+                                         env=simulator_environment(runtime))
+                if run.returncode == 0:
+                    self.listed_units = [tuple(l.split()[1::-1]) for l in run.stdout.splitlines() if l.strip()]
+        return self.listed_units
+
     def compile_problem(self, text, stubs, quoted=()):
         compiler = shutil.which("g++") or shutil.which("c++")
         with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as unit:
@@ -907,6 +1010,34 @@ class Build:
             return None
         errors = [l.split("error: ", 1)[1] for l in run.stderr.splitlines() if "error: " in l]
         return errors[0] if errors else run.stderr.strip().splitlines()[-1:]
+
+
+# The simulator's reader of scenarios, run on a sample in a process of its own.
+SCENARIO_READER = "bin/libusb_sim.so"
+SCENARIO_RUN = """
+import ctypes, sys
+library = ctypes.CDLL(sys.argv[1])
+library.qcsim_usb_last_error.restype = ctypes.c_char_p
+if library.qcsim_usb_reset(sys.stdin.read().encode()) != 0:
+    print(library.qcsim_usb_last_error().decode(errors="replace"))
+    sys.exit(1)
+"""
+
+
+def simulator_environment(runtime=None):
+    """The simulator of this process alone: no daemon, scenario or runtime folder of the user's."""
+    environment = {k: v for k, v in os.environ.items() if k not in ("QC_SIM_DAEMON", "QC_SIM_SCENARIO")}
+    environment["XDG_RUNTIME_DIR"] = runtime or tempfile.gettempdir()
+    return environment
+
+
+def is_scenario(text):
+    """A JSON sample that is a whole scenario: an object with the simulator's units."""
+    try:
+        value = json.loads(text)
+    except ValueError:
+        return False
+    return isinstance(value, dict) and ("devices" in value or "libusb" in value)
 
 
 ASSIGNMENT = re.compile(r"^([A-Z][A-Z0-9_]*)=")
@@ -1014,6 +1145,119 @@ def default_problems(tree, paragraph):
     return problems
 
 
+NUMBER_WORDS = {"one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6}
+# The simulator's units stated as its default: "one QL4 by default", "By default the daemon
+# plugs one QL4", "the default scenario: one QL4 with serial `QL4X240117`".
+DEFAULT_UNITS = re.compile(r"\b(?P<count>one|two|three|four|five|six|\d+)\s+(?P<model>[A-Z][A-Z0-9]+)s?\b"
+                           r"(?:\s+with\s+serial\s+`(?P<serial>[^`]+)`)?(?=[^.;()]*\bby\s+default\b)"
+                           r"|\b(?:[Bb]y\s+default\b[^.;]*?|default\s+scenario:?\s+)"
+                           r"\b(?P<count2>one|two|three|four|five|six|\d+)\s+(?P<model2>[A-Z][A-Z0-9]+)s?\b"
+                           r"(?:\s+with\s+serial\s+`(?P<serial2>[^`]+)`)?")
+
+
+def default_units_problems(build, paragraph):
+    """The simulator's default units a paragraph states, against those its default scenario
+    has (`qcsim list` without a scenario). (offset, problem) pairs; none without a build."""
+    problems = []
+    for stated in DEFAULT_UNITS.finditer(paragraph):
+        count = stated.group("count") or stated.group("count2")
+        model = stated.group("model") or stated.group("model2")
+        serial = stated.group("serial") or stated.group("serial2")
+        units = build.default_units()
+        if units is None:
+            return problems
+        written, count = f"{count} {model}", NUMBER_WORDS.get(count) or int(count)
+        if not any(m == model for m, _ in units) and model not in {m for m, _ in units} \
+                and not re.fullmatch(r"(?:QL|BT)[0-9A-Z]*", model):
+            continue  # not a model: "one JSON ..."
+        have = [u for u in units if u[0] == model]
+        real = ", ".join(f"{m} {s}" for m, s in units) or "none"
+        if len(have) != count or len(units) != count:
+            problems.append((stated.start(), f"`{written}` is stated as the simulator's default, whose "
+                             f"scenario has {real}"))
+        elif serial and serial not in {s for _, s in have}:
+            problems.append((stated.start(), f"`{serial}` is stated as the serial of the simulator's default "
+                             f"{model}, whose scenario has {real}"))
+    return problems
+
+
+# A value a table's Default column can state of a key the code reads: a number, hex number or truth.
+PLAIN_DEFAULT = re.compile(r"^`?(-?(?:0x[0-9A-Fa-f]+|\d+(?:\.\d+)?)|true|false)`?$")
+
+
+def literal_value(text):
+    text = re.sub(r"^static_cast<[^>]*>\((.*)\)$", r"\1", text.strip()).strip()
+    if text in ("true", "false"):
+        return text == "true"
+    try:
+        return float(int(text.rstrip("uUlL"), 0))
+    except ValueError:
+        try:
+            return float(text.rstrip("fF"))
+        except ValueError:
+            return None
+
+
+def key_defaults(tree, key):
+    """The values the code gives what it reads the key `key` into (`s.seed = ...["seed"]...`):
+    the members' initializers and the literals assigned to them in the readers' folders; None
+    when it reads no such key or gives one of them a value that is no literal."""
+    if not hasattr(tree, "read_keys"):
+        tree.read_keys = {}
+        for path in tree.file_words:
+            if path.endswith(CXX_SOURCES) and not TEST_FOLDERS & set(path.split("/")[:-1]):
+                text = "\n".join(tree.lines(path))
+                for member, name in re.findall(r"\b(\w+)\s*=[^;{}]*?\[\s*\"([A-Za-z_][A-Za-z0-9_]*)\"\s*\]", text):
+                    tree.read_keys.setdefault(name, set()).add((os.path.dirname(path), member))
+    if key not in tree.read_keys:
+        return None
+    values = set()
+    for folder, member in tree.read_keys[key]:
+        for path in tree.file_words:
+            if os.path.dirname(path) != folder or not path.endswith(CXX_SOURCES):
+                continue
+            text = "\n".join(tree.lines(path))
+            given = re.findall(r"(?:\.|->)" + member + r"\s*=\s*([^;=][^;]*);", text)
+            given = [g for g in given if "[" not in g]  # the read itself
+            given += re.findall(r"^\s*[\w:<>]+\s+" + member + r"\s*(?:=\s*([^;{]+)|\{([^}]*)\});", text, re.M)
+            for value in given:
+                value = value if isinstance(value, str) else (value[0] or value[1])
+                number = literal_value(value)
+                if number is None:
+                    return None
+                values.add(number)
+    return values or None
+
+
+def table_default_problems(tree, lines):
+    """A table with a Default column whose rows name a key the code reads (`` `seed` ``):
+    each default stated as a number or truth is one the code gives it. (line, problem) pairs."""
+    problems, column, fenced = [], None, False
+    for number, line in enumerate(lines, 1):
+        if FENCE.match(line):
+            fenced = not fenced
+        if fenced or not line.lstrip().startswith("|"):
+            column = None
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if column is None:
+            lowered = [c.lower() for c in cells]
+            column = lowered.index("default") if "default" in lowered else -1
+            continue
+        if column < 0 or column >= len(cells) or set(cells[0]) <= set("-: "):
+            continue
+        key = re.fullmatch(r"`([a-z_][a-z0-9_]*)`", cells[0])
+        stated = PLAIN_DEFAULT.match(cells[column])
+        if not key or not stated:
+            continue
+        given = key_defaults(tree, key.group(1))
+        if given is not None and literal_value(stated.group(1)) not in given:
+            shown = ", ".join(sorted(f"{int(v) if float(v).is_integer() else v}" for v in given))
+            problems.append((number, f"`{stated.group(1)}` is stated as the default of `{key.group(1)}`, which "
+                             f"the code gives {shown}"))
+    return problems
+
+
 def paragraphs(lines):
     """The paragraphs of a document outside its fences, each a bullet, table row or run of
     lines: (its text, joined by spaces, and the line number each character is on)."""
@@ -1093,6 +1337,20 @@ def parameter_problems(tree, words, skip):
         if name not in tree.parameters and not skip(name):
             problems.append(f"`{name}` (in `{option}`) is no parameter of the maps under `resources/`")
     return problems
+
+
+def program_problems(tree, name):
+    """A hyphenated program name (`quillet-console`, `xvfb-run`) is one some file of the tree
+    names; one that starts as a program of the build does (`quillet-`, `tarvel-`) is a program
+    the build makes, not an old name other files still carry."""
+    if not HYPHENATED.fullmatch(name):
+        return []
+    if name not in tree.hyphenated:
+        return [f"`{name}` is named in no file of the tree"]
+    families = {p.split("-")[0] for p in tree.programs if "-" in p}
+    if name.split("-")[0] in families and name not in tree.programs:
+        return [f"`{name}` is no program of the build"]
+    return []
 
 
 def option_problems(tree, words, skip):
@@ -1176,16 +1434,19 @@ def command_problems(tree, build, text, skip=lambda name: False, invented=lambda
         return []
     problems = assignment_problems(tree, words, skip)
     program = next((i for i, w in enumerate(words) if not ASSIGNMENT.match(w)), len(words))
-    if program < len(words) and HYPHENATED.fullmatch(words[program]) and words[program] not in tree.hyphenated \
-            and not skip(words[program]):
-        problems.append(f"`{words[program]}` is named in no file of the tree")
+    # `python3 tools/gen_param_maps.py`: the script is the program.
+    if program + 1 < len(words) and words[program] in ("python", "python3"):
+        program += 1
+    if program < len(words) and not skip(words[program]):
+        problems += program_problems(tree, words[program])
     problems += option_problems(tree, words[program:], skip)
     for index, word in enumerate(words):
         option = re.match(r"^-D([A-Za-z_][A-Za-z0-9_]*)(:[A-Z]+)?=", word)
         if option and not option.group(1).startswith("CMAKE_") and option.group(1) not in tree.cache_names:
             problems.append(f"`-D{option.group(1)}` is no option or cache variable of the build")
         script = re.match(r"^(?:\./)?((?:scripts|tools)/[A-Za-z0-9_.-]+)$", word)
-        if script and index == 0 or script and index > 0 and "=" in words[index - 1] and "/" not in words[index - 1].split("=")[0]:
+        if script and index == program or script and index > 0 and "=" in words[index - 1] \
+                and "/" not in words[index - 1].split("=")[0]:
             if script.group(1) not in tree.files:
                 problems.append(f"`{script.group(1)}` is no script of the tree")
     programs = [i for i, w in enumerate(words) if os.path.basename(w) == "ctest"]
@@ -1213,15 +1474,46 @@ def link_problems(tree, document, line):
     problems = []
     for match in LINK.finditer(re.sub(r"`[^`\n]*`", "", line)):
         target = match.group(1) or match.group(2)
-        if re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", target) or target.startswith("#"):
+        if re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", target):
             continue
         written = urllib.parse.unquote(re.split(r"[#?]", target, maxsplit=1)[0])
-        base = "" if written.startswith("/") else os.path.dirname(document)
-        resolved = os.path.normpath(os.path.join(base, written.lstrip("/"))).replace(os.sep, "/")
-        resolved = "" if resolved == "." else resolved
-        if resolved not in tree.files and resolved not in tree.folders or resolved.startswith("../"):
-            problems.append(f"the link to `{target}` leads to `{resolved}`, which is no file or folder of the tree")
+        fragment = urllib.parse.unquote(target.split("#", 1)[1]) if "#" in target else None
+        if not written:
+            resolved = document
+        else:
+            base = "" if written.startswith("/") else os.path.dirname(document)
+            resolved = os.path.normpath(os.path.join(base, written.lstrip("/"))).replace(os.sep, "/")
+            resolved = "" if resolved == "." else resolved
+            if resolved not in tree.files and resolved not in tree.folders or resolved.startswith("../"):
+                problems.append(f"the link to `{target}` leads to `{resolved}`, which is no file or folder of the tree")
+                continue
+        # A fragment of a Markdown document is one of its headings, as the renderer names them.
+        if fragment and resolved.endswith(".md") and resolved in tree.files \
+                and fragment not in heading_anchors(tree.lines(resolved)):
+            problems.append(f"the link to `{target}` names `#{fragment}`, which is no heading of `{resolved}`")
     return problems
+
+
+def heading_anchors(lines):
+    """The anchors a Markdown renderer gives a document's headings: the heading's text without
+    its markup, lower case, spaces as hyphens, other punctuation left out; a repeated one gets
+    `-1`, `-2`."""
+    anchors, fenced = set(), False
+    for line in lines:
+        if FENCE.match(line):
+            fenced = not fenced
+        heading = HEADING.match(line) if not fenced else None
+        if not heading:
+            continue
+        text = re.sub(r"!?\[([^\]]*)\]\([^)]*\)", r"\1", line[heading.end():].strip().rstrip("#").strip())
+        text = re.sub(r"<[^>]+>", "", text).replace("`", "").replace("*", "")
+        anchor = re.sub(r"[^\w\- ]", "", text.lower()).replace(" ", "-")
+        given, count = anchor, 0
+        while given in anchors:
+            count += 1
+            given = f"{anchor}-{count}"
+        anchors.add(given)
+    return anchors
 
 
 def check(repository, build_folder=None):
@@ -1265,23 +1557,31 @@ def check(repository, build_folder=None):
             if FENCE.match(line):
                 if not fenced:
                     language = line.strip().lstrip("`~").strip()
-                    if language in ("xml", "cpp", "c++", "json"):
-                        previous = next((l for l in reversed(lines[:number - 1]) if l.strip()), "")
-                        inside = SAMPLE_INSIDE.search(previous)
-                        appended = SAMPLE_APPENDED.search(previous)
-                        wrapper = inside.group(1) if inside else None
-                        quoted = None
-                        if appended:
-                            quoted = os.path.join(repository, os.path.dirname(appended.group(1)))
-                            try:
-                                wrapper = "\n".join(tree.lines(appended.group(1))) + "\n@@"
-                            except OSError:
-                                findings.append(f"{document}:{number}: the sample is appended to "
-                                                f"`{appended.group(1)}`, which is no file of the tree")
-                        sample = (number, [], wrapper, quoted, previous)
+                    # Every fence is a sample: one that holds XML but says another language is a finding.
+                    previous = next((l for l in reversed(lines[:number - 1]) if l.strip()), "")
+                    inside = SAMPLE_INSIDE.search(previous)
+                    appended = SAMPLE_APPENDED.search(previous)
+                    wrapper = inside.group(1) if inside else None
+                    quoted = None
+                    if appended:
+                        quoted = os.path.join(repository, os.path.dirname(appended.group(1)))
+                        try:
+                            wrapper = "\n".join(tree.lines(appended.group(1))) + "\n@@"
+                        except OSError:
+                            findings.append(f"{document}:{number}: the sample is appended to "
+                                            f"`{appended.group(1)}`, which is no file of the tree")
+                    sample = (number, [], wrapper, quoted, previous)
                 elif sample is not None:
                     body = "\n".join(sample[1])
-                    if language == "xml":
+                    if language not in ("xml", "cpp", "c++", "json", "python"):
+                        if looks_like_xml(body):
+                            findings.append(f"{document}:{sample[0]}: the sample is XML, but its fence says "
+                                            f"{f'`{language}`' if language else 'no language'}, so it is not "
+                                            "read as XML")
+                    elif language == "python":
+                        for problem in python_problems(tree, body, sample[4]):
+                            findings.append(f"{document}:{sample[0]}: the Python sample {problem}")
+                    elif language == "xml":
                         problem = xml_problem(body)
                         if problem:
                             findings.append(f"{document}:{sample[0]}: the XML sample is not well-formed: {problem}")
@@ -1296,6 +1596,10 @@ def check(repository, build_folder=None):
                         problem = json_problem(body)
                         if problem:
                             findings.append(f"{document}:{sample[0]}: the JSON sample does not parse: {problem}")
+                        elif is_scenario(body) and not any(made_up_word(w) for w in WORD.findall(body)) \
+                                and build.scenario_problem(body):
+                            findings.append(f"{document}:{sample[0]}: the simulator refuses the scenario: "
+                                            f"{build.scenario_problem(body)}")
                     else:
                         body = textwrap.dedent(body)
                         includes = [m.group(1) for m in map(SAMPLE_INCLUDE.match, body.split("\n")) if m]
@@ -1351,7 +1655,8 @@ def check(repository, build_folder=None):
                     words = []
                 first = next((w for w in words if not ASSIGNMENT.match(w)), "")
                 # A program of the build or a script; or a program's name (a renamed one) with options.
-                if first in tree.programs or re.sub(r"^\./", "", first).startswith(("scripts/", "tools/")) \
+                script = words[words.index(first) + 1] if first in ("python", "python3") and first != words[-1] else first
+                if first in tree.programs or re.sub(r"^\./", "", script).startswith(("scripts/", "tools/")) \
                         or HYPHENATED.fullmatch(first) and any(w.startswith("-") for w in words):
                     for problem in command_problems(tree, build, indented.group(1), skip, made_up_word):
                         findings.append(f"{document}:{number}: {problem}")
@@ -1387,13 +1692,18 @@ def check(repository, build_folder=None):
                     for problem in assignment_problems(tree, words, skip):
                         findings.append(f"{document}:{number}: {problem}")
                 first = match.group(1).split()[0]
-                if HYPHENATED.fullmatch(first) and first not in tree.hyphenated and not skip(first):
-                    findings.append(f"{document}:{number}: `{first}` is named in no file of the tree")
+                if not skip(first):
+                    for problem in program_problems(tree, first):
+                        findings.append(f"{document}:{number}: {problem}")
                 if JSON_SPAN.match(match.group(1)):
                     problem = json_problem(match.group(1))
                     if problem:
                         findings.append(f"{document}:{number}: the JSON sample `{match.group(1)}` does not parse: "
                                         f"{problem}")
+                    elif is_scenario(match.group(1)) and build.scenario_problem(match.group(1)) \
+                            and not any(made_up_word(w) for w in WORD.findall(match.group(1))):
+                        findings.append(f"{document}:{number}: the simulator refuses the scenario "
+                                        f"`{match.group(1)}`: {build.scenario_problem(match.group(1))}")
                     continue
                 test = build.test_id_problem(match.group(1))
                 if test and not skip(match.group(1)):
@@ -1422,13 +1732,202 @@ def check(repository, build_folder=None):
                         findings.append(f"{document}:{number}: `{match.group(1)}` {problem}")
         xml_builds += builds_here.values()
         for text, numbers in paragraphs(lines):
-            for offset, problem in default_problems(tree, text):
+            for offset, problem in default_problems(tree, text) + default_units_problems(build, text):
                 findings.append(f"{document}:{numbers[offset]}: {problem}")
+        for number, problem in table_default_problems(tree, lines):
+            findings.append(f"{document}:{number}: {problem}")
         for number, problem in codes_problems(tree, lines):
             findings.append(f"{document}:{number}: {problem}")
+    findings += [f"{page}: the page {problem}" for page, problem in man_problems(tree, build)]
+    texts = [(d, "\n".join(tree.lines(d))) for d in documents(files)]
+    findings += [f"{path}: {problem}" for path, problem in thread_problems(tree, texts)]
     findings += compile_samples(build, units)
     findings += build_descriptions(tree, build, xml_builds, stand_ins, gains)
     return findings
+
+
+# The manual pages of the programs, and the enumeration of exit statuses a page lists, on a
+# comment line of its own: `.\\" codes of: UnitCommandCode`.
+MAN_PAGE = re.compile(r"^(?:.*/)?man/([a-z][a-z0-9-]*)\.1$")
+MAN_CODES_OF = re.compile(r'^\.\\"\s*codes of:\s*([A-Za-z_][A-Za-z0-9_:]*)\s*$')
+# A status a page states: "0 when ...", "; 2 for ...", "exit status 2".
+MAN_STATUS = re.compile(r"(?<![\w.=-])(\d+)\s+(?:when|for|on|once|if)\b|\bexit\s+status\s+(\d+)\b")
+# An operand form a program's usage gives an option (`NAME=VALUE`, `NAME+=STEP`).
+USAGE_FORM = re.compile(r"(?<![\w-])[A-Z][A-Z_]*[+-]?=[A-Z][A-Z_]*(?![\w])")
+
+
+def roff_text(lines):
+    """A manual page as its reader sees it: sections (name -> text), font changes and macros
+    taken out, `\\-` a hyphen, the arguments of `.BR`, `.BI`, ... joined as they are printed."""
+    sections, name = {"": []}, ""
+    for line in lines:
+        if line.startswith('.\\"'):
+            continue
+        macro = re.match(r"^\.([A-Za-z]+)\s*(.*)$", line)
+        if macro:
+            words = re.findall(r'"([^"]*)"|(\S+)', macro.group(2))
+            words = [a or b for a, b in words]
+            if macro.group(1) == "SH":
+                name = " ".join(words).upper()
+                sections.setdefault(name, [])
+                continue
+            line = ("" if macro.group(1) in ("BR", "BI", "IB", "IR", "RB", "RI") else " ").join(words)
+        line = re.sub(r"\\f(?:\[[^\]]*\]|\(..|.)", "", line)
+        line = line.replace("\\-", "-").replace("\\(em", " - ").replace("\\&", "").replace("\\e", "\\")
+        sections[name].append(line)
+    return {k: " ".join(v) for k, v in sections.items()}
+
+
+def program_help(build, program):
+    """What `PROGRAM --help` prints (standard output and error), run without a display; None
+    without a build that has it."""
+    path = os.path.join(build.folder, "bin", program) if build.folder else None
+    if not path or not os.access(path, os.X_OK):
+        return None
+    if not hasattr(build, "helps"):
+        build.helps = {}
+    if program not in build.helps:
+        with tempfile.TemporaryDirectory() as runtime:
+            environment = {k: v for k, v in simulator_environment(runtime).items() if k != "DISPLAY"}
+            try:
+                run = subprocess.run([path, "--help"], capture_output=True, text=True, timeout=60, env=environment)
+                build.helps[program] = run.stdout + run.stderr if run.returncode == 0 else None
+            except subprocess.TimeoutExpired:
+                build.helps[program] = None
+    return build.helps[program]
+
+
+def program_sources(tree, program):
+    """The sources of a program of the build: the files its `add_executable` names."""
+    for path in tree.file_words:
+        if os.path.basename(path) != "CMakeLists.txt":
+            continue
+        found = re.search(r"\badd_executable\(\s*" + re.escape(program) + r"\s+([^)]*)\)", "\n".join(tree.lines(path)))
+        if found:
+            folder = os.path.dirname(path)
+            return [os.path.normpath(os.path.join(folder, f)) for f in found.group(1).split()
+                    if f.endswith(CXX_SOURCES)], folder
+    return [], None
+
+
+def returned_statuses(tree, path, first=1, last=None):
+    """The exit statuses a part of a source returns as literals: `return 2;`, `return x ? 0 : 1;`,
+    `exit(1)`; and the same of the functions it returns the result of (`return RunProgram(...)`)."""
+    lines = tree.lines(path)[first - 1:last]
+    text = re.sub(r"//[^\n]*", "", "\n".join(lines))
+    statuses = set()
+    for expression in re.findall(r"\breturn\b([^;]*);|\b(?:std::)?_?exit\s*\(([^;]*)\);", text):
+        expression = (expression[0] or expression[1]).strip()
+        literal = re.fullmatch(r"(\d+)|[^?]*\?\s*(\d+)\s*:\s*(\d+)", expression)
+        if literal:
+            statuses.update(int(v) for v in literal.groups() if v)
+        call = re.fullmatch(r"(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*\(.*\)", expression, re.S)
+        if call and last is None:
+            for (owner, name), places in tree.tags.places.items():
+                if name == call.group(1):
+                    for place, start, end in places:
+                        if place in tree.file_words and end > start:
+                            statuses |= returned_statuses(tree, place, start, end)
+    return statuses
+
+
+def man_problems(tree, build):
+    """Each manual page of a program (`man/NAME.1`) against the program: the program is one of
+    the build, the pages it refers to are pages of the tree, each long option it names is one
+    the program's usage (`--help`) lists or its sources read, it names every option and operand
+    form (`NAME+=STEP`) the usage lists, and the exit statuses it states are the ones the
+    program returns (its own literals and those of the enumeration `.\\" codes of:` names),
+    all of them when it has a section of them. (page, problem) pairs."""
+    problems = []
+    pages = sorted(f for f in tree.file_words if MAN_PAGE.match(f))
+    for page in pages:
+        program = MAN_PAGE.match(page).group(1)
+        lines = tree.lines(page)
+        sections = roff_text(lines)
+        text = " ".join(sections.values())
+        if program not in tree.programs:
+            problems.append((page, f"is the page of `{program}`, which is no program of the build"))
+            continue
+        for name in re.findall(r"^\.BR\s+(\S+)\s+\(1\)", "\n".join(lines), re.M):
+            name = name.replace("\\-", "-")
+            if not any(MAN_PAGE.match(p).group(1) == name for p in pages):
+                problems.append((page, f"refers to the page `{name}(1)`, which is no page of the tree"))
+        sources, folder = program_sources(tree, program)
+        top = (folder or "").split("/")[0]
+        own = {o for o, files in tree.options.items() if any(f.split("/")[0] in (top, "platform") for f in files)}
+        usage = program_help(build, program)
+        listed = set(OPTION.findall(usage)) if usage else set()
+        others = set()
+        for name in re.findall(r"\b([a-z][a-z0-9]*(?:-[a-z0-9]+)+)\b", text):
+            if name != program and name in tree.programs and program_help(build, name):
+                others |= set(OPTION.findall(program_help(build, name)))
+        for option in sorted(set(OPTION.findall(text))):
+            if option not in listed | own | others and (usage or option not in tree.options):
+                problems.append((page, f"names `--{option}`, which is no option of `{program}`"))
+        for option in sorted(listed - set(OPTION.findall(text))):
+            problems.append((page, f"lacks `--{option}`, which `{program} --help` lists"))
+        for form in sorted(set(USAGE_FORM.findall(usage or "")) - set(USAGE_FORM.findall(text))):
+            problems.append((page, f"lacks `{form}`, which `{program} --help` lists"))
+        real = set()
+        for source in sources:
+            if source in tree.file_words:
+                real |= returned_statuses(tree, source)
+        for line in lines:
+            marker = MAN_CODES_OF.match(line)
+            if marker:
+                values = tree.enumeration(marker.group(1))
+                if values is None:
+                    problems.append((page, f"lists the codes of `{marker.group(1)}`, which is no enumeration "
+                                     "of the sources"))
+                real |= values or set()
+        statuses = sections.get("EXIT STATUS", "")
+        stated = {int(a or b) for a, b in MAN_STATUS.findall(statuses)}
+        prose = {int(b) for k, v in sections.items() if k != "EXIT STATUS" for _, b in MAN_STATUS.findall(v) if b}
+        for status in sorted((stated | prose) - real):
+            problems.append((page, f"states exit status {status}, which `{program}` does not return"))
+        if statuses:
+            for status in sorted(real - stated):
+                problems.append((page, f"lacks exit status {status}, which `{program}` returns"))
+    return problems
+
+
+# A header that declares a class (`class Name {`, `struct Name : Base {`); its comments name the
+# thread(s) the class runs on or may be called from ("message thread", "Threads: ...").
+CLASS_DECLARATION = re.compile(r"^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\w+\s+)?[A-Za-z_]\w*\s*"
+                               r"(?:final\s*)?(?::[^;{()]*)?\{", re.M)
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+# The headers a document says do not name their thread yet: `<!-- threads not named: PATH, ... -->`.
+THREADS_NOT_NAMED = re.compile(r"<!--\s*threads not named:\s*(.*?)\s*-->", re.S)
+
+
+def thread_problems(tree, documents_text):
+    """Each product header that declares a class (tests, fuzz targets and benchmarks left out)
+    names in a comment the thread(s) of its class, but those a document lists as not yet
+    naming it; a header listed that names its thread, or is none, is a stale entry.
+    (path, problem) pairs."""
+    waived = {}
+    for document, text in documents_text:
+        # A declaration, not one written about in a code span.
+        for match in THREADS_NOT_NAMED.finditer(re.sub(r"`[^`\n]*`", "", text)):
+            for path in (p.strip() for p in match.group(1).split(",")):
+                if path:
+                    waived[path] = document
+    problems = []
+    for path in sorted(tree.file_words):
+        if not path.endswith((".h", ".hpp")) or TEST_FOLDERS & set(path.split("/")[:-1]) or path.startswith("cmake/"):
+            continue
+        text = "\n".join(tree.lines(path))
+        if not CLASS_DECLARATION.search(text):
+            continue
+        named = re.search(r"\bthreads?\b", " ".join(COMMENT.findall(text)), re.I) is not None
+        if named and path in waived:
+            problems.append((waived[path], f"lists `{path}` as not naming its thread, which it names"))
+        elif not named and path not in waived:
+            problems.append((path, "declares a class but names no thread it runs on or is called from"))
+    for path, document in sorted(waived.items()):
+        if path not in tree.file_words:
+            problems.append((document, f"lists `{path}` as not naming its thread, which is no header of the tree"))
+    return problems
 
 
 def compile_samples(build, units):

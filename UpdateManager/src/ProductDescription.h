@@ -14,6 +14,7 @@ namespace Tarvel::UpdateManager
 {
 
 // One element of a catalogue product's "components".
+// Threads: values, read and copied by whichever thread holds them (the update manager's owner).
 struct ComponentDescription
 {
     std::string name;

@@ -15,6 +15,7 @@ inline constexpr const char* kNotInstalled = "not_installed";
 
 // What a caller (or the installed-version scanner) knows of a product before the catalogue
 // is asked.
+// Threads: a value, used by whichever thread holds it (the update manager's owner).
 struct ProductInfo
 {
     std::string sku;

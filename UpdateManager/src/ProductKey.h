@@ -16,6 +16,7 @@ inline constexpr const char* kPlatformLinux = "linux";
 
 // One product of the catalogue: its sku (or numeric product id as text) and its type.
 // Ordered by sku, then type, as byte strings.
+// Threads: a value; any thread.
 struct ProductKey
 {
     std::string sku;

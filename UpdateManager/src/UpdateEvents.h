@@ -6,6 +6,7 @@
 namespace Tarvel::UpdateManager
 {
 
+// Threads: values, raised on the thread that calls the update manager (see UpdateManager).
 struct ProductListChangedEvent
 {
 };

@@ -9,6 +9,7 @@ namespace Tarvel::UpdateManager
 // ($XDG_CONFIG_HOME/Tarvel/<product>/). Every address and header is empty unless the user
 // sets it; with no server address no check is made. Read by the console's controller and by
 // the updater program.
+// Threads: a value; LoadUpdateSettings reads the file on the calling thread, any thread.
 struct UpdateSettings
 {
     std::string server;

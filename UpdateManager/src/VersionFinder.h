@@ -12,6 +12,7 @@ namespace Tarvel::UpdateManager
 
 // One rule that can find an installed version. FindVersion is true when a version was read
 // into version; found tells whether the thing the rule looks for exists at all.
+// Threads: no lock; run on the thread of the update manager that owns them (see Scanner).
 class VersionFinder
 {
 public:

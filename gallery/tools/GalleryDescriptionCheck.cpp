@@ -5,12 +5,12 @@
 // whether the builder took it: the docs check reads the documents' XML samples with it
 // (tools/check_doc_references.py).
 //
-//   gallery_description_check [--resources FOLDER]... DESCRIPTION
+//   gallery_description_check [--warnings] [--resources FOLDER]... DESCRIPTION
 //
 // The folders given come first in the resources' search list. Exits with 0 when the builder
-// took the description and nothing logged an error, 1 with the builder's reasons (and the
-// errors logged) on standard error when it did not, 2 on a wrong command line. The gallery's
-// data and state folders are private ones, removed at the end.
+// took the description and nothing logged an error (nor, with --warnings, a warning), 1 with the
+// builder's reasons (and what was logged) on standard error when it did not, 2 on a wrong
+// command line. The gallery's data and state folders are private ones, removed at the end.
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -98,6 +98,7 @@ std::vector<std::string> BuildGalleryPage(const DescriptionCheck::Options& optio
 
 int main(int argc, char* argv[])
 {
-    return DescriptionCheck::Run(argc, argv, "usage: gallery_description_check [--resources FOLDER]... DESCRIPTION\n",
+    return DescriptionCheck::Run(argc, argv,
+                                 "usage: gallery_description_check [--warnings] [--resources FOLDER]... DESCRIPTION\n",
                                  false, BuildGalleryPage);
 }

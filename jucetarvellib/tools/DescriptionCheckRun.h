@@ -27,7 +27,13 @@
 namespace DescriptionCheck
 {
 
-// The lines the logger writes at the level of an error or above, whatever their category.
+// Whether a warning counts as an error (--warnings): for the documents' samples, a description
+// the builder or the map reader only warns about (a value it reads past, a record of an unknown
+// type) is not one the program takes as written.
+inline bool g_warningsCount = false;
+
+// The lines the logger writes at the level of an error or above (of a warning or above with
+// --warnings), whatever their category.
 class ErrorLines : public CLog::Output
 {
 public:
@@ -63,8 +69,8 @@ public:
             start = bar + 1;
         }
         const std::string& level = fields[4];
-        if (level != CLog::LevelName(CLog::Error) && level != CLog::LevelName(CLog::Except) &&
-            level != CLog::LevelName(CLog::Assert))
+        if ((!g_warningsCount || level != CLog::LevelName(CLog::Warning)) && level != CLog::LevelName(CLog::Error) &&
+            level != CLog::LevelName(CLog::Except) && level != CLog::LevelName(CLog::Assert))
             return;
         std::lock_guard<std::mutex> guard(m_mutex);
         m_lines.push_back(fields[3] + ": " + Trimmed(line.substr(start)));
@@ -129,7 +135,7 @@ struct Options
 };
 
 // Runs a build of a description: the builder's reasons when it rejects the description, else
-// the errors logged meanwhile and by what the build left queued for the message thread (a
+// the errors (with --warnings, the warnings too) logged meanwhile and by what the build left queued for the message thread (a
 // picture or font it names that is missing); none when it was built.
 inline std::vector<std::string> Reasons(const std::function<std::vector<std::string>()>& build)
 {
@@ -151,7 +157,9 @@ inline int Run(int argc, char* argv[], const char* usage, bool takesMap,
     for (int i = 1; i < argc; ++i)
     {
         const std::string word = argv[i];
-        if ((word == "--resources" || (takesMap && word == "--map")) && i + 1 < argc)
+        if (word == "--warnings")
+            g_warningsCount = true;
+        else if ((word == "--resources" || (takesMap && word == "--map")) && i + 1 < argc)
             (word == "--map" ? options.map : options.resources.emplace_back()) = argv[++i];
         else if (options.description.empty() && !word.empty() && word[0] != '-')
             options.description = word;

@@ -51,6 +51,8 @@ enum class FieldKind : uint8_t
     Reserved
 };
 
+// Threads: not thread-safe, as the VirtualDevice that holds it: the driver serialises every access. The
+// tables are constant, any thread.
 struct FieldDef
 {
     std::string name;

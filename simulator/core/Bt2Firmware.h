@@ -25,6 +25,7 @@
 namespace qcsim
 {
 
+// Threads: not thread-safe, as the VirtualDevice that holds it: the driver serialises every access.
 class Bt2Firmware
 {
 public:

@@ -26,6 +26,7 @@
 namespace qcsim
 {
 
+// Threads: not thread-safe, as the VirtualDevice that holds it: the driver serialises every access.
 class DspMixer
 {
 public:

@@ -19,6 +19,7 @@ namespace qcsim
 
 constexpr uint8_t kReqMemory = 0x03;
 
+// Threads: not thread-safe, as the VirtualDevice that holds it: the driver serialises every access.
 class MemoryFirmware
 {
 public:

@@ -8,6 +8,7 @@ namespace qcsim
 // Plausible, reproducible signal levels: each channel follows a slow sine of its own
 // period and phase with a little noise that changes every 20 ms. Same seed, channel and
 // time give the same level.
+// Threads: any; immutable once built.
 class MeterGenerator
 {
 public:

@@ -29,6 +29,8 @@
 namespace qcsim
 {
 
+// Threads: not thread-safe, as the VirtualDevice that holds it: the driver serialises every access. The model
+// tables are constant, any thread.
 struct ParamDef
 {
     const char* name;

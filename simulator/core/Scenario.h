@@ -37,6 +37,8 @@ enum class Family
     Vendor
 };
 
+// Threads: values, loaded on the thread that starts or resets the driver and then kept by it; the model table
+// is constant, any thread.
 struct ModelInfo
 {
     Model model;

@@ -134,6 +134,7 @@ constexpr const char* Signature(Call call)
 
 const char* CallName(Call call);
 
+// Threads: a Writer or Reader belongs to the thread that builds or reads its frame; no shared state.
 class FrameError : public std::runtime_error
 {
 public:

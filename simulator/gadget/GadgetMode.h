@@ -27,6 +27,7 @@ void LogChangedStateWords(const char* who, const VirtualDevice& unit, const std:
 // DFU_DETACH it leaves the bus (applicationGadget's UDC unbound) and comes back in DFU mode
 // (dfuGadget bound, served through dfuFunctionFs), takes the image, writes its revision into
 // the application gadget's bcdDevice and comes back in its application mode.
+// Threads: RunGadget serves the unit on the calling thread until it ends.
 struct GadgetDfuConfig
 {
     std::string applicationGadget; // configfs folders of the two gadgets

@@ -15,6 +15,7 @@
 namespace qcsim::usb
 {
 
+// Threads: values, built once per unit and read under the bus's mutex (UsbBus).
 struct EndpointInfo
 {
     uint8_t address = 0;

@@ -35,6 +35,7 @@ constexpr uint8_t kCanUpload = 0x02;
 constexpr uint8_t kManifestationTolerant = 0x04;
 constexpr uint8_t kWillDetach = 0x08;
 
+// Threads: values, read on the thread that resets the bus and kept under its mutex (UsbBus).
 struct UnitConfig
 {
     std::string serial;

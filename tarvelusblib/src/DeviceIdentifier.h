@@ -8,6 +8,7 @@ namespace Tarvel::USB
 {
 
 // USB vendor and product id of a device (16-bit values held in 32 bits).
+// Threads: values, copied between threads (hot-plug, message, state threads); no shared state.
 struct DeviceIdentifier
 {
     int32_t vid = -1;

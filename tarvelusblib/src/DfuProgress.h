@@ -26,6 +26,7 @@ extern const char* const DfuStateNames[kDfuStateCount];
 const char* DfuStateName(DfuState state);
 
 // Filled by a device manager's GetDfuProgress. Callers start it as below.
+// Threads: a value, filled on the caller's thread.
 struct DfuProgress
 {
     DfuState state = DfuState::Idle;

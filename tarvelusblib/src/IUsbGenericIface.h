@@ -15,6 +15,8 @@ namespace Tarvel::USB
 
 // Raw USB access to one unit, over the vendor driver or over libusb. An operation an
 // implementation does not support answers NotSupported.
+// Threads: as its implementation says; callers reach it through an ICommunicationInterface's snapshot, one
+// request at a time.
 class IUsbGenericIface
 {
 public:

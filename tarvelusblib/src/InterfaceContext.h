@@ -16,6 +16,7 @@ class TUsbAudioApiDll;
 // What a device manager constructs a device with and opens its interfaces with.
 // Managers compare a fresh context with the stored one field by field before they hand
 // out an interface that is already open.
+// Threads: a value; no shared state.
 struct InterfaceContext
 {
     libusb_device* deviceReference = nullptr; // not owned; libusb devices only

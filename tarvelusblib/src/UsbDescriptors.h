@@ -12,6 +12,7 @@ namespace Tarvel::USB
 
 // Parsed USB 2.0 standard descriptors; `extra` keeps the class-specific descriptors
 // that follow each standard one.
+// Threads: values, parsed on the thread that opens the unit and then only read.
 struct DescriptorBase
 {
     uint8_t bLength = 0;

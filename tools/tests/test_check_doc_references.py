@@ -21,19 +21,31 @@ TREE = {
     "scripts/build": 'JOBS="${QC_JOBS:-1}"\ncase "$1" in --fresh) rm -rf build ;; esac\n',
     # a program of the build and its options; an option only a test names is none
     "app/CMakeLists.txt": "add_executable(app-console program/Main.cpp)\n",
-    "app/program/Main.cpp": 'int main() { const char* options[] = {"--serial", "--preset-save", "--get", "--set", "--toggle"}; }\n',
+    "app/program/Main.cpp": 'int main() { const char* options[] = {"--serial", "--preset-save", "--get", "--set", "--toggle"}; return 0; }\n',
     "app/tests/CommandTest.cpp": 'const char* gone = "--preset-gone";\n',
     # the strings a reader looks up (in a folder whose name starts with "build", not build output)
     "lib/src/core/builder/Tags.cpp": 'const char* kTags[] = {"rootnode", "knob", "title", "param"};\n',
     "resources/devices/X/param.xml": '<param name="Mute_0" valtype="value"/>\n<param name="Sample Rate"/>\n',
-    "lib/src/core/view/Panel.h": '#include "core/view/View.h"\nclass Panel : public View { public: void Open(); };\n',
+    "lib/src/core/view/Panel.h": '#include "core/view/View.h"\n// Message thread.\nclass Panel : public View { public: void Open(); };\n',
     "lib/src/core/view/Panel.cpp": '#include "core/view/Panel.h"\nvoid Panel::Open() { Paint(); }\n',
     "lib/CMakeLists.txt": "qc_add_library(lib DIRS x INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)\n",
-    "lib/src/core/view/View.h": "class View { public: void Paint(); void RepaintAll(); };\n",
-    "lib/src/core/widgets/meters/Meter.h": "struct Meter {};\n",
-    "lib/src/core/widgets/meters/PeakMeter.h": "struct PeakMeter {};\n",
+    "lib/src/core/view/View.h": "// Threads: the message thread.\nclass View { public: void Paint(); void RepaintAll(); };\n",
+    "lib/src/core/widgets/meters/Meter.h": "// Any thread.\nstruct Meter {};\n",
+    "lib/src/core/widgets/meters/PeakMeter.h": "// Any thread.\nstruct PeakMeter {};\n",
     "app/src/gui/view/AppView.cpp": 'void AppView::Show() { ShowWindow(); TLOG("init", CLog::Notice, "shown"); }\n',
     "app/src/gui/actions/Pause.h": "",
+    # a name other files still carry is no program of the build
+    "packaging/app.desktop": "Exec=app-viewer\n",
+    # a script a recipe's Python step goes into
+    "tools/gen.py": "def switch(name):\n    return name\n\n\ndef params():\n    found = []\n"
+                    "    found.append(switch(\"A\"))\n    return found\n",
+    # a key a reader reads, the default the code gives it
+    "sim/Reader.cpp": 'void Read(S& s, const J& root) { s.seed = ToU32(root["seed"], "seed"); }\n',
+    "sim/Scenario.h": "// Threads: a value.\nstruct S\n{\n    unsigned seed = 1;\n};\n",
+    # the manual page of the program
+    "packaging/man/app-console.1": ".TH APP-CONSOLE 1\n.SH OPTIONS\n.B \\-\\-serial\n.SH EXIT STATUS\n"
+                                   '.\\" codes of: Codes\n0 when done; 1 when it failed; 2 for a wrong line.\n'
+                                   ".SH SEE ALSO\n.BR app-console (1)\n",
 }
 
 
@@ -67,7 +79,13 @@ class CheckDocReferencesTest(unittest.TestCase):
                          "commands and words left alone: `ctest -R x`, `softbar`, `knob`, `/usr/share/x`,\n"
                          "`build/bin/x`, `devices/<model>/gui.xml`, `channels/SERIAL.json`.\n"
                          "Links: [B](B.md), [the view](../lib/src/core/view/View.h#L1), [top](/lib/src/),\n"
-                         "[up](..), [web](https://example.org/x.md), [here](#a), `[code](gone.md)`.\n\n"
+                         "[up](..), [web](https://example.org/x.md), [here](#a), `[code](gone.md)`,\n"
+                         "[B's heading](B.md#b), [C's](/docs/C.md#c).\n\n"
+                         "Regenerate with `python3 tools/gen.py`; a default: | `seed` | 1 |.\n\n"
+                         "| Key | Default |\n|---|---|\n| `seed` | 1 |\n\n"
+                         '<!-- sample into: tools/gen.py after: switch("A") -->\n'
+                         '```python\nfound.append(switch("B"))\n```\n\n'
+                         "Printed:\n\n```\nQL4X240117 <plugged>\n```\n\n"
                          "[view]: ../lib/src/core/view/View.h\n\n"
                          "Options: `--serial SERIAL`, `--preset-save=FILE`, `app-console --serial X`,\n"
                          "`scripts/build --fresh`, `ctest --output-on-failure` (not a program of the tree).\n\n"
@@ -190,14 +208,60 @@ class CheckDocReferencesTest(unittest.TestCase):
              "status 3 is in no table of exit statuses of the document"),
             ("docs/A.md", "# A\n\n<!-- codes of: Statuses -->\n\n| status | meaning |\n|---|---|\n| 0 | done |\n",
              "`Statuses` (its codes listed below) is no enumeration of the sources"),
+            # a link's fragment is a heading of the document it leads to
+            ("docs/A.md", "# A\n\n## The lists\n\nSee [the list](#the-list) and [the lists](A.md#the-lists).\n",
+             "the link to `#the-list` names `#the-list`, which is no heading of `docs/A.md`"),
+            # a fence that holds XML says so, or nothing reads it as XML
+            ("docs/A.md", '# A\n\n```\n<rootnode><knob titel="Gain"/></rootnode>\n```\n',
+             "the sample is XML, but its fence says no language, so it is not read as XML"),
+            # a recipe's Python step, read in the script where it goes; the script a command runs
+            ("docs/A.md", '# A\n\n<!-- sample into: tools/gen.py after: switch("A") -->\n'
+             '```python\nfound.append(swich("B"))\n```\n',
+             "the Python sample uses `swich`, which `tools/gen.py` does not define where the step goes"),
+            ("docs/A.md", "# A\n\nRun `python3 tools/gen_maps.py`.\n", "`tools/gen_maps.py` is no script of the tree"),
+            # a name other files still carry, of the build's programs' family, is no program
+            ("docs/A.md", "# A\n\nRun `app-viewer --serial X`.\n", "`app-viewer` is no program of the build"),
+            # a table's Default column states what the code gives the key
+            ("docs/A.md", "# A\n\n| Key | Default | Meaning |\n|---|---|---|\n| `seed` | 2 | the meters' seed |\n",
+             "`2` is stated as the default of `seed`, which the code gives 1"),
+            # a manual page: its options, the pages it refers to, its exit statuses
+            ("packaging/man/app-console.1", ".TH APP-CONSOLE 1\n.SH OPTIONS\n.B \\-\\-serail\n",
+             "the page names `--serail`, which is no option of `app-console`"),
+            ("packaging/man/app-console.1", ".TH APP-CONSOLE 1\n.SH SEE ALSO\n.BR app-gone (1)\n",
+             "the page refers to the page `app-gone(1)`, which is no page of the tree"),
+            ("packaging/man/app-console.1", '.TH APP-CONSOLE 1\n.SH EXIT STATUS\n.\\" codes of: Codes\n'
+             "0 when done; 1 when it failed; 2 for a wrong line; 3 for a gone one.\n",
+             "the page states exit status 3, which `app-console` does not return"),
+            ("packaging/man/app-console.1", '.TH APP-CONSOLE 1\n.SH EXIT STATUS\n.\\" codes of: Codes\n'
+             "0 when done; 1 when it failed.\n", "the page lacks exit status 2, which `app-console` returns"),
+            ("packaging/man/app-console.1", '.TH APP-CONSOLE 1\n.SH EXIT STATUS\n0 when done; 1 when it failed.\n',
+             "the page states exit status 1, which `app-console` does not return"),
+            # a header that declares a class names its thread, or a document lists it as not yet
+            ("lib/src/core/view/Lamp.h", "#pragma once\n// A lamp.\nclass Lamp\n{\n};\n",
+             "declares a class but names no thread it runs on or is called from"),
+            ("docs/A.md", "# A\n\n<!-- threads not named: lib/src/core/view/View.h -->\n",
+             "lists `lib/src/core/view/View.h` as not naming its thread, which it names"),
         ]
         for document, text, finding in cases:
             with self.subTest(finding=finding):
                 self.assertEqual(self.check({document: text}), [finding])
                 os.remove(os.path.join(self.folder.name, document))
 
+    def test_a_manual_page_names_what_the_programs_usage_lists(self):
+        build = os.path.join(self.folder.name, "out")
+        os.makedirs(os.path.join(build, "bin"))
+        usage = os.path.join(build, "bin", "app-console")
+        with open(usage, "w", encoding="utf-8") as out:
+            out.write("#!/bin/sh\necho 'usage: app-console --serial SERIAL [--json] --set NAME=VALUE|NAME+=STEP'\n")
+        os.chmod(usage, 0o755)
+        self.assertEqual(self.check({}, build),
+                         ["the page lacks `--json`, which `app-console --help` lists",
+                          "the page lacks `--set`, which `app-console --help` lists",
+                          "the page lacks `NAME+=STEP`, which `app-console --help` lists",
+                          "the page lacks `NAME=VALUE`, which `app-console --help` lists"])
+
     def test_a_class_renamed_in_a_file_that_keeps_its_name_is_found(self):
-        self.assertEqual(self.check({"lib/src/core/widgets/meters/PeakMeter.h": "struct PeakGauge {};\n",
+        self.assertEqual(self.check({"lib/src/core/widgets/meters/PeakMeter.h": "// Any thread.\nstruct PeakGauge {};\n",
                                      "app/src/gui/actions/Pause.h": '#include "core/widgets/meters/PeakMeter.h"\n',
                                      "docs/A.md": "# A\n\nThe `PeakMeter` meters.\n"}),
                          ["`PeakMeter` is named in no source"])
@@ -312,6 +376,9 @@ class CheckDocReferencesTest(unittest.TestCase):
             "docs/IntoTitle.md": (into.format("Direct USB 5-6", "DirectOutputUsb34"), "Direct USB 5-6"),
             "docs/Record.md": (record.format("-60"), None),
             "docs/RecordValue.md": (record.format("minus sixty"), "stof"),
+            # what the map reader only warns about
+            "docs/RecordType.md": (record.format("-60").replace('valtype="level"', 'valtype="levle"'),
+                                   "Unknown valtype (levle)"),
         }
         self.write({document: "# A\n\n" + text for document, (text, _) in cases.items()})
         # a record of a map of the tree that the unit's map lacks
@@ -327,6 +394,32 @@ class CheckDocReferencesTest(unittest.TestCase):
                 else:
                     self.assertEqual(len(found), 1, found)
                     self.assertIn(verdict, found[0])
+
+
+    @unittest.skipUnless(all(os.path.exists(os.path.join(BUILD, program)) for program in
+                             ("bin/qcsim", check_doc_references.SCENARIO_READER)),
+                         "needs a build folder with the simulator (QC_BINARY_DIR)")
+    def test_scenarios_and_default_units_are_the_simulators(self):
+        scenario = '```json\n{{"{}": 1, "devices": [{{"model": "QL4"}}]}}\n```\n'
+        cases = [
+            (scenario.format("seed"), None),
+            (scenario.format("sed"), 'the simulator refuses the scenario: unknown key "sed"'),
+            ('A unit: `{"devices": [{"model": "QL5"}]}`.\n', "the simulator refuses the scenario"),
+            ("The daemon (one QL4 by default) runs.\n", None),
+            ("The daemon (one QL2 by default) runs.\n",
+             "`one QL2` is stated as the simulator's default, whose scenario has QL4 QL4X240117"),
+            ("By default the daemon plugs two QL4s.\n", "`two QL4` is stated as the simulator's default"),
+            ("The default scenario: one QL4 with serial `QL4X240118`.\n",
+             "`QL4X240118` is stated as the serial of the simulator's default QL4"),
+        ]
+        for text, verdict in cases:
+            with self.subTest(text):
+                findings = self.check({"docs/A.md": "# A\n\n" + text}, BUILD)
+                if verdict is None:
+                    self.assertEqual(findings, [])
+                else:
+                    self.assertEqual(len(findings), 1, findings)
+                    self.assertIn(verdict, findings[0])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@
 namespace Tarvel::Updater
 {
 
+// Threads: a value, parsed on the updater's main thread (its message thread) before the window
+// starts, then only read there.
 struct UpdaterCommandLine
 {
     bool valid = false;

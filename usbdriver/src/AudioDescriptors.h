@@ -10,6 +10,7 @@
 namespace Tarvel::UsbDriver
 {
 
+// Threads: values, parsed once when a unit is opened and then only read, from any of the driver's callers.
 struct ClockEntity
 {
     uint8_t id = 0;

@@ -7,6 +7,7 @@
 namespace Tarvel::UsbDriver
 {
 
+// Threads: a constant table of libusb's calls, set before the driver starts; any thread calls through it.
 struct UsbCalls
 {
     int (*init)(libusb_context** context);

@@ -2,16 +2,16 @@
 // own view, builder, widget creators and parameter registry, and says whether the builder took
 // it: the docs check reads the documents' XML samples with it (tools/check_doc_references.py).
 //
-//   console_description_check [--resources FOLDER]... [--map PARAM_XML] DESCRIPTION
+//   console_description_check [--warnings] [--resources FOLDER]... [--map PARAM_XML] DESCRIPTION
 //
 // With a map, the description is a unit's interface: the base interface (gui_base.xml of the
 // resources) is built first, the map is loaded into the registry over param_base.xml, and the
 // description is built into "Device View" as the console builds a unit's interface. Without
 // one, the description is the base interface. The folders given come first in the resources'
-// search list. Exits with 0 when the builder took the description and nothing logged an error,
-// 1 with the builder's reasons (and the errors logged) on standard error when it did not, 2 on a
-// wrong command line. The preferences, runtime and state folders are private ones, removed at
-// the end.
+// search list. Exits with 0 when the builder took the description and nothing logged an error
+// (nor, with --warnings, a warning), 1 with the builder's reasons (and what was logged) on
+// standard error when it did not, 2 on a wrong command line. The preferences, runtime and state folders are
+// private ones, removed at the end.
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +73,7 @@ std::vector<std::string> BuildConsoleDescription(const DescriptionCheck::Options
 int main(int argc, char* argv[])
 {
     return DescriptionCheck::Run(
-        argc, argv, "usage: console_description_check [--resources FOLDER]... [--map PARAM_XML] DESCRIPTION\n", true,
+        argc, argv,
+        "usage: console_description_check [--warnings] [--resources FOLDER]... [--map PARAM_XML] DESCRIPTION\n", true,
         BuildConsoleDescription);
 }

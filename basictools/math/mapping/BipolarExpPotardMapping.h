@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // Two exponential halves, point-symmetric about (0.5, 0.5).
+// Threads: any; immutable once built, as every mapping.
 class BipolarExpPotardMapping : public ExponentialPotardMapping
 {
 public:

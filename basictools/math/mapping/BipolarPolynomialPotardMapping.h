@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // A power on each side of the centre, point-symmetric about (0.5, 0.5).
+// Threads: any; immutable once built, as every mapping.
 class BipolarPolynomialPotardMapping : public IPotardMapping
 {
 public:

@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // Passes through (c, c): a rising power below the centre, an inverted power above it.
+// Threads: any; immutable once built, as every mapping.
 class BipolarVariableCenterInvPowPotardMapping : public InvPolynomialPotardMapping
 {
 public:

@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // Envelope times: a fixed 21-point curve, interpolated linearly.
+// Threads: any; immutable once built, as every mapping.
 class EnveloppeTimeMapping : public IPotardMapping
 {
 public:

@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // (exp(a*x) - 1) * k with k = 1 / (exp(a) - 1): 0 at 0, 1 at 1, curvature a.
+// Threads: any; immutable once built, as every mapping.
 class ExponentialPotardMapping : public IPotardMapping
 {
 public:

@@ -7,6 +7,7 @@ namespace Tarvel::MappingTools
 
 // Ratios from 1/N through 1 at the centre to N: reciprocal below the centre, linear above.
 // Map yields the ratio itself.
+// Threads: any; immutable once built, as every mapping.
 class HarmonicMapping : public IPotardMapping
 {
 public:

@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // A mapping that knows the bounds of the values it yields, so that no outside range is needed.
+// Threads: any; immutable once built, as every mapping.
 class IPotardMappingCustom : public IPotardMapping
 {
 public:

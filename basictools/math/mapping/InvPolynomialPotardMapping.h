@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // 1 - (1 - x)^p: the polynomial curve turned upside down.
+// Threads: any; immutable once built, as every mapping.
 class InvPolynomialPotardMapping : public IPotardMapping
 {
 public:

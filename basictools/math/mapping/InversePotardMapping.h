@@ -7,6 +7,7 @@ namespace Tarvel::MappingTools
 
 // Falls from 1 at 0 to 0 at 1 so that the value m + (M - m) * Map(x) has a reciprocal
 // linear in x. The range [m, M] must lie on one side of 0, with M > m.
+// Threads: any; immutable once built, as every mapping.
 class InversePotardMapping : public IPotardMapping
 {
 public:

@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // Identity: the value is the position.
+// Threads: any; immutable once built, as every mapping.
 class LinearPotardMapping : public IPotardMapping
 {
 public:

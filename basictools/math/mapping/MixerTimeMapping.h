@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // Mixer fade times: a fixed 10-point curve, interpolated linearly.
+// Threads: any; immutable once built, as every mapping.
 class MixerTimeMapping : public IPotardMapping
 {
 public:

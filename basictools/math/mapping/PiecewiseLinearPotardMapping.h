@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // Two straight pieces meeting at (0.75, a).
+// Threads: any; immutable once built, as every mapping.
 class PiecewiseLinearPotardMapping : public IPotardMapping
 {
 public:

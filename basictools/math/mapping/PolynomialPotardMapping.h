@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // x^p.
+// Threads: any; immutable once built, as every mapping.
 class PolynomialPotardMapping : public IPotardMapping
 {
 public:

@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // 1 - x both ways.
+// Threads: any; immutable once built, as every mapping.
 class ReversePotardMapping : public IPotardMapping
 {
 public:

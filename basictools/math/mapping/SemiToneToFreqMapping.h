@@ -6,6 +6,7 @@ namespace Tarvel::MappingTools
 {
 
 // Frequencies over N - 1 semitones upward from f0; Map yields the frequency itself.
+// Threads: any; immutable once built, as every mapping.
 class SemiToneToFreqMapping : public IPotardMapping
 {
 public:

@@ -9,6 +9,7 @@ namespace Tarvel::MappingTools
 
 // Piecewise-linear mapping through a table of strictly increasing breakpoints spread evenly
 // over [0, 1]: position 0 gives the first breakpoint, 1 the last.
+// Threads: any; immutable once built, as every mapping.
 class TablePotardMapping : public IPotardMappingCustom
 {
 public:

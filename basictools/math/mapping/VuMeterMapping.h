@@ -7,6 +7,7 @@ namespace Tarvel::MappingTools
 
 // Meter levels: y is a level below full scale in units of 60 dB (1 is -60 dB); Unmap gives
 // the meter position, piecewise linear in dB down to -70 dB.
+// Threads: any; immutable once built, as every mapping.
 class VuMeterMapping : public IPotardMapping
 {
 public:

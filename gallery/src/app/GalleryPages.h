@@ -12,6 +12,7 @@
 namespace Tarvel::Gallery
 {
 
+// Threads: a constant table; any thread reads it.
 struct GalleryPage
 {
     std::string_view id;

@@ -7,6 +7,7 @@ namespace Tarvel::BaltaroLib
 {
 
 // BT2: the facade's memory requests, parameters in entity 79.
+// Threads: any, as BTDevice: the interface serialises the requests.
 class BT2Device : public BTDevice
 {
 public:

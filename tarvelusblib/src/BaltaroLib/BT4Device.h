@@ -8,6 +8,7 @@ namespace Tarvel::BaltaroLib
 
 // BT4: the facade's memory requests, parameters in entity 79; the firmware takes the
 // sub-index above a 10-bit parameter id.
+// Threads: any, as BTDevice: the interface serialises the requests.
 class BT4Device : public BTDevice
 {
 public:

@@ -11,6 +11,7 @@ namespace Tarvel::BaltaroLib
 {
 
 // BTX8: vendor-request parameters of one state block; a name's id is its position.
+// Threads: any, as BTDevice: the interface serialises the requests.
 class BTX8Device : public GenericUsbDevice
 {
 public:

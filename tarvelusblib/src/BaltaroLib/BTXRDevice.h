@@ -7,6 +7,7 @@ namespace Tarvel::BaltaroLib
 {
 
 // BTXR: the facade's memory requests, parameters in entity 10.
+// Threads: any, as BTDevice: the interface serialises the requests.
 class BTXRDevice : public BTDevice
 {
 public:

@@ -7,6 +7,7 @@ namespace Tarvel::BaltaroLib
 {
 
 // Thrown when the vendor driver cannot be loaded; the application offers to install it.
+// Threads: a value; thrown and caught on any thread.
 class DriverNotFoundException : public std::runtime_error
 {
 public:

@@ -10,6 +10,7 @@ namespace Tarvel::BaltaroLib
 
 // One entry of a model's table of parameter names. An empty name marks a reserved
 // position that no name matches.
+// Threads: the tables are constant; any thread looks names up.
 struct ParamName
 {
     std::string_view name;

@@ -9,6 +9,7 @@
 namespace Tarvel::BaltaroLib
 {
 
+// Threads: any, as BTDevice: the interface serialises the requests; the model's tables are constant.
 struct Ql4Model
 {
     static constexpr uint16_t kStateWordCount = 95;

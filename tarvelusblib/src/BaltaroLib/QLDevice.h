@@ -16,6 +16,7 @@ namespace Tarvel::BaltaroLib
 //   static constexpr uint16_t kStateWordCount, kMeterCount;
 //   static constexpr const UnitModel& kModel (its row of kUnitModels: extensions, ids);
 //   static std::span<const ParamName> Names();
+// Threads: any, as BTDevice: the interface serialises the requests.
 template <typename Model>
 class QLDevice : public BTDevice
 {

@@ -11,6 +11,7 @@ namespace Tarvel::FwUpdate
 // for, so a scaled sleep function scales the limits too. Whatever the outcome, once the
 // device was selected the DFU procedure is ended before Update returns, so that the next
 // attempt finds the unit free.
+// Threads: Update blocks the updating thread that calls it, as every IUpdater.
 class DFUUpdater : public IUpdater
 {
 public:

@@ -41,6 +41,7 @@ enum class ImageKind : int32_t
 // The largest image number a transfer can carry (a 16-bit request field).
 inline constexpr int32_t MaxImageNumber = 0xFFFF;
 
+// Threads: values, used by the one updating thread that reads the package.
 struct FirmwareImage
 {
     int32_t imageNumber = 1;

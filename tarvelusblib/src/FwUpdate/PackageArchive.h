@@ -14,6 +14,7 @@ namespace Tarvel::FwUpdate
 
 // What a firmware package may hold. Packages come from outside: these bound the disk and
 // memory an archive can make us spend.
+// Threads: an archive is read by the thread that opened it, the updating thread; no shared state.
 struct PackageLimits
 {
     size_t maxEntries = 1024;

@@ -9,6 +9,7 @@ namespace Tarvel::FwUpdate
 
 // A fresh private folder (mode 0700) under $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp,
 // removed with its content when the owner lets it go. Move-only.
+// Threads: used by the thread that owns it; no shared state.
 class TemporaryFolder
 {
 public:

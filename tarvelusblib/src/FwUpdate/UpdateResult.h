@@ -6,6 +6,7 @@ namespace Tarvel::FwUpdate
 {
 
 // Outcome of every firmware-update step.
+// Threads: a value, returned on the updating thread.
 struct UpdateResult
 {
     bool success = false;

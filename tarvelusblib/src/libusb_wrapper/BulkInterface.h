@@ -12,6 +12,7 @@ class LibusbInterface;
 
 // The vendor bulk data interface (libusb only). Open claims interface 0 and drains what the
 // unit has queued on its IN endpoint, logging it.
+// Threads: Open and Close on the device manager's caller; the endpoints are atomics, read from any thread.
 class BulkInterface : public ICommunicationInterface
 {
 public:

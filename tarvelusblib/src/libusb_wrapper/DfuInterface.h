@@ -11,6 +11,7 @@ namespace Tarvel::USB
 
 // The DFU interface of a unit, over libusb (LibusbDfuInterface: the whole exchange) or over
 // the vendor driver (TUSBDfuInterface: image files only; the driver runs the transfer).
+// Threads: as ICommunicationInterface; the transfer itself runs on the device manager's transfer thread.
 class DfuInterface : public ICommunicationInterface
 {
 public:

@@ -11,6 +11,7 @@ namespace Tarvel::USB
 {
 
 // libusb 1.0.27's init option, laid out as that version passes it; older headers lack it.
+// Threads: any; the bindings are shared by every thread of the process (see LibusbWrapper).
 struct LibusbInitOption
 {
     libusb_option option;

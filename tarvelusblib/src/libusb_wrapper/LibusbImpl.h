@@ -11,6 +11,8 @@ namespace Tarvel::USB
 {
 
 // Entry points of the libusb library, one holder each; null when the library lacks the name.
+// Threads: any; the functions are bound once at load, and the default context's users are counted under a
+// mutex.
 struct LibusbFunctions
 {
     int (*init)(libusb_context**) = nullptr;

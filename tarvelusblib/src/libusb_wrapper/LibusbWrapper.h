@@ -14,6 +14,7 @@ namespace Tarvel::USB
 //
 // Callers take a shared reference for the length of their call (GetLibusb), so a binding
 // replaced meanwhile is deleted only when its last call returns, not under it.
+// Threads: any; the binding is guarded by a mutex and handed out as a shared reference.
 class LibusbWrapper : public CSingleton<LibusbWrapper>
 {
     friend class CSingleton<LibusbWrapper>;

@@ -6,6 +6,7 @@ namespace Tarvel::USB
 {
 
 // The vendor loader interface (libusb only): opened, but nothing is sent through it.
+// Threads: Open and Close on the device manager's caller, as ICommunicationInterface.
 class LoaderInterface : public ICommunicationInterface
 {
 public:

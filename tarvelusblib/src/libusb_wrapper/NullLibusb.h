@@ -7,6 +7,7 @@ namespace Tarvel::USB
 
 // A binding that touches no hardware: every call succeeds, lists no device, opens nothing,
 // and every read delivers filler bytes ('#').
+// Threads: any; it keeps no state.
 class NullLibusb : public ILibusb
 {
 public:

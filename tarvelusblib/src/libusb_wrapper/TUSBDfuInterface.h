@@ -12,6 +12,7 @@ class TUsbInterface;
 // DFU of a unit behind the vendor driver: only loads an image file into the driver and saves
 // the driver's image to a file. The driver runs the transfer itself, started and watched by
 // the driver device manager.
+// Threads: as ICommunicationInterface; the driver runs the transfer on its own.
 class TUSBDfuInterface : public DfuInterface
 {
 public:

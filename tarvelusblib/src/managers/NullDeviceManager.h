@@ -7,6 +7,8 @@ namespace Tarvel::USB
 
 // A manager that finds nothing and never registers for hot-plug events. Its DFU
 // operations report success without doing anything.
+// Threads: as IDeviceManager (OnHotplugEvent on the hot-plug thread, the rest on the callers'
+// threads); it finds nothing.
 class NullDeviceManager : public IDeviceManager
 {
 public:

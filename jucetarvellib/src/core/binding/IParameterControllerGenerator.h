@@ -18,6 +18,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 class SmartComponent;
 class IViewControlled;
 
+// Threads: message thread, where the builder binds the widgets.
 class IParameterControllerGenerator
 {
 public:

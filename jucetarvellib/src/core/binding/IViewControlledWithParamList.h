@@ -16,6 +16,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 // What a widget binds: its role names in its own order, and the names and ids the
 // description gave (the i-th id belongs to the i-th name).
+// Threads: message thread, where the builder binds the widgets.
 struct ParamListSpec
 {
     ParamListSpec() = default;

@@ -25,6 +25,7 @@ constexpr uint64_t TagKey(std::string_view tag)
 
 // An open-addressing table of (key, row index + 1) pairs, made at compile time: the slot is the
 // key's low bits, then the next slots in turn. At most a quarter full, so probes stay short.
+// Threads: made at compile time and only read; any thread.
 template <size_t N>
 struct TagKeyTable
 {

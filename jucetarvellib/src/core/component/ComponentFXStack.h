@@ -25,6 +25,7 @@ std::optional<ComponentFXStack> CreateComponentFXStack(DeclarativeUI::SmartCompo
                                                        const rapidxml::xml_node<>* style, const BasicShared& context);
 
 // A shadow cast behind the component's shape, outside its bounds.
+// Threads: message thread, where their components paint.
 class ComponentDropShadow : public IComponentFX
 {
 public:

@@ -4,6 +4,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
 // A widget the user draws into: pointer drags edit its content only while drawing is enabled.
+// Threads: message thread, as every widget.
 class IDrawableComponent
 {
 public:

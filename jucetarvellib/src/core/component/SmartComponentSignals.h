@@ -12,6 +12,7 @@
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
+// Threads: message thread, as SmartComponent.
 struct SmartComponent::BuiltInSignals
 {
     template <class Sig>

@@ -15,6 +15,7 @@ namespace Tarvel::JuceTarvelLib
 {
 
 // One entry of a listed folder.
+// Threads: message thread; ChooseInFolderBox runs its box modally there.
 struct FolderEntry
 {
     std::string name;   // the name's own bytes

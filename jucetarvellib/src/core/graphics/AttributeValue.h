@@ -14,6 +14,7 @@ namespace Tarvel::JuceTarvelLib
 // name. Conversions succeed only where they are exact or a plain widening; anything else throws
 // std::invalid_argument (wrong kind) or std::out_of_range (does not fit), with the value shown.
 // Texts are never parsed here: readers of descriptions parse before building a value.
+// Threads: a value; any thread, though the widgets it reads and writes are the message thread's.
 class AttributeValue
 {
 public:

@@ -11,6 +11,7 @@ namespace Tarvel::JuceTarvelLib
 
 // What fills and strokes share: a colour or a gradient, and the outline they paint.
 // Each setting is inherited from the parent drawable of the same class when not set here.
+// Threads: message thread, as every drawable (see AttributesHolder).
 class ColouredDrawable : public IDrawable
 {
 public:

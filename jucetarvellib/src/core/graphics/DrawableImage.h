@@ -9,6 +9,7 @@ namespace Tarvel::JuceTarvelLib
 
 // A composite drawable that paints an image file, stretched to its bounds, between its
 // background and its border. Clipped to the rounded outline when the corners are rounded.
+// Threads: message thread, as every drawable (see AttributesHolder).
 class DrawableImage : public TDrawable
 {
 public:

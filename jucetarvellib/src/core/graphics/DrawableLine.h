@@ -9,6 +9,7 @@ namespace Tarvel::JuceTarvelLib
 
 // A stroke along one segment, kept as fractions of the parent area so that it follows the
 // owner's size. Its look comes from the "line-" stroke attributes.
+// Threads: message thread, as every drawable (see AttributesHolder).
 class DrawableLine : public StrokeDrawable
 {
 public:

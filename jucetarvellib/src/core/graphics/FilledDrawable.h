@@ -6,6 +6,7 @@ namespace Tarvel::JuceTarvelLib
 {
 
 // Fills an outline with a colour or a gradient: the background and foreground of a TDrawable.
+// Threads: message thread, as every drawable (see AttributesHolder).
 class FilledDrawable : public ColouredDrawable
 {
 public:

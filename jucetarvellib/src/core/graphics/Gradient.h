@@ -21,6 +21,7 @@ enum class GradientType : int32_t
     Angular = 2,
 };
 
+// Threads: values; used by the drawables on the message thread.
 struct GradientStop
 {
     float position = 0.0f;

@@ -6,6 +6,7 @@ namespace Tarvel::JuceTarvelLib
 {
 
 // A shadow already converted to pixels for one painting.
+// Threads: a value made for one painting, on the message thread.
 struct PixelShadow
 {
     juce::Colour colour;

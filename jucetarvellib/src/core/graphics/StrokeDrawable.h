@@ -7,6 +7,7 @@ namespace Tarvel::JuceTarvelLib
 
 // Strokes an outline with a thickness, a colour or a gradient and an optional dash: the border
 // of a TDrawable. Thickness and dash length are sizes at render scale 1.
+// Threads: message thread, as every drawable (see AttributesHolder).
 class StrokeDrawable : public ColouredDrawable
 {
 public:

@@ -12,6 +12,7 @@ namespace Tarvel::JuceTarvelLib
 // size, colour, justification, rotation, letter case, spacing, underline and an optional glow.
 // Every setting is inherited from the parent text drawable when not set here, except the
 // automatic font reduction, which only the drawable's own setting switches on.
+// Threads: message thread, as every drawable (see AttributesHolder).
 class TextDrawable : public IDrawable
 {
 public:

@@ -16,6 +16,7 @@ class SmartComponent;
 }
 class Button;
 
+// Threads: message thread, as the list that shows them.
 struct ResultListColumn
 {
     Button* sortButton = nullptr;                             // header only

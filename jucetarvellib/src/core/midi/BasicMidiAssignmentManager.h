@@ -13,6 +13,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread only, as MidiConfigManager; no lock of its own.
 class IMidiAssignmentManager
 {
 public:

@@ -26,6 +26,7 @@ enum TakeoverMode : int32_t
     kTakeoverGlobal = 5,
 };
 
+// Threads: values, kept by the MIDI configuration manager on the message thread.
 struct CCAssignment
 {
     int32_t paramId = -1;

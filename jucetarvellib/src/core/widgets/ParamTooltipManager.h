@@ -12,6 +12,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread only, as TooltipManager.
 class ParamTooltipManager : public TooltipManager<DeclarativeUI::IViewControlled>
 {
 public:

@@ -10,6 +10,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread only, as TooltipManager.
 class TextTooltipManager : public TooltipManager<DeclarativeUI::SmartComponent>
 {
 public:

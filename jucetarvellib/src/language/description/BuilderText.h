@@ -16,6 +16,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 // An error of a description, raised with the text of the check that failed and then the
 // description file it is in (and the line, for a file the parser refused).
+// Threads: a value; raised and caught on the message thread, where descriptions are built.
 class DescriptionFileError : public Tarvel::CException
 {
 public:

@@ -13,6 +13,7 @@ namespace Tarvel::JuceTarvelLib::DeclarativeUI
 
 class SShared;
 
+// Threads: message thread only, as the builder that reads descriptions.
 struct TemplateParameter
 {
     enum class Type : int32_t

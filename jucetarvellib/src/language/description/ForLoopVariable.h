@@ -21,6 +21,7 @@ class SShared;
 // One source of a "for" node: a list of values or a range of integers or letters. While the
 // loop runs, its current value is published as a text constant and, when numeric and asked
 // for, as a double constant of the same name.
+// Threads: message thread only, as the builder that reads descriptions.
 class ForLoopVariable
 {
 public:

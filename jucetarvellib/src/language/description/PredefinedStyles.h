@@ -15,6 +15,7 @@ class SShared;
 // stored merged, so that attribute look-up needs one step (node, then style). The merged
 // styles and the copies made for loops and arrays live in documents held here: the table's
 // entries are valid as long as this object and the descriptions it read.
+// Threads: message thread only, as the builder that reads descriptions.
 class PredefinedStyles
 {
 public:

@@ -18,6 +18,7 @@ class SShared;
 
 // One duplicate of the older repetition mechanism ("replace", "group", "array"): the texts
 // that named text constants take, and the node whose children are emitted with them.
+// Threads: message thread only, as the builder that reads descriptions.
 struct AliasDuplicate
 {
     std::map<std::string, std::string> aliases;

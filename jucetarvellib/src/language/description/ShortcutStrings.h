@@ -17,6 +17,7 @@ namespace DeclarativeUI
 class SmartComponent;
 }
 
+// Threads: message thread, where the builder reads the shortcuts and the components take their keys.
 struct ShortcutKey
 {
     std::string text;

@@ -41,6 +41,7 @@ constexpr bool HasFlag(ExpandFlags flags, ExpandFlags flag)
 using NodeCallback = std::function<void(const rapidxml::xml_node<>&)>;
 
 // The local constants of a "with" node; colours as 32-bit ARGB.
+// Threads: message thread only, as the builder that reads descriptions.
 struct WithConstants
 {
     std::vector<std::pair<std::string, std::string>> strings;

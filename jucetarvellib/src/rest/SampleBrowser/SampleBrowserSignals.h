@@ -14,6 +14,7 @@
 namespace Tarvel::JuceTarvelLib::SampleBrowserCommon
 {
 
+// Threads: message thread only; the signals are emitted synchronously there.
 struct SharedSignals
 {
     boost::signals2::signal<void(const std::string&)> fileNameChanged;

@@ -10,6 +10,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: any; the table is built once (a function-local static) and only read.
 struct MultiPartEntry
 {
     std::vector<std::string> partNames;

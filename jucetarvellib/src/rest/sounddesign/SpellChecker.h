@@ -15,6 +15,7 @@ class Hunspell;
 namespace Tarvel::JuceTarvelLib::SoundDesignManager
 {
 
+// Threads: one thread at a time: the validation's worker or the tutorial editor's message thread.
 class SpellChecker : public ISpellChecker
 {
 public:

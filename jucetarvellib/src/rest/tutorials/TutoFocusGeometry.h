@@ -11,6 +11,7 @@
 namespace Tarvel::JuceTarvelLib::TutoFocusGeometry
 {
 
+// Threads: values free of shared state; the tutorial's focus overlay uses them on the message thread.
 struct Point
 {
     int x = 0, y = 0;

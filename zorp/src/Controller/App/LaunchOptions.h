@@ -6,6 +6,7 @@ namespace Tarvel::Baltaro
 {
 
 // The parsed command line of the console. The controller reads only the serial.
+// Threads: a value, parsed on the message thread at the start (or by a second start's main thread).
 struct LaunchOptions
 {
     std::string serial;             // "--serial": open the unit with this serial

@@ -25,6 +25,8 @@ enum class UnitAction
                 // the unit of --serial); sent over the message server only, no option of its own
 };
 
+// Threads: values; parsed on the command line's main thread, carried out on the message thread of the program
+// that runs them (RunUnitCommand), any thread between.
 struct UnitCommand
 {
     UnitAction action = UnitAction::List;

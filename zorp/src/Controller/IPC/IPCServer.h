@@ -11,6 +11,7 @@ class NamedPipeServer;
 
 // The server the controller holds: forwards everything to its implementation and stops
 // it when destroyed.
+// Threads: as IMessageServer: the owner starts and stops it, the handler runs on the server's own thread.
 class IPCServer : public IMessageServer
 {
 public:

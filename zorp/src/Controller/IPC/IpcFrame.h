@@ -9,6 +9,7 @@
 namespace Tarvel::IPC
 {
 
+// Threads: free of shared state; any thread (the server's, a client's).
 struct ParsedRequest
 {
     std::string clientName;

@@ -10,6 +10,7 @@ namespace Tarvel::Baltaro
 
 // Asks the controller to make a device current: the switch command name as type, and the
 // device's text form (UniqueDeviceIdentifier::ToString) under payload.device.
+// Threads: a value, made and read on the thread that builds or handles the message.
 class SwitchDeviceCommand : public VRNCommand
 {
 public:

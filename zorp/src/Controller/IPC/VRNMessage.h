@@ -9,6 +9,7 @@
 // IPCConstants.h.
 
 // type + time stamp (seconds since 1970-01-01 UTC).
+// Threads: values, made and read on the thread that builds or handles the message.
 class VRNMessage
 {
 public:

@@ -16,6 +16,7 @@
 namespace Tarvel::Baltaro
 {
 
+// Threads: compile-time tables, read by the builder on the message thread.
 struct BTFader
     : JuceTarvelLib::FeatureSetOf<false, JuceTarvelLib::WithMagnetism, JuceTarvelLib::Baltaro::WithBaltaroFader>
 {

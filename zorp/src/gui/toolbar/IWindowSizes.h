@@ -7,6 +7,7 @@ namespace Tarvel::Baltaro
 
 // The window's sizes, which the toolbar's settings menu offers: the view that shows the toolbar
 // has them.
+// Threads: message thread, as the toolbar that asks.
 class IWindowSizes
 {
 public:

@@ -1,5 +1,6 @@
 // The opening of a unit, driven through a host of its own: an opening overtaken while its
-// first read ran ends nothing of the one that took its place.
+// first read ran ends nothing of the one that took its place, and one whose end reaches the
+// message thread after the shutdown began ends nothing at all.
 #include "Controller/App/UnitOpeningFlow.h"
 
 #include "DevicelessStateController.h"
@@ -89,7 +90,7 @@ public:
         }
         m_changed.notify_all();
     }
-    bool IsShutDown() const override { return false; }
+    bool IsShutDown() const override { return shutDown; }
     std::shared_ptr<IDeviceStateController> GetStateController() const override { return open; }
     void WriteShownMix(const std::shared_ptr<IDeviceStateController>& controller) override
     {
@@ -114,6 +115,7 @@ public:
     }
 
     std::shared_ptr<IDeviceStateController> open; // the unit's controller now
+    bool shutDown = false;
     std::vector<std::shared_ptr<IDeviceStateController>> mixesWritten;
     std::optional<uint16_t> shownFirmware;
     int switchAnswers = 0;
@@ -163,6 +165,28 @@ TEST(UnitOpeningFlow, AnOpeningOvertakenDuringItsReadEndsNothingOfTheNextOne)
     EXPECT_EQ(host.mixesWritten.front(), second);
     EXPECT_EQ(host.shownFirmware, std::optional<uint16_t>(kFirmwareWord));
     EXPECT_EQ(host.switchAnswers, 1);
+    flow.StopOpeningThread();
+}
+
+TEST(UnitOpeningFlow, AnOpeningThatEndsAfterTheShutdownBeganStartsNothing)
+{
+    juce::MessageManager::getInstance();
+    OpeningHost host;
+    const auto unit = std::make_shared<SlowReadController>();
+    UnitOpeningFlow flow(host);
+    const std::shared_ptr<void> endRead(nullptr, [&](void*) { unit->EndRead(); });
+
+    host.open = unit;
+    flow.QueueOpening(unit);
+    ASSERT_TRUE(unit->WaitUntilReading());
+    unit->EndRead();
+    // The read's end is on its way to the message thread when the shutdown begins.
+    host.shutDown = true;
+    ASSERT_TRUE(host.RunPosted());
+    EXPECT_FALSE(unit->started);
+    EXPECT_TRUE(host.mixesWritten.empty());
+    EXPECT_FALSE(host.shownFirmware.has_value());
+    EXPECT_EQ(host.switchAnswers, 0);
     flow.StopOpeningThread();
 }
 

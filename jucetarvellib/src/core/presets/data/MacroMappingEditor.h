@@ -12,6 +12,7 @@ namespace Tarvel::JuceTarvelLib
 
 class PresetData;
 
+// Threads: used by the thread that holds the preset it changes; no shared state.
 class MacroMappingEditor
 {
 public:

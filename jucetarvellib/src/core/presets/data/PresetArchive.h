@@ -19,6 +19,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: free of shared state; any thread, on the data and streams the caller holds.
 class PresetArchiveError : public std::runtime_error
 {
 public:

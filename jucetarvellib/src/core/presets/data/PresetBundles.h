@@ -14,6 +14,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: free of shared state; any thread, on the presets and files the caller holds (the preset job's).
 struct FileToExport
 {
     std::filesystem::path mSource;

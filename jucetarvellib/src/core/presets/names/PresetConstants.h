@@ -75,6 +75,7 @@ inline constexpr std::string_view DateAdded = "date_added";
 // The top-level fields of a built-in tag file; built-in tags start without presets.
 // Every built-in tag is shown in the tag menus (show_in_menu true): the user hides one from
 // the tag list, and the table never starts one hidden.
+// Threads: constants; any thread.
 struct DefaultTag
 {
     int version;

@@ -12,6 +12,7 @@
 namespace Tarvel::JuceTarvelLib::PresetTaxonomy
 {
 
+// Threads: any; the table is built once (a function-local static) and only read.
 struct VariationInfo
 {
     std::string paramName;           // the parameter whose normalised value selects

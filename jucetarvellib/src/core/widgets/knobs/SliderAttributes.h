@@ -37,6 +37,7 @@ bool SliderStyleFromName(const std::string& name, int32_t& style);
 bool IsHorizontalStyle(int32_t style);
 bool IsVerticalFaderStyle(int32_t style);
 
+// Threads: message thread, where the builder reads them into a slider.
 struct SliderAttributes
 {
     std::string imageName;

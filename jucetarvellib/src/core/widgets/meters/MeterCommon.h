@@ -28,6 +28,7 @@ inline float FinitePosition(float position)
     return std::isfinite(position) ? position : 0.0f;
 }
 
+// Threads: message thread, where the meters paint.
 struct ColourBand
 {
     float threshold = 0.0f; // a bar position

@@ -30,6 +30,7 @@ enum class DragReleasePos : int32_t
     ClipToBounds = 3,
 };
 
+// Threads: message thread, as the slider it is part of.
 struct ISliderAttribute
 {
     int32_t mOrientation = 0; // 1 horizontal, 0 vertical

@@ -16,6 +16,7 @@ namespace Tarvel::JuceTarvelLib
 {
 
 // What the slider arithmetic needs to know of a bound parameter.
+// Threads: values and arithmetic free of shared state; the sliders use them on the message thread.
 struct SliderParamFacts
 {
     int32_t numValues = 0; // 0 (or below 1) for a continuous parameter

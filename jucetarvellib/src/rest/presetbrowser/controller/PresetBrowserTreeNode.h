@@ -11,6 +11,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread, as the preset browser's side tree.
 class PresetBrowserTreeNode
 {
 public:

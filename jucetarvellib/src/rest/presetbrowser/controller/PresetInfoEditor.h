@@ -14,6 +14,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread, as the info view it edits for.
 class PresetInfoEditor
 {
 public:

@@ -14,6 +14,7 @@ namespace Tarvel::JuceTarvelLib
 
 class PresetBrowserController;
 
+// Threads: a value, made and shown on the message thread.
 struct PresetSelectionInfo
 {
     // Field numbers, which are also the bits of the differs mask.

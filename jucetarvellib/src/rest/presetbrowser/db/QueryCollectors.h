@@ -17,6 +17,7 @@ int CollectSingleText(void* user, const DatabaseRow& row);
 // throws, which ends the query as an error.
 int CollectSingleUnsigned(void* user, const DatabaseRow& row);
 
+// Threads: run on the thread that executes the query, into targets that thread holds.
 struct ColumnTexts
 {
     std::vector<std::string>* texts = nullptr;

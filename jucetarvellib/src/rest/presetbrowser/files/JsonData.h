@@ -12,6 +12,7 @@
 namespace Tarvel::JuceTarvelLib::JsonData
 {
 
+// Threads: values, kept by the thread that holds their record (one at a time, as PresetBrowserModel's).
 struct PlaylistPreset
 {
     std::string name; // the preset copy's file name

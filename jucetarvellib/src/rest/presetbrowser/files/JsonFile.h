@@ -25,6 +25,7 @@ bool Write(const std::filesystem::path& file, const JsonData::Playlist& data);
 bool Write(const std::filesystem::path& file, const JsonData::Tag& data);
 } // namespace JsonFileDetail
 
+// Threads: one thread at a time, the one that holds the record (as PresetBrowserModel's records).
 template <class T>
 class JsonFile
 {

@@ -10,6 +10,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread only; the signals are emitted synchronously there.
 struct SimpleFilledComponent::OwnSignals
 {
     template <class Sig>

@@ -11,6 +11,7 @@
 namespace Tarvel::JuceTarvelLib::UserPresets
 {
 
+// Threads: no state; run on the import's worker thread.
 struct LegacyPlaylistEntry
 {
     std::string path; // relative to the playlist's folder; after the move, the copy's full path

@@ -15,6 +15,8 @@ namespace Tarvel::JuceTarvelLib
 class PresetData;
 class PresetValidationReport;
 
+// Threads: run on the thread of the validation that calls it (its worker); the checker is used one thread at
+// a time.
 class ISpellChecker
 {
 public:

@@ -5,6 +5,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: a value free of shared state; the widgets use it on the message thread.
 struct LogAxis
 {
     float minValue = 0.0f;

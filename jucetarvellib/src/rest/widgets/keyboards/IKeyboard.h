@@ -5,6 +5,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread, as every widget.
 class IKeyboard
 {
 public:

@@ -12,6 +12,7 @@ namespace Tarvel::JuceTarvelLib
 
 class DraggablePoint;
 
+// Threads: message thread, as every widget.
 class IMouseBoundsScrollComp
 {
 public:

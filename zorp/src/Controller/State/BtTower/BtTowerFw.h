@@ -13,6 +13,8 @@ namespace Tarvel::Baltaro::BtTower::BtTowerFw
 
 // clang-format off
 // Block 0: values the unit changes by itself (versions, status, clocks, clipping, diagnostics).
+// Threads: plain layouts of the unit's records, with no state of their own: the state controller that holds a
+// record guards it (see BaltaroTowerStateController).
 struct btss_volatiles_state_t
 {
     uint16_t words[68];

@@ -9,6 +9,7 @@ namespace Tarvel::Baltaro::BtTower
 
 // One channel name of the names block: the registry parameter and the field it is bound to
 // (with sub-index 0).
+// Threads: free of shared state; any thread.
 struct ChannelNameField
 {
     std::string parameter;

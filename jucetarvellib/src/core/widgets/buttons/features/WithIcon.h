@@ -11,6 +11,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread, as the button it is part of.
 class WithIcon : public ButtonFeature
 {
 public:

@@ -10,6 +10,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: message thread, as the button it is part of.
 class WithMouseOverGroup : public ButtonFeature
 {
 public:

@@ -26,6 +26,7 @@
 namespace Tarvel::JuceTarvelLib
 {
 
+// Threads: compile-time tables, read by the builder on the message thread.
 template <bool InFramework, class... M>
 struct FeatureSetOf
 {

@@ -15,6 +15,7 @@ namespace Tarvel::JuceTarvelLib
 
 class ISlider;
 
+// Threads: message thread, as the slider it is part of.
 class SliderFeature
 {
 public:

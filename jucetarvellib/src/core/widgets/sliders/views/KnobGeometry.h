@@ -42,6 +42,7 @@ enum class ThumbPosition : int32_t
     Right = 3,
 };
 
+// Threads: values free of shared state; the knob views use them on the message thread.
 struct KnobAngles
 {
     float angle = 2.6703539f;     // of the maximum

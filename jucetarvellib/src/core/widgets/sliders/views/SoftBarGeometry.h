@@ -8,6 +8,7 @@ namespace Tarvel::JuceTarvelLib
 // Where the bar view paints: the bar inset in the component by its width and height
 // factors, and the value bar, thumb, markers, spans and regions on it. Values run along the
 // bar from its left end (horizontal) or its bottom (vertical).
+// Threads: a value free of shared state; the bar view uses it on the message thread.
 struct SoftBarGeometry
 {
     float width = 0.f;  // component

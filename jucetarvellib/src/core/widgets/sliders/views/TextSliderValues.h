@@ -32,6 +32,7 @@ std::pair<float, std::string> ParseTextForValue(const std::string& text, const D
 constexpr const char* EditorCharacters = "-0.123456789";
 constexpr int EditorMaxLength = 6;
 
+// Threads: values free of shared state; the text sliders use them on the message thread.
 struct NumericNames
 {
     bool numeric = false;

@@ -1,0 +1,249 @@
+// The whole-unit preset through a host of its own: the preset buttons and what they refuse,
+// the pair of files a save writes, and a side file that is not the unit's or not the preset's.
+#include "Controller/App/UnitPresetFlow.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Controller/Presets/BaltaroPresetFileManager.h"
+#include "FakePresetHost.h"
+#include "NullView.h"
+#include "TestSupport.h"
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+using ControllerTest::ReadFile;
+using ControllerTest::TempFolder;
+using PresetTest::FakePresetHost;
+
+constexpr BaltaroPresetFileManager::Timings kFast{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+constexpr uint32_t kGain = 120;
+constexpr uint32_t kUnitPresetName = 20;
+constexpr uint32_t kUnitPresetModified = 21;
+
+// A window whose chooser answers what the test says.
+class ChooserView : public ControllerTest::NullView
+{
+public:
+    std::string ChoosePresetFile(const std::string&, const std::string&, bool) override { return chosen; }
+    void ShowFailure(const std::string&, const std::string& text) override { failures.push_back(text); }
+
+    std::string chosen;
+    std::vector<std::string> failures;
+};
+
+// The extras of a unit: names written to and taken from the side file.
+class Names : public IUnitPresetExtras
+{
+public:
+    std::string SaveUnitPresetExtras(const std::string&) override { return saved; }
+    bool LoadUnitPresetExtras(const std::string&, const std::string& text) override
+    {
+        loaded.push_back(text);
+        return true;
+    }
+    std::string CheckUnitPresetExtras(const std::string&, const std::string&) override { return refusal; }
+
+    std::string saved;
+    std::string refusal;
+    std::vector<std::string> loaded;
+};
+
+// The test's thread stands in for the message thread where the flow asks for it; what the
+// flow posts runs on the preset host's own message thread, which owns the registry.
+class PresetHost : public IUnitPresetHost
+{
+public:
+    explicit PresetHost(FakePresetHost& presets)
+        : m_presets(presets)
+        , files(&presets, kFast)
+    {
+    }
+
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
+    {
+        USB::UniqueDeviceIdentifier unit;
+        unit.serial = "QL4X000001";
+        return unit;
+    }
+    bool IsClosing() const override { return closing; }
+    void CallInGuiThread(std::function<void()> fn) override { m_presets.OnMessageThread(fn); }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override
+    {
+        if (closing)
+            return false;
+        m_presets.OnMessageThread(fn);
+        return true;
+    }
+    BaltaroPresetFileManager& GetPresetFiles() override { return files; }
+    std::atomic<uint8_t>& StateUpdatesSuspended() override { return m_presets.suspended; }
+    IBaltaroView* GetView() const override { return view; }
+    bool HasStateController() const override { return stateController; }
+    std::string GetPresetFileExtension() const override { return extension; }
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier&, const std::string&) override { return unitLeft; }
+    void SetParamAndSend(uint32_t, float, bool) override {}
+    void SetParamAndSend(uint32_t, const std::string&, bool) override {}
+
+private:
+    FakePresetHost& m_presets;
+
+public:
+    BaltaroPresetFileManager files;
+    IBaltaroView* view = nullptr;
+    bool stateController = true;
+    std::string extension = "ql4p";
+    bool unitLeft = false;
+    std::atomic<bool> closing{false};
+};
+
+class UnitPresetFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        presets.AddBaseParams();
+        presets.AddText(kUnitPresetName, "BASE_Unit Preset Name", "UNIT PRESET", 0);
+        presets.AddNumber(kUnitPresetModified, "BASE_Unit Preset Modified", 0.f, 0);
+        presets.AddNumber(kGain, "Gain", 0.5f);
+        presets.registry.RebuildNameIndex();
+        host.view = &view;
+        flow.SetExtras(names);
+    }
+
+    // What the registry says of the whole-unit preset: its name and whether it is modified.
+    std::string Shown() { return presets.Text(kUnitPresetName); }
+    float Modified() { return presets.Number(kUnitPresetModified); }
+
+    FakePresetHost presets;
+    PresetHost host{presets};
+    ChooserView view;
+    std::shared_ptr<Names> names = std::make_shared<Names>();
+    UnitPresetFlow flow{host, presets.registry};
+    TempFolder folder;
+};
+
+TEST_F(UnitPresetFlowTest, TheSaveButtonWritesThePairWithTheModelsExtension)
+{
+    names->saved = R"({"names": ["Vocal"]})";
+    view.chosen = folder / "studio";
+    flow.RunButton(false);
+    host.files.WaitForLastJob();
+    const std::string preset = folder / "studio.ql4p";
+    EXPECT_NE(ReadFile(preset).find("Gain\n0.5\n"), std::string::npos) << ReadFile(preset);
+    // The side file carries the names and the token of the preset it was written with.
+    const std::string side = ReadFile(folder / "studio.names.json");
+    EXPECT_NE(side.find("Vocal"), std::string::npos) << side;
+    EXPECT_NE(side.find("preset_sha256"), std::string::npos) << side;
+    EXPECT_EQ(Shown(), "studio");
+    EXPECT_EQ(flow.GetPath(), preset);
+    EXPECT_TRUE(view.failures.empty());
+}
+
+TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"no window", [&] { host.view = nullptr; }},
+        {"no state controller", [&] { host.stateController = false; }},
+        {"no preset format", [&] { host.extension.clear(); }},
+        {"the chooser cancelled", [&] { view.chosen.clear(); }},
+        {"the unit left meanwhile", [&] { host.unitLeft = true; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.view = &view;
+        host.stateController = true;
+        host.extension = "ql4p";
+        host.unitLeft = false;
+        view.chosen = folder / "studio.ql4p";
+        c.arrange();
+        for (const bool load : {false, true})
+        {
+            flow.RunButton(load);
+            host.files.WaitForLastJob();
+            EXPECT_EQ(presets.suspended.load(), 0) << "a load held the unit's reports back";
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "studio.ql4p"));
+        EXPECT_EQ(Shown(), "UNIT PRESET");
+    }
+}
+
+TEST_F(UnitPresetFlowTest, ASaveWhileTheProgramClosesWritesNothing)
+{
+    host.closing = true;
+    try
+    {
+        flow.Export(folder / "studio.ql4p");
+        ADD_FAILURE() << "the save went on";
+    }
+    catch (const PresetExportError& error)
+    {
+        EXPECT_EQ(error.Reason(), "the program is closing");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "studio.ql4p"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "studio.names.json"));
+}
+
+TEST_F(UnitPresetFlowTest, AnotherModelsSideFileRefusesTheLoadBeforeAnythingIsApplied)
+{
+    names->saved = R"({"names": ["Vocal"]})";
+    const std::string path = folder / "studio.ql4p";
+    flow.Export(path);
+    presets.OnMessageThread([&] { presets.registry.SetParamValue(kGain, 0.9f, false); });
+    names->refusal = "the names are a QL2's";
+    presets.suspended.store(1); // as the load button holds the reports back
+    EXPECT_THROW(flow.Import(path), UnitPresetRefused);
+    EXPECT_EQ(presets.suspended.load(), 0);
+    EXPECT_FLOAT_EQ(presets.Number(kGain), 0.9f);
+    EXPECT_TRUE(names->loaded.empty());
+}
+
+TEST_F(UnitPresetFlowTest, ASideFileOfAnotherPresetLoadsTheValuesAndNotTheNames)
+{
+    names->saved = R"({"names": ["Vocal"]})";
+    const std::string path = folder / "studio.ql4p";
+    flow.Export(path);
+    // The preset file changed after its side file was written (a save cut short beside it).
+    folder.Write("studio.ql4p", "PresetVersion: 1\nGain\n0.25\n");
+    presets.suspended.store(1);
+    const std::string note = flow.Import(path);
+    EXPECT_NE(note.find("belongs to another preset"), std::string::npos) << note;
+    EXPECT_FLOAT_EQ(presets.Number(kGain), 0.25f);
+    EXPECT_TRUE(names->loaded.empty());
+
+    // The pair as saved: the names come back with the values.
+    flow.Export(path);
+    presets.suspended.store(1);
+    EXPECT_EQ(flow.Import(path), "");
+    ASSERT_EQ(names->loaded.size(), 1u);
+    EXPECT_NE(names->loaded.front().find("Vocal"), std::string::npos);
+}
+
+TEST_F(UnitPresetFlowTest, OnlyAShownPresetIsMarkedModified)
+{
+    flow.MarkModified();
+    EXPECT_EQ(Modified(), 0.f);
+    presets.OnMessageThread([&] { flow.Show(folder / "studio.ql4p"); });
+    presets.OnMessageThread([&] { flow.MarkModified(); });
+    EXPECT_EQ(Modified(), 1.f);
+    EXPECT_EQ(Shown(), "studio");
+}
+
+} // namespace
+} // namespace Tarvel::Baltaro
