@@ -42,7 +42,7 @@ public:
         fn();
         return true;
     }
-    std::atomic<uint8_t>& GetStateUpdatesSuspended() override { return suspended; }
+    void EndImport() override { suspended.exchange(0); }
 
     ParameterSet registry;
     std::atomic<uint8_t> suspended{0};

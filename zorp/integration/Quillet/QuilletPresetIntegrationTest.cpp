@@ -57,12 +57,12 @@ protected:
     std::shared_ptr<std::atomic<bool>> StartImport(const std::string& path)
     {
         // Set by the toolbar before an import; the end of the import clears it.
-        controller->StateUpdatesSuspended() = 1;
+        controller->Routing().BeginImport();
         return StartJob([this, path] { controller->GetPresetFileManager().Import(path); });
     }
 
     // The writes queued so far have reached the unit.
-    bool Sent() { return controller->GetParamQueueDepth() == 0; }
+    bool Sent() { return controller->Routing().QueueDepth() == 0; }
 };
 
 } // namespace
@@ -92,7 +92,7 @@ TEST_F(QuilletPresets, ImportPutsBackTheExportedRegistryAndUnitState)
     ASSERT_TRUE(PumpUntil([&] { return Sent() && StateRecord() != unitAtExport; }));
 
     const auto importDone = StartImport(path);
-    ASSERT_TRUE(PumpUntil([&] { return importDone->load() && controller->StateUpdatesSuspended().load() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return importDone->load() && !controller->Routing().IsImportUnderWay(); }));
     EXPECT_FLOAT_EQ(Value("BASE_ImportingPreset"), 0.0f);
     for (const auto& [name, value] : Exportable())
         EXPECT_NEAR(value, exported.at(name), 1e-6) << name;
@@ -117,7 +117,7 @@ TEST_F(QuilletPresets, BadLineRestoresTheSnapshotAndShowsTheError)
                "  the preset file is damaged: line 5: the value of \"Mixer 1 Channel 0 "
                "Level\", \"abc\", is not a number";
     }));
-    ASSERT_TRUE(PumpUntil([&] { return controller->StateUpdatesSuspended().load() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->Routing().IsImportUnderWay(); }));
     EXPECT_FALSE(importDone->load());
     EXPECT_FLOAT_EQ(Value("BASE_ImportingPreset"), 0.0f);
     EXPECT_FLOAT_EQ(Value("BASE_Show_Loading_Screen"), 0.0f);

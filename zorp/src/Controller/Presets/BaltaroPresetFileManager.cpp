@@ -509,7 +509,7 @@ void BaltaroPresetFileManager::Import(const std::string& path, FileRead file)
     {
         // Nothing of this import was queued, so no end marker would resume the updates that
         // were suspended for it.
-        controller->GetStateUpdatesSuspended().exchange(0);
+        controller->EndImport();
         throw;
     }
 
@@ -582,7 +582,7 @@ void BaltaroPresetFileManager::FinishFailedImport(uint32_t sentinelId, uint32_t 
     {
         TLOG(kBaltaroPresetFileManagerCategory, CLog::Error,
              "Cannot queue the end of the preset import: " << error.what());
-        controller->GetStateUpdatesSuspended().exchange(0);
+        controller->EndImport();
     }
     try
     {

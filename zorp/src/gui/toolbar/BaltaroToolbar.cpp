@@ -334,8 +334,8 @@ void BaltaroToolbar::RunPresetFileCommand(bool exporting)
         files.RunJob([&files, path] { files.Export(path); });
         return;
     }
-    // The sender thread clears the mark once the import has reached the device.
-    controller->StateUpdatesSuspended().store(1);
+    // The import's end marker ends it once its writes have reached the device.
+    controller->Routing().BeginImport();
     files.RunJob([&files, path] { files.Import(path); });
 }
 
