@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 using namespace QuilletIntegration;
 
@@ -98,6 +99,31 @@ TEST_F(QuilletPresets, ImportPutsBackTheExportedRegistryAndUnitState)
         EXPECT_NEAR(value, exported.at(name), 1e-6) << name;
     EXPECT_TRUE(PumpUntil([&] { return Sent() && StateRecord() == unitAtExport; }));
     EXPECT_TRUE(Text("BASE_ErrorPopupMessage").empty());
+}
+
+// Two imports asked for back to back (the second while the first applies): the first one's end
+// reaches the sender while the second waits its turn, and the unit's reports stay held back
+// until the second one's own end.
+TEST_F(QuilletPresets, AnImportQueuedBehindAnotherRunsWithTheReportsHeldBack)
+{
+    const std::string path = env.folder / "studio.ql4p";
+    const auto exportDone = StartJob([this, path] { controller->GetPresetFileManager().Export(path); });
+    ASSERT_TRUE(PumpUntil([&] { return exportDone->load(); }));
+
+    const auto firstDone = StartImport(path);
+    controller->Routing().BeginImport(); // the second, as the toolbar asks for it
+    auto heldBack = std::make_shared<std::atomic<int>>(-1);
+    const auto secondDone = StartJob([this, path, heldBack] {
+        // Once the first one's writes and its end marker have left the sender.
+        while (controller->Routing().QueueDepth() > 0)
+            std::this_thread::yield();
+        controller->Routing().WithNoRequestInHand([] {});
+        *heldBack = controller->AreStateUpdatesSuspended() ? 1 : 0;
+        controller->GetPresetFileManager().Import(path);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return firstDone->load() && secondDone->load(); }));
+    EXPECT_EQ(heldBack->load(), 1) << "the second import ran with the unit's reports resumed by the first one's end";
+    EXPECT_TRUE(PumpUntil([&] { return !controller->Routing().IsImportUnderWay(); }));
 }
 
 // A value line that is no number refuses the file before any of it is applied: the error
