@@ -63,7 +63,7 @@ protected:
     }
 
     // The writes queued so far have reached the unit.
-    bool Sent() { return controller->Routing().QueueDepth() == 0; }
+    bool Sent() { return controller->Router().QueueDepth() == 0; }
 };
 
 } // namespace
@@ -115,9 +115,9 @@ TEST_F(QuilletPresets, AnImportQueuedBehindAnotherRunsWithTheReportsHeldBack)
     auto heldBack = std::make_shared<std::atomic<int>>(-1);
     const auto secondDone = StartJob([this, path, heldBack] {
         // Once the first one's writes and its end marker have left the sender.
-        while (controller->Routing().QueueDepth() > 0)
+        while (controller->Router().QueueDepth() > 0)
             std::this_thread::yield();
-        controller->Routing().WithNoRequestInHand([] {});
+        controller->Router().WithNoRequestInHand([] {});
         *heldBack = controller->AreStateUpdatesSuspended() ? 1 : 0;
         controller->GetPresetFileManager().Import(path);
     });

@@ -21,6 +21,7 @@
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/App/FirmwareCatalogueCheck.h"
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
@@ -77,7 +78,8 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
-                          public IDeviceSwitchTarget
+                          public IDeviceSwitchTarget,
+                          public IBaltaroWindowHost
 {
 public:
     // From the start of a firmware update until its unit is back, or the update failed
@@ -128,8 +130,8 @@ public:
     virtual bool IsFirmwareFileValid(const std::string& filePath);
     virtual void LoadDeviceParameters(const std::string& paramMapPath, bool reload,
                                       std::weak_ptr<BaltaroLib::BTDevice>& dev);
-    virtual void LoadParamXml(const USB::DeviceIdentifier& product, bool reload);
-    virtual std::string GetManualFileName();
+    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override;
+    std::string GetManualFileName() override;
     virtual std::string GetAppDisplayName();
     virtual void OnStartupFinished();
     virtual void OpenSettingsTab();
@@ -143,8 +145,6 @@ public:
     {
         router.UpdateParamFromDevice(id, value, text, fromDevice);
     }
-    void BeginDeviceReports() override { router.BeginDeviceReports(); }
-    void EndDeviceReports() override { router.EndDeviceReports(); }
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         router.SendParamToDevice(id, value, text, fromDevice);
@@ -158,26 +158,22 @@ public:
     {
         router.SetParamAndSend(id, text, notify, fromDevice);
     }
-    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     void ReadFirmwareVersion(bool postToMessageThread) override;
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
     IDeviceStateController* GetCurrentStateController() const override;
-    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
-    IBaltaroView* GetView() const { return view; }
+    IBaltaroView* GetView() const override { return view; }
 
     // Parameter traffic: every value's way between the registry and the unit, the write
     // queue, its tallies and the import mark (ParameterRouter).
-    ParameterRouter& Routing() { return router; }
+    IParameterRouting& Routing() override { return router; }
+    // The routing itself, with its queue's figures, for the program's own checks.
+    ParameterRouter& Router() { return router; }
     void CallInGuiThread(std::function<void()> fn) override;
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
-    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
-    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
-    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
     // Opens the unit on the message thread, later; until then it counts as being opened.
     void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
     // Whether this unit is being opened: its open is posted and has not run yet, or it is the
@@ -227,7 +223,7 @@ public:
     // The model of the open unit with this serial as its channel names and a whole-unit
     // preset's side file name it ("QL4" also for a "New QL4" description); empty for a serial
     // that is not the open unit's.
-    virtual std::string GetChannelNamesModel(const std::string& serial) const;
+    std::string GetChannelNamesModel(const std::string& serial) const override;
     // The command line's own controller, without a window: it serves no messages, checks for
     // no updates and does not remember its unit as the one opened last. With a serial, only
     // that unit is opened. The stored values are taken into the registry without being
@@ -260,7 +256,7 @@ public:
     // keepUnchanged, an entry that the registry holds already is not applied again: the
     // registry holds the unit's own values (it is the unit opened last, plugged again).
     void ApplyStoredPreferences(bool keepUnchanged = false);
-    std::string GetPreferenceValue(const std::string& name);
+    std::string GetPreferenceValue(const std::string& name) override;
     // Replaces the items and notifies the views when they changed; the current item is cut
     // before its first "(" unless the items are to be kept as given.
     void ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
@@ -318,25 +314,38 @@ public:
     void ShowSoftwareUpdateDialog(const std::string& programPath);
 
     // The extension of the open device's preset files; empty without a device.
-    std::string GetPresetFileExtension() const;
+    std::string GetPresetFileExtension() const override;
     void SetPresetFileExtension(const std::string& extension);
 
     bool AreStateUpdatesSuspended() const override { return router.IsImportUnderWay(); }
 
     // IPresetFileHost
     ParameterSet& GetParameterSet() override { return parameters; }
-    void EndImport() override { router.EndImport(); }
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
     // message thread that is waiting for it.
     bool CallInGuiThreadAndWait(std::function<void()> fn) override;
 
-    BaltaroPresetFileManager& GetPresetFileManager() { return *presetFileManager; }
+    BaltaroPresetFileManager& GetPresetFileManager() override { return *presetFileManager; }
+    IPresetFileHost& GetPresetFileHost() override { return *this; }
+    IPreferences& GetPreferences() override { return BaltaroControllerBase::GetPreferences(); }
     IPC::IPCServer& GetIpcServer() { return *ipcServer; }
     // Starts the local message server; once the log is set up (Init does it first thing).
     void StartMessageServer();
 
 protected:
+    // Called through the interfaces they implement only (IStateControllerHost, IPresetFileHost,
+    // IBaltaroWindowHost).
+    void BeginDeviceReports() override { router.BeginDeviceReports(); }
+    void EndDeviceReports() override { router.EndDeviceReports(); }
+    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
+    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
+    void EndImport() override { router.EndImport(); }
+
     // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
     // writes (made off the message thread, given the unit's own registry and mixer); none for a
     // model whose mix the unit itself keeps. Message thread.
