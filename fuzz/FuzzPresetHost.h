@@ -22,7 +22,7 @@ using namespace Tarvel::Baltaro;
 class InlineHost : public IPresetFileHost
 {
 public:
-    ParameterSet& GetParameterSet() override { return registry; }
+    ParameterSet& GetParameters() override { return registry; }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         if (registry.GetParamById(id).value.IsNumber())

@@ -45,7 +45,7 @@ public:
         m_thread.join();
     }
 
-    ParameterSet& GetParameterSet() override
+    ParameterSet& GetParameters() override
     {
         CheckThread();
         return registry;

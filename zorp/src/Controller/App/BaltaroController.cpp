@@ -57,7 +57,6 @@ public:
     {
         return c.UnitHeldFromCommands(id);
     }
-    ParameterSet& GetParameterSet() override { return c.GetParameterSet(); }
     bool HasStateController() const override { return c.GetStateController() != nullptr; }
     bool CanWriteParam(uint32_t id) const override
     {

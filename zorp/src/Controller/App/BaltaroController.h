@@ -320,7 +320,7 @@ public:
     bool AreStateUpdatesSuspended() const override { return router.IsImportUnderWay(); }
 
     // IPresetFileHost
-    ParameterSet& GetParameterSet() override { return parameters; }
+    ParameterSet& GetParameters() override { return parameters; }
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
     // message thread that is waiting for it.

@@ -43,9 +43,8 @@ public:
     // Why a command cannot reach the open unit: who holds it from us; empty when nobody does.
     virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
 
-    // The registry, and whether a state controller serves the open unit and may write a
-    // parameter to it (false without one).
-    virtual ParameterSet& GetParameterSet() = 0;
+    // Whether a state controller serves the open unit and may write a parameter to it (false
+    // without one).
     virtual bool HasStateController() const = 0;
     virtual bool CanWriteParam(uint32_t id) const = 0;
     // The way of the values: set as a widget would (the registry, its views, then the unit),

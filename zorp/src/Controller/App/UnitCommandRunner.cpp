@@ -420,7 +420,7 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
             done(UnitCommandRunnerError(UnitCommandCode::Failed, held));
             return;
         }
-    ParameterSet& registry = host.GetParameterSet();
+    ParameterSet& registry = host.Routing().Registry();
     const bool open = host.ServesUnitCommands() && host.HasStateController() &&
                       host.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
                       UnitCommandRunnerFind(registry, "IsInit") != nullptr &&

@@ -22,7 +22,7 @@ public:
     virtual ~IPresetFileHost() = default;
 
     // The parameter registry. Message thread only.
-    virtual ParameterSet& GetParameterSet() = 0;
+    virtual ParameterSet& GetParameters() = 0;
 
     // Sets the registry value (the text for a text record) and, unless fromDevice is set,
     // sends it on with SendParamToDevice. An unknown id throws std::out_of_range.
