@@ -146,7 +146,7 @@ void BM_FaderDrag(benchmark::State& state)
             registry.SetParamValue(id, value, true);
             controller->SendParamToDevice(id, value, "", false);
             lastChange = steady_clock::now();
-            deepest = std::max(deepest, controller->GetParamQueueDepth());
+            deepest = std::max(deepest, controller->Router().QueueDepth());
         }
 
         // The last change has landed when the word stops moving; watch it off the message
@@ -172,7 +172,7 @@ void BM_FaderDrag(benchmark::State& state)
         watching = false;
         watcher.join();
 
-        deepest = std::max(deepest, controller->GetParamQueuePeak());
+        deepest = std::max(deepest, controller->Router().QueuePeak());
         const double lagMs = std::max<int64_t>(landedUs.load(), 0) / 1000.0;
         const double floorMs = kTransferUs / 1000.0;
         state.counters["max_queue_depth"] = static_cast<double>(deepest);

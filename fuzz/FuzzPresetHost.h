@@ -22,7 +22,7 @@ using namespace Tarvel::Baltaro;
 class InlineHost : public IPresetFileHost
 {
 public:
-    ParameterSet& GetParameterSet() override { return registry; }
+    ParameterSet& GetParameters() override { return registry; }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         if (registry.GetParamById(id).value.IsNumber())
@@ -42,7 +42,7 @@ public:
         fn();
         return true;
     }
-    std::atomic<uint8_t>& GetStateUpdatesSuspended() override { return suspended; }
+    void EndImport() override { suspended.exchange(0); }
 
     ParameterSet registry;
     std::atomic<uint8_t> suspended{0};

@@ -153,9 +153,9 @@ TEST_F(ControllerVirtualUnit, ChangesTravelBothWaysAndDeviceChangesAreNotWritten
     EXPECT_EQ(CountCalls("AudioControlRequestSet"), 0u);
 
     // The end of a preset import lets state updates resume once its writes have gone.
-    controller->stateUpdatesSuspended = 1;
+    controller->Routing().BeginImport();
     controller->SendParamToDevice(Tarvel::Baltaro::ParameterSet::kImportSentinelId, 1.f, "", false);
-    EXPECT_TRUE(PumpUntil([&] { return controller->stateUpdatesSuspended.load() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return !controller->Routing().IsImportUnderWay(); }));
 }
 
 TEST_F(ControllerVirtualUnit, PlugUnplugAndSwitchBetweenTwoUnits)
@@ -202,7 +202,7 @@ TEST_F(ControllerVirtualUnit, AReportBeforeTheWriteDoesNotUndoTheUsersChange)
     // and the unit's older word reaches the registry.
     ASSERT_EQ(qcsim_set_latency(0, 300000, 0), QCSIM_OK);
     WidgetSets("Input_INST_0", 1.f);
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetParamQueueDepth() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return controller->Router().QueueDepth() == 0; }));
     WidgetSets("Input_3_4_Link", 1.f);
     controller->UpdateParamFromDevice(Id("Input_3_4_Link"), 0.f, "", true);
     ASSERT_EQ(qcsim_set_latency(0, 0, 0), QCSIM_OK);
@@ -221,7 +221,7 @@ TEST_F(ControllerVirtualUnit, UnplugWhileTheSenderWrites)
     std::thread writer([&] {
         for (int i = 0; !stop.load(); ++i)
         {
-            controller->QueueParam(link, static_cast<float>(i & 1), "");
+            controller->Router().QueueParam(link, static_cast<float>(i & 1), "");
             std::this_thread::sleep_for(200us);
         }
     });

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 using namespace QuilletIntegration;
 
@@ -57,12 +58,12 @@ protected:
     std::shared_ptr<std::atomic<bool>> StartImport(const std::string& path)
     {
         // Set by the toolbar before an import; the end of the import clears it.
-        controller->StateUpdatesSuspended() = 1;
+        controller->Routing().BeginImport();
         return StartJob([this, path] { controller->GetPresetFileManager().Import(path); });
     }
 
     // The writes queued so far have reached the unit.
-    bool Sent() { return controller->GetParamQueueDepth() == 0; }
+    bool Sent() { return controller->Router().QueueDepth() == 0; }
 };
 
 } // namespace
@@ -92,12 +93,37 @@ TEST_F(QuilletPresets, ImportPutsBackTheExportedRegistryAndUnitState)
     ASSERT_TRUE(PumpUntil([&] { return Sent() && StateRecord() != unitAtExport; }));
 
     const auto importDone = StartImport(path);
-    ASSERT_TRUE(PumpUntil([&] { return importDone->load() && controller->StateUpdatesSuspended().load() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return importDone->load() && !controller->Routing().IsImportUnderWay(); }));
     EXPECT_FLOAT_EQ(Value("BASE_ImportingPreset"), 0.0f);
     for (const auto& [name, value] : Exportable())
         EXPECT_NEAR(value, exported.at(name), 1e-6) << name;
     EXPECT_TRUE(PumpUntil([&] { return Sent() && StateRecord() == unitAtExport; }));
     EXPECT_TRUE(Text("BASE_ErrorPopupMessage").empty());
+}
+
+// Two imports asked for back to back (the second while the first applies): the first one's end
+// reaches the sender while the second waits its turn, and the unit's reports stay held back
+// until the second one's own end.
+TEST_F(QuilletPresets, AnImportQueuedBehindAnotherRunsWithTheReportsHeldBack)
+{
+    const std::string path = env.folder / "studio.ql4p";
+    const auto exportDone = StartJob([this, path] { controller->GetPresetFileManager().Export(path); });
+    ASSERT_TRUE(PumpUntil([&] { return exportDone->load(); }));
+
+    const auto firstDone = StartImport(path);
+    controller->Routing().BeginImport(); // the second, as the toolbar asks for it
+    auto heldBack = std::make_shared<std::atomic<int>>(-1);
+    const auto secondDone = StartJob([this, path, heldBack] {
+        // Once the first one's writes and its end marker have left the sender.
+        while (controller->Router().QueueDepth() > 0)
+            std::this_thread::yield();
+        controller->Router().WithNoRequestInHand([] {});
+        *heldBack = controller->AreStateUpdatesSuspended() ? 1 : 0;
+        controller->GetPresetFileManager().Import(path);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return firstDone->load() && secondDone->load(); }));
+    EXPECT_EQ(heldBack->load(), 1) << "the second import ran with the unit's reports resumed by the first one's end";
+    EXPECT_TRUE(PumpUntil([&] { return !controller->Routing().IsImportUnderWay(); }));
 }
 
 // A value line that is no number refuses the file before any of it is applied: the error
@@ -117,7 +143,7 @@ TEST_F(QuilletPresets, BadLineRestoresTheSnapshotAndShowsTheError)
                "  the preset file is damaged: line 5: the value of \"Mixer 1 Channel 0 "
                "Level\", \"abc\", is not a number";
     }));
-    ASSERT_TRUE(PumpUntil([&] { return controller->StateUpdatesSuspended().load() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->Routing().IsImportUnderWay(); }));
     EXPECT_FALSE(importDone->load());
     EXPECT_FLOAT_EQ(Value("BASE_ImportingPreset"), 0.0f);
     EXPECT_FLOAT_EQ(Value("BASE_Show_Loading_Screen"), 0.0f);

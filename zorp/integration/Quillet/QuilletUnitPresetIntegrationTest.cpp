@@ -70,7 +70,7 @@ protected:
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
         if (load)
-            controller->StateUpdatesSuspended() = 1;
+            controller->Routing().BeginImport();
         controller->GetPresetFileManager().RunJob([this, load, path, done] {
             if (load)
                 controller->ImportUnitPreset(path);
@@ -78,8 +78,7 @@ protected:
                 controller->ExportUnitPreset(path);
             *done = true;
         });
-        const bool ended =
-            PumpUntil([&] { return done->load() && controller->StateUpdatesSuspended().load() == 0; }, 10s);
+        const bool ended = PumpUntil([&] { return done->load() && !controller->Routing().IsImportUnderWay(); }, 10s);
         Pump(50ms); // what the job posted at its end
         return ended;
     }
@@ -89,7 +88,7 @@ protected:
     {
         auto said = std::make_shared<std::string>();
         auto done = std::make_shared<std::atomic<bool>>(false);
-        controller->StateUpdatesSuspended() = 1;
+        controller->Routing().BeginImport();
         controller->GetPresetFileManager().RunJob([this, path, said, done] {
             try
             {
@@ -101,7 +100,7 @@ protected:
             }
             *done = true;
         });
-        EXPECT_TRUE(PumpUntil([&] { return done->load() && controller->StateUpdatesSuspended().load() == 0; }, 10s));
+        EXPECT_TRUE(PumpUntil([&] { return done->load() && !controller->Routing().IsImportUnderWay(); }, 10s));
         Pump(50ms);
         return *said;
     }
@@ -324,7 +323,7 @@ TEST_F(QuilletUnitPresets, TheWindowsButtonsSayWhyAPresetWasNotLoadedOrSaved)
         {
             EXPECT_EQ(choosing.said.front(), c.said);
         }
-        ASSERT_TRUE(PumpUntil([&] { return controller->StateUpdatesSuspended().load() == 0; }, 10s));
+        ASSERT_TRUE(PumpUntil([&] { return !controller->Routing().IsImportUnderWay(); }, 10s));
     }
     // The last job's own report (the loading screen lowered) before the choosing goes.
     EXPECT_TRUE(PumpUntil([&] { return Value("BASE_Show_Loading_Screen") == 0.f; }, 10s));

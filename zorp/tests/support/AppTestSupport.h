@@ -152,10 +152,6 @@ public:
     using BaltaroController::deviceManager;
     using BaltaroController::initialised;
     using BaltaroController::knownModels;
-    using BaltaroController::paramQueue;
-    using BaltaroController::paramQueueMutex;
-    using BaltaroController::senderThread;
-    using BaltaroController::stateUpdatesSuspended;
 
     std::function<void()> onCreateStateController; // runs first, may throw
 

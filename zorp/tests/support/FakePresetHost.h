@@ -45,7 +45,7 @@ public:
         m_thread.join();
     }
 
-    ParameterSet& GetParameterSet() override
+    ParameterSet& GetParameters() override
     {
         CheckThread();
         return registry;
@@ -96,7 +96,7 @@ public:
         return true;
     }
 
-    std::atomic<uint8_t>& GetStateUpdatesSuspended() override { return suspended; }
+    void EndImport() override { suspended.exchange(0); }
 
     // Runs fn as the message thread would (for RunJob and for reading the registry).
     void OnMessageThread(const std::function<void()>& fn) { CallInGuiThreadAndWait(fn); }

@@ -17,7 +17,9 @@ namespace ViewTest
 {
 
 using Tarvel::Baltaro::BaltaroController;
+using Tarvel::Baltaro::IParameterRouting;
 using Tarvel::Baltaro::ParameterSet;
+using Tarvel::Baltaro::UnitWriteTally;
 using Tarvel::Baltaro::USBParameter;
 
 struct SentParam
@@ -28,15 +30,45 @@ struct SentParam
 };
 
 // Records what reaches the device routing, then routes it as the real controller does.
+// What the window sends down, recorded before the routing takes it on.
+class RecordingRouting : public IParameterRouting
+{
+public:
+    RecordingRouting(IParameterRouting& routing, std::vector<SentParam>& sent)
+        : m_routing(routing)
+        , m_sent(sent)
+    {
+    }
+    ParameterSet& Registry() override { return m_routing.Registry(); }
+    void SetParamAndSend(uint32_t id, float value, bool notify) override
+    {
+        m_sent.push_back({id, value, std::string()});
+        m_routing.SetParamAndSend(id, value, notify);
+    }
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify) override
+    {
+        m_sent.push_back({id, 0.0f, text});
+        m_routing.SetParamAndSend(id, text, notify);
+    }
+    void BeginImport() override { m_routing.BeginImport(); }
+    void EndImport() override { m_routing.EndImport(); }
+    bool IsImportUnderWay() const override { return m_routing.IsImportUnderWay(); }
+    std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) override
+    {
+        return m_routing.OpenWriteTally(std::move(subject), preset);
+    }
+    void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally) override { m_routing.CloseWriteTally(tally); }
+
+private:
+    IParameterRouting& m_routing;
+    std::vector<SentParam>& m_sent;
+};
+
 class RecordingController : public BaltaroController
 {
 public:
     ~RecordingController() override { Shutdown(); }
-    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        sent.push_back({id, value, text});
-        BaltaroController::SendParamToDevice(id, value, text, fromDevice);
-    }
+    IParameterRouting& Routing() override { return recording; }
     // The open unit as the channel names see it: none unless a test gives one.
     std::string GetChannelNamesModel(const std::string& serial) const override
     {
@@ -44,6 +76,9 @@ public:
     }
     std::vector<SentParam> sent;
     std::string unitSerial, unitModel;
+
+private:
+    RecordingRouting recording{BaltaroController::Routing(), sent};
 };
 
 struct ParamSpec

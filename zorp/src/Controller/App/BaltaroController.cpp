@@ -57,24 +57,17 @@ public:
     {
         return c.UnitHeldFromCommands(id);
     }
-    ParameterSet& GetParameterSet() override { return c.GetParameterSet(); }
     bool HasStateController() const override { return c.GetStateController() != nullptr; }
     bool CanWriteParam(uint32_t id) const override
     {
         const StateControllerPtr state = c.GetStateController();
         return state != nullptr && state->CanWriteParam(id);
     }
-    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
-    std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) override
-    {
-        return c.OpenWriteTally(std::move(subject), preset);
-    }
-    void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally) override { c.CloseWriteTally(tally); }
+    IParameterRouting& Routing() override { return c.router; }
     void RunPresetJob(std::function<void()> job, std::function<bool()> mayStart, std::function<void()> dropped) override
     {
         c.GetPresetFileManager().RunJob(std::move(job), std::move(mayStart), std::move(dropped));
     }
-    std::atomic<uint8_t>& StateUpdatesSuspended() override { return c.StateUpdatesSuspended(); }
     void ExportUnitPreset(const std::string& path) override { c.ExportUnitPreset(path); }
     std::string ImportUnitPreset(const std::string& path) override { return c.ImportUnitPreset(path); }
 
@@ -101,18 +94,13 @@ public:
     void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
     bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
     BaltaroPresetFileManager& GetPresetFiles() override { return c.GetPresetFileManager(); }
-    std::atomic<uint8_t>& StateUpdatesSuspended() override { return c.StateUpdatesSuspended(); }
+    IParameterRouting& Routing() override { return c.router; }
     IBaltaroView* GetView() const override { return c.GetView(); }
     bool HasStateController() const override { return c.GetStateController() != nullptr; }
     std::string GetPresetFileExtension() const override { return c.GetPresetFileExtension(); }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
     {
         return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
-    }
-    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
-    void SetParamAndSend(uint32_t id, const std::string& text, bool notify) override
-    {
-        c.SetParamAndSend(id, text, notify);
     }
 
 private:
@@ -266,13 +254,9 @@ void BaltaroController::Shutdown()
         view = nullptr;
     }
 
-    {
-        std::lock_guard<std::mutex> lock(paramQueueMutex);
-        stopThreads = true;
-    }
-    paramQueueCondition.notify_all();
+    stopThreads = true;
     firmwareCheck.Wake();
-    Join(senderThread);
+    router.Stop();
     Join(checkThread);
     firmwareFlow.Join();
     latestFirmware->Stop();
@@ -346,7 +330,7 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     updateManager = CreateUpdateManager(std::string(), updateServer, std::string());
     updateManager->AddRequestHeaders(GetUpdateRequestHeaders());
 
-    senderThread = std::thread([this] { ParamSenderThread(); });
+    router.Start();
     if (!commandLineSession)
         checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
 }
@@ -474,36 +458,6 @@ namespace Tarvel::Baltaro
 IUnitCommandServiceHost& BaltaroController::GetUnitCommandHost()
 {
     return *unitCommandHost;
-}
-
-std::shared_ptr<UnitWriteTally> BaltaroController::OpenWriteTally(std::string subject, bool preset)
-{
-    auto tally = std::make_shared<UnitWriteTally>(std::move(subject), preset);
-    std::lock_guard<std::mutex> lock(paramQueueMutex);
-    openWriteTallies.push_back(tally);
-    return tally;
-}
-
-void BaltaroController::CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally)
-{
-    {
-        std::lock_guard<std::mutex> lock(paramQueueMutex);
-        openWriteTallies.erase(std::remove(openWriteTallies.begin(), openWriteTallies.end(), tally),
-                               openWriteTallies.end());
-    }
-    tally->Close();
-}
-
-std::shared_ptr<UnitWriteTicket> BaltaroController::TakeWriteTicket(const std::string& name)
-{
-    std::vector<std::shared_ptr<UnitWriteTally>> tallies;
-    {
-        std::lock_guard<std::mutex> lock(paramQueueMutex);
-        tallies = openWriteTallies;
-    }
-    if (tallies.empty())
-        return nullptr;
-    return std::make_shared<UnitWriteTicket>(std::move(tallies), name);
 }
 
 std::string BaltaroController::GetModelName(const USB::UniqueDeviceIdentifier& id) const

@@ -21,11 +21,13 @@
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/App/FirmwareCatalogueCheck.h"
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/ParameterRouter.h"
 #include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitOpeningFlow.h"
@@ -43,34 +45,24 @@
 namespace Tarvel::Baltaro
 {
 
-// One pending device write of the parameter queue; with a ticket when a command waits to
-// know whether the unit took it.
-struct ParamRequest
-{
-    uint32_t id = 0;
-    float value = 0.0f;
-    std::string text;
-    std::shared_ptr<UnitWriteTicket> ticket;
-};
-
 class BaltaroController;
 class IUnitCommandServiceHost;
 class UnitCommandService;
 
 // The device controller of the console: follows the units on the bus, opens the selected
-// one with its state controller, carries every parameter change between the registry and
-// the device (a queue drained by the sender thread), and runs the firmware and software
-// update flows. It wires the flows that have rooms of their own (the command line's
-// UnitCommandService, UnitPresetFlow, UnitHoldFlow, UnitOpeningFlow, FirmwareCatalogueCheck,
-// FirmwareUpdateFlow, LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller
-// only through the host interface it needs.
+// one with its state controller, and runs the firmware and software update flows. It wires
+// the rooms that own their state and threads (ParameterRouter, every value's way between the
+// registry and the device; the command line's UnitCommandService, UnitPresetFlow,
+// UnitHoldFlow, UnitOpeningFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
+// LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller only through the
+// host interface it needs.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
 //   lists, the timers and every closure posted through CallInGuiThread. Hot-plug
 //   notices are handed to it; only the unplug of the current device waits for it.
-// - sender thread: takes requests from paramQueue and hands them to a copy of the state
-//   controller; holds no lock during the transfer.
+// - sender thread (ParameterRouter's): takes the queued writes and hands them to a copy of
+//   the state controller; holds no lock during the transfer.
 // - check thread: the software check, then the firmware check loop.
 // - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
 //   a give-back; Shutdown joins it.
@@ -86,7 +78,8 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
-                          public IDeviceSwitchTarget
+                          public IDeviceSwitchTarget,
+                          public IBaltaroWindowHost
 {
 public:
     // From the start of a firmware update until its unit is back, or the update failed
@@ -137,8 +130,8 @@ public:
     virtual bool IsFirmwareFileValid(const std::string& filePath);
     virtual void LoadDeviceParameters(const std::string& paramMapPath, bool reload,
                                       std::weak_ptr<BaltaroLib::BTDevice>& dev);
-    virtual void LoadParamXml(const USB::DeviceIdentifier& product, bool reload);
-    virtual std::string GetManualFileName();
+    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override;
+    std::string GetManualFileName() override;
     virtual std::string GetAppDisplayName();
     virtual void OnStartupFinished();
     virtual void OpenSettingsTab();
@@ -147,39 +140,40 @@ public:
     void handleMessage(const juce::Message& message) override;
     void timerCallback(int timerId) override;
 
-    // IStateControllerHost
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
-    void BeginDeviceReports() override;
-    void EndDeviceReports() override;
-    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
-    // "Set, then send", the one call for both: the record takes the number (a text record has
-    // its text cleared instead) or the text, and is routed as SendParamToDevice routes it;
-    // notify says whether its views hear of it. Message thread; a call from another thread is
-    // posted there.
-    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false) override;
-    void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice = false);
-    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    // IStateControllerHost (and IPresetFileHost): the values' way is the router's.
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        router.UpdateParamFromDevice(id, value, text, fromDevice);
+    }
+    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        router.SendParamToDevice(id, value, text, fromDevice);
+    }
+    // "Set, then send" (IParameterRouting::SetParamAndSend).
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false) override
+    {
+        router.SetParamAndSend(id, value, notify, fromDevice);
+    }
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice = false)
+    {
+        router.SetParamAndSend(id, text, notify, fromDevice);
+    }
     void ReadFirmwareVersion(bool postToMessageThread) override;
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
     IDeviceStateController* GetCurrentStateController() const override;
-    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
-    IBaltaroView* GetView() const { return view; }
+    IBaltaroView* GetView() const override { return view; }
 
-    // Parameter traffic.
+    // Parameter traffic: every value's way between the registry and the unit, the write
+    // queue, its tallies and the import mark (ParameterRouter).
+    IParameterRouting& Routing() override { return router; }
+    // The routing itself, with its queue's figures, for the program's own checks.
+    ParameterRouter& Router() { return router; }
     void CallInGuiThread(std::function<void()> fn) override;
-    // A write that replaces takes the place of one of the same parameter still queued, neither
-    // of them a command's: a continuous control moved again before the unit had the last move.
-    void QueueParam(uint32_t id, float value, const std::string& text,
-                    std::shared_ptr<UnitWriteTicket> ticket = nullptr, bool replaces = false);
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
-    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
-    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
-    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
     // Opens the unit on the message thread, later; until then it counts as being opened.
     void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
     // Whether this unit is being opened: its open is posted and has not run yet, or it is the
@@ -229,7 +223,7 @@ public:
     // The model of the open unit with this serial as its channel names and a whole-unit
     // preset's side file name it ("QL4" also for a "New QL4" description); empty for a serial
     // that is not the open unit's.
-    virtual std::string GetChannelNamesModel(const std::string& serial) const;
+    std::string GetChannelNamesModel(const std::string& serial) const override;
     // The command line's own controller, without a window: it serves no messages, checks for
     // no updates and does not remember its unit as the one opened last. With a serial, only
     // that unit is opened. The stored values are taken into the registry without being
@@ -241,11 +235,6 @@ public:
         openOnlySerial = serial;
     }
     bool IsCommandLineSession() const { return commandLineSession; }
-    // Gathers the outcome of every device write asked for from now until CloseWriteTally
-    // (the queued ones and the software mixer's, which are written at once), for a command
-    // that answers only once the unit took them. Any thread.
-    std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset);
-    void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally);
 
     // Whole-unit presets (UnitPresetFlow): the device preset file of the open unit and its side
     // file. Export and Import on a preset job's thread; the rest on the message thread.
@@ -267,7 +256,7 @@ public:
     // keepUnchanged, an entry that the registry holds already is not applied again: the
     // registry holds the unit's own values (it is the unit opened last, plugged again).
     void ApplyStoredPreferences(bool keepUnchanged = false);
-    std::string GetPreferenceValue(const std::string& name);
+    std::string GetPreferenceValue(const std::string& name) override;
     // Replaces the items and notifies the views when they changed; the current item is cut
     // before its first "(" unless the items are to be kept as given.
     void ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
@@ -325,30 +314,38 @@ public:
     void ShowSoftwareUpdateDialog(const std::string& programPath);
 
     // The extension of the open device's preset files; empty without a device.
-    std::string GetPresetFileExtension() const;
+    std::string GetPresetFileExtension() const override;
     void SetPresetFileExtension(const std::string& extension);
 
-    // Requests waiting in the queue, and the most there ever were.
-    size_t GetParamQueueDepth() const;
-    size_t GetParamQueuePeak() const;
-
-    std::atomic<uint8_t>& StateUpdatesSuspended() { return stateUpdatesSuspended; }
-    bool AreStateUpdatesSuspended() const override { return stateUpdatesSuspended.load() != 0; }
+    bool AreStateUpdatesSuspended() const override { return router.IsImportUnderWay(); }
 
     // IPresetFileHost
-    ParameterSet& GetParameterSet() override { return parameters; }
-    std::atomic<uint8_t>& GetStateUpdatesSuspended() override { return stateUpdatesSuspended; }
+    ParameterSet& GetParameters() override { return parameters; }
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
     // message thread that is waiting for it.
     bool CallInGuiThreadAndWait(std::function<void()> fn) override;
 
-    BaltaroPresetFileManager& GetPresetFileManager() { return *presetFileManager; }
+    BaltaroPresetFileManager& GetPresetFileManager() override { return *presetFileManager; }
+    IPresetFileHost& GetPresetFileHost() override { return *this; }
+    IPreferences& GetPreferences() override { return BaltaroControllerBase::GetPreferences(); }
     IPC::IPCServer& GetIpcServer() { return *ipcServer; }
     // Starts the local message server; once the log is set up (Init does it first thing).
     void StartMessageServer();
 
 protected:
+    // Called through the interfaces they implement only (IStateControllerHost, IPresetFileHost,
+    // IBaltaroWindowHost).
+    void BeginDeviceReports() override { router.BeginDeviceReports(); }
+    void EndDeviceReports() override { router.EndDeviceReports(); }
+    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
+    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
+    void EndImport() override { router.EndImport(); }
+
     // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
     // writes (made off the message thread, given the unit's own registry and mixer); none for a
     // model whose mix the unit itself keeps. Message thread.
@@ -360,7 +357,6 @@ protected:
     // Queues that mix, when the unit has one and its driver a software mixer.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
 
-    void ParamSenderThread();
     // Opens the device, showing the no-device panel when that throws.
     void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
     // Whether replacing the unit's interface now must wait: a dialog of the window runs its
@@ -377,8 +373,6 @@ protected:
     // Has the sender write the driver's software mix as the window shows it (the small
     // models' driver mixer), except in the command line's session. Message thread.
     void WriteShownMix(const StateControllerPtr& controller);
-    // The queued request that writes the driver's mix whole; no parameter has this id.
-    static constexpr uint32_t kWriteMixRequestId = 0xFFFFFFFEu;
     // Answers the switches that wait for the opening: success for those whose unit is open.
     void AnswerSwitchesAwaitingOpen();
     // The unit is the current one, with its state controller, and on the bus (message thread).
@@ -396,12 +390,6 @@ protected:
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has
     // read it. Message thread.
     void MarkUnitStateUnknown();
-    // Waits until the sender thread holds no request; the caller holds paramQueueMutex.
-    void WaitForHandOverLocked(std::unique_lock<std::mutex>& lock);
-    // Whether a write of this parameter is queued or in the sender's hands. Any thread.
-    bool IsWritePending(uint32_t id) const;
-    // A value or text read from the unit (or set by a caller), applied on the message thread.
-    void ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
     std::string DeviceLabel(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     std::string ReadDeviceName(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     // The device of deviceManager that is the same device as id, or null.
@@ -411,11 +399,14 @@ protected:
     std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const;
 
     IBaltaroView* view = nullptr;
+    // Every value's way between the registry and the unit, with the sender thread; it reaches
+    // the controller through its host. Shutdown stops it.
+    class ParameterRouterHost;
+    std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
+    ParameterRouter router{*routerHost, parameters};
     std::weak_ptr<BaltaroLib::BTDevice> device; // guarded by currentDeviceMutex
     USB::UniqueDeviceIdentifier currentDevice;  // guarded by currentDeviceMutex
     std::unique_ptr<IUpdateManager> updateManager;
-    std::thread senderThread;
-    std::deque<ParamRequest> paramQueue;
     std::atomic<bool> stopThreads{false};
     std::atomic<bool> acceptNextDevice{false};
     // The unit that was shown when it left, while it is away and no other has been chosen:
@@ -446,13 +437,6 @@ protected:
     // Set while stored preferences are applied (message thread): restoring the values is no
     // change of the user's to the preset.
     bool applyingStoredPreferences = false;
-    mutable std::mutex paramQueueMutex;
-    std::condition_variable paramQueueCondition;
-    // The write tallies open (under paramQueueMutex): each write asked for gets a ticket of them.
-    std::vector<std::shared_ptr<UnitWriteTally>> openWriteTallies;
-    // A ticket of the open tallies for a write of the parameter of that name (none: a marker
-    // of the queue); null when none is open. Any thread.
-    std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
     std::thread checkThread;
     bool skipSoftwareCheck = false;
@@ -481,7 +465,6 @@ protected:
     class UnitHoldHost;
     std::unique_ptr<UnitHoldHost> unitHoldHost;
     std::unique_ptr<UnitHoldFlow> unitHold;
-    std::atomic<uint8_t> stateUpdatesSuspended{0};
     // The jobs of their own: the message server's unit commands (they outlive the server)
     // and the latest firmware's download. Both reach the controller through their hosts.
     class UnitCommandHost;
@@ -495,13 +478,6 @@ protected:
     std::unique_ptr<IPC::IPCServer> ipcServer;
 
     mutable std::mutex currentDeviceMutex;
-    // The sender thread holds a request between the queue and the state controller.
-    bool handOverInProgress = false; // guarded by paramQueueMutex
-    uint32_t handOverId = 0;         // the request in hand while handOverInProgress; guarded
-    std::condition_variable handOverDone;
-    size_t paramQueuePeak = 0; // guarded by paramQueueMutex
-    // How often an opening has dropped the queue (changed under paramQueueMutex).
-    std::atomic<uint64_t> paramQueueClears{0};
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
     // The message server's switches; Shutdown answers those not answered yet "failed". The
@@ -528,6 +504,7 @@ protected:
     std::unique_ptr<DeviceSwitchQueue::IHost> MakeSwitchQueueHost();
     std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
     std::unique_ptr<IUnitOpeningHost> MakeUnitOpeningHost();
+    std::unique_ptr<IParameterRouterHost> MakeRouterHost();
 };
 
 // RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.

@@ -546,13 +546,9 @@ bool BaltaroController::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool r
         return false;
     retirement.End();
 
-    {
-        // Writes meant for the previous device are dropped, first: a mix being written stops
-        // and leaves the driver's mixer to the tasks paused next.
-        std::lock_guard<std::mutex> lock(paramQueueMutex);
-        paramQueue.clear();
-        ++paramQueueClears;
-    }
+    // Writes meant for the previous device are dropped, first: a mix being written stops and
+    // leaves the driver's mixer to the tasks paused next.
+    router.DropQueued();
     if (const StateControllerPtr controller = GetStateController())
     {
         controller->PausePolling();
@@ -753,7 +749,7 @@ void BaltaroController::WriteShownMix(const StateControllerPtr& controller)
     // queued before it (a slow unit keeps the window waiting no more than any write does). A
     // command writes only what it asks.
     if (controller && !commandLineSession)
-        QueueParam(kWriteMixRequestId, 0.0f, std::string());
+        router.QueueMixWrite();
 }
 
 void BaltaroController::AnswerSwitchesAwaitingOpen()
@@ -785,11 +781,7 @@ void BaltaroController::LoadDeviceParameters(const std::string& paramMapPath, bo
         unitOpening->WaitForOpeningToLeaveTheRegistry();
 
         bool loaded = false;
-        {
-            std::unique_lock<std::mutex> lock(paramQueueMutex);
-            WaitForHandOverLocked(lock);
-            loaded = parameters.LoadDeviceParamFile(paramMapPath);
-        }
+        router.WithNoRequestInHand([&] { loaded = parameters.LoadDeviceParamFile(paramMapPath); });
         if (!loaded)
         {
             TLOG("parameters", CLog::Error,

@@ -195,7 +195,7 @@ public:
     }
     IUpdateManager* GetUpdateManager() override { return c.updateManager.get(); }
     const std::string& GetUpdateServer() const override { return c.updateServer; }
-    std::mutex& ParamQueueMutex() override { return c.paramQueueMutex; }
+    std::mutex& ParamQueueMutex() override { return c.router.RegistryMutex(); }
 
     IBaltaroView* GetView() const override { return c.view; }
     std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override

@@ -1,4 +1,5 @@
-// Parameter traffic between the registry and the device.
+// The controller's side of the parameter traffic: the message thread's calls, the stored
+// preferences, the routing's host.
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,7 +14,6 @@
 #include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
-#include "WriteOutcome.h"
 
 namespace Tarvel::Baltaro
 {
@@ -51,8 +50,6 @@ std::string CutAtNul(const std::string& text)
     return text.substr(0, text.find('\0'));
 }
 
-// The id in hand while the sender holds a request that no report should wait for.
-constexpr uint32_t kNoRequestInHand = 0xFFFFFFFFu;
 } // namespace
 
 void BaltaroController::CallInGuiThread(std::function<void()> fn)
@@ -102,327 +99,40 @@ void BaltaroController::handleMessage(const juce::Message& message)
     RunGuarded(call->function, "Failure in a call on the GUI thread");
 }
 
-void BaltaroController::SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+// The controller as the parameter routing sees it.
+class BaltaroController::ParameterRouterHost final : public IParameterRouterHost
 {
-    // The registry belongs to the message thread.
-    if (MustHopToMessageThread())
+public:
+    explicit ParameterRouterHost(BaltaroController& controller)
+        : c(controller)
     {
-        CallInGuiThread([this, id, value, text, fromDevice] { SendParamToDevice(id, value, text, fromDevice); });
-        return;
-    }
-    if (id == ParameterSet::kImportSentinelId)
-    {
-        QueueParam(id, value, text, TakeWriteTicket(std::string()));
-        return;
-    }
-    if (id < ParameterSet::kImportSentinelId)
-    {
-        HandleBaseParam(id, value);
-        return;
     }
 
-    const USBParameter record = parameters.GetParamById(id);
-    if (record.sendToDevice && !fromDevice && GetStateController())
+    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
+    std::shared_ptr<IDeviceStateController> GetStateController() const override { return c.GetStateController(); }
+    void HandleBaseParam(uint32_t id, float value) override { c.HandleBaseParam(id, value); }
+    void HandleFirmwareAction(const USBParameter& record, float value) override
     {
-        if (record.address.type == ParamAddressType::Dfu)
-        {
-            HandleFirmwareActionParam(record, value);
-        }
-        else
-        {
-            // A change of the user's, not a preset being loaded: the unit is no longer as
-            // the window's whole-unit preset has it.
-            if ((record.flags & ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
-                unitPreset->MarkModified();
-            // The setters write what the registry holds: a fader's or knob's earlier move still
-            // queued would write the same value again.
-            const bool continuous = !record.discrete && record.value.IsNumber();
-            QueueParam(id, value, text, TakeWriteTicket(record.name), continuous);
-        }
+        c.HandleFirmwareActionParam(record, value);
     }
-    else if (record.internal)
+    bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) override
     {
-        // Written here and now (the software mixer of the small models), not through the queue.
-        const std::shared_ptr<UnitWriteTicket> ticket = TakeWriteTicket(record.name);
-        if (ticket && ticket->Stopped())
-        {
-            ticket->Drop(); // its command's time is up
-            return;
-        }
         // Kept in the preferences file, which is where such a value lives: one that could not
         // be written there (a full disk) is not answered as written.
         const bool stored =
-            SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
-        const USB::WriteOutcome outcome;
-        OnInternalParamChanged(record, value, text);
-        if (ticket)
-            ticket->Finish(stored && outcome.Failed() == 0, outcome.Written(),
-                           outcome.Failed() > 0 && outcome.Failed() == outcome.Short());
+            c.SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
+        c.OnInternalParamChanged(record, value, text);
+        return stored;
     }
-}
+    void MarkUnitPresetModified() override { c.unitPreset->MarkModified(); }
 
-void BaltaroController::QueueParam(uint32_t id, float value, const std::string& text,
-                                   std::shared_ptr<UnitWriteTicket> ticket, bool replaces)
-{
-    {
-        std::lock_guard<std::mutex> lock(paramQueueMutex);
-        const auto earlier = replaces && !ticket
-                                 ? std::find_if(paramQueue.begin(), paramQueue.end(),
-                                                [id](const ParamRequest& r) { return r.id == id && !r.ticket; })
-                                 : paramQueue.end();
-        if (earlier != paramQueue.end())
-        {
-            earlier->value = value;
-            earlier->text = text;
-            return;
-        }
-        paramQueue.push_back(ParamRequest{id, value, text, std::move(ticket)});
-        paramQueuePeak = std::max(paramQueuePeak, paramQueue.size());
-    }
-    paramQueueCondition.notify_one();
-}
-
-bool BaltaroController::IsWritePending(uint32_t id) const
-{
-    std::lock_guard<std::mutex> lock(paramQueueMutex);
-    if (handOverInProgress && handOverId == id)
-        return true;
-    return std::any_of(paramQueue.begin(), paramQueue.end(), [id](const ParamRequest& r) { return r.id == id; });
-}
-
-void BaltaroController::WaitForHandOverLocked(std::unique_lock<std::mutex>& lock)
-{
-    handOverDone.wait(lock, [this] { return !handOverInProgress; });
-}
-
-void BaltaroController::ParamSenderThread()
-{
-    // The parameter whose refusal the log said last: a drag refused step by step says it once.
-    uint32_t refusalSaid = kNoRequestInHand;
-    for (;;)
-    {
-        ParamRequest request;
-        StateControllerPtr target;
-        uint64_t clears = 0;
-        {
-            std::unique_lock<std::mutex> lock(paramQueueMutex);
-            paramQueueCondition.wait(lock, [this] { return !paramQueue.empty() || stopThreads.load(); });
-            if (stopThreads.load())
-                return;
-            request = std::move(paramQueue.front());
-            paramQueue.pop_front();
-            clears = paramQueueClears.load();
-            // A copy: the message thread may drop the state controller meanwhile.
-            target = GetStateController();
-            handOverInProgress = true;
-            handOverId = request.id;
-        }
-
-        // Whether the unit took it: the request reached a setter, and none of the writes the
-        // setter made failed.
-        bool written = false;
-        uint32_t acknowledged = 0;
-        bool uncertain = false;
-        // The unit or its driver refused every write of a setter that ran.
-        bool refused = false;
-        // A write of a command whose time is up is not sent: its answer has said so. The end
-        // marker of an import still goes through, as it resumes the unit's reports.
-        if (request.ticket && request.id != ParameterSet::kImportSentinelId && request.ticket->Stopped())
-        {
-            request.ticket->Drop();
-        }
-        else if (request.id == ParameterSet::kImportSentinelId && request.value > 0.5f)
-        {
-            stateUpdatesSuspended.exchange(0);
-            written = true;
-        }
-        else if (request.id == kWriteMixRequestId)
-        {
-            // A later opening drops what was queued for this one: the mix being written stops
-            // too, so that the opening does not wait for a slow unit's whole mix.
-            const auto stopped = [this, clears] { return paramQueueClears.load() != clears || stopThreads.load(); };
-            if (target)
-                RunGuarded([&] { target->WriteShownMix(stopped); }, "Failure writing the mix to the driver");
-            written = true;
-        }
-        else if (!target)
-        {
-            TLOG("param", CLog::Error, "No device state controller");
-        }
-        else
-        {
-            bool sent = false;
-            const USB::WriteOutcome outcome;
-            try
-            {
-                sent = target->SetStateParam(request.id, request.value, request.text);
-                if (!sent)
-                    sent = target->SetCommonParam(request.id, request.value, request.text);
-            }
-            catch (...)
-            {
-                TLOG("param", CLog::Error, "Unexpected failure in InternalParamChanged");
-                sent = false;
-            }
-            written = sent && outcome.Failed() == 0;
-            acknowledged = outcome.Written();
-            uncertain = sent && outcome.Failed() > 0 && outcome.Failed() == outcome.Short();
-            refused = sent && outcome.Written() == 0 && outcome.Failed() > 0 && !uncertain;
-            if (!sent)
-            {
-                std::string name;
-                {
-                    // The map is not reloaded while a request is in hand.
-                    std::lock_guard<std::mutex> lock(paramQueueMutex);
-                    try
-                    {
-                        name = parameters.GetParamById(request.id).name;
-                    }
-                    catch (const std::out_of_range&)
-                    {
-                    }
-                }
-                TLOG("param", CLog::Error, "Param " << name << " could not be sent to device");
-            }
-        }
-        if (request.ticket)
-            request.ticket->Finish(written, acknowledged, uncertain);
-        request.ticket.reset();
-        if (written)
-            refusalSaid = kNoRequestInHand;
-
-        // The control shows what the unit holds again, and the log says so once for the write.
-        // Still in hand, so that the map stays while the state controller reads it, but no
-        // longer counted as pending: the unit's value is not a report the write overtakes.
-        if (refused)
-        {
-            std::string name;
-            {
-                std::lock_guard<std::mutex> lock(paramQueueMutex);
-                handOverId = kNoRequestInHand;
-                try
-                {
-                    name = parameters.GetParamById(request.id).name;
-                }
-                catch (const std::out_of_range&)
-                {
-                }
-            }
-            if (refusalSaid != request.id)
-                TLOG("param", CLog::Warning,
-                     "The unit refused the change of " << name << ": the value it holds is shown again");
-            refusalSaid = request.id;
-            RunGuarded([&] { target->ShowUnitValue(request.id); }, "Failure showing the unit's value again");
-        }
-        target.reset();
-        {
-            std::lock_guard<std::mutex> lock(paramQueueMutex);
-            handOverInProgress = false;
-        }
-        handOverDone.notify_all();
-    }
-}
-
-void BaltaroController::ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
-{
-    const USBParameter& record = parameters.GetParamById(id);
-    // The setters write what the registry holds when the sender reaches them: a value the
-    // unit reported before the user's change, arriving now, would replace the change and
-    // be written back. The unit is about to hold the user's value; the next poll after the
-    // write reports what it really has.
-    if (fromDevice && record.sendToDevice && IsWritePending(id))
-        return;
-    std::optional<ParameterSet::DeviceReport> report;
-    if (fromDevice)
-        report.emplace(parameters);
-    if (!record.value.IsNumber())
-        parameters.SetParamText(id, text, true);
-    else
-        parameters.SetParamValue(id, value, true);
-    if (!fromDevice)
-        SendParamToDevice(id, value, text, false);
-}
-
-namespace
-{
-// The reports a thread gathers for one controller until its outermost batch ends.
-struct PendingDeviceReports
-{
-    const void* owner = nullptr;
-    int depth = 0;
-    std::vector<std::tuple<uint32_t, float, std::string, bool>> reports;
+private:
+    BaltaroController& c;
 };
-thread_local PendingDeviceReports t_pendingDeviceReports;
-} // namespace
 
-void BaltaroController::UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+std::unique_ptr<IParameterRouterHost> BaltaroController::MakeRouterHost()
 {
-    if (OnMessageThread())
-    {
-        // On the message thread an unknown id reaches the caller.
-        ApplyParamFromDevice(id, value, text, fromDevice);
-        return;
-    }
-    PendingDeviceReports& pending = t_pendingDeviceReports;
-    if (pending.depth > 0 && pending.owner == this)
-    {
-        pending.reports.emplace_back(id, value, text, fromDevice);
-        return;
-    }
-    // Looked up on the message thread too: the registry is not read from other threads.
-    CallInGuiThread([this, id, value, text, fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); });
-}
-
-void BaltaroController::BeginDeviceReports()
-{
-    PendingDeviceReports& pending = t_pendingDeviceReports;
-    if (OnMessageThread() || (pending.depth > 0 && pending.owner != this))
-        return;
-    pending.owner = this;
-    ++pending.depth;
-}
-
-void BaltaroController::EndDeviceReports()
-{
-    PendingDeviceReports& pending = t_pendingDeviceReports;
-    if (pending.depth == 0 || pending.owner != this || --pending.depth > 0)
-        return;
-    pending.owner = nullptr;
-    if (pending.reports.empty())
-        return;
-    // Each report fails alone, as it would in a message of its own.
-    CallInGuiThread([this, reports = std::move(pending.reports)] {
-        for (const auto& [id, value, text, fromDevice] : reports)
-            RunGuarded([this, id = id, value = value, &text = text,
-                        fromDevice = fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); },
-                       "Failure in a call on the GUI thread");
-    });
-    pending.reports.clear();
-}
-
-void BaltaroController::SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice)
-{
-    if (MustHopToMessageThread())
-    {
-        CallInGuiThread([this, id, value, notify, fromDevice] { SetParamAndSend(id, value, notify, fromDevice); });
-        return;
-    }
-    if (parameters.GetParamById(id).value.IsNumber())
-        parameters.SetParamValue(id, value, notify);
-    else
-        parameters.SetParamText(id, std::string(), notify);
-    SendParamToDevice(id, value, std::string(), fromDevice);
-}
-
-void BaltaroController::SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice)
-{
-    if (MustHopToMessageThread())
-    {
-        CallInGuiThread([this, id, text, notify, fromDevice] { SetParamAndSend(id, text, notify, fromDevice); });
-        return;
-    }
-    parameters.SetParamText(id, text, notify);
-    SendParamToDevice(id, 0.0f, text, fromDevice);
+    return std::make_unique<ParameterRouterHost>(*this);
 }
 
 void BaltaroController::SetParamTextInGuiThread(uint32_t id, const std::string& text)
@@ -766,18 +476,6 @@ void BaltaroController::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier
 {
     // The list reads every unit's name again and asks the view to rebuild its items.
     CallInGuiThread([this, selected] { RefreshDeviceList(selected); });
-}
-
-size_t BaltaroController::GetParamQueueDepth() const
-{
-    std::lock_guard<std::mutex> lock(paramQueueMutex);
-    return paramQueue.size();
-}
-
-size_t BaltaroController::GetParamQueuePeak() const
-{
-    std::lock_guard<std::mutex> lock(paramQueueMutex);
-    return paramQueuePeak;
 }
 
 } // namespace Tarvel::Baltaro

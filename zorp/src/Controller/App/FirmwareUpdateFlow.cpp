@@ -288,13 +288,12 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
              "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << unit.ToString() << ". ("
                          << result.message << ")");
         m_host.CallInGuiThread([this] { m_failedAt = std::chrono::steady_clock::now(); });
-        m_host.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
         // What stopped it, in words, beside the status, naming the unit as the user knows it.
         std::string message = result.message;
         const std::string technical = "device " + unit.ToString();
         for (size_t at = message.find(technical); at != std::string::npos; at = message.find(technical, at))
             message.replace(at, technical.size(), UnitAsKnown(unit));
-        m_host.CallInGuiThread([this, message, unit, statusId, unitLeft = result.unitLeft] {
+        m_host.CallInGuiThread([this, message, unit, statusId, upgradingId, unitLeft = result.unitLeft] {
             const bool gone =
                 !m_host.IsFirmwareUnitConnected() || !m_host.GetCurrentDeviceIdentifier().IsSameDevice(unit);
             // A unit pulled during the transfer has nothing to restart for; one that is away
@@ -303,6 +302,9 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
                                       gone && unitLeft ? "The update did not happen: the unit keeps its firmware."
                                                        : "Failed, please restart your device.",
                                       true);
+            // Lowered in the same message as the status is set: the window never shows an update
+            // that neither runs nor has ended.
+            m_host.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
             const std::string reason = gone ? "The update stopped: " + UnitAsKnown(unit) + " was disconnected."
                                        : message.empty() ? std::string("The update stopped.")
                                                          : "The update stopped: " + message;

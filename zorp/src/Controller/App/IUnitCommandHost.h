@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Controller/App/IParameterRouting.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
 #include "DeviceIdentifier.h"
 
@@ -43,23 +43,19 @@ public:
     // Why a command cannot reach the open unit: who holds it from us; empty when nobody does.
     virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
 
-    // The registry, and whether a state controller serves the open unit and may write a
-    // parameter to it (false without one).
-    virtual ParameterSet& GetParameterSet() = 0;
+    // Whether a state controller serves the open unit and may write a parameter to it (false
+    // without one).
     virtual bool HasStateController() const = 0;
     virtual bool CanWriteParam(uint32_t id) const = 0;
-    // Sets the value as a widget would: the registry (its views follow), then the unit.
-    virtual void SetParamAndSend(uint32_t id, float value, bool notify) = 0;
-    // The outcome of every device write asked for between the two. Any thread.
-    virtual std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) = 0;
-    virtual void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally) = 0;
+    // The way of the values: set as a widget would (the registry, its views, then the unit),
+    // the write tallies, and the import of a whole-unit preset. Any thread.
+    virtual IParameterRouting& Routing() = 0;
 
     // Whole-unit presets. The job runs on the preset file job's thread, in the queue of the
     // window's own preset jobs (see BaltaroPresetFileManager::RunJob); the three calls below
     // are made from it and throw as the preset files' Export and Import do.
     virtual void RunPresetJob(std::function<void()> job, std::function<bool()> mayStart,
                               std::function<void()> dropped) = 0;
-    virtual std::atomic<uint8_t>& StateUpdatesSuspended() = 0;
     virtual void ExportUnitPreset(const std::string& path) = 0;
     virtual std::string ImportUnitPreset(const std::string& path) = 0;
 };

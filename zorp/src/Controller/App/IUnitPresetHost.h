@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "Controller/App/IParameterRouting.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::Baltaro
@@ -25,10 +25,11 @@ public:
     virtual void CallInGuiThread(std::function<void()> fn) = 0;
     // False when the controller is closing and fn was not run.
     virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
-    // The preset files of the open unit, and the flag that holds the unit's reports back
-    // while a load is on its way to the unit (the sender clears it).
+    // The preset files of the open unit, and the way of its values: a load is an import
+    // there (BeginImport when it is asked for; its end marker ends it on the unit), and its
+    // values are set as a widget sets them.
     virtual BaltaroPresetFileManager& GetPresetFiles() = 0;
-    virtual std::atomic<uint8_t>& StateUpdatesSuspended() = 0;
+    virtual IParameterRouting& Routing() = 0;
 
     // Message thread.
     virtual IBaltaroView* GetView() const = 0;
@@ -37,9 +38,6 @@ public:
     virtual std::string GetPresetFileExtension() const = 0;
     // True, and said, when the unit is no longer the open one: nothing more is done for it.
     virtual bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) = 0;
-    // "Set, then send", as a widget does.
-    virtual void SetParamAndSend(uint32_t id, float value, bool notify) = 0;
-    virtual void SetParamAndSend(uint32_t id, const std::string& text, bool notify) = 0;
 };
 
 } // namespace Tarvel::Baltaro

@@ -99,10 +99,11 @@ std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(IUnitCommandHost& host, c
                                                        float normalised)
 {
     const uint32_t id = param.id;
-    const std::shared_ptr<UnitWriteTally> writes = host.OpenWriteTally(param.name, false);
-    host.SetParamAndSend(id, normalised, true);
+    IParameterRouting& routing = host.Routing();
+    const std::shared_ptr<UnitWriteTally> writes = routing.OpenWriteTally(param.name, false);
+    routing.SetParamAndSend(id, normalised, true);
     writes->SetSubject(param.name + "=" + FormatUnitCommandValue(param));
-    host.CloseWriteTally(writes);
+    routing.CloseWriteTally(writes);
     return writes;
 }
 
@@ -131,7 +132,7 @@ void UnitCommandRunnerPreset(IUnitCommandHost& host, const UnitCommand& command,
     host.RunPresetJob(
         [unit, saving, path, done] {
             if (!saving)
-                unit->StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
+                unit->Routing().BeginImport(); // its end marker ends it once the import is on the unit
             std::string note;
             // Whether the unit took the values of a load: every write its import asks for.
             std::shared_ptr<UnitWriteTally> writes;
@@ -143,12 +144,12 @@ void UnitCommandRunnerPreset(IUnitCommandHost& host, const UnitCommand& command,
                 }
                 else
                 {
-                    writes = unit->OpenWriteTally("the preset " + path, true);
+                    writes = unit->Routing().OpenWriteTally("the preset " + path, true);
                     struct Closer
                     {
                         IUnitCommandHost* unit;
                         const std::shared_ptr<UnitWriteTally>& writes;
-                        ~Closer() { unit->CloseWriteTally(writes); }
+                        ~Closer() { unit->Routing().CloseWriteTally(writes); }
                     } closer{unit, writes};
                     note = unit->ImportUnitPreset(path);
                 }
@@ -419,7 +420,7 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
             done(UnitCommandRunnerError(UnitCommandCode::Failed, held));
             return;
         }
-    ParameterSet& registry = host.GetParameterSet();
+    ParameterSet& registry = host.Routing().Registry();
     const bool open = host.ServesUnitCommands() && host.HasStateController() &&
                       host.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
                       UnitCommandRunnerFind(registry, "IsInit") != nullptr &&

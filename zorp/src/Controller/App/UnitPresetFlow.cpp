@@ -170,31 +170,42 @@ std::string UnitPresetFlow::Import(const std::string& path)
     const std::string serial = m_host.GetCurrentDeviceIdentifier().serial;
     std::string text;
     std::string reason;
-    Platform::RegularFileRead read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
-    // The preset is read once, after its side file: the bytes whose token is checked are the
-    // bytes applied, whatever another writer puts there meanwhile.
-    BaltaroPresetFileManager::FileRead preset = BaltaroPresetFileManager::ReadFile(path);
-    // Another preset's side file (the new one of a save cut short beside the old preset, or of
-    // another writer's save under way): its names are not this preset's, and its model says
-    // nothing of this one.
+    Platform::RegularFileRead read = Platform::RegularFileRead::Failed;
+    BaltaroPresetFileManager::FileRead preset;
     bool anotherPresets = false;
-    if (read == Platform::RegularFileRead::Read && BelongsToAnotherPreset(text, preset))
+    // Until the preset files have the load, nothing of it is queued: a load refused or failed
+    // here is its own end.
+    try
     {
-        TLOG("preset", CLog::Warning, "The side file " << side << " belongs to another preset than " << path);
-        anotherPresets = true;
-        read = Platform::RegularFileRead::NotRegular;
-    }
-    if (read == Platform::RegularFileRead::Read)
-    {
-        // Another model's names would replace this unit's with the few that match by id.
-        std::string refused;
-        m_host.CallInGuiThreadAndWait([&] { refused = m_extras->CheckUnitPresetExtras(serial, text); });
-        if (!refused.empty())
+        read = Platform::ReadRegularFile(side, kUnitPresetSideFileLimit, text, &reason);
+        // The preset is read once, after its side file: the bytes whose token is checked are the
+        // bytes applied, whatever another writer puts there meanwhile.
+        preset = BaltaroPresetFileManager::ReadFile(path);
+        // Another preset's side file (the new one of a save cut short beside the old preset, or of
+        // another writer's save under way): its names are not this preset's, and its model says
+        // nothing of this one.
+        if (read == Platform::RegularFileRead::Read && BelongsToAnotherPreset(text, preset))
         {
-            m_host.StateUpdatesSuspended().store(0); // suspended for this load, which sends nothing
-            TLOG("preset", CLog::Warning, "Preset " << path << " refused: " << refused);
-            throw UnitPresetRefused("the preset is another model's: " + refused);
+            TLOG("preset", CLog::Warning, "The side file " << side << " belongs to another preset than " << path);
+            anotherPresets = true;
+            read = Platform::RegularFileRead::NotRegular;
         }
+        if (read == Platform::RegularFileRead::Read)
+        {
+            // Another model's names would replace this unit's with the few that match by id.
+            std::string refused;
+            m_host.CallInGuiThreadAndWait([&] { refused = m_extras->CheckUnitPresetExtras(serial, text); });
+            if (!refused.empty())
+            {
+                TLOG("preset", CLog::Warning, "Preset " << path << " refused: " << refused);
+                throw UnitPresetRefused("the preset is another model's: " + refused);
+            }
+        }
+    }
+    catch (...)
+    {
+        m_host.Routing().EndImport();
+        throw;
     }
     m_host.GetPresetFiles().Import(path, std::move(preset));
     // The software mixer's values came with the unit's: its preset is the one loaded, by that
@@ -206,9 +217,9 @@ std::string UnitPresetFlow::Import(const std::string& path)
         try
         {
             const uint32_t nameId = m_registry.GetParamByName(kMixerPresetName).id;
-            m_host.SetParamAndSend(nameId, loaded, true);
+            m_host.Routing().SetParamAndSend(nameId, loaded, true);
             for (const char* flag : {kMixerPresetFactory, kMixerPresetModified})
-                m_host.SetParamAndSend(m_registry.GetParamByName(flag).id, 0.f, true);
+                m_host.Routing().SetParamAndSend(m_registry.GetParamByName(flag).id, 0.f, true);
         }
         catch (const std::out_of_range&)
         {
@@ -315,7 +326,7 @@ void UnitPresetFlow::RunButton(bool load)
     if (!load && fs::path(path).extension().empty())
         path += "." + extension;
     if (load)
-        m_host.StateUpdatesSuspended().store(1); // the sender clears it once the import is on the unit
+        m_host.Routing().BeginImport(); // its end marker ends it once the import is on the unit
     m_host.GetPresetFiles().RunJob([this, load, path] {
         try
         {

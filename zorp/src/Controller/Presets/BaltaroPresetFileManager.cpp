@@ -282,7 +282,7 @@ void BaltaroPresetFileManager::OnMessageThread(const std::function<void()>& fn)
 void BaltaroPresetFileManager::SetBaseParam(const char* name, float value, const std::string& text)
 {
     OnMessageThread([&] {
-        const uint32_t id = controller->GetParameterSet().GetParamByName(name).id;
+        const uint32_t id = controller->GetParameters().GetParamByName(name).id;
         controller->UpdateParamFromDevice(id, value, text, true);
     });
 }
@@ -443,7 +443,7 @@ std::string BaltaroPresetFileManager::ComposeExport()
     std::string content;
     try
     {
-        OnMessageThread([&] { content = ComposeFile(controller->GetParameterSet()); });
+        OnMessageThread([&] { content = ComposeFile(controller->GetParameters()); });
     }
     catch (const std::exception& error)
     {
@@ -497,19 +497,19 @@ void BaltaroPresetFileManager::Import(const std::string& path, FileRead file)
             TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
                  "Cannot read preset file " << path << ": " << file.reason);
         OnMessageThread([&] {
-            ParameterSet& registry = controller->GetParameterSet();
+            ParameterSet& registry = controller->GetParameters();
             sentinelId = registry.GetParamByName(kSentinel).id;
             importingId = registry.GetParamByName(kImporting).id;
         });
         if (read != Platform::RegularFileRead::Read && read != Platform::RegularFileRead::TooLarge)
             throw std::runtime_error(kImportError);
-        OnMessageThread([&] { snapshot = controller->GetParameterSet().deviceParams; });
+        OnMessageThread([&] { snapshot = controller->GetParameters().deviceParams; });
     }
     catch (...)
     {
         // Nothing of this import was queued, so no end marker would resume the updates that
         // were suspended for it.
-        controller->GetStateUpdatesSuspended().exchange(0);
+        controller->EndImport();
         throw;
     }
 
@@ -582,7 +582,7 @@ void BaltaroPresetFileManager::FinishFailedImport(uint32_t sentinelId, uint32_t 
     {
         TLOG(kBaltaroPresetFileManagerCategory, CLog::Error,
              "Cannot queue the end of the preset import: " << error.what());
-        controller->GetStateUpdatesSuspended().exchange(0);
+        controller->EndImport();
     }
     try
     {
@@ -652,7 +652,7 @@ void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip, size_t
     std::vector<Pair> matched;
     size_t expected = 0; // the values a preset of this unit holds
     OnMessageThread([&] {
-        for (const auto& [id, param] : controller->GetParameterSet().deviceParams)
+        for (const auto& [id, param] : controller->GetParameters().deviceParams)
         {
             byName.emplace(param.name, &param);
             if (id >= ParameterSet::kFirstDeviceId && IsExportable(param))
@@ -705,7 +705,7 @@ void BaltaroPresetFileManager::ReadBody(std::istream& stream, bool strip, size_t
 
 bool BaltaroPresetFileManager::ApplyPair(uint32_t id, const std::string& name, const std::string& value)
 {
-    const ParameterSet& registry = controller->GetParameterSet();
+    const ParameterSet& registry = controller->GetParameters();
     const auto found = registry.deviceParams.find(id);
     // Another device's record by now: its value is not ours to set.
     if (found == registry.deviceParams.end() || found->second.name != name || !IsExportable(found->second))
@@ -728,7 +728,7 @@ bool BaltaroPresetFileManager::ApplyPair(uint32_t id, const std::string& name, c
 void BaltaroPresetFileManager::Restore(const ParamMap& snapshot)
 {
     OnMessageThread([&] {
-        ParameterSet& registry = controller->GetParameterSet();
+        ParameterSet& registry = controller->GetParameters();
         for (const auto& [id, saved] : snapshot)
         {
             if (!IsExportable(saved))

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,7 +13,7 @@ class ParameterSet;
 // implements it; the manager holds it by plain pointer and never owns it.
 //
 // Threads: the manager's jobs run on a worker thread. From there they call only
-// CallInGuiThreadAndWait and GetStateUpdatesSuspended; every other operation is called from
+// CallInGuiThreadAndWait and EndImport; every other operation is called from
 // inside a closure run by CallInGuiThreadAndWait (or from RunJob), that is on the message
 // thread, which owns the registry.
 class IPresetFileHost
@@ -23,7 +22,7 @@ public:
     virtual ~IPresetFileHost() = default;
 
     // The parameter registry. Message thread only.
-    virtual ParameterSet& GetParameterSet() = 0;
+    virtual ParameterSet& GetParameters() = 0;
 
     // Sets the registry value (the text for a text record) and, unless fromDevice is set,
     // sends it on with SendParamToDevice. An unknown id throws std::out_of_range.
@@ -38,9 +37,10 @@ public:
     // manager's closures never throw.
     virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
 
-    // Non-zero while device state updates are suspended for an import; the sender thread
-    // clears it when the import's id 99 leaves the queue. Written by atomic exchange only.
-    virtual std::atomic<uint8_t>& GetStateUpdatesSuspended() = 0;
+    // Ends the import that was begun for this one (IParameterRouting::BeginImport) where no
+    // end marker can carry its end: nothing of it was queued, or the marker could not be.
+    // Otherwise the marker (id 99) ends it when the sender reaches it.
+    virtual void EndImport() = 0;
 };
 
 } // namespace Tarvel::Baltaro

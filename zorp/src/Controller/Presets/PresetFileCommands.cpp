@@ -101,7 +101,7 @@ void ExportPresetFile(IPresetFileHost& controller, const std::string& path)
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << "PresetVersion: " << 1 << '\n';
-    for (const auto& [id, param] : controller.GetParameterSet().deviceParams)
+    for (const auto& [id, param] : controller.GetParameters().deviceParams)
     {
         if (!IsPresetParam(id, param))
             continue;
@@ -137,7 +137,7 @@ void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool cr
     // The first device parameter of each name, as a lookup by ascending id would find it.
     std::unordered_map<std::string, uint32_t> byName;
     {
-        const ParameterSet& registry = controller.GetParameterSet();
+        const ParameterSet& registry = controller.GetParameters();
         for (const auto& [id, param] : registry.deviceParams)
             if (id >= ParameterSet::kFirstDeviceId)
                 byName.emplace(param.name, id);
@@ -158,7 +158,7 @@ void ApplyPresetLines(IPresetFileHost& controller, std::istream& stream, bool cr
         if (found == byName.end())
             continue;
         const uint32_t id = found->second;
-        const USBParameter& param = controller.GetParameterSet().GetParamById(id);
+        const USBParameter& param = controller.GetParameters().GetParamById(id);
         if (!IsPresetParam(id, param))
             continue;
         if (param.value.IsNumber())
@@ -189,7 +189,7 @@ void RestorePresetParameters(IPresetFileHost& controller, const ParamMap& snapsh
     {
         if (!IsPresetParam(id, saved))
             continue;
-        const ParamMap& current = controller.GetParameterSet().deviceParams;
+        const ParamMap& current = controller.GetParameters().deviceParams;
         const auto found = current.find(id);
         if (found == current.end())
             continue;
@@ -210,7 +210,7 @@ bool ImportPresetFile(IPresetFileHost& controller, const std::string& path, bool
         TLOG(kPresetFileCommandsCategory, CLog::Warning, "Cannot read preset file " << path << ": " << reason);
         throw std::runtime_error(kPresetFileCommandsImportError);
     }
-    const ParamMap snapshot = controller.GetParameterSet().deviceParams;
+    const ParamMap snapshot = controller.GetParameters().deviceParams;
     try
     {
         std::istringstream stream(std::move(content));
@@ -245,7 +245,7 @@ bool ImportPresetFile(IPresetFileHost& controller, const std::string& path, bool
             {
                 if (id < ParameterSet::kFirstDeviceId || IsPresetParam(id, saved) || !saved.value.IsNumber())
                     continue;
-                const ParamMap& current = controller.GetParameterSet().deviceParams;
+                const ParamMap& current = controller.GetParameters().deviceParams;
                 if (const auto found = current.find(id); found != current.end())
                     SetPresetParam(controller, id, saved.value, found->second.value);
             }
@@ -263,7 +263,7 @@ bool ImportPresetFile(IPresetFileHost& controller, const std::string& path, bool
 void ResetPresetParameters(IPresetFileHost& controller)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    for (const auto& [id, param] : controller.GetParameterSet().deviceParams)
+    for (const auto& [id, param] : controller.GetParameters().deviceParams)
     {
         if (!IsPresetParam(id, param))
             continue;

@@ -9,7 +9,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "gui/actions/WritePause.h"
 #include "core/binding/ParametersAttributes.h"
 #include "core/builder/UIBuilder.h"
@@ -481,9 +481,9 @@ bool MixerChannel::SetInRegistryOnly(int32_t id, float value)
     try
     {
         auto* controller = dynamic_cast<USBParameterController*>(&GetParameterController(id));
-        if (controller == nullptr || controller->GetController() == nullptr)
+        if (controller == nullptr || controller->GetRouting() == nullptr)
             return false;
-        controller->GetController()->GetParameters().SetParamValue(static_cast<uint32_t>(id), value, true);
+        controller->GetRouting()->Registry().SetParamValue(static_cast<uint32_t>(id), value, true);
         return true;
     }
     catch (const std::exception&)

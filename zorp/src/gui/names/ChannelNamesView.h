@@ -29,8 +29,6 @@
 namespace Tarvel::Baltaro
 {
 
-class BaltaroController;
-
 class ChannelNamesView : private juce::MouseListener, private juce::ComponentListener
 {
 public:

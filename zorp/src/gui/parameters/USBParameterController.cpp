@@ -10,7 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IParameterRouting.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
 #include "core/binding/IViewControlled.h"
@@ -72,10 +72,9 @@ int32_t ClampedIndex(int32_t count, float normalised)
 
 } // namespace
 
-USBParameterController::USBParameterController(uint32_t paramId, BaltaroController* controller,
-                                               IViewControlled* listener)
+USBParameterController::USBParameterController(uint32_t paramId, IParameterRouting* routing, IViewControlled* listener)
     : IParameterController(static_cast<int32_t>(paramId))
-    , m_controller(controller)
+    , m_routing(routing)
     , m_listener(listener)
 {
     Attach(true);
@@ -88,11 +87,11 @@ USBParameterController::~USBParameterController()
 
 void USBParameterController::Attach(bool attach)
 {
-    if (m_listener == nullptr || m_controller == nullptr)
+    if (m_listener == nullptr || m_routing == nullptr)
         return;
     try
     {
-        ParameterSet& registry = m_controller->GetParameters();
+        ParameterSet& registry = m_routing->Registry();
         const uint32_t recordId = registry.GetParamByIdOrDefault(static_cast<uint32_t>(GetParamId())).id;
         if (attach)
             registry.AttachView(recordId, this);
@@ -113,15 +112,15 @@ void USBParameterController::OnParameterChanged(uint32_t parameterId)
 
 bool USBParameterController::IsDeviceReport() const
 {
-    return m_controller != nullptr && m_controller->GetParameters().IsDeviceReport();
+    return m_routing != nullptr && m_routing->Registry().IsDeviceReport();
 }
 
 const USBParameter& USBParameterController::Record() const
 {
     QC_ASSERT_MESSAGE_THREAD_LOCKED();
-    if (m_controller == nullptr)
+    if (m_routing == nullptr)
         throw std::out_of_range("no parameter with id " + std::to_string(GetParamId()));
-    return m_controller->GetParameters().GetParamById(static_cast<uint32_t>(GetParamId()));
+    return m_routing->Registry().GetParamById(static_cast<uint32_t>(GetParamId()));
 }
 
 float USBParameterController::GetNormalizedValue() const
@@ -219,9 +218,9 @@ bool USBParameterController::IsTextValue() const
 int32_t USBParameterController::GetMaxTextLength() const
 {
     QC_ASSERT_MESSAGE_THREAD_LOCKED();
-    if (m_controller == nullptr)
+    if (m_routing == nullptr)
         return 0;
-    return m_controller->GetParameters().GetParamByIdOrDefault(static_cast<uint32_t>(GetParamId())).dataSize;
+    return m_routing->Registry().GetParamByIdOrDefault(static_cast<uint32_t>(GetParamId())).dataSize;
 }
 
 void USBParameterController::GetValueText(std::string& out) const
@@ -259,20 +258,20 @@ void USBParameterController::GetValueText(std::string& out) const
 void USBParameterController::SetNormalizedValue(float value, bool notify)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (m_controller == nullptr)
+    if (m_routing == nullptr)
         return;
     const auto id = static_cast<uint32_t>(GetParamId());
-    m_controller->SetParamAndSend(id, value, notify);
+    m_routing->SetParamAndSend(id, value, notify);
 }
 
 void USBParameterController::SetValueText(std::string_view text, bool notify)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (m_controller == nullptr)
+    if (m_routing == nullptr)
         return;
     const auto id = static_cast<uint32_t>(GetParamId());
     const std::string bytes(text);
-    m_controller->SetParamAndSend(id, bytes, notify);
+    m_routing->SetParamAndSend(id, bytes, notify);
 }
 
 std::string USBParameterController::FormatLevelText(float normalised, float minimumDb, float maximumDb)

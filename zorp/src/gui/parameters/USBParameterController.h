@@ -2,8 +2,8 @@
 
 // The parameter controller of every widget bound to a parameter of the console: it reads the
 // registry record on each call (nothing is cached, so a read always reflects the registry) and
-// sends each change through the application controller, which routes it to the device or to
-// the application's own handling.
+// sends each change through the parameter routing, which takes it to the device or to the
+// application's own handling.
 //
 // Thread: message thread only, like the registry and the widgets.
 
@@ -24,7 +24,7 @@ class IViewControlled;
 namespace Tarvel::Baltaro
 {
 
-class BaltaroController;
+class IParameterRouting;
 struct USBParameter;
 
 class USBParameterController : public JuceTarvelLib::IParameterController, public IParameterObserver
@@ -34,7 +34,7 @@ public:
 
     // With a listener, the controller observes the parameter's record, so that every notified
     // change reaches the listener's UpdateViewFromModel. A failed attach is logged, never thrown.
-    USBParameterController(uint32_t paramId, BaltaroController* controller, IViewControlled* listener);
+    USBParameterController(uint32_t paramId, IParameterRouting* routing, IViewControlled* listener);
     // Stops observing the record; never throws.
     ~USBParameterController() override;
 
@@ -81,7 +81,7 @@ public:
     // The registry's notice of a change of the record: the listener reads it again.
     void OnParameterChanged(uint32_t parameterId) override;
 
-    BaltaroController* GetController() const { return m_controller; }
+    IParameterRouting* GetRouting() const { return m_routing; }
     IViewControlled* GetListener() const { return m_listener; }
 
     // The level text of a normalised value over minimumDb..maximumDb: one decimal and " dB",
@@ -92,7 +92,7 @@ private:
     const USBParameter& Record() const;
     void Attach(bool attach);
 
-    BaltaroController* m_controller;
+    IParameterRouting* m_routing;
     IViewControlled* m_listener;
 };
 

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/Presets/PresetFileCommands.h"
 #include "gui/presets/SoftwareMixerToolbar.h"
 #include "core/widgets/buttons/IButton.h"
@@ -191,7 +191,7 @@ bool SoftwareMixerToolbar::ApplyPreset(const std::string& name, bool factory)
         // and the current preset stays the one named.
         try
         {
-            if (m_controller != nullptr && !ImportPresetFile(*m_controller, path))
+            if (m_controller != nullptr && !ImportPresetFile(m_controller->GetPresetFileHost(), path))
                 throw std::runtime_error("no version line");
         }
         catch (const std::exception& error)
@@ -213,7 +213,7 @@ bool SoftwareMixerToolbar::ApplyPreset(const std::string& name, bool factory)
     TLOG(kSoftwareMixerPresetFilesCategory, CLog::Error, "Cannot find factory default preset.");
     m_factory = factory;
     if (m_controller != nullptr)
-        ResetPresetParameters(*m_controller);
+        ResetPresetParameters(m_controller->GetPresetFileHost());
     m_currentName = kDefaultPreset;
     m_modified = false;
     RefreshPresetNameDisplay();
@@ -232,7 +232,7 @@ void SoftwareMixerToolbar::SavePresetAs(const std::string& name)
         EnsureFolder(m_userRoot);
         EnsureFolder(GetUserFolder());
         if (m_controller != nullptr)
-            ExportPresetFile(*m_controller, path);
+            ExportPresetFile(m_controller->GetPresetFileHost(), path);
         RefreshPresetList();
         m_modified = false;
         RefreshPresetNameDisplay();
@@ -301,7 +301,7 @@ void SoftwareMixerToolbar::ImportPresetFromFile(const std::string& path)
     // preset would hold the current mix where the line's value should be.
     try
     {
-        if (m_controller == nullptr || !ImportPresetFile(*m_controller, path, true))
+        if (m_controller == nullptr || !ImportPresetFile(m_controller->GetPresetFileHost(), path, true))
             return ShowImportFailed(kImportError);
     }
     catch (const PresetFileDamaged& damaged)

@@ -12,7 +12,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/Preferences.h"
 #include "Controller/Presets/PresetFileCommands.h"
 #include "Resources.h"
@@ -179,7 +179,7 @@ struct SoftwareMixerToolbar::EntryPrototype
     std::optional<TemplateAttributes> icon;
 };
 
-SoftwareMixerToolbar::SoftwareMixerToolbar(const std::string& name, BaltaroController* controller,
+SoftwareMixerToolbar::SoftwareMixerToolbar(const std::string& name, IBaltaroWindowHost* controller,
                                            IParameterControllerGenerator* generator,
                                            const std::vector<int32_t>& paramIds, UIBuilder* builder)
     : SmartComponent(name)
@@ -214,7 +214,7 @@ SoftwareMixerToolbar::~SoftwareMixerToolbar()
 }
 
 SoftwareMixerToolbar* SoftwareMixerToolbar::Create(const rapidxml::xml_node<>& node, const std::string& name,
-                                                   UIBuilder& builder, BaltaroController* controller)
+                                                   UIBuilder& builder, IBaltaroWindowHost* controller)
 {
     SShared& context = builder.GetContext();
     const JuceTarvelLib::DeclarativeUI::ParametersAttributes parameters =
@@ -747,7 +747,7 @@ void SoftwareMixerToolbar::ExportPreset()
     // Import lists ".qlp" files only: a name typed without it gets it.
     if (!juce::File(Tarvel::ToJuceString(path)).hasFileExtension(kExtension))
         path += kExtension;
-    ExportPresetFile(*m_controller, path);
+    ExportPresetFile(m_controller->GetPresetFileHost(), path);
 }
 
 void SoftwareMixerToolbar::ImportPreset()

@@ -42,7 +42,7 @@ class UIBuilder;
 namespace Tarvel::Baltaro
 {
 
-class BaltaroController;
+class IBaltaroWindowHost;
 
 struct PresetListEntry
 {
@@ -81,14 +81,14 @@ public:
 
     // The controller may be null (no file operation then touches parameters); the builder's
     // named components are looked up when the whole interface is loaded.
-    SoftwareMixerToolbar(const std::string& name, BaltaroController* controller,
+    SoftwareMixerToolbar(const std::string& name, IBaltaroWindowHost* controller,
                          JuceTarvelLib::DeclarativeUI::IParameterControllerGenerator* generator,
                          const std::vector<int32_t>& paramIds, JuceTarvelLib::DeclarativeUI::UIBuilder* builder);
     ~SoftwareMixerToolbar() override;
 
     static SoftwareMixerToolbar* Create(const rapidxml::xml_node<>& node, const std::string& name,
                                         JuceTarvelLib::DeclarativeUI::UIBuilder& builder,
-                                        BaltaroController* controller);
+                                        IBaltaroWindowHost* controller);
 
     // SmartComponent
     void ReadExtraAttributes(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style,
@@ -213,7 +213,7 @@ private:
     void Detach();
     std::string DefaultChooser(const std::string& title, const std::string& pattern, bool save) const;
 
-    BaltaroController* m_controller;
+    IBaltaroWindowHost* m_controller;
     JuceTarvelLib::DeclarativeUI::UIBuilder* m_builder;
     JuceTarvelLib::IButton* m_settingsButton = nullptr;
     JuceTarvelLib::IButton* m_nameButton = nullptr;

@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroView.h"
+#include "Controller/App/IBaltaroWindowHost.h"
+#include "Controller/Preferences.h"
+#include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/MessageThreadCheck.h"
 #include "platform/PlatformFolders.h"
@@ -313,15 +316,15 @@ void BaltaroToolbar::RunPresetFileCommand(bool exporting)
         m_fileChooser(exporting ? "Export preset to file" : "Import preset from file", "*." + extension, exporting);
     if (path.empty())
         return;
-    BaltaroController* controller = m_controller;
+    IBaltaroWindowHost* controller = m_controller;
     BaltaroPresetFileManager& files = controller->GetPresetFileManager();
     if (exporting)
     {
         files.RunJob([&files, path] { files.Export(path); });
         return;
     }
-    // The sender thread clears the mark once the import has reached the device.
-    controller->StateUpdatesSuspended().store(1);
+    // The import's end marker ends it once its writes have reached the device.
+    controller->Routing().BeginImport();
     files.RunJob([&files, path] { files.Import(path); });
 }
 

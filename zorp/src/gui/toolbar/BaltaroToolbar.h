@@ -26,7 +26,7 @@ class UIBuilder;
 namespace Tarvel::Baltaro
 {
 
-class BaltaroController;
+class IBaltaroWindowHost;
 
 // One entry of the settings menu; an entry with a submenu has id 0.
 struct SettingsMenuItem
@@ -82,7 +82,7 @@ public:
     int GetMenuItemHeight() const;
 
     void SetBuilder(JuceTarvelLib::DeclarativeUI::UIBuilder* builder) { m_builder = builder; }
-    void SetController(BaltaroController* controller) { m_controller = controller; }
+    void SetController(IBaltaroWindowHost* controller) { m_controller = controller; }
     void SetPopupItemHeight(int height) { m_popupItemHeight = height; }
     float GetPopupItemRatio() const { return m_popupItemRatio; }
     bool ArePresetsEnabled() const { return m_presetsEnabled; }
@@ -112,7 +112,7 @@ private:
     std::unique_ptr<juce::DrawableText> m_resizeIcon;
     std::unique_ptr<juce::DrawableText> m_presetIcon;
     JuceTarvelLib::DeclarativeUI::UIBuilder* m_builder = nullptr;
-    BaltaroController* m_controller = nullptr;
+    IBaltaroWindowHost* m_controller = nullptr;
     MenuRunner m_menuRunner;
     FileChooser m_fileChooser;
     DocumentOpener m_documentOpener;

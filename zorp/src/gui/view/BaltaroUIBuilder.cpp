@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/ParameterSet.h"
 #include "language/description/BuilderText.h"
 #include "core/graphics/gl/OpenGLRenderContext.h"
@@ -72,7 +72,7 @@ IParameterController* BaltaroUIBuilder::CreateParameterController(int32_t paramI
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_controller == nullptr || paramId < 0)
         return nullptr;
-    return new USBParameterController(static_cast<uint32_t>(paramId), m_controller, view);
+    return new USBParameterController(static_cast<uint32_t>(paramId), &m_controller->Routing(), view);
 }
 
 void BaltaroUIBuilder::ReleaseParameterController(IParameterController* controller, int32_t paramId)
@@ -82,7 +82,7 @@ void BaltaroUIBuilder::ReleaseParameterController(IParameterController* controll
     auto* own = dynamic_cast<USBParameterController*>(controller);
     if (own == nullptr || paramId < 0 || paramId == own->GetParamId() || m_controller == nullptr)
         return;
-    ParameterSet& registry = m_controller->GetParameters();
+    ParameterSet& registry = m_controller->Routing().Registry();
     const bool observes = own->GetListener() != nullptr;
     try
     {
@@ -103,7 +103,7 @@ int32_t BaltaroUIBuilder::GetParameterId(const std::string&, const std::string& 
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_controller == nullptr)
         return -1;
-    const int32_t id = static_cast<int32_t>(m_controller->GetParameters().FindParamByName(parameterName).id);
+    const int32_t id = static_cast<int32_t>(m_controller->Routing().Registry().FindParamByName(parameterName).id);
     found = true;
     return id;
 }

@@ -17,7 +17,7 @@
 namespace Tarvel::Baltaro
 {
 
-class BaltaroController;
+class IBaltaroWindowHost;
 class BaltaroPresetManager;
 
 class BaltaroUIBuilder : public JuceTarvelLib::DeclarativeUI::UIBuilder
@@ -32,8 +32,8 @@ public:
     BaltaroUIBuilder(SmartComponent* root, BaltaroPresetManager* presetManager);
 
     // Must be set before parameter-bound widgets are built; not owned.
-    void SetController(BaltaroController* controller) { m_controller = controller; }
-    BaltaroController* GetController() const { return m_controller; }
+    void SetController(IBaltaroWindowHost* controller) { m_controller = controller; }
+    IBaltaroWindowHost* GetController() const { return m_controller; }
 
     // A USBParameterController for the id, with view attached to its record; none without a
     // controller.
@@ -56,7 +56,7 @@ public:
     SmartComponent* GetDeviceView();
 
 private:
-    BaltaroController* m_controller = nullptr;
+    IBaltaroWindowHost* m_controller = nullptr;
     // The main view's root size as its description gave it (the reference resolution).
     std::optional<std::pair<int, int>> m_rootDescribedSize;
 };

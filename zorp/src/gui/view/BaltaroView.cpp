@@ -12,7 +12,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "core/widgets/windows/MessagePopup.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/ParameterSet.h"
 #include "core/actions/ComponentFlasher.h"
 #include "core/component/AccessibilityLayers.h"
@@ -196,7 +196,7 @@ BaltaroView::~BaltaroView()
     removeChildComponent(&viewComp);
 }
 
-void BaltaroView::SetController(BaltaroController* controller)
+void BaltaroView::SetController(IBaltaroWindowHost* controller)
 {
     m_controller = controller;
     if (BaltaroToolbar* toolbar = FindToolbar())
@@ -450,10 +450,10 @@ void BaltaroView::SetWindowSize(int index)
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_controller == nullptr)
         return;
-    ParameterSet& registry = m_controller->GetParameters();
+    ParameterSet& registry = m_controller->Routing().Registry();
     const USBParameter& size = registry.GetParamByName("BASE_Size");
     const float value = size.ToNormalized(static_cast<float>(index));
-    m_controller->SetParamAndSend(size.id, value, false);
+    m_controller->Routing().SetParamAndSend(size.id, value, false);
 }
 
 bool BaltaroView::SizeFitsScreen(size_t index) const
@@ -618,7 +618,7 @@ bool BaltaroView::RequestParameterReload()
 {
     if (m_controller == nullptr)
         return false;
-    BaltaroController* controller = m_controller;
+    IBaltaroWindowHost* controller = m_controller;
     // Posted, and after any dialog's loop: the reload replaces the interface.
     AfterDialogs([controller] {
         const auto device = controller->GetCurrentDeviceIdentifier();
@@ -698,7 +698,7 @@ void BaltaroView::UpdateNoDeviceSelection()
         try
         {
             // The controller lists the units plugged in, and only those, as the items.
-            plugged = !m_controller->GetParameters().GetParamByName("BASE_Device Selection").items.empty();
+            plugged = !m_controller->Routing().Registry().GetParamByName("BASE_Device Selection").items.empty();
         }
         catch (const std::out_of_range&)
         {
@@ -867,7 +867,7 @@ void BaltaroView::SizeKey(int step)
     if (m_controller == nullptr)
         return;
     // Without "BASE_Size" the key is reported as not handled (the caller catches).
-    const USBParameter& size = m_controller->GetParameters().GetParamByName("BASE_Size");
+    const USBParameter& size = m_controller->Routing().Registry().GetParamByName("BASE_Size");
     const auto plain = static_cast<int>(size.ToScaled(size.value.GetNumber()));
     const auto count = static_cast<int>(m_baseBuilder.GetContext().resolutions.size());
     if (step > 0 && plain + 1 < count && SizeFitsScreen(static_cast<size_t>(plain + 1)))
@@ -979,7 +979,7 @@ void BaltaroView::SetParamAndNotify(const std::string& name,
         return;
     try
     {
-        ParameterSet& registry = m_controller->GetParameters();
+        ParameterSet& registry = m_controller->Routing().Registry();
         const USBParameter& param = registry.GetParamByName(name);
         const float normalised = param.value.GetNumber();
         registry.SetParamValue(param.id, next(normalised, param.ToScaled(normalised)), false);

@@ -33,7 +33,7 @@
 namespace Tarvel::Baltaro
 {
 
-class BaltaroController;
+class IBaltaroWindowHost;
 class BaltaroToolbar;
 class UnitHoldBanner;
 class MixerComponent;
@@ -73,8 +73,8 @@ public:
     ~BaltaroView() override;
 
     // The controller (not owned) of the view and of its base builder; null detaches.
-    void SetController(BaltaroController* controller);
-    BaltaroController* GetController() const { return m_controller; }
+    void SetController(IBaltaroWindowHost* controller);
+    IBaltaroWindowHost* GetController() const { return m_controller; }
 
     // Build a description; false (logged in "gui") when it cannot be built. The window stays
     // usable with whatever was built.
@@ -198,7 +198,7 @@ protected:
         MidiManagerRelease& operator=(const MidiManagerRelease&) = delete;
     };
 
-    BaltaroController* m_controller = nullptr;
+    IBaltaroWindowHost* m_controller = nullptr;
     MidiManagerRelease m_midiManagerRelease;
     BaltaroPresetManager m_presetManager;
     BaltaroUIBuilder m_baseBuilder;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "CLog.h"
-#include "Controller/App/BaltaroController.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/Names/ChannelNames.h"
@@ -55,7 +55,7 @@ void QuilletView::WatchUnitState()
     int32_t isInit = -1;
     try
     {
-        isInit = static_cast<int32_t>(m_controller->GetParameters().GetParamByName("IsInit").id);
+        isInit = static_cast<int32_t>(m_controller->Routing().Registry().GetParamByName("IsInit").id);
     }
     catch (const std::out_of_range&)
     {
@@ -74,7 +74,7 @@ std::shared_ptr<IUnitPresetExtras> QuilletView::MakeUnitPresetExtras()
     // Without the unit's names shown (an interface that did not load, or another unit shown),
     // the names file is the unit's all the same, as for the command line's own run: a save
     // keeps it beside the preset, and a load refuses another model's.
-    BaltaroController* controller = GetController();
+    IBaltaroWindowHost* controller = GetController();
     return std::make_shared<ChannelNamesPresetExtras>(
         [shown, controller](const std::string& serial) {
             if (ChannelNamesView* names = shown(serial))
@@ -187,7 +187,7 @@ void QuilletView::CycleCurrentMixer()
     {
         try
         {
-            const USBParameter& mixer = m_controller->GetParameters().GetParamByName("Current Mixer");
+            const USBParameter& mixer = m_controller->Routing().Registry().GetParamByName("Current Mixer");
             const auto next = (static_cast<int>(std::lround(mixer.ToScaled(mixer.value.GetNumber()))) + 1) % 3;
             if (SmartComponent* tab = FindDeviceComponent(kMixTabs[next]))
             {

@@ -41,7 +41,7 @@ public:
     CreateParameterController(int32_t id, Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent*,
                               IViewControlled* view) override
     {
-        return new USBParameterController(static_cast<uint32_t>(id), controller, view);
+        return new USBParameterController(static_cast<uint32_t>(id), &controller->Routing(), view);
     }
     void ReleaseParameterController(Tarvel::JuceTarvelLib::IParameterController*, int32_t) override {}
     BaltaroController* controller;
@@ -54,7 +54,7 @@ protected:
     {
         USBParameter& param = AddParam(spec);
         param.value.SetNumber(value);
-        USBParameterController c(param.id, controller.get(), listener);
+        USBParameterController c(param.id, &controller->Routing(), listener);
         std::string text;
         c.GetValueText(text);
         return text;
@@ -171,7 +171,7 @@ TEST_F(ParameterController, UnknownIdsFailReadsButNeverTheBinding)
 {
     USBParameter& known = AddParam({"Known"});
     {
-        USBParameterController missing(known.id + 50, controller.get(), nullptr);
+        USBParameterController missing(known.id + 50, &controller->Routing(), nullptr);
         EXPECT_THROW(missing.GetNormalizedValue(), std::out_of_range);
         std::string text;
         EXPECT_THROW(missing.GetValueText(text), std::out_of_range);

@@ -100,7 +100,7 @@ TEST_F(Toolbar, PresetItemsAreDisabledWithoutAnExtension)
     toolbar->RunMenuItem(BaltaroToolbar::Import);
     EXPECT_EQ(asked, (std::vector<std::string>{"Export preset to file|*.ql4preset|save",
                                                "Import preset from file|*.ql4preset|open"}));
-    EXPECT_EQ(controller->StateUpdatesSuspended().load(), 0) << "no import started";
+    EXPECT_FALSE(controller->Routing().IsImportUnderWay()) << "no import started";
 }
 
 TEST_F(Toolbar, ItemHeightFollowsTheToolbarsHeight)

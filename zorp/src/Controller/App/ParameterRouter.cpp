@@ -1,0 +1,464 @@
+// Every value's way between the registry and the open unit.
+#include "Controller/App/ParameterRouter.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include <juce_events/juce_events.h>
+
+#include "CLog.h"
+#include "Controller/App/GuardedCall.h"
+#include "Controller/ParameterSet.h"
+#include "Controller/State/IDeviceStateController.h"
+#include "WriteOutcome.h"
+
+namespace Tarvel::Baltaro
+{
+
+namespace
+{
+bool RouterOnMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+// Off the message thread while a message thread exists: the call has to move there.
+bool RouterMustHopToMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && !manager->isThisTheMessageThread();
+}
+
+// The id in hand while the sender holds a request that no report should wait for.
+constexpr uint32_t kNoRequestInHand = 0xFFFFFFFFu;
+// The queued request that writes the driver's mix whole; no parameter has this id.
+constexpr uint32_t kWriteMixRequestId = 0xFFFFFFFEu;
+
+bool IsImportEnd(const ParamRequest& request)
+{
+    return request.id == ParameterSet::kImportSentinelId && request.value > 0.5f;
+}
+
+// The reports a thread gathers for one router until its outermost batch ends.
+struct PendingDeviceReports
+{
+    const void* owner = nullptr;
+    int depth = 0;
+    std::vector<std::tuple<uint32_t, float, std::string, bool>> reports;
+};
+thread_local PendingDeviceReports t_pendingDeviceReports;
+} // namespace
+
+ParameterRouter::ParameterRouter(IParameterRouterHost& host, ParameterSet& registry)
+    : m_host(host)
+    , m_registry(registry)
+{
+}
+
+ParameterRouter::~ParameterRouter()
+{
+    Stop();
+}
+
+void ParameterRouter::Start()
+{
+    if (m_sender.joinable())
+        return;
+    m_stop = false;
+    m_sender = std::thread([this] { RunSender(); });
+}
+
+void ParameterRouter::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_queued.notify_all();
+    if (m_sender.joinable())
+        m_sender.join();
+}
+
+void ParameterRouter::BeginImport()
+{
+    ++m_imports;
+}
+
+void ParameterRouter::EndImport()
+{
+    // An end without its begin (an import started by hand) leaves the others' marks alone.
+    int open = m_imports.load();
+    while (open > 0 && !m_imports.compare_exchange_weak(open, open - 1))
+    {
+    }
+}
+
+std::shared_ptr<UnitWriteTally> ParameterRouter::OpenWriteTally(std::string subject, bool preset)
+{
+    auto tally = std::make_shared<UnitWriteTally>(std::move(subject), preset);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_openTallies.push_back(tally);
+    return tally;
+}
+
+void ParameterRouter::CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_openTallies.erase(std::remove(m_openTallies.begin(), m_openTallies.end(), tally), m_openTallies.end());
+    }
+    tally->Close();
+}
+
+std::shared_ptr<UnitWriteTicket> ParameterRouter::TakeWriteTicket(const std::string& name)
+{
+    std::vector<std::shared_ptr<UnitWriteTally>> tallies;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        tallies = m_openTallies;
+    }
+    if (tallies.empty())
+        return nullptr;
+    return std::make_shared<UnitWriteTicket>(std::move(tallies), name);
+}
+
+void ParameterRouter::SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+{
+    // The registry belongs to the message thread.
+    if (RouterMustHopToMessageThread())
+    {
+        m_host.CallInGuiThread([this, id, value, text, fromDevice] { SendParamToDevice(id, value, text, fromDevice); });
+        return;
+    }
+    if (id == ParameterSet::kImportSentinelId)
+    {
+        QueueParam(id, value, text, TakeWriteTicket(std::string()));
+        return;
+    }
+    if (id < ParameterSet::kImportSentinelId)
+    {
+        m_host.HandleBaseParam(id, value);
+        return;
+    }
+
+    const USBParameter record = m_registry.GetParamById(id);
+    if (record.sendToDevice && !fromDevice && m_host.GetStateController())
+    {
+        if (record.address.type == ParamAddressType::Dfu)
+        {
+            m_host.HandleFirmwareAction(record, value);
+        }
+        else
+        {
+            // A change of the user's, not a preset being loaded: the unit is no longer as
+            // the window's whole-unit preset has it.
+            if ((record.flags & ParamFlags::Exportable) != 0 && !IsImportUnderWay())
+                m_host.MarkUnitPresetModified();
+            // The setters write what the registry holds: a fader's or knob's earlier move still
+            // queued would write the same value again.
+            const bool continuous = !record.discrete && record.value.IsNumber();
+            QueueParam(id, value, text, TakeWriteTicket(record.name), continuous);
+        }
+    }
+    else if (record.internal)
+    {
+        // Written here and now (the software mixer of the small models), not through the queue.
+        const std::shared_ptr<UnitWriteTicket> ticket = TakeWriteTicket(record.name);
+        if (ticket && ticket->Stopped())
+        {
+            ticket->Drop(); // its command's time is up
+            return;
+        }
+        const USB::WriteOutcome outcome;
+        const bool stored = m_host.WriteInternalParam(record, value, text);
+        if (ticket)
+            ticket->Finish(stored && outcome.Failed() == 0, outcome.Written(),
+                           outcome.Failed() > 0 && outcome.Failed() == outcome.Short());
+    }
+}
+
+void ParameterRouter::QueueParam(uint32_t id, float value, const std::string& text,
+                                 std::shared_ptr<UnitWriteTicket> ticket, bool replaces)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto earlier = replaces && !ticket
+                                 ? std::find_if(m_queue.begin(), m_queue.end(),
+                                                [id](const ParamRequest& r) { return r.id == id && !r.ticket; })
+                                 : m_queue.end();
+        if (earlier != m_queue.end())
+        {
+            earlier->value = value;
+            earlier->text = text;
+            return;
+        }
+        m_queue.push_back(ParamRequest{id, value, text, std::move(ticket)});
+        m_peak = std::max(m_peak, m_queue.size());
+    }
+    m_queued.notify_one();
+}
+
+void ParameterRouter::QueueMixWrite()
+{
+    QueueParam(kWriteMixRequestId, 0.0f, std::string());
+}
+
+void ParameterRouter::DropQueued()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const ParamRequest& r) { return !IsImportEnd(r); }),
+                  m_queue.end());
+    ++m_drops;
+}
+
+void ParameterRouter::WithNoRequestInHand(const std::function<void()>& fn)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_handedOver.wait(lock, [this] { return !m_inHand; });
+    fn();
+}
+
+bool ParameterRouter::IsWritePending(uint32_t id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_inHand && m_inHandId == id)
+        return true;
+    return std::any_of(m_queue.begin(), m_queue.end(), [id](const ParamRequest& r) { return r.id == id; });
+}
+
+size_t ParameterRouter::QueueDepth() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queue.size();
+}
+
+size_t ParameterRouter::QueuePeak() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peak;
+}
+
+std::string ParameterRouter::NameOf(uint32_t id)
+{
+    // The map is not replaced while a request is in hand; the caller holds m_mutex.
+    try
+    {
+        return m_registry.GetParamById(id).name;
+    }
+    catch (const std::out_of_range&)
+    {
+        return std::string();
+    }
+}
+
+void ParameterRouter::RunSender()
+{
+    // The parameter whose refusal the log said last: a drag refused step by step says it once.
+    uint32_t refusalSaid = kNoRequestInHand;
+    for (;;)
+    {
+        ParamRequest request;
+        std::shared_ptr<IDeviceStateController> target;
+        uint64_t drops = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_queued.wait(lock, [this] { return !m_queue.empty() || m_stop.load(); });
+            if (m_stop.load())
+                return;
+            request = std::move(m_queue.front());
+            m_queue.pop_front();
+            drops = m_drops.load();
+            // A copy: the message thread may drop the state controller meanwhile.
+            target = m_host.GetStateController();
+            m_inHand = true;
+            m_inHandId = request.id;
+        }
+
+        // Whether the unit took it: the request reached a setter, and none of the writes the
+        // setter made failed.
+        bool written = false;
+        uint32_t acknowledged = 0;
+        bool uncertain = false;
+        // The unit or its driver refused every write of a setter that ran.
+        bool refused = false;
+        // A write of a command whose time is up is not sent: its answer has said so. The end
+        // marker of an import still goes through, as it resumes the unit's reports.
+        if (request.ticket && request.id != ParameterSet::kImportSentinelId && request.ticket->Stopped())
+        {
+            request.ticket->Drop();
+        }
+        else if (IsImportEnd(request))
+        {
+            EndImport();
+            written = true;
+        }
+        else if (request.id == kWriteMixRequestId)
+        {
+            // A later opening drops what was queued for this one: the mix being written stops
+            // too, so that the opening does not wait for a slow unit's whole mix.
+            const auto stopped = [this, drops] { return m_drops.load() != drops || m_stop.load(); };
+            if (target)
+                RunGuarded([&] { target->WriteShownMix(stopped); }, "Failure writing the mix to the driver");
+            written = true;
+        }
+        else if (!target)
+        {
+            TLOG("param", CLog::Error, "No device state controller");
+        }
+        else
+        {
+            bool sent = false;
+            const USB::WriteOutcome outcome;
+            try
+            {
+                sent = target->SetStateParam(request.id, request.value, request.text);
+                if (!sent)
+                    sent = target->SetCommonParam(request.id, request.value, request.text);
+            }
+            catch (...)
+            {
+                TLOG("param", CLog::Error, "Unexpected failure in InternalParamChanged");
+                sent = false;
+            }
+            written = sent && outcome.Failed() == 0;
+            acknowledged = outcome.Written();
+            uncertain = sent && outcome.Failed() > 0 && outcome.Failed() == outcome.Short();
+            refused = sent && outcome.Written() == 0 && outcome.Failed() > 0 && !uncertain;
+            if (!sent)
+            {
+                std::string name;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    name = NameOf(request.id);
+                }
+                TLOG("param", CLog::Error, "Param " << name << " could not be sent to device");
+            }
+        }
+        if (request.ticket)
+            request.ticket->Finish(written, acknowledged, uncertain);
+        request.ticket.reset();
+        if (written)
+            refusalSaid = kNoRequestInHand;
+
+        // The control shows what the unit holds again, and the log says so once for the write.
+        // Still in hand, so that the map stays while the state controller reads it, but no
+        // longer counted as pending: the unit's value is not a report the write overtakes.
+        if (refused)
+        {
+            std::string name;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_inHandId = kNoRequestInHand;
+                name = NameOf(request.id);
+            }
+            if (refusalSaid != request.id)
+                TLOG("param", CLog::Warning,
+                     "The unit refused the change of " << name << ": the value it holds is shown again");
+            refusalSaid = request.id;
+            RunGuarded([&] { target->ShowUnitValue(request.id); }, "Failure showing the unit's value again");
+        }
+        target.reset();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_inHand = false;
+        }
+        m_handedOver.notify_all();
+    }
+}
+
+void ParameterRouter::ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+{
+    const USBParameter& record = m_registry.GetParamById(id);
+    // The setters write what the registry holds when the sender reaches them: a value the
+    // unit reported before the user's change, arriving now, would replace the change and
+    // be written back. The unit is about to hold the user's value; the next poll after the
+    // write reports what it really has.
+    if (fromDevice && record.sendToDevice && IsWritePending(id))
+        return;
+    std::optional<ParameterSet::DeviceReport> report;
+    if (fromDevice)
+        report.emplace(m_registry);
+    if (!record.value.IsNumber())
+        m_registry.SetParamText(id, text, true);
+    else
+        m_registry.SetParamValue(id, value, true);
+    if (!fromDevice)
+        SendParamToDevice(id, value, text, false);
+}
+
+void ParameterRouter::UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+{
+    if (RouterOnMessageThread())
+    {
+        // On the message thread an unknown id reaches the caller.
+        ApplyParamFromDevice(id, value, text, fromDevice);
+        return;
+    }
+    PendingDeviceReports& pending = t_pendingDeviceReports;
+    if (pending.depth > 0 && pending.owner == this)
+    {
+        pending.reports.emplace_back(id, value, text, fromDevice);
+        return;
+    }
+    // Looked up on the message thread too: the registry is not read from other threads.
+    m_host.CallInGuiThread([this, id, value, text, fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); });
+}
+
+void ParameterRouter::BeginDeviceReports()
+{
+    PendingDeviceReports& pending = t_pendingDeviceReports;
+    if (RouterOnMessageThread() || (pending.depth > 0 && pending.owner != this))
+        return;
+    pending.owner = this;
+    ++pending.depth;
+}
+
+void ParameterRouter::EndDeviceReports()
+{
+    PendingDeviceReports& pending = t_pendingDeviceReports;
+    if (pending.depth == 0 || pending.owner != this || --pending.depth > 0)
+        return;
+    pending.owner = nullptr;
+    if (pending.reports.empty())
+        return;
+    // Each report fails alone, as it would in a message of its own.
+    m_host.CallInGuiThread([this, reports = std::move(pending.reports)] {
+        for (const auto& [id, value, text, fromDevice] : reports)
+            RunGuarded([this, id = id, value = value, &text = text,
+                        fromDevice = fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); },
+                       "Failure in a call on the GUI thread");
+    });
+    pending.reports.clear();
+}
+
+void ParameterRouter::SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice)
+{
+    if (RouterMustHopToMessageThread())
+    {
+        m_host.CallInGuiThread(
+            [this, id, value, notify, fromDevice] { SetParamAndSend(id, value, notify, fromDevice); });
+        return;
+    }
+    if (m_registry.GetParamById(id).value.IsNumber())
+        m_registry.SetParamValue(id, value, notify);
+    else
+        m_registry.SetParamText(id, std::string(), notify);
+    SendParamToDevice(id, value, std::string(), fromDevice);
+}
+
+void ParameterRouter::SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice)
+{
+    if (RouterMustHopToMessageThread())
+    {
+        m_host.CallInGuiThread([this, id, text, notify, fromDevice] { SetParamAndSend(id, text, notify, fromDevice); });
+        return;
+    }
+    m_registry.SetParamText(id, text, notify);
+    SendParamToDevice(id, 0.0f, text, fromDevice);
+}
+
+} // namespace Tarvel::Baltaro

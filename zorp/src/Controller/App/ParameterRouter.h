@@ -1,0 +1,155 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Controller/App/IParameterRouting.h"
+#include "Controller/CommandLine/UnitWriteTally.h"
+
+namespace Tarvel::Baltaro
+{
+
+class IDeviceStateController;
+class ParameterSet;
+struct USBParameter;
+
+// What the parameter routing needs of the controller that owns it.
+class IParameterRouterHost
+{
+public:
+    virtual ~IParameterRouterHost() = default;
+
+    // Runs fn on the message thread: at once when called there, else posted in order.
+    virtual void CallInGuiThread(std::function<void()> fn) = 0;
+    // A copy that keeps the open unit's state controller alive while it is used; null
+    // without one. Any thread.
+    virtual std::shared_ptr<IDeviceStateController> GetStateController() const = 0;
+
+    // Message thread. A base parameter (an id below the import's end marker) changed.
+    virtual void HandleBaseParam(uint32_t id, float value) = 0;
+    // A firmware action (a parameter of DFU address) was set.
+    virtual void HandleFirmwareAction(const USBParameter& record, float value) = 0;
+    // A parameter the program keeps rather than the unit (the small models' software mixer),
+    // applied at once; false when it could not be kept where it lives (the preferences).
+    virtual bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) = 0;
+    // A change of the user's: the unit is no longer as its whole-unit preset has it.
+    virtual void MarkUnitPresetModified() = 0;
+};
+
+// One pending device write of the queue; with a ticket when a command waits to know whether
+// the unit took it.
+struct ParamRequest
+{
+    uint32_t id = 0;
+    float value = 0.0f;
+    std::string text;
+    std::shared_ptr<UnitWriteTicket> ticket;
+};
+
+// Every value's way between the registry and the open unit: a change routed to the unit's
+// write queue (or the program's own handling), the sender thread that hands the queue to the
+// state controller, the unit's reports carried to the registry, the write tallies of the
+// commands, and the import mark that holds the unit's reports back while a preset loads.
+//
+// Threads: SendParamToDevice, SetParamAndSend and the reports apply on the message thread
+// (a call from another is posted there); the queue, the tallies and the import mark are any
+// thread's; the sender thread runs from Start to Stop and holds no lock while it writes.
+class ParameterRouter final : public IParameterRouting
+{
+public:
+    ParameterRouter(IParameterRouterHost& host, ParameterSet& registry);
+    // Stops the sender.
+    ~ParameterRouter() override;
+    ParameterRouter(const ParameterRouter&) = delete;
+    ParameterRouter& operator=(const ParameterRouter&) = delete;
+
+    // The sender thread; Stop ends it (what is queued stays unsent). Message thread.
+    void Start();
+    void Stop();
+    bool IsSending() const { return m_sender.joinable(); }
+
+    // IParameterRouting
+    ParameterSet& Registry() override { return m_registry; }
+    void SetParamAndSend(uint32_t id, float value, bool notify) override { SetParamAndSend(id, value, notify, false); }
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify) override
+    {
+        SetParamAndSend(id, text, notify, false);
+    }
+    void BeginImport() override;
+    void EndImport() override;
+    bool IsImportUnderWay() const override { return m_imports.load() > 0; }
+    std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) override;
+    void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally) override;
+
+    // fromDevice: the value is the unit's own (a stored one taken in), nothing is written.
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice);
+    void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice);
+    // Routes a changed record: a device parameter to the queue, the import's end marker to the
+    // queue as well, a base parameter and a firmware action to the host, a parameter the
+    // program keeps to the host at once. fromDevice: nothing is written.
+    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
+    // A value or text read from the unit (fromDevice) or set by a caller, for the registry on
+    // the message thread. Between BeginDeviceReports and EndDeviceReports a thread's reports
+    // go there together, in one message.
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
+    void BeginDeviceReports();
+    void EndDeviceReports();
+
+    // A write that replaces takes the place of one of the same parameter still queued, neither
+    // of them a command's: a continuous control moved again before the unit had the last move.
+    void QueueParam(uint32_t id, float value, const std::string& text,
+                    std::shared_ptr<UnitWriteTicket> ticket = nullptr, bool replaces = false);
+    // Has the sender write the driver's software mix whole, after what is queued before it.
+    void QueueMixWrite();
+    // Drops the writes queued for the unit that was open: a mix being written stops. The ends
+    // of imports stay, so that the reports they hold back resume.
+    void DropQueued();
+    // Runs fn once the sender holds no request, with the queue held: the registry's map may
+    // be replaced meanwhile.
+    void WithNoRequestInHand(const std::function<void()>& fn);
+    // The lock the sender reads the registry's map under (a request's name for the log).
+    std::mutex& RegistryMutex() { return m_mutex; }
+
+    // Requests waiting in the queue, and the most there ever were.
+    size_t QueueDepth() const;
+    size_t QueuePeak() const;
+
+private:
+    void RunSender();
+    // Whether a write of this parameter is queued or in the sender's hands.
+    bool IsWritePending(uint32_t id) const;
+    void ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
+    // A ticket of the open tallies for a write of the parameter of that name (none: a marker
+    // of the queue); null when none is open.
+    std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
+    std::string NameOf(uint32_t id);
+
+    IParameterRouterHost& m_host;
+    ParameterSet& m_registry;
+    // Imports begun and not ended.
+    std::atomic<int> m_imports{0};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::deque<ParamRequest> m_queue;                           // guarded by m_mutex
+    size_t m_peak = 0;                                          // guarded by m_mutex
+    std::vector<std::shared_ptr<UnitWriteTally>> m_openTallies; // guarded by m_mutex
+    // The sender holds a request between the queue and the state controller.
+    bool m_inHand = false;   // guarded by m_mutex
+    uint32_t m_inHandId = 0; // the request in hand while m_inHand; guarded by m_mutex
+    std::condition_variable m_handedOver;
+    // How often the queue has been dropped (changed under m_mutex).
+    std::atomic<uint64_t> m_drops{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_sender;
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,231 @@
+// The parameter routing alone, over a registry of a few records and a state controller that
+// records what reaches the unit: the queue's coalescing, the write tallies and the import
+// protocol.
+#include "Controller/App/ParameterRouter.h"
+
+#include "DevicelessStateController.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "Controller/ParameterSet.h"
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+// Generous: the sender only has to get to the request.
+constexpr std::chrono::seconds kSenderBound{30};
+
+constexpr uint32_t kRoutedFader = 100;   // a continuous control
+constexpr uint32_t kRoutedSwitch = 101;  // a discrete one
+constexpr uint32_t kRoutedRefused = 102; // one the unit's setter does not know
+
+struct RoutedWrite
+{
+    uint32_t id;
+    float value;
+    bool operator==(const RoutedWrite& other) const { return id == other.id && value == other.value; }
+};
+
+// The unit: records each write its setters take; refuses kRoutedRefused.
+class RoutedUnit : public StateTest::DevicelessStateController
+{
+public:
+    RoutedUnit()
+        : DevicelessStateController(nullptr, nullptr)
+    {
+    }
+
+    bool SetStateParam(uint32_t id, float value, const std::string&) override
+    {
+        if (id == kRoutedRefused)
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_writes.push_back({id, value});
+        return true;
+    }
+    bool SetCommonParam(uint32_t, float, const std::string&) override { return false; }
+
+    std::vector<RoutedWrite> Writes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_writes;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<RoutedWrite> m_writes;
+};
+
+// The test's thread is the message thread: what the routing posts runs at once.
+class FakeRouterHost : public IParameterRouterHost
+{
+public:
+    void CallInGuiThread(std::function<void()> fn) override { fn(); }
+    std::shared_ptr<IDeviceStateController> GetStateController() const override { return unit; }
+    void HandleBaseParam(uint32_t, float) override {}
+    void HandleFirmwareAction(const USBParameter&, float) override {}
+    bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
+    void MarkUnitPresetModified() override { ++presetMarkedModified; }
+
+    std::shared_ptr<RoutedUnit> unit = std::make_shared<RoutedUnit>();
+    int presetMarkedModified = 0;
+};
+
+class ParameterRouterTest : public ::testing::Test
+{
+protected:
+    ParameterRouterTest()
+    {
+        juce::MessageManager::getInstance();
+        registry.loaded = true;
+        Add(kRoutedFader, "Fader", false);
+        Add(kRoutedSwitch, "Switch", true);
+        Add(kRoutedRefused, "Refused", true);
+    }
+
+    void Add(uint32_t id, const char* name, bool discrete)
+    {
+        USBParameter& record = registry.deviceParams[id];
+        record.id = id;
+        record.name = name;
+        record.discrete = discrete;
+        record.flags = ParamFlags::Exportable;
+        record.value.SetNumber(0.f);
+    }
+
+    // Every write asked for since the tally opened has its outcome.
+    bool Settled(const std::shared_ptr<UnitWriteTally>& tally)
+    {
+        router.CloseWriteTally(tally);
+        return tally->WaitUntilDone(std::chrono::steady_clock::now() + kSenderBound);
+    }
+
+    // The sender has handed over everything queued; false when it did not within the bound.
+    bool Drained()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kSenderBound;
+        while (router.QueueDepth() > 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        router.WithNoRequestInHand([] {});
+        return true;
+    }
+
+    // An import's end marker through the sender; false when the sender did not reach it.
+    bool EndMarkerThrough()
+    {
+        const std::shared_ptr<UnitWriteTally> tally = router.OpenWriteTally("an import", true);
+        router.SendParamToDevice(ParameterSet::kImportSentinelId, 1.f, std::string(), false);
+        return Settled(tally);
+    }
+
+    FakeRouterHost host;
+    ParameterSet registry;
+    ParameterRouter router{host, registry};
+};
+
+TEST_F(ParameterRouterTest, AControlMovedAgainReplacesItsQueuedMoveButNotACommandsWrite)
+{
+    // The sender is not started yet: the writes wait in the queue.
+    const std::shared_ptr<UnitWriteTally> command = router.OpenWriteTally("Fader=0.7", false);
+    router.SetParamAndSend(kRoutedFader, 0.7f, false);
+    router.CloseWriteTally(command);
+    router.SetParamAndSend(kRoutedFader, 0.1f, false);
+    router.SetParamAndSend(kRoutedSwitch, 1.f, false);
+    router.SetParamAndSend(kRoutedFader, 0.5f, false);
+    router.SetParamAndSend(kRoutedSwitch, 0.f, false);
+    EXPECT_EQ(router.QueueDepth(), 4u) << "the fader's second move takes its first one's place, the command's stays";
+    EXPECT_EQ(router.QueuePeak(), 4u);
+
+    router.Start();
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(host.unit->Writes(),
+              (std::vector<RoutedWrite>{
+                  {kRoutedFader, 0.7f}, {kRoutedFader, 0.5f}, {kRoutedSwitch, 1.f}, {kRoutedSwitch, 0.f}}));
+    EXPECT_TRUE(command->IsDone());
+    EXPECT_EQ(command->Written(), 1u);
+}
+
+TEST_F(ParameterRouterTest, ATallyCountsWhatTheUnitTookAndSendsNothingOnceStopped)
+{
+    router.Start();
+    const std::shared_ptr<UnitWriteTally> taken = router.OpenWriteTally("two values", false);
+    router.SetParamAndSend(kRoutedFader, 0.25f, false);
+    router.SetParamAndSend(kRoutedRefused, 1.f, false);
+    ASSERT_TRUE(Settled(taken));
+    EXPECT_EQ(taken->Written(), 1u);
+    EXPECT_EQ(taken->NotWritten(), std::vector<std::string>{"Refused"});
+
+    // A command whose time is up: its writes still queued are dropped, not sent.
+    router.Stop();
+    const std::shared_ptr<UnitWriteTally> late = router.OpenWriteTally("a late value", false);
+    router.SetParamAndSend(kRoutedSwitch, 1.f, false);
+    late->Stop();
+    router.Start();
+    ASSERT_TRUE(Settled(late));
+    EXPECT_EQ(late->Written(), 0u);
+    EXPECT_EQ(host.unit->Writes(), (std::vector<RoutedWrite>{{kRoutedFader, 0.25f}}));
+}
+
+TEST_F(ParameterRouterTest, AnImportQueuedBehindAnotherKeepsTheReportsHeldBackUntilItsOwnEnd)
+{
+    router.Start();
+    router.BeginImport(); // the first preset, being applied
+    router.BeginImport(); // a second one, asked for meanwhile and queued behind it
+
+    // The first one's values are no change of the user's.
+    router.SetParamAndSend(kRoutedFader, 0.5f, false);
+    ASSERT_TRUE(EndMarkerThrough());
+    EXPECT_TRUE(router.IsImportUnderWay()) << "the first import's end resumed the reports the second holds back";
+
+    // The second one's values neither.
+    router.SetParamAndSend(kRoutedSwitch, 1.f, false);
+    EXPECT_EQ(host.presetMarkedModified, 0);
+    ASSERT_TRUE(EndMarkerThrough());
+    EXPECT_FALSE(router.IsImportUnderWay());
+
+    // An end without its begin takes nothing from the next import.
+    router.EndImport();
+    router.BeginImport();
+    EXPECT_TRUE(router.IsImportUnderWay());
+    ASSERT_TRUE(EndMarkerThrough());
+    EXPECT_FALSE(router.IsImportUnderWay());
+
+    // Afterwards a change is the user's again.
+    router.SetParamAndSend(kRoutedFader, 0.75f, false);
+    EXPECT_EQ(host.presetMarkedModified, 1);
+}
+
+TEST_F(ParameterRouterTest, AUnitSwitchDropsTheQueuedWritesButNotAnImportsEnd)
+{
+    router.BeginImport();
+    router.SetParamAndSend(kRoutedFader, 0.5f, false);
+    router.SendParamToDevice(ParameterSet::kImportSentinelId, 1.f, std::string(), false);
+    router.SetParamAndSend(kRoutedSwitch, 1.f, false);
+    router.DropQueued();
+    EXPECT_EQ(router.QueueDepth(), 1u);
+
+    router.Start();
+    ASSERT_TRUE(Drained());
+    EXPECT_FALSE(router.IsImportUnderWay()) << "the reports stay held back for good";
+    EXPECT_TRUE(host.unit->Writes().empty()) << "a write meant for the unit that was open went out";
+}
+
+} // namespace
+} // namespace Tarvel::Baltaro
