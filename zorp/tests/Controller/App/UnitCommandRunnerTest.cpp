@@ -1,5 +1,6 @@
 // A command of the command line, carried out through a host of its own: which unit it is for,
 // when it is left to the command line, and what it refuses before anything is written.
+#include "Controller/App/IParameterRouting.h"
 #include "Controller/App/UnitCommandRunner.h"
 
 #include <cstdio>
@@ -66,20 +67,13 @@ public:
         return refused.get_future();
     }
     std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier&) const override { return std::string(); }
-    ParameterSet& GetParameterSet() override { return registry; }
     bool HasStateController() const override { return true; }
     bool CanWriteParam(uint32_t) const override { return true; }
-    void SetParamAndSend(uint32_t id, float value, bool) override { sent.emplace_back(id, value); }
-    std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) override
-    {
-        return std::make_shared<UnitWriteTally>(std::move(subject), preset);
-    }
-    void CloseWriteTally(const std::shared_ptr<UnitWriteTally>&) override {}
+    IParameterRouting& Routing() override { return routing; }
     void RunPresetJob(std::function<void()>, std::function<bool()>, std::function<void()>) override
     {
         throw std::logic_error("no preset job in this test");
     }
-    std::atomic<uint8_t>& StateUpdatesSuspended() override { return suspended; }
     void ExportUnitPreset(const std::string&) override {}
     std::string ImportUnitPreset(const std::string&) override { return std::string(); }
 
@@ -99,7 +93,30 @@ public:
     USB::UniqueDeviceIdentifier open = Connected("QL4X000001");
     bool commandLine = true;
     std::vector<std::pair<uint32_t, float>> sent;
-    std::atomic<uint8_t> suspended{0};
+
+    // The way of the values: what is set is recorded as sent.
+    class Recording : public IParameterRouting
+    {
+    public:
+        explicit Recording(CommandHost& host)
+            : m_host(host)
+        {
+        }
+        ParameterSet& Registry() override { return m_host.registry; }
+        void SetParamAndSend(uint32_t id, float value, bool) override { m_host.sent.emplace_back(id, value); }
+        void SetParamAndSend(uint32_t, const std::string&, bool) override {}
+        void BeginImport() override {}
+        void EndImport() override {}
+        bool IsImportUnderWay() const override { return false; }
+        std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) override
+        {
+            return std::make_shared<UnitWriteTally>(std::move(subject), preset);
+        }
+        void CloseWriteTally(const std::shared_ptr<UnitWriteTally>&) override {}
+
+    private:
+        CommandHost& m_host;
+    } routing{*this};
 };
 
 UnitCommand Command(UnitAction action, const std::string& name = std::string(),

@@ -2,6 +2,9 @@
 // the pair of files a save writes, and a side file that is not the unit's or not the preset's.
 #include "Controller/App/UnitPresetFlow.h"
 
+#include "Controller/App/IParameterRouting.h"
+#include "Controller/CommandLine/UnitWriteTally.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -87,16 +90,38 @@ public:
         return true;
     }
     BaltaroPresetFileManager& GetPresetFiles() override { return files; }
-    std::atomic<uint8_t>& StateUpdatesSuspended() override { return m_presets.suspended; }
+    IParameterRouting& Routing() override { return routing; }
     IBaltaroView* GetView() const override { return view; }
     bool HasStateController() const override { return stateController; }
     std::string GetPresetFileExtension() const override { return extension; }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier&, const std::string&) override { return unitLeft; }
-    void SetParamAndSend(uint32_t, float, bool) override {}
-    void SetParamAndSend(uint32_t, const std::string&, bool) override {}
 
 private:
     FakePresetHost& m_presets;
+
+    // The import's mark is the fake preset host's, which its sender clears at the end marker.
+    class Marking : public IParameterRouting
+    {
+    public:
+        explicit Marking(FakePresetHost& presets)
+            : m_presets(presets)
+        {
+        }
+        ParameterSet& Registry() override { return m_presets.registry; }
+        void SetParamAndSend(uint32_t, float, bool) override {}
+        void SetParamAndSend(uint32_t, const std::string&, bool) override {}
+        void BeginImport() override { m_presets.suspended.store(1); }
+        void EndImport() override { m_presets.suspended.store(0); }
+        bool IsImportUnderWay() const override { return m_presets.suspended.load() != 0; }
+        std::shared_ptr<UnitWriteTally> OpenWriteTally(std::string subject, bool preset) override
+        {
+            return std::make_shared<UnitWriteTally>(std::move(subject), preset);
+        }
+        void CloseWriteTally(const std::shared_ptr<UnitWriteTally>&) override {}
+
+    private:
+        FakePresetHost& m_presets;
+    } routing{m_presets};
 
 public:
     BaltaroPresetFileManager files;
