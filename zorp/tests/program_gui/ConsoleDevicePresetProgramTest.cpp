@@ -49,12 +49,20 @@ protected:
 
     Window window = 0;
 
+    // LOAD or SAVE, then its entry once the drop-down covers the name.
+    void ClickEntryOf(int buttonX)
+    {
+        const long under = x.PixelAt(window, kDevicePresetEntryX, kDevicePresetRowY);
+        x.Click(window, buttonX, kDevicePresetRowY);
+        ASSERT_TRUE(WaitUntil([&] { return x.PixelAt(window, kDevicePresetEntryX, kDevicePresetRowY) != under; }, 10s))
+            << "no drop-down";
+        x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
+    }
+
     // LOAD or SAVE, and its entry: the file chooser of that title, once it shows.
     void OpenChooser(int buttonX, const char* chooserTitle, Window& chooser)
     {
-        x.Click(window, buttonX, kDevicePresetRowY);
-        std::this_thread::sleep_for(300ms); // the entry opens over the name
-        x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
+        ASSERT_NO_FATAL_FAILURE(ClickEntryOf(buttonX));
         ASSERT_TRUE(WaitUntil(
             [&] {
                 const std::vector<Window> found = x.FindWindows(chooserTitle);
@@ -285,9 +293,7 @@ TEST_F(ConsoleDevicePresetTest, LoadsChooserListsNamesThatAreNotUtf8AndLoadsOne)
     x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
     ASSERT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) != saved; }, 10s));
 
-    x.Click(window, kDevicePresetLoadX, kDevicePresetRowY);
-    std::this_thread::sleep_for(300ms); // the entry opens over the name
-    x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
+    ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetLoadX));
     const char* title = "Load a whole-unit preset";
     Window chooser = 0;
     ASSERT_TRUE(WaitUntil(
@@ -344,20 +350,13 @@ TEST_F(ConsoleDevicePresetTest, TheDesktopsDialogHandsBackANameThatIsNotUtf8)
 
     window = Start();
     ASSERT_NE(window, 0u) << Output();
-    // LOAD or SAVE, then its entry once the drop-down covers the name.
-    const auto choose = [&](int buttonX) {
-        const long under = x.PixelAt(window, kDevicePresetEntryX, kDevicePresetRowY);
-        x.Click(window, buttonX, kDevicePresetRowY);
-        ASSERT_TRUE(WaitUntil([&] { return x.PixelAt(window, kDevicePresetEntryX, kDevicePresetRowY) != under; }, 10s));
-        x.Click(window, kDevicePresetEntryX, kDevicePresetRowY);
-    };
     const std::vector<uint16_t> before = UnitWords(kDevicePresetSerial, kDevicePresetStateWords);
-    ASSERT_NO_FATAL_FAILURE(choose(kDevicePresetSaveX));
+    ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetSaveX));
     ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(preset); }, 20s)) << Output();
 
     x.Click(window, kDevicePresetMuteX, kDevicePresetMuteY);
     ASSERT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) != before; }, 10s));
-    ASSERT_NO_FATAL_FAILURE(choose(kDevicePresetLoadX));
+    ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetLoadX));
     EXPECT_TRUE(WaitUntil([&] { return UnitWords(kDevicePresetSerial, kDevicePresetStateWords) == before; }, 30s))
         << "the unit is not as the preset has it\n"
         << Output();

@@ -1184,8 +1184,9 @@ TEST_F(ConsoleMixerTest, EverySmallUnitSoundsAndTheChosenOneComesBackAfterADrive
     const auto ql2Shown = [&] {
         const size_t ql2 = reads(kMixQl2);
         const size_t ql4 = reads("QL4X240117");
-        std::this_thread::sleep_for(1500ms); // six state reads of the unit shown
-        return reads(kMixQl2) >= ql2 + 4 && reads("QL4X240117") == ql4;
+        // Four state reads of the unit shown, and none of the other meanwhile.
+        return WaitUntil([&] { return reads(kMixQl2) >= ql2 + 4 || reads("QL4X240117") != ql4; }, 10s) &&
+               reads("QL4X240117") == ql4;
     };
     for (const char* when : {"at the start", "after the driver started afresh"})
     {

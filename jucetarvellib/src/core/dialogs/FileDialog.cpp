@@ -50,17 +50,8 @@ std::string FindOnPath(const std::string& name)
 std::string Patterns(const std::string& wildcard)
 {
     std::string patterns;
-    size_t start = 0;
-    while (start <= wildcard.size())
-    {
-        const size_t end = std::min(wildcard.find_first_of(";,", start), wildcard.size());
-        std::string pattern = wildcard.substr(start, end - start);
-        pattern.erase(0, pattern.find_first_not_of(' '));
-        pattern.erase(pattern.find_last_not_of(' ') + 1);
-        if (!pattern.empty())
-            patterns += (patterns.empty() ? "" : " ") + pattern;
-        start = end + 1;
-    }
+    for (const std::string& pattern : WildcardPatterns(wildcard))
+        patterns += (patterns.empty() ? "" : " ") + pattern;
     return patterns;
 }
 

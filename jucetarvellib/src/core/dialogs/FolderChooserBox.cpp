@@ -21,17 +21,9 @@ bool Matches(const std::string& name, const std::string& wildcard)
 {
     if (wildcard.empty())
         return true;
-    size_t start = 0;
-    while (start <= wildcard.size())
-    {
-        const size_t end = std::min(wildcard.find_first_of(";,", start), wildcard.size());
-        std::string pattern = wildcard.substr(start, end - start);
-        pattern.erase(0, pattern.find_first_not_of(' '));
-        pattern.erase(pattern.find_last_not_of(' ') + 1);
-        if (!pattern.empty() && ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
+    for (const std::string& pattern : WildcardPatterns(wildcard))
+        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
             return true;
-        start = end + 1;
-    }
     return false;
 }
 
@@ -126,18 +118,11 @@ private:
         }
     }
 
-    void listBoxItemDoubleClicked(int row, const juce::MouseEvent&) override
-    {
-        const FolderEntry* entry = EntryAt(row);
-        if (entry == nullptr)
-            Enter(m_folder.parent_path());
-        else if (entry->folder)
-            Enter(m_folder / entry->name);
-        else
-            Finish(m_folder / entry->name);
-    }
+    void listBoxItemDoubleClicked(int row, const juce::MouseEvent&) override { OpenRow(row); }
+    void returnKeyPressed(int row) override { OpenRow(row); }
 
-    void returnKeyPressed(int row) override
+    // A folder's row enters it (the first, its parent); a file's chooses it.
+    void OpenRow(int row)
     {
         const FolderEntry* entry = EntryAt(row);
         if (entry == nullptr)
@@ -236,6 +221,23 @@ public:
 };
 
 } // namespace
+
+std::vector<std::string> WildcardPatterns(const std::string& wildcard)
+{
+    std::vector<std::string> patterns;
+    size_t start = 0;
+    while (start <= wildcard.size())
+    {
+        const size_t end = std::min(wildcard.find_first_of(";,", start), wildcard.size());
+        std::string pattern = wildcard.substr(start, end - start);
+        pattern.erase(0, pattern.find_first_not_of(' '));
+        pattern.erase(pattern.find_last_not_of(' ') + 1);
+        if (!pattern.empty())
+            patterns.push_back(std::move(pattern));
+        start = end + 1;
+    }
+    return patterns;
+}
 
 std::vector<FolderEntry> ListFolder(const fs::path& folder, const std::string& wildcard)
 {

@@ -23,6 +23,9 @@ struct FolderEntry
     bool folder = false;
 };
 
+// The patterns of a wildcard ("*.ql4p; *.zip", ";" or "," between them), blanks trimmed.
+std::vector<std::string> WildcardPatterns(const std::string& wildcard);
+
 // The folder's sub-folders, then its files that match one of the wildcard's patterns
 // ("*.ql4p;*.zip", matched on the bytes, case aside), each by name; hidden ones (a leading
 // ".") left out. A name that is not UTF-8 is listed as shown, and the log says so once.

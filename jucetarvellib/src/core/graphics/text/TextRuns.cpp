@@ -35,6 +35,18 @@ FaceMetrics HorizontalHeader(hb_face_t* face)
 }
 
 // fontconfig's index of a variable font's named instance holds the instance above the face.
+// A family and style (style may be empty) as fontconfig matches them, its substitutions made.
+FcPattern* FamilyPattern(FcConfig* fc, const std::string& family, const std::string& style)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!style.empty())
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+    FcConfigSubstitute(fc, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
 int FaceIndex(int fontconfigIndex)
 {
     return fontconfigIndex & 0xFFFF;
@@ -174,12 +186,7 @@ struct Registry
         FcFontSet* set = nullptr;
         if (FcConfig* fc = Config(); fc != nullptr)
         {
-            FcPattern* pattern = FcPatternCreate();
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-            if (!style.empty())
-                FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-            FcConfigSubstitute(fc, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
+            FcPattern* pattern = FamilyPattern(fc, family, style);
             FcResult result = FcResultNoMatch;
             set = FcFontSort(fc, pattern, FcTrue, nullptr, &result);
             FcPatternDestroy(pattern);
@@ -387,14 +394,9 @@ bool FindInstalledFace(const std::string& family, const std::string& style, Face
     }
     bool matched = false;
     FcConfig* fc = faces.Config();
-    FcPattern* pattern = fc != nullptr ? FcPatternCreate() : nullptr;
+    FcPattern* pattern = fc != nullptr ? FamilyPattern(fc, family, style) : nullptr;
     if (pattern != nullptr)
     {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        if (!style.empty())
-            FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-        FcConfigSubstitute(fc, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
         if (FcPattern* match = FcFontMatch(fc, pattern, &result))
         {
