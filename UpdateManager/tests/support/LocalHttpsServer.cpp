@@ -1,5 +1,7 @@
 #include "LocalHttpsServer.h"
 
+#include "WaitUntil.h"
+
 #include <Poco/Crypto/EVPPKey.h>
 #include <Poco/Crypto/X509Certificate.h>
 #include <Poco/Exception.h>
@@ -237,8 +239,7 @@ LocalServer::~LocalServer()
     // handler left running past the process's end would use its statics.
     ++serversClosing;
     mImpl->server->stop();
-    for (int waited = 0; waited < 800 && mImpl->server->currentConnections() > 0; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    TestSupport::WaitUntil([this] { return mImpl->server->currentConnections() == 0; }, std::chrono::seconds(20));
     mImpl->server->stopAll(true);
     --serversClosing;
 }
