@@ -87,6 +87,31 @@ protected:
 
     std::string ConsoleLog() const { return (root / "console.log").string(); }
 
+    // The agent and the console as installed: the programs in a folder of their own with the
+    // maps and descriptions beside them, none in the user's data folder. The folder.
+    fs::path InstallAsShipped() const
+    {
+        fs::remove_all(root / "data/Tarvel/Quillet Console/resources");
+        const fs::path bin = root / "bin";
+        fs::create_directories(bin);
+        for (const char* program : {"quillet-console-agent", "quillet-console"})
+            fs::copy_file(TestBin() / program, bin / program);
+        fs::create_directory_symlink(fs::path(std::getenv("QC_SOURCE_DIR")) / "resources", bin / "resources");
+        return bin;
+    }
+    static fs::path TestBin() { return fs::path(QC_AGENT_PROGRAM).parent_path(); }
+
+    // Every log the agent wrote, with the shipped settings.
+    std::string AgentLog() const
+    {
+        std::string text;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "state/Tarvel/Quillet Console", error))
+            if (entry.path().filename().string().rfind("quillet-console-agent", 0) == 0)
+                text += ReadText(entry.path().string());
+        return text;
+    }
+
     Child& StartAgent(const std::string& program = QC_AGENT_PROGRAM)
     {
         agents.push_back(std::make_unique<Child>(std::vector<std::string>{program}));
@@ -147,31 +172,15 @@ TEST_F(AgentProgram, PressStartsTheConsoleForTheUnitAndSigtermEndsTheAgent)
 // As installed: the maps and descriptions beside the programs, none in the user's data folder.
 TEST_F(AgentProgram, ReadsTheMapsBesideItsProgramWhenTheUserHasNoCopy)
 {
-    fs::remove_all(root / "data/Tarvel/Quillet Console/resources");
-    const fs::path bin = root / "bin";
-    fs::create_directories(bin);
-    const fs::path testBin = fs::path(QC_AGENT_PROGRAM).parent_path();
-    for (const char* program : {"quillet-console-agent", "quillet-console"})
-        fs::copy_file(testBin / program, bin / program);
-    fs::create_directory_symlink(fs::path(std::getenv("QC_SOURCE_DIR")) / "resources", bin / "resources");
-
+    const fs::path bin = InstallAsShipped();
     Child& agent = StartAgent((bin / "quillet-console-agent").string());
     ASSERT_TRUE(agent.Started());
     ASSERT_TRUE(PressUntilTheConsoleStarts()) << "the agent watches no unit";
     EXPECT_EQ(ReadText(ConsoleLog()), std::string("--serial\t") + kSerial + "\n");
 
     // A log of its own beside the console's, with the shipped settings.
-    const fs::path logs = root / "state/Tarvel/Quillet Console";
-    const auto agentLog = [&] {
-        std::string text;
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(logs, error))
-            if (entry.path().filename().string().rfind("quillet-console-agent", 0) == 0)
-                text += ReadText(entry.path().string());
-        return text;
-    };
-    EXPECT_TRUE(WaitUntil([&] { return agentLog().find("Device maps read from") != std::string::npos; }, 10s))
-        << agentLog();
+    EXPECT_TRUE(WaitUntil([&] { return AgentLog().find("Device maps read from") != std::string::npos; }, 10s))
+        << AgentLog();
 }
 
 } // namespace
@@ -182,29 +191,14 @@ TEST_F(AgentProgram, ReadsTheMapsBesideItsProgramWhenTheUserHasNoCopy)
 TEST_F(AgentProgram, EndsWhenItsProgramIsRemovedAndStaysThroughAnUpgrade)
 {
     // As installed, so that the agent logs with the shipped settings.
-    fs::remove_all(root / "data/Tarvel/Quillet Console/resources");
-    const fs::path bin = root / "bin";
-    fs::create_directories(bin);
-    const fs::path testBin = fs::path(QC_AGENT_PROGRAM).parent_path();
-    for (const char* program : {"quillet-console-agent", "quillet-console"})
-        fs::copy_file(testBin / program, bin / program);
-    fs::create_directory_symlink(fs::path(std::getenv("QC_SOURCE_DIR")) / "resources", bin / "resources");
+    const fs::path bin = InstallAsShipped();
     Child& agent = StartAgent((bin / "quillet-console-agent").string());
     ASSERT_TRUE(agent.Started());
     ASSERT_TRUE(PressUntilTheConsoleStarts()) << "the agent watches no unit";
 
-    const fs::path logs = root / "state/Tarvel/Quillet Console";
-    const auto agentLog = [&] {
-        std::string text;
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(logs, error))
-            if (entry.path().filename().string().rfind("quillet-console-agent", 0) == 0)
-                text += ReadText(entry.path().string());
-        return text;
-    };
-    fs::copy_file(testBin / "quillet-console-agent", bin / "quillet-console-agent.new");
+    fs::copy_file(TestBin() / "quillet-console-agent", bin / "quillet-console-agent.new");
     fs::rename(bin / "quillet-console-agent.new", bin / "quillet-console-agent");
-    ASSERT_TRUE(WaitUntil([&] { return agentLog().find("was replaced") != std::string::npos; }, 20s)) << agentLog();
+    ASSERT_TRUE(WaitUntil([&] { return AgentLog().find("was replaced") != std::string::npos; }, 20s)) << AgentLog();
     EXPECT_EQ(agent.WaitFor(0ms), -1) << "the agent ended at an upgrade";
 
     fs::remove(bin / "quillet-console-agent");
