@@ -3,6 +3,7 @@
 
 #include "TestPki.h"
 #include "UpdateTestSupport.h"
+#include "WaitUntil.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPServerRequest.h>
@@ -326,8 +327,7 @@ TEST_F(HttpClientTest, ADrippingHeadIsCutAtItsLimitOrByTheCancel)
             std::thread canceller;
             if (cancelled)
                 canceller = std::thread([&] {
-                    for (int i = 0; i < 3000 && !dripping; ++i)
-                        std::this_thread::sleep_for(10ms);
+                    TestSupport::WaitUntil([&] { return dripping.load(); }, 30s);
                     cancel->Cancel();
                 });
             client.SendRequest(drip.BaseUrl() + "/catalogue", {});
