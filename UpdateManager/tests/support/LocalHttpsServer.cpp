@@ -21,7 +21,9 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -228,8 +230,10 @@ LocalServer::LocalServer(const Credentials* leaf, Handler handler)
 
 namespace
 {
-// Servers of this process being closed: a head being trickled ends at its next byte.
+// Servers of this process being closed: a head being trickled ends at once.
 std::atomic<int> serversClosing{0};
+std::mutex closingLock;
+std::condition_variable closingChanged;
 } // namespace
 
 LocalServer::~LocalServer()
@@ -237,7 +241,11 @@ LocalServer::~LocalServer()
     // The handlers end on their own threads before the connections go: closing a connection
     // from here while its handler still writes to it would race inside the TLS library, and a
     // handler left running past the process's end would use its statics.
-    ++serversClosing;
+    {
+        const std::lock_guard<std::mutex> lock(closingLock);
+        ++serversClosing;
+    }
+    closingChanged.notify_all();
     mImpl->server->stop();
     TestSupport::WaitUntil([this] { return mImpl->server->currentConnections() == 0; }, std::chrono::seconds(20));
     mImpl->server->stopAll(true);
@@ -285,10 +293,14 @@ void TrickleHead(Poco::Net::HTTPServerRequest& request, std::chrono::millisecond
     Poco::Net::StreamSocket& socket = dynamic_cast<Poco::Net::HTTPServerRequestImpl&>(request).socket();
     const std::string start = "HTTP/1.1 200 OK\r\nX-Slow: ";
     socket.sendBytes(start.data(), static_cast<int>(start.size()));
-    for (size_t sent = 0; sent < bytes && serversClosing.load() == 0; ++sent)
+    for (size_t sent = 0; sent < bytes; ++sent)
     {
-        std::this_thread::sleep_for(interval);
-        if (serversClosing.load() != 0 || socket.sendBytes("a", 1) != 1)
+        // The peer's pace: a byte each interval, until its server closes.
+        std::unique_lock<std::mutex> lock(closingLock);
+        if (closingChanged.wait_for(lock, interval, [] { return serversClosing.load() != 0; }))
+            break;
+        lock.unlock();
+        if (socket.sendBytes("a", 1) != 1)
             break;
     }
     // Whatever Poco would add after this is no answer either.
