@@ -572,6 +572,108 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     }
 }
 
+// A tiling window manager (i3) gives the window its tile and keeps it there, whatever size the
+// window asks for: the interface shows at the largest of its sizes that fits the tile, in its
+// middle, on its own background (not in the tile's corner beside black), and the window stops
+// asking. A size the user chooses stays while it fits; a tile too small for every size shows
+// the smallest from its left edge.
+TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMiddleOfItsTile)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/i3")) << "scripts/setup installs i3-wm";
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                 (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string displayName = ":" + number;
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", displayName.c_str(), 1);
+    const std::string config = (root / "i3.config").string();
+    {
+        std::ofstream out(config);
+        out << "font pango:DejaVu Sans 8\n";
+    }
+    std::unique_ptr<Child> manager;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (manager == nullptr || manager->WaitFor(0ms) != -1)
+                manager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/i3", "-c", config},
+                                                  (root / "i3.log").string());
+            return WindowManagerRuns(displayName);
+        },
+        30s))
+        << ReadText((root / "i3.log").string());
+    const auto i3 = [&](const std::string& command) {
+        Child message({"/usr/bin/i3-msg", command}, (root / "i3-msg.log").string());
+        return message.WaitFor(20s) == 0;
+    };
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+
+    StartConsole();
+    Window window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = screen.FindWindows(kNavTitle);
+            window = found.empty() ? 0 : found.front();
+            return window != 0;
+        },
+        kNavStartLimit))
+        << ConsoleOutput();
+    // The interface at a scale (1 = 1000 x 648) in the middle of the window, or from its left
+    // edge where the window is narrower.
+    int width = 0, height = 0;
+    const auto centredAt = [&](double scale) {
+        return WaitUntil(
+            [&] {
+                if (!screen.Size(window, width, height) || width < 900)
+                    return false;
+                const int left = std::max(0, (width - static_cast<int>(1000 * scale + 0.5)) / 2);
+                const int top = std::max(0, (height - static_cast<int>(648 * scale + 0.5)) / 2);
+                return NavSameColour(screen.PixelAt(window, left + static_cast<int>(kNavMuteX * scale + 0.5),
+                                                    top + static_cast<int>(kNavMuteY * scale + 0.5)),
+                                     kNavButtonColour) &&
+                       (std::max(left, top) <= 2 || NavSameColour(screen.PixelAt(window, 2, 2), kNavBackgroundColour));
+            },
+            30s);
+    };
+    EXPECT_TRUE(centredAt(1.5)) << width << " x " << height << "\n" << ConsoleOutput();
+    EXPECT_GT(width, 1500);
+    EXPECT_NE(ConsoleOutput().find("The window manager keeps the window at " + std::to_string(width) + " x " +
+                                   std::to_string(height)),
+              std::string::npos)
+        << ConsoleOutput();
+
+    // The user's size, while it fits.
+    screen.Key(window, "minus", true);
+    EXPECT_TRUE(centredAt(1.25)) << "Ctrl + -: " << width << " x " << height;
+    // Beside another tile: narrower than every size.
+    ASSERT_TRUE(i3("split h; open")) << ReadText((root / "i3-msg.log").string());
+    EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width < 1000; }, 30s));
+    EXPECT_TRUE(centredAt(1.0)) << width << " x " << height;
+    ASSERT_TRUE(i3("kill")) << ReadText((root / "i3-msg.log").string());
+    EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width > 1500; }, 30s));
+    EXPECT_TRUE(centredAt(1.25)) << width << " x " << height;
+    // Floating, the window has one of its sizes again, drawn whole from its corner.
+    ASSERT_TRUE(i3("floating enable")) << ReadText((root / "i3-msg.log").string());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return screen.Size(window, width, height) &&
+                   ((width == 1000 && height == 648) || (width == 1250 && height == 810) ||
+                    (width == 1500 && height == 972));
+        },
+        30s))
+        << width << " x " << height;
+    EXPECT_TRUE(centredAt(width / 1000.0)) << width << " x " << height;
+}
+
 // The window at the desktop's scale on screens of their own: a suite of its own, so that its
 // table of screens and scale sources runs beside the other suites.
 class ConsoleWindowScaleTest : public ConsoleNavigationTest

@@ -406,8 +406,45 @@ void BaltaroApplication::resized()
     // After a few answers the window takes what the window manager insists on.
     // A maximise, or its end, is the window manager's own size even where it is the size
     // before (the one it restores).
-    if (fixedWidth > 0 && fixedHeight > 0 && getWidth() == fixedWidth && getHeight() == fixedHeight)
+    // Our own request, not yet the window manager's answer.
+    if (heldBySize && askingFromHold)
+    {
+        PlaceInsideHeldSize();
+        return;
+    }
+    const bool ownSize = fixedWidth > 0 && fixedHeight > 0 && getWidth() == fixedWidth && getHeight() == fixedHeight;
+    // Our size asked for again is ours at once, before the window manager answers: not the
+    // end of the answers. Nor is a size the window manager gives again after an answer; another
+    // is a new one (a user's drag), answered anew.
+    if (ownSize && askingAgain)
+    {
+        juce::DocumentWindow::resized();
+        return;
+    }
+    if (!ownSize && (getWidth() != insistedWidth || getHeight() != insistedHeight))
+    {
         staleSizeRequests = 0;
+        insistedWidth = getWidth();
+        insistedHeight = getHeight();
+    }
+    if (ownSize)
+    {
+        staleSizeRequests = 0;
+        insistedWidth = insistedHeight = 0;
+        if (heldBySize)
+        {
+            heldBySize = false;
+            heldSizePick = -1;
+            heldUserChoice.clear();
+            TLOG("gui", CLog::Info, "The window has its own size again: " << getWidth() << " x " << getHeight());
+        }
+    }
+    else if (heldBySize)
+    {
+        // Held already: a tile split anew, a full screen. Answering would start the trade again.
+        PlaceInsideHeldSize();
+        return;
+    }
     if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight) &&
         staleSizeRequests < kMaxStaleSizeRequests)
     {
@@ -450,9 +487,22 @@ void BaltaroApplication::resized()
             else
             {
                 const JuceTarvelLib::OwnBoundsRequests own;
+                const juce::ScopedValueSetter<bool> again(self->askingAgain, true);
                 self->setSize(self->fixedWidth, self->fixedHeight);
             }
         });
+        return;
+    }
+    if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight))
+    {
+        // The window manager insists: each answer was given the same size back. The window
+        // takes it; the interface does not (laid out at a size of its own only).
+        heldBySize = true;
+        ++sizeAnswers; // an answer still posted would ask once more
+        TLOG("init", CLog::Notice,
+             "The window manager keeps the window at " << getWidth() << " x " << getHeight()
+                                                       << ", not one of its sizes: the interface shows in the middle");
+        PlaceInsideHeldSize();
         return;
     }
     juce::DocumentWindow::resized();
@@ -603,8 +653,85 @@ int BaltaroApplication::NearestWindowSize(int width, int height)
     return nearest;
 }
 
+void BaltaroApplication::PlaceInsideHeldSize()
+{
+    if (view == nullptr || getContentComponent() != view.get())
+        return;
+    const juce::Rectangle<int> area = getContentComponentBorder().subtractedFrom(getLocalBounds());
+    const std::vector<juce::Point<int>> sizes = view->ViewSizes();
+    const std::vector<std::string> names = view->GetBaseSizes();
+    const auto current = std::find(names.begin(), names.end(), view->GetCurrentBaseSize());
+    if (!sizes.empty() && sizes.size() == names.size() && current != names.end() && heldSizePick < 0)
+    {
+        const auto fits = [&](size_t i) { return sizes[i].x <= area.getWidth() && sizes[i].y <= area.getHeight(); };
+        // A size the user chose while held where it fits, else the largest that fits, else
+        // the smallest (its top left corner shows).
+        size_t chosen = static_cast<size_t>(current - names.begin());
+        if (heldUserChoice != *current || !fits(chosen))
+        {
+            chosen = 0;
+            for (size_t i = 0; i < sizes.size(); ++i)
+                if (fits(i))
+                    chosen = i;
+        }
+        if (names[chosen] != *current)
+        {
+            heldSizePick = static_cast<int>(chosen);
+            try
+            {
+                // The view takes it on its own time: it is placed again then.
+                view->SetWindowSize(heldSizePick);
+            }
+            catch (const std::exception& error)
+            {
+                heldSizePick = -1;
+                TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
+            }
+        }
+    }
+    const juce::Point<int> corner(area.getX() + std::max(0, (area.getWidth() - view->getWidth()) / 2),
+                                  area.getY() + std::max(0, (area.getHeight() - view->getHeight()) / 2));
+    setBackgroundColour(view->BackgroundColour());
+    if (view->getPosition() != corner)
+    {
+        const juce::ScopedValueSetter<bool> placing(placingContent, true);
+        view->setTopLeftPosition(corner);
+    }
+    repaint();
+}
+
 void BaltaroApplication::childBoundsChanged(juce::Component* child)
 {
+    if (child != nullptr && child == getContentComponent() && (placingContent || heldBySize))
+    {
+        if (placingContent)
+            return;
+        const juce::BorderSize<int> border = getContentComponentBorder();
+        const int width = child->getWidth() + border.getLeftAndRight();
+        const int height = child->getHeight() + border.getTopAndBottom();
+        if (width == fixedWidth && height == fixedHeight)
+            return;
+        const std::vector<std::string> names = view->GetBaseSizes();
+        const bool picked = heldSizePick >= 0 && static_cast<size_t>(heldSizePick) < names.size() &&
+                            names[static_cast<size_t>(heldSizePick)] == view->GetCurrentBaseSize();
+        fixedWidth = width;
+        fixedHeight = height;
+        FixWindowSize(fixedWidth, fixedHeight);
+        heldSizePick = -1;
+        if (!picked)
+            heldUserChoice = view->GetCurrentBaseSize();
+        // A size the user chose is asked of the window manager too: one that floats the
+        // window gives it (the hold ends then), a tiling one keeps its size.
+        if (!picked)
+        {
+            ownResizeSerial = JuceTarvelLib::NextRequestSerial();
+            const JuceTarvelLib::OwnBoundsRequests own;
+            const juce::ScopedValueSetter<bool> asking(askingFromHold, true);
+            setSize(width, height);
+        }
+        PlaceInsideHeldSize();
+        return;
+    }
     bool sizedByWindowManager = false; // the content's new size, while maximised
     if (child != nullptr && child == getContentComponent() && child->getWidth() > 0 && child->getHeight() > 0)
     {

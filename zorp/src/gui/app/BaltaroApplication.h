@@ -155,6 +155,9 @@ private:
     // Sizes asked for again since the content last changed size (see resized).
     static constexpr int kMaxStaleSizeRequests = 3;
     int staleSizeRequests = 0;
+    int insistedWidth = 0; // the size of the window manager's they answer, 0: none
+    int insistedHeight = 0;
+    bool askingAgain = false; // while the size kept is asked for again
     unsigned sizeAnswers = 0; // answers to sizes seen, posted; the latest alone is given
     Platform::WindowSizeRange keptHints;
     // Whether the window manager has the window maximised now (a round trip).
@@ -163,6 +166,15 @@ private:
     void WindowStateChanged();
     unsigned long ownResizeSerial = 0; // of the last size the window asked for, 0: none
     bool answeringResize = false;      // while the view takes the size that answers one
+    // A window manager that keeps the window at a size of its own (a tiling one: i3's tile, a
+    // full screen) after the answers: the interface stays at one of its sizes, the largest
+    // that fits, in the middle of the window, on the interface's background.
+    bool heldBySize = false;
+    int heldSizePick = -1;       // the size asked of the view for it, until the view has it
+    std::string heldUserChoice;  // the size the user chose while held, empty: none
+    bool placingContent = false; // while the view is moved inside the window
+    bool askingFromHold = false; // while a size the user chose is asked for, held
+    void PlaceInsideHeldSize();
     bool keepSizeWhileMaximised = false;
     // Quits now, or once the firmware update under way is over.
     void QuitUnlessUpdating();

@@ -505,6 +505,13 @@ std::vector<juce::Point<int>> BaltaroView::ViewSizes() const
     return result;
 }
 
+juce::Colour BaltaroView::BackgroundColour() const
+{
+    const SmartComponent* root = m_baseBuilder.GetRootComponent();
+    const juce::Colour colour = root != nullptr ? root->GetBackground().GetColour() : juce::Colour();
+    return colour.isOpaque() ? colour : juce::Colour(0xFF000000u);
+}
+
 void BaltaroView::ShowUpgradeStatusBar(bool show)
 {
     if (SmartComponent* bar = FindDeviceComponent("Upgrade Status Bar"))

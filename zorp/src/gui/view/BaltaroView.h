@@ -130,6 +130,8 @@ public:
     // The view's size at each of the window's sizes, in its units, in their order (the
     // interface scales as a whole); empty while the current size is not known.
     std::vector<juce::Point<int>> ViewSizes() const;
+    // The colour the interface's root is filled with (opaque black without an interface).
+    juce::Colour BackgroundColour() const;
     // Places the "No Device" panel below the toolbar over "Device View", and its label.
     void LayoutNoDevice();
     // Tab buttons 1 to 6 (another n clicks nothing).
