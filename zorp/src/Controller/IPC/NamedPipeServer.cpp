@@ -246,12 +246,31 @@ bool NamedPipeServer::Start(RequestHandler handler)
     m_stopRequested = false;
     m_handler = std::move(handler);
     m_sessionCounter = 0;
-    m_worker = std::async(std::launch::async, [this] { Run(); });
-    m_workerValid = true;
-    // Until the thread has its listeners, or has ended early.
-    while (!m_running && m_worker.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
     {
+        std::lock_guard<std::mutex> start(m_startMutex);
+        m_runEnded = false;
     }
+    m_worker = std::async(std::launch::async, [this] {
+        // Also when it ends early (an exception): the start waits no longer.
+        struct Ended
+        {
+            NamedPipeServer& server;
+            ~Ended()
+            {
+                {
+                    std::lock_guard<std::mutex> start(server.m_startMutex);
+                    server.m_runEnded = true;
+                }
+                server.m_startCondition.notify_all();
+            }
+        } ended{*this};
+        Run();
+    });
+    m_workerValid = true;
+    // Until the thread has its listeners, or has ended early: told, not polled (a poll's
+    // period is a wait on every start).
+    std::unique_lock<std::mutex> start(m_startMutex);
+    m_startCondition.wait(start, [this] { return m_running || m_runEnded; });
     return m_running;
 }
 
@@ -335,6 +354,15 @@ void NamedPipeServer::PostLocalMessage(const std::string& source, const std::str
     Wake();
 }
 
+void NamedPipeServer::SayStarted()
+{
+    {
+        std::lock_guard<std::mutex> start(m_startMutex);
+        m_running = true;
+    }
+    m_startCondition.notify_all();
+}
+
 void NamedPipeServer::Run()
 {
     if (!m_threadName.empty())
@@ -346,7 +374,7 @@ void NamedPipeServer::Run()
     const int32_t initial = m_pendingListeners;
     for (int32_t i = 0; i < initial; ++i)
         AddListener();
-    m_running = true;
+    SayStarted();
 
     while (!m_stopRequested)
     {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <list>
@@ -165,6 +166,11 @@ private:
     std::future<void> m_worker;
     std::atomic<bool> m_workerValid{false};
     std::atomic<bool> m_running{false};
+    // The worker says it has its listeners, or has ended, to the start that waits for it.
+    std::mutex m_startMutex;
+    std::condition_variable m_startCondition;
+    bool m_runEnded = false; // under m_startMutex
+    void SayStarted();
     int64_t m_sessionCounter = 0;
 
     std::mutex m_lifecycleMutex; // Start, Stop and SetThreadName

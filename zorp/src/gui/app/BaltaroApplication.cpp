@@ -79,6 +79,8 @@ BaltaroApplication::BaltaroApplication()
 
 BaltaroApplication::~BaltaroApplication()
 {
+    if (agentLaunch.joinable())
+        agentLaunch.join();
     if (view)
         removeKeyListener(view.get());
     clearContentComponent();
@@ -124,8 +126,10 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     addKeyListener(view.get());
 
     // A picture of the interface is no user session: it starts no agent to linger after it.
+    // Off the window's way: whether the agent runs is read from the kernel's lock table, a
+    // read that waits for the other processors (tens of milliseconds on a busy machine).
     if (screenshotPath.empty())
-        LaunchAgentIfNotRunning(ProgramFolder());
+        agentLaunch = std::thread([folder = ProgramFolder()] { LaunchAgentIfNotRunning(folder); });
 
     options = ParseCommandLine(commandLine);
 
@@ -366,6 +370,8 @@ void BaltaroApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     TLOG("exit", CLog::Info, "Shutdown called");
+    if (agentLaunch.joinable())
+        agentLaunch.join();
     // The quit has begun: a signal that comes now posts nothing into a message manager that
     // is going away.
     Platform::StopQuitSignals();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<JuceTimerWatch> timerWatch;
     static constexpr double kTimerThreadWakeUpBound = 100.0;
     LaunchOptions options;
+    std::thread agentLaunch; // starts the agent unless it runs; joined at the quit
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
     // Screen pixels kept free for a title bar when the window is fitted before it shows.
