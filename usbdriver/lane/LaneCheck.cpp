@@ -22,6 +22,10 @@
 // usbdriver_lane_check after-crash [UNITS CARDS]
 //   The unit left detached by a killed holder: the next start gives it back (of UNITS units
 //   on the bus, CARDS have their ALSA card then).
+// usbdriver_lane_check stranger-lock
+//   The unit's node as udev leaves it (0664, root's): another user, who may only read it,
+//   holds an exclusive lock on it, and the unit opens all the same; a holder who may write it
+//   keeps it locked.
 #include "driver/TUsbAudioApi.h"
 
 #include <alsa/asoundlib.h>
@@ -38,6 +42,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" void tusbaudio_usb_set_hotplug_callback(void (*callback)(void*, const char*, uint16_t, uint16_t, int),
                                                    void* context);
@@ -722,6 +734,117 @@ int AfterCrash(uint32_t units, int cards)
     return g_failures == 0 ? 0 : 1;
 }
 
+// The QL4's node under /dev/bus/usb; empty when it is not on the bus.
+std::string UnitNode()
+{
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0)
+        return std::string();
+    std::string node;
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context, &list);
+    for (ssize_t i = 0; i < count && node.empty(); ++i)
+    {
+        libusb_device_descriptor descriptor{};
+        if (libusb_get_device_descriptor(list[i], &descriptor) == 0 && descriptor.idVendor == 0x1D5A &&
+            descriptor.idProduct == 0xAF70)
+        {
+            char path[64];
+            std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", unsigned{libusb_get_bus_number(list[i])},
+                          unsigned{libusb_get_device_address(list[i])});
+            node = path;
+        }
+    }
+    if (list != nullptr)
+        libusb_free_device_list(list, 1);
+    libusb_exit(context);
+    return node;
+}
+
+// A process of the user given that opens the node read-only and holds an exclusive lock on
+// it until killed; its id once it holds it, -1 when it could not.
+pid_t HoldNodeLock(const std::string& node, uid_t user)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(ready[0]);
+        char held = 0;
+        if (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0)
+        {
+            const int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
+            held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        }
+        (void)!::write(ready[1], &held, 1);
+        ::close(ready[1]);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char held = 0;
+    const bool told = child > 0 && ::read(ready[0], &held, 1) == 1;
+    ::close(ready[0]);
+    if (told && held == 1)
+        return child;
+    if (child > 0)
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return -1;
+}
+
+void EndHolder(pid_t holder)
+{
+    if (holder <= 0)
+        return;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
+// Opens the unit, reads its state and says who holds it (UnitHold: 0 this program, 2 another).
+bool ReadsWhileLocked(uint32_t& hold)
+{
+    hold = 4;
+    const uint32_t handle = OpenFirst();
+    if (handle == 0)
+        return false;
+    std::vector<uint16_t> words;
+    const bool read = ReadState(handle, words);
+    tusbaudio_usb_unit_hold(handle, &hold);
+    TUSBAUDIO_CloseDevice(handle);
+    return read;
+}
+
+int StrangerLockCheck()
+{
+    const std::string node = UnitNode();
+    Step("stranger-lock-node", !node.empty() && ::chmod(node.c_str(), 0664) == 0, node);
+    if (node.empty())
+        return 1;
+    // A stranger (nobody's uid), who may read the node but not write it.
+    const pid_t stranger = HoldNodeLock(node, 65534);
+    Step("stranger-lock-held", stranger > 0, "uid 65534 holds LOCK_EX on " + node + ", mode 0664");
+    uint32_t hold = 4;
+    bool read = ReadsWhileLocked(hold);
+    Step("stranger-lock-ignored", stranger > 0 && read && hold == 0,
+         "state read " + std::string(read ? "yes" : "no") + ", hold " + std::to_string(hold));
+    EndHolder(stranger);
+    // A holder who may write the node (its owner) keeps it: the unit is another program's.
+    const pid_t owner = HoldNodeLock(node, 0);
+    read = ReadsWhileLocked(hold);
+    Step("owner-lock-kept", owner > 0 && !read && hold == 2,
+         "state read " + std::string(read ? "yes" : "no") + ", hold " + std::to_string(hold));
+    EndHolder(owner);
+    read = ReadsWhileLocked(hold);
+    Step("lock-gone-reads", read && hold == 0);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -732,6 +855,8 @@ int main(int argc, char** argv)
         return KernelHoldModelCheck(argv[2], argv[3]);
     if ((argc >= 3 && argc <= 5) && std::string(argv[1]) == "hold-and-wait")
         return HoldAndWait(argv[2], argc >= 4 ? argv[3] : "held", argc == 5 ? std::atoi(argv[4]) : -1);
+    if (argc == 2 && std::string(argv[1]) == "stranger-lock")
+        return StrangerLockCheck();
     if (argc == 2 && std::string(argv[1]) == "after-crash")
         return AfterCrash(1, 1);
     if (argc == 4 && std::string(argv[1]) == "after-crash")
@@ -741,7 +866,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
                      "hold-and-wait FILE [held|take|give-back [INDEX]] | "
-                     "after-crash [UNITS CARDS]\n");
+                     "after-crash [UNITS CARDS] | stranger-lock\n");
         return 2;
     }
     DirectBench();
