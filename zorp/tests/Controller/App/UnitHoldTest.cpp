@@ -78,19 +78,13 @@ public:
     std::function<void()> click;
 };
 
-class HoldController : public TestController
-{
-public:
-    using BaltaroController::SetDevice;
-};
-
-class UnitHold : public ControllerTest::ControllerFixture<HoldController, HoldView>
+class UnitHold : public ControllerTest::ControllerFixture<TestController, HoldView>
 {
 protected:
     void Attach()
     {
         device = std::make_shared<Tarvel::BaltaroLib::BTXRDevice>(audio);
-        controller->SetDevice(device);
+        controller->Session().SetDevice(device);
     }
 
     std::shared_ptr<HoldingAudio> audio = std::make_shared<HoldingAudio>();
