@@ -233,14 +233,6 @@ public:
     std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
     const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
-    // The unit's holder beside the kernel's audio driver (the USB driver for real units), its
-    // take and give-back, and the console's ownership of the unit it shows (UnitHoldFlow).
-    // Message thread.
-    void ShowUnitHold() { unitHold->ShowUnitHold(); }
-    void TakeUnitControl() { unitHold->TakeUnitControl(); }
-    void GiveUnitAudioBack() { unitHold->GiveUnitAudioBack(); }
-    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) { unitHold->LeaveUnit(leaving); }
-    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) { unitHold->OwnUnit(unit); }
     // False when the parameter is one the preferences keep and they could not be written.
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With

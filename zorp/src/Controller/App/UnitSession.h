@@ -55,7 +55,6 @@ public:
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
     // Plugs told and not handled yet, or a unit the device manager is still reading.
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const;
-    bool HasPlugsToHandle() const { return m_plugsToHandle->load() > 0; }
     // Units found at the start are still being read (the first enumeration, the device
     // manager's reads, plugs not handled yet).
     bool AreUnitsBeingRead() const;
@@ -103,8 +102,6 @@ public:
     bool IsOpeningInProgress() const { return m_opening.IsOpeningInProgress(); }
     // The serial of the unit whose values the registry holds (the one opened last).
     std::optional<std::string> GetRegistryUnitSerial() const;
-    // The unit that was shown when it left, while it is away and no other has been chosen.
-    const USB::UniqueDeviceIdentifier& GetAwayUnit() const { return m_awayUnit; }
 
     // The current unit (any thread).
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const;
@@ -115,7 +112,6 @@ public:
 
     // The mix of a unit plugged but not shown, queued when it has one.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
-    UnitMixWriter& MixWriter() { return m_mixWriter; }
 
     // The controller's Shutdown: the opening thread and the mix writer end; the openings'
     // results are dropped; a unit gone ends its retirement. In that order, between its steps.
@@ -148,6 +144,7 @@ private:
     bool IsSupported(const USB::UniqueDeviceIdentifier& id) const;
     // Awaits the --serial unit while the units are being read and it is not among them.
     void AwaitStartUnit(const std::string& serial, bool reading);
+    bool HasPlugsToHandle() const { return m_plugsToHandle->load() > 0; }
 
     IUnitSessionHost& m_host;
     ParameterSet& m_registry;
