@@ -342,6 +342,12 @@ protected:
     class ParameterRouterHost;
     std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
     ParameterRouter router{*routerHost, parameters};
+    // The units on the bus, the one shown and its opening, with their threads (it reaches the
+    // controller through its host). Shutdown ends its threads; it goes after the rooms declared
+    // below it, whose ends may still ask for the current unit.
+    class UnitSessionHost;
+    std::unique_ptr<IUnitSessionHost> sessionHost = MakeSessionHost();
+    UnitSession session{*sessionHost, parameters};
     std::unique_ptr<IUpdateManager> updateManager;
     std::atomic<bool> stopThreads{false};
     // Set while stored preferences are applied (message thread): restoring the values is no
@@ -395,11 +401,6 @@ protected:
     std::unique_ptr<DeviceSwitchQueue::IHost> switchQueueHost = MakeSwitchQueueHost();
     DeviceSwitchQueue switches{*switchQueueHost};
     bool shutDown = false;
-    // The units on the bus, the one shown and its opening, with their threads (it reaches the
-    // controller through its host). Shutdown ends its threads.
-    class UnitSessionHost;
-    std::unique_ptr<IUnitSessionHost> sessionHost = MakeSessionHost();
-    UnitSession session{*sessionHost, parameters};
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
