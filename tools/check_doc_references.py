@@ -57,7 +57,8 @@ disk, staged or not):
   script after that line and uses only names the script defines there;
 - a hyphenated name that starts as the build's programs do (`quillet-`) is one of them;
 - with a build folder, a JSON sample that is a scenario is one the simulator's reader takes,
-  and a warning the builder or map reader logs for an XML sample is a finding;
+  and a warning the builder or map reader logs for an XML sample is a finding, as is an
+  attribute of a sample's element that no reader of that element looks up;
 - each manual page (`man/NAME.1`) is of a program of the build, names only options its
   `--help` lists or its sources read, names every option and operand form (`NAME+=STEP`) the
   `--help` lists, refers to pages of the tree, and states the exit statuses the program

@@ -73,7 +73,7 @@ std::vector<std::string> BuildGalleryPage(const DescriptionCheck::Options& optio
     {
         GalleryBuilder builder(&root, parameters, pagePresets, &midiLearn);
         builder.GetContext().samplesManager = &samples;
-        reasons = DescriptionCheck::Reasons([&]() -> std::vector<std::string> {
+        reasons = DescriptionCheck::DescriptionReasons([&]() -> std::vector<std::string> {
             try
             {
                 if (!builder.BuildUI(options.description))

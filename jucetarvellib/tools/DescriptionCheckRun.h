@@ -23,6 +23,7 @@
 #include "core/graphics/TFont.h"
 #include "core/graphics/TLookAndFeel.h"
 #include "core/graphics/TarvelImageManager.h"
+#include "language/description/AttributeReadLog.h"
 
 namespace DescriptionCheck
 {
@@ -145,6 +146,21 @@ inline std::vector<std::string> Reasons(const std::function<std::vector<std::str
     while (juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     return reasons.empty() ? log.Lines() : reasons;
+}
+
+// Reasons (above) of a description's build; with --warnings, also each attribute of the
+// description's elements that no reader of its element looked up: the builder reads past an
+// attribute it does not know, such as a name misspelt into another widget's attribute.
+inline std::vector<std::string> DescriptionReasons(const std::function<std::vector<std::string>()>& build)
+{
+    Tarvel::JuceTarvelLib::AttributeReadLog reads;
+    std::vector<std::string> reasons = Reasons(build);
+    if (!reasons.empty() || !g_warningsCount)
+        return reasons;
+    for (const Tarvel::JuceTarvelLib::AttributeReadLog::Unread& unread : reads.UnreadAttributes())
+        reasons.push_back("the builder reads no attribute \"" + unread.attribute + "\" of <" + unread.element + ">" +
+                          (unread.title.empty() ? std::string() : " \"" + unread.title + "\""));
+    return reasons;
 }
 
 // Reads the command line, then runs build (the builder's reasons, or none) inside JUCE with

@@ -368,12 +368,17 @@ class CheckDocReferencesTest(unittest.TestCase):
             "docs/Page.md": (page.format(meter.format("Output Left", "PANEL")), None),
             "docs/PageParam.md": (page.format(meter.format("Output Lift", "PANEL")), "Output Lift"),
             "docs/PageColour.md": (page.format(meter.format("Output Left", "PANNEL")), "PANNEL"),
+            # an attribute of another widget, which a meter does not read
+            "docs/PageAttribute.md": (page.format(meter.format("Output Left", "PANEL").replace(
+                "/>", ' span-height="4"/>')), 'attribute "span-height" of <vumeter> "Meter"'),
             "docs/PageTag.md": (lamp.format(""), "peak-lamp"),
             "docs/PageStandIn.md": (lamp.format("<!-- sample stand-in: peak-lamp = vumeter -->\n"), None),
             "docs/Into.md": (into.format("Direct USB 3-4", "DirectOutputUsb34"), None),
             "docs/IntoParam.md": (into.format("Direct USB 3-4", "Sample_Made"), "Sample_Made"),
             "docs/IntoGains.md": (gains + into.format("Direct USB 3-4", "Sample_Made"), None),
             "docs/IntoTitle.md": (into.format("Direct USB 5-6", "DirectOutputUsb34"), "Direct USB 5-6"),
+            "docs/IntoAttribute.md": (into.format("Direct USB 3-4", "DirectOutputUsb34").replace(
+                ' text="S"', ' text="S" precision-displayed="2"'), 'attribute "precision-displayed" of <buttoncontrolled>'),
             "docs/Record.md": (record.format("-60"), None),
             "docs/RecordValue.md": (record.format("minus sixty"), "stof"),
             # what the map reader only warns about

@@ -38,7 +38,7 @@ std::vector<std::string> BuildConsoleDescription(const DescriptionCheck::Options
         !controller->GetParameters().LoadBaseParamFile(folder + "param_base.xml"))
         reasons.push_back("the base parameter map (param_base.xml) of the resources cannot be loaded");
     else if (options.map.empty())
-        reasons = DescriptionCheck::Reasons([&] {
+        reasons = DescriptionCheck::DescriptionReasons([&] {
             return view->BuildBaseGUI(options.description)
                        ? std::vector<std::string>()
                        : std::vector<std::string>{view->GetBaseBuilder().GetLastError()};
@@ -55,7 +55,7 @@ std::vector<std::string> BuildConsoleDescription(const DescriptionCheck::Options
             return {};
         });
         if (reasons.empty())
-            reasons = DescriptionCheck::Reasons([&]() -> std::vector<std::string> {
+            reasons = DescriptionCheck::DescriptionReasons([&]() -> std::vector<std::string> {
                 if (!view->BuildDeviceGUI(options.description))
                     return {view->GetDeviceBuilder() != nullptr ? view->GetDeviceBuilder()->GetLastError()
                                                                 : "no \"Device View\" to build into"};

@@ -57,7 +57,7 @@ public:
     }
     std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
-    bool Opened() { return GetStateController() && BTDevice::IsConnected(GetDeviceRef()); }
+    bool Opened() { return GetStateController() && BTDevice::IsConnected(Session().GetDeviceRef()); }
 };
 
 const TestHttps::Credentials& LocalhostCertificate()

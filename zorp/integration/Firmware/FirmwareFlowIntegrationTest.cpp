@@ -56,7 +56,7 @@ public:
     float Value(const std::string& name) { return parameters.GetParamByName(name).value.GetNumber(); }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
     void SetText(const std::string& name, const std::string& text) { parameters.SetParamText(Id(name), text, true); }
-    bool Opened() { return GetStateController() && BTDevice::IsConnected(GetDeviceRef()); }
+    bool Opened() { return GetStateController() && BTDevice::IsConnected(Session().GetDeviceRef()); }
 };
 
 uint16_t FirmwareFlowIntegrationRevision()

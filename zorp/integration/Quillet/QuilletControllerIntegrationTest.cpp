@@ -190,7 +190,7 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
     ASSERT_TRUE(opened.second);
 
     const std::weak_ptr<Tarvel::Baltaro::IDeviceStateController> first = controller->GetStateController();
-    ASSERT_TRUE(controller->OpenDevice(controller->GetCurrentDeviceIdentifier(), true));
+    ASSERT_TRUE(controller->Session().OpenDevice(controller->GetCurrentDeviceIdentifier(), true));
     ASSERT_NE(Opened<Quillet4StateController>(), nullptr);
     // Let go once the opening of its successor has ended.
     ASSERT_TRUE(PumpUntil([&] { return first.expired(); })) << "the state controller was not replaced";

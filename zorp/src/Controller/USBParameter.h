@@ -100,7 +100,8 @@ private:
     std::vector<IParameterObserver*> m_observers;
 };
 
-// One parameter of the registry.
+// One parameter of the registry. Threads: a record of the registry is read and changed on the
+// message thread, where its views are notified (see ParameterSet); a copy is any thread's.
 struct USBParameter
 {
     bool internal = false;

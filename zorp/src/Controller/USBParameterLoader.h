@@ -22,6 +22,8 @@ namespace Tarvel::Baltaro
 // carries an epoch, taken afresh (from one counter for all maps) when it is made and by every
 // operation that can take records out, so that whoever keeps pointers into it (the registry's
 // name index) can tell cheaply that none has left since, and that it is still the same map.
+// Threads: a map is its owner's thread's (the registry's: the message thread); the epochs come
+// from an atomic counter, so maps on several threads never share one.
 class ParamMap : public std::map<uint32_t, USBParameter>
 {
     using Base = std::map<uint32_t, USBParameter>;

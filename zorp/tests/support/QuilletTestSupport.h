@@ -211,7 +211,6 @@ public:
     using QuilletController::GetReconnectedDevice;
     using QuilletController::IsAwaitingReconnect;
     using QuilletController::ReplaceStateController;
-    using QuilletController::SetCurrentDevice;
 };
 
 // The units awaiting initialisation have map folders of their own among the shipped maps.

@@ -11,6 +11,7 @@
 #include "language/description/UIBuilderUtils.h"
 #include "core/component/AccessibilityLayers.h"
 #include "core/component/SmartComponent.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/XMLUtils.h"
 #include "language/signals/Signals.h"
 #include "core/actions/pages/ResizableTabbedGroup.h"
@@ -267,6 +268,7 @@ void UIBuilder::BuildGroupControllers(ISmartComponentListener* action, const Xml
             {
                 if (NameOf(*attribute) != "component")
                     continue;
+                AttributeReadLog::Note(&controller, attribute);
                 const std::string text = m_context.ExpandConstants(std::string(ValueOf(*attribute)));
                 // Every piece counts, empty ones too, except an empty one after the last comma.
                 for (size_t begin = 0; begin < text.size();)

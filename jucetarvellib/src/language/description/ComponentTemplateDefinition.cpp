@@ -6,6 +6,7 @@
 #include "CLog.h"
 #include "language/description/ColourSyntax.h"
 #include "language/description/SShared.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/XMLUtils.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
@@ -82,6 +83,8 @@ TemplateParameter::Type ParameterType(const std::string& type)
 // Gives the parameters named by the element's attributes the attributes' texts as defaults.
 void OverrideDefaults(std::vector<TemplateParameter>& parameters, const rapidxml::xml_node<>& element)
 {
+    // Each is a parameter's default, or warned about below.
+    AttributeReadLog::NoteAllRead(element);
     for (const rapidxml::xml_attribute<>* attribute = element.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
@@ -276,6 +279,7 @@ void ComponentTemplateDefinition::UnbindParameters(std::vector<SavedConstant>& s
 
 void CollectTemplateArguments(std::map<std::string, std::string>& arguments, const rapidxml::xml_node<>& node)
 {
+    AttributeReadLog::NoteAllRead(node);
     for (const rapidxml::xml_attribute<>* attribute = node.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {

@@ -1,6 +1,7 @@
 #include "language/description/XMLUtils.h"
 
 #include "language/description/AttributeIndex.h"
+#include "language/description/AttributeReadLog.h"
 
 #include <algorithm>
 #include <charconv>
@@ -160,8 +161,12 @@ const XmlAttribute* FindAttribute(const XmlNode& node, std::string_view name)
          attribute = attribute->next_attribute())
     {
         if (NameOf(*attribute) == name)
+        {
+            AttributeReadLog::Note(&node, attribute);
             return attribute;
+        }
     }
+    AttributeReadLog::Note(&node, nullptr);
     return nullptr;
 }
 
@@ -180,10 +185,26 @@ const XmlAttribute* GetAttribute(std::string_view name, const XmlNode* node, con
     if (node == nullptr)
         ThrowNullNode(name);
     if (const ScopedAttributeIndex* index = ScopedAttributeIndex::For(node, style))
-        return index->Find(name);
+    {
+        const XmlAttribute* found = index->Find(name);
+        AttributeReadLog::Note(node, found);
+        return found;
+    }
     if (const XmlAttribute* own = FindAttribute(*node, name))
         return own;
-    return style != nullptr ? FindAttribute(*style, name) : nullptr;
+    if (style == nullptr)
+        return nullptr;
+    // The style's attribute is read for the element.
+    for (const XmlAttribute* attribute = style->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        if (NameOf(*attribute) == name)
+        {
+            AttributeReadLog::Note(node, attribute);
+            return attribute;
+        }
+    }
+    return nullptr;
 }
 
 const XmlAttribute* GetPrefixedAttribute(std::string_view name, std::string_view prefix, const XmlNode* node,

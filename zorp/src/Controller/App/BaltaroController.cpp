@@ -72,9 +72,12 @@ public:
     std::string ImportUnitPreset(const std::string& path) override { return c.ImportUnitPreset(path); }
 
     void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const override { return c.IsUnitBeingOpened(id); }
-    bool AreUnitsBeingRead() const override { return c.AreUnitsBeingRead(); }
-    size_t UnitsStillBeingRead() const override { return c.UnitsStillBeingRead(); }
+    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const override
+    {
+        return c.session.IsUnitBeingOpened(id);
+    }
+    bool AreUnitsBeingRead() const override { return c.session.AreUnitsBeingRead(); }
+    size_t UnitsStillBeingRead() const override { return c.deviceManager ? c.deviceManager->UnitsBeingRead() : 0; }
 
 private:
     BaltaroController& c;
@@ -121,13 +124,10 @@ public:
     StateControllerPtr GetStateController() const override { return c.GetStateController(); }
     void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
     IBaltaroView* GetView() const override { return c.GetView(); }
-    void MarkUnitStateUnknown() override { c.MarkUnitStateUnknown(); }
-    void WriteShownMix(const StateControllerPtr& controller) override { c.WriteShownMix(controller); }
-    bool IsOpeningInProgress() const override { return c.IsOpeningInProgress(); }
-    std::optional<std::string> GetRegistryUnitSerial() const override
-    {
-        return c.registryDevice ? std::optional<std::string>(c.registryDevice->serial) : std::nullopt;
-    }
+    void MarkUnitStateUnknown() override { c.session.MarkUnitStateUnknown(); }
+    void WriteShownMix(const StateControllerPtr& controller) override { c.session.WriteShownMix(controller); }
+    bool IsOpeningInProgress() const override { return c.session.IsOpeningInProgress(); }
+    std::optional<std::string> GetRegistryUnitSerial() const override { return c.session.GetRegistryUnitSerial(); }
     bool IsShutDown() const override { return c.shutDown; }
 
 private:
@@ -158,7 +158,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     latestFirmwareHost = MakeLatestFirmwareHost();
     latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
-    onFirstEnumerationEnded = [this] { CallInGuiThread([this] { JoinFirstEnumeration(); }); };
+    onFirstEnumerationEnded = [this] { CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
     // The console takes the socket from an agent that holds it (the agent yields it).
     ipcServer->SetClaimsSocket(true);
@@ -219,20 +219,19 @@ void BaltaroController::Shutdown()
         running->PausePolling();
     if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
         open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
-    unitOpening->StopOpeningThread();
-    mixWriter.Stop();
+    session.StopThreads();
     // A take or a give-back under way ends with the driver's answer; its answer posted here
     // finds the controller shut down and does nothing.
     unitHold->JoinUnitHoldChange();
     // Let go here, while the registry they refer to is there.
-    unitOpening->DropOpeningResults();
+    session.DropOpeningResults();
     switches.ForgetAwaitingOpen();
 
     // Then no new hot-plug call comes in and none is in progress.
     if (deviceManager)
         deviceManager->RemoveListener(this);
     // A controller of a unit gone, its meters still falling, ends now.
-    retirement.End();
+    session.EndRetirement();
 
     StateControllerPtr current = GetStateController();
     // The views go with the program: nothing more is shown of the unit.
@@ -245,7 +244,7 @@ void BaltaroController::Shutdown()
 
     current.reset();
     ReplaceStateController(nullptr);
-    SetDevice({});
+    session.SetDevice({});
 
     if (view != nullptr)
     {
@@ -283,47 +282,12 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
         view->LoadBaseGUI(guiBase);
 
     // The device folders were read by the base's start (parsing each model's whole map): the
-    // base window changes none of them.
-    launchOptions = options;
-    showDriverDialogAtStart = showDriverDialog;
-    // A unit slow to give its identifier keeps the window only so long: the start goes on
-    // with no unit, and the units join when they have been read.
+    // base window changes none of them. A unit slow to give its identifier keeps the window
+    // only so long: the start goes on with no unit, and the units join when they have been read.
     const std::chrono::milliseconds wait = firstEnumerationWait.value_or(std::chrono::milliseconds(0));
     if (IsFirstEnumerationRunning() && WaitForFirstEnumeration(wait))
         TakeFirstEnumeration(showDriverDialog);
-    const bool listing = IsFirstEnumerationRunning();
-    connectedDevices.clear();
-    SelectDevice(USB::UniqueDeviceIdentifier());
-    awaitedAtStart.clear();
-    if (!options.serial.empty() && AreUnitsBeingRead() &&
-        std::none_of(connectedDevices.begin(), connectedDevices.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
-            return unit.serial == options.serial || unit.uid == options.serial;
-        }))
-        awaitedAtStart = options.serial;
-
-    if (listing)
-        TLOG("init", CLog::Notice, "The units are still being read; the window starts without them.");
-    else if (connectedDevices.empty() && !options.serial.empty() && awaitedAtStart.empty())
-        TLOG("init", CLog::Warning, Internal::IgnoredSerialText(options.serial));
-    if (connectedDevices.empty())
-    {
-        if (!knownModels.empty())
-        {
-            USB::DeviceIdentifier product;
-            product.vid = knownModels.front().vid;
-            product.pid = knownModels.front().pid;
-            CallInGuiThread([this, product] { LoadParamXml(product, false); });
-        }
-    }
-    else
-    {
-        const USB::UniqueDeviceIdentifier chosen = SelectLastDevice(options);
-        SelectDevice(chosen);
-        PostSelectDevice(chosen);
-        for (const USB::UniqueDeviceIdentifier& other : std::vector<USB::UniqueDeviceIdentifier>(connectedDevices))
-            if (!other.IsSameDevice(chosen))
-                WriteMixOfUnitNotShown(other);
-    }
+    session.Start(options, showDriverDialog);
 
     updateServer = GetUpdateServerAddress();
     TLOG("init", CLog::Info, "Auto-update server adress: " << updateServer);
@@ -333,48 +297,6 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     router.Start();
     if (!commandLineSession)
         checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
-}
-
-void BaltaroController::JoinFirstEnumeration()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    if (shutDown)
-        return;
-    try
-    {
-        if (!TakeFirstEnumeration(showDriverDialogAtStart))
-            return; // taken at the start already
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("init", CLog::Error, "The units could not be listed: " << error.what());
-        return;
-    }
-    connectedDevices.clear();
-    SelectDevice(USB::UniqueDeviceIdentifier());
-    const bool reading = AreUnitsBeingRead();
-    if (!launchOptions.serial.empty() && reading &&
-        std::none_of(connectedDevices.begin(), connectedDevices.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
-            return unit.serial == launchOptions.serial || unit.uid == launchOptions.serial;
-        }))
-        awaitedAtStart = launchOptions.serial;
-    else if (!reading)
-        awaitedAtStart.clear();
-    if (connectedDevices.empty())
-    {
-        // Units still being read come as plugs, each when its read has ended.
-        if (!launchOptions.serial.empty() && !reading)
-            TLOG("init", CLog::Warning, Internal::IgnoredSerialText(launchOptions.serial));
-        return;
-    }
-    TLOG("init", CLog::Notice, "The units have been read.");
-    // The unit the start would have chosen comes in as a plug of it: the window shows it,
-    // the others are in the list.
-    const USB::UniqueDeviceIdentifier chosen = SelectLastDevice(launchOptions);
-    for (const USB::UniqueDeviceIdentifier& other : std::vector<USB::UniqueDeviceIdentifier>(connectedDevices))
-        if (!other.IsSameDevice(chosen))
-            WriteMixOfUnitNotShown(other);
-    HandleDeviceConnectionChanged(chosen, true);
 }
 
 void BaltaroController::OnStartupFinished() {}
@@ -403,41 +325,11 @@ void BaltaroController::LoadOrCreatePreferences()
     }
 }
 
-std::shared_ptr<BaltaroLib::BTDevice> BaltaroController::GetCurrentDevice() const
-{
-    std::lock_guard<std::mutex> lock(currentDeviceMutex);
-    return device.lock();
-}
-
-USB::UniqueDeviceIdentifier BaltaroController::GetCurrentDeviceIdentifier() const
-{
-    std::lock_guard<std::mutex> lock(currentDeviceMutex);
-    return currentDevice;
-}
-
 IDeviceStateController* BaltaroController::GetCurrentStateController() const
 {
     // The pointer stays valid only on the message thread, where it is replaced; other
     // threads use GetStateController.
     return GetStateController().get();
-}
-
-void BaltaroController::SetCurrentDevice(const USB::UniqueDeviceIdentifier& id)
-{
-    std::lock_guard<std::mutex> lock(currentDeviceMutex);
-    currentDevice = id;
-}
-
-void BaltaroController::SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev)
-{
-    std::lock_guard<std::mutex> lock(currentDeviceMutex);
-    device = std::move(dev);
-}
-
-std::weak_ptr<BaltaroLib::BTDevice> BaltaroController::GetDeviceRef() const
-{
-    std::lock_guard<std::mutex> lock(currentDeviceMutex);
-    return device;
 }
 
 std::string BaltaroController::GetPresetFileExtension() const

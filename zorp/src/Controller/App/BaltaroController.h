@@ -28,11 +28,10 @@
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/App/ParameterRouter.h"
-#include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitHoldFlow.h"
-#include "Controller/App/UnitOpeningFlow.h"
 #include "Controller/App/UnitMixWriter.h"
 #include "Controller/App/UnitPresetFlow.h"
+#include "Controller/App/UnitSession.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "Controller/IPC/IPCServer.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
@@ -53,9 +52,9 @@ class UnitCommandService;
 // one with its state controller, and runs the firmware and software update flows. It wires
 // the rooms that own their state and threads (ParameterRouter, every value's way between the
 // registry and the device; the command line's UnitCommandService, UnitPresetFlow,
-// UnitHoldFlow, UnitOpeningFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
-// LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller only through the
-// host interface it needs.
+// UnitHoldFlow, UnitSession with the opening of a unit, FirmwareCatalogueCheck,
+// FirmwareUpdateFlow, LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller
+// only through the host interface it needs.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -67,12 +66,9 @@ class UnitCommandService;
 // - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
 //   a give-back; Shutdown joins it.
 // - firmware thread: one firmware update at a time.
-// - opening thread (UnitOpeningFlow's): the first state read of a unit being opened, which
-//   may take a while on a slow unit.
-// - retiring thread (StateControllerRetirement's): the end of a gone unit's state controller
-//   while its meters fall; the next opening and Shutdown cut it short.
-// currentDevice and device are guarded by currentDeviceMutex; read them through the
-// getters from other threads.
+// - the unit session's (UnitSession): the opening thread, the first state read of a unit
+//   being opened; the retiring thread, the end of a gone unit's state controller while its
+//   meters fall; the writer of the mixes of the units not shown. Shutdown ends them.
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MessageListener,
                           public juce::MultiTimer,
@@ -98,7 +94,6 @@ public:
         InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
         SwitchRestTimer = 5,      // the pause between two switches of the message server
         RestartGraceTimer = 7,    // the restart after a firmware update, before the unit counts as gone
-        InterfaceWaitTimer = 8,   // a unit's opening waits for the window's preset jobs
     };
 
     // A switch of the message server waits for the message thread at most switchTimeLimit.
@@ -115,8 +110,11 @@ public:
     // display). Message thread.
     void KeepPreferences();
 
-    // Listener notification of the device manager, from any thread.
-    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
+    // Listener notification of the device manager, from any thread (UnitSession).
+    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override
+    {
+        session.OnDeviceConnectionChanged(id, connected);
+    }
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
     USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
     // The state controllers of the larger models (BT2, BT4, BTXR, BtTower); QuilletController
@@ -128,9 +126,11 @@ public:
     virtual std::string GetFirmwareFileWildcard();
     virtual void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version);
     virtual bool IsFirmwareFileValid(const std::string& filePath);
-    virtual void LoadDeviceParameters(const std::string& paramMapPath, bool reload,
-                                      std::weak_ptr<BaltaroLib::BTDevice>& dev);
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override;
+    // The product's map and interface (UnitSession::LoadParamXml).
+    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override
+    {
+        session.LoadParamXml(product, reload);
+    }
     std::string GetManualFileName() override;
     virtual std::string GetAppDisplayName();
     virtual void OnStartupFinished();
@@ -159,8 +159,12 @@ public:
         router.SetParamAndSend(id, text, notify, fromDevice);
     }
     void ReadFirmwareVersion(bool postToMessageThread) override;
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override;
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override;
+    // The unit shown and its device: the unit session's, read from any thread.
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return session.GetCurrentDevice(); }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
+    {
+        return session.GetCurrentDeviceIdentifier();
+    }
     IDeviceStateController* GetCurrentStateController() const override;
 
     // The view is not owned; set once after construction, cleared before it goes.
@@ -174,12 +178,9 @@ public:
     ParameterRouter& Router() { return router; }
     void CallInGuiThread(std::function<void()> fn) override;
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
-    // Opens the unit on the message thread, later; until then it counts as being opened.
-    void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
-    // Whether this unit is being opened: its open is posted and has not run yet, or it is the
-    // open unit and its state has not been read since it was opened ("IsInit" is not 1): what
-    // the registry holds is not the unit's yet. Message thread.
-    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const;
+    // The units plugged and unplugged, the one shown, the choice of another and the message
+    // thread's half of an opening.
+    UnitSession& Session() { return session; }
     // Why a command cannot reach this unit, the open one, although it is open: the kernel's
     // audio driver or another program holds it, as the driver says now. Empty when nothing
     // is known to hold it from us. Message thread.
@@ -198,21 +199,11 @@ public:
     {
         return switches.Request(id, deadline);
     }
-    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override;
+    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override { return session.MayStillBeRead(id); }
     // What the unit commands reach of this controller (RunUnitCommand, UnitCommandService).
     IUnitCommandServiceHost& GetUnitCommandHost();
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
     bool IsClosing() const { return closing; }
-    // Units found at the start are still being read: those are not offered yet (each is, as a
-    // plug, when its own read has ended). Message thread.
-    bool AreUnitsBeingRead() const
-    {
-        return IsFirstEnumerationRunning() || (deviceManager && deviceManager->UnitsBeingRead() > 0) ||
-               plugsToHandle->load() > 0;
-    }
-    // How many units the device manager is still reading; 0 also while the first enumeration
-    // has not said yet. Message thread.
-    size_t UnitsStillBeingRead() const { return deviceManager ? deviceManager->UnitsBeingRead() : 0; }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     virtual bool ServesUnitCommands() const { return true; }
@@ -242,14 +233,6 @@ public:
     std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
     void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
     const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
-    // The unit's holder beside the kernel's audio driver (the USB driver for real units), its
-    // take and give-back, and the console's ownership of the unit it shows (UnitHoldFlow).
-    // Message thread.
-    void ShowUnitHold() { unitHold->ShowUnitHold(); }
-    void TakeUnitControl() { unitHold->TakeUnitControl(); }
-    void GiveUnitAudioBack() { unitHold->GiveUnitAudioBack(); }
-    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) { unitHold->LeaveUnit(leaving); }
-    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) { unitHold->OwnUnit(unit); }
     // False when the parameter is one the preferences keep and they could not be written.
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
@@ -263,18 +246,8 @@ public:
                               bool keepAsGiven = false);
     void LoadOrCreatePreferences();
 
-    // Device selection and opening (message thread).
-    void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
-    // Opens the device and refreshes the device list; true when it is the current device
-    // afterwards. A device that is not on the bus leaves the open one as it is.
-    bool SwitchDevice(const USB::UniqueDeviceIdentifier& id);
-    USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
-    bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
-    void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
-    // Whether a unit's opening has handed its first state read to the opening thread and
-    // not heard back yet (message thread).
-    bool IsOpeningInProgress() const { return unitOpening->IsOpeningInProgress(); }
-    void ShowNoDevice();
+    // A base parameter of the window (an id below the import's end marker) changed: the unit
+    // selection, the window's size, the whole-unit preset's buttons. Message thread.
     void HandleBaseParam(uint32_t id, float value);
 
     // Firmware flows. The update and the upgrade from a chosen file are FirmwareUpdateFlow's;
@@ -354,49 +327,14 @@ protected:
         (void)id;
         return {};
     }
-    // Queues that mix, when the unit has one and its driver a software mixer.
-    void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
-
-    // Opens the device, showing the no-device panel when that throws.
-    void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
-    // Whether replacing the unit's interface now must wait: a dialog of the window runs its
-    // loop under a handler of that interface, or a preset job of the window still works on
-    // the unit shown (a preset chosen there applies to the unit it was chosen for).
-    bool MustWaitToReplaceInterface();
-    // Runs fn at once, or once it need not wait (above). Message thread.
-    void WhenInterfaceMayChange(std::function<void()> fn);
     // The device's firmware word from its descriptor; none when it cannot be read. Any thread.
     std::optional<uint16_t> ReadFirmwareWord(const std::shared_ptr<BaltaroLib::BTDevice>& dev);
     // Puts the firmware version (none: unknown) in the registry, through the message thread
     // when asked.
     void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
-    // Has the sender write the driver's software mix as the window shows it (the small
-    // models' driver mixer), except in the command line's session. Message thread.
-    void WriteShownMix(const StateControllerPtr& controller);
-    // Answers the switches that wait for the opening: success for those whose unit is open.
-    void AnswerSwitchesAwaitingOpen();
-    // The unit is the current one, with its state controller, and on the bus (message thread).
-    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const;
-    // The message-thread half of OnDeviceConnectionChanged.
-    void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
-    // The first enumeration ended after the start had gone on without it: its units join as
-    // a plug of the chosen one would. Message thread.
-    void JoinFirstEnumeration();
-    // Detaches and drops the state controller of the open device and forgets the device.
-    void CloseCurrentStateController();
-    // The state controller of a unit that has gone ends on a thread of its own, after its
-    // meters' fall; the next opening and the shutdown cut that short. Message thread.
-    StateControllerRetirement retirement;
-    // "IsInit" = 0: the registry's values are not the unit's until a state controller has
-    // read it. Message thread.
-    void MarkUnitStateUnknown();
-    std::string DeviceLabel(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
-    std::string ReadDeviceName(const USB::UniqueDeviceIdentifier& id, const std::shared_ptr<BaltaroLib::BTDevice>& dev);
-    // The device of deviceManager that is the same device as id, or null.
-    std::shared_ptr<BaltaroLib::BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id) const;
-    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id);
-    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev);
-    std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const;
+    // The device of deviceManager that is the same device as id (its record in listed), or null.
+    std::shared_ptr<BaltaroLib::BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
+                                                            USB::UniqueDeviceIdentifier* listed = nullptr) const;
 
     IBaltaroView* view = nullptr;
     // Every value's way between the registry and the unit, with the sender thread; it reaches
@@ -404,36 +342,14 @@ protected:
     class ParameterRouterHost;
     std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
     ParameterRouter router{*routerHost, parameters};
-    std::weak_ptr<BaltaroLib::BTDevice> device; // guarded by currentDeviceMutex
-    USB::UniqueDeviceIdentifier currentDevice;  // guarded by currentDeviceMutex
+    // The units on the bus, the one shown and its opening, with their threads (it reaches the
+    // controller through its host). Shutdown ends its threads; it goes after the rooms declared
+    // below it, whose ends may still ask for the current unit.
+    class UnitSessionHost;
+    std::unique_ptr<IUnitSessionHost> sessionHost = MakeSessionHost();
+    UnitSession session{*sessionHost, parameters};
     std::unique_ptr<IUpdateManager> updateManager;
     std::atomic<bool> stopThreads{false};
-    std::atomic<bool> acceptNextDevice{false};
-    // The unit that was shown when it left, while it is away and no other has been chosen:
-    // the one the window waits for, opened when it comes back; others that come meanwhile
-    // only join the list. Message thread.
-    USB::UniqueDeviceIdentifier awayUnit;
-    // The mixes of the units plugged but not shown; Shutdown stops it.
-    UnitMixWriter mixWriter;
-    // What waits for the window's preset jobs to end (InterfaceWaitTimer). Message thread.
-    std::vector<std::function<void()>> waitingForPresetJobs;
-    // Plugs told but not handled on the message thread yet: a unit whose read has ended is
-    // still being read for the commands until it is listed.
-    const std::shared_ptr<std::atomic<int>> plugsToHandle = std::make_shared<std::atomic<int>>(0);
-    // The unit named at the start (--serial), while it has not come: opened when it comes,
-    // though another that came first is open. Message thread.
-    std::string awaitedAtStart;
-    // The unit that was the driver's ASIO device when it went away (message thread): the
-    // driver hands that role to another unit meanwhile, and gives it back when the unit is
-    // opened again, so that its buffer size is the one shown.
-    std::optional<USB::UniqueDeviceIdentifier> departedAsioDevice;
-    // Counts the unit's open as posted (posted) or as run; any thread.
-    void MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool posted);
-    // The units whose open is posted and has not run yet (under opensPostedMutex).
-    std::vector<USB::UniqueDeviceIdentifier> opensPosted;
-    mutable std::mutex opensPostedMutex;
-    // The unit whose values the device registry holds: the one opened last (message thread).
-    std::optional<USB::UniqueDeviceIdentifier> registryDevice;
     // Set while stored preferences are applied (message thread): restoring the values is no
     // change of the user's to the preset.
     bool applyingStoredPreferences = false;
@@ -477,7 +393,6 @@ protected:
     std::unique_ptr<IpcRequestHandler> ipcHandler;
     std::unique_ptr<IPC::IPCServer> ipcServer;
 
-    mutable std::mutex currentDeviceMutex;
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
     // The message server's switches; Shutdown answers those not answered yet "failed". The
@@ -486,24 +401,17 @@ protected:
     std::unique_ptr<DeviceSwitchQueue::IHost> switchQueueHost = MakeSwitchQueueHost();
     DeviceSwitchQueue switches{*switchQueueHost};
     bool shutDown = false;
-    // The opening of a unit, with its thread (it reaches the controller through its host).
-    class UnitOpeningHost;
-    std::unique_ptr<IUnitOpeningHost> unitOpeningHost = MakeUnitOpeningHost();
-    std::unique_ptr<UnitOpeningFlow> unitOpening = std::make_unique<UnitOpeningFlow>(*unitOpeningHost);
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
-    // What the start was given, for the units that join after it (message thread).
-    LaunchOptions launchOptions;
-    bool showDriverDialogAtStart = false;
-    // The hosts of firmwareCatalogue, firmwareFlow, switches and unitOpening (made while the
+    // The hosts of firmwareCatalogue, firmwareFlow, switches and session (made while the
     // members are: each only keeps the controller) and of latestFirmware.
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
     std::unique_ptr<DeviceSwitchQueue::IHost> MakeSwitchQueueHost();
     std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
-    std::unique_ptr<IUnitOpeningHost> MakeUnitOpeningHost();
+    std::unique_ptr<IUnitSessionHost> MakeSessionHost();
     std::unique_ptr<IParameterRouterHost> MakeRouterHost();
 };
 

@@ -191,7 +191,7 @@ public:
     bool HasUnitToCheck() override
     {
         USB::IDeviceManager* usb = c.GetUsbDeviceManager();
-        return usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(c.GetDeviceRef());
+        return usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(c.session.GetDeviceRef());
     }
     IUpdateManager* GetUpdateManager() override { return c.updateManager.get(); }
     const std::string& GetUpdateServer() const override { return c.updateServer; }
@@ -235,7 +235,7 @@ public:
     IDeviceStateController* GetCurrentStateController() const override { return c.GetCurrentStateController(); }
     std::shared_ptr<BTDevice> GetCurrentDevice() const override { return c.GetCurrentDevice(); }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
-    bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.GetDeviceRef()); }
+    bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.session.GetDeviceRef()); }
     void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
@@ -269,7 +269,7 @@ public:
     {
         c.startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
     }
-    void ShowFirmwareNoDevice() override { c.ShowNoDevice(); }
+    void ShowFirmwareNoDevice() override { c.session.ShowNoDevice(); }
     void OpenFirmwareSettings() override { c.OpenSettingsTab(); }
 
 private:

@@ -155,126 +155,6 @@ void BaltaroController::SetParamValueInGuiThreadAndWait(uint32_t id, float value
     });
 }
 
-void BaltaroController::MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool posted)
-{
-    std::lock_guard<std::mutex> lock(opensPostedMutex);
-    if (posted)
-    {
-        opensPosted.push_back(id);
-        return;
-    }
-    const auto found = std::find_if(opensPosted.begin(), opensPosted.end(),
-                                    [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
-    if (found != opensPosted.end())
-        opensPosted.erase(found);
-}
-
-void BaltaroController::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
-{
-    MarkOpenPosted(id, true);
-    CallInGuiThread([this, id] {
-        MarkOpenPosted(id, false);
-        OpenDeviceOrShowNone(id);
-    });
-}
-
-bool BaltaroController::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    {
-        std::lock_guard<std::mutex> lock(opensPostedMutex);
-        if (std::any_of(opensPosted.begin(), opensPosted.end(),
-                        [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); }))
-            return true;
-    }
-    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()) || GetStateController() == nullptr ||
-        !BaltaroLib::BTDevice::IsConnected(GetDeviceRef()))
-        return false;
-    // Not to be read while the kernel's driver or another program holds it: said at once.
-    if (!UnitHeldFromCommands(id).empty())
-        return false;
-    try
-    {
-        return parameters.GetParamByName("IsInit").value.GetNumber() != 1.f;
-    }
-    catch (const std::out_of_range&)
-    {
-        return false; // a map without it: no state controller reads the unit
-    }
-}
-
-void BaltaroController::MarkUnitStateUnknown()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    try
-    {
-        UpdateParamFromDevice(parameters.GetParamByName("IsInit").id, 0.0f, std::string(), true);
-    }
-    catch (const std::out_of_range&)
-    {
-        // a map without it: nothing says the state is known
-    }
-}
-
-void BaltaroController::OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id)
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    // A dialog or chooser of the window runs its own loop under the handler that opened it,
-    // and a preset chosen there applies to the unit shown: the opening replaces the interface
-    // that handler belongs to, so it waits for both to end.
-    if (MustWaitToReplaceInterface())
-    {
-        TLOG("parameters", CLog::Info, "The device " << id.ToString() << " opens once the open dialog has ended");
-        MarkOpenPosted(id, true);
-        WhenInterfaceMayChange([this, id] {
-            MarkOpenPosted(id, false);
-            if (!shutDown)
-                OpenDeviceOrShowNone(id);
-        });
-        return;
-    }
-    try
-    {
-        OpenDevice(id, true);
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("parameters", CLog::Error, "Could not open the device " << id.ToString() << ": " << error.what());
-        RunGuarded([this] { ShowNoDevice(); }, "Failure showing the no-device panel");
-    }
-}
-
-bool BaltaroController::MustWaitToReplaceInterface()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    return (view != nullptr && view->IsDialogOpen()) || (presetFileManager && presetFileManager->IsBusy());
-}
-
-void BaltaroController::WhenInterfaceMayChange(std::function<void()> fn)
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    if (view != nullptr && view->IsDialogOpen())
-    {
-        view->AfterDialogs([this, fn = std::move(fn)]() mutable { WhenInterfaceMayChange(std::move(fn)); });
-        return;
-    }
-    if (presetFileManager && presetFileManager->IsBusy())
-    {
-        // A job waits for this thread now and then: looked at on a timer, never waited for.
-        waitingForPresetJobs.push_back(std::move(fn));
-        startTimer(InterfaceWaitTimer, 50);
-        return;
-    }
-    fn();
-}
-
-bool BaltaroController::IsOpen(const USB::UniqueDeviceIdentifier& id) const
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    return id.IsSameDevice(GetCurrentDeviceIdentifier()) && GetStateController() != nullptr &&
-           BaltaroLib::BTDevice::IsConnected(GetDeviceRef());
-}
-
 // The controller as the message server's switch queue sees it.
 class BaltaroController::SwitchQueueHost final : public DeviceSwitchQueue::IHost
 {
@@ -289,21 +169,21 @@ public:
         BaltaroController& controller = c;
         c.CallInGuiThread([&controller] { controller.switches.RunQueued(); });
     }
-    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override { return c.IsOpen(id); }
+    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override { return c.session.IsOpen(id); }
     bool Switch(const USB::UniqueDeviceIdentifier& id) override
     {
         QC_ASSERT_MESSAGE_THREAD();
         bool switched = false;
-        RunGuarded([&] { switched = c.SwitchDevice(id); }, "Failure switching the device");
+        RunGuarded([&] { switched = c.session.SwitchDevice(id); }, "Failure switching the device");
         return switched;
     }
-    bool IsOpeningInProgress() const override { return c.IsOpeningInProgress(); }
-    bool IsDialogOpen() const override { return c.MustWaitToReplaceInterface(); }
+    bool IsOpeningInProgress() const override { return c.session.IsOpeningInProgress(); }
+    bool IsDialogOpen() const override { return c.session.MustWaitToReplaceInterface(); }
     void RunQueuedAfterDialogs() override
     {
         BaltaroController& controller = c;
         TLOG("init", CLog::Notice, "A switch to another unit waits for the open dialog to end");
-        c.WhenInterfaceMayChange([&controller] { controller.switches.RunQueued(); });
+        c.session.WhenInterfaceMayChange([&controller] { controller.switches.RunQueued(); });
     }
     void RunQueuedAfter(std::chrono::milliseconds pause) override
     {
@@ -475,7 +355,7 @@ void BaltaroController::SetClockSourceItems(USBParameter& clockParam, const std:
 void BaltaroController::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
 {
     // The list reads every unit's name again and asks the view to rebuild its items.
-    CallInGuiThread([this, selected] { RefreshDeviceList(selected); });
+    CallInGuiThread([this, selected] { session.RefreshDeviceList(selected); });
 }
 
 } // namespace Tarvel::Baltaro

@@ -146,18 +146,7 @@ void BaltaroController::timerCallback(int timerId)
         break;
     case RestartGraceTimer:
         stopTimer(RestartGraceTimer);
-        ShowNoDevice();
-        break;
-    case InterfaceWaitTimer:
-        if (shutDown || !presetFileManager || !presetFileManager->IsBusy())
-        {
-            stopTimer(InterfaceWaitTimer);
-            for (std::function<void()>& waiting : std::exchange(waitingForPresetJobs, {}))
-            {
-                if (!shutDown)
-                    WhenInterfaceMayChange(std::move(waiting));
-            }
-        }
+        session.ShowNoDevice();
         break;
     default:
         break;

@@ -185,11 +185,6 @@ bool QuilletController::IsBootModeProduct(const std::string& product)
     return product.find("Boot 0 Mode") != std::string::npos;
 }
 
-void QuilletController::LoadParamXml(const USB::DeviceIdentifier& product, bool reload)
-{
-    BaltaroController::LoadParamXml(product, reload);
-}
-
 // ---------------------------------------------------------------------------------------
 // Start-up and settings
 
@@ -371,7 +366,7 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
         old->DetachFromInterface();
     old.reset();
 
-    acceptNextDevice = true;
+    session.AcceptNextDevice(true);
 
     const InitCommand command = InitCommandFor(model);
     bool written = false;
@@ -388,12 +383,12 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
     if (!written)
     {
         // The unit keeps its initialisation id and stays on the bus: nothing to announce.
-        acceptNextDevice = false;
+        session.AcceptNextDevice(false);
         TLOG("usb", CLog::Error, "Initialisation command failed for device " << id.ToString());
         ReportInitializationFailure("The Quillet could not be initialized. Please try again.");
         // Opened again, so that it is polled and offers the initialisation once more. Always
         // posted: this runs inside a button handler of the dialog that the reopening replaces.
-        postMessage(new Baltaro::CallInGuiThreadMessage([this, id] { PostSelectDevice(id); }));
+        postMessage(new Baltaro::CallInGuiThreadMessage([this, id] { session.PostSelectDevice(id); }));
         return false;
     }
 

@@ -56,7 +56,6 @@ public:
     void OnInternalParamChanged(const Baltaro::USBParameter& param, float value, const std::string& text) override;
     void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version) override;
     bool IsFirmwareFileValid(const std::string& filePath) override;
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override;
     std::string GetManualFileName() override;
     std::string GetAppDisplayName() override;
     void OnStartupFinished() override;

@@ -62,7 +62,7 @@ void UnitCommandLineOpen(Quillet::QuilletController& controller, const UnitComma
                    return unit.serial == command.serial || unit.uid == command.serial;
                });
     };
-    UnitCommandLinePumpUntil([&] { return named() || !controller.AreUnitsBeingRead(); }, openLimit);
+    UnitCommandLinePumpUntil([&] { return named() || !controller.Session().AreUnitsBeingRead(); }, openLimit);
 }
 
 UnitCommandResult UnitCommandLineRun(Quillet::QuilletController& controller, const UnitCommand& command,

@@ -5,6 +5,7 @@
 
 // Level words of the BT4 firmware (signed 16-bit, 1/256 dB; -32768 is silence) and the
 // mixer cells built of two of them (left and right gain of a channel in a mix).
+// Threads: pure functions over plain values, called from any thread.
 namespace Tarvel::Baltaro::BT4
 {
 

@@ -9,6 +9,8 @@
 // The binding of the BT4's registry parameters to the fields of its state record: which
 // fields are read back when a state block changes, the mixer cells, and how each parameter
 // is written. Built once, by the controller's constructor, from name templates.
+// Threads: built on the thread that makes the controller; read-only afterwards, so read from
+// any of the controller's threads (its worker's polls, the parameter sender's writes).
 namespace Tarvel::Baltaro::BT4
 {
 

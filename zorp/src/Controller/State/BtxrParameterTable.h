@@ -9,6 +9,8 @@
 // The BTXR controller's binding of registry parameters, found by name, to fields of the
 // unit's state record: two read-back lists (unit to registry, one per record section) and
 // two write tables (registry to unit). Built once per controller; read-only afterwards.
+// Threads: built on the thread that makes the controller; read from any of its threads
+// afterwards (the poll thread's read-backs, the parameter sender's writes).
 namespace Tarvel::Baltaro::BTXR
 {
 

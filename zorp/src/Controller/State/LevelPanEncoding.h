@@ -9,6 +9,7 @@ namespace Tarvel::Quillet
 // Level words of the small interfaces: a signed 16-bit level in dB × 256 (8.8 fixed point),
 // sent low byte first. The firmware and the views depend on the exact single-precision
 // results of these functions: do not build them with fast-math.
+// Threads: pure functions over plain values, called from any thread.
 
 // The side carries nothing (-128 dB).
 constexpr int16_t kSilenceWord = static_cast<int16_t>(0x8000);

@@ -21,6 +21,11 @@ namespace Tarvel::Quillet
 // They reach their handler and controller only through IMixChannelAccess, which the
 // controller implements over its handler record, its current state copy, the registry
 // records and the device.
+//
+// Threads: the callbacks run on the thread that reads the state (the controller's polling
+// thread, or ReadAll's for a first read), the setters on the one that writes the parameter
+// (SetStateParam's: the parameter sender); a handler's memory is touched only under the
+// controller's mixer lock (IMixChannelAccess::MixerLock).
 
 // What a level/pan handler keeps between its calls; touched under the mixer lock only.
 struct LevelPanMemory

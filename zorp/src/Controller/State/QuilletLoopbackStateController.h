@@ -2,6 +2,8 @@
 
 // The one- and two-input interfaces: one 23-word firmware state record, the same handlers per
 // input, four meter values and the software mixer that stands in for a hardware one.
+// Threads: those of QuilletStateControllerBase (its polling thread, the parameter sender's
+// writes, the message thread's opening); the software mixer's as SoftwareMixerController says.
 
 #include "Controller/State/QuilletStateControllerBase.h"
 

@@ -156,6 +156,10 @@ struct StateField
 // its handlers. Records belong to the registry. Built once in the controller's constructor
 // and read-only afterwards.
 //
+// Threads: the on-change callback runs on the thread that reads the state (the controller's
+// polling thread, or ReadAll's for a first read), the setter on the one that writes the
+// parameter (SetStateParam's: the parameter sender).
+//
 // Block is the state block number (0 on the small interfaces); Shift the block's table of
 // first words by enumerator, or null when the enumerator is the first word.
 template <typename State, typename Enum, int Block = 0, const uint16_t* Shift = nullptr>

@@ -78,10 +78,11 @@ public:
     std::function<void()> click;
 };
 
+// The hold flow itself, for what the unit session asks of it.
 class HoldController : public TestController
 {
 public:
-    using BaltaroController::SetDevice;
+    Tarvel::Baltaro::UnitHoldFlow& Hold() { return *unitHold; }
 };
 
 class UnitHold : public ControllerTest::ControllerFixture<HoldController, HoldView>
@@ -90,7 +91,7 @@ protected:
     void Attach()
     {
         device = std::make_shared<Tarvel::BaltaroLib::BTXRDevice>(audio);
-        controller->SetDevice(device);
+        controller->Session().SetDevice(device);
     }
 
     std::shared_ptr<HoldingAudio> audio = std::make_shared<HoldingAudio>();
@@ -102,7 +103,7 @@ protected:
 TEST_F(UnitHold, TheKernelsHoldIsSaidAndControlIsTakenAndGivenBack)
 {
     Attach();
-    controller->ShowUnitHold();
+    controller->Hold().ShowUnitHold();
     EXPECT_NE(view.text.find("snd-usb-audio"), std::string::npos) << view.text;
     EXPECT_NE(view.text.find("audio through the unit stops"), std::string::npos) << view.text;
     EXPECT_NE(view.text.find("firmware can still be updated"), std::string::npos) << view.text;
@@ -125,7 +126,7 @@ TEST_F(UnitHold, TheKernelsHoldIsSaidAndControlIsTakenAndGivenBack)
 TEST_F(UnitHold, TakingAndGivingBackDoNotHoldTheMessageThread)
 {
     Attach();
-    controller->ShowUnitHold();
+    controller->Hold().ShowUnitHold();
     const struct
     {
         const char* offered;
@@ -148,8 +149,8 @@ TEST_F(UnitHold, TakingAndGivingBackDoNotHoldTheMessageThread)
         EXPECT_NE(view.text.find(step.underWay), std::string::npos) << view.text;
         EXPECT_TRUE(view.action.empty());
         EXPECT_FALSE(view.click);
-        controller->TakeUnitControl();
-        controller->GiveUnitAudioBack();
+        controller->Hold().TakeUnitControl();
+        controller->Hold().GiveUnitAudioBack();
         // The message thread goes on: a message another thread posts now is handled while the
         // driver waits.
         std::atomic<bool> handled{false};
@@ -168,12 +169,12 @@ TEST_F(UnitHold, TakingAndGivingBackDoNotHoldTheMessageThread)
 TEST_F(UnitHold, AUnitLeftForAnotherIsGivenBackWhenTaken)
 {
     Attach();
-    controller->LeaveUnit(device);
+    controller->Hold().LeaveUnit(device);
     EXPECT_EQ(audio->givesBack, 0);
-    controller->ShowUnitHold();
+    controller->Hold().ShowUnitHold();
     view.click();
     ASSERT_TRUE(PumpUntil([&] { return audio->hold == AudioInterface::kHoldTakenFromKernel; }));
-    controller->LeaveUnit(device);
+    controller->Hold().LeaveUnit(device);
     EXPECT_EQ(audio->givesBack, 1);
     EXPECT_EQ(audio->hold, AudioInterface::kHoldKernelDriver);
 }
@@ -182,7 +183,7 @@ TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
 {
     audio->takeStatus = DeviceStatus::NotAllowed;
     Attach();
-    controller->ShowUnitHold();
+    controller->Hold().ShowUnitHold();
     ASSERT_TRUE(view.click);
     view.click();
     EXPECT_TRUE(PumpUntil([&] { return view.action == "Take control"; })) << view.action; // still the kernel's
@@ -203,7 +204,7 @@ TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
         SCOPED_TRACE(c.hold);
         audio->hold = c.hold;
         audio->holdStatus = c.status;
-        controller->ShowUnitHold();
+        controller->Hold().ShowUnitHold();
         if (*c.words == 0)
             EXPECT_TRUE(view.text.empty()) << view.text;
         else
@@ -216,7 +217,7 @@ TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
 TEST_F(UnitHold, AGiveBackThatFailsIsSaidAndCanBeTriedAgain)
 {
     Attach();
-    controller->ShowUnitHold();
+    controller->Hold().ShowUnitHold();
     view.click();
     ASSERT_TRUE(PumpUntil([&] { return view.action == "Give audio back"; })) << view.action;
     audio->giveBackStatus = DeviceStatus::GenericFailure;
@@ -235,10 +236,10 @@ TEST_F(UnitHold, TheAgentsHandOverDoesNotHoldTheMessageThread)
 {
     audio->hold = AudioInterface::kHoldOtherProgram;
     Attach();
-    controller->ShowUnitHold();
+    controller->Hold().ShowUnitHold();
     ASSERT_NE(view.text.find("Another program"), std::string::npos) << view.text;
     const int asked = audio->holdAsked;
-    controller->OwnUnit(device);
+    controller->Hold().OwnUnit(device);
     EXPECT_LE(audio->holdAsked, asked + 1); // asked once, not waited for
     audio->hold = AudioInterface::kHoldThisProgram;
     EXPECT_TRUE(PumpUntil([&] { return view.text.empty(); })) << view.text;
@@ -249,10 +250,10 @@ TEST_F(UnitHold, TheAgentsHandOverDoesNotHoldTheMessageThread)
 TEST_F(UnitHold, AUnitResetWhileTakenIsShownAsTheKernelsAgain)
 {
     Attach();
-    controller->ShowUnitHold();
+    controller->Hold().ShowUnitHold();
     view.click();
     ASSERT_TRUE(PumpUntil([&] { return view.action == "Give audio back"; })) << view.action;
-    controller->OwnUnit(device);
+    controller->Hold().OwnUnit(device);
     audio->hold = AudioInterface::kHoldKernelDriver; // reset, and snd-usb-audio bound it again
     EXPECT_TRUE(PumpUntil([&] { return view.action == "Take control"; })) << view.action;
     view.click();

@@ -99,7 +99,7 @@ TEST_F(QuilletUnit, NamesProductIdsAndManualFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pid);
-        controller->SetCurrentDevice(QuilletControllerUnit(c.pid, "X1"));
+        controller->Session().SetCurrentDevice(QuilletControllerUnit(c.pid, "X1"));
         EXPECT_EQ(controller->GetManualFileName(), c.manual);
     }
 }

@@ -29,22 +29,22 @@ public:
     int updates = 0;
 };
 
-// Makes our controllers for a view, as the builder does.
+// Makes our controllers for a view over the controller's routing, as the builder does.
 class Generator : public Tarvel::JuceTarvelLib::DeclarativeUI::IParameterControllerGenerator
 {
 public:
-    explicit Generator(BaltaroController* c)
-        : controller(c)
+    explicit Generator(Tarvel::Baltaro::IParameterRouting& r)
+        : routing(r)
     {
     }
     Tarvel::JuceTarvelLib::IParameterController*
     CreateParameterController(int32_t id, Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent*,
                               IViewControlled* view) override
     {
-        return new USBParameterController(static_cast<uint32_t>(id), &controller->Routing(), view);
+        return new USBParameterController(static_cast<uint32_t>(id), &routing, view);
     }
     void ReleaseParameterController(Tarvel::JuceTarvelLib::IParameterController*, int32_t) override {}
-    BaltaroController* controller;
+    Tarvel::Baltaro::IParameterRouting& routing;
 };
 
 class ParameterController : public ControllerFixture
@@ -95,7 +95,7 @@ TEST_F(ParameterController, ValueTextsByNamesMappingsAndLevels)
 
 TEST_F(ParameterController, OtherNamesShowTheViewsValueAndUnit)
 {
-    Generator generator(controller.get());
+    Generator generator(controller->Routing());
     for (const char* unit : {"ms", ""})
     {
         USBParameter& param = AddParam({"Delay", {}, 0.f, 1.f, unit});
@@ -138,7 +138,7 @@ TEST(ValueTexts, NumberGoldensAndFineDigits)
 
 TEST_F(ParameterController, WritesReachTheRegistryThenTheRouting)
 {
-    Generator generator(controller.get());
+    Generator generator(controller->Routing());
     USBParameter& level = AddParam({"Level"});
     USBParameter& name = AddParam({"Name"});
     const std::string stored = "abc";
@@ -177,7 +177,7 @@ TEST_F(ParameterController, UnknownIdsFailReadsButNeverTheBinding)
         EXPECT_THROW(missing.GetValueText(text), std::out_of_range);
     }
     // A view bound to an unknown id is neither attached nor detached with an error escaping.
-    Generator generator(controller.get());
+    Generator generator(controller->Routing());
     EXPECT_NO_THROW({ CountingView view(&generator, static_cast<int32_t>(known.id + 50)); });
 }
 

@@ -16,6 +16,7 @@
 #include "language/description/SShared.h"
 #include "core/widgets/windows/ModalMenu.h"
 #include "language/description/UIBuilderUtils.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
 #include "math/mapping/PotardMappingHolder.h"
@@ -81,8 +82,11 @@ void ForEachListName(const rapidxml::xml_node<>& node, const char* attribute, co
 {
     for (const rapidxml::xml_attribute<>* a = node.first_attribute(attribute); a != nullptr;
          a = a->next_attribute(attribute))
+    {
+        AttributeReadLog::Note(&node, a);
         for (const std::string& name : Split(context.ExpandConstants(std::string(ValueOf(*a))), ","))
             callback(name);
+    }
 }
 
 template <typename T>
@@ -178,6 +182,7 @@ private:
         for (const rapidxml::xml_attribute<>* a = node.first_attribute("title"); a != nullptr;
              a = a->next_attribute("title"))
         {
+            AttributeReadLog::Note(&node, a);
             const std::string text = m_context.ExpandConstants(std::string(ValueOf(*a)));
             for (const std::string& name : Split(text, text.find(';') != std::string::npos ? ";" : ","))
                 ReadDestTitle(name, node, dest, onlyOne);

@@ -10,6 +10,7 @@
 #include "ConstantExpansion.h"
 #include "language/description/SShared.h"
 #include "language/description/UIBuilderUtils.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
 
@@ -114,6 +115,8 @@ Expression* Expression::Create(const rapidxml::xml_node<>& node, const std::stri
     ParameterArguments parameters;
     DeclaredArguments declared;
     std::vector<ExpressionReference> references;
+    // Every attribute is the expression's own or one of its references.
+    AttributeReadLog::NoteAllRead(node);
     for (const rapidxml::xml_attribute<>* attribute = node.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {

@@ -9,6 +9,7 @@
 
 #include "CException.h"
 #include "language/description/SShared.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/XMLUtils.h"
 #include "core/graphics/TColour.h"
 #include "core/graphics/TFont.h"
@@ -82,6 +83,7 @@ void TextSlider::LoadViewAttributes(const rapidxml::xml_node<>& xml, SShared& co
     mPrecisionDisplayed = GetIntAttribute("precision-displayed", node, style, 3, c, INT_MAX);
     for (const XmlAttribute* a = xml.first_attribute("text-for-value"); a; a = a->next_attribute("text-for-value"))
     {
+        AttributeReadLog::Note(&xml, a);
         auto [key, text] = TextSliderValues::ParseTextForValue(std::string(ValueOf(*a)), context, name);
         mTextForValue[key] = text;
     }

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Controller/App/BaltaroControllerBase.h"
+#include "Controller/App/UnitMixWriter.h"
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::Baltaro
+{
+
+class IBaltaroView;
+
+// What the unit session (UnitSession) needs of the controller: the device manager's lists,
+// the state controllers, and the rooms an opening touches (the routing, the preferences, the
+// whole-unit preset, the unit's hold, the firmware flows, the switches).
+//
+// Threads: the message thread, but for CallInGuiThread, IsShutDown, GetStateController,
+// ReadCurrentFirmwareWord and MayBeAmongUnitsRead (any thread).
+class IUnitSessionHost
+{
+public:
+    using StateControllerPtr = BaltaroControllerBase::StateControllerPtr;
+    using DeviceFolderMap = BaltaroControllerBase::DeviceFolderMap;
+
+    virtual ~IUnitSessionHost() = default;
+
+    // Runs fn on the message thread: at once when called there, else posted in order.
+    virtual void CallInGuiThread(std::function<void()> fn) = 0;
+    // Runs fn there and waits for it; false when the controller is closing (it gave up).
+    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
+    // Posts fn to the message thread, never running it at once.
+    virtual void PostToGuiThread(std::function<void()> fn) = 0;
+    // The controller's Shutdown has begun.
+    virtual bool IsShutDown() const = 0;
+    // The command line's own session: it writes no mix the window would show.
+    virtual bool IsCommandLineSession() const = 0;
+    virtual IBaltaroView* GetView() const = 0;
+
+    // The device manager's side. The units and models of the selection list, the model
+    // folders by product, and the units still being read by the first enumeration.
+    virtual const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const = 0;
+    virtual const std::vector<USB::DeviceIdentifier>& GetKnownModels() const = 0;
+    virtual const DeviceFolderMap& GetDeviceFolders() const = 0;
+    // The managed device that is the same device as id (its own record in listed), or null.
+    virtual std::shared_ptr<BaltaroLib::BTDevice>
+    FindManagedDevice(const USB::UniqueDeviceIdentifier& id, USB::UniqueDeviceIdentifier* listed = nullptr) const = 0;
+    virtual bool HasDeviceManager() const = 0;
+    // The USB device manager (its firmware procedure), or null.
+    virtual USB::IDeviceManager* GetUsbDeviceManager() const = 0;
+    // Rebuilds the lists (without the unit departing) and picks the unit to show
+    // (BaltaroController::SelectDevice).
+    virtual USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested,
+                                                     const std::optional<USB::UniqueDeviceIdentifier>& departing) = 0;
+    // Empties the list of connected units before a selection made afresh.
+    virtual void ClearConnectedDevices() = 0;
+    virtual bool IsFirstEnumerationRunning() const = 0;
+    // Takes the first enumeration's manager once it has ended; false while it runs or once taken.
+    // Throws as BaltaroControllerBase::TakeFirstEnumeration.
+    virtual bool TakeFirstEnumeration(bool showDriverDialog) = 0;
+    virtual size_t UnitsBeingRead() const = 0;
+    virtual bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const = 0;
+
+    // The state controller of the open unit, its replacement and its making for a device.
+    virtual StateControllerPtr GetStateController() const = 0;
+    virtual StateControllerPtr ReplaceStateController(StateControllerPtr next) = 0;
+    virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev) = 0;
+
+    // The parameter traffic: a value for the registry, the writes of the previous unit
+    // dropped, the driver's mix written whole, the device map replaced (false: not loaded).
+    virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text) = 0;
+    virtual void DropQueuedWrites() = 0;
+    virtual void QueueMixWrite() = 0;
+    virtual bool ReplaceDeviceMap(const std::string& paramMapPath) = 0;
+    // The map of a product, through the controller's own LoadParamXml.
+    virtual void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) = 0;
+
+    // The preferences: the unit opened last, the stored values applied, the file saved.
+    virtual std::optional<std::string> LastConnectedDevice() const = 0;
+    virtual void ApplyStoredPreferences(bool keepUnchanged) = 0;
+    virtual void SavePreferences() = 0;
+    // The window's preset jobs and the open unit's preset file extension.
+    virtual bool ArePresetJobsBusy() const = 0;
+    virtual void SetPresetFileExtension(const std::string& extension) = 0;
+    // The mix of a unit plugged but not shown (none: the unit keeps its own).
+    virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
+
+    // The whole-unit preset shown is dropped; a new interface shows the registry's one.
+    virtual void ForgetUnitPreset() = 0;
+    virtual void NotifyUnitPresetViews() = 0;
+    // The unit's hold beside the kernel's audio driver (UnitHoldFlow).
+    virtual void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) = 0;
+    virtual void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) = 0;
+    virtual bool TakeFreshMapForHeldUnit() = 0;
+    virtual void ShowUnitHold() = 0;
+    virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
+
+    // The firmware flows: an update under way, the restart after one, its outcome said once the
+    // unit is open again; the version shown forgotten for a new unit; the open unit's version.
+    virtual bool IsFirmwareUpdateRunning() const = 0;
+    virtual bool IsRestartingAfterUpdate() const = 0;
+    virtual void SayFirmwareOutcomeAfterOpen() = 0;
+    virtual void ForgetShownFirmwareVersion() = 0;
+    virtual void ReadFirmwareVersion() = 0;
+    virtual std::optional<uint16_t> ReadCurrentFirmwareWord() = 0;
+    virtual void ShowFirmwareVersion(std::optional<uint16_t> word) = 0;
+    // The message server's switches that wait for the opening: answered open or not.
+    virtual void AnswerSwitchesAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) = 0;
+};
+
+} // namespace Tarvel::Baltaro

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <juce_events/juce_events.h>
+
+#include "Controller/App/IUnitOpeningHost.h"
+#include "Controller/App/IUnitSessionHost.h"
+#include "Controller/App/LaunchOptions.h"
+#include "Controller/App/StateControllerRetirement.h"
+#include "Controller/App/UnitMixWriter.h"
+#include "Controller/App/UnitOpeningFlow.h"
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::Baltaro
+{
+
+class ParameterSet;
+
+// The console's session with its units: the units plugged and unplugged, the one shown and
+// its device (the current unit), the choice of another from the list, a switch, and the
+// message-thread half of an opening (the map, the state controller, the interface), with the
+// opening thread for the first read, the retiring thread of a unit gone and the writer of
+// the mixes of the units not shown.
+//
+// Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
+// PostSelectDevice and the current unit's getters (any thread; the current unit under its
+// mutex). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
+// thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
+class UnitSession
+{
+public:
+    UnitSession(IUnitSessionHost& host, ParameterSet& registry);
+    ~UnitSession();
+    UnitSession(const UnitSession&) = delete;
+    UnitSession& operator=(const UnitSession&) = delete;
+
+    // The units the start finds: the one to show (the --serial unit, else the one opened last,
+    // else the first) is opened later on the message thread, the others' mixes are written.
+    // A unit named by --serial that is still being read is awaited. After the first selection.
+    void Start(const LaunchOptions& options, bool showDriverDialog);
+    // The first enumeration ended after the start had gone on without it: its units join as a
+    // plug of the chosen one would.
+    void JoinFirstEnumeration();
+
+    // A unit plugged or unplugged, from any thread: handled on the message thread (an unplug
+    // waits for it, so the state controller is gone before the device manager drops the unit).
+    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
+    void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
+    // Plugs told and not handled yet, or a unit the device manager is still reading.
+    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const;
+    // Units found at the start are still being read (the first enumeration, the device
+    // manager's reads, plugs not handled yet).
+    bool AreUnitsBeingRead() const;
+    // The next unit that comes is the one shown (a unit that re-enumerates when initialised).
+    void AcceptNextDevice(bool accept) { m_acceptNextDevice = accept; }
+
+    // The unit chosen in the selection list (the value of "BASE_Device Selection"): a unit is
+    // opened later, a model's page loaded; nothing during a firmware procedure.
+    void ChooseFromList(float value, size_t items);
+    // Opens the unit and refreshes the list; true when it is the current unit afterwards. A
+    // unit that is not on the bus leaves the open one as it is.
+    bool SwitchDevice(const USB::UniqueDeviceIdentifier& id);
+    // Opens the unit on the message thread, later; until then it counts as being opened.
+    void PostSelectDevice(const USB::UniqueDeviceIdentifier& id);
+    // Opens the unit, once the interface may change, showing the no-device panel on a failure.
+    void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
+    // Opens the unit now; true when it is connected afterwards. retry: once more if it is not.
+    bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
+    // The product's map and interface for the unit being opened (or the model's page).
+    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload);
+    // The selection list's labels and its value for the selected unit.
+    void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
+    // The away page or the no-device panel, as the registry and the unit say.
+    void ShowNoDevice();
+    // Detaches and drops the state controller of the open unit and forgets the device.
+    void CloseCurrentStateController();
+    // "IsInit" = 0: the registry's values are not the unit's until a state controller has read it.
+    void MarkUnitStateUnknown();
+    // Has the sender write the driver's software mix as the window shows it (not in the
+    // command line's session).
+    void WriteShownMix(const IUnitSessionHost::StateControllerPtr& controller);
+
+    // Whether replacing the unit's interface now must wait: a dialog of the window runs its
+    // loop, or a preset job of the window still works on the unit shown.
+    bool MustWaitToReplaceInterface() const;
+    // Runs fn at once, or once it need not wait (above; the preset jobs looked at on a timer).
+    void WhenInterfaceMayChange(std::function<void()> fn);
+
+    // The unit is the current one, with its state controller, and on the bus.
+    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const;
+    // Its open is posted and has not run yet, or it is the open unit and its state has not
+    // been read since ("IsInit" is not 1).
+    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const;
+    // A first read handed to the opening thread has not been heard back yet.
+    bool IsOpeningInProgress() const { return m_opening.IsOpeningInProgress(); }
+    // The serial of the unit whose values the registry holds (the one opened last).
+    std::optional<std::string> GetRegistryUnitSerial() const;
+
+    // The current unit (any thread).
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const;
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const;
+    std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const;
+    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id);
+    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev);
+
+    // The mix of a unit plugged but not shown, queued when it has one.
+    void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
+
+    // The controller's Shutdown: the opening thread and the mix writer end; the openings'
+    // results are dropped; a unit gone ends its retirement. In that order, between its steps.
+    void StopThreads();
+    void DropOpeningResults() { m_opening.DropOpeningResults(); }
+    void EndRetirement() { m_retirement.End(); }
+
+private:
+    class OpeningHost;
+    class WaitTimer : public juce::Timer
+    {
+    public:
+        explicit WaitTimer(UnitSession& session)
+            : m_session(session)
+        {
+        }
+        void timerCallback() override { m_session.PresetJobsLookedAt(); }
+
+    private:
+        UnitSession& m_session;
+    };
+
+    void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
+    void LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BaltaroLib::BTDevice>& dev);
+    USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
+    void MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool posted);
+    void AnswerSwitchesAwaitingOpen();
+    void PresetJobsLookedAt();
+    // Whether the unit's product has a model folder.
+    bool IsSupported(const USB::UniqueDeviceIdentifier& id) const;
+    // Awaits the --serial unit while the units are being read and it is not among them.
+    void AwaitStartUnit(const std::string& serial, bool reading);
+    bool HasPlugsToHandle() const { return m_plugsToHandle->load() > 0; }
+
+    IUnitSessionHost& m_host;
+    ParameterSet& m_registry;
+
+    mutable std::mutex m_currentMutex;
+    std::weak_ptr<BaltaroLib::BTDevice> m_device; // guarded by m_currentMutex
+    USB::UniqueDeviceIdentifier m_current;        // guarded by m_currentMutex
+
+    std::atomic<bool> m_acceptNextDevice{false};
+    // The unit that was shown when it left: the one the window waits for, opened when it
+    // comes back; others that come meanwhile only join the list.
+    USB::UniqueDeviceIdentifier m_awayUnit;
+    // The unit named at the start (--serial), while it has not come: opened when it comes,
+    // though another that came first is open.
+    std::string m_awaitedAtStart;
+    // The unit that was the driver's ASIO device when it went away: the driver hands that role
+    // to another meanwhile, and gives it back when the unit is opened again.
+    std::optional<USB::UniqueDeviceIdentifier> m_departedAsioDevice;
+    // The unit whose values the registry holds: the one opened last.
+    std::optional<USB::UniqueDeviceIdentifier> m_registryDevice;
+    // Plugs told but not handled on the message thread yet: a unit whose read has ended is
+    // still being read for the commands until it is listed. Shared with the posted calls.
+    const std::shared_ptr<std::atomic<int>> m_plugsToHandle = std::make_shared<std::atomic<int>>(0);
+    // The units whose open is posted and has not run yet (under m_opensPostedMutex).
+    std::vector<USB::UniqueDeviceIdentifier> m_opensPosted;
+    mutable std::mutex m_opensPostedMutex;
+    // What waits for the window's preset jobs to end, looked at on m_waitTimer.
+    std::vector<std::function<void()>> m_waitingForPresetJobs;
+    WaitTimer m_waitTimer{*this};
+    // What the start was given, for the units that join after it.
+    LaunchOptions m_launchOptions;
+    bool m_showDriverDialog = false;
+
+    UnitMixWriter m_mixWriter;
+    StateControllerRetirement m_retirement;
+    std::unique_ptr<IUnitOpeningHost> m_openingHost;
+    UnitOpeningFlow m_opening;
+};
+
+} // namespace Tarvel::Baltaro
