@@ -6,13 +6,18 @@
 // painted; against the second open of the same list after it was hidden, the same rows taken
 // again. Goal: the second at most 2x the first. The first open at 10,000 against the first at
 // 1,000 says how the open grows with the length (10 where it grows with it, 100 where it grows
-// with its square).
+// with its square). Last, the small file list's repaint after a pick, over folders of 1,000 and
+// 10,000 files, where it shows the same few rows (for information: its growth with the folder).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "JuceBenchMain.h"
 #include "Resources.h"
@@ -21,6 +26,7 @@
 #include "core/widgets/ManualTimerClock.h"
 #include "core/widgets/layout/ZoomableComponent.h"
 #include "core/lists/ResultList.h"
+#include "rest/widgets/displays/SynthScreens.h"
 
 namespace
 {
@@ -257,6 +263,39 @@ void BM_ListSecondOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ListSecondOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A folder of count empty WAV files, written the first time it is asked for.
+std::string FileFolder(int count)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("qc-bench-files-" + std::to_string(::getpid()) + "-" + std::to_string(count));
+    if (!fs::exists(folder))
+    {
+        fs::create_directories(folder);
+        for (int i = 0; i < count; ++i)
+            std::ofstream(folder / ("Sample " + std::to_string(i) + ".wav"));
+    }
+    return folder.string();
+}
+
+void BM_SmallFileListRepaint(benchmark::State& state)
+{
+    MiniFileBrowser list("files", FileFolder(static_cast<int>(state.range(0))), {".wav"}, 26, juce::Colours::white,
+                         juce::Colours::grey);
+    list.setBounds(0, 0, 330, 150);
+    juce::Image image(juce::Image::RGB, 330, 150, true);
+    int row = 0;
+    for (auto _ : state)
+    {
+        list.Select(row++ % 5);
+        juce::Graphics g(image);
+        list.paintEntireComponent(g, false);
+    }
+    if (list.Files().size() != static_cast<size_t>(state.range(0)))
+        state.SkipWithError("not every file was listed");
+}
+BENCHMARK(BM_SmallFileListRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -274,6 +313,13 @@ int main(int argc, char** argv)
             std::printf("result list first open, 10000 rows / 1000 rows: %.2f (for information)\n", *growth);
         if (const auto growth = reporter.Ratio("BM_ListSecondOpen/10000", "BM_ListSecondOpen/1000"))
             std::printf("result list second open, 10000 rows / 1000 rows: %.2f (for information)\n", *growth);
+        if (const auto growth = reporter.Ratio("BM_SmallFileListRepaint/10000", "BM_SmallFileListRepaint/1000"))
+            std::printf("small file list repaint, 10000 files / 1000 files: %.2f (for information)\n", *growth);
+        for (const int count : {1000, 10000})
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(FileFolder(count), ignored);
+        }
         TFont::DestroyInstance();
         TarvelImageManager::DestroyInstance();
     });
