@@ -1,21 +1,21 @@
 // What the console costs while the user does not touch it: the real program on a simulated QL4
-// under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open, then on
-// a QL4 the kernel's audio driver holds (as a desktop's unit is until the user takes it). For
-// each, the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, its
-// wake-ups per second (the context switches of all its threads), its thread count and its
-// busiest threads, with the log as users have it (no line per frame); for the held unit also the
-// driver calls a second, counted in the simulator's log. Beside them, the device traffic alone:
-// the driver calls the console makes on a silent QL4, at its periods, which is the least the
-// silent console can cost on this driver, and a thread that only wakes every 10 ms, what a
-// wake-up itself costs on the machine; and the gallery idle on its still start page. Goals: at
-// most 0.03 of a core with the meters moving, 0.008 silent, 0.001 and 50 wake-ups/s with no unit
-// and with the held unit; at most 100 wake-ups/s for the gallery; at most 16 threads, also when
-// the process may use 2 cores or all of them (up to 15). Needs a display: without one the
+// under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open, then on a
+// QL4 the kernel's audio driver holds (as a desktop's unit is until the user takes it). For each,
+// the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, its
+// wake-ups per second (the context switches of all its threads), its thread count and each thread's
+// wake-ups and CPU share, with the log as users have it (no line per frame); for the held unit also
+// the driver calls a second, counted in the simulator's log. Beside them, the device traffic alone:
+// the driver calls the console makes on a silent QL4, at its periods, which is the least the silent
+// console can cost on this driver, and a thread that only wakes every 10 ms, what a wake-up itself
+// costs on the machine; and the gallery idle on its still start page. Goals: at most 0.03 of a core
+// with the meters moving, 0.008 silent and 1.5 times the polls alone, 0.001 and 50 wake-ups/s with
+// no unit and with the held unit; at most 100 wake-ups/s for the gallery; at most 16 threads, also
+// when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
-// program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to
-// measure. The start itself: seven starts on the QL4, each from the exec to the moment the
-// window shows the unit's state (the first frame the log shows after its "Unit state shown.");
-// goal: a median of at most 200 ms.
+// program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
+// The start itself: seven starts on the QL4, each from the exec to the moment the window shows the
+// unit's state (the first frame the log shows after its "Unit state shown."); goal: a median of at
+// most 200 ms.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -130,17 +130,43 @@ long Ticks(const fs::path& stat)
     return utime + stime;
 }
 
-// Ticks of each thread, by id, with its name.
-std::map<std::string, std::pair<std::string, long>> ThreadTicks(pid_t pid)
+// The context switches of one thread so far, voluntary and not: each is one time it went to
+// sleep or was put off the core.
+long SwitchesOf(const fs::path& task)
 {
-    std::map<std::string, std::pair<std::string, long>> threads;
+    long total = 0;
+    std::istringstream lines(ReadText(task / "status"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::atol(line.c_str() + line.find(':') + 1);
+    return total;
+}
+
+// The time a thread has run so far, in ns (the scheduler's own count, finer than the clock
+// ticks of its stat file, of which a thread at rest takes few); 0 where the kernel keeps none.
+long long RunNanoseconds(const fs::path& task)
+{
+    return std::atoll(ReadText(task / "schedstat").c_str());
+}
+
+struct ThreadCounters
+{
+    std::string name;
+    long long runNs = 0;
+    long switches = 0;
+};
+
+// Run time and context switches of each thread, by id, with its name.
+std::map<std::string, ThreadCounters> ThreadTicks(pid_t pid)
+{
+    std::map<std::string, ThreadCounters> threads;
     std::error_code ignored;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
     {
         std::string name = ReadText(task.path() / "comm");
         if (!name.empty() && name.back() == '\n')
             name.pop_back();
-        threads[task.path().filename()] = {name, Ticks(task.path() / "stat")};
+        threads[task.path().filename()] = {name, RunNanoseconds(task.path()), SwitchesOf(task.path())};
     }
     return threads;
 }
@@ -152,12 +178,7 @@ long ContextSwitches(pid_t pid)
     long total = 0;
     std::error_code ignored;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored))
-    {
-        std::istringstream lines(ReadText(task.path() / "status"));
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::atol(line.c_str() + line.find(':') + 1);
-    }
+        total += SwitchesOf(task.path());
     return total;
 }
 
@@ -254,19 +275,24 @@ Result MeasureRunning(const char* what, pid_t pid, int seconds, double* driverCa
                 result.threads);
     if (driverCalls != nullptr)
         *driverCalls = static_cast<double>(requestsAfter - requestsBefore) / seconds;
-    std::multimap<long, std::string, std::greater<>> busiest;
+    // Every thread that woke or took CPU time, the most wake-ups first, each with its share of
+    // a core and its wake-ups a second: where a change of the figures above comes from.
+    std::multimap<std::pair<long, long long>, std::string, std::greater<>> busiest;
     for (const auto& [id, thread] : threadsAfter)
     {
         const auto earlier = threadsBefore.find(id);
-        busiest.emplace(thread.second - (earlier != threadsBefore.end() ? earlier->second.second : 0), thread.first);
+        const bool known = earlier != threadsBefore.end();
+        busiest.emplace(std::make_pair(thread.switches - (known ? earlier->second.switches : 0),
+                                       thread.runNs - (known ? earlier->second.runNs : 0)),
+                        thread.name);
     }
     int shown = 0;
-    for (const auto& [ticks, name] : busiest)
+    for (const auto& [counts, name] : busiest)
     {
-        if (shown++ == 6 || ticks == 0)
+        if (shown++ == 16 || (counts.first == 0 && counts.second == 0))
             break;
-        std::printf("    %-20s %.3f of a core\n", name.c_str(),
-                    static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / seconds);
+        std::printf("    %-20s %.4f of a core, %.1f wake-ups/s\n", name.c_str(),
+                    static_cast<double>(counts.second) / 1.0e9 / seconds, static_cast<double>(counts.first) / seconds);
     }
     return result;
 }
@@ -596,7 +622,7 @@ int main(int argc, char** argv)
     {
         std::printf("console CPU with meters silent, above the device polls alone: %.4f of a core\n",
                     silent.coreShare - *pollsAlone);
-        std::printf("ratio console CPU with meters silent / the device polls alone: %.2f\n",
+        std::printf("ratio console CPU with meters silent / the device polls alone: %.2f (goal: at most 1.5)\n",
                     silent.coreShare / *pollsAlone);
     }
     if (none.measured)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "StreamTestSupport.h"
@@ -428,6 +429,23 @@ TEST(ParameterScreens, SmallFileListListsItsFolderFilesByExtension)
     EXPECT_EQ(list.Selected(), 1);
     list.Select(2);
     EXPECT_EQ(list.Selected(), -1) << "past the last row";
+
+    // A paint of part of the list draws the rows it reaches, the one it starts inside too.
+    for (int i = 0; i < 6; ++i)
+        std::ofstream(folder / ("row" + std::to_string(i) + ".wav")) << "x";
+    list.Refresh();
+    ASSERT_EQ(list.Files().size(), 8u);
+    list.setBounds(0, 0, 100, 160);
+    for (const auto& [selected, clipTop, clipBottom, y] :
+         {std::tuple{2, 50, 70, 55}, std::tuple{3, 50, 70, 65}, std::tuple{7, 0, 160, 155}})
+    {
+        list.Select(selected);
+        juce::Image image(juce::Image::ARGB, 100, 160, true);
+        juce::Graphics g(image);
+        g.reduceClipRegion(0, clipTop, 100, clipBottom - clipTop);
+        list.paintEntireComponent(g, false);
+        EXPECT_EQ(image.getPixelAt(2, y), juce::Colours::grey) << "row " << selected << " painted picked";
+    }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -267,7 +267,13 @@ void MiniFileBrowser::PaintDrawables(juce::Graphics& g)
     g.setColour(GetCurrentDrawable().GetBackground().GetColour());
     g.fillRect(getLocalBounds());
     g.setFont(juce::Font(static_cast<float>(m_rowHeight) * 0.65f));
-    for (size_t row = 0; row < m_files.size(); ++row)
+    // Only the rows the paint reaches: a long folder shows a few of its files, and a paint of
+    // every row made each one's name, whatever the list showed.
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    const size_t first = static_cast<size_t>(std::max(0, clip.getY() / m_rowHeight));
+    const size_t last =
+        std::min(m_files.size(), static_cast<size_t>(std::max(0, clip.getBottom() - 1) / m_rowHeight) + 1);
+    for (size_t row = first; row < last; ++row)
     {
         const juce::Rectangle<int> bounds(0, static_cast<int>(row) * m_rowHeight, getWidth(), m_rowHeight);
         if (static_cast<int>(row) == m_selected)
