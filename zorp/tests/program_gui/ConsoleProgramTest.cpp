@@ -811,7 +811,25 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    const Window menu = x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease);
+    // MENU again once the console has ended the last menu's run, which its window leaves a
+    // moment before: a click meanwhile goes to the ending run (on a slow machine, none opens).
+    const auto openMenu = [&] {
+        const auto count = [](const std::string& log, const std::string& line) {
+            size_t n = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string log = ConsoleOutput();
+                return count(log, "Settings menu opens") == count(log, "Settings menu closed");
+            },
+            30s))
+            << ConsoleOutput();
+        return x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease);
+    };
+    const Window menu = openMenu();
     ASSERT_NE(menu, 0u) << NoMenu(window);
     // MENU is the window's last button: its menu, wider than the button, ends inside the window.
     int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
@@ -823,7 +841,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
 
     // Resize Window, Manual, Shortcuts, About.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    ASSERT_NE(openMenu(), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -833,7 +851,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
 
     // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    ASSERT_NE(openMenu(), 0u) << NoMenu(window);
     for (int i = 0; i < 3; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -842,7 +860,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     x.Click(window, kShortcutsCloseX, kShortcutsCloseY);
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
 
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    ASSERT_NE(openMenu(), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
