@@ -178,6 +178,14 @@ protected:
         return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
     }
 
+    // Whether a name popup's field takes the keys: the console says so once its window has the
+    // focus back from the menu that opened the popup (typed before, on a slow machine, the
+    // keys reach the view).
+    bool FieldTakesKeys()
+    {
+        return WaitUntil([&] { return ConsoleOutput().find(" takes the keys") != std::string::npos; }, 30s);
+    }
+
     // What a failed menu click leaves to go on: who has the keyboard, the MENU button's pixel,
     // the popup windows and the console's own lines.
     std::string NoMenu(Window window)
@@ -1615,10 +1623,11 @@ TEST_F(ConsoleProgramTest, EscapeCancelsDeletingAMixPreset)
 
     ASSERT_TRUE(choose(3)) << "no preset menu";
     ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no save-as popup";
+    ASSERT_TRUE(FieldTakesKeys()) << ConsoleOutput();
     x.Key(window, "L", false, true);
     for (const char* key : {"i", "v", "e", "Return"})
         x.Key(window, key);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 30s)) << ConsoleOutput();
     ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s));
 
     ASSERT_TRUE(choose(7)) << "no preset menu";
@@ -1939,10 +1948,11 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
         x.Key(window, "Down");
     x.Key(window, "Return");
     ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no save-as popup";
+    ASSERT_TRUE(FieldTakesKeys()) << ConsoleOutput();
     x.Key(window, "L", false, true);
     for (const char* key : {"i", "v", "e", "Return"})
         x.Key(window, key);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 30s)) << ConsoleOutput();
     ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s)) << "the popup stays";
     std::this_thread::sleep_for(500ms);
     const int savedInk = nameInk();
