@@ -920,8 +920,12 @@ TEST_F(UpdaterProgramTest, ADownloadThatCannotBeKeptIsSaidAsItIs)
         // toolkit adds lines of its own).
         std::istringstream lines(errors);
         for (std::string line; std::getline(lines, line);)
+        {
             if (line.rfind("Error: ", 0) == 0)
+            {
                 EXPECT_LT(line.size(), 600u) << line.substr(0, 600);
+            }
+        }
         EXPECT_TRUE(fs::is_empty(root / "home/Downloads")) << fs::directory_iterator(root / "home/Downloads")->path();
     }
 }
