@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <X11/Xlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Tarvel::Platform
@@ -29,6 +30,11 @@ int OnLostDisplay(Display*)
     written = write(STDERR_FILENO, tail, std::strlen(tail));
     if (g_keep != nullptr)
         g_keep();
+    // The system call that _exit makes, made directly. Nothing is joined or destroyed on this
+    // way out, by design: under ThreadSanitizer, whose _exit first takes every thread that has
+    // ended and waits for its owner's join (a unit's reader, the work-area watch) for a leak,
+    // the process would end with that report and not with this status.
+    syscall(SYS_exit_group, 1);
     _exit(1);
 }
 

@@ -71,7 +71,10 @@ protected:
         setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
         setenv("QC_AGENT_START_DELAY_MS", "0", 1);
         setenv("QC_STUB_CONSOLE_LOG", ConsoleLog().c_str(), 1);
-        unsetenv("DISPLAY"); // no desktop: the window layer finds nothing and the stub is started
+        // No desktop: the window layer finds nothing and the stub is started. A display no
+        // server has, not none: without DISPLAY, JUCE opens ":0", where another test's Xvfb
+        // may come and go, ending the agent with it.
+        setenv("DISPLAY", ":9999", 1);
         daemon = std::make_unique<SimulatorDaemon>();
         const std::string why = daemon->StartAsDefault(QC_QCSIM, root / "run");
         ASSERT_TRUE(why.empty()) << why;

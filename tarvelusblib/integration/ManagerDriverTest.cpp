@@ -439,6 +439,8 @@ TEST_F(DriverManager, ReadApartAFastUnitIsListedWhileASlowOneIsRead)
         listener.Attach(manager.get());
         ASSERT_TRUE(waitUntil([&] { return !Find(*manager, kManagerDriverQl4).uid.empty(); }));
         EXPECT_TRUE(Find(*manager, kManagerDriverQl1).uid.empty()) << "the QL4 waited for the slow unit's read";
+        // The QL4 is listed a moment before its read ends: it is announced in between.
+        EXPECT_TRUE(waitUntil([&] { return manager->UnitsBeingRead() <= 1; }));
         EXPECT_EQ(manager->UnitsBeingRead(), 1u);
         EXPECT_EQ(CountCalls("GetDeviceInstanceIdString", kManagerDriverQl1), 0u)
             << "the QL4 waited for the slow unit's identifier";

@@ -525,6 +525,8 @@ TEST_F(AudioRequests, LastingRefusalsAreLoggedOnceUntilTheUnitIsOpenedAgain)
     log->SetColoursForTesting(false);
     log->SetOutput(&capture);
     // A unit held by the kernel's driver or another program is an expected state: a warning.
+    // The driver left without a device (the unit unplugged under a poll) says nothing, as a
+    // disconnected unit does: the unplug is told apart.
     const struct
     {
         uint32_t code;
@@ -533,7 +535,8 @@ TEST_F(AudioRequests, LastingRefusalsAreLoggedOnceUntilTheUnitIsOpenedAgain)
     } cases[] = {{0xEE000007u, 1, "| warning "},
                  {0xEE000006u, 1, "| warning "},
                  {0xEE000030u, 1, "| error "},
-                 {0xEE000064u, 5, "| error "}};
+                 {0xEE000064u, 5, "| error "},
+                 {0xEE000070u, 0, ""}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.code);

@@ -2,6 +2,12 @@
 // at pixels, and the clip light and the peak display.
 #include "MeterTestSupport.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "WaitUntil.h"
+
 #include "core/widgets/meters/ImageVuMeter.h"
 #include "core/widgets/meters/SoftVuMeter.h"
 #include "core/widgets/meters/VuMeter.h"
@@ -49,6 +55,19 @@ struct RepaintCount final : juce::CachedComponentImage
     }
     void releaseResources() override {}
 };
+
+// How many threads of this process carry the name.
+int ThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        count += comm == name ? 1 : 0;
+    }
+    return count;
+}
 } // namespace
 
 TEST(PpmCurve, MapsDecibelsToPositions)
@@ -174,7 +193,8 @@ TEST(SoftVuMeterTest, TheClockRestsWhileEveryMeterRestsAndWakesForANewLevel)
 }
 
 // One clock for every meter: they step in the same tick, a meter without a fall or a peak
-// never joins it, and it stops with the last meter on it.
+// never joins it, and it stops with the last meter on it, its thread too (which would
+// otherwise outlive JUCE's message manager, which it posts to).
 TEST(SoftVuMeterTest, MetersShareOneClockThatStopsWithTheLast)
 {
     Fixture f(R"(<softvumeter release-time="120" vu-mapping="param"/>)");
@@ -200,8 +220,11 @@ TEST(SoftVuMeterTest, MetersShareOneClockThatStopsWithTheLast)
     IVuMeter::TickClock();
     EXPECT_NEAR(slow->level, 0.9f - 2.0f / 3.0f, 1e-5f);
     EXPECT_TRUE(IVuMeter::ClockRuns());
+    // The thread names itself once it runs.
+    EXPECT_TRUE(TestSupport::WaitUntil([] { return ThreadsNamed("Message timer") == 1; }, std::chrono::seconds(30)));
     slow.reset();
     EXPECT_FALSE(IVuMeter::ClockRuns());
+    EXPECT_EQ(ThreadsNamed("Message timer"), 0) << "the clock's thread runs on";
 }
 
 TEST(SoftVuMeterTest, InvalidLevelsShowAnEmptyBar)

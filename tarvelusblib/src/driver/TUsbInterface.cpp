@@ -300,8 +300,9 @@ bool TUsbInterface::IsHighSpeed()
 DeviceStatus TUsbInterface::ToDeviceStatus(uint32_t driverCode)
 {
     const DeviceStatus status = DriverCodeToDeviceStatus(driverCode);
+    // A unit gone (its handle, its presence, the driver's last device) is told by its unplug.
     if (status != DeviceStatus::Success && driverCode != 0xEE000048u && driverCode != 0xEE000049u &&
-        driverCode != 0xEE000071u && driverCode != 0xEF000011u)
+        driverCode != 0xEE000070u && driverCode != 0xEE000071u && driverCode != 0xEF000011u)
     {
         // The lasting refusals: held by the kernel's audio driver, held by another program,
         // not supported by the driver. Every poll would meet them again.

@@ -1559,8 +1559,8 @@ TEST_F(ConsoleNavigationTest, AChangedMixKeepsItsMarkUntilSavedAndIsNotLeftUnask
 // The name popups of the preset toolbar, centred in the unit's area: their CANCEL.
 constexpr int kNavPopupCancelX = 500, kNavPopupCancelY = 383;
 
-// The preset menu's name popups take the keys as they open, and New and Rename can be left
-// with CANCEL.
+// The preset menu's name popups take the keys once the window has its focus back from the
+// menu, and New and Rename can be left with CANCEL.
 TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
 {
     // Under a window manager, which gives the window its focus back after a menu.
@@ -1582,6 +1582,11 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
         x.Key(window, "Return");
         return WaitUntil(popupShown, 10s);
     };
+    // The window has its focus back from the menu, and the popup's field the keys, once the
+    // console says so (typed before, on a slow machine, they reach the view).
+    const auto fieldTakesKeys = [&] {
+        return WaitUntil([&] { return ConsoleOutput().find(" takes the keys") != std::string::npos; }, 30s);
+    };
     const auto type = [&](const char* text) {
         for (const char* c = text; *c != '\0'; ++c)
         {
@@ -1591,10 +1596,13 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
         x.Key(window, "Return");
     };
 
-    // "Save" of the factory preset asks for a name, and the keys go straight into it.
+    // "Save" of the factory preset asks for a name, and its field takes the keys.
     ASSERT_TRUE(menuItem(2)) << "no save popup";
+    ASSERT_TRUE(fieldTakesKeys()) << "the save popup's field never takes the keys\n" << ConsoleOutput();
     type("mine");
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "mine.qlp"); }, 10s)) << "the typed name was not saved";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "mine.qlp"); }, 30s))
+        << "the typed name was not saved\n"
+        << ConsoleOutput();
     ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s));
 
     // New and Rename close with CANCEL, changing nothing.

@@ -178,6 +178,14 @@ protected:
         return ReadText((root / ("console" + std::to_string(index) + ".log")).string());
     }
 
+    // Whether a name popup's field takes the keys: the console says so once its window has the
+    // focus back from the menu that opened the popup (typed before, on a slow machine, the
+    // keys reach the view).
+    bool FieldTakesKeys()
+    {
+        return WaitUntil([&] { return ConsoleOutput().find(" takes the keys") != std::string::npos; }, 30s);
+    }
+
     // What a failed menu click leaves to go on: who has the keyboard, the MENU button's pixel,
     // the popup windows and the console's own lines.
     std::string NoMenu(Window window)
@@ -811,7 +819,25 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     const std::vector<Window> before = x.OverrideRedirectWindows();
-    const Window menu = x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease);
+    // MENU again once the console has ended the last menu's run, which its window leaves a
+    // moment before: a click meanwhile goes to the ending run (on a slow machine, none opens).
+    const auto openMenu = [&] {
+        const auto count = [](const std::string& log, const std::string& line) {
+            size_t n = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string log = ConsoleOutput();
+                return count(log, "Settings menu opens") == count(log, "Settings menu closed");
+            },
+            30s))
+            << ConsoleOutput();
+        return x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease);
+    };
+    const Window menu = openMenu();
     ASSERT_NE(menu, 0u) << NoMenu(window);
     // MENU is the window's last button: its menu, wider than the button, ends inside the window.
     int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
@@ -823,7 +849,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 10s)) << "the menu stays";
 
     // Resize Window, Manual, Shortcuts, About.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    ASSERT_NE(openMenu(), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -833,7 +859,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the about panel stays";
 
     // "Shortcuts" opens the unit's shortcuts panel; its CLOSE closes it, as the about panel's.
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    ASSERT_NE(openMenu(), 0u) << NoMenu(window);
     for (int i = 0; i < 3; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -842,7 +868,7 @@ TEST_F(ConsoleProgramTest, MenuOpensAndItsItemsAct)
     x.Click(window, kShortcutsCloseX, kShortcutsCloseY);
     EXPECT_TRUE(WaitForColour(window, kQuietX, kQuietY, kPanelColour, 10s)) << "the shortcuts panel stays";
 
-    ASSERT_NE(x.ClickForMenu(window, kMenuX, kMenuY, before, kMenuOpensOnRelease), 0u) << NoMenu(window);
+    ASSERT_NE(openMenu(), 0u) << NoMenu(window);
     for (int i = 0; i < 4; ++i)
         x.Key(window, "Down");
     x.Key(window, "Return");
@@ -1597,10 +1623,11 @@ TEST_F(ConsoleProgramTest, EscapeCancelsDeletingAMixPreset)
 
     ASSERT_TRUE(choose(3)) << "no preset menu";
     ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no save-as popup";
+    ASSERT_TRUE(FieldTakesKeys()) << ConsoleOutput();
     x.Key(window, "L", false, true);
     for (const char* key : {"i", "v", "e", "Return"})
         x.Key(window, key);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 30s)) << ConsoleOutput();
     ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s));
 
     ASSERT_TRUE(choose(7)) << "no preset menu";
@@ -1921,10 +1948,11 @@ TEST_F(ConsoleProgramTest, ASoftwareMixerPresetSavedChangedAndLoadedHoldsOnTheWi
         x.Key(window, "Down");
     x.Key(window, "Return");
     ASSERT_TRUE(WaitUntil(popupShown, 10s)) << "no save-as popup";
+    ASSERT_TRUE(FieldTakesKeys()) << ConsoleOutput();
     x.Key(window, "L", false, true);
     for (const char* key : {"i", "v", "e", "Return"})
         x.Key(window, key);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 10s)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "Live.qlp"); }, 30s)) << ConsoleOutput();
     ASSERT_TRUE(WaitUntil([&] { return !popupShown(); }, 10s)) << "the popup stays";
     std::this_thread::sleep_for(500ms);
     const int savedInk = nameInk();

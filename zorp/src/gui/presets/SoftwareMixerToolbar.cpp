@@ -882,19 +882,23 @@ public:
 private:
     void timerCallback() override
     {
-        if (m_popup == nullptr || m_field == nullptr || !m_popup->isVisible() || m_tries-- <= 0 ||
-            m_field->hasKeyboardFocus(true))
+        if (m_popup == nullptr || m_field == nullptr || !m_popup->isVisible() || m_tries-- <= 0)
         {
             stopTimer();
             return;
         }
-        juce::ComponentPeer* peer = m_field->getPeer();
-        if (peer != nullptr && peer->isFocused())
+        if (!m_field->hasKeyboardFocus(true))
         {
+            juce::ComponentPeer* peer = m_field->getPeer();
+            if (peer == nullptr || !peer->isFocused())
+                return;
             m_field->StartEditing();
-            if (m_field->hasKeyboardFocus(true))
-                stopTimer();
+            if (!m_field->hasKeyboardFocus(true))
+                return;
         }
+        stopTimer();
+        // Until here the keys went to the view.
+        TLOG("gui", CLog::Info, "The field of " << m_popup->getName().toStdString() << " takes the keys");
     }
 
     juce::Component::SafePointer<TTopLevelComponent> m_popup;

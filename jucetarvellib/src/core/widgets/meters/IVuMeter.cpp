@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -37,8 +38,8 @@ public:
     void Join(IVuMeter* meter)
     {
         meters.push_back(meter);
-        if (!timer.IsRunning())
-            timer.Start(kMeterTickMs);
+        if (!IsRunning())
+            Timer().Start(kMeterTickMs);
     }
 
     // A meter that leaves during a tick keeps its place until the tick ends.
@@ -52,7 +53,7 @@ public:
         else
             meters.erase(at);
         if (!ticking && meters.empty())
-            timer.Stop();
+            timer.reset();
     }
 
     // A meter took a new target (a report of the unit's levels, which sets every meter's
@@ -70,7 +71,7 @@ public:
         if (stepPosted)
             return;
         // The timer steps the meters only when the next report is late.
-        timer.PutOff(kMeterTickMs + kMeterTickMs / 2);
+        Timer().PutOff(kMeterTickMs + kMeterTickMs / 2);
         if (juce::Time::getMillisecondCounterHiRes() - lastStepMs < 0.75 * kMeterTickMs)
             return;
         stepPosted = true;
@@ -84,8 +85,8 @@ public:
     // Ticks again after a rest: a meter on the clock has something to step.
     void Wake()
     {
-        if (!ticking && !meters.empty() && !timer.IsRunning())
-            timer.Start(kMeterTickMs);
+        if (!ticking && !meters.empty() && !IsRunning())
+            Timer().Start(kMeterTickMs);
     }
 
     // One step of every meter on the clock. The clock rests once every meter does, until a
@@ -114,10 +115,12 @@ public:
         moving = moving || meters.size() > count;
         ticking = false;
         meters.erase(std::remove(meters.begin(), meters.end(), nullptr), meters.end());
-        if (meters.empty() || !moving)
-            timer.Stop();
-        else if (!timer.IsRunning())
-            timer.Start(kMeterTickMs);
+        if (meters.empty())
+            timer.reset();
+        else if (!moving)
+            Timer().Stop();
+        else if (!IsRunning())
+            Timer().Start(kMeterTickMs);
     }
 
     // Whether the window of peer is minimised. Each answer is a round trip to the X server,
@@ -140,9 +143,16 @@ public:
         return minimised.back().answer;
     }
 
-    bool IsRunning() const { return timer.IsRunning(); }
+    bool IsRunning() const { return timer && timer->IsRunning(); }
 
 private:
+    MessageThreadTimer& Timer()
+    {
+        if (!timer)
+            timer.emplace([this] { Tick(); });
+        return *timer;
+    }
+
     std::vector<IVuMeter*> meters;
     struct MinimisedAnswer
     {
@@ -155,7 +165,9 @@ private:
     bool ticking = false;
     bool stepPosted = false;
     double lastStepMs = -1.0e9;
-    MessageThreadTimer timer{[this] { Tick(); }};
+    // With its thread, only while a meter is on the clock: the clock lives until the process
+    // ends, after JUCE's message manager, which the thread posts the ticks to.
+    std::optional<MessageThreadTimer> timer;
 };
 
 } // namespace
