@@ -51,7 +51,7 @@ public:
     // library's factory presets are saved in place, as factory presets.
     bool IsSoundDesignMode() const override { return m_soundDesignMode; }
     bool IsFixAllowed() const override { return m_soundDesignMode; }
-    void SetSoundDesignMode(bool on) { m_soundDesignMode = on; }
+    void SetSoundDesignMode(bool on) override { m_soundDesignMode = on; }
     GalleryUndoHistory& Undo() { return m_undo; }
 
     // A builder of the gallery's widgets over root, from the hook the program sets; none

@@ -81,7 +81,7 @@ public:
     explicit SessionHost(ParameterSet& registry)
         : m_registry(registry)
     {
-        DeviceIdentifier product;
+        USB::DeviceIdentifier product;
         product.vid = kVendor;
         product.pid = kProduct;
         folders[product] = "/devices/BTXR";
