@@ -1213,6 +1213,78 @@ TEST_F(ConsoleMixerTest, EverySmallUnitSoundsAndTheChosenOneComesBackAfterADrive
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
 }
 
+// Switched between the two small units while the QL1's driver calls are slow, so that a batch
+// of its reports (its meters, read from the driver's mixer) is still on its way at each switch:
+// the QL2 shown again keeps its own mix in its driver's mixer, every output at 0 dB and both
+// inputs sounding, and no report of the QL1 is taken for one of the QL2's parameters.
+TEST_F(ConsoleMixerTest, TheSmallUnitsReportsNeverLandOnTheOtherAcrossSwitches)
+{
+    constexpr const char* kQl1 = "QL1X240001";
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"},
+        {"model": "QL2", "serial": "QL2X240002"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    consoleProcess = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM, "--serial", kMixQl2},
+                                             (root / "console.log").string());
+    ASSERT_NE(WaitForTitledWindow(kMixerTitle, kMixerStartLimit), 0u) << Output();
+    // Destinations of the three mixes' outputs, left and right.
+    const std::pair<int, int> outputs[] = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}};
+    const auto ql2HoldsItsMix = [&](std::string& why) {
+        const DriverMix mix = DriverMixOf(kMixQl2);
+        why.clear();
+        for (const auto& out : outputs)
+        {
+            const auto gain = mix.destinations.find(out);
+            if (gain == mix.destinations.end() || gain->second != kMixUnityGain)
+                why += " output " + std::to_string(out.first) + "/" + std::to_string(out.second) + " at " +
+                       (gain == mix.destinations.end() ? std::string("nothing") : std::to_string(gain->second));
+            for (int input = 0; input < 2; ++input)
+            {
+                const auto cross = mix.crosspoints.find({1, input, out.first, out.second});
+                if (cross == mix.crosspoints.end() || cross->second <= 0)
+                    why += " IN " + std::to_string(input + 1) + " to " + std::to_string(out.first) + "/" +
+                           std::to_string(out.second);
+            }
+        }
+        return why.empty();
+    };
+    std::string why;
+    ASSERT_TRUE(WaitUntil([&] { return ql2HoldsItsMix(why); }, 30s)) << why << "\n" << Output();
+    // The unit's reads in the request log since a mark.
+    const auto readsSince = [](const char* serial, uint32_t mark) {
+        size_t count = 0;
+        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry entry{};
+            if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == serial &&
+                entry.direction == QCSIM_DIR_IN)
+                ++count;
+        }
+        return count;
+    };
+    ASSERT_EQ(qcsim_inject_latency(kQl1, "", -1, 150, 0), QCSIM_OK) << qcsim_last_error();
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const char* serial : {kQl1, kMixQl2})
+        {
+            const uint32_t mark = qcsim_log_count();
+            const std::string secondLog = (root / "second.log").string();
+            Child second({QC_CONSOLE_PROGRAM, "--serial", serial}, secondLog);
+            ASSERT_EQ(second.WaitFor(60s), 0) << ReadText(secondLog);
+            // Shown: its state and meters are read.
+            ASSERT_TRUE(WaitUntil([&] { return readsSince(serial, mark) >= 6; }, 30s)) << serial << " is not read";
+        }
+    }
+    qcsim_clear_faults();
+    // The QL2's own mix, read again after the last switch.
+    const uint32_t mark = qcsim_log_count();
+    ASSERT_TRUE(WaitUntil([&] { return readsSince(kMixQl2, mark) >= 6; }, 30s));
+    EXPECT_TRUE(ql2HoldsItsMix(why)) << "the QL2's driver mixer holds values nobody set:" << why;
+    EXPECT_EQ(Output().find("no parameter with id"), std::string::npos) << Output();
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
 // Only the primary button switches a strip's mute: a click of the context-menu or the middle
 // button writes nothing (the same rule holds for SOLO, INST and 48V, one kind of button).
 TEST_F(ConsoleMixerTest, OnlyThePrimaryButtonSwitchesAMute)

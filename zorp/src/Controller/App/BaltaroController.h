@@ -145,6 +145,10 @@ public:
     {
         router.UpdateParamFromDevice(id, value, text, fromDevice);
     }
+    void ReportFromOpening(const OpeningGone& gone, uint32_t id, float value, const std::string& text) override
+    {
+        router.UpdateParamFromDevice(id, value, text, true, gone);
+    }
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         router.SendParamToDevice(id, value, text, fromDevice);

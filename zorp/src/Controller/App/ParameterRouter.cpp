@@ -38,6 +38,11 @@ constexpr uint32_t kNoRequestInHand = 0xFFFFFFFFu;
 // The queued request that writes the driver's mix whole; no parameter has this id.
 constexpr uint32_t kWriteMixRequestId = 0xFFFFFFFEu;
 
+bool IsGone(const std::shared_ptr<const std::atomic<bool>>& gone)
+{
+    return gone && gone->load();
+}
+
 bool IsImportEnd(const ParamRequest& request)
 {
     return request.id == ParameterSet::kImportSentinelId && request.value > 0.5f;
@@ -48,7 +53,7 @@ struct PendingDeviceReports
 {
     const void* owner = nullptr;
     int depth = 0;
-    std::vector<std::tuple<uint32_t, float, std::string, bool>> reports;
+    std::vector<std::tuple<uint32_t, float, std::string, bool, std::shared_ptr<const std::atomic<bool>>>> reports;
 };
 thread_local PendingDeviceReports t_pendingDeviceReports;
 } // namespace
@@ -285,11 +290,14 @@ void ParameterRouter::RunSender()
         bool uncertain = false;
         // The unit or its driver refused every write of a setter that ran.
         bool refused = false;
+        // Not sent at all: the registry holds a value the unit never got.
+        bool unsent = false;
         // A write of a command whose time is up is not sent: its answer has said so. The end
         // marker of an import still goes through, as it resumes the unit's reports.
         if (request.ticket && request.id != ParameterSet::kImportSentinelId && request.ticket->Stopped())
         {
             request.ticket->Drop();
+            unsent = request.id != kWriteMixRequestId;
         }
         else if (IsImportEnd(request))
         {
@@ -361,6 +369,16 @@ void ParameterRouter::RunSender()
             refusalSaid = request.id;
             RunGuarded([&] { target->ShowUnitValue(request.id); }, "Failure showing the unit's value again");
         }
+        else if (unsent && target)
+        {
+            // Stopped by its command's deadline: the control and a later read of the registry
+            // show what the unit holds, not the value that was never written.
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_inHandId = kNoRequestInHand;
+            }
+            RunGuarded([&] { target->ShowUnitValue(request.id); }, "Failure showing the unit's value again");
+        }
         target.reset();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -390,8 +408,11 @@ void ParameterRouter::ApplyParamFromDevice(uint32_t id, float value, const std::
         SendParamToDevice(id, value, text, false);
 }
 
-void ParameterRouter::UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice)
+void ParameterRouter::UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice,
+                                            std::shared_ptr<const std::atomic<bool>> gone)
 {
+    if (IsGone(gone))
+        return;
     if (RouterOnMessageThread())
     {
         // On the message thread an unknown id reaches the caller.
@@ -401,11 +422,15 @@ void ParameterRouter::UpdateParamFromDevice(uint32_t id, float value, const std:
     PendingDeviceReports& pending = t_pendingDeviceReports;
     if (pending.depth > 0 && pending.owner == this)
     {
-        pending.reports.emplace_back(id, value, text, fromDevice);
+        pending.reports.emplace_back(id, value, text, fromDevice, std::move(gone));
         return;
     }
-    // Looked up on the message thread too: the registry is not read from other threads.
-    m_host.CallInGuiThread([this, id, value, text, fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); });
+    // Looked up on the message thread too: the registry is not read from other threads. A
+    // switch may have replaced the map by then.
+    m_host.CallInGuiThread([this, id, value, text, fromDevice, gone = std::move(gone)] {
+        if (!IsGone(gone))
+            ApplyParamFromDevice(id, value, text, fromDevice);
+    });
 }
 
 void ParameterRouter::BeginDeviceReports()
@@ -427,10 +452,15 @@ void ParameterRouter::EndDeviceReports()
         return;
     // Each report fails alone, as it would in a message of its own.
     m_host.CallInGuiThread([this, reports = std::move(pending.reports)] {
-        for (const auto& [id, value, text, fromDevice] : reports)
+        for (const auto& [id, value, text, fromDevice, gone] : reports)
+        {
+            // Posted before a switch, run after it: the unit it was read from is no longer shown.
+            if (IsGone(gone))
+                continue;
             RunGuarded([this, id = id, value = value, &text = text,
                         fromDevice = fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); },
                        "Failure in a call on the GUI thread");
+        }
     });
     pending.reports.clear();
 }

@@ -98,8 +98,10 @@ public:
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
     // A value or text read from the unit (fromDevice) or set by a caller, for the registry on
     // the message thread. Between BeginDeviceReports and EndDeviceReports a thread's reports
-    // go there together, in one message.
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
+    // go there together, in one message. With gone, the report is of that opening's unit: it
+    // is dropped, here or when its message runs, once the opening is gone.
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice,
+                               std::shared_ptr<const std::atomic<bool>> gone = nullptr);
     void BeginDeviceReports();
     void EndDeviceReports();
 

@@ -78,7 +78,17 @@ void IDeviceStateController::Report(uint32_t id, float value)
 {
     if (*m_reportsDropped)
         return;
-    m_controller->UpdateParamFromDevice(id, value, std::string(), true);
+    m_controller->ReportFromOpening(m_reportsDropped, id, value, std::string());
+}
+
+void IDeviceStateController::CallInGuiThreadWhileOpen(std::function<void()> fn)
+{
+    if (*m_reportsDropped)
+        return;
+    m_controller->CallInGuiThread([gone = m_reportsDropped, fn = std::move(fn)] {
+        if (!gone->load())
+            fn();
+    });
 }
 
 bool IDeviceStateController::WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, uint8_t flag)
@@ -214,7 +224,7 @@ void IDeviceStateController::OnAsioInfoChanged(uint8_t entity, uint8_t item, uin
         return;
     ParameterSet* registry = m_registry;
     IStateControllerHost* host = m_controller;
-    host->CallInGuiThread([registry, host, entity, item, value] {
+    CallInGuiThreadWhileOpen([registry, host, entity, item, value] {
         const USBParameter& record = registry->GetAsioParam(entity, item);
         if (record.id == 0 || record.name.empty() || record.items.empty())
             return;

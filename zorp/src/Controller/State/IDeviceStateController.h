@@ -22,6 +22,8 @@ namespace Tarvel::Baltaro
 {
 
 class IStateControllerHost;
+// Raised once the unit of an opening is no longer open (see IStateControllerHost).
+using OpeningGone = std::shared_ptr<const std::atomic<bool>>;
 class ParameterSet;
 struct USBParameter;
 
@@ -85,6 +87,8 @@ public:
     // The switch DropReports throws, for one who lets the controller end elsewhere: it still
     // works while the controller is being destroyed, when no pointer to it can be had.
     std::shared_ptr<std::atomic<bool>> ReportsDropSwitch() const { return m_reportsDropped; }
+    // The same switch as the mark that a report or a posted call is this opening's.
+    OpeningGone Opening() const { return m_reportsDropped; }
     // SetStateParam, then SetCommonParam when the model does not know the id.
     virtual bool SetParam(uint32_t id, float value, const std::string& text);
     // Reads the whole device state once; the application calls it before SetInitialized.
@@ -165,6 +169,9 @@ protected:
     void SetBoolParam(uint32_t id, uint16_t flag);
     // A value read from the device (empty text, from the device).
     void Report(uint32_t id, float value);
+    // Runs fn on the message thread, unless this controller's reports have been dropped by
+    // then: a call posted before a switch never runs on the next unit's registry.
+    void CallInGuiThreadWhileOpen(std::function<void()> fn);
 
     // BTDevice::SetParam by number: whether it was written. Nothing (false) when the device
     // is gone. The flag byte selects the request family: 0 or 1 on the small models, the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,12 @@ namespace Tarvel::Baltaro
 class IDeviceStateController;
 struct USBParameter;
 
+// Raised once the unit an opening's state controller was made for is no longer open (a
+// switch, an unplug, a quit). What that controller reports or posts carries it, and is
+// dropped wherever it is found raised: an id of one unit's map names another parameter, or
+// none, in the next unit's.
+using OpeningGone = std::shared_ptr<const std::atomic<bool>>;
+
 // What a device state controller asks of the application controller. BaltaroController
 // implements it; the state controllers hold it by plain pointer and never own it.
 //
@@ -35,6 +42,13 @@ public:
     // Posts the registry update (the value, or the text of a text record) to the message
     // thread, where the bound views are notified. An unknown id throws std::out_of_range.
     virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
+    // A value read from the unit of an opening: as UpdateParamFromDevice from the device,
+    // unless the opening is gone by the time it would land.
+    virtual void ReportFromOpening(const OpeningGone& gone, uint32_t id, float value, const std::string& text)
+    {
+        if (!gone || !gone->load())
+            UpdateParamFromDevice(id, value, text, true);
+    }
 
     // Between these two calls on one thread, its UpdateParamFromDevice calls may be gathered
     // and posted as one message at the end, in the order they were made; a call on the

@@ -69,7 +69,8 @@ public:
     {
         using namespace QlLoopbackFw;
         // Rows: inputs, USB inputs, virtual inputs, outputs, virtual outputs.
-        this->SetMixer(std::make_unique<SoftwareMixerController>(controller, registry, device, Inputs, 1, 3, 1, 3));
+        this->SetMixer(std::make_unique<SoftwareMixerController>(controller, registry, device, Inputs, 1, 3, 1, 3,
+                                                                 this->Opening()));
 
         auto p = [this](const std::string& name) -> Record& { return this->GetParamByName(name); };
         // The one-input model names its single instrument switch without a number.

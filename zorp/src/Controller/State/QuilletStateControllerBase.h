@@ -122,7 +122,7 @@ public:
         {
             // The item lists belong to the message thread, where the views read them.
             Baltaro::ParameterSet* registry = &Registry();
-            Host().CallInGuiThread([registry, items = *sizes] { registry->SetBufferSizeList(items); });
+            this->CallInGuiThreadWhileOpen([registry, items = *sizes] { registry->SetBufferSizeList(items); });
         }
         // Unchanged, so that the views redraw it with the new items.
         Report(m_bufferSize->id, m_bufferSize->value.GetNumber());
@@ -153,7 +153,7 @@ public:
         }
         Baltaro::ParameterSet* registry = &Registry();
         Baltaro::IStateControllerHost* host = &Host();
-        Host().CallInGuiThread([registry, host, id = m_bufferSize->id, size, rate] {
+        this->CallInGuiThreadWhileOpen([registry, host, id = m_bufferSize->id, size, rate] {
             const Record& bufferSize = registry->GetParamById(id);
             if (static_cast<float>(size) == bufferSize.ToScaled(bufferSize.value.GetNumber()))
                 return;

@@ -50,10 +50,12 @@ float ScaledValue(const Baltaro::USBParameter& record)
 
 SoftwareMixerController::SoftwareMixerController(Host* controller, Baltaro::ParameterSet* registry,
                                                  std::weak_ptr<BTDevice> device, int32_t inputs, int32_t usbInputs,
-                                                 int32_t virtualInputs, int32_t outputs, int32_t virtualOutputs)
+                                                 int32_t virtualInputs, int32_t outputs, int32_t virtualOutputs,
+                                                 Baltaro::OpeningGone opening)
     : m_registry(registry)
     , m_device(std::move(device))
     , m_controller(controller)
+    , m_opening(std::move(opening))
     , m_counts{inputs, usbInputs, virtualInputs, outputs, virtualOutputs}
 {
     for (int32_t& count : m_counts)
@@ -270,7 +272,7 @@ void SoftwareMixerController::ApplyOutputLevel(MixerParamHandler& handler, int32
 void SoftwareMixerController::UpdateMeters()
 {
     const std::shared_ptr<BTDevice> device = m_device.lock();
-    if (!device)
+    if (!device || (m_opening && m_opening->load()))
         return;
     device->CallInterface([](const BTDevice::InterfacePtr& audio) { audio->RefreshLevels(); });
     const Baltaro::DeviceReportBatch batch(*m_controller);
@@ -279,7 +281,9 @@ void SoftwareMixerController::UpdateMeters()
         const int16_t raw = device->CallInterface([&meter](const BTDevice::InterfacePtr& audio) {
             return meter.output ? audio->GetDestinationLevel(meter.channel) : audio->GetSourceLevel(meter.channel);
         });
-        m_controller->UpdateParamFromDevice(meter.id, MeterToLinear(raw), std::string(), true);
+        // The meters' ids are the map's of this mixer's unit: a pass still running when another
+        // unit is shown must not land in that unit's registry.
+        m_controller->ReportFromOpening(m_opening, meter.id, MeterToLinear(raw), std::string());
     }
 }
 

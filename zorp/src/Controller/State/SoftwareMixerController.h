@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@ namespace Tarvel::Baltaro
 class IStateControllerHost;
 class ParameterSet;
 struct USBParameter;
+using OpeningGone = std::shared_ptr<const std::atomic<bool>>;
 } // namespace Tarvel::Baltaro
 
 namespace Tarvel::Quillet
@@ -67,7 +69,8 @@ public:
 
     SoftwareMixerController(Host* controller, Baltaro::ParameterSet* registry,
                             std::weak_ptr<BaltaroLib::BTDevice> device, int32_t inputs, int32_t usbInputs,
-                            int32_t virtualInputs, int32_t outputs, int32_t virtualOutputs);
+                            int32_t virtualInputs, int32_t outputs, int32_t virtualOutputs,
+                            Baltaro::OpeningGone opening = nullptr);
 
     // The handlers' setters refer to this object.
     SoftwareMixerController(const SoftwareMixerController&) = delete;
@@ -127,6 +130,8 @@ private:
     Baltaro::ParameterSet* const m_registry;
     const std::weak_ptr<BaltaroLib::BTDevice> m_device;
     Host* const m_controller;
+    // The opening whose meters this mixer reports: none once it is gone.
+    const Baltaro::OpeningGone m_opening;
     const std::array<std::string, 3> m_inputRows{"Input", "USBInput", "VirtualInput"};
     const std::array<std::string, 2> m_outputRows{"Output", "VirtualOutput"};
     Counts m_counts{};

@@ -5,6 +5,7 @@
 
 #include "DevicelessStateController.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -57,23 +58,56 @@ public:
         return true;
     }
     bool SetCommonParam(uint32_t, float, const std::string&) override { return false; }
+    void ShowUnitValue(uint32_t id) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shown.push_back(id);
+    }
 
     std::vector<RoutedWrite> Writes()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_writes;
     }
+    // The parameters whose unit value was asked to be shown again.
+    std::vector<uint32_t> Shown()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_shown;
+    }
 
 private:
     std::mutex m_mutex;
     std::vector<RoutedWrite> m_writes;
+    std::vector<uint32_t> m_shown;
 };
 
-// The test's thread is the message thread: what the routing posts runs at once.
+// The test's thread is the message thread: what the routing posts runs at once, or, with
+// holdPosts, when RunPosted runs it.
 class FakeRouterHost : public IParameterRouterHost
 {
 public:
-    void CallInGuiThread(std::function<void()> fn) override { fn(); }
+    void CallInGuiThread(std::function<void()> fn) override
+    {
+        std::unique_lock<std::mutex> lock(m_postsMutex);
+        if (holdPosts)
+        {
+            m_posts.push_back(std::move(fn));
+            return;
+        }
+        lock.unlock();
+        fn();
+    }
+    void RunPosted()
+    {
+        std::vector<std::function<void()>> posts;
+        {
+            std::lock_guard<std::mutex> lock(m_postsMutex);
+            posts.swap(m_posts);
+        }
+        for (const auto& post : posts)
+            post();
+    }
     std::shared_ptr<IDeviceStateController> GetStateController() const override { return unit; }
     void HandleBaseParam(uint32_t, float) override {}
     void HandleFirmwareAction(const USBParameter&, float) override {}
@@ -82,6 +116,11 @@ public:
 
     std::shared_ptr<RoutedUnit> unit = std::make_shared<RoutedUnit>();
     int presetMarkedModified = 0;
+    bool holdPosts = false; // set before any other thread posts
+
+private:
+    std::mutex m_postsMutex;
+    std::vector<std::function<void()>> m_posts;
 };
 
 class ParameterRouterTest : public ::testing::Test
@@ -181,6 +220,38 @@ TEST_F(ParameterRouterTest, ATallyCountsWhatTheUnitTookAndSendsNothingOnceStoppe
     ASSERT_TRUE(Settled(late));
     EXPECT_EQ(late->Written(), 0u);
     EXPECT_EQ(host.unit->Writes(), (std::vector<RoutedWrite>{{kRoutedFader, 0.25f}}));
+    // The registry holds the value that was not sent: the unit's own is shown again.
+    EXPECT_EQ(host.unit->Shown(), std::vector<uint32_t>{kRoutedSwitch});
+}
+
+// A unit's reports read on its threads, alone or in a batch, and posted before another unit
+// was opened, land nowhere once its opening is gone: by then the ids name the next unit's
+// parameters. The open unit's reports land.
+TEST_F(ParameterRouterTest, AReportOfAUnitNoLongerOpenNeverLandsOnTheNext)
+{
+    host.holdPosts = true;
+    const auto left = std::make_shared<std::atomic<bool>>(false);
+    const auto shown = std::make_shared<std::atomic<bool>>(false);
+    const auto report = [&](const std::shared_ptr<std::atomic<bool>>& opening, float value) {
+        std::thread poll([&] {
+            router.BeginDeviceReports();
+            router.UpdateParamFromDevice(kRoutedFader, value, std::string(), true, opening);
+            router.EndDeviceReports();
+            router.UpdateParamFromDevice(kRoutedSwitch, value, std::string(), true, opening);
+        });
+        poll.join();
+    };
+    report(left, 0.75f);
+    *left = true; // the switch, before the posted reports run
+    host.RunPosted();
+    EXPECT_EQ(registry.GetParamById(kRoutedFader).value.GetNumber(), 0.f) << "a batched report landed";
+    EXPECT_EQ(registry.GetParamById(kRoutedSwitch).value.GetNumber(), 0.f) << "a lone report landed";
+
+    report(shown, 1.f);
+    report(left, 0.5f); // still reading after the switch
+    host.RunPosted();
+    EXPECT_EQ(registry.GetParamById(kRoutedFader).value.GetNumber(), 1.f);
+    EXPECT_EQ(registry.GetParamById(kRoutedSwitch).value.GetNumber(), 1.f);
 }
 
 TEST_F(ParameterRouterTest, AnImportQueuedBehindAnotherKeepsTheReportsHeldBackUntilItsOwnEnd)
