@@ -533,6 +533,16 @@ TEST_F(ConsoleCommandLineTest, AnotherModelsPresetIsRefusedInWords)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(UnitWritesSince(mark), 0u) << "the refused preset reached the unit";
     }
+    // Nor is one saved under another model's extension: the unit that saved it would refuse it.
+    const fs::path misnamed = root / "studio.ql1p";
+    run = Run({"--preset-save", misnamed.string(), "--serial", kCliQl4});
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(
+        run.err.find("the preset was not saved: a .ql1p preset is another model's: this unit takes .ql4p presets"),
+        std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(misnamed));
+    EXPECT_FALSE(fs::exists(root / "studio.names.json"));
 }
 
 // A preset far larger than any unit's is refused at once in words, and one of a single pair
@@ -966,6 +976,56 @@ std::vector<std::string> CliWithoutADriver(const fs::path& root)
 }
 
 } // namespace
+
+// A load cut by its bound leaves the console showing what the unit holds: each value whose
+// write was stopped, never sent, reads back as the unit's, not as the preset's.
+TEST_F(ConsoleCommandLineTest, AValueALoadCutByItsBoundDidNotSendReadsAsTheUnitHoldsIt)
+{
+    ASSERT_NE(StartConsole(), 0u) << ReadText((root / "console.log").string());
+    // The three mixes' mutes, each a bit of its mix's word: 8, 8 and 10 channels.
+    const struct
+    {
+        const char* name;
+        uint32_t word;
+        int channels;
+    } mixes[] = {{"MainMixChanMute_", kMainMuteWord, 8},
+                 {"Cue1MixChanMute_", kMainMuteWord + 1, 8},
+                 {"Cue2MixChanMute_", kMainMuteWord + 2, 10}};
+    std::vector<std::string> gets;
+    for (const auto& mix : mixes)
+        for (int channel = 0; channel < mix.channels; ++channel)
+            gets.insert(gets.end(), {"--get", mix.name + std::to_string(channel)});
+    // What the console answers for every mute against what the unit's words hold.
+    const auto answersAsTheUnitHolds = [&](std::string& why) {
+        const CliRun run = Run(gets);
+        std::string expected;
+        for (const auto& mix : mixes)
+            for (int channel = 0; channel < mix.channels; ++channel)
+                expected += mix.name + std::to_string(channel) +
+                            ((CliWord(mix.word) >> channel & 1u) != 0 ? "=On\n" : "=Off\n");
+        why = run.out + " against the unit's\n" + expected;
+        return run.code == 0 && run.out == expected;
+    };
+    std::string why;
+    // Every mute on in the preset, off on the unit.
+    for (const auto& mix : mixes)
+        ASSERT_EQ(qcsim_set_state_word(kCliQl4, mix.word, static_cast<uint16_t>((1u << mix.channels) - 1)), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil([&] { return answersAsTheUnitHolds(why); }, kCliLimit)) << why;
+    const std::string preset = (root / "flip.ql4p").string();
+    ASSERT_EQ(Run({"--preset-save", preset}).code, 0);
+    for (const auto& mix : mixes)
+        ASSERT_EQ(qcsim_set_state_word(kCliQl4, mix.word, 0), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil([&] { return answersAsTheUnitHolds(why); }, kCliLimit)) << why;
+
+    // Every call slow, within a write's time-out: the bound stops the load with writes still
+    // queued.
+    ASSERT_EQ(qcsim_inject_latency(kCliQl4, "", -1, 450, 0), QCSIM_OK) << qcsim_last_error();
+    const CliRun run = Run({"--preset-load", preset});
+    qcsim_clear_faults();
+    EXPECT_EQ(run.code, 7) << run.out << run.err;
+    ASSERT_NE(run.err.find("; not written ("), std::string::npos) << run.err;
+    EXPECT_TRUE(WaitUntil([&] { return answersAsTheUnitHolds(why); }, kCliLimit)) << why;
+}
 
 // A console stopped while a command waits for it: the command line gives up with its own
 // status, and the console, going on again, does not carry out what its client was told had
