@@ -123,6 +123,7 @@ void UnitPresetFlow::SetExtras(std::shared_ptr<IUnitPresetExtras> extras)
 
 void UnitPresetFlow::Export(const std::string& path)
 {
+    m_host.GetPresetFiles().RefuseOtherModelsName(path, "the preset was not saved: ");
     // The side file's content first: a program closing meanwhile leaves both files as they were,
     // never a new preset beside a side file removed for want of its names.
     const std::string serial = m_host.GetCurrentDeviceIdentifier().serial;

@@ -474,6 +474,15 @@ BaltaroPresetFileManager::FileRead BaltaroPresetFileManager::ReadFile(const std:
     return file;
 }
 
+void BaltaroPresetFileManager::RefuseOtherModelsName(const std::string& path, const std::string& what) const
+{
+    const std::string own = GetExtension();
+    const std::string given = LowerExtension(path);
+    if (!own.empty() && given != own && IsDevicePresetExtension(given))
+        throw UnitPresetRefused(what + "a ." + given + " preset is another model's: this unit takes ." + own +
+                                " presets");
+}
+
 void BaltaroPresetFileManager::Import(const std::string& path)
 {
     Import(path, ReadFile(path));
@@ -489,10 +498,7 @@ void BaltaroPresetFileManager::Import(const std::string& path, FileRead file)
     try
     {
         // Another model's preset by its name: its few shared names would load as a success.
-        const std::string own = GetExtension();
-        const std::string given = LowerExtension(path);
-        if (!own.empty() && given != own && IsDevicePresetExtension(given))
-            throw UnitPresetRefused("a ." + given + " preset is another model's: this unit takes ." + own + " presets");
+        RefuseOtherModelsName(path, std::string());
         if (read != Platform::RegularFileRead::Read)
             TLOG(kBaltaroPresetFileManagerCategory, CLog::Warning,
                  "Cannot read preset file " << path << ": " << file.reason);

@@ -120,6 +120,10 @@ public:
     // model's preset throws UnitPresetRefused with nothing applied. Ends, whatever
     // happens, by resuming the device state updates that were suspended for it.
     void Import(const std::string& path);
+    // Throws UnitPresetRefused when the path names another model's whole-unit preset (its
+    // extension is another model's): a load would refuse it, and a save under it would leave a
+    // file the unit that wrote it refuses to load.
+    void RefuseOtherModelsName(const std::string& path, const std::string& what) const;
     // A preset file as Import reads it: the bytes a caller checks are then the bytes applied.
     struct FileRead
     {
