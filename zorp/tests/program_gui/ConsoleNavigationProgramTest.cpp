@@ -1615,6 +1615,32 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
     }
     EXPECT_TRUE(fs::exists(userPresets / "mine.qlp"));
     EXPECT_EQ(std::distance(fs::directory_iterator(userPresets), fs::directory_iterator()), 1);
+
+    // "Save Preset As" open holds back the switch a second start asks for: the popup and what
+    // is typed into it stay, and the switch follows once the name is saved.
+    const auto keysTaken = [&] {
+        const std::string output = ConsoleOutput();
+        size_t count = 0;
+        for (size_t at = output.find(" takes the keys"); at != std::string::npos;
+             at = output.find(" takes the keys", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t taken = keysTaken();
+    ASSERT_TRUE(menuItem(3)) << "no save-as popup";
+    ASSERT_TRUE(WaitUntil([&] { return keysTaken() > taken; }, 30s)) << ConsoleOutput();
+    const std::string secondLog = (root / "second.log").string();
+    Child second({QC_CONSOLE_PROGRAM, "--serial", kNavQl4}, secondLog);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ConsoleOutput().find("A switch to another unit waits for the open dialog") != std::string::npos; },
+        30s))
+        << ConsoleOutput();
+    EXPECT_TRUE(popupShown()) << "the popup went with the switch";
+    type("kept");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(userPresets / "kept.qlp"); }, 30s))
+        << "the name typed behind the switch was not saved\n"
+        << ConsoleOutput();
+    EXPECT_EQ(second.WaitFor(60s), 0) << ReadText(secondLog);
 }
 
 // The QL4's output meters: columns through the left meters of OUT 1-2 and LOOPBACK, the state

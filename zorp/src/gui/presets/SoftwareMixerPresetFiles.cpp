@@ -238,12 +238,12 @@ void SoftwareMixerToolbar::SavePresetAs(const std::string& name)
         RefreshPresetNameDisplay();
         PushPresetStateToParameters();
         UntickOtherEntries();
-        m_busy = false;
+        SetBusy(false);
     }
     catch (...)
     {
         // A flow waiting for this save stops waiting and does not go on.
-        m_busy = false;
+        SetBusy(false);
         m_saveFailed = true;
         throw;
     }

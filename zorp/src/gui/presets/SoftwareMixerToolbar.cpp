@@ -283,7 +283,7 @@ void SoftwareMixerToolbar::InitAfterAllGUILoaded()
     Detach();
     m_observed = {m_settingsButton, m_nameButton, m_previousButton, m_nextButton,   m_saveAsOk,
                   m_saveAsCancel,   m_renameOk,   m_newOk,          m_listDropdown, m_saveAsField,
-                  m_renameField,    m_newField,   m_saveAsPopup};
+                  m_renameField,    m_newField,   m_saveAsPopup,    m_renamePopup,  m_newPopup};
     if (messagePopup != nullptr)
         m_observed.push_back(messagePopup);
     m_observed.erase(std::remove(m_observed.begin(), m_observed.end(), nullptr), m_observed.end());
@@ -316,6 +316,9 @@ void SoftwareMixerToolbar::Detach()
 void SoftwareMixerToolbar::onSmartComponentDeleted(SmartComponent* component)
 {
     m_observed.erase(std::remove(m_observed.begin(), m_observed.end(), component), m_observed.end());
+    for (TTopLevelComponent** popup : {&m_saveAsPopup, &m_renamePopup, &m_newPopup})
+        if (*popup != nullptr && static_cast<SmartComponent*>(*popup) == component)
+            *popup = nullptr;
     for (IButton*& entry : m_entryButtons)
         if (entry != nullptr && static_cast<SmartComponent*>(entry) == component)
             entry = nullptr;
@@ -411,6 +414,7 @@ void SoftwareMixerToolbar::onSmartComponentMouseDown(SmartComponent* component, 
 
 void SoftwareMixerToolbar::onSmartComponentVisibilityChanged(SmartComponent* component, bool)
 {
+    UpdatePopupHold();
     // Whether it is on screen does not matter: only a hidden popup counts.
     if (component == nullptr || component->isVisible())
         return;
@@ -423,7 +427,7 @@ void SoftwareMixerToolbar::onSmartComponentVisibilityChanged(SmartComponent* com
         // on OK hides it too; its click then decides, unless it never comes.
         if (!m_saveAsOkPressed)
         {
-            m_busy = false;
+            SetBusy(false);
             return;
         }
         juce::MessageManager::callAsync([this, alive] {
@@ -432,7 +436,7 @@ void SoftwareMixerToolbar::onSmartComponentVisibilityChanged(SmartComponent* com
             {
                 m_saveAsOkPressed = false;
                 if (!m_saveQuestionOpen)
-                    m_busy = false;
+                    SetBusy(false);
             }
         });
     }
@@ -444,7 +448,7 @@ void SoftwareMixerToolbar::onSmartComponentVisibilityChanged(SmartComponent* com
             if (a && *a && m_saveQuestionOpen && !messagePopup->isVisible())
             {
                 m_saveQuestionOpen = false;
-                m_busy = false;
+                SetBusy(false);
             }
         });
     }
@@ -474,7 +478,7 @@ void SoftwareMixerToolbar::onSmartComponentClicked(SmartComponent* component, co
             return SelectNextPreset();
         if (component == m_saveAsCancel)
         {
-            m_busy = false;
+            SetBusy(false);
             return;
         }
         if (component == m_saveAsOk)
@@ -644,7 +648,7 @@ void SoftwareMixerToolbar::EnteredName(TTopLevelComponent*, TextBox* field,
           [this, fromSaveAs] {
               m_saveQuestionOpen = false;
               if (fromSaveAs)
-                  m_busy = false;
+                  SetBusy(false);
           }}},
         kWarnOverwrite);
 }
@@ -683,7 +687,7 @@ void SoftwareMixerToolbar::RunMenuItem(int id)
     case Save:
         return SaveCurrentPreset();
     case SaveAs:
-        m_busy = true;
+        SetBusy(true);
         return ShowSaveAsPopup();
     case Import:
         if (m_modified && messagePopup != nullptr)
@@ -826,7 +830,7 @@ void SoftwareMixerToolbar::SaveCurrentPreset()
 {
     if (m_modified && !m_currentName.empty() && !m_factory)
     {
-        m_busy = true;
+        SetBusy(true);
         return SavePresetAs(m_currentName);
     }
     if (m_modified || m_factory)
@@ -836,7 +840,7 @@ void SoftwareMixerToolbar::SaveCurrentPreset()
     if (!m_currentName.empty() && IsSafeName(m_currentName) &&
         !std::filesystem::exists(PresetPath(m_currentName, false), error))
     {
-        m_busy = true;
+        SetBusy(true);
         SavePresetAs(m_currentName);
     }
 }
@@ -861,6 +865,7 @@ void SoftwareMixerToolbar::OpenEntryPopup(TTopLevelComponent* popup, TextBox* fi
     if (popup == nullptr || field == nullptr)
         return;
     popup->Show();
+    UpdatePopupHold();
     field->SetText(text);
     field->StartEditing();
     // Opened from the preset menu, the popup shows while the menu's window still has the
@@ -912,9 +917,25 @@ void SoftwareMixerToolbar::FocusFieldWhenActive(TTopLevelComponent* popup, TextB
     m_focusRetry->startTimer(kFocusRetryMs);
 }
 
+void SoftwareMixerToolbar::SetBusy(bool busy)
+{
+    m_busy = busy;
+    UpdatePopupHold();
+}
+
+void SoftwareMixerToolbar::UpdatePopupHold()
+{
+    const auto shown = [](const SmartComponent* popup) { return popup != nullptr && popup->isVisible(); };
+    const bool open = m_busy || shown(m_saveAsPopup) || shown(m_renamePopup) || shown(m_newPopup);
+    if (open && m_popupHold == nullptr)
+        m_popupHold = std::make_unique<JuceTarvelLib::NestedLoop::Scope>();
+    else if (!open)
+        m_popupHold.reset();
+}
+
 void SoftwareMixerToolbar::ShowSaveAsPopup()
 {
-    m_busy = true;
+    SetBusy(true);
     m_saveAsOkPressed = false;
     OpenEntryPopup(m_saveAsPopup, m_saveAsField, m_currentName);
 }

@@ -26,6 +26,7 @@
 #include "core/binding/IViewControlled.h"
 #include "core/component/SmartComponent.h"
 #include "gui/toolbar/BaltaroToolbar.h"
+#include "core/dialogs/NestedLoop.h"
 #include "core/widgets/windows/PopupsHelper.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -119,6 +120,9 @@ public:
     void LoadPreset(const std::string& name, bool factory, int step = 0);
     void SaveCurrentPreset();
     void ShowSaveAsPopup();
+    void SetBusy(bool busy);
+    // Takes or lets go of m_popupHold as the popups and the save as stand now.
+    void UpdatePopupHold();
     void ShowNewPresetPopup();
     void ShowRenamePopup();
     void ImportPreset();
@@ -240,6 +244,7 @@ private:
     std::vector<PresetListEntry> m_presetList;
     bool m_factory = true;
     bool m_modified = true;
+    // A save as under way: its popup open, its question asked or its save running (SetBusy).
     bool m_busy = false;
     int m_maxNameLength = 20;
     // Between a press on the save-as OK button and its click: the popup hides on the press, and
@@ -258,6 +263,10 @@ private:
     BaltaroToolbar::FileChooser m_fileChooser;
     // False once the toolbar is gone, for the closures and loops that outlive a call.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Held while a name popup is open or a save as waits for its answer: a switch of the unit
+    // (a second start, the agent, a replug) would replace this toolbar and lose what was typed,
+    // so it waits for the popup's end as it waits for a dialog's.
+    std::unique_ptr<JuceTarvelLib::NestedLoop::Scope> m_popupHold;
 };
 
 } // namespace Tarvel::Baltaro
