@@ -389,6 +389,27 @@ TEST_F(ConsoleDevicePresetTest, TheChoosersCloseAsAskedAndTakeANameTypedAtOnce)
         20s))
         << "the name typed went nowhere\n"
         << Output();
+    // A second start raises the window behind the open chooser: the chooser keeps the keys.
+    ASSERT_NO_FATAL_FAILURE(OpenChooser(kDevicePresetSaveX, "Save a whole-unit preset", chooser));
+    {
+        const std::string secondLog = (root / "second.log").string();
+        Child second({QC_CONSOLE_PROGRAM}, secondLog);
+        ASSERT_EQ(second.WaitFor(30s), 0) << ReadText(secondLog);
+    }
+    // Answered once the window was raised: the user types at once.
+    ASSERT_TRUE(x.TypeText("behind1"));
+    x.Key(chooser, "Return");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::error_code ignored;
+            for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+                if (entry.path().filename() == "behind1.ql4p")
+                    return true;
+            return false;
+        },
+        20s))
+        << "the name typed after the raise went nowhere\n"
+        << Output();
     for (const auto& [buttonX, title] : {std::pair<int, const char*>{kDevicePresetLoadX, "Load a whole-unit preset"},
                                          std::pair<int, const char*>{kDevicePresetSaveX, "Save a whole-unit preset"}})
     {

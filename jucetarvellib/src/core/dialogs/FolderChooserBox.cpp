@@ -80,11 +80,18 @@ public:
         if (isShowing())
             FocusName();
     }
-    // What is typed goes into the name.
+    // What is typed goes into the name. The name filled in at the start is selected when the
+    // name first takes the keys, so that a name typed at once replaces it rather than being
+    // added to its end.
     void FocusName()
     {
         if (!m_name.hasKeyboardFocus(false))
             m_name.grabKeyboardFocus();
+        if (!m_nameFocusedOnce && m_name.hasKeyboardFocus(false))
+        {
+            m_nameFocusedOnce = true;
+            m_name.selectAll();
+        }
     }
 
 private:
@@ -206,6 +213,7 @@ private:
     juce::Label m_place;
     juce::ListBox m_list;
     juce::TextEditor m_name;
+    bool m_nameFocusedOnce = false; // FocusName selected the start's name
     juce::TextButton m_choose;
     juce::TextButton m_cancel;
 };
@@ -218,6 +226,14 @@ public:
     {
     }
     void closeButtonPressed() override { exitModalState(0); }
+    // Active again (after a raise of the program, say): the name has the keys again.
+    void activeWindowStatusChanged() override
+    {
+        juce::DialogWindow::activeWindowStatusChanged();
+        if (isActiveWindow())
+            if (auto* content = dynamic_cast<FolderChooserContent*>(getContentComponent()))
+                content->FocusName();
+    }
 };
 
 } // namespace

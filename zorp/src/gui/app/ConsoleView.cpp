@@ -62,23 +62,25 @@ void ConsoleView::BringToFront()
         return;
     if (window->isMinimised())
         window->setMinimised(false);
-    window->toFront(true);
-    // A window manager that prevents focus stealing ignores a raise of the program's own; the
-    // activation request goes through it as a pager's would.
     const auto desktop = Platform::CreateX11DesktopWindows();
-    if (auto* peer = window->getPeer())
-        if (desktop)
-            desktop->RestoreAndActivate(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
-    // A dialog or chooser the user has open stays over the window it belongs to: the raise
-    // must not bury what waits for the user's answer.
+    const auto activate = [&desktop](juce::Component& top) {
+        top.toFront(true);
+        // A window manager that prevents focus stealing ignores a raise of the program's own;
+        // the activation request goes through it as a pager's would.
+        if (auto* peer = top.getPeer())
+            if (desktop)
+                desktop->RestoreAndActivate(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
+    };
+    // A dialog or chooser the user has open is what is raised and activated, alone: it stands
+    // over the window it belongs to, and an activation of the window first would take the
+    // keyboard from it, so that what the user types at once went nowhere.
     juce::Component* modal = juce::Component::getCurrentlyModalComponent();
-    if (modal == nullptr || modal->getTopLevelComponent() == window)
+    if (modal != nullptr && modal->getTopLevelComponent() != window)
+    {
+        activate(*modal->getTopLevelComponent());
         return;
-    modal = modal->getTopLevelComponent();
-    modal->toFront(true);
-    if (auto* peer = modal->getPeer())
-        if (desktop)
-            desktop->RestoreAndActivate(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
+    }
+    activate(*window);
 }
 
 } // namespace Tarvel::Baltaro
