@@ -1,6 +1,7 @@
 // The combo box: display orders and their errors, stepping, parameter to view and back,
 // replaced texts, and the popup menu's model (ids, ticks, disabled items, sub-menus, the
 // second parameter's toggle, item heights), headless.
+#include <algorithm>
 #include "BasicToolsTestSupport.h"
 #include "core/binding/ParametersAttributes.h"
 #include "TextTestSupport.h"
@@ -219,6 +220,29 @@ TEST_F(ComboboxFixture, ShownTextAndItsReplacements)
     EXPECT_EQ(lines[2].text, "one");
     EXPECT_EQ(lines[1].text, "first");
     EXPECT_EQ(signals.Of("SwitchIdx").back(), "1");
+}
+
+// A list whose value names nothing shown (the units beside one that is away) ticks no item,
+// and still offers every one.
+TEST_F(ComboboxFixture, AListThatTicksNoItemStillOffersThemAll)
+{
+    auto box = Make(3, 0.f);
+    // The items, without the list's header.
+    const auto items = [&] {
+        std::vector<MenuLine> lines = Lines(box->BuildPopupModel().menu);
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const MenuLine& line) { return line.header; }),
+                    lines.end());
+        return lines;
+    };
+    EXPECT_TRUE(items().at(0).ticked);
+    box->SetTicksCurrentItem(false);
+    const std::vector<MenuLine> lines = items();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const MenuLine& line : lines)
+    {
+        EXPECT_FALSE(line.ticked) << line.text;
+        EXPECT_TRUE(line.enabled) << line.text;
+    }
 }
 
 TEST_F(ComboboxFixture, PopupListsValuesInDisplayOrderAndAppliesTheChoice)

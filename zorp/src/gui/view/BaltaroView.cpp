@@ -712,6 +712,9 @@ void BaltaroView::UpdateNoDeviceSelection()
         }
     }
     selection->setVisible(plugged && IsNoDeviceShown());
+    // It lists the units plugged in beside the one away: none of them is the unit shown.
+    if (auto* combo = dynamic_cast<Combobox*>(selection))
+        combo->SetTicksCurrentItem(false);
 }
 
 void BaltaroView::OpenSettingsOrDeviceSelection()

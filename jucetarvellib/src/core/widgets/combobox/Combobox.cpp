@@ -556,7 +556,8 @@ Combobox::PopupModel Combobox::BuildPopupModel()
         const bool current = slot == mDisplayValue;
         if (!m_usesIcon)
         {
-            menu.addItem(slot + 1, itemText(slot), current || !slotDisabled(slot), current && !valuesChanged);
+            menu.addItem(slot + 1, itemText(slot), current || !slotDisabled(slot),
+                         current && !valuesChanged && m_ticksCurrent);
             continue;
         }
         const std::string text = itemText(slot).toStdString();

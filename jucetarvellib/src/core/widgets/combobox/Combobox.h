@@ -137,6 +137,9 @@ public:
     float GetItemHeightRatio() const { return m_itemHeightRatio; }
     int32_t GetItemHeight() const { return m_itemHeight; }
     bool GetShowPopup() const { return m_showPopup; }
+    // Whether the popup ticks the current item (by default it does): a list whose value names
+    // nothing that is shown (the units beside one that is away) ticks none.
+    void SetTicksCurrentItem(bool ticks) { m_ticksCurrent = ticks; }
 
 protected:
     int32_t ValueCount() const { return static_cast<int32_t>(mDisplayToParam.size()); }
@@ -171,6 +174,7 @@ private:
     int32_t m_itemHeight = -1;
     float m_itemHeightRatio = 1.0f;
     bool m_showPopup = true;
+    bool m_ticksCurrent = true;
     bool m_updateSelectedText = true;
     bool m_forceNotify = false;
     bool m_alignPopupRight = false;
