@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ShortcutKeys.h"
@@ -52,11 +53,15 @@ unsigned int CodeOf(Display* display, const char* place)
     return found;
 }
 
+// The characters of the console's Ctrl shortcuts.
+constexpr std::u32string_view kShortcuts = U"123456,-+=ASTM";
+
 // The character JUCE is given for the key with Ctrl held: the translation's, or else the
 // key's own (U+FFFD for a key of another script).
 char32_t ShortcutOf(Display* display, unsigned int code, unsigned int state)
 {
-    if (const char32_t translated = Tarvel::JuceTarvelLib::ShortcutCharacter(display, code, state); translated != 0)
+    if (const char32_t translated = Tarvel::JuceTarvelLib::ShortcutCharacter(display, code, state, kShortcuts);
+        translated != 0)
         return translated;
     XKeyEvent event{};
     event.type = KeyPress;
@@ -122,8 +127,10 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         XCloseDisplay(display);
     }
 
-    // Latin layouts keep their keys, but for the digits of a shifted level (AZERTY); the US
-    // layout of "us,il" is itself.
+    // Latin layouts keep their keys, but for the digits of a shifted level (AZERTY) on a key that
+    // is no shortcut unshifted ("-" on AZERTY's "6" key, "+" on Czech's "1" key, "+" and "-" on
+    // bépo's "7" and "8" keys: Ctrl + Shift gives the digit there); the US layout of "us,il" is
+    // itself.
     const struct
     {
         std::vector<std::string> setxkbmap;
@@ -132,10 +139,24 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         unsigned int shift;
         char32_t expected;
     } latin[] = {
-        {{"us"}, 0, "AE01", 0, U'1'},         {{"us"}, 0, "AC01", 0, U'a'},     {{"fr"}, 0, "AE01", 0, U'1'},
-        {{"fr"}, 0, "AE02", ShiftMask, U'2'}, {{"fr"}, 0, "AD01", 0, U'a'},     {{"fr"}, 0, "AB07", 0, U','},
-        {{"de"}, 0, "AB01", 0, U'y'},         {{"us,il"}, 0, "AC01", 0, U'a'},  {{"us,il"}, 1, "AC01", ShiftMask, U'A'},
-        {{"ru"}, 0, "TAB", 0, U'\uFFFD'},     {{"ru"}, 0, "KP1", 0, U'\uFFFD'},
+        {{"us"}, 0, "AE01", 0, U'1'},
+        {{"us"}, 0, "AC01", 0, U'a'},
+        {{"fr"}, 0, "AE01", 0, U'1'},
+        {{"fr"}, 0, "AE02", ShiftMask, U'2'},
+        {{"fr"}, 0, "AD01", 0, U'a'},
+        {{"fr"}, 0, "AB07", 0, U','},
+        {{"de"}, 0, "AB01", 0, U'y'},
+        {{"us,il"}, 0, "AC01", 0, U'a'},
+        {{"us,il"}, 1, "AC01", ShiftMask, U'A'},
+        {{"ru"}, 0, "TAB", 0, U'\uFFFD'},
+        {{"ru"}, 0, "KP1", 0, U'\uFFFD'},
+        {{"fr"}, 0, "AE06", 0, U'-'},
+        {{"fr"}, 0, "AE06", ShiftMask, U'6'},
+        {{"cz"}, 0, "AE01", 0, U'+'},
+        {{"cz"}, 0, "AE01", ShiftMask, U'1'},
+        {{"fr", "-variant", "bepo"}, 0, "AE07", 0, U'+'},
+        {{"fr", "-variant", "bepo"}, 0, "AE08", 0, U'-'},
+        {{"fr", "-variant", "bepo"}, 0, "AE01", 0, U'1'},
     };
     for (const auto& key : latin)
     {
@@ -145,7 +166,7 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         const unsigned int code = CodeOf(display, key.place);
         ASSERT_NE(code, 0u) << key.place;
         EXPECT_EQ(ShortcutOf(display, code, ControlMask | key.shift | (key.group << 13)), key.expected)
-            << key.setxkbmap[0] << " " << key.place;
+            << key.setxkbmap.back() << " " << key.place << (key.shift != 0 ? " + Shift" : "");
         XCloseDisplay(display);
     }
 }

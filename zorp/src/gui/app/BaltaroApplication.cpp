@@ -66,7 +66,7 @@ BaltaroApplication::BaltaroApplication()
                                                       << "x until its next start");
     });
     // Ctrl + 1, Ctrl + "," and the others on every keyboard layout (AZERTY, Cyrillic).
-    JuceTarvelLib::TranslateShortcutKeys();
+    JuceTarvelLib::TranslateShortcutKeys(BaltaroView::kShortcutCharacters);
     // Dead keys, Compose and input methods in the text fields.
     inputMethod = std::make_unique<JuceTarvelLib::InputMethod>();
     // Sized and placed inside the work area, and kept there when a panel comes or moves.

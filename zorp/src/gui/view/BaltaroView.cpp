@@ -929,7 +929,9 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
             SizeKey(1);
             return true;
         }
-        if (code == '-' || code == juce::KeyPress::numberPadSubtract)
+        // JUCE gives the keypad's "-" as XK_hyphen (the soft hyphen's code), not as "-".
+        constexpr int keypadMinus = 0xad;
+        if (code == '-' || code == keypadMinus || code == juce::KeyPress::numberPadSubtract)
         {
             SizeKey(-1);
             return true;
