@@ -118,9 +118,10 @@ protected:
     // configuration that writes the start-up lines to standard output.
     void SetUp() override
     {
-        SetUpConsoleWorld("qc-console-nav",
-                          "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\n",
-                          kNavScenario);
+        SetUpConsoleWorld(
+            "qc-console-nav",
+            "LogInRelease 1\nLogOutputColors 0\ninit notice\nwindow notice\ngui info\nexit info\nusb info\n",
+            kNavScenario);
     }
 
     void TearDown() override
