@@ -185,6 +185,10 @@ char32_t ShortcutCharacter(::Display* display, unsigned int keycode, unsigned in
         // which JUCE then takes from the first layout's key.
         return IsShortcut(typed, shortcuts) ? static_cast<char32_t>(typed) : 0;
     }
+    // The layout's own key first, as GTK matches the active layout's character before the Latin
+    // layout's key: the Hebrew "," (where a US keyboard has "'"), the Thai "-" and "+".
+    if (IsShortcut(typed, shortcuts))
+        return static_cast<char32_t>(typed);
     for (int latin = 0; latin < 4; ++latin)
         if (latin != group && keyboard.IsLatinGroup(latin))
         {

@@ -11,7 +11,9 @@
 //     unless the key's unshifted character is a shortcut of its own ("-" on AZERTY, "+" on
 //     Czech: Ctrl + Shift gives the digit there), and every other key as the layout has it (a
 //     German "z" stays "z");
-//   - on a layout of another script every key for the key in its place on the first Latin layout
+//   - on a layout of another script a key that types a shortcut's character for that (the
+//     Hebrew ","), as GTK matches the active layout first, and every other key for the key in its
+//     place on the first Latin layout
 //     of the keyboard's layouts (the US layout in "us,il"), at the level Shift chooses, or, with
 //     no Latin layout among them, for the key in its place on a US keyboard (the key left of "."
 //     types "," there).

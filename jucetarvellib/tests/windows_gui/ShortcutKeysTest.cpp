@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ShortcutKeys.h"
@@ -100,15 +101,25 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         char32_t character, shifted;
     } shortcuts[] = {{"AE01", U'1', U'!'}, {"AE02", U'2', U'@'}, {"AE03", U'3', U'#'}, {"AB08", U',', U'<'},
                      {"AC01", U'a', U'A'}, {"AC02", U's', U'S'}, {"AE11", U'-', U'_'}, {"AE12", U'=', U'+'}};
-    // Layouts of other scripts; the group is the one active ("us,il" with Hebrew on).
+    // Layouts of other scripts; the group is the one active ("us,il" with Hebrew on). A key
+    // that types a shortcut's character on the layout itself is that shortcut, as in GTK (the
+    // Arabic "," on Shift + the US "," key, the Thai "+" and "-" on the US "1" and "3" keys);
+    // every other key is the US key in its place.
     const struct
     {
         std::vector<std::string> setxkbmap;
         unsigned int group;
+        std::vector<std::tuple<const char*, unsigned int, char32_t>> own;
     } scripts[] = {
-        {{"ir"}, 0}, {{"ara"}, 0}, {{"ara", "-variant", "digits"}, 0},
-        {{"th"}, 0}, {{"il"}, 0},  {{"us,il"}, 1},
-        {{"ge"}, 0}, {{"ru"}, 0},  {{"gr"}, 0},
+        {{"ir"}, 0, {}},
+        {{"ara"}, 0, {{"AB08", ShiftMask, U','}}},
+        {{"ara", "-variant", "digits"}, 0, {{"AB08", ShiftMask, U','}}},
+        {{"th"}, 0, {{"AE01", ShiftMask, U'+'}, {"AE03", 0, U'-'}}},
+        {{"il"}, 0, {}},
+        {{"us,il"}, 1, {}},
+        {{"ge"}, 0, {}},
+        {{"ru"}, 0, {}},
+        {{"gr"}, 0, {}},
     };
     for (const auto& layout : scripts)
     {
@@ -121,7 +132,11 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
                 const unsigned int code = CodeOf(display, shortcut.place);
                 ASSERT_NE(code, 0u) << shortcut.place;
                 const unsigned int state = ControlMask | shift | (layout.group << 13);
-                EXPECT_EQ(ShortcutOf(display, code, state), shift != 0 ? shortcut.shifted : shortcut.character)
+                char32_t expected = shift != 0 ? shortcut.shifted : shortcut.character;
+                for (const auto& [place, level, character] : layout.own)
+                    if (std::string(place) == shortcut.place && level == shift)
+                        expected = character;
+                EXPECT_EQ(ShortcutOf(display, code, state), expected)
                     << layout.setxkbmap.back() << " Ctrl" << (shift != 0 ? " + Shift" : "") << " + " << shortcut.place;
             }
         XCloseDisplay(display);
@@ -157,6 +172,11 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         {{"fr", "-variant", "bepo"}, 0, "AE07", 0, U'+'},
         {{"fr", "-variant", "bepo"}, 0, "AE08", 0, U'-'},
         {{"fr", "-variant", "bepo"}, 0, "AE01", 0, U'1'},
+        // The layout's own "," key: the Hebrew one where a US keyboard has "'", the Thai one on
+        // Shift + the US "]" key.
+        {{"il"}, 0, "AC11", 0, U','},
+        {{"us,il"}, 1, "AC11", 0, U','},
+        {{"th"}, 0, "AD12", ShiftMask, U','},
     };
     for (const auto& key : latin)
     {

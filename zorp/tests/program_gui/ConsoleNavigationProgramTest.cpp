@@ -638,10 +638,70 @@ TEST_F(ConsoleNavigationTest, CtrlPlusAndMinusResizeTheWindowOnEveryLayout)
         ASSERT_NO_FATAL_FAILURE(press({"us"}, "minus"));
         ASSERT_TRUE(hasSize(1000, 648)) << screen.Describe(kNavTitle, 0, 0);
         if (!step.grows)
+        {
             ASSERT_NO_FATAL_FAILURE(press({"us"}, "equal"));
+        }
         ASSERT_TRUE(step.grows ? hasSize(1000, 648) : hasSize(1250, 810)) << screen.Describe(kNavTitle, 0, 0);
         ASSERT_NO_FATAL_FAILURE(press(step.layout, step.keysym));
         EXPECT_TRUE(step.grows ? hasSize(1250, 810) : hasSize(1000, 648)) << screen.Describe(kNavTitle, 0, 0);
+    }
+}
+
+// Ctrl + "," opens the settings from the "," key of the layout itself where it has one: the
+// Hebrew "," (where a US keyboard has "'"), the Arabic and Thai ones, typed with Shift.
+TEST_F(ConsoleNavigationTest, TheLayoutsOwnCommaKeyOpensTheSettings)
+{
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                 (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string displayName = ":" + number;
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", displayName.c_str(), 1);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavButtonColour); },
+                          kNavStartLimit))
+        << ConsoleOutput();
+    const auto shown = [&](bool on) {
+        return WaitUntil(
+            [&] {
+                return on == (NavSameColour(screen.PixelAt(window, kNavSettingsInsideX, kNavSettingsInsideY),
+                                            kNavPanelColour) &&
+                              NavIsDarkened(screen.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour));
+            },
+            10s);
+    };
+    const struct
+    {
+        const char* layout;
+        bool shift;
+    } layouts[] = {{"il", false}, {"ara", true}, {"th", true}};
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.layout);
+        ASSERT_EQ(
+            Child({"/usr/bin/setxkbmap", "-display", displayName, layout.layout}, (root / "setxkbmap.log").string())
+                .ExitCode(30s),
+            0)
+            << ReadText((root / "setxkbmap.log").string());
+        // A connection of its own: Xlib keeps the key map it read first.
+        XServer keys;
+        keys.Key(window, "comma", true, layout.shift);
+        EXPECT_TRUE(shown(true)) << screen.Describe(kNavTitle, kNavSettingsInsideX, kNavSettingsInsideY);
+        keys.Key(window, "Escape");
+        ASSERT_TRUE(shown(false));
     }
 }
 

@@ -916,9 +916,11 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
     int code = key.getKeyCode();
     // "+" is Shift + "=" on many layouts: Ctrl + Shift + "=" is Ctrl + "+", as Ctrl + "=" is.
     const bool larger = code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd;
-    // Where the digits are a key's shifted level (AZERTY), Ctrl + Shift + that key is Ctrl + digit.
+    // Where the digits are a key's shifted level (AZERTY), Ctrl + Shift + that key is Ctrl + digit;
+    // the same for "," and "-" where a layout types them with Shift (Arabic, Thai).
     const bool digit = code >= '1' && code <= '6';
-    if (!IsExactlyCtrl(key) && !((larger || digit) && IsCtrlAndShift(key)))
+    const bool shiftedSign = code == ',' || code == '-';
+    if (!IsExactlyCtrl(key) && !((larger || digit || shiftedSign) && IsCtrlAndShift(key)))
         return false;
     if (code >= 'a' && code <= 'z')
         code = std::toupper(code);
