@@ -917,10 +917,9 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
     // "+" is Shift + "=" on many layouts: Ctrl + Shift + "=" is Ctrl + "+", as Ctrl + "=" is.
     const bool larger = code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd;
     // Where the digits are a key's shifted level (AZERTY), Ctrl + Shift + that key is Ctrl + digit;
-    // the same for "," and "-" where a layout types them with Shift (Arabic, Thai).
+    // the same for "," where a layout types it with Shift (Arabic, Thai).
     const bool digit = code >= '1' && code <= '6';
-    const bool shiftedSign = code == ',' || code == '-';
-    if (!IsExactlyCtrl(key) && !((larger || digit || shiftedSign) && IsCtrlAndShift(key)))
+    if (!IsExactlyCtrl(key) && !((larger || digit || code == ',') && IsCtrlAndShift(key)))
         return false;
     if (code >= 'a' && code <= 'z')
         code = std::toupper(code);
