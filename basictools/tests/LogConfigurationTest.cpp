@@ -260,8 +260,10 @@ TEST_F(LogConfigurationTest, ShippedConfigurationLogsToTheStateFolderQuietly)
     EXPECT_FALSE(s.consoleLogging);
     EXPECT_EQ(s.outputFileName, "quillet-console.log");
     EXPECT_GT(s.rotationCount, 0);
-    // Only the start-up notices (the window scale, the driver library) below warnings.
-    EXPECT_EQ(s.categoryLevels, (std::map<std::string, int, std::less<>>{{"init", CLog::Notice}}));
+    // Only the start-up notices (the window scale, the driver library) and the window's own
+    // (what it meets while it runs) below warnings.
+    EXPECT_EQ(s.categoryLevels,
+              (std::map<std::string, int, std::less<>>{{"init", CLog::Notice}, {"window", CLog::Notice}}));
 
     const fs::path folder = m_root / "state/Tarvel/Quillet Console";
     CLog::GetInstance()->SetLogFolder(folder.string());

@@ -10,8 +10,9 @@
 
 #include <cstring>
 #include <map>
-#include <utility>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -22,6 +23,7 @@ namespace
 // JUCE's table declares the buffer const; it passes a buffer of its own to fill.
 using LookupString = int (*)(XKeyEvent*, const char*, int, KeySym*, XComposeStatus*);
 LookupString g_juceLookup = nullptr;
+std::u32string g_shortcuts;
 
 bool IsLatin(KeySym keysym)
 {
@@ -31,6 +33,17 @@ bool IsLatin(KeySym keysym)
 bool IsDigit(KeySym keysym)
 {
     return keysym >= XK_0 && keysym <= XK_9;
+}
+
+bool IsShortcut(KeySym keysym, std::u32string_view shortcuts)
+{
+    if (!IsLatin(keysym))
+        return false;
+    const auto lower = static_cast<char32_t>(keysym >= XK_A && keysym <= XK_Z ? keysym - XK_A + XK_a : keysym);
+    for (const char32_t shortcut : shortcuts)
+        if ((shortcut >= U'A' && shortcut <= U'Z' ? shortcut - U'A' + U'a' : shortcut) == lower)
+            return true;
+    return false;
 }
 
 // The characters of a US keyboard's keys, by their XKB place names: unshifted and shifted.
@@ -125,7 +138,7 @@ int LookupWithShortcutKeys(XKeyEvent* event, const char* text, int size, KeySym*
     if (event == nullptr || buffer == nullptr || size < 2 || (event->state & ControlMask) == 0 ||
         event->display == nullptr)
         return length;
-    const char32_t shortcut = ShortcutCharacter(event->display, event->keycode, event->state);
+    const char32_t shortcut = ShortcutCharacter(event->display, event->keycode, event->state, g_shortcuts);
     if (shortcut == 0)
         return length;
     buffer[0] = static_cast<char>(shortcut);
@@ -135,7 +148,7 @@ int LookupWithShortcutKeys(XKeyEvent* event, const char* text, int size, KeySym*
 
 } // namespace
 
-char32_t ShortcutCharacter(::Display* display, unsigned int keycode, unsigned int state)
+char32_t ShortcutCharacter(::Display* display, unsigned int keycode, unsigned int state, std::u32string_view shortcuts)
 {
     const Keyboard keyboard(display);
     if (!keyboard.Has(keycode) || keyboard.Groups(keycode) == 0)
@@ -162,11 +175,20 @@ char32_t ShortcutCharacter(::Display* display, unsigned int keycode, unsigned in
 
     if (keyboard.IsLatinGroup(group))
     {
+        // A key that is a shortcut unshifted stays that one ("-" and "6" on AZERTY's key: Ctrl
+        // + "-" shrinks the window, Ctrl + Shift + it is Ctrl + 6).
+        const KeySym own = keyboard.Symbol(keycode, group, 0);
         const KeySym shifted = keyboard.Symbol(keycode, group, 1);
-        if (!IsDigit(keyboard.Symbol(keycode, group, 0)) && IsDigit(shifted))
+        if (!IsDigit(own) && !IsShortcut(own, shortcuts) && IsDigit(shifted))
             return static_cast<char32_t>('0' + (shifted - XK_0));
-        return 0;
+        // Named outright: Xlib's lookup turns Ctrl + "3" ... "8" into control characters,
+        // which JUCE then takes from the first layout's key.
+        return IsShortcut(typed, shortcuts) ? static_cast<char32_t>(typed) : 0;
     }
+    // The layout's own key first, as GTK matches the active layout's character before the Latin
+    // layout's key: the Hebrew "," (where a US keyboard has "'"), the Thai "-" and "+".
+    if (IsShortcut(typed, shortcuts))
+        return static_cast<char32_t>(typed);
     for (int latin = 0; latin < 4; ++latin)
         if (latin != group && keyboard.IsLatinGroup(latin))
         {
@@ -182,8 +204,9 @@ char32_t ShortcutCharacter(::Display* display, unsigned int keycode, unsigned in
     return static_cast<KeySym>(there) != typed ? static_cast<char32_t>(there) : 0;
 }
 
-void TranslateShortcutKeys()
+void TranslateShortcutKeys(std::u32string_view shortcuts)
 {
+    g_shortcuts = shortcuts;
     auto* symbols = juce::X11Symbols::getInstance();
     if (g_juceLookup != nullptr || symbols == nullptr || symbols->xLookupString == nullptr)
         return;

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ShortcutKeys.h"
@@ -52,11 +54,15 @@ unsigned int CodeOf(Display* display, const char* place)
     return found;
 }
 
+// The characters of the console's Ctrl shortcuts.
+constexpr std::u32string_view kShortcuts = U"123456,-+=ASTM";
+
 // The character JUCE is given for the key with Ctrl held: the translation's, or else the
 // key's own (U+FFFD for a key of another script).
 char32_t ShortcutOf(Display* display, unsigned int code, unsigned int state)
 {
-    if (const char32_t translated = Tarvel::JuceTarvelLib::ShortcutCharacter(display, code, state); translated != 0)
+    if (const char32_t translated = Tarvel::JuceTarvelLib::ShortcutCharacter(display, code, state, kShortcuts);
+        translated != 0)
         return translated;
     XKeyEvent event{};
     event.type = KeyPress;
@@ -95,15 +101,25 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         char32_t character, shifted;
     } shortcuts[] = {{"AE01", U'1', U'!'}, {"AE02", U'2', U'@'}, {"AE03", U'3', U'#'}, {"AB08", U',', U'<'},
                      {"AC01", U'a', U'A'}, {"AC02", U's', U'S'}, {"AE11", U'-', U'_'}, {"AE12", U'=', U'+'}};
-    // Layouts of other scripts; the group is the one active ("us,il" with Hebrew on).
+    // Layouts of other scripts; the group is the one active ("us,il" with Hebrew on). A key
+    // that types a shortcut's character on the layout itself is that shortcut, as in GTK (the
+    // Arabic "," on Shift + the US "," key, the Thai "+" and "-" on the US "1" and "3" keys);
+    // every other key is the US key in its place.
     const struct
     {
         std::vector<std::string> setxkbmap;
         unsigned int group;
+        std::vector<std::tuple<const char*, unsigned int, char32_t>> own;
     } scripts[] = {
-        {{"ir"}, 0}, {{"ara"}, 0}, {{"ara", "-variant", "digits"}, 0},
-        {{"th"}, 0}, {{"il"}, 0},  {{"us,il"}, 1},
-        {{"ge"}, 0}, {{"ru"}, 0},  {{"gr"}, 0},
+        {{"ir"}, 0, {}},
+        {{"ara"}, 0, {{"AB08", ShiftMask, U','}}},
+        {{"ara", "-variant", "digits"}, 0, {{"AB08", ShiftMask, U','}}},
+        {{"th"}, 0, {{"AE01", ShiftMask, U'+'}, {"AE03", 0, U'-'}}},
+        {{"il"}, 0, {}},
+        {{"us,il"}, 1, {}},
+        {{"ge"}, 0, {}},
+        {{"ru"}, 0, {}},
+        {{"gr"}, 0, {}},
     };
     for (const auto& layout : scripts)
     {
@@ -116,14 +132,20 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
                 const unsigned int code = CodeOf(display, shortcut.place);
                 ASSERT_NE(code, 0u) << shortcut.place;
                 const unsigned int state = ControlMask | shift | (layout.group << 13);
-                EXPECT_EQ(ShortcutOf(display, code, state), shift != 0 ? shortcut.shifted : shortcut.character)
+                char32_t expected = shift != 0 ? shortcut.shifted : shortcut.character;
+                for (const auto& [place, level, character] : layout.own)
+                    if (std::string(place) == shortcut.place && level == shift)
+                        expected = character;
+                EXPECT_EQ(ShortcutOf(display, code, state), expected)
                     << layout.setxkbmap.back() << " Ctrl" << (shift != 0 ? " + Shift" : "") << " + " << shortcut.place;
             }
         XCloseDisplay(display);
     }
 
-    // Latin layouts keep their keys, but for the digits of a shifted level (AZERTY); the US
-    // layout of "us,il" is itself.
+    // Latin layouts keep their keys, but for the digits of a shifted level (AZERTY) on a key that
+    // is no shortcut unshifted ("-" on AZERTY's "6" key, "+" on Czech's "1" key, "+" and "-" on
+    // bépo's "7" and "8" keys: Ctrl + Shift gives the digit there); the US layout of "us,il" is
+    // itself.
     const struct
     {
         std::vector<std::string> setxkbmap;
@@ -132,10 +154,29 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         unsigned int shift;
         char32_t expected;
     } latin[] = {
-        {{"us"}, 0, "AE01", 0, U'1'},         {{"us"}, 0, "AC01", 0, U'a'},     {{"fr"}, 0, "AE01", 0, U'1'},
-        {{"fr"}, 0, "AE02", ShiftMask, U'2'}, {{"fr"}, 0, "AD01", 0, U'a'},     {{"fr"}, 0, "AB07", 0, U','},
-        {{"de"}, 0, "AB01", 0, U'y'},         {{"us,il"}, 0, "AC01", 0, U'a'},  {{"us,il"}, 1, "AC01", ShiftMask, U'A'},
-        {{"ru"}, 0, "TAB", 0, U'\uFFFD'},     {{"ru"}, 0, "KP1", 0, U'\uFFFD'},
+        {{"us"}, 0, "AE01", 0, U'1'},
+        {{"us"}, 0, "AC01", 0, U'a'},
+        {{"fr"}, 0, "AE01", 0, U'1'},
+        {{"fr"}, 0, "AE02", ShiftMask, U'2'},
+        {{"fr"}, 0, "AD01", 0, U'a'},
+        {{"fr"}, 0, "AB07", 0, U','},
+        {{"de"}, 0, "AB01", 0, U'y'},
+        {{"us,il"}, 0, "AC01", 0, U'a'},
+        {{"us,il"}, 1, "AC01", ShiftMask, U'A'},
+        {{"ru"}, 0, "TAB", 0, U'\uFFFD'},
+        {{"ru"}, 0, "KP1", 0, U'\uFFFD'},
+        {{"fr"}, 0, "AE06", 0, U'-'},
+        {{"fr"}, 0, "AE06", ShiftMask, U'6'},
+        {{"cz"}, 0, "AE01", 0, U'+'},
+        {{"cz"}, 0, "AE01", ShiftMask, U'1'},
+        {{"fr", "-variant", "bepo"}, 0, "AE07", 0, U'+'},
+        {{"fr", "-variant", "bepo"}, 0, "AE08", 0, U'-'},
+        {{"fr", "-variant", "bepo"}, 0, "AE01", 0, U'1'},
+        // The layout's own "," key: the Hebrew one where a US keyboard has "'", the Thai one on
+        // Shift + the US "]" key.
+        {{"il"}, 0, "AC11", 0, U','},
+        {{"us,il"}, 1, "AC11", 0, U','},
+        {{"th"}, 0, "AD12", ShiftMask, U','},
     };
     for (const auto& key : latin)
     {
@@ -145,7 +186,7 @@ TEST(ShortcutKeys, EveryShortcutReachesItsKeyOnEveryLayout)
         const unsigned int code = CodeOf(display, key.place);
         ASSERT_NE(code, 0u) << key.place;
         EXPECT_EQ(ShortcutOf(display, code, ControlMask | key.shift | (key.group << 13)), key.expected)
-            << key.setxkbmap[0] << " " << key.place;
+            << key.setxkbmap.back() << " " << key.place << (key.shift != 0 ? " + Shift" : "");
         XCloseDisplay(display);
     }
 }

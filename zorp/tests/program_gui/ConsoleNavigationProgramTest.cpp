@@ -118,9 +118,10 @@ protected:
     // configuration that writes the start-up lines to standard output.
     void SetUp() override
     {
-        SetUpConsoleWorld("qc-console-nav",
-                          "LogInRelease 1\nLogOutputColors 0\ninit notice\ngui info\nexit info\nusb info\n",
-                          kNavScenario);
+        SetUpConsoleWorld(
+            "qc-console-nav",
+            "LogInRelease 1\nLogOutputColors 0\ninit notice\nwindow notice\ngui info\nexit info\nusb info\n",
+            kNavScenario);
     }
 
     void TearDown() override
@@ -569,6 +570,138 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
         EXPECT_TRUE(drawnAt(step.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0);
         EXPECT_TRUE(WaitUntil([&] { return screen.SizeHints(window) == step.hints; }, 10s)) << screen.SizeHints(window);
         EXPECT_TRUE(WaitUntil(onScreen, 10s));
+    }
+}
+
+// Ctrl + "-" and Ctrl + "+" resize the window whatever the layout: on AZERTY and bépo, whose
+// "-" key has a digit on its shifted level; on Czech, whose "+" key has "1" there; and from the
+// keypad, whose "-" JUCE names otherwise. Real keys of the X server's layouts, by XTest.
+TEST_F(ConsoleNavigationTest, CtrlPlusAndMinusResizeTheWindowOnEveryLayout)
+{
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                 (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string displayName = ":" + number;
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", displayName.c_str(), 1);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavButtonColour); },
+                          kNavStartLimit))
+        << ConsoleOutput();
+    const auto hasSize = [&](int width, int height) {
+        return WaitUntil(
+            [&] {
+                int w = 0, h = 0;
+                return screen.Size(window, w, h) && w == width && h == height;
+            },
+            10s);
+    };
+    const auto press = [&](const std::vector<std::string>& layout, const char* keysym) {
+        std::vector<std::string> setxkbmap{"/usr/bin/setxkbmap", "-display", displayName};
+        setxkbmap.insert(setxkbmap.end(), layout.begin(), layout.end());
+        ASSERT_EQ(Child(setxkbmap, (root / "setxkbmap.log").string()).ExitCode(30s), 0)
+            << ReadText((root / "setxkbmap.log").string());
+        // A connection of its own: Xlib keeps the key map it read first.
+        XServer keys;
+        keys.Key(window, keysym, true);
+    };
+    // Each from the other size, reached with the US keys (the window grows to 1250 x 810 at most).
+    const struct
+    {
+        std::vector<std::string> layout;
+        const char* keysym;
+        bool grows;
+    } steps[] = {
+        {{"fr"}, "minus", false},
+        {{"fr"}, "equal", true},
+        {{"cz"}, "plus", true},
+        {{"fr", "-variant", "bepo"}, "minus", false},
+        {{"fr", "-variant", "bepo"}, "plus", true},
+        {{"us"}, "KP_Subtract", false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.layout.back() + " Ctrl + " + step.keysym);
+        ASSERT_NO_FATAL_FAILURE(press({"us"}, "minus"));
+        ASSERT_TRUE(hasSize(1000, 648)) << screen.Describe(kNavTitle, 0, 0);
+        if (!step.grows)
+        {
+            ASSERT_NO_FATAL_FAILURE(press({"us"}, "equal"));
+        }
+        ASSERT_TRUE(step.grows ? hasSize(1000, 648) : hasSize(1250, 810)) << screen.Describe(kNavTitle, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(press(step.layout, step.keysym));
+        EXPECT_TRUE(step.grows ? hasSize(1250, 810) : hasSize(1000, 648)) << screen.Describe(kNavTitle, 0, 0);
+    }
+}
+
+// Ctrl + "," opens the settings from the "," key of the layout itself where it has one: the
+// Hebrew "," (where a US keyboard has "'"), the Arabic and Thai ones, typed with Shift.
+TEST_F(ConsoleNavigationTest, TheLayoutsOwnCommaKeyOpensTheSettings)
+{
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                 (root / "xvfb.log").string());
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText((root / "xvfb.log").string()))).empty(); }, 20s))
+        << ReadText((root / "xvfb.log").string());
+    const std::string displayName = ":" + number;
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", displayName.c_str(), 1);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return NavSameColour(screen.PixelAt(window, kNavMuteX, kNavMuteY), kNavButtonColour); },
+                          kNavStartLimit))
+        << ConsoleOutput();
+    const auto shown = [&](bool on) {
+        return WaitUntil(
+            [&] {
+                return on == (NavSameColour(screen.PixelAt(window, kNavSettingsInsideX, kNavSettingsInsideY),
+                                            kNavPanelColour) &&
+                              NavIsDarkened(screen.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour));
+            },
+            10s);
+    };
+    const struct
+    {
+        const char* layout;
+        bool shift;
+    } layouts[] = {{"il", false}, {"ara", true}, {"th", true}};
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.layout);
+        ASSERT_EQ(
+            Child({"/usr/bin/setxkbmap", "-display", displayName, layout.layout}, (root / "setxkbmap.log").string())
+                .ExitCode(30s),
+            0)
+            << ReadText((root / "setxkbmap.log").string());
+        // A connection of its own: Xlib keeps the key map it read first.
+        XServer keys;
+        keys.Key(window, "comma", true, layout.shift);
+        EXPECT_TRUE(shown(true)) << screen.Describe(kNavTitle, kNavSettingsInsideX, kNavSettingsInsideY);
+        keys.Key(window, "Escape");
+        ASSERT_TRUE(shown(false));
     }
 }
 

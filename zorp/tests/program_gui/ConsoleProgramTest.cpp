@@ -1204,14 +1204,14 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
     EXPECT_TRUE(showsMain()) << "Ctrl + 2 on AZERTY";
 
     // On layouts of other scripts the keys in the places of a US keyboard's "1" to "3" switch
-    // them, whatever they type: the script's digits, its letters or Latin signs.
+    // them, whatever they type: the script's digits or letters (a key that types a shortcut's
+    // own character, Thai's "-" in the place of "3", is that shortcut, as in GTK).
     const struct
     {
         const char* layout;
         const char *one, *two, *three; // what the keys type
     } scripts[] = {
         {"ir", "Farsi_1", "Farsi_2", "Farsi_3"},
-        {"th", "Thai_lakkhangyao", "slash", "minus"},
         {"ara(digits)", "Arabic_1", "Arabic_2", "Arabic_3"},
     };
     for (const auto& script : scripts)

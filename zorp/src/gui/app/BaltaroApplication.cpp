@@ -61,12 +61,12 @@ BaltaroApplication::BaltaroApplication()
     // A scale changed while the console runs counts at its next start.
     JuceTarvelLib::KeepDesktopSettingsOfTheStart([this] {
         const Platform::DesktopScale now = Platform::ReadDesktopScale();
-        TLOG("gui", CLog::Notice,
+        TLOG("window", CLog::Notice,
              "The desktop's settings changed (scale " << now.factor << "x); the console keeps " << windowScale
                                                       << "x until its next start");
     });
     // Ctrl + 1, Ctrl + "," and the others on every keyboard layout (AZERTY, Cyrillic).
-    JuceTarvelLib::TranslateShortcutKeys();
+    JuceTarvelLib::TranslateShortcutKeys(BaltaroView::kShortcutCharacters);
     // Dead keys, Compose and input methods in the text fields.
     inputMethod = std::make_unique<JuceTarvelLib::InputMethod>();
     // Sized and placed inside the work area, and kept there when a panel comes or moves.
@@ -346,7 +346,7 @@ void BaltaroApplication::RestoreWindowPosition()
             setTopLeftPosition(saved->x, saved->y);
             return;
         }
-    TLOG("gui", CLog::Info, "The saved window position is off the screens; the window opens centred.");
+    TLOG("window", CLog::Notice, "The saved window position is off the screens; the window opens centred.");
 }
 
 void BaltaroApplication::SaveWindowPosition()
@@ -442,7 +442,7 @@ void BaltaroApplication::resized()
             heldBySize = false;
             heldSizePick = -1;
             heldUserChoice.clear();
-            TLOG("gui", CLog::Info, "The window has its own size again: " << getWidth() << " x " << getHeight());
+            TLOG("window", CLog::Notice, "The window has its own size again: " << getWidth() << " x " << getHeight());
         }
     }
     else if (heldBySize)

@@ -919,9 +919,10 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
     int code = key.getKeyCode();
     // "+" is Shift + "=" on many layouts: Ctrl + Shift + "=" is Ctrl + "+", as Ctrl + "=" is.
     const bool larger = code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd;
-    // Where the digits are a key's shifted level (AZERTY), Ctrl + Shift + that key is Ctrl + digit.
+    // Where the digits are a key's shifted level (AZERTY), Ctrl + Shift + that key is Ctrl + digit;
+    // the same for "," where a layout types it with Shift (Arabic, Thai).
     const bool digit = code >= '1' && code <= '6';
-    if (!IsExactlyCtrl(key) && !((larger || digit) && IsCtrlAndShift(key)))
+    if (!IsExactlyCtrl(key) && !((larger || digit || code == ',') && IsCtrlAndShift(key)))
         return false;
     if (code >= 'a' && code <= 'z')
         code = std::toupper(code);
@@ -932,7 +933,9 @@ bool BaltaroView::HandleKey(const juce::KeyPress& key)
             SizeKey(1);
             return true;
         }
-        if (code == '-' || code == juce::KeyPress::numberPadSubtract)
+        // JUCE gives the keypad's "-" as XK_hyphen (the soft hyphen's code), not as "-".
+        constexpr int keypadMinus = 0xad;
+        if (code == '-' || code == keypadMinus || code == juce::KeyPress::numberPadSubtract)
         {
             SizeKey(-1);
             return true;

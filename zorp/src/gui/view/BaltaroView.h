@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,6 +69,9 @@ public:
     // Asks the user for a file: the full path, empty when cancelled.
     using FileChooserFunction =
         std::function<std::string(const std::string& title, const std::string& wildcard, bool save)>;
+
+    // The characters the Ctrl shortcuts of HandleKey name, for the keyboard layouts' lookup.
+    static constexpr std::u32string_view kShortcutCharacters = U"123456,-+=ASTM";
 
     BaltaroView();
     ~BaltaroView() override;
