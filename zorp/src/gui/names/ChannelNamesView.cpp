@@ -2,6 +2,8 @@
 #include "JuceText.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -44,6 +46,7 @@ ChannelNamesView::ChannelNamesView(SmartComponent& root, std::unique_ptr<Channel
     JUCE_ASSERT_MESSAGE_THREAD
     Scan(m_root);
     FindStrips();
+    FindRows();
     for (const char* title : {kChannelsButton, kAudioServerButton})
         if (SmartComponent* button = m_root.GetChild(title, true))
         {
@@ -238,6 +241,117 @@ void ChannelNamesView::FindStrips()
                            });
                        }),
         m_strips.end());
+}
+
+void ChannelNamesView::FindRows()
+{
+    constexpr std::string_view kNameEnd = "_Name";
+    for (const Binding& binding : m_bindings)
+    {
+        SmartComponent* name = binding.component.getComponent();
+        if (binding.tab || name == nullptr)
+            continue;
+        const std::string title = name->getName().toStdString();
+        if (title.size() <= kNameEnd.size() ||
+            title.compare(title.size() - kNameEnd.size(), kNameEnd.size(), kNameEnd) != 0)
+            continue;
+        auto* container = dynamic_cast<SmartComponent*>(name->getParentComponent());
+        if (container == nullptr)
+            continue;
+        // Not a strip of a mixer: those leave it as strips.
+        bool inMixer = false;
+        for (juce::Component* up = container; up != nullptr && !inMixer; up = up->getParentComponent())
+            inMixer = dynamic_cast<MixerComponent*>(up) != nullptr;
+        const SmartComponent::ChildRecord* nameRecord = container->GetChildRecord(name);
+        if (inMixer || nameRecord == nullptr)
+            continue;
+        const std::string prefix = title.substr(0, title.size() - kNameEnd.size() + 1);
+        MixRow row;
+        row.ids.insert(binding.ids.begin(), binding.ids.end());
+        row.relY = nameRecord->relY;
+        for (size_t i = 0; i < container->GetSmartChildCount(); ++i)
+            if (SmartComponent* child = container->GetSmartChild(static_cast<int>(i)))
+                if (child->getName().toStdString().rfind(prefix, 0) == 0)
+                    row.parts.emplace_back(child);
+        // A name alone is a label, not a row of controls.
+        if (row.parts.size() < 2)
+            continue;
+        auto mix = std::find_if(m_rowMixes.begin(), m_rowMixes.end(),
+                                [&](const RowMix& known) { return known.container == container; });
+        // A name bound twice (by its text and as a side of a pair, say) is one row.
+        if (mix != m_rowMixes.end() && std::any_of(mix->rows.begin(), mix->rows.end(), [&](const MixRow& known) {
+                return std::find(known.parts.begin(), known.parts.end(), name) != known.parts.end();
+            }))
+        {
+            continue;
+        }
+        if (mix == m_rowMixes.end())
+        {
+            RowMix added;
+            added.container = container;
+            for (size_t i = 0; i < container->GetSmartChildCount(); ++i)
+                if (SmartComponent* child = container->GetSmartChild(static_cast<int>(i)))
+                    if (const SmartComponent::ChildRecord* record = container->GetChildRecord(child))
+                        added.children.emplace_back(child, record->relY);
+            m_rowMixes.push_back(std::move(added));
+            mix = std::prev(m_rowMixes.end());
+        }
+        mix->rows.push_back(std::move(row));
+    }
+    for (RowMix& mix : m_rowMixes)
+    {
+        std::stable_sort(mix.rows.begin(), mix.rows.end(),
+                         [](const MixRow& a, const MixRow& b) { return a.relY < b.relY; });
+        // Down to the nearest child below the row's own: the next row, named or not, or the
+        // mix's output.
+        for (MixRow& row : mix.rows)
+        {
+            double next = 1.0;
+            for (const auto& [child, relY] : mix.children)
+                if (relY > row.relY + 1e-6 && relY < next &&
+                    std::find(row.parts.begin(), row.parts.end(), child) == row.parts.end())
+                    next = relY;
+            row.pitch = next - row.relY;
+        }
+    }
+}
+
+void ChannelNamesView::LayoutRows()
+{
+    for (RowMix& mix : m_rowMixes)
+    {
+        SmartComponent* container = mix.container.getComponent();
+        if (container == nullptr)
+            continue;
+        for (MixRow& row : mix.rows)
+        {
+            const bool hidden = std::all_of(row.ids.begin(), row.ids.end(),
+                                            [&](const std::string& id) { return m_names->IsHidden(id); });
+            if (hidden == row.hidden)
+                continue;
+            row.hidden = hidden;
+            for (const auto& part : row.parts)
+                if (part != nullptr)
+                    part->setVisible(!hidden);
+        }
+        // What lies below hidden rows moves up by their room.
+        const double height = container->getHeight();
+        for (const auto& [child, relY] : mix.children)
+        {
+            if (child == nullptr)
+                continue;
+            double shift = 0;
+            for (const MixRow& row : mix.rows)
+                if (row.hidden && row.relY < relY - 1e-6)
+                    shift += row.pitch;
+            const int y = static_cast<int>(std::lround((relY - shift) * height));
+            if (child->getY() != y)
+            {
+                child->setTopLeftPosition(child->getX(), y);
+                child->UpdatePositionInParent();
+            }
+        }
+    }
 }
 
 std::string ChannelNamesView::TextOf(const Binding& binding) const
@@ -439,6 +553,7 @@ void ChannelNamesView::componentVisibilityChanged(juce::Component&)
 
 void ChannelNamesView::LayoutMixers()
 {
+    LayoutRows();
     for (const Strip& strip : m_strips)
         if (strip.component != nullptr)
         {

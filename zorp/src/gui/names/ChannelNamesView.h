@@ -132,10 +132,29 @@ private:
         juce::Component::SafePointer<SmartComponent> mixer;
         std::vector<MixerSlot> slots; // by position
     };
+    // A channel's row of a mix laid out as rows (the small units' software mixes): the name
+    // "<row>_Name" and its controls "<row>_...", side by side.
+    struct MixRow
+    {
+        std::set<std::string> ids;
+        double relY = 0;     // the name's, as described
+        double pitch = 0;    // from this row to the next one, as described
+        bool hidden = false; // its controls hidden by the names
+        std::vector<juce::Component::SafePointer<SmartComponent>> parts;
+    };
+    // A mix of rows: a hidden row gives its room to what lies below it.
+    struct RowMix
+    {
+        juce::Component::SafePointer<SmartComponent> container;
+        std::vector<MixRow> rows;                                                              // by position
+        std::vector<std::pair<juce::Component::SafePointer<SmartComponent>, double>> children; // with relY
+    };
 
     void Scan(SmartComponent& component);
     void Bind(SmartComponent& component, std::vector<std::string> ids, bool tab);
     void FindStrips();
+    void FindRows();
+    void LayoutRows();
     std::string TextOf(const Binding& binding) const;
     std::string TextOf(const std::vector<std::string>& ids, const std::string& unitText) const;
     const Strip* StripOf(const SmartComponent* nameComponent) const;
@@ -168,6 +187,7 @@ private:
     std::vector<ItemBinding> m_items;
     std::vector<Strip> m_strips;
     std::vector<MixerLayout> m_mixers;
+    std::vector<RowMix> m_rowMixes;
     std::vector<juce::Component::SafePointer<SmartComponent>> m_buttons;
     std::unique_ptr<juce::TextEditor> m_editor;
     // Gives the editor the keyboard back while it is open (see the source).

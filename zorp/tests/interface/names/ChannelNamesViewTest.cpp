@@ -221,6 +221,39 @@ TEST_F(ChannelNamesViewTest, AHiddenPairLeavesEveryMixerAndTheRestMovesUp)
     EXPECT_EQ(Component("Mixer 3 Channel 8").getX(), usb5X);
 }
 
+// The QL2's IN 2 hidden leaves its loopback strip and its row of each software mix; in each mix
+// the rows below it, and the mix's output, take its room. Shown again, all is as described.
+TEST_F(ChannelNamesViewTest, AHiddenInputLeavesTheRowsOfTheSoftwareMixesToo)
+{
+    Build("QL2");
+    const auto y = [&](const std::string& title) { return Component(title.c_str()).getY(); };
+    std::map<std::string, int> described;
+    for (const char* mix : {"Software Mix 1", "Software Mix 2", "Software Mix 3"})
+        for (const char* part : {" IN 2_Name", " IN 2_Level", " USB_Name", " USB_Pan", " VIRTUAL 3_Mute", "_Out_Level"})
+            described[mix + std::string(part)] = y(mix + std::string(part));
+
+    ASSERT_TRUE(names->HideStripOf(&Component("Loopback Channel 1_Name")));
+    EXPECT_FALSE(Component("Loopback Channel 1").isVisible());
+    for (const std::string mix : {"Software Mix 1", "Software Mix 2", "Software Mix 3"})
+    {
+        SCOPED_TRACE(mix);
+        EXPECT_FALSE(Component((mix + " IN 2_Level").c_str()).isVisible());
+        EXPECT_FALSE(Component((mix + " IN 2_Mute").c_str()).isVisible());
+        EXPECT_TRUE(Component((mix + " IN 1_Level").c_str()).isVisible());
+        const int room = described[mix + " USB_Name"] - described[mix + " IN 2_Name"];
+        ASSERT_GT(room, 0);
+        for (const char* part : {" USB_Name", " USB_Pan", " VIRTUAL 3_Mute", "_Out_Level"})
+            EXPECT_EQ(y(mix + part), described[mix + part] - room) << part;
+    }
+
+    names->ShowAllStrips();
+    for (const auto& [title, at] : described)
+    {
+        EXPECT_TRUE(Component(title.c_str()).isVisible()) << title;
+        EXPECT_EQ(y(title), at) << title;
+    }
+}
+
 namespace
 {
 
