@@ -24,8 +24,8 @@
 //   on the bus, CARDS have their ALSA card then).
 // usbdriver_lane_check stranger-lock
 //   The unit's node as udev leaves it (0664, root's): another user, who may only read it,
-//   holds an exclusive lock on it, and the unit opens all the same; a holder who may write it
-//   keeps it locked.
+//   holds every lock it can on it, and the unit opens all the same; a holder who may write it
+//   and takes the unit keeps it locked.
 #include "driver/TUsbAudioApi.h"
 
 #include <alsa/asoundlib.h>
@@ -761,9 +761,11 @@ std::string UnitNode()
     return node;
 }
 
-// A process of the user given that opens the node read-only and holds an exclusive lock on
-// it until killed; its id once it holds it, -1 when it could not.
-pid_t HoldNodeLock(const std::string& node, uid_t user)
+// A process of the user given that holds a lock on the node until killed; its id once it holds
+// it, -1 when it could not. A reader opens the node read-only and takes every lock it can
+// (flock's exclusive one, fcntl's read locks over the whole node); a writer holds the write
+// lock on byte 0 that a take of the driver holds, on the node opened for writing.
+pid_t HoldNodeLock(const std::string& node, uid_t user, bool writer)
 {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -775,8 +777,14 @@ pid_t HoldNodeLock(const std::string& node, uid_t user)
         char held = 0;
         if (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0)
         {
-            const int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
-            held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            const int fd = ::open(node.c_str(), (writer ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+            struct flock lock = {};
+            lock.l_type = writer ? F_WRLCK : F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_len = writer ? 1 : 0;
+            held = fd >= 0 && (writer || ::flock(fd, LOCK_EX | LOCK_NB) == 0) && ::fcntl(fd, F_OFD_SETLK, &lock) == 0
+                       ? 1
+                       : 0;
         }
         (void)!::write(ready[1], &held, 1);
         ::close(ready[1]);
@@ -826,15 +834,16 @@ int StrangerLockCheck()
     if (node.empty())
         return 1;
     // A stranger (nobody's uid), who may read the node but not write it.
-    const pid_t stranger = HoldNodeLock(node, 65534);
-    Step("stranger-lock-held", stranger > 0, "uid 65534 holds LOCK_EX on " + node + ", mode 0664");
+    const pid_t stranger = HoldNodeLock(node, 65534, false);
+    Step("stranger-lock-held", stranger > 0, "uid 65534 holds LOCK_EX and read locks on " + node + ", mode 0664");
     uint32_t hold = 4;
     bool read = ReadsWhileLocked(hold);
     Step("stranger-lock-ignored", stranger > 0 && read && hold == 0,
          "state read " + std::string(read ? "yes" : "no") + ", hold " + std::to_string(hold));
     EndHolder(stranger);
-    // A holder who may write the node (its owner) keeps it: the unit is another program's.
-    const pid_t owner = HoldNodeLock(node, 0);
+    // A holder who may write the node (its owner) taking the unit keeps it: the unit is another
+    // program's.
+    const pid_t owner = HoldNodeLock(node, 0, true);
     read = ReadsWhileLocked(hold);
     Step("owner-lock-kept", owner > 0 && !read && hold == 2,
          "state read " + std::string(read ? "yes" : "no") + ", hold " + std::to_string(hold));
