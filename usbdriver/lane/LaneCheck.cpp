@@ -22,6 +22,9 @@
 // usbdriver_lane_check after-crash [UNITS CARDS]
 //   The unit left detached by a killed holder: the next start gives it back (of UNITS units
 //   on the bus, CARDS have their ALSA card then).
+// usbdriver_lane_check half-card
+//   Against the whole unit through USB/IP: streaming interface 1 claimed by another program
+//   during a give-back, then let go; the next give-back makes the card whole again.
 // usbdriver_lane_check stranger-lock
 //   The unit's node as udev leaves it (0664, root's): another user, who may only read it,
 //   holds every lock it can on it, and the unit opens all the same; a holder who may write it
@@ -690,6 +693,60 @@ int KernelHoldModelCheck(const char* controlsFifo, const char* modelLog)
     return g_failures == 0 ? 0 : 1;
 }
 
+// Another program (a virtual machine's USB pass-through, a USB tool) claims streaming
+// interface 1 while the unit is taken: the give-back says the card lacks it, and the card has
+// one direction. Once that program lets go, the next give-back (nothing taken) brings the card
+// with both streams again: the old card's other streaming interface is unbound too before the
+// unit is probed again.
+int HalfCardCheck()
+{
+    Step("half-card-kernel-bound", WaitFor(AlsaCardPresent, 60));
+    const uint32_t handle = OpenFirst();
+    if (handle == 0)
+        return 1;
+    const uint32_t take = tusbaudio_usb_take_control(handle);
+    Step("half-card-taken", take == 0 && WaitFor([] { return !AlsaCardPresent(); }, 10),
+         TUSBAUDIO_StatusCodeStringA(take));
+    libusb_context* context = nullptr;
+    libusb_device_handle* other = nullptr;
+    int claimed = LIBUSB_ERROR_OTHER;
+    if (libusb_init(&context) == 0)
+    {
+        other = libusb_open_device_with_vid_pid(context, 0x1D5A, 0xAF70);
+        claimed = other != nullptr ? libusb_claim_interface(other, 1) : LIBUSB_ERROR_NO_DEVICE;
+    }
+    const uint32_t half = tusbaudio_usb_give_audio_back(handle);
+    WaitFor(AlsaCardPresent, 30);
+    const std::string halfStreams = AlsaStreams();
+    const bool one =
+        (halfStreams.find("Playback:") != std::string::npos) != (halfStreams.find("Capture:") != std::string::npos);
+    Step("half-card-said", claimed == 0 && half == 0xEE001003u && one,
+         std::string("interface 1 claimed by another program: ") + libusb_error_name(claimed) + "; " +
+             TUSBAUDIO_StatusCodeStringA(half));
+    if (other != nullptr)
+    {
+        libusb_release_interface(other, 1);
+        libusb_close(other);
+    }
+    if (context != nullptr)
+        libusb_exit(context);
+    const uint32_t whole = tusbaudio_usb_give_audio_back(handle);
+    const bool both = WaitFor(
+        [] {
+            const std::string streams = AlsaStreams();
+            return streams.find("Playback:") != std::string::npos && streams.find("Capture:") != std::string::npos;
+        },
+        10);
+    Step("half-card-made-whole", whole == 0 && both && Hold(handle) == 1,
+         std::string(TUSBAUDIO_StatusCodeStringA(whole)) + "; the card's streams: " +
+             (both                    ? "both"
+              : AlsaStreams().empty() ? "no card"
+                                      : "one direction"));
+    TUSBAUDIO_CloseDevice(handle);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
 // Holds the unit until killed: taken (held), inside the take (the take's pause widened by
 // QC_USB_TAKE_PAUSE_MS), or inside a give-back (widened by QC_USB_GIVE_BACK_PAUSE_MS).
 int HoldAndWait(const char* ready, const std::string& step, int index)
@@ -866,6 +923,8 @@ int main(int argc, char** argv)
         return HoldAndWait(argv[2], argc >= 4 ? argv[3] : "held", argc == 5 ? std::atoi(argv[4]) : -1);
     if (argc == 2 && std::string(argv[1]) == "stranger-lock")
         return StrangerLockCheck();
+    if (argc == 2 && std::string(argv[1]) == "half-card")
+        return HalfCardCheck();
     if (argc == 2 && std::string(argv[1]) == "after-crash")
         return AfterCrash(1, 1);
     if (argc == 4 && std::string(argv[1]) == "after-crash")
@@ -875,7 +934,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
                      "hold-and-wait FILE [held|take|give-back [INDEX]] | "
-                     "after-crash [UNITS CARDS] | stranger-lock\n");
+                     "after-crash [UNITS CARDS] | stranger-lock | half-card\n");
         return 2;
     }
     DirectBench();

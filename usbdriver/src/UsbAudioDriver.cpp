@@ -1118,30 +1118,87 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
     if (held != kResultHeldByKernel)
         return unit.claimedControl ? kStatusAudioNotGivenBack : StatusFromUsb(held);
     // The kernel's driver has the unit. A card it made while another program held one of the
-    // unit's audio interfaces lacks that interface: with it free now, the unit is probed again
-    // (interface 0 unbound and bound), so that the card is whole.
-    std::vector<int> missing;
-    for (uint8_t n : unit.audio.interfaces)
-        if (n != controlInterface && n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 0 &&
-            m_calls.claimInterface(unit.usb, n) == 0)
-        {
-            m_calls.releaseInterface(unit.usb, n);
-            missing.push_back(n);
-        }
-    if (missing.empty() || LockForTake(unit) != 0)
+    // unit's streaming interfaces lacks that stream: with the interface free now, the unit is
+    // probed again, so that the card is whole.
+    std::vector<int> lacking = StreamsTheCardLacks(unit);
+    if (lacking.empty())
         return kStatusSuccess;
-    const bool reprobed = m_calls.detachKernelDriver(unit.usb, controlInterface) == 0;
+    for (const int n : lacking)
+        if (m_calls.kernelDriverActive(unit.usb, n) == 0)
+        {
+            const int claimed = m_calls.claimInterface(unit.usb, n);
+            if (claimed == 0)
+                m_calls.releaseInterface(unit.usb, n);
+            else if (claimed == LIBUSB_ERROR_BUSY)
+                return kStatusAudioBackWithoutInterface; // still another program's
+        }
+    if (LockForTake(unit) != 0)
+        return kStatusAudioBackWithoutInterface;
+    // Every audio interface the old card holds is unbound before the new probe: one it kept
+    // (its streaming interface, which it claimed itself) would be passed over by the probe.
+    bool reprobed = true;
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 1)
+        {
+            const int detached = m_calls.detachKernelDriver(unit.usb, n);
+            reprobed = reprobed && (detached == 0 || detached == LIBUSB_ERROR_NOT_FOUND);
+        }
     std::vector<int> all{controlInterface};
-    all.insert(all.end(), missing.begin(), missing.end());
-    const bool whole = reprobed && AttachAndVerify(unit, all);
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != controlInterface && n != unit.audio.dfuInterface)
+            all.push_back(n);
+    // Whole when the card's streams name every streaming interface, not only when some
+    // driver is bound to each.
+    bool whole = AttachAndVerify(unit, all);
+    for (int round = 0; whole && round < kGiveBackRounds; ++round)
+    {
+        if (round > 0)
+            std::this_thread::sleep_for(kGiveBackPause * round);
+        lacking = StreamsTheCardLacks(unit);
+        if (lacking.empty())
+            break;
+    }
+    whole = whole && lacking.empty();
     UnlockTake(unit);
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
     if (whole)
+    {
         std::fprintf(stderr,
-                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its audio interfaces: "
-                     "it is given the whole unit again\n",
+                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its streams: it is "
+                     "given the whole unit again\n",
                      unit.serialToken.c_str());
-    return whole ? kStatusSuccess : reprobed ? kStatusAudioBackWithoutInterface : kStatusSuccess;
+        return kStatusSuccess;
+    }
+    std::string missing;
+    for (const int n : lacking)
+        missing += " " + std::to_string(n);
+    std::fprintf(stderr,
+                 "tusbaudio_usb: the kernel's audio driver was given the unit %s again%s, but its card lacks the "
+                 "streams of interfaces:%s\n",
+                 unit.serialToken.c_str(), reprobed ? "" : " (not every interface could be unbound)",
+                 missing.empty() ? " none known" : missing.c_str());
+    return kStatusAudioBackWithoutInterface;
+}
+
+std::vector<int> UsbAudioDriver::StreamsTheCardLacks(Unit& unit)
+{
+    std::vector<int> streaming;
+    for (const StreamFormat& format : unit.audio.formats)
+        if (std::find(streaming.begin(), streaming.end(), format.interfaceNumber) == streaming.end())
+            streaming.push_back(format.interfaceNumber);
+    const std::string card =
+        FindAlsaCard(m_options.asoundRoot, unit.descriptor.idVendor, unit.descriptor.idProduct, unit.bus, unit.address);
+    const std::vector<int> streams = AlsaCardStreamInterfaces(card);
+    std::vector<int> lacking;
+    for (const int n : streaming)
+    {
+        // With no card to read (ALSA's files not there), by whether a driver holds the interface.
+        const bool there = card.empty() ? m_calls.kernelDriverActive(unit.usb, n) == 1
+                                        : std::find(streams.begin(), streams.end(), n) != streams.end();
+        if (!there)
+            lacking.push_back(n);
+    }
+    return lacking;
 }
 
 void UsbAudioDriver::GiveBackAll()

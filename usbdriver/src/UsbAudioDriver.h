@@ -140,6 +140,9 @@ private:
     // holds the unit, and a card the kernel's driver made without one of the unit's audio
     // interfaces (another program held it) made again whole. Gate alone, hold lock held.
     uint32_t GiveBackNothingTaken(Unit& unit);
+    // The unit's streaming interfaces its ALSA card has no stream of (by the card's stream
+    // files; with no card listed, those no driver holds).
+    std::vector<int> StreamsTheCardLacks(Unit& unit);
     // Binds the kernel's driver to the interfaces and looks that it holds each; retried. A
     // unit that left the bus meanwhile counts as given back (the kernel's driver binds it at
     // the next plug), and left says so; bound says whether any had to be bound (none: the

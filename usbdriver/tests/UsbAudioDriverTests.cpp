@@ -1168,6 +1168,37 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
 }
 
+// A unit with a playback and a capture interface whose give-back found playback held by
+// another program: the kernel's card has capture alone. While that program holds it, a
+// give-back says the card lacks a stream; once it lets go, the next give-back has the whole
+// unit probed again, the old card's capture interface unbound first, and answers success only
+// when the card's streams name both interfaces.
+TEST_F(UsbAudioDriverTest, TheNextGiveBackMakesAHalfCardWholeByItsStreams)
+{
+    m_ql4.config = FakeUsb::AudioConfig(false, false, true);
+    m_ql4.kernelDriverOn = {0, 1, 2};
+    m_ql4.claimedWithControl = {1, 2};
+    const std::filesystem::path card = m_folder / "asound" / "card1";
+    m_ql4.asoundCard = card.string();
+    const uint32_t handle = Open();
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    m_ql4.otherClaims = {1};
+    ASSERT_EQ(Driver().GiveAudioBack(handle), kStatusAudioBackWithoutInterface);
+    ASSERT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{2}));
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusAudioBackWithoutInterface) << "the playback is still held";
+    m_ql4.otherClaims.clear();
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1, 2}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess) << "whole already";
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
 // snd-usb-audio loaded again in the middle of a take (after the detach, before the claim)
 // binds the unit again: the take says the kernel's driver holds it, not another program.
 TEST_F(UsbAudioDriverTest, AModuleLoadedInsideATakeIsSaidAsTheKernelsDriver)
