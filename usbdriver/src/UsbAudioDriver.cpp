@@ -520,6 +520,17 @@ void UsbAudioDriver::ClaimLost(Unit& unit)
 
 void UsbAudioDriver::RenewHandle(Unit& unit)
 {
+    // After an unbind every handle open on the device is dead, and libusb takes the error its
+    // file reports at the next event handling for the device's unplugging (it would drop the
+    // device and say it left): they are closed before the fresh one is used, the reader (which
+    // uses the handle) ended first. On the reader's own thread they are only retired.
+    bool closeDead = false;
+    if (unit.reboundInPlace)
+    {
+        StopReader(unit);
+        std::lock_guard<std::mutex> lock(m_lock);
+        closeDead = !unit.reader.joinable();
+    }
     GateAlone alone(unit);
     std::lock_guard<std::mutex> guard(unit.holdLock);
     if (!unit.freshHandleNeeded || unit.usb == nullptr)
@@ -532,9 +543,36 @@ void UsbAudioDriver::RenewHandle(Unit& unit)
             unit.gone = true;
         return;
     }
-    unit.retiredHandles.push_back(unit.usb);
+    libusb_device_handle* old = unit.usb;
     unit.usb = fresh;
     unit.freshHandleNeeded = false;
+    if (!unit.reboundInPlace.exchange(false))
+    {
+        unit.retiredHandles.push_back(old);
+        return;
+    }
+    if (closeDead)
+    {
+        m_calls.close(old);
+        for (libusb_device_handle* retired : unit.retiredHandles)
+            m_calls.close(retired);
+        unit.retiredHandles.clear();
+    }
+    else
+        unit.retiredHandles.push_back(old);
+    // The unbind ended whatever the old handle held: its claim, and with the kernel's driver
+    // detached from nothing now, the take (its mark and lock go). The kernel's driver probes
+    // the unit at the bind; who holds it is asked afresh.
+    unit.claimedControl = false;
+    unit.heldForWantOfDriver = false;
+    unit.detached.clear();
+    if (!unit.markPath.empty())
+        std::remove(unit.markPath.c_str());
+    unit.markPath.clear();
+    UnlockTake(unit);
+    unit.interfacesAway = false;
+    unit.hold = kHoldUnknown;
+    unit.pollable = true;
 }
 
 int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
@@ -963,6 +1001,12 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         return status;
     if (unit->usb == nullptr)
         return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    // A click may come before the hold was looked at since an unbind and bind in place.
+    if (!StillOnBus(*unit))
+    {
+        unit->gone = true;
+        return kStatusDeviceDisconnected;
+    }
     if (unit->freshHandleNeeded)
         RenewHandle(*unit);
     {
@@ -1076,13 +1120,22 @@ uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
     auto unit = UnitOf(handle, status);
     if (!unit)
         return status;
+    if (unit->usb == nullptr)
+        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    // Unbound and bound again in place since the hold was last looked at: the take it ended
+    // is nothing to give back (the kernel's driver probed the unit at the bind).
+    if (!StillOnBus(*unit))
+    {
+        unit->gone = true;
+        return kStatusDeviceDisconnected;
+    }
+    if (unit->freshHandleNeeded)
+        RenewHandle(*unit);
     // The reader uses the claim: it ends first. Then no request of this process runs until
     // the kernel's driver has the unit again.
     StopReader(*unit);
     GateAlone alone(*unit);
     std::lock_guard<std::mutex> guard(unit->holdLock);
-    if (unit->usb == nullptr)
-        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
     return unit->detached.empty() ? GiveBackNothingTaken(*unit) : GiveBackLocked(*unit);
 }
 
@@ -1497,7 +1550,40 @@ bool UsbAudioDriver::StillOnBus(Unit& unit)
     // A request cut by a reset of the unit answers "no device" too: usbfs says whether the
     // device itself is gone, without a request.
     libusb_device_handle* usb = unit.usb;
-    return usb != nullptr && m_calls.kernelDriverActive(usb, 0) != LIBUSB_ERROR_NO_DEVICE;
+    if (usb == nullptr)
+        return false;
+    if (m_calls.kernelDriverActive(usb, 0) != LIBUSB_ERROR_NO_DEVICE)
+        return true;
+    // The device unbound from usbcore's driver and bound again in place (a suspend, usbreset,
+    // a power-management tool: echo B-P > /sys/bus/usb/drivers/usb/unbind) ends every usbfs
+    // file open on it, this handle's too, while it stays on the bus at its place and address
+    // with no arrival to follow: a handle opened afresh reaches it. Asked of sysfs, not with a
+    // request: libusb's event handling around one would see the dead file and take the
+    // device for unplugged. The same device: its address (a replug gets a new one) and ids.
+    std::string place = m_options.usbDevicesRoot + "/" + std::to_string(unit.bus) + "-";
+    for (size_t i = 0; i < unit.ports.size(); ++i)
+        place += (i > 0 ? "." : "") + std::to_string(unit.ports[i]);
+    const auto number = [&place](const char* name, int base) {
+        std::ifstream file(place + "/" + name);
+        std::string text;
+        return file >> text ? std::strtol(text.c_str(), nullptr, base) : -1L;
+    };
+    if (unit.ports.empty() || number("devnum", 10) != unit.address ||
+        number("idVendor", 16) != unit.descriptor.idVendor || number("idProduct", 16) != unit.descriptor.idProduct)
+        return false;
+    // A device being unplugged is still in sysfs a moment after its files end, but no longer
+    // opens (nor one libusb has taken for unplugged).
+    libusb_device_handle* probe = nullptr;
+    if (m_calls.open(unit.device, &probe) != 0)
+        return false;
+    m_calls.close(probe);
+    if (!unit.reboundInPlace.exchange(true))
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s was unbound from the USB core and is on the bus again in place: it "
+                     "is opened afresh\n",
+                     unit.serialToken.c_str());
+    unit.freshHandleNeeded = true;
+    return true;
 }
 
 uint32_t UsbAudioDriver::Finish(Unit& unit, int result)

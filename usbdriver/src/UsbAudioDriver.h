@@ -30,6 +30,7 @@ struct DriverOptions
     std::vector<uint16_t> productIds; // the family's application-mode ids
     std::string asoundRoot = "/proc/asound";
     std::string procRoot = "/proc";
+    std::string usbDevicesRoot = "/sys/bus/usb/devices"; // the devices as sysfs names them ("3-1.2")
     unsigned pollIntervalMs = 250;    // notices read from the unit when its interrupt endpoint is taken
     unsigned defaultTimeoutMs = 5000; // for a caller's time-out of 0
     unsigned maxPollRequests = 32;    // requests one notice poll makes at most; the next goes on

@@ -24,9 +24,31 @@ Unit* FakeUsbUnit(libusb_device* device)
     return reinterpret_cast<Unit*>(device);
 }
 
+// A handle: its unit and the unit's binding it was opened in. One of an earlier binding (the
+// device unbound from usbcore's driver since) reaches nothing: it answers as a unit gone.
+struct FakeHandle
+{
+    Unit* unit;
+    int binding;
+    bool closed = false;
+};
+
+std::deque<FakeHandle>& FakeHandles()
+{
+    static std::deque<FakeHandle> handles; // each lives to the tests' end; with the bus lock
+    return handles;
+}
+
 Unit* FakeUsbUnit(libusb_device_handle* handle)
 {
-    return reinterpret_cast<Unit*>(handle);
+    static Unit dead = [] {
+        Unit unit;
+        unit.plugged = false;
+        unit.interruptResult = LIBUSB_ERROR_NO_DEVICE;
+        return unit;
+    }();
+    const auto* opened = reinterpret_cast<const FakeHandle*>(handle);
+    return opened->binding == opened->unit->binding ? opened->unit : &dead;
 }
 
 int FakeUsbInit(libusb_context** context)
@@ -99,11 +121,17 @@ int FakeUsbOpen(libusb_device* device, libusb_device_handle** handle)
     if (unit->openResult != 0)
         return unit->openResult;
     ++unit->opens;
-    *handle = reinterpret_cast<libusb_device_handle*>(unit);
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    FakeHandles().push_back({unit, unit->binding});
+    *handle = reinterpret_cast<libusb_device_handle*>(&FakeHandles().back());
     return 0;
 }
 
-void FakeUsbClose(libusb_device_handle*) {}
+void FakeUsbClose(libusb_device_handle* handle)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    reinterpret_cast<FakeHandle*>(handle)->closed = true;
+}
 
 int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, uint16_t value, uint16_t index,
                    unsigned char* data, uint16_t length, unsigned int)
@@ -120,6 +148,11 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
         const bool standardDescriptor = type == 0x80 && request == LIBUSB_REQUEST_GET_DESCRIPTOR;
         if (!standardDescriptor)
             bus.log.push_back(setup);
+        // libusb's event handling around a transfer sees the error a file an unbind ended
+        // reports, and takes the device for unplugged: so it stays while such a handle is open.
+        for (const FakeHandle& other : FakeHandles())
+            if (other.unit == unit && !other.closed && other.binding != unit->binding)
+                unit->plugged = false;
         if (!unit->plugged)
             return LIBUSB_ERROR_NO_DEVICE;
         if (length > 4096)

@@ -62,7 +62,10 @@ struct Unit
     // A kernel driver that binds the unit is loaded: it is once one was bound, or a detach
     // took one away. An attach of an interface with none loaded binds nothing.
     bool kernelDriverLoaded = false;
-    int opens = 0;        // handles opened on the unit
+    int opens = 0; // handles opened on the unit
+    // Moved on by an unbind of the device from usbcore's driver (it stays on the bus): every
+    // handle opened before answers "no device", one opened afresh reaches the unit.
+    int binding = 0;
     int detachResult = 0; // forced result of a detach
     int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;

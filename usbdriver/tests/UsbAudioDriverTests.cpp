@@ -76,6 +76,7 @@ protected:
             DriverOptions options = DefaultDriverOptions();
             options.asoundRoot = (m_folder / "asound").string();
             options.procRoot = (m_folder / "proc").string();
+            options.usbDevicesRoot = (m_folder / "usb-devices").string();
             options.pollIntervalMs = 0;
             options.markFolder = (m_folder / "marks").string();
             m_driver = std::make_unique<UsbAudioDriver>(FakeUsb::Calls(), options);
@@ -1196,6 +1197,51 @@ TEST_F(UsbAudioDriverTest, TheNextGiveBackMakesAHalfCardWholeByItsStreams)
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
     EXPECT_EQ(hold, kHoldKernelDriver);
     EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess) << "whole already";
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
+// The device unbound from usbcore's driver and bound again in place (a suspend, usbreset, a
+// power tool), while the unit is shown and while it is taken: every handle open on it is ended
+// and no arrival follows. The unit is not taken for gone: the kernel's driver holds it again
+// (the take's mark and lock go), and it can be taken and given back, as after a replug.
+TEST_F(UsbAudioDriverTest, AUnitUnboundAndBoundAgainInPlaceIsAUnitAgain)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    // The device as sysfs names it, at its place and address.
+    WriteFile(m_folder / "usb-devices" / "1-1" / "devnum", "2\n");
+    WriteFile(m_folder / "usb-devices" / "1-1" / "idVendor", "1d5a\n");
+    WriteFile(m_folder / "usb-devices" / "1-1" / "idProduct", "af70\n");
+    const uint32_t handle = Open();
+    for (const bool taken : {false, true})
+    {
+        SCOPED_TRACE(taken ? "taken" : "shown");
+        if (taken)
+        {
+            ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        }
+        {
+            std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+            ++m_ql4.binding;
+            m_ql4.claimed.clear();
+            m_ql4.kernelDriverOn = {0, 1};
+        }
+        uint32_t hold = 99;
+        EXPECT_TRUE(TestSupport::WaitUntil(
+            [&] { return Driver().GetUnitHold(handle, &hold) == kStatusSuccess && hold == kHoldKernelDriver; },
+            std::chrono::seconds(5)))
+            << "hold " << hold;
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+        EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+        ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
+        EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+        uint8_t data[2] = {};
+        uint32_t n = 0;
+        EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 2, 0, data, 2, &n, 500), kStatusSuccess);
+        EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    }
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
 }
 
