@@ -652,6 +652,13 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
         if (probe >= 0)
             m_calls.unlockNode(probe);
         unit.hold = kHoldKernelDriver;
+        // A mark this user's holder left as it ended goes with the give-back, not at the next start.
+        const std::string mark = MarkPath(unit);
+        std::ifstream file(mark);
+        std::string word;
+        long pid = 0;
+        if (!mark.empty() && file >> word >> pid && word == "pid" && pid != ::getpid() && !UsbAudioDriverAlive(pid))
+            std::remove(mark.c_str());
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is given "
                      "to the kernel's audio driver\n",

@@ -611,12 +611,18 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         bool markedAlive; // a living process of this user took it
         bool claimed;     // another process holds interface 0
         uint32_t hold;
+        bool markedDead = false; // a process of this user took it and ended: its mark goes
     } cases[] = {
         {"its holder ended", false, false, false, kHoldKernelDriver},
         {"its holder is taking it or giving it back", true, false, false, kHoldOtherProgram},
         {"a living process of this user took it", false, true, false, kHoldOtherProgram},
         {"another process holds it", false, false, true, kHoldOtherProgram},
+        {"a process of this user took it and ended", false, false, false, kHoldKernelDriver, true},
     };
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -637,11 +643,13 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         // Then that console ends, or is still at work.
         m_ql4.lockedByOther = c.locked;
         m_ql4.claimedByOther = c.claimed;
-        if (c.markedAlive)
-            WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
-                      "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
+        const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
+        if (c.markedAlive || c.markedDead)
+            WriteFile(mark,
+                      "pid " + std::to_string(c.markedAlive ? ::getppid() : ended) + "\ninterface 0\ninterface 1\n");
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, c.hold);
+        EXPECT_EQ(std::filesystem::exists(mark), c.markedAlive);
         uint8_t data[190];
         uint32_t n = 0;
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500),
