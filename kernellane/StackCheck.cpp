@@ -730,6 +730,37 @@ TEST_F(StackBesideTheKernelsDriver, AUnitDeauthorisedWhileHeldIsSaidOnceAndRecov
     Step("ql4-usbip", "control taken again after the de-authorise and given back");
 }
 
+// The unit's device unbound from usbcore's driver and bound again (what a suspend, usbreset or
+// a power-management tool does: echo B-P > /sys/bus/usb/drivers/usb/unbind, then bind).
+bool RebindTheUnitInPlace()
+{
+    const std::string device = std::filesystem::path(UnitSysfsFolder()).filename().string();
+    if (device.empty())
+        return false;
+    for (const char* step : {"unbind", "bind"})
+    {
+        std::ofstream file(std::string("/sys/bus/usb/drivers/usb/") + step);
+        file << device << std::flush;
+        if (!file)
+            return false;
+    }
+    return true;
+}
+
+// The device unbound and bound again in place while the console shows the unit: every usbfs
+// file open on the device is ended and no arrival follows. The kernel's driver has the unit
+// again, the banner offers "Take control", and a take and a give-back work, as after a replug.
+TEST_F(StackBesideTheKernelsDriver, AUnitUnboundAndBoundAgainInPlaceIsAUnitAgain)
+{
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    ASSERT_TRUE(RebindTheUnitInPlace()) << "the unit's device could not be unbound and bound";
+    EXPECT_TRUE(TestSupport::WaitUntil(AlsaCardWithBothStreams, kStackBound)) << "snd-usb-audio did not bind";
+    EXPECT_EQ(view.HoldAction(), "Take control");
+    TakeControl(-6.f);
+    GiveAudioBack();
+    Step("ql4-usbip", "unbound and bound again in place while shown: a unit to take again");
+}
+
 // The driver of the unit's interface 0, by name ("usbfs": a program's claim); empty with none.
 std::string ControlInterfaceDriver()
 {

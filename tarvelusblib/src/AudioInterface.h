@@ -174,6 +174,9 @@ public:
     virtual DeviceStatus GetUnitHold(uint32_t& /*hold*/) { return DeviceStatus::NotSupported; }
     virtual DeviceStatus TakeUnitControl() { return DeviceStatus::NotSupported; }
     virtual DeviceStatus GiveUnitAudioBack() { return DeviceStatus::NotSupported; }
+    // The driver's own words for the answer of the last take or give-back that did not
+    // succeed (who holds what, what the card lacks); empty where it has none.
+    virtual std::string UnitHoldChangeText() const { return {}; }
     // Opens the unit again with the context of the last Open, after a Close that let another
     // program have it. NotSupported where the interface cannot.
     virtual DeviceStatus Reopen() { return DeviceStatus::NotSupported; }

@@ -22,10 +22,13 @@
 // usbdriver_lane_check after-crash [UNITS CARDS]
 //   The unit left detached by a killed holder: the next start gives it back (of UNITS units
 //   on the bus, CARDS have their ALSA card then).
+// usbdriver_lane_check half-card
+//   Against the whole unit through USB/IP: streaming interface 1 claimed by another program
+//   during a give-back, then let go; the next give-back makes the card whole again.
 // usbdriver_lane_check stranger-lock
 //   The unit's node as udev leaves it (0664, root's): another user, who may only read it,
-//   holds an exclusive lock on it, and the unit opens all the same; a holder who may write it
-//   keeps it locked.
+//   holds every lock it can on it, and the unit opens all the same; a holder who may write it
+//   and takes the unit keeps it locked.
 #include "driver/TUsbAudioApi.h"
 
 #include <alsa/asoundlib.h>
@@ -690,6 +693,60 @@ int KernelHoldModelCheck(const char* controlsFifo, const char* modelLog)
     return g_failures == 0 ? 0 : 1;
 }
 
+// Another program (a virtual machine's USB pass-through, a USB tool) claims streaming
+// interface 1 while the unit is taken: the give-back says the card lacks it, and the card has
+// one direction. Once that program lets go, the next give-back (nothing taken) brings the card
+// with both streams again: the old card's other streaming interface is unbound too before the
+// unit is probed again.
+int HalfCardCheck()
+{
+    Step("half-card-kernel-bound", WaitFor(AlsaCardPresent, 60));
+    const uint32_t handle = OpenFirst();
+    if (handle == 0)
+        return 1;
+    const uint32_t take = tusbaudio_usb_take_control(handle);
+    Step("half-card-taken", take == 0 && WaitFor([] { return !AlsaCardPresent(); }, 10),
+         TUSBAUDIO_StatusCodeStringA(take));
+    libusb_context* context = nullptr;
+    libusb_device_handle* other = nullptr;
+    int claimed = LIBUSB_ERROR_OTHER;
+    if (libusb_init(&context) == 0)
+    {
+        other = libusb_open_device_with_vid_pid(context, 0x1D5A, 0xAF70);
+        claimed = other != nullptr ? libusb_claim_interface(other, 1) : LIBUSB_ERROR_NO_DEVICE;
+    }
+    const uint32_t half = tusbaudio_usb_give_audio_back(handle);
+    WaitFor(AlsaCardPresent, 30);
+    const std::string halfStreams = AlsaStreams();
+    const bool one =
+        (halfStreams.find("Playback:") != std::string::npos) != (halfStreams.find("Capture:") != std::string::npos);
+    Step("half-card-said", claimed == 0 && half == 0xEE001003u && one,
+         std::string("interface 1 claimed by another program: ") + libusb_error_name(claimed) + "; " +
+             TUSBAUDIO_StatusCodeStringA(half));
+    if (other != nullptr)
+    {
+        libusb_release_interface(other, 1);
+        libusb_close(other);
+    }
+    if (context != nullptr)
+        libusb_exit(context);
+    const uint32_t whole = tusbaudio_usb_give_audio_back(handle);
+    const bool both = WaitFor(
+        [] {
+            const std::string streams = AlsaStreams();
+            return streams.find("Playback:") != std::string::npos && streams.find("Capture:") != std::string::npos;
+        },
+        10);
+    Step("half-card-made-whole", whole == 0 && both && Hold(handle) == 1,
+         std::string(TUSBAUDIO_StatusCodeStringA(whole)) + "; the card's streams: " +
+             (both                    ? "both"
+              : AlsaStreams().empty() ? "no card"
+                                      : "one direction"));
+    TUSBAUDIO_CloseDevice(handle);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
 // Holds the unit until killed: taken (held), inside the take (the take's pause widened by
 // QC_USB_TAKE_PAUSE_MS), or inside a give-back (widened by QC_USB_GIVE_BACK_PAUSE_MS).
 int HoldAndWait(const char* ready, const std::string& step, int index)
@@ -761,9 +818,11 @@ std::string UnitNode()
     return node;
 }
 
-// A process of the user given that opens the node read-only and holds an exclusive lock on
-// it until killed; its id once it holds it, -1 when it could not.
-pid_t HoldNodeLock(const std::string& node, uid_t user)
+// A process of the user given that holds a lock on the node until killed; its id once it holds
+// it, -1 when it could not. A reader opens the node read-only and takes every lock it can
+// (flock's exclusive one, fcntl's read locks over the whole node); a writer holds the write
+// lock on byte 0 that a take of the driver holds, on the node opened for writing.
+pid_t HoldNodeLock(const std::string& node, uid_t user, bool writer)
 {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -775,8 +834,14 @@ pid_t HoldNodeLock(const std::string& node, uid_t user)
         char held = 0;
         if (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0)
         {
-            const int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
-            held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            const int fd = ::open(node.c_str(), (writer ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+            struct flock lock = {};
+            lock.l_type = writer ? F_WRLCK : F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_len = writer ? 1 : 0;
+            held = fd >= 0 && (writer || ::flock(fd, LOCK_EX | LOCK_NB) == 0) && ::fcntl(fd, F_OFD_SETLK, &lock) == 0
+                       ? 1
+                       : 0;
         }
         (void)!::write(ready[1], &held, 1);
         ::close(ready[1]);
@@ -826,15 +891,16 @@ int StrangerLockCheck()
     if (node.empty())
         return 1;
     // A stranger (nobody's uid), who may read the node but not write it.
-    const pid_t stranger = HoldNodeLock(node, 65534);
-    Step("stranger-lock-held", stranger > 0, "uid 65534 holds LOCK_EX on " + node + ", mode 0664");
+    const pid_t stranger = HoldNodeLock(node, 65534, false);
+    Step("stranger-lock-held", stranger > 0, "uid 65534 holds LOCK_EX and read locks on " + node + ", mode 0664");
     uint32_t hold = 4;
     bool read = ReadsWhileLocked(hold);
     Step("stranger-lock-ignored", stranger > 0 && read && hold == 0,
          "state read " + std::string(read ? "yes" : "no") + ", hold " + std::to_string(hold));
     EndHolder(stranger);
-    // A holder who may write the node (its owner) keeps it: the unit is another program's.
-    const pid_t owner = HoldNodeLock(node, 0);
+    // A holder who may write the node (its owner) taking the unit keeps it: the unit is another
+    // program's.
+    const pid_t owner = HoldNodeLock(node, 0, true);
     read = ReadsWhileLocked(hold);
     Step("owner-lock-kept", owner > 0 && !read && hold == 2,
          "state read " + std::string(read ? "yes" : "no") + ", hold " + std::to_string(hold));
@@ -857,6 +923,8 @@ int main(int argc, char** argv)
         return HoldAndWait(argv[2], argc >= 4 ? argv[3] : "held", argc == 5 ? std::atoi(argv[4]) : -1);
     if (argc == 2 && std::string(argv[1]) == "stranger-lock")
         return StrangerLockCheck();
+    if (argc == 2 && std::string(argv[1]) == "half-card")
+        return HalfCardCheck();
     if (argc == 2 && std::string(argv[1]) == "after-crash")
         return AfterCrash(1, 1);
     if (argc == 4 && std::string(argv[1]) == "after-crash")
@@ -866,7 +934,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
                      "hold-and-wait FILE [held|take|give-back [INDEX]] | "
-                     "after-crash [UNITS CARDS] | stranger-lock\n");
+                     "after-crash [UNITS CARDS] | stranger-lock | half-card\n");
         return 2;
     }
     DirectBench();

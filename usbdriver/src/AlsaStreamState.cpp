@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -125,6 +126,33 @@ uint32_t ReadAlsaCardRate(const std::string& cardFolder)
                 rate != 0)
                 return rate;
     return 0;
+}
+
+std::vector<int> AlsaCardStreamInterfaces(const std::string& cardFolder)
+{
+    std::vector<int> interfaces;
+    if (cardFolder.empty())
+        return interfaces;
+    for (int stream = 0; stream < 8; ++stream)
+    {
+        std::istringstream lines(AlsaStreamStateRead(cardFolder + "/stream" + std::to_string(stream)));
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            std::string trimmed = AlsaStreamStateTrim(line);
+            if (!AlsaStreamStateStartsWith(trimmed, "Interface"))
+                continue;
+            trimmed = AlsaStreamStateTrim(trimmed.substr(9));
+            if (AlsaStreamStateStartsWith(trimmed, "="))
+                trimmed = trimmed.substr(1);
+            const uint32_t number = AlsaStreamStateRate(trimmed);
+            // Interface 0 is the control interface, never a stream's; "0" reads as none here.
+            if (number != 0 && number < 256 &&
+                std::find(interfaces.begin(), interfaces.end(), static_cast<int>(number)) == interfaces.end())
+                interfaces.push_back(static_cast<int>(number));
+        }
+    }
+    return interfaces;
 }
 
 std::string RunningAudioServer(const std::string& procRoot)

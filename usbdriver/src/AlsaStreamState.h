@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // While the kernel's audio driver holds a unit's audio interfaces, the unit refuses class
 // requests from anyone else; its rate is then read from what ALSA shows of the streams.
@@ -20,6 +21,11 @@ uint32_t ParseAlsaStreamRate(const std::string& text);
 // The rate of the card's running streams (streamM files, then the PCMs' hw_params); 0 when
 // no stream runs.
 uint32_t ReadAlsaCardRate(const std::string& cardFolder);
+
+// The USB interfaces the card's streams are made of, as its streamM files name them
+// ("Interface N" under each direction's formats, "Interface = N" while it runs), each once, in
+// the order found; none for a card with no stream file.
+std::vector<int> AlsaCardStreamInterfaces(const std::string& cardFolder);
 
 // The audio server of this user that is running (PipeWire, PulseAudio or JACK), for the
 // message of a refused rate change; "the audio server" when none is found. procRoot is

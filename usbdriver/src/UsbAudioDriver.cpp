@@ -520,6 +520,17 @@ void UsbAudioDriver::ClaimLost(Unit& unit)
 
 void UsbAudioDriver::RenewHandle(Unit& unit)
 {
+    // After an unbind every handle open on the device is dead, and libusb takes the error its
+    // file reports at the next event handling for the device's unplugging (it would drop the
+    // device and say it left): they are closed before the fresh one is used, the reader (which
+    // uses the handle) ended first. On the reader's own thread they are only retired.
+    bool closeDead = false;
+    if (unit.reboundInPlace)
+    {
+        StopReader(unit);
+        std::lock_guard<std::mutex> lock(m_lock);
+        closeDead = !unit.reader.joinable();
+    }
     GateAlone alone(unit);
     std::lock_guard<std::mutex> guard(unit.holdLock);
     if (!unit.freshHandleNeeded || unit.usb == nullptr)
@@ -532,9 +543,36 @@ void UsbAudioDriver::RenewHandle(Unit& unit)
             unit.gone = true;
         return;
     }
-    unit.retiredHandles.push_back(unit.usb);
+    libusb_device_handle* old = unit.usb;
     unit.usb = fresh;
     unit.freshHandleNeeded = false;
+    if (!unit.reboundInPlace.exchange(false))
+    {
+        unit.retiredHandles.push_back(old);
+        return;
+    }
+    if (closeDead)
+    {
+        m_calls.close(old);
+        for (libusb_device_handle* retired : unit.retiredHandles)
+            m_calls.close(retired);
+        unit.retiredHandles.clear();
+    }
+    else
+        unit.retiredHandles.push_back(old);
+    // The unbind ended whatever the old handle held: its claim, and with the kernel's driver
+    // detached from nothing now, the take (its mark and lock go). The kernel's driver probes
+    // the unit at the bind; who holds it is asked afresh.
+    unit.claimedControl = false;
+    unit.heldForWantOfDriver = false;
+    unit.detached.clear();
+    if (!unit.markPath.empty())
+        std::remove(unit.markPath.c_str());
+    unit.markPath.clear();
+    UnlockTake(unit);
+    unit.interfacesAway = false;
+    unit.hold = kHoldUnknown;
+    unit.pollable = true;
 }
 
 int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
@@ -614,6 +652,13 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
         if (probe >= 0)
             m_calls.unlockNode(probe);
         unit.hold = kHoldKernelDriver;
+        // A mark this user's holder left as it ended goes with the give-back, not at the next start.
+        const std::string mark = MarkPath(unit);
+        std::ifstream file(mark);
+        std::string word;
+        long pid = 0;
+        if (!mark.empty() && file >> word >> pid && word == "pid" && pid != ::getpid() && !UsbAudioDriverAlive(pid))
+            std::remove(mark.c_str());
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is given "
                      "to the kernel's audio driver\n",
@@ -963,6 +1008,12 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         return status;
     if (unit->usb == nullptr)
         return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    // A click may come before the hold was looked at since an unbind and bind in place.
+    if (!StillOnBus(*unit))
+    {
+        unit->gone = true;
+        return kStatusDeviceDisconnected;
+    }
     if (unit->freshHandleNeeded)
         RenewHandle(*unit);
     {
@@ -1076,13 +1127,22 @@ uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
     auto unit = UnitOf(handle, status);
     if (!unit)
         return status;
+    if (unit->usb == nullptr)
+        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+    // Unbound and bound again in place since the hold was last looked at: the take it ended
+    // is nothing to give back (the kernel's driver probed the unit at the bind).
+    if (!StillOnBus(*unit))
+    {
+        unit->gone = true;
+        return kStatusDeviceDisconnected;
+    }
+    if (unit->freshHandleNeeded)
+        RenewHandle(*unit);
     // The reader uses the claim: it ends first. Then no request of this process runs until
     // the kernel's driver has the unit again.
     StopReader(*unit);
     GateAlone alone(*unit);
     std::lock_guard<std::mutex> guard(unit->holdLock);
-    if (unit->usb == nullptr)
-        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
     return unit->detached.empty() ? GiveBackNothingTaken(*unit) : GiveBackLocked(*unit);
 }
 
@@ -1118,30 +1178,87 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
     if (held != kResultHeldByKernel)
         return unit.claimedControl ? kStatusAudioNotGivenBack : StatusFromUsb(held);
     // The kernel's driver has the unit. A card it made while another program held one of the
-    // unit's audio interfaces lacks that interface: with it free now, the unit is probed again
-    // (interface 0 unbound and bound), so that the card is whole.
-    std::vector<int> missing;
-    for (uint8_t n : unit.audio.interfaces)
-        if (n != controlInterface && n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 0 &&
-            m_calls.claimInterface(unit.usb, n) == 0)
-        {
-            m_calls.releaseInterface(unit.usb, n);
-            missing.push_back(n);
-        }
-    if (missing.empty() || LockForTake(unit) != 0)
+    // unit's streaming interfaces lacks that stream: with the interface free now, the unit is
+    // probed again, so that the card is whole.
+    std::vector<int> lacking = StreamsTheCardLacks(unit);
+    if (lacking.empty())
         return kStatusSuccess;
-    const bool reprobed = m_calls.detachKernelDriver(unit.usb, controlInterface) == 0;
+    for (const int n : lacking)
+        if (m_calls.kernelDriverActive(unit.usb, n) == 0)
+        {
+            const int claimed = m_calls.claimInterface(unit.usb, n);
+            if (claimed == 0)
+                m_calls.releaseInterface(unit.usb, n);
+            else if (claimed == LIBUSB_ERROR_BUSY)
+                return kStatusAudioBackWithoutInterface; // still another program's
+        }
+    if (LockForTake(unit) != 0)
+        return kStatusAudioBackWithoutInterface;
+    // Every audio interface the old card holds is unbound before the new probe: one it kept
+    // (its streaming interface, which it claimed itself) would be passed over by the probe.
+    bool reprobed = true;
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 1)
+        {
+            const int detached = m_calls.detachKernelDriver(unit.usb, n);
+            reprobed = reprobed && (detached == 0 || detached == LIBUSB_ERROR_NOT_FOUND);
+        }
     std::vector<int> all{controlInterface};
-    all.insert(all.end(), missing.begin(), missing.end());
-    const bool whole = reprobed && AttachAndVerify(unit, all);
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != controlInterface && n != unit.audio.dfuInterface)
+            all.push_back(n);
+    // Whole when the card's streams name every streaming interface, not only when some
+    // driver is bound to each.
+    bool whole = AttachAndVerify(unit, all);
+    for (int round = 0; whole && round < kGiveBackRounds; ++round)
+    {
+        if (round > 0)
+            std::this_thread::sleep_for(kGiveBackPause * round);
+        lacking = StreamsTheCardLacks(unit);
+        if (lacking.empty())
+            break;
+    }
+    whole = whole && lacking.empty();
     UnlockTake(unit);
     unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
     if (whole)
+    {
         std::fprintf(stderr,
-                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its audio interfaces: "
-                     "it is given the whole unit again\n",
+                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its streams: it is "
+                     "given the whole unit again\n",
                      unit.serialToken.c_str());
-    return whole ? kStatusSuccess : reprobed ? kStatusAudioBackWithoutInterface : kStatusSuccess;
+        return kStatusSuccess;
+    }
+    std::string missing;
+    for (const int n : lacking)
+        missing += " " + std::to_string(n);
+    std::fprintf(stderr,
+                 "tusbaudio_usb: the kernel's audio driver was given the unit %s again%s, but its card lacks the "
+                 "streams of interfaces:%s\n",
+                 unit.serialToken.c_str(), reprobed ? "" : " (not every interface could be unbound)",
+                 missing.empty() ? " none known" : missing.c_str());
+    return kStatusAudioBackWithoutInterface;
+}
+
+std::vector<int> UsbAudioDriver::StreamsTheCardLacks(Unit& unit)
+{
+    std::vector<int> streaming;
+    for (const StreamFormat& format : unit.audio.formats)
+        if (std::find(streaming.begin(), streaming.end(), format.interfaceNumber) == streaming.end())
+            streaming.push_back(format.interfaceNumber);
+    const std::string card =
+        FindAlsaCard(m_options.asoundRoot, unit.descriptor.idVendor, unit.descriptor.idProduct, unit.bus, unit.address);
+    const std::vector<int> streams = AlsaCardStreamInterfaces(card);
+    std::vector<int> lacking;
+    for (const int n : streaming)
+    {
+        // With no card to read (ALSA's files not there), by whether a driver holds the interface.
+        const bool there = card.empty() ? m_calls.kernelDriverActive(unit.usb, n) == 1
+                                        : std::find(streams.begin(), streams.end(), n) != streams.end();
+        if (!there)
+            lacking.push_back(n);
+    }
+    return lacking;
 }
 
 void UsbAudioDriver::GiveBackAll()
@@ -1440,7 +1557,40 @@ bool UsbAudioDriver::StillOnBus(Unit& unit)
     // A request cut by a reset of the unit answers "no device" too: usbfs says whether the
     // device itself is gone, without a request.
     libusb_device_handle* usb = unit.usb;
-    return usb != nullptr && m_calls.kernelDriverActive(usb, 0) != LIBUSB_ERROR_NO_DEVICE;
+    if (usb == nullptr)
+        return false;
+    if (m_calls.kernelDriverActive(usb, 0) != LIBUSB_ERROR_NO_DEVICE)
+        return true;
+    // The device unbound from usbcore's driver and bound again in place (a suspend, usbreset,
+    // a power-management tool: echo B-P > /sys/bus/usb/drivers/usb/unbind) ends every usbfs
+    // file open on it, this handle's too, while it stays on the bus at its place and address
+    // with no arrival to follow: a handle opened afresh reaches it. Asked of sysfs, not with a
+    // request: libusb's event handling around one would see the dead file and take the
+    // device for unplugged. The same device: its address (a replug gets a new one) and ids.
+    std::string place = m_options.usbDevicesRoot + "/" + std::to_string(unit.bus) + "-";
+    for (size_t i = 0; i < unit.ports.size(); ++i)
+        place += (i > 0 ? "." : "") + std::to_string(unit.ports[i]);
+    const auto number = [&place](const char* name, int base) {
+        std::ifstream file(place + "/" + name);
+        std::string text;
+        return file >> text ? std::strtol(text.c_str(), nullptr, base) : -1L;
+    };
+    if (unit.ports.empty() || number("devnum", 10) != unit.address ||
+        number("idVendor", 16) != unit.descriptor.idVendor || number("idProduct", 16) != unit.descriptor.idProduct)
+        return false;
+    // A device being unplugged is still in sysfs a moment after its files end, but no longer
+    // opens (nor one libusb has taken for unplugged).
+    libusb_device_handle* probe = nullptr;
+    if (m_calls.open(unit.device, &probe) != 0)
+        return false;
+    m_calls.close(probe);
+    if (!unit.reboundInPlace.exchange(true))
+        std::fprintf(stderr,
+                     "tusbaudio_usb: the unit %s was unbound from the USB core and is on the bus again in place: it "
+                     "is opened afresh\n",
+                     unit.serialToken.c_str());
+    unit.freshHandleNeeded = true;
+    return true;
 }
 
 uint32_t UsbAudioDriver::Finish(Unit& unit, int result)

@@ -30,6 +30,7 @@ struct DriverOptions
     std::vector<uint16_t> productIds; // the family's application-mode ids
     std::string asoundRoot = "/proc/asound";
     std::string procRoot = "/proc";
+    std::string usbDevicesRoot = "/sys/bus/usb/devices"; // the devices as sysfs names them ("3-1.2")
     unsigned pollIntervalMs = 250;    // notices read from the unit when its interrupt endpoint is taken
     unsigned defaultTimeoutMs = 5000; // for a caller's time-out of 0
     unsigned maxPollRequests = 32;    // requests one notice poll makes at most; the next goes on
@@ -140,6 +141,9 @@ private:
     // holds the unit, and a card the kernel's driver made without one of the unit's audio
     // interfaces (another program held it) made again whole. Gate alone, hold lock held.
     uint32_t GiveBackNothingTaken(Unit& unit);
+    // The unit's streaming interfaces its ALSA card has no stream of (by the card's stream
+    // files; with no card listed, those no driver holds).
+    std::vector<int> StreamsTheCardLacks(Unit& unit);
     // Binds the kernel's driver to the interfaces and looks that it holds each; retried. A
     // unit that left the bus meanwhile counts as given back (the kernel's driver binds it at
     // the next plug), and left says so; bound says whether any had to be bound (none: the

@@ -62,6 +62,9 @@ struct UsbAudioDriver::Unit
     // A reset of the unit ended usbfs's claim while libusb still counts it as this handle's:
     // the next claim needs a fresh handle (libusb would answer it from its own count).
     std::atomic<bool> freshHandleNeeded{false};
+    // The device was unbound from the USB core and is bound again in place: every usbfs file
+    // open on it was ended, the handle's claim with it. The fresh handle starts from nothing.
+    std::atomic<bool> reboundInPlace{false};
 
     // Every request to the unit passes the request gate, shared; taking control and giving
     // audio back take it alone. Between the release of the control interface and the kernel's

@@ -1,22 +1,17 @@
 #include "UsbCalls.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <linux/netlink.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Tarvel::UsbDriver
@@ -48,139 +43,6 @@ int UsbCallsLockNode(libusb_device* device, bool exclusive)
     std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", unsigned{libusb_get_bus_number(device)},
                   unsigned{libusb_get_device_address(device)});
     return LockNodeFile(path, exclusive);
-}
-
-struct Credentials
-{
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::vector<gid_t> groups;
-};
-
-// A process's effective user and groups, from /proc (readable for any process).
-bool ReadCredentials(long pid, Credentials& out)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    bool uid = false, gid = false;
-    while (std::getline(status, line))
-    {
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        unsigned long real = 0, effective = 0;
-        if (key == "Uid:" && (fields >> real >> effective))
-        {
-            out.uid = static_cast<uid_t>(effective);
-            uid = true;
-        }
-        else if (key == "Gid:" && (fields >> real >> effective))
-        {
-            out.gid = static_cast<gid_t>(effective);
-            gid = true;
-        }
-        else if (key == "Groups:")
-            for (unsigned long group = 0; fields >> group;)
-                out.groups.push_back(static_cast<gid_t>(group));
-    }
-    return uid && gid;
-}
-
-// Whether a process of these credentials may open the node for writing: its mode bits, or its
-// access ACL where it has one (udev's seat access is one).
-bool MayWrite(const char* path, const struct stat& node, const Credentials& who)
-{
-    if (who.uid == 0)
-        return true;
-    if (who.uid == node.st_uid)
-        return (node.st_mode & S_IWUSR) != 0;
-    const auto inGroup = [&](gid_t group) {
-        return group == who.gid || std::find(who.groups.begin(), who.groups.end(), group) != who.groups.end();
-    };
-    unsigned char acl[1024];
-    const ssize_t size = ::getxattr(path, "system.posix_acl_access", acl, sizeof acl);
-    if (size >= 4 && (size - 4) % 8 == 0 && acl[0] == 2)
-    {
-        constexpr uint16_t kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20;
-        const auto read16 = [&](size_t at) { return static_cast<uint16_t>(acl[at] | (acl[at + 1] << 8)); };
-        const auto read32 = [&](size_t at) {
-            return static_cast<uint32_t>(acl[at] | (acl[at + 1] << 8) | (acl[at + 2] << 16) |
-                                         (static_cast<uint32_t>(acl[at + 3]) << 24));
-        };
-        uint16_t mask = 07, other = 0;
-        bool named = false, namedWrites = false, grouped = false, groupWrites = false;
-        for (size_t at = 4; at + 8 <= static_cast<size_t>(size); at += 8)
-        {
-            const uint16_t tag = read16(at), perm = read16(at + 2);
-            const uint32_t id = read32(at + 4);
-            if (tag == kMask)
-                mask = perm;
-            else if (tag == kOther)
-                other = perm;
-            else if (tag == kUser && id == who.uid)
-                named = true, namedWrites = (perm & 02) != 0;
-            else if ((tag == kGroupObj && inGroup(node.st_gid)) || (tag == kGroup && inGroup(static_cast<gid_t>(id))))
-                grouped = true, groupWrites = groupWrites || (perm & 02) != 0;
-        }
-        if (named)
-            return namedWrites && (mask & 02) != 0;
-        if (grouped)
-            return groupWrites && (mask & 02) != 0;
-        return (other & 02) != 0;
-    }
-    if (inGroup(node.st_gid))
-        return (node.st_mode & S_IWGRP) != 0;
-    return (node.st_mode & S_IWOTH) != 0;
-}
-
-// The processes holding a lock on the node, from /proc/locks; false when some holder cannot
-// be told (an open file description's lock names none).
-bool LockHolders(const struct stat& node, std::vector<long>& holders)
-{
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    char wanted[64];
-    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(node.st_dev), minor(node.st_dev),
-                  static_cast<unsigned long>(node.st_ino));
-    while (std::getline(locks, line))
-    {
-        if (line.find("->") != std::string::npos)
-            continue; // a waiter, not a holder
-        std::istringstream fields(line);
-        std::string number, kind, advisory, mode, pid, file;
-        if (!(fields >> number >> kind >> advisory >> mode >> pid >> file) || file != wanted)
-            continue;
-        const long holder = std::strtol(pid.c_str(), nullptr, 10);
-        if (holder <= 0)
-            return false;
-        holders.push_back(holder);
-    }
-    return true;
-}
-
-// Whether the lock in the way matters: true unless every holder is known and none could write.
-bool LockInTheWayMatters(const char* path, int fd)
-{
-    struct stat node
-    {
-    };
-    std::vector<long> holders;
-    if (::fstat(fd, &node) != 0 || !LockHolders(node, holders) || holders.empty())
-        return true;
-    Credentials first;
-    for (const long holder : holders)
-    {
-        Credentials who;
-        if (!ReadCredentials(holder, who) || MayWrite(path, node, who))
-            return true;
-        if (holder == holders.front())
-            first = who;
-    }
-    std::fprintf(stderr,
-                 "tusbaudio_usb: %s is locked by process %ld (user %u), which cannot write to it and so cannot use "
-                 "the unit: the lock is ignored\n",
-                 path, holders.front(), static_cast<unsigned>(first.uid));
-    return false;
 }
 
 void UsbCallsUnlockNode(int token)
@@ -233,20 +95,90 @@ void UsbCallsCloseKernelEvents(int token)
 
 } // namespace
 
+namespace
+{
+
+// The node's locks are open-file-description locks (fcntl's F_OFD_*): they go with the open
+// file that took them, whatever becomes of the process that took it, and the kernel lets a
+// write lock be taken only on a file opened for writing. Byte 0 is the take's: a take holds a
+// write lock there, a claim a read lock. A claim also holds a write lock on a byte of its own
+// past it, so that a take can tell a claim under way from a read lock anybody who may read
+// the node can take.
+constexpr off_t kClaimBytes = 1;
+
+int NodeLock(int fd, int command, short type, off_t start, off_t length, struct flock* answer = nullptr)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    const int r = ::fcntl(fd, command, &lock);
+    if (answer != nullptr)
+        *answer = lock;
+    return r;
+}
+
+// The type of the lock of another open file in the way of one of this type there, or F_UNLCK.
+short LockInTheWay(int fd, short type, off_t start, off_t length)
+{
+    struct flock answer = {};
+    if (NodeLock(fd, F_OFD_GETLK, type, start, length, &answer) != 0)
+        return F_UNLCK;
+    return answer.l_type;
+}
+
+std::atomic<unsigned> g_claimCount{0};
+
+} // namespace
+
 int LockNodeFile(const char* path, bool exclusive)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Opened for writing: only a program that may write the node can use the unit, and only
+    // such an open file can hold the write locks the others respect.
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? LIBUSB_ERROR_NO_DEVICE : errno == EACCES ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_IO;
-    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-    {
-        const int error = errno;
-        if (error == EWOULDBLOCK && !LockInTheWayMatters(path, fd))
-            return fd; // unlocked: the only lock is one that cannot matter
+    const auto refused = [fd](int result) {
         ::close(fd);
-        return error == EWOULDBLOCK ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_IO;
+        return result;
+    };
+    if (!exclusive)
+    {
+        // A claim: its own byte first, then byte 0, so that a take that looks between the two
+        // sees one or the other. Another process of any user taking the unit holds byte 0's
+        // write lock; nothing else keeps a read lock out.
+        const off_t own = kClaimBytes + static_cast<off_t>(::getpid()) * 256 + g_claimCount.fetch_add(1) % 256;
+        NodeLock(fd, F_OFD_SETLK, F_WRLCK, own, 1); // a reader's lock over it only hides this claim
+        if (NodeLock(fd, F_OFD_SETLK, F_RDLCK, 0, 1) == 0)
+            return fd;
+        return refused(errno == EAGAIN || errno == EACCES ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_IO);
     }
-    return fd;
+    // A take. In the way: another take (a write lock on byte 0), or a claim under way (the
+    // write lock on its byte), each of a program that may write the node. Read locks on byte
+    // 0 with no claim under way are a reader's, who cannot use the unit: looked at a few
+    // times, as a claim may just be starting, then ignored.
+    for (int look = 0;; ++look)
+    {
+        if (NodeLock(fd, F_OFD_SETLK, F_WRLCK, 0, 1) == 0)
+        {
+            if (LockInTheWay(fd, F_RDLCK, kClaimBytes, 0) == F_WRLCK)
+                return refused(LIBUSB_ERROR_BUSY); // a claim began meanwhile
+            return fd;
+        }
+        if (errno != EAGAIN && errno != EACCES)
+            return refused(LIBUSB_ERROR_IO);
+        if (LockInTheWay(fd, F_WRLCK, 0, 1) == F_WRLCK || LockInTheWay(fd, F_RDLCK, kClaimBytes, 0) == F_WRLCK)
+            return refused(LIBUSB_ERROR_BUSY);
+        if (look == 4)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::fprintf(stderr,
+                 "tusbaudio_usb: %s has a read lock on it that no program taking or claiming the unit holds (anybody "
+                 "who may read the node can take one, and cannot use the unit): it is ignored\n",
+                 path);
+    return fd; // not locked: the take goes on without it
 }
 
 const UsbCalls& RealUsbCalls()

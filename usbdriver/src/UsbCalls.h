@@ -39,10 +39,10 @@ struct UsbCalls
     int (*handleEventsTimeout)(libusb_context* context, struct timeval* timeout);
     int (*detachKernelDriver)(libusb_device_handle* handle, int interfaceNumber);
     int (*attachKernelDriver)(libusb_device_handle* handle, int interfaceNumber);
-    // An advisory lock (flock, never waiting) on the unit's device node, which every process
+    // An advisory lock (never waiting long) on the unit's device node, which every process
     // that can open the unit sees, whatever its user. A token (>= 0) to unlock it with, or
-    // LIBUSB_ERROR_BUSY when another open file holds a lock in the way, or another error. A
-    // lock whose holders could not write to the node is not in the way (see LockNodeFile).
+    // LIBUSB_ERROR_BUSY when another open file holds a lock in the way, or another error. Only
+    // a lock of a file opened for writing is in the way (see LockNodeFile).
     int (*lockNode)(libusb_device* device, bool exclusive);
     void (*unlockNode)(int token);
     int (*getConfiguration)(libusb_device_handle* handle, int* configuration);
@@ -56,11 +56,12 @@ struct UsbCalls
 
 const UsbCalls& RealUsbCalls();
 
-// lockNode's lock on the node at path. Any user who may read a node can lock it; one who may
-// not write it can neither take nor claim the unit (usbfs refuses its requests), so a lock
-// in the way whose every holder could not open the node for writing (its mode and access ACL
-// against the holder's effective user and groups) is ignored and said on stderr: nobody
-// locks every user's programs out of a unit by reading its node.
+// lockNode's lock on the node at path: exclusive for a take, shared for a claim of a free
+// interface 0. Any user who may read a node can lock it; one who may not write it can neither
+// take nor claim the unit (usbfs refuses its requests). So the locks are ones the kernel lets
+// only a file opened for writing hold, and they go with that open file, not with the process
+// that took them (which may have ended while the file lives on in another): a lock of a
+// program that may only read the node, alive or gone, keeps nobody out, and is said on stderr.
 int LockNodeFile(const char* path, bool exclusive);
 
 } // namespace Tarvel::UsbDriver

@@ -1,6 +1,9 @@
 #include "FakeUsb.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <algorithm>
@@ -21,9 +24,31 @@ Unit* FakeUsbUnit(libusb_device* device)
     return reinterpret_cast<Unit*>(device);
 }
 
+// A handle: its unit and the unit's binding it was opened in. One of an earlier binding (the
+// device unbound from usbcore's driver since) reaches nothing: it answers as a unit gone.
+struct FakeHandle
+{
+    Unit* unit;
+    int binding;
+    bool closed = false;
+};
+
+std::deque<FakeHandle>& FakeHandles()
+{
+    static std::deque<FakeHandle> handles; // each lives to the tests' end; with the bus lock
+    return handles;
+}
+
 Unit* FakeUsbUnit(libusb_device_handle* handle)
 {
-    return reinterpret_cast<Unit*>(handle);
+    static Unit dead = [] {
+        Unit unit;
+        unit.plugged = false;
+        unit.interruptResult = LIBUSB_ERROR_NO_DEVICE;
+        return unit;
+    }();
+    const auto* opened = reinterpret_cast<const FakeHandle*>(handle);
+    return opened->binding == opened->unit->binding ? opened->unit : &dead;
 }
 
 int FakeUsbInit(libusb_context** context)
@@ -96,11 +121,17 @@ int FakeUsbOpen(libusb_device* device, libusb_device_handle** handle)
     if (unit->openResult != 0)
         return unit->openResult;
     ++unit->opens;
-    *handle = reinterpret_cast<libusb_device_handle*>(unit);
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    FakeHandles().push_back({unit, unit->binding});
+    *handle = reinterpret_cast<libusb_device_handle*>(&FakeHandles().back());
     return 0;
 }
 
-void FakeUsbClose(libusb_device_handle*) {}
+void FakeUsbClose(libusb_device_handle* handle)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    reinterpret_cast<FakeHandle*>(handle)->closed = true;
+}
 
 int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, uint16_t value, uint16_t index,
                    unsigned char* data, uint16_t length, unsigned int)
@@ -117,6 +148,11 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
         const bool standardDescriptor = type == 0x80 && request == LIBUSB_REQUEST_GET_DESCRIPTOR;
         if (!standardDescriptor)
             bus.log.push_back(setup);
+        // libusb's event handling around a transfer sees the error a file an unbind ended
+        // reports, and takes the device for unplugged: so it stays while such a handle is open.
+        for (const FakeHandle& other : FakeHandles())
+            if (other.unit == unit && !other.closed && other.binding != unit->binding)
+                unit->plugged = false;
         if (!unit->plugged)
             return LIBUSB_ERROR_NO_DEVICE;
         if (length > 4096)
@@ -246,6 +282,8 @@ int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
         if (unit->kernelDriverOn.erase(interfaceNumber) == 0)
             return LIBUSB_ERROR_NOT_FOUND;
         unit->kernelDriverLoaded = true;
+        if (interfaceNumber == 0 && !unit->asoundCard.empty())
+            std::filesystem::remove_all(unit->asoundCard); // the card goes with its control interface
     }
     if (unit->onDetach)
         unit->onDetach(interfaceNumber);
@@ -294,11 +332,23 @@ int FakeUsbAttach(libusb_device_handle* handle, int interfaceNumber)
     if (!unit->kernelDriverLoaded && unit->kernelDriverOn.empty())
         return LIBUSB_ERROR_NOT_FOUND; // libusb: no driver took the interface
     unit->kernelDriverOn.insert(interfaceNumber);
-    if (interfaceNumber == 0)
-        for (int streaming : unit->claimedWithControl)
-            if (!unit->claimed.count(streaming) && !unit->implicitlyClaimed.count(streaming) &&
-                !unit->otherClaims.count(streaming))
-                unit->kernelDriverOn.insert(streaming);
+    if (interfaceNumber != 0)
+        return 0;
+    std::string streams;
+    for (int streaming : unit->claimedWithControl)
+        if (!unit->claimed.count(streaming) && !unit->implicitlyClaimed.count(streaming) &&
+            !unit->otherClaims.count(streaming) && unit->kernelDriverOn.insert(streaming).second)
+            streams += "Playback:\n  Status: Stop\n  Interface " + std::to_string(streaming) + "\n    Altset 1\n";
+    if (!unit->asoundCard.empty())
+    {
+        std::filesystem::create_directories(unit->asoundCard);
+        char id[16], place[16];
+        std::snprintf(id, sizeof id, "%04x:%04x", unit->descriptor.idVendor, unit->descriptor.idProduct);
+        std::snprintf(place, sizeof place, "%03u/%03u", unit->bus, unit->address);
+        std::ofstream(unit->asoundCard + "/usbid") << id << "\n";
+        std::ofstream(unit->asoundCard + "/usbbus") << place << "\n";
+        std::ofstream(unit->asoundCard + "/stream0") << "Tarvel Quillet 4 : USB Audio\n\n" << streams;
+    }
     return 0;
 }
 
@@ -461,10 +511,10 @@ const Tarvel::UsbDriver::UsbCalls& Calls()
     return calls;
 }
 
-std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode)
+std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode, bool capture)
 {
     std::vector<uint8_t> c;
-    FakeUsbAppend(c, {9, 2, 0, 0, 3, 1, 0, 0x80, 50});
+    FakeUsbAppend(c, {9, 2, 0, 0, static_cast<uint8_t>(capture ? 4 : 3), 1, 0, 0x80, 50});
     if (!dfuMode)
     {
         FakeUsbAppend(c, {9, 4, 0, 0, 1, 1, 1, 0x20, 0});  // audio control, class 2
@@ -482,8 +532,17 @@ std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode)
         FakeUsbAppend(c, {16, 0x24, 1, 1, 0, 1, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0});
         FakeUsbAppend(c, {6, 0x24, 2, 1, 3, 24});
         FakeUsbAppend(c, {7, 5, 0x01, 5, 0, 2, 1});
+        if (capture)
+        {
+            FakeUsbAppend(c, {9, 4, 2, 0, 0, 1, 2, 0x20, 0}); // capture streaming, idle
+            FakeUsbAppend(c, {9, 4, 2, 1, 1, 1, 2, 0x20, 0}); // capture streaming, format
+            FakeUsbAppend(c, {16, 0x24, 1, 2, 0, 1, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0});
+            FakeUsbAppend(c, {6, 0x24, 2, 1, 3, 24});
+            FakeUsbAppend(c, {7, 5, 0x82, 5, 0, 2, 1});
+        }
     }
-    FakeUsbAppend(c, {9, 4, dfuMode ? 0 : 2, 0, 0, 0xFE, 1, dfuMode ? 2 : 1, 0});
+    const uint8_t dfu = dfuMode ? 0 : capture ? 3 : 2;
+    FakeUsbAppend(c, {9, 4, dfu, 0, 0, 0xFE, 1, static_cast<uint8_t>(dfuMode ? 2 : 1), 0});
     FakeUsbAppend(c, {9, 0x21, 0x0F, 0xE8, 3, 64, 0, 0x10, 1}); // transfer size 64
     c[2] = static_cast<uint8_t>(c.size());
     c[3] = static_cast<uint8_t>(c.size() >> 8);

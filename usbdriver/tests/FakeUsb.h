@@ -48,8 +48,13 @@ struct Unit
     // usbfs claims an interface nobody holds for the process whose request names it; the
     // kernel's driver cannot bind there until the process claims and releases it, or closes.
     std::set<int> implicitlyClaimed;
-    // The audio driver bound at interface 0 claims these itself (the streaming interfaces).
+    // The audio driver bound at interface 0 claims these itself (the streaming interfaces),
+    // those nobody holds: an interface still bound to the card of an earlier bind is passed
+    // over. With asoundCard set, that card folder (usbid, usbbus, stream0) is written at the
+    // bind, naming the streaming interfaces the card got, and removed when interface 0 is
+    // unbound.
     std::set<int> claimedWithControl;
+    std::string asoundCard;
     unsigned releaseDelayMs = 0;        // a release returns this late: a wide window for a request
     unsigned requestDelayMs = 0;        // a request reaches usbfs this late after it was made
     std::function<void(int)> onRelease; // after an interface was released, with its number
@@ -57,7 +62,10 @@ struct Unit
     // A kernel driver that binds the unit is loaded: it is once one was bound, or a detach
     // took one away. An attach of an interface with none loaded binds nothing.
     bool kernelDriverLoaded = false;
-    int opens = 0;        // handles opened on the unit
+    int opens = 0; // handles opened on the unit
+    // Moved on by an unbind of the device from usbcore's driver (it stays on the bus): every
+    // handle opened before answers "no device", one opened afresh reaches the unit.
+    int binding = 0;
     int detachResult = 0; // forced result of a detach
     int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;
@@ -103,8 +111,9 @@ const Tarvel::UsbDriver::UsbCalls& Calls();
 
 // Builds a unit's configuration: an audio-control interface (class 2) with clock 40 (and,
 // with a selector, clock 42 behind selector 41), feature unit 10 with two channels and an
-// interrupt endpoint; a streaming interface with one 4-channel 24-bit format; a DFU interface.
-std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode = false);
+// interrupt endpoint; a streaming interface with one 4-channel 24-bit format (with capture, a
+// second one, interface 2, for recording); a DFU interface.
+std::vector<uint8_t> AudioConfig(bool withSelector, bool dfuMode = false, bool capture = false);
 
 Unit MakeUnit(uint16_t productId, const std::string& serial, uint8_t port);
 

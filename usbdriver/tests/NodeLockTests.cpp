@@ -26,47 +26,62 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kStranger = 65534; // nobody
 
-// A process of another user holding an exclusive lock on the file, opened read-only, until
-// the test ends it.
+// Every lock a process of another user can take on the file: the driver's own take when it may
+// open the file for writing, else (it may only read it) flock's exclusive lock and read locks
+// of both fcntl kinds over the whole file. Held until the test ends it; with takerEnds, the
+// process that took them ends and a child of its keeps the open files (the shell's `exec 9<
+// node; flock -x 9`, where flock(1) ends and the shell holds the file).
 class StrangersLock
 {
 public:
-    explicit StrangersLock(const std::string& path)
+    StrangersLock(const std::string& path, bool takerEnds)
     {
         int ready[2];
         if (::pipe(ready) != 0)
             return;
-        m_pid = ::fork();
-        if (m_pid == 0)
+        const pid_t taker = ::fork();
+        if (taker == 0)
         {
             ::close(ready[0]);
             if (::setgid(kStranger) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(kStranger) != 0)
                 ::_exit(2);
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-                ::_exit(3);
-            const char yes = 'y';
-            (void)!::write(ready[1], &yes, 1);
-            ::pause();
-            ::_exit(0);
+            if (LockNodeFile(path.c_str(), true) < 0)
+            {
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                struct flock whole = {};
+                whole.l_type = F_RDLCK;
+                whole.l_whence = SEEK_SET;
+                if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fcntl(fd, F_OFD_SETLK, &whole) != 0 ||
+                    ::fcntl(fd, F_SETLK, &whole) != 0)
+                    ::_exit(3);
+            }
+            const pid_t keeper = takerEnds ? ::fork() : 0;
+            if (keeper > 0)
+                ::_exit(0); // the taker ends; its child keeps the files
+            const pid_t holder = ::getpid();
+            (void)!::write(ready[1], &holder, sizeof holder);
+            for (;;)
+                ::pause();
         }
         ::close(ready[1]);
-        char answer = 0;
-        m_locked = ::read(ready[0], &answer, 1) == 1;
+        pid_t holder = -1;
+        m_locked = ::read(ready[0], &holder, sizeof holder) == sizeof holder;
         ::close(ready[0]);
+        ::waitpid(taker, nullptr, takerEnds ? 0 : WNOHANG);
+        m_holder = m_locked ? holder : taker;
     }
     ~StrangersLock()
     {
-        if (m_pid > 0)
+        if (m_holder > 0)
         {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
+            ::kill(m_holder, SIGKILL);
+            ::waitpid(m_holder, nullptr, 0); // a grandchild is reaped by whoever adopts it
         }
     }
     bool Locked() const { return m_locked; }
 
 private:
-    pid_t m_pid = -1;
+    pid_t m_holder = -1;
     bool m_locked = false;
 };
 
@@ -90,7 +105,9 @@ std::vector<uint8_t> Acl(uint16_t namedPerm, uint16_t mask)
 }
 
 // A user who may only read a unit's node cannot lock the unit away from those who may write
-// it; one who may write it (by its mode or its ACL) holds it as any other program does.
+// it, whether the process that took the lock still runs or not; one who may write it (by its
+// mode or its ACL) holds it as any other program does, whatever became of the process that
+// took the lock.
 TEST(NodeLock, OnlyAHolderWhoCouldWriteTheNodeKeepsItLocked)
 {
     if (::geteuid() != 0)
@@ -103,13 +120,16 @@ TEST(NodeLock, OnlyAHolderWhoCouldWriteTheNodeKeepsItLocked)
         const char* label;
         mode_t mode;
         std::vector<uint8_t> acl; // empty: none
+        bool takerEnds;
         bool inTheWay;
     } cases[] = {
-        {"read-only for others (udev's 0664 root:root)", 0664, {}, false},
-        {"writable by others", 0666, {}, true},
-        {"the stranger writes by a named ACL entry", 0664, Acl(06, 06), true},
-        {"the ACL's mask takes the write away", 0664, Acl(06, 04), false},
-        {"the ACL names the stranger read-only", 0664, Acl(04, 06), false},
+        {"read-only for others (udev's 0664 root:root)", 0664, {}, false, false},
+        {"read-only for others, the lock's taker ended and its file lives on", 0664, {}, true, false},
+        {"writable by others", 0666, {}, false, true},
+        {"writable by others, the lock's taker ended and its file lives on", 0666, {}, true, true},
+        {"the stranger writes by a named ACL entry", 0664, Acl(06, 06), false, true},
+        {"the ACL's mask takes the write away", 0664, Acl(06, 04), false, false},
+        {"the ACL names the stranger read-only", 0664, Acl(04, 06), true, false},
     };
     for (const auto& c : cases)
     {
@@ -123,7 +143,7 @@ TEST(NodeLock, OnlyAHolderWhoCouldWriteTheNodeKeepsItLocked)
             ASSERT_EQ(::setxattr(node.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0), 0)
                 << "the file system takes no ACL";
         }
-        StrangersLock stranger(node.string());
+        StrangersLock stranger(node.string(), c.takerEnds);
         ASSERT_TRUE(stranger.Locked());
         for (const bool exclusive : {false, true})
         {
@@ -136,12 +156,32 @@ TEST(NodeLock, OnlyAHolderWhoCouldWriteTheNodeKeepsItLocked)
                 ::close(token);
         }
     }
-    // This process's own lock is in the way of its next, as ever.
-    const int first = LockNodeFile((folder / "001").c_str(), true);
-    ASSERT_GE(first, 0);
-    EXPECT_EQ(LockNodeFile((folder / "001").c_str(), false), LIBUSB_ERROR_BUSY);
-    ::close(first);
     fs::remove_all(folder);
+}
+
+// Between programs that may write the node: a take keeps claims and other takes out, claims
+// share the node and keep a take out, and a lock goes with the file that took it.
+TEST(NodeLock, TakesAndClaimsOfWritersKeepEachOtherOut)
+{
+    const fs::path node = fs::temp_directory_path() / ("node-claims-" + std::to_string(::getpid()));
+    ASSERT_EQ(::close(::open(node.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    const int take = LockNodeFile(node.c_str(), true);
+    ASSERT_GE(take, 0);
+    EXPECT_EQ(LockNodeFile(node.c_str(), false), LIBUSB_ERROR_BUSY);
+    EXPECT_EQ(LockNodeFile(node.c_str(), true), LIBUSB_ERROR_BUSY);
+    ::close(take);
+    const int claim = LockNodeFile(node.c_str(), false);
+    const int otherClaim = LockNodeFile(node.c_str(), false);
+    EXPECT_GE(claim, 0);
+    EXPECT_GE(otherClaim, 0);
+    EXPECT_EQ(LockNodeFile(node.c_str(), true), LIBUSB_ERROR_BUSY);
+    ::close(claim);
+    EXPECT_EQ(LockNodeFile(node.c_str(), true), LIBUSB_ERROR_BUSY);
+    ::close(otherClaim);
+    const int again = LockNodeFile(node.c_str(), true);
+    EXPECT_GE(again, 0);
+    ::close(again);
+    fs::remove(node);
 }
 
 } // namespace

@@ -76,6 +76,7 @@ protected:
             DriverOptions options = DefaultDriverOptions();
             options.asoundRoot = (m_folder / "asound").string();
             options.procRoot = (m_folder / "proc").string();
+            options.usbDevicesRoot = (m_folder / "usb-devices").string();
             options.pollIntervalMs = 0;
             options.markFolder = (m_folder / "marks").string();
             m_driver = std::make_unique<UsbAudioDriver>(FakeUsb::Calls(), options);
@@ -610,12 +611,18 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         bool markedAlive; // a living process of this user took it
         bool claimed;     // another process holds interface 0
         uint32_t hold;
+        bool markedDead = false; // a process of this user took it and ended: its mark goes
     } cases[] = {
         {"its holder ended", false, false, false, kHoldKernelDriver},
         {"its holder is taking it or giving it back", true, false, false, kHoldOtherProgram},
         {"a living process of this user took it", false, true, false, kHoldOtherProgram},
         {"another process holds it", false, false, true, kHoldOtherProgram},
+        {"a process of this user took it and ended", false, false, false, kHoldKernelDriver, true},
     };
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -636,11 +643,13 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         // Then that console ends, or is still at work.
         m_ql4.lockedByOther = c.locked;
         m_ql4.claimedByOther = c.claimed;
-        if (c.markedAlive)
-            WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
-                      "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
+        const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
+        if (c.markedAlive || c.markedDead)
+            WriteFile(mark,
+                      "pid " + std::to_string(c.markedAlive ? ::getppid() : ended) + "\ninterface 0\ninterface 1\n");
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, c.hold);
+        EXPECT_EQ(std::filesystem::exists(mark), c.markedAlive);
         uint8_t data[190];
         uint32_t n = 0;
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500),
@@ -1165,6 +1174,82 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_TRUE(m_ql4.claimed.empty());
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
+// A unit with a playback and a capture interface whose give-back found playback held by
+// another program: the kernel's card has capture alone. While that program holds it, a
+// give-back says the card lacks a stream; once it lets go, the next give-back has the whole
+// unit probed again, the old card's capture interface unbound first, and answers success only
+// when the card's streams name both interfaces.
+TEST_F(UsbAudioDriverTest, TheNextGiveBackMakesAHalfCardWholeByItsStreams)
+{
+    m_ql4.config = FakeUsb::AudioConfig(false, false, true);
+    m_ql4.kernelDriverOn = {0, 1, 2};
+    m_ql4.claimedWithControl = {1, 2};
+    const std::filesystem::path card = m_folder / "asound" / "card1";
+    m_ql4.asoundCard = card.string();
+    const uint32_t handle = Open();
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    m_ql4.otherClaims = {1};
+    ASSERT_EQ(Driver().GiveAudioBack(handle), kStatusAudioBackWithoutInterface);
+    ASSERT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{2}));
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusAudioBackWithoutInterface) << "the playback is still held";
+    m_ql4.otherClaims.clear();
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1, 2}));
+    EXPECT_TRUE(m_ql4.claimed.empty());
+    EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess) << "whole already";
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
+// The device unbound from usbcore's driver and bound again in place (a suspend, usbreset, a
+// power tool), while the unit is shown and while it is taken: every handle open on it is ended
+// and no arrival follows. The unit is not taken for gone: the kernel's driver holds it again
+// (the take's mark and lock go), and it can be taken and given back, as after a replug.
+TEST_F(UsbAudioDriverTest, AUnitUnboundAndBoundAgainInPlaceIsAUnitAgain)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    // The device as sysfs names it, at its place and address.
+    WriteFile(m_folder / "usb-devices" / "1-1" / "devnum", "2\n");
+    WriteFile(m_folder / "usb-devices" / "1-1" / "idVendor", "1d5a\n");
+    WriteFile(m_folder / "usb-devices" / "1-1" / "idProduct", "af70\n");
+    const uint32_t handle = Open();
+    for (const bool taken : {false, true})
+    {
+        SCOPED_TRACE(taken ? "taken" : "shown");
+        if (taken)
+        {
+            ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        }
+        {
+            std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+            ++m_ql4.binding;
+            m_ql4.claimed.clear();
+            m_ql4.kernelDriverOn = {0, 1};
+        }
+        uint32_t hold = 99;
+        EXPECT_TRUE(TestSupport::WaitUntil(
+            [&] { return Driver().GetUnitHold(handle, &hold) == kStatusSuccess && hold == kHoldKernelDriver; },
+            std::chrono::seconds(5)))
+            << "hold " << hold;
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
+        EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+        ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+        EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
+        EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+        uint8_t data[2] = {};
+        uint32_t n = 0;
+        EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 2, 0, data, 2, &n, 500), kStatusSuccess);
+        EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+    }
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
 }
 

@@ -402,10 +402,25 @@ DeviceStatus TUSBAudioInterface::TakeUnitControl()
     const Driver driver = GetDriver();
     if (driver.api == nullptr || driver.api->HoldFunctions().takeControl == nullptr)
         return DeviceStatus::NotSupported;
-    const DeviceStatus status = Convert(driver, driver.api->HoldFunctions().takeControl(driver.handle));
+    const uint32_t code = driver.api->HoldFunctions().takeControl(driver.handle);
+    NoteHoldChange(driver, code);
+    const DeviceStatus status = Convert(driver, code);
     if (driver.generic)
         driver.generic->ForgetSaidRefusals();
     return status;
+}
+
+void TUSBAudioInterface::NoteHoldChange(const Driver& driver, uint32_t code)
+{
+    std::string text = code != 0 ? driver.api->StatusCodeString(code) : std::string();
+    std::lock_guard<std::mutex> lock(m_holdChangeMutex);
+    m_holdChangeText = std::move(text);
+}
+
+std::string TUSBAudioInterface::UnitHoldChangeText() const
+{
+    std::lock_guard<std::mutex> lock(m_holdChangeMutex);
+    return m_holdChangeText;
 }
 
 DeviceStatus TUSBAudioInterface::GiveUnitAudioBack()
@@ -413,7 +428,9 @@ DeviceStatus TUSBAudioInterface::GiveUnitAudioBack()
     const Driver driver = GetDriver();
     if (driver.api == nullptr || driver.api->HoldFunctions().giveAudioBack == nullptr)
         return DeviceStatus::NotSupported;
-    const DeviceStatus status = Convert(driver, driver.api->HoldFunctions().giveAudioBack(driver.handle));
+    const uint32_t code = driver.api->HoldFunctions().giveAudioBack(driver.handle);
+    NoteHoldChange(driver, code);
+    const DeviceStatus status = Convert(driver, code);
     if (driver.generic)
         driver.generic->ForgetSaidRefusals();
     return status;

@@ -61,6 +61,7 @@ public:
     bool IsDriverInterface() const override { return true; }
     DeviceStatus GetUnitHold(uint32_t& hold) override;
     DeviceStatus TakeUnitControl() override;
+    std::string UnitHoldChangeText() const override;
     DeviceStatus GiveUnitAudioBack() override;
     DeviceStatus Reopen() override;
     void OnPollTickEnd() override;
@@ -100,6 +101,9 @@ private:
     // The driver shares this unit and has no hold to tell: the query is not sent again.
     std::atomic<bool> m_holdUnsupported{false};
     std::atomic<uint32_t> m_lastHold{kHoldUnknown}; // the hold last told, to notice a change
+    mutable std::mutex m_holdChangeMutex;
+    std::string m_holdChangeText; // the driver's words for the last take or give-back that failed
+    void NoteHoldChange(const Driver& driver, uint32_t code);
 };
 
 } // namespace Tarvel::USB

@@ -139,6 +139,12 @@ void UnitHoldFlow::ShowUnitHold()
     const uint32_t hold = UnitHoldOf(m_host.GetCurrentDevice());
     if (hold != USB::AudioInterface::kHoldTakenFromKernel)
         m_unitGiveBackFailed = false;
+    // The driver's answer to the last take or give-back stands while the hold it left does.
+    if (hold != m_unitHoldSaidFor)
+        m_unitHoldSaid.clear();
+    const auto said = [this](const char* otherwise) {
+        return m_unitHoldSaid.empty() ? std::string(otherwise) : m_unitHoldSaid;
+    };
     m_shownUnitHold = hold;
     // Back with the kernel's driver (given back, or the unit reset): the page is the held page
     // again, as before the first take. Its values are no longer read, and a click there would
@@ -152,14 +158,14 @@ void UnitHoldFlow::ShowUnitHold()
     switch (hold)
     {
     case USB::AudioInterface::kHoldKernelDriver:
-        view->ShowUnitHold(kHeldByKernelText, "Take control", [this] { TakeUnitControl(); });
+        view->ShowUnitHold(said(kHeldByKernelText), "Take control", [this] { TakeUnitControl(); });
         break;
     case USB::AudioInterface::kHoldTakenFromKernel:
-        view->ShowUnitHold(m_unitGiveBackFailed ? kNotGivenBackText : kTakenText, "Give audio back",
+        view->ShowUnitHold(said(m_unitGiveBackFailed ? kNotGivenBackText : kTakenText), "Give audio back",
                            [this] { GiveUnitAudioBack(); });
         break;
     case USB::AudioInterface::kHoldOtherProgram:
-        view->ShowUnitHold(kOtherProgramText, std::string(), nullptr);
+        view->ShowUnitHold(said(kOtherProgramText), std::string(), nullptr);
         break;
     default:
         view->ShowUnitHold(std::string(), std::string(), nullptr);
@@ -210,16 +216,22 @@ void UnitHoldFlow::ChangeUnitHold(UnitHoldChange change)
         return;
     JoinUnitHoldChange(); // the last one has answered: its thread has ended or is ending
     m_unitHoldChange = change;
+    m_unitHoldSaid.clear();
     ShowUnitHold();
     m_unitHoldThread = std::thread([this, unit, change] {
-        const USB::DeviceStatus status = unit->CallInterface([change](const BTDevice::InterfacePtr& audio) {
-            return change == UnitHoldChange::Taking ? audio->TakeUnitControl() : audio->GiveUnitAudioBack();
+        std::string said;
+        const USB::DeviceStatus status = unit->CallInterface([change, &said](const BTDevice::InterfacePtr& audio) {
+            const USB::DeviceStatus answer =
+                change == UnitHoldChange::Taking ? audio->TakeUnitControl() : audio->GiveUnitAudioBack();
+            if (answer != USB::DeviceStatus::Success)
+                said = audio->UnitHoldChangeText();
+            return answer;
         });
-        m_host.CallInGuiThread([this, change, status] { UnitHoldChanged(change, status); });
+        m_host.CallInGuiThread([this, change, status, said] { UnitHoldChanged(change, status, said); });
     });
 }
 
-void UnitHoldFlow::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status)
+void UnitHoldFlow::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status, const std::string& said)
 {
     QC_ASSERT_MESSAGE_THREAD();
     if (m_unitHoldChange != change || m_host.IsShutDown())
@@ -228,7 +240,11 @@ void UnitHoldFlow::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus stat
     if (change == UnitHoldChange::Taking)
     {
         TLOG("usb", CLog::Info,
-             "Taking control of the unit from the kernel's audio driver: " << USB::DeviceStatusText(status));
+             "Taking control of the unit from the kernel's audio driver: "
+                 << (said.empty() ? USB::DeviceStatusText(status) : said));
+        // Refused: the banner says why, in the driver's words, until the hold changes.
+        if (status != USB::DeviceStatus::Success && !said.empty())
+            SayUnitHoldAnswer("Control of this unit was not taken: " + said);
         // The unit's state is read afresh: nothing of it could be read while the kernel held it.
         if (status == USB::DeviceStatus::Success)
             if (const StateControllerPtr controller = m_host.GetStateController())
@@ -250,14 +266,32 @@ void UnitHoldFlow::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus stat
     {
         m_unitGiveBackFailed = status != USB::DeviceStatus::Success;
         if (m_unitGiveBackFailed)
+        {
+            // What the driver says (the audio not given back, or given back with a stream
+            // lost to another program), in the log and in the banner.
             TLOG("usb", CLog::Error,
-                 "The unit's audio could not be given back to the kernel's audio driver (snd-usb-audio did not take "
-                 "it again): "
-                     << USB::DeviceStatusText(status));
+                 "Giving the unit's audio back to the kernel's audio driver: "
+                     << (said.empty() ? USB::DeviceStatusText(status) : said));
+            if (!said.empty())
+                SayUnitHoldAnswer(said);
+        }
         else
             TLOG("usb", CLog::Info, "Giving the unit's audio back to the kernel's audio driver: success");
     }
     ShowUnitHold();
+}
+
+void UnitHoldFlow::SayUnitHoldAnswer(std::string text)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (text.empty())
+        return;
+    if (text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (text.back() != '.')
+        text += '.';
+    m_unitHoldSaid = std::move(text);
+    m_unitHoldSaidFor = UnitHoldOf(m_host.GetCurrentDevice());
 }
 
 void UnitHoldFlow::JoinUnitHoldChange()

@@ -85,7 +85,10 @@ private:
 
     void timerCallback(int timerId) override;
     void ChangeUnitHold(UnitHoldChange change);
-    void UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status);
+    void UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus status, const std::string& said);
+    // The driver's words for a take or give-back that did not succeed, for the banner while
+    // the hold they left stands.
+    void SayUnitHoldAnswer(std::string text);
     void WatchUnitHandOver();
     void WatchUnitHold();
     // While the kernel's audio driver holds the unit, everything read of it would be refused:
@@ -96,15 +99,17 @@ private:
     void WatchOwnedUnitButton();
 
     IUnitHoldHost& m_host;
-    std::shared_ptr<Platform::InstanceLock> m_unitOwnerLock;      // while the console owns its unit
-    std::optional<uint16_t> m_ownedUnitButtonWord;                // its last button word
-    int m_unitHandOverTicks = 0;                                  // of the hand-over watch
-    uint32_t m_shownUnitHold = USB::AudioInterface::kHoldUnknown; // the hold the banner says
-    bool m_unitGiveBackFailed = false;                            // the last give-back failed
-    bool m_unitRestsWhileHeld = false;                            // RestWhileHeld
-    bool m_freshMapForHeldUnit = false;                           // see TakeFreshMapForHeldUnit
-    UnitHoldChange m_unitHoldChange = UnitHoldChange::None;       // under way on m_unitHoldThread
-    std::thread m_unitHoldThread;                                 // started and joined on the message thread
+    std::shared_ptr<Platform::InstanceLock> m_unitOwnerLock;        // while the console owns its unit
+    std::optional<uint16_t> m_ownedUnitButtonWord;                  // its last button word
+    int m_unitHandOverTicks = 0;                                    // of the hand-over watch
+    uint32_t m_shownUnitHold = USB::AudioInterface::kHoldUnknown;   // the hold the banner says
+    bool m_unitGiveBackFailed = false;                              // the last give-back failed
+    std::string m_unitHoldSaid;                                     // see SayUnitHoldAnswer
+    uint32_t m_unitHoldSaidFor = USB::AudioInterface::kHoldUnknown; // the hold it was said at
+    bool m_unitRestsWhileHeld = false;                              // RestWhileHeld
+    bool m_freshMapForHeldUnit = false;                             // see TakeFreshMapForHeldUnit
+    UnitHoldChange m_unitHoldChange = UnitHoldChange::None;         // under way on m_unitHoldThread
+    std::thread m_unitHoldThread;                                   // started and joined on the message thread
 };
 
 } // namespace Tarvel::Baltaro

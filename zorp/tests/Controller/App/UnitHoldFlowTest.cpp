@@ -34,19 +34,37 @@ public:
     DeviceStatus TakeUnitControl() override
     {
         ++takes;
-        hold = AudioInterface::kHoldTakenFromKernel;
-        return DeviceStatus::Success;
+        hold = takeAnswer == DeviceStatus::Success ? AudioInterface::kHoldTakenFromKernel : holdAfterRefusal.load();
+        return takeAnswer;
     }
     DeviceStatus GiveUnitAudioBack() override
     {
         ++givesBack;
         hold = AudioInterface::kHoldKernelDriver;
-        return DeviceStatus::Success;
+        return giveAnswer;
+    }
+    std::string UnitHoldChangeText() const override
+    {
+        std::lock_guard<std::mutex> lock(saidLock);
+        return said;
+    }
+    void Says(DeviceStatus take, DeviceStatus give, const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(saidLock);
+        takeAnswer = take;
+        giveAnswer = give;
+        said = text;
     }
 
     std::atomic<uint32_t> hold{AudioInterface::kHoldKernelDriver};
     std::atomic<int> takes{0};
     std::atomic<int> givesBack{0};
+    // The driver's answers: its status and its words for one that is not a success.
+    std::atomic<DeviceStatus> takeAnswer{DeviceStatus::Success};
+    std::atomic<DeviceStatus> giveAnswer{DeviceStatus::Success};
+    std::atomic<uint32_t> holdAfterRefusal{AudioInterface::kHoldOtherProgram};
+    mutable std::mutex saidLock;
+    std::string said;
 };
 
 class BannerView : public ControllerTest::NullView
@@ -138,6 +156,37 @@ TEST_F(UnitHoldFlowTest, AClickAfterTheHostsShutdownReachesNoDriver)
     host.RunPosted();
     EXPECT_EQ(host.audio->takes, 0);
     EXPECT_EQ(host.audio->hold, AudioInterface::kHoldKernelDriver);
+}
+
+// What the driver answers a give-back that lost a stream to another program, or a take it
+// refused, is what the banner says (the driver's words), until the unit changes hands.
+TEST_F(UnitHoldFlowTest, TheBannerSaysWhatTheDriverAnswered)
+{
+    const auto click = [this] {
+        view.click();
+        flow.JoinUnitHoldChange();
+        host.RunPosted();
+    };
+    click();
+    ASSERT_EQ(view.offered, "Give audio back");
+    host.audio->Says(DeviceStatus::Success, DeviceStatus::GenericFailure,
+                     "the unit's audio is given back, but not all of it: another program holds one of its audio "
+                     "interfaces");
+    click();
+    EXPECT_EQ(view.shown.back(), "The unit's audio is given back, but not all of it: another program holds one of its "
+                                 "audio interfaces.");
+    EXPECT_EQ(view.offered, "Take control");
+    host.audio->Says(DeviceStatus::ResourceInUse, DeviceStatus::Success,
+                     "another program has the unit open and holds its control interface: the request was refused");
+    click();
+    EXPECT_EQ(view.shown.back(), "Control of this unit was not taken: another program has the unit open and holds its "
+                                 "control interface: the request was refused.");
+    EXPECT_EQ(view.offered, "");
+    // The other program lets go: the banner says the kernel's hold in its own words again.
+    host.audio->hold = AudioInterface::kHoldKernelDriver;
+    flow.ShowUnitHold();
+    EXPECT_EQ(view.shown.back().find("Control of this unit was not taken"), std::string::npos) << view.shown.back();
+    EXPECT_EQ(view.offered, "Take control");
 }
 
 } // namespace
