@@ -8,6 +8,7 @@
 
 #include "CLog.h"
 #include "HttpHeaders.h"
+#include "JuceApplicationRun.h"
 #include "Installer.h"
 #include "UpdateSettings.h"
 #include "platform/DesktopWindows.h"
@@ -180,7 +181,7 @@ int RunUpdaterProgram(int argc, char* argv[])
     if (displayReachable && !UpdaterServiceAddress(process.commandLine).empty())
     {
         juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
-        juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+        RunJuceApplication(argc, argv);
     }
 
     RemoveRunFolder();

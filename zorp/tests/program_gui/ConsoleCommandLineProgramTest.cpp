@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ConsoleProgramFixture.h"
+#include "MallocChecks.h"
 
 extern char** environ;
 
@@ -433,6 +434,28 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
         }
     }
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A serial as a user may type it, in bytes that are not UTF-8, reaches the window with the
+// replacement character for what is not (the log says no such unit is connected), nothing
+// written past a block:
+// the console opens, and ends on SIGTERM under glibc's heap checks.
+TEST_F(ConsoleCommandLineTest, ASerialThatIsNotUtf8IsTakenCheckedAndTheConsoleEndsCleanly)
+{
+    const MallocChecks checks;
+    // JUCE counts "\xe0\xc2" as the string's end, then copies every byte: long enough to pass the
+    // slack of the block.
+    const std::string malformed = "\xe0\xc2" + std::string(48, 'A') + "\xff\xfe\xf0\x9f";
+    ASSERT_NE(OpenConsole({"--serial", malformed}), 0u) << Output();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Output().find("No unit of this program with serial \xEF\xBF\xBD\xEF\xBF\xBD" + std::string(48, 'A') +
+                                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD is connected") != std::string::npos;
+        },
+        30s))
+        << Output();
+    consoleProcess->Signal(SIGTERM);
+    EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
 }
 
 // A second start brings the running console forward from the task bar and shows the unit
