@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ConsoleProgramFixture.h"
 #include "MallocChecks.h"
 
@@ -456,6 +458,41 @@ TEST_F(ConsoleCommandLineTest, ASerialThatIsNotUtf8IsTakenCheckedAndTheConsoleEn
         << Output();
     consoleProcess->Signal(SIGTERM);
     EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+}
+
+// Special files where the console reads its small configuration files at its start: a FIFO
+// without a writer (an open that waits for one) and a link to /dev/zero (lines for ever). Each
+// is passed over: the console shows the unit, answers a command and ends on SIGTERM.
+TEST_F(ConsoleCommandLineTest, SpecialFilesWhereConfigurationBelongsHoldNothing)
+{
+    const fs::path files[] = {root / "config/user-dirs.dirs",
+                              root / "config/Tarvel/Quillet Console/enable_presets.conf",
+                              root / "config/Tarvel/registry.json"};
+    for (const bool fifo : {true, false})
+    {
+        SCOPED_TRACE(fifo ? "FIFOs" : "links to /dev/zero");
+        for (const fs::path& file : files)
+        {
+            std::error_code gone;
+            fs::remove(file, gone);
+            fs::create_directories(file.parent_path());
+            if (fifo)
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+            else
+                fs::create_symlink("/dev/zero", file);
+        }
+        std::error_code ignored;
+        fs::remove(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer", ignored);
+        ASSERT_NE(StartConsole({"--serial", kCliQl4}), 0u) << Output();
+        // Not opened by the command's own process: only the console can answer.
+        setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+        const CliRun run = Run({"--get", "MainMixChanMute_0"});
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "MainMixChanMute_0=Off\n");
+        consoleProcess->Signal(SIGTERM);
+        EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+    }
 }
 
 // A second start brings the running console forward from the task bar and shows the unit
