@@ -415,6 +415,26 @@ TEST_F(ConsoleDevicePresetTest, SpecialFilesWhereTheChooserLooksHoldNothing)
     }
 }
 
+// A desktop dialog that ignores SIGTERM does not hold the quit: the console ends on SIGTERM
+// while the dialog is open, and the dialog program is gone with it.
+TEST_F(ConsoleDevicePresetTest, ADialogProgramThatIgnoresSigtermDoesNotHoldTheQuit)
+{
+    const fs::path started = root / "zenity.pid";
+    const FakeZenity zenity(root, "trap '' TERM\necho $$ > '" + started.string() + "'\nwhile :; do sleep 1; done\n");
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetSaveX));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadText(started.string()).empty(); }, 20s)) << Output();
+    const pid_t dialog = static_cast<pid_t>(std::stol(ReadText(started.string())));
+    consoleProcess->Signal(SIGTERM);
+    EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+    if (::kill(dialog, 0) == 0)
+    {
+        ADD_FAILURE() << "the dialog program still runs";
+        ::kill(dialog, SIGKILL);
+    }
+}
+
 // The whole-unit choosers as a desktop has them: the window manager's close ends either as a
 // cancel, and the save chooser takes a name typed at once, its name field having the focus.
 TEST_F(ConsoleDevicePresetTest, TheChoosersCloseAsAskedAndTakeANameTypedAtOnce)
