@@ -1086,4 +1086,19 @@ TEST_F(UpdaterProgramTest, ARelativeRelaunchPathIsRefusedAndNoRelaunchSaysNothin
     EXPECT_NE(errors.find("(it does not know the product): nothing is updated.\n"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("starts again"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(root / "product.args"));
+
+    // A product that is not there to start again is said, not left to the exit status alone.
+    SetCatalogue(sha256);
+    arguments = ConsoleHandOver(copyFolder);
+    ForgetTheRun();
+    const std::string gone = (root / "gone/quillet-console").string();
+    *std::next(std::find(arguments.begin(), arguments.end(), "--")) = gone;
+    {
+        Child again(arguments, UpdaterFiles(Output()));
+        ASSERT_TRUE(again.Started());
+        EXPECT_EQ(again.ExitCode(60s), 1) << ReadText(Output().string() + ".err");
+    }
+    const std::string said = ReadText(Output().string() + ".err");
+    EXPECT_NE(said.find("Error: the product could not be started again: \"" + gone + "\": "), std::string::npos)
+        << said;
 }

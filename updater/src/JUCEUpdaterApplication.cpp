@@ -190,8 +190,12 @@ int RunUpdaterProgram(int argc, char* argv[])
     AddRelaunchFlag(process.relaunchArguments, process.installComplete);
     if (ShouldRelaunch(process.relaunchArguments))
     {
-        // Ends this process when the product starts; a path that is not absolute never does.
-        Platform::ReplaceProcess(process.relaunchArguments.front(), process.relaunchArguments);
+        // Ends this process when the product starts; one that cannot be started is said.
+        std::string error;
+        if (!Platform::ReplaceProcess(process.relaunchArguments.front(), process.relaunchArguments, &error))
+            std::cerr << "Error: the product could not be started again: \""
+                      << UpdateManager::NameForMessage(process.relaunchArguments.front()) << "\": " << error << "\n"
+                      << std::flush;
         return 1;
     }
     CLog::DestroyInstance();
