@@ -1,6 +1,7 @@
 #include "platform/DriverRegistry.h"
 
 #include "platform/PlatformFolders.h"
+#include "platform/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace Tarvel::Platform
@@ -46,12 +46,11 @@ std::string LookUp(const std::string& registryFile, const std::string& key)
 {
     if (registryFile.empty())
         return {};
-    std::ifstream stream(registryFile, std::ios::binary);
-    if (!stream)
+    // Not waiting on a FIFO, nor reading a device for ever.
+    std::string content;
+    if (ReadRegularFile(registryFile, kRegistryFileMaxBytes, content) != RegularFileRead::Read)
         return {};
-    std::ostringstream content;
-    content << stream.rdbuf();
-    const nlohmann::json root = nlohmann::json::parse(content.str(), nullptr, false);
+    const nlohmann::json root = nlohmann::json::parse(content, nullptr, false);
     if (root.is_discarded() || !root.is_object())
         return {};
     for (const auto& [name, value] : root.items())

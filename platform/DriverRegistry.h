@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Where the USB-audio driver's API library is registered, standing in for the
@@ -38,6 +39,8 @@ struct DriverChoice
     std::string reason;
 };
 
+// A registry holds a few keys; a larger file is not one.
+inline constexpr size_t kRegistryFileMaxBytes = 1024 * 1024;
 inline constexpr const char* kDriverLibraryEnvironmentVariable = "QC_TUSBAUDIO_LIBRARY";
 inline constexpr const char* kSimulatedDriverFileName = "libtusbaudio_sim.so";
 inline constexpr const char* kUsbDriverFileName = "libtusbaudio_usb.so";

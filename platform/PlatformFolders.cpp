@@ -1,11 +1,13 @@
 #include "platform/PlatformFolders.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -15,6 +17,9 @@ namespace Tarvel::Platform
 {
 namespace
 {
+
+// xdg-user-dirs writes a few hundred bytes.
+constexpr size_t kUserDirsMaxBytes = 64 * 1024;
 
 std::string WithoutTrailingSlashes(std::string path)
 {
@@ -69,9 +74,12 @@ bool ReadUserDirsFile(const std::string& key, const std::string& home, std::stri
     std::string config;
     if (!GetConfigHome(config))
         return false;
-    std::ifstream file(config + "/user-dirs.dirs");
-    if (!file)
+    // Read without waiting and only when it is a regular file: a FIFO there would block the
+    // open for good, and a link to a device would give lines for ever.
+    std::string text;
+    if (ReadRegularFile(config + "/user-dirs.dirs", kUserDirsMaxBytes, text) != RegularFileRead::Read)
         return false;
+    std::istringstream file(text);
     std::string line;
     std::string found;
     while (std::getline(file, line))

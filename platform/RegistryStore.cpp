@@ -1,11 +1,11 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/DriverRegistry.h"
+#include "platform/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace Tarvel::Platform
 {
@@ -32,12 +32,11 @@ bool RegistryStoreLookUp(const std::string& file, const std::string& key, std::s
 {
     if (file.empty())
         return false;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
+    // Not waiting on a FIFO, nor reading a device for ever.
+    std::string content;
+    if (ReadRegularFile(file, kRegistryFileMaxBytes, content) != RegularFileRead::Read)
         return false;
-    std::ostringstream content;
-    content << stream.rdbuf();
-    const nlohmann::json root = nlohmann::json::parse(content.str(), nullptr, false);
+    const nlohmann::json root = nlohmann::json::parse(content, nullptr, false);
     if (root.is_discarded() || !root.is_object())
         return false;
     for (const auto& [name, value] : root.items())

@@ -650,6 +650,7 @@ bool HttpClient::HasBytesToRead()
     {
         CloseSocket();
         mResult = ResultInterrupted;
+        mFailure = StallText();
         TLOG("download", CLog::Warning,
              "HttpClient::HasBytesToRead: the transfer stalled (less than "
                  << kChunkSize << " bytes in " << mStallLimit.count() << " ms, or past " << mTotalLimit.count()
@@ -728,6 +729,13 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
             return false;
         }
     }
+    // A cut in the middle of a read ends the loop before HasBytesToRead could say so.
+    if (mStalled && mResult != ResultComplete)
+    {
+        CloseSocket();
+        mResult = ResultInterrupted;
+        mFailure = mCancelled ? std::string("the request was cancelled") : StallText();
+    }
     switch (mResult)
     {
     case ResultComplete:
@@ -749,9 +757,18 @@ bool HttpClient::GetJson(const std::string& url, boost::property_tree::ptree& ou
         TLOG("web", CLog::Error, "Failed to get resources, connection failed.");
         return false;
     default:
-        TLOG("web", CLog::Error, "Failed to get resources. Unknown error.");
+        if (mFailure.empty())
+            mFailure = "its answer could not be read";
+        TLOG("web", CLog::Error, "Failed to get resources: " << mFailure);
         return false;
     }
+}
+
+std::string HttpClient::StallText() const
+{
+    if (std::chrono::steady_clock::now() >= mTotalDeadline)
+        return "its answer was cut: it had not come whole when the request's time was up";
+    return "its answer was cut: less than " + std::to_string(kChunkSize) + " bytes came in " + LimitText(mStallLimit);
 }
 
 bool ReadJsonAnswer(const std::string& text, boost::property_tree::ptree& out, std::string& why)

@@ -127,6 +127,8 @@ private:
     bool HeadWasCut();
     void ResetSession(bool secure, const std::string& host, uint16_t port);
     void CloseSocket();
+    // Why a read was cut by the stall or total limit, in words.
+    std::string StallText() const;
     void DropResponse();
     std::string ReadWholeBody(int64_t limit);
     std::string DumpCounters() const;

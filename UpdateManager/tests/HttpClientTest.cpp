@@ -345,6 +345,45 @@ TEST_F(HttpClientTest, ADrippingHeadIsCutAtItsLimitOrByTheCancel)
     }
 }
 
+// A catalogue whose body drips is cut by the stall or the total limit, and the failure says so:
+// never an empty cause that a caller would take for "the service does not know the product".
+TEST_F(HttpClientTest, ADrippingCatalogueIsSaidAsCut)
+{
+    using namespace std::chrono_literals;
+    const struct
+    {
+        const char* label;
+        std::chrono::milliseconds stall;
+        std::chrono::milliseconds total;
+        const char* failure;
+    } cases[] = {
+        {"stall limit", 300ms, 60s, "its answer was cut: less than 8192 bytes came in 300 ms"},
+        {"total limit", 60s, 600ms, "its answer was cut: it had not come whole when the request's time was up"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TestHttps::LocalServer dripping(&Pki::Get().localhost,
+                                        [](Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) {
+                                            const std::string body = "{\"products\": [" + std::string(200, ' ') + "]}";
+                                            response.setContentLength64(static_cast<Poco::Int64>(body.size()));
+                                            std::ostream& out = response.send();
+                                            for (size_t sent = 0; sent < body.size() && out; ++sent)
+                                            {
+                                                out.write(body.data() + sent, 1);
+                                                out.flush();
+                                                std::this_thread::sleep_for(50ms);
+                                            }
+                                        });
+        HttpClient client;
+        client.SetTimeLimits(c.stall, c.total);
+        boost::property_tree::ptree tree;
+        EXPECT_FALSE(client.GetJson(dripping.BaseUrl() + "/catalogue", tree, {}));
+        EXPECT_EQ(client.GetResult(), HttpClient::ResultInterrupted);
+        EXPECT_EQ(client.GetFailure(), c.failure);
+    }
+}
+
 TEST_F(HttpClientTest, JsonAnswers)
 {
     HttpClient client;

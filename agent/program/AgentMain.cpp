@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include "QuilletAgentController.h"
+#include "JuceApplicationRun.h"
 #include "VindleAgent.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramOptions.h"
@@ -56,7 +57,7 @@ int RunAgentProgram(int argc, char* argv[])
     // After JUCE's own start-up, which sets a keyboard-break handler of its own.
     Agent::beforeInitialise = &AgentMainInstallQuitSignals;
     juce::JUCEApplicationBase::createInstance = &CreateAgentApplication;
-    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    return Tarvel::RunJuceApplication(argc, argv);
 }
 
 constexpr const char* kAgentUsage = "usage: quillet-console-agent [--help | --version]\n"

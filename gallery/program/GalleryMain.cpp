@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/GalleryApplication.h"
+#include "JuceApplicationRun.h"
 #include "platform/DesktopWindows.h"
 #include "platform/RasterizerThreads.h"
 
@@ -28,5 +29,5 @@ int main(int argc, char* argv[])
         return 1;
     }
     juce::JUCEApplicationBase::createInstance = &CreateGalleryApplication;
-    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    return Tarvel::RunJuceApplication(argc, argv);
 }

@@ -1,11 +1,16 @@
 #include "platform/OsRelease.h"
+#include "platform/DriverRegistry.h"
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -66,6 +71,47 @@ TEST(RegistryStore, RootsReadTheirFiles)
     EXPECT_FALSE(ReadRegistryString(RegistryRoot::CurrentUser, "Only", "Here", value, locations));
     EXPECT_FALSE(ReadRegistryString(RegistryRoot::CurrentUser, "", "Number", value, locations)); // not a text
     EXPECT_FALSE(ReadRegistryString(RegistryRoot::CurrentUser, "x", "y", value, RegistryStoreLocations{}));
+    std::filesystem::remove_all(folder);
+}
+
+// A registry that is a FIFO without a writer (an open that waits for one) or a link to a device
+// (/dev/zero would give bytes for ever) is no registry: the next source answers, and nothing waits.
+TEST(RegistryStore, SpecialFilesAreNoRegistry)
+{
+    using namespace std::chrono_literals;
+    std::string pattern = (std::filesystem::temp_directory_path() / "registry-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::string fifo = (folder / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", folder / "device.json");
+    std::ofstream(folder / "machine.json") << R"({"A\\B": "/machine/b", "CLSID\\{x}\\InprocServer32": "/lib/x.so"})";
+    for (const char* user : {"fifo.json", "device.json"})
+    {
+        SCOPED_TRACE(user);
+        const std::string userFile = (folder / user).string();
+        auto read = std::async(std::launch::async, [&] {
+            std::string value;
+            const bool machine =
+                ReadRegistryString(RegistryRoot::ClassesRoot, "A", "B", value,
+                                   RegistryStoreLocations{userFile, (folder / "machine.json").string()});
+            DriverRegistryLocations locations;
+            locations.userRegistryFile = userFile;
+            locations.machineRegistryFile = (folder / "machine.json").string();
+            return std::pair{machine ? value : std::string(), ResolveDriverLibraryPath("{x}", locations)};
+        });
+        if (read.wait_for(60s) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the read waits on the FIFO";
+            // A writer that comes and goes lets each waiting open through.
+            while (read.wait_for(100ms) != std::future_status::ready)
+                if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                    ::close(writer);
+        }
+        const auto [value, library] = read.get();
+        EXPECT_EQ(value, "/machine/b");
+        EXPECT_EQ(library, "/lib/x.so");
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -38,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "MallocChecks.h"
 #include "ProgramChild.h"
 #include "ProgramSession.h"
 // Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
@@ -50,6 +51,7 @@ namespace
 
 using namespace std::chrono_literals;
 using ProgramSupport::Child;
+using ProgramSupport::MallocChecks;
 using ProgramSupport::XServer;
 using TestSupport::ReadText;
 using TestSupport::WaitUntil;
@@ -863,6 +865,50 @@ TEST_F(UpdaterProgramTest, HostileArgumentsDoNotReshapeTheRequests)
     }
 }
 
+// Bytes that are not UTF-8 in the values the console hands over reach the updater's window
+// checked: under glibc's heap checks each run ends by itself, nothing written past a block. An
+// odd affinity still updates; a product the service does not know is started again told not to
+// update.
+TEST_F(UpdaterProgramTest, ValuesThatAreNotUtf8EndTheRunCleanly)
+{
+    WriteFile(root / "config/Tarvel/Quillet Console/update.json", R"({"server": ")" + server->BaseUrl() + R"("})");
+    const MallocChecks checks;
+    // JUCE counts "\xe0\xc2" as the string's end, then copies every byte: long enough to pass the
+    // slack of the block.
+    const std::string malformed = "\xe0\xc2" + std::string(48, 'A') + "\xff\xfe\xf0\x9f";
+    const struct
+    {
+        const char* label;
+        std::string sku;
+        std::string affinity;
+        bool installs;
+    } cases[] = {
+        {"the affinity", kSku, malformed, true},
+        {"the sku", malformed, "", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::error_code ignored;
+        fs::remove(root / "installer.args", ignored);
+        fs::path copyFolder;
+        const Arguments arguments = HostileHandOver(copyFolder, c.sku, c.affinity);
+        Child updater(arguments, UpdaterFiles(Output()));
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+        if (c.installs)
+        {
+            EXPECT_EQ(ReadText((root / "installer.args").string()), Bracketed({"/VERYSILENT", "/NORESTART"}));
+            EXPECT_EQ(ReadText((root / "product.args").string()), Bracketed(relaunch));
+        }
+        else
+        {
+            ExpectTheProductToldNotToUpdate();
+        }
+    }
+}
+
 // A download that cannot be kept is said as what happened to it, never as a wrong checksum or a
 // cut transfer, and a huge name from outside is said by its start and length.
 TEST_F(UpdaterProgramTest, ADownloadThatCannotBeKeptIsSaidAsItIs)
@@ -1040,4 +1086,19 @@ TEST_F(UpdaterProgramTest, ARelativeRelaunchPathIsRefusedAndNoRelaunchSaysNothin
     EXPECT_NE(errors.find("(it does not know the product): nothing is updated.\n"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("starts again"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(root / "product.args"));
+
+    // A product that is not there to start again is said, not left to the exit status alone.
+    SetCatalogue(sha256);
+    arguments = ConsoleHandOver(copyFolder);
+    ForgetTheRun();
+    const std::string gone = (root / "gone/quillet-console").string();
+    *std::next(std::find(arguments.begin(), arguments.end(), "--")) = gone;
+    {
+        Child again(arguments, UpdaterFiles(Output()));
+        ASSERT_TRUE(again.Started());
+        EXPECT_EQ(again.ExitCode(60s), 1) << ReadText(Output().string() + ".err");
+    }
+    const std::string said = ReadText(Output().string() + ".err");
+    EXPECT_NE(said.find("Error: the product could not be started again: \"" + gone + "\": "), std::string::npos)
+        << said;
 }

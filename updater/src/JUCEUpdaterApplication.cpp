@@ -8,6 +8,7 @@
 
 #include "CLog.h"
 #include "HttpHeaders.h"
+#include "JuceApplicationRun.h"
 #include "Installer.h"
 #include "UpdateSettings.h"
 #include "platform/DesktopWindows.h"
@@ -180,7 +181,7 @@ int RunUpdaterProgram(int argc, char* argv[])
     if (displayReachable && !UpdaterServiceAddress(process.commandLine).empty())
     {
         juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
-        juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+        RunJuceApplication(argc, argv);
     }
 
     RemoveRunFolder();
@@ -189,8 +190,12 @@ int RunUpdaterProgram(int argc, char* argv[])
     AddRelaunchFlag(process.relaunchArguments, process.installComplete);
     if (ShouldRelaunch(process.relaunchArguments))
     {
-        // Ends this process when the product starts; a path that is not absolute never does.
-        Platform::ReplaceProcess(process.relaunchArguments.front(), process.relaunchArguments);
+        // Ends this process when the product starts; one that cannot be started is said.
+        std::string error;
+        if (!Platform::ReplaceProcess(process.relaunchArguments.front(), process.relaunchArguments, &error))
+            std::cerr << "Error: the product could not be started again: \""
+                      << UpdateManager::NameForMessage(process.relaunchArguments.front()) << "\": " << error << "\n"
+                      << std::flush;
         return 1;
     }
     CLog::DestroyInstance();

@@ -15,6 +15,7 @@
 
 #include "Controller/CommandLine/UnitCommandClient.h"
 #include "Controller/Quillet/UnitCommandLine.h"
+#include "JuceApplicationRun.h"
 
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/CommandLine.h"
@@ -242,5 +243,5 @@ int main(int argc, char* argv[])
     }
     Tarvel::Baltaro::BaltaroApplication::screenshotPath = ScreenshotArgument(argc, argv);
     juce::JUCEApplicationBase::createInstance = &CreateConsoleApplication;
-    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    return Tarvel::RunJuceApplication(argc, argv);
 }

@@ -1,16 +1,32 @@
 // The gallery driven as a newcomer drives it, under Xvfb and openbox: each family's page opened
 // from the start page by a real click, its main gesture made with the real pointer and keys,
 // and checked on screen and in the parameter changes the program traces.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "GalleryProgramFixture.h"
+#include "MallocChecks.h"
 
 namespace
 {
 
 using namespace GalleryProgram;
+
+// A word that is not UTF-8 (a file name a desktop passes) reaches the gallery checked: it opens,
+// and ends on SIGTERM, with nothing written past a block under glibc's heap checks.
+TEST_F(GalleryProgramTest, AnArgumentThatIsNotUtf8IsTakenChecked)
+{
+    gallery.reset();
+    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kGalleryTitle).empty(); }, 20s));
+    const MallocChecks checks;
+    // JUCE counts "\xe0\xc2" as the string's end, then copies every byte: long enough to pass the
+    // slack of the block.
+    ASSERT_NO_FATAL_FAILURE(StartGallery({"--trace-parameters", "\xe0\xc2" + std::string(48, 'A') + "\xff\xfe"}));
+    gallery->Signal(SIGTERM);
+    EXPECT_EQ(gallery->ExitCode(60s), 0) << Output();
+}
 
 TEST_F(GalleryProgramTest, ControlsPageButtonsSwitchTheirOscillatorsAndAPanelOpens)
 {

@@ -19,7 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ConsoleProgramFixture.h"
+#include "MallocChecks.h"
 
 extern char** environ;
 
@@ -433,6 +436,63 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
         }
     }
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
+// A serial as a user may type it, in bytes that are not UTF-8, reaches the window with the
+// replacement character for what is not (the log says no such unit is connected), nothing
+// written past a block:
+// the console opens, and ends on SIGTERM under glibc's heap checks.
+TEST_F(ConsoleCommandLineTest, ASerialThatIsNotUtf8IsTakenCheckedAndTheConsoleEndsCleanly)
+{
+    const MallocChecks checks;
+    // JUCE counts "\xe0\xc2" as the string's end, then copies every byte: long enough to pass the
+    // slack of the block.
+    const std::string malformed = "\xe0\xc2" + std::string(48, 'A') + "\xff\xfe\xf0\x9f";
+    ASSERT_NE(OpenConsole({"--serial", malformed}), 0u) << Output();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Output().find("No unit of this program with serial \xEF\xBF\xBD\xEF\xBF\xBD" + std::string(48, 'A') +
+                                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD is connected") != std::string::npos;
+        },
+        30s))
+        << Output();
+    consoleProcess->Signal(SIGTERM);
+    EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+}
+
+// Special files where the console reads its small configuration files at its start: a FIFO
+// without a writer (an open that waits for one) and a link to /dev/zero (lines for ever). Each
+// is passed over: the console shows the unit, answers a command and ends on SIGTERM.
+TEST_F(ConsoleCommandLineTest, SpecialFilesWhereConfigurationBelongsHoldNothing)
+{
+    const fs::path files[] = {root / "config/user-dirs.dirs",
+                              root / "config/Tarvel/Quillet Console/enable_presets.conf",
+                              root / "config/Tarvel/registry.json"};
+    for (const bool fifo : {true, false})
+    {
+        SCOPED_TRACE(fifo ? "FIFOs" : "links to /dev/zero");
+        for (const fs::path& file : files)
+        {
+            std::error_code gone;
+            fs::remove(file, gone);
+            fs::create_directories(file.parent_path());
+            if (fifo)
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+            else
+                fs::create_symlink("/dev/zero", file);
+        }
+        std::error_code ignored;
+        fs::remove(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer", ignored);
+        ASSERT_NE(StartConsole({"--serial", kCliQl4}), 0u) << Output();
+        // Not opened by the command's own process: only the console can answer.
+        setenv("QC_TUSBAUDIO_LIBRARY", (root / "no-driver.so").c_str(), 1);
+        const CliRun run = Run({"--get", "MainMixChanMute_0"});
+        setenv("QC_TUSBAUDIO_LIBRARY", QC_TUSBAUDIO_SIM, 1);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "MainMixChanMute_0=Off\n");
+        consoleProcess->Signal(SIGTERM);
+        EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+    }
 }
 
 // A second start brings the running console forward from the task bar and shows the unit

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "ConsoleProgramFixture.h"
@@ -32,6 +33,27 @@ constexpr int kDevicePresetMuteX = 278, kDevicePresetMuteY = 314;
 constexpr int kDevicePresetEntryX = 616, kDevicePresetLoadX = 769, kDevicePresetSaveX = 847, kDevicePresetRowY = 68;
 constexpr long kDevicePresetButtonColour = 0x2A2E35;
 constexpr long kDevicePresetMuteOnColour = 0xE04848;
+
+// A zenity of the test's own, with this shell script's body, first on PATH while it lives.
+class FakeZenity
+{
+public:
+    FakeZenity(const fs::path& root, const std::string& body)
+        : m_path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin")
+    {
+        const fs::path bin = root / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "zenity") << "#!/bin/sh\n" << body;
+        fs::permissions(bin / "zenity", fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
+    }
+    ~FakeZenity() { setenv("PATH", m_path.c_str(), 1); }
+    FakeZenity(const FakeZenity&) = delete;
+    FakeZenity& operator=(const FakeZenity&) = delete;
+
+private:
+    std::string m_path;
+};
 
 class ConsoleDevicePresetTest : public ConsoleProgramFixture
 {
@@ -329,22 +351,9 @@ TEST_F(ConsoleDevicePresetTest, LoadsChooserListsNamesThatAreNotUtf8AndLoadsOne)
 // saved and loaded under a name that is not UTF-8 is that very file, both ways.
 TEST_F(ConsoleDevicePresetTest, TheDesktopsDialogHandsBackANameThatIsNotUtf8)
 {
-    const fs::path bin = root / "bin";
-    fs::create_directories(bin);
     const fs::path answer = root / "zenity.answer";
     const fs::path asked = root / "zenity.args";
-    {
-        std::ofstream script(bin / "zenity");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << asked.string() << "'\ncat '" << answer.string() << "'\n";
-    }
-    fs::permissions(bin / "zenity", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
-    struct RestorePath
-    {
-        std::string value;
-        ~RestorePath() { setenv("PATH", value.c_str(), 1); }
-    } restore{path};
-    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const FakeZenity zenity(root, "printf '%s\\n' \"$@\" >> '" + asked.string() + "'\ncat '" + answer.string() + "'\n");
     const fs::path preset = root / "\xe0\xc2=====BEL}.ql4p";
     std::ofstream(answer, std::ios::binary) << preset.string() << "\n";
 
@@ -364,6 +373,66 @@ TEST_F(ConsoleDevicePresetTest, TheDesktopsDialogHandsBackANameThatIsNotUtf8)
     for (const char* part : {"--file-selection\n--title=Save a whole-unit preset\n--save\n--confirm-overwrite\n",
                              "--file-selection\n--title=Load a whole-unit preset\n--filename="})
         EXPECT_NE(arguments.find(part), std::string::npos) << part << "\nin\n" << arguments;
+}
+
+// Special files where the chooser's start folder is read from (the desktop's user-dirs.dirs,
+// the folders the choosers used last): a FIFO without a writer (an open that waits for one) and
+// a link to /dev/zero (lines for ever). Each is passed over: the desktop's dialog is asked, from
+// the Documents folder, and the console ends on SIGTERM.
+TEST_F(ConsoleDevicePresetTest, SpecialFilesWhereTheChooserLooksHoldNothing)
+{
+    const fs::path asked = root / "zenity.args";
+    const FakeZenity zenity(root, "printf '%s\\n' \"$@\" > '" + asked.string() + "'\nexit 1\n");
+    fs::create_directories(root / "Documents");
+    const fs::path files[] = {root / "config/user-dirs.dirs", root / "state/Tarvel/Quillet Console/chooser-folders"};
+    for (const bool fifo : {true, false})
+    {
+        SCOPED_TRACE(fifo ? "FIFOs" : "links to /dev/zero");
+        for (const fs::path& file : files)
+        {
+            std::error_code gone;
+            fs::remove(file, gone);
+            fs::create_directories(file.parent_path());
+            if (fifo)
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+            else
+                fs::create_symlink("/dev/zero", file);
+        }
+        std::error_code gone;
+        fs::remove(asked, gone);
+        window = Start();
+        ASSERT_NE(window, 0u) << Output();
+        ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetSaveX));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return ReadText(asked.string()).find("--filename=" + (root / "Documents").string() + "/") !=
+                       std::string::npos;
+            },
+            30s))
+            << ReadText(asked.string()) << Output();
+        consoleProcess->Signal(SIGTERM);
+        EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+    }
+}
+
+// A desktop dialog that ignores SIGTERM does not hold the quit: the console ends on SIGTERM
+// while the dialog is open, and the dialog program is gone with it.
+TEST_F(ConsoleDevicePresetTest, ADialogProgramThatIgnoresSigtermDoesNotHoldTheQuit)
+{
+    const fs::path started = root / "zenity.pid";
+    const FakeZenity zenity(root, "trap '' TERM\necho $$ > '" + started.string() + "'\nwhile :; do sleep 1; done\n");
+    window = Start();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetSaveX));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadText(started.string()).empty(); }, 20s)) << Output();
+    const pid_t dialog = static_cast<pid_t>(std::stol(ReadText(started.string())));
+    consoleProcess->Signal(SIGTERM);
+    EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+    if (::kill(dialog, 0) == 0)
+    {
+        ADD_FAILURE() << "the dialog program still runs";
+        ::kill(dialog, SIGKILL);
+    }
 }
 
 // The whole-unit choosers as a desktop has them: the window manager's close ends either as a

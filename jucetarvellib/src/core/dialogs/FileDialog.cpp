@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,9 @@ namespace Tarvel::JuceTarvelLib
 
 namespace
 {
+
+// How long a dialog program told to end (its window's program quits) has before it is killed.
+constexpr std::chrono::seconds kDialogProgramTermGrace{2};
 
 std::string FindOnPath(const std::string& name)
 {
@@ -147,9 +151,36 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
     }
     if (!ended)
     {
+        // A program that ignores SIGTERM would hold the quit for good: after a bound, SIGKILL.
         ::kill(child, SIGTERM);
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+        const auto deadline = std::chrono::steady_clock::now() + kDialogProgramTermGrace;
+        pid_t done = 0;
+        while (done == 0 && std::chrono::steady_clock::now() < deadline)
         {
+            done = ::waitpid(child, &status, WNOHANG);
+            if (done < 0 && errno == EINTR)
+                done = 0;
+            if (done == 0 && open)
+            {
+                pollfd wait{out[0], POLLIN, 0};
+                ::poll(&wait, 1, 20);
+                drain();
+            }
+            else if (done == 0)
+            {
+                ::poll(nullptr, 0, 20);
+            }
+        }
+        if (done == 0)
+        {
+            TLOG("gui", CLog::Warning,
+                 arguments.front() << " did not end on SIGTERM within "
+                                   << std::chrono::duration_cast<std::chrono::seconds>(kDialogProgramTermGrace).count()
+                                   << " s: it is killed");
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
         }
     }
     while (open)

@@ -242,6 +242,12 @@ std::string UnitPresetFlow::Import(const std::string& path)
             note = "the channel names could not be restored: " + side + " is not understood";
         }
     }
+    else if (std::error_code missing; read == Platform::RegularFileRead::NotRegular && fs::exists(side, missing))
+    {
+        // A FIFO, a device or a folder by the side file's name: there, but no names file.
+        TLOG("preset", CLog::Warning, "The side file " << side << " is not a regular file");
+        note = "the channel names could not be restored: " + side + " is not a regular file";
+    }
     else if (read != Platform::RegularFileRead::NotRegular)
     {
         TLOG("preset", CLog::Warning, "Cannot read " << side << ": " << reason);

@@ -2,7 +2,6 @@
 #include "JuceText.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "CLog.h"
 #include "Controller/App/IBaltaroView.h"
@@ -13,6 +12,7 @@
 #include "Controller/MessageThreadCheck.h"
 #include "platform/PlatformFolders.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/RegularFile.h"
 #include "Resources.h"
 #include "core/graphics/TLookAndFeel.h"
 #include "core/builder/UIBuilder.h"
@@ -100,13 +100,27 @@ BaltaroToolbar::~BaltaroToolbar()
         RemoveListener(m_settingsButton, this);
 }
 
+namespace
+{
+
+// The marker counts when it is a regular file, whatever it holds. It is opened without waiting
+// and never read past a few bytes: a FIFO there would hold the window's start for good.
+bool IsPresetSwitchFile(const std::string& path)
+{
+    std::string ignored;
+    const Platform::RegularFileRead read = Platform::ReadRegularFile(path, 4096, ignored);
+    return read == Platform::RegularFileRead::Read || read == Platform::RegularFileRead::TooLarge;
+}
+
+} // namespace
+
 bool BaltaroToolbar::FindPresetSwitch()
 {
     std::string configHome;
     if (Platform::GetConfigHome(configHome) &&
-        std::ifstream(configHome + "/Tarvel/" + Preferences::kDefaultProduct + "/" + kPresetSwitchFile))
+        IsPresetSwitchFile(configHome + "/Tarvel/" + Preferences::kDefaultProduct + "/" + kPresetSwitchFile))
         return true;
-    return static_cast<bool>(std::ifstream(std::string("/etc/Tarvel/") + kPresetSwitchFile));
+    return IsPresetSwitchFile(std::string("/etc/Tarvel/") + kPresetSwitchFile);
 }
 
 void BaltaroToolbar::UpdateAfterChildrenLoading()

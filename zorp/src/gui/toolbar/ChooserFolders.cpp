@@ -1,19 +1,22 @@
 #include "gui/toolbar/ChooserFolders.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "CLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
+#include "platform/RegularFile.h"
 
 namespace Tarvel::Baltaro
 {
 
 namespace
 {
+
+// Two lines of folders.
+constexpr size_t kStoreMaxBytes = 64 * 1024;
 
 const char* KeyOf(ChooserKind kind)
 {
@@ -35,7 +38,11 @@ std::map<std::string, std::string> ReadStore()
     const std::string path = StoreFile();
     if (path.empty())
         return folders;
-    std::ifstream in(path);
+    // Not waiting on a FIFO, nor reading a device for ever.
+    std::string text;
+    if (Platform::ReadRegularFile(path, kStoreMaxBytes, text) != Platform::RegularFileRead::Read)
+        return folders;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
         if (const size_t equals = line.find('='); equals != std::string::npos && equals > 0)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "Controller/Presets/BaltaroPresetFileManager.h"
 #include "FakePresetHost.h"
 #include "NullView.h"
@@ -258,6 +260,37 @@ TEST_F(UnitPresetFlowTest, ASideFileOfAnotherPresetLoadsTheValuesAndNotTheNames)
     EXPECT_EQ(flow.Import(path), "");
     ASSERT_EQ(names->loaded.size(), 1u);
     EXPECT_NE(names->loaded.front().find("Vocal"), std::string::npos);
+}
+
+// A side file that is there but is no file of names (a FIFO, a link to /dev/zero, a folder) is
+// said; the values load all the same, and a preset without one loads in silence.
+TEST_F(UnitPresetFlowTest, ASideFileThatIsNoFileIsSaid)
+{
+    const std::string path = folder / "studio.ql4p";
+    const std::string side = UnitPresetSideFilePath(path);
+    const struct
+    {
+        const char* label;
+        std::function<void()> make;
+        bool said;
+    } cases[] = {
+        {"none", [] {}, false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }, true},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", side); }, true},
+        {"a folder", [&] { std::filesystem::create_directory(side); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        flow.Export(path);
+        std::filesystem::remove_all(side);
+        c.make();
+        presets.suspended.store(1);
+        const std::string note = flow.Import(path);
+        EXPECT_EQ(note, c.said ? "the channel names could not be restored: " + side + " is not a regular file" : "");
+        EXPECT_TRUE(names->loaded.empty());
+        std::filesystem::remove_all(side);
+    }
 }
 
 TEST_F(UnitPresetFlowTest, OnlyAShownPresetIsMarkedModified)
