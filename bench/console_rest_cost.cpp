@@ -9,8 +9,9 @@
 // console can cost on this driver, and a thread that only wakes every 10 ms, what a wake-up itself
 // costs on the machine; and the gallery idle on its still start page. Goals: at most 0.03 of a core
 // with the meters moving, 0.008 silent and 1.5 times the polls alone, 0.001 and 50 wake-ups/s with
-// no unit and with the held unit; at most 100 wake-ups/s for the gallery; at most 16 threads, also
-// when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
+// no unit and with the held unit; at most 100 wake-ups/s for the gallery; at most 12 threads with
+// a unit; at most 16 threads with none, also when the process may use 2 cores or all of them (up
+// to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
 // program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
 // The start itself: seven starts on the QL4, each from the exec to the moment the window shows the
@@ -640,6 +641,11 @@ int main(int argc, char** argv)
     if (gallery.measured)
         std::printf("gallery wake-ups idle on its still start page: %.0f/s (goal: at most 100)\n",
                     gallery.wakeUpsPerSecond);
+    // Counted at the end of each measurement with the unit: a thread that only waits counts too.
+    for (const Result* unit : {&moving, &silent})
+        if (unit->measured)
+            std::printf("console threads with a unit (QL4, meters %s): %zu (goal: at most 12)\n",
+                        unit == &moving ? "moving" : "silent", unit->threads);
     for (const auto& [allowed, threads] : threadsOnCores)
         if (threads > 0)
             std::printf("console threads at rest on %d cores: %zu (goal: at most 16)\n", allowed, threads);

@@ -1,10 +1,12 @@
 #include "ProcessLauncher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <spawn.h>
@@ -54,6 +56,83 @@ int WaitFor(pid_t child)
             return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The detached children not reaped yet (0: a free slot). Read and cleared by the SIGCHLD handler,
+// so lock-free; only these ids are ever waited for there, never "any child", so the exit status of
+// a child waited for elsewhere (RunProcessAndWait, a dialog's own child) is never taken from it.
+constexpr size_t kDetachedSlots = 64;
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+std::atomic<pid_t> g_detached[kDetachedSlots];
+struct sigaction g_previousChildAction = {}; // written once, before our handler is in place
+
+void ReapEndedDetached() noexcept
+{
+    const int saved = errno;
+    for (std::atomic<pid_t>& slot : g_detached)
+    {
+        pid_t child = slot.load();
+        if (child <= 0)
+            continue;
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno == ECHILD))
+            slot.compare_exchange_strong(child, 0);
+    }
+    errno = saved;
+}
+
+void OnChildSignal(int signal, siginfo_t* info, void* context)
+{
+    ReapEndedDetached();
+    // A handler that was there before keeps getting its signals.
+    if ((g_previousChildAction.sa_flags & SA_SIGINFO) != 0)
+        g_previousChildAction.sa_sigaction(signal, info, context);
+    else if (g_previousChildAction.sa_handler != SIG_DFL && g_previousChildAction.sa_handler != SIG_IGN)
+        g_previousChildAction.sa_handler(signal);
+}
+
+enum class DetachedReaping
+{
+    ByThread, // the handler could not be set: a thread waits for each child
+    OnSignal,
+    BySystem, // SIGCHLD ignored: the system leaves no zombie
+};
+
+// A detached child is reaped when its SIGCHLD comes rather than by a thread that waits for it for
+// as long as it runs.
+DetachedReaping ReapDetachedOnSignal()
+{
+    static std::once_flag once;
+    static DetachedReaping reaping = DetachedReaping::ByThread;
+    std::call_once(once, [] {
+        struct sigaction current = {};
+        ::sigaction(SIGCHLD, nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN)
+        {
+            reaping = DetachedReaping::BySystem;
+            return;
+        }
+        g_previousChildAction = current;
+        struct sigaction action = {};
+        action.sa_sigaction = OnChildSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_RESTART | (current.sa_flags & SA_NOCLDSTOP);
+        if (::sigaction(SIGCHLD, &action, nullptr) == 0)
+            reaping = DetachedReaping::OnSignal;
+    });
+    return reaping;
+}
+
+bool TrackDetached(pid_t child)
+{
+    for (std::atomic<pid_t>& slot : g_detached)
+    {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, child))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -106,9 +185,19 @@ bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& 
 
 bool StartDetachedProcess(const std::string& path, const std::vector<std::string>& arguments, std::string* error)
 {
+    const DetachedReaping reaping = ReapDetachedOnSignal();
     pid_t child = -1;
     if (!Spawn(path, arguments, child, error))
         return false;
+    if (reaping == DetachedReaping::BySystem)
+        return true;
+    if (reaping == DetachedReaping::OnSignal && TrackDetached(child))
+    {
+        // It may have ended before it was in the table, its signal already handled.
+        ReapEndedDetached();
+        return true;
+    }
+    // Every slot taken (or our handler could not be set): the child is still reaped, by a thread.
     std::thread([child] { WaitFor(child); }).detach();
     return true;
 }

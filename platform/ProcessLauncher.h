@@ -23,8 +23,10 @@ bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& 
 bool RunProcessAndWait(const std::string& path, const std::vector<std::string>& arguments,
                        std::chrono::milliseconds timeout, int& exitCode, bool& timedOut, std::string* error = nullptr);
 
-// Starts the program and lets it run on its own; a thread of this process reaps it when it
-// ends. False, with error filled, when it could not be started.
+// Starts the program and lets it run on its own; it is reaped as soon as it ends, by a SIGCHLD
+// handler that the first such start puts in place (one that was there before still gets its
+// signals; only the children started here are waited for in it). False, with error filled,
+// when it could not be started.
 bool StartDetachedProcess(const std::string& path, const std::vector<std::string>& arguments,
                           std::string* error = nullptr);
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -35,6 +36,31 @@ std::string ProcessLauncherReadAll(const std::filesystem::path& file)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+size_t ThreadsOfThisProcess()
+{
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The child's entry is gone once it was reaped; a zombie keeps it, in state Z.
+bool Reaped(pid_t child)
+{
+    return !std::filesystem::exists("/proc/" + std::to_string(child));
+}
+
+template <typename Condition>
+bool ProcessLauncherWaitUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ::usleep(10000);
+    }
+    return true;
 }
 
 class ProcessLauncherTest : public ::testing::Test
@@ -69,6 +95,37 @@ TEST_F(ProcessLauncherTest, RelativeOrMissingProgramsAreNotStarted)
     EXPECT_FALSE(RunProcessAndWait((folder / "missing").string(), {}, code, &error));
     EXPECT_FALSE(StartDetachedProcess((folder / "missing").string(), {}, &error));
     EXPECT_FALSE(ReplaceProcess((folder / "missing").string(), {}, &error));
+}
+
+TEST_F(ProcessLauncherTest, ADetachedChildHasNoThreadWaitingForItAndIsReapedWhenItEnds)
+{
+    // The child writes its id, then ends at once or runs until it is told to end.
+    const std::filesystem::path script = folder / "detached.sh";
+    const std::string id = (folder / "id").string();
+    std::ofstream(script) << "#!/bin/sh\necho $$ > \"" << id << ".tmp\"\nmv \"" << id << ".tmp\" \"" << id
+                          << "\"\n[ \"$1\" = stay ] && exec /bin/sleep 60\nexit 0\n";
+    ::chmod(script.c_str(), 0700);
+    for (const bool stays : {true, false})
+    {
+        SCOPED_TRACE(stays ? "runs until ended" : "ends at once");
+        std::filesystem::remove(folder / "id");
+        const size_t threads = ThreadsOfThisProcess();
+        std::string error;
+        ASSERT_TRUE(StartDetachedProcess(script.string(), {script.string(), stays ? "stay" : "go"}, &error)) << error;
+        ASSERT_TRUE(ProcessLauncherWaitUntil([&] { return std::filesystem::exists(folder / "id"); }));
+        const pid_t child = std::stoi(ProcessLauncherReadAll(folder / "id"));
+        EXPECT_EQ(ThreadsOfThisProcess(), threads);
+        if (stays)
+        {
+            EXPECT_FALSE(Reaped(child));
+            ::kill(child, SIGTERM); // our own child, not reaped yet
+        }
+        EXPECT_TRUE(ProcessLauncherWaitUntil([&] { return Reaped(child); }));
+    }
+    // Children waited for elsewhere keep their exit status.
+    int code = 0;
+    ASSERT_TRUE(RunProcessAndWait(RecordingScript(folder, 5).string(), {}, code));
+    EXPECT_EQ(code, 5);
 }
 
 TEST_F(ProcessLauncherTest, ReplaceProcessStartsTheProgramAndEndsWithZero)

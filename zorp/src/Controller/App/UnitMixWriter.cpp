@@ -15,8 +15,14 @@ void UnitMixWriter::Queue(const std::string& unit, Write write)
         m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const Job& job) { return job.unit == unit; }),
                      m_jobs.end());
         m_jobs.push_back({unit, std::move(write)});
-        if (!m_thread.joinable())
+        if (!m_running)
+        {
+            // A thread that ran out of jobs no longer takes this lock: it is ending or ended.
+            if (m_thread.joinable())
+                m_thread.join();
             m_thread = std::thread([this] { Run(); });
+            m_running = true;
+        }
     }
     m_changed.notify_all();
 }
@@ -57,10 +63,13 @@ void UnitMixWriter::Run()
     {
         Job job;
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopped || !m_jobs.empty(); });
-            if (m_stopped)
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // Nothing left to write: the thread ends, and the next write queued starts another.
+            if (m_stopped || m_jobs.empty())
+            {
+                m_running = false;
                 return;
+            }
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             m_writing = job.unit;

@@ -17,7 +17,7 @@ namespace Tarvel::Baltaro
 // another, off the message thread.
 //
 // Threads: Queue, Forget and Stop on the message thread; the writes on a thread of their own,
-// started with the first.
+// started by a write queued while none runs and ended once nothing is left to write.
 class UnitMixWriter
 {
 public:
@@ -55,7 +55,8 @@ private:
     std::string m_writing;      // the unit being written, guarded by m_mutex
     bool m_stopWriting = false; // guarded by m_mutex
     bool m_stopped = false;     // guarded by m_mutex
-    std::thread m_thread;
+    bool m_running = false;     // the thread takes jobs; guarded by m_mutex
+    std::thread m_thread;       // message thread only
 };
 
 } // namespace Tarvel::Baltaro

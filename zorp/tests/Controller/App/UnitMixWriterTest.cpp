@@ -1,0 +1,80 @@
+#include "Controller/App/UnitMixWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+size_t ThreadsOfThisProcess()
+{
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+template <typename Condition>
+bool MixWriterWaitUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(UnitMixWriterTest, TheThreadEndsWhenNothingIsLeftAndAWriteAfterThatIsStillMade)
+{
+    UnitMixWriter writer;
+    std::vector<std::string> written; // read once the writes are made
+    const auto recording = [&](const std::string& unit) {
+        return [&written, unit](const std::function<bool()>&) { written.push_back(unit); };
+    };
+    const size_t threads = ThreadsOfThisProcess();
+    for (const std::vector<std::string>& round : {std::vector<std::string>{"QL1-a", "QL2-b"}, {"QL1-c"}})
+    {
+        for (const std::string& unit : round)
+            writer.Queue(unit, recording(unit));
+        ASSERT_TRUE(MixWriterWaitUntil([&] { return writer.Pending() == 0; }));
+        EXPECT_TRUE(MixWriterWaitUntil([&] { return ThreadsOfThisProcess() <= threads; }));
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"QL1-a", "QL2-b", "QL1-c"}));
+}
+
+TEST(UnitMixWriterTest, AStopWhileAWriteIsMadeEndsItAndDropsWhatIsQueued)
+{
+    UnitMixWriter writer;
+    std::atomic<bool> writing{false};
+    std::atomic<bool> sawStop{false};
+    std::atomic<bool> laterWritten{false};
+    writer.Queue("QL1-a", [&](const std::function<bool()>& stopped) {
+        writing = true;
+        while (!stopped())
+            std::this_thread::yield();
+        sawStop = true;
+    });
+    writer.Queue("QL2-b", [&](const std::function<bool()>&) { laterWritten = true; });
+    ASSERT_TRUE(MixWriterWaitUntil([&] { return writing.load(); }));
+    writer.Stop();
+    EXPECT_TRUE(sawStop);
+    EXPECT_FALSE(laterWritten);
+    EXPECT_EQ(writer.Pending(), 0u);
+    // Nothing is written after a stop.
+    writer.Queue("QL1-c", [&](const std::function<bool()>&) { laterWritten = true; });
+    EXPECT_EQ(writer.Pending(), 0u);
+    EXPECT_FALSE(laterWritten);
+}
+
+} // namespace
+} // namespace Tarvel::Baltaro
