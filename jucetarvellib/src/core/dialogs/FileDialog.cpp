@@ -186,7 +186,11 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
     while (open)
     {
         pollfd wait{out[0], POLLIN, 0};
-        if (::poll(&wait, 1, 1000) <= 0)
+        // A signal (another child's SIGCHLD) is no end of the output.
+        const int ready = ::poll(&wait, 1, 1000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             break;
         drain();
     }
