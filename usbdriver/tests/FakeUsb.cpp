@@ -118,10 +118,11 @@ int FakeUsbSpeed(libusb_device*)
 int FakeUsbOpen(libusb_device* device, libusb_device_handle** handle)
 {
     Unit* unit = FakeUsbUnit(device);
+    // libusb opens from any thread: the driver's notice reader and a caller's thread may both.
+    std::lock_guard<std::mutex> lock(TheBus().lock);
     if (unit->openResult != 0)
         return unit->openResult;
     ++unit->opens;
-    std::lock_guard<std::mutex> lock(TheBus().lock);
     FakeHandles().push_back({unit, unit->binding});
     *handle = reinterpret_cast<libusb_device_handle*>(&FakeHandles().back());
     return 0;
