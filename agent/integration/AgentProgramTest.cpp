@@ -139,6 +139,23 @@ protected:
                    10s);
     }
 
+    // Reads of the unit's button word the unit answered, by the daemon's request log (emptied
+    // by a reset).
+    int WordReadsAnswered()
+    {
+        const std::string file = (root / "requests.log").string();
+        Child lister({QC_QCSIM, "log"}, Child::Options{file, std::string(), true});
+        if (lister.ExitCode(10s) != 0)
+            return -1;
+        std::istringstream lines(ReadText(file));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find("AudioControlRequestGet") != std::string::npos &&
+                     line.find("status=0x00000000") != std::string::npos &&
+                     line.find("wValue=0x0700") != std::string::npos;
+        return count;
+    }
+
     bool Press()
     {
         int exitCode = -1;
@@ -170,6 +187,24 @@ TEST_F(AgentProgram, PressStartsTheConsoleForTheUnitAndSigtermEndsTheAgent)
     const int status = agent.WaitFor(10s);
     ASSERT_NE(status, -1) << "SIGTERM did not end the agent";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The driver reset under a running agent (its units gone and back with the same serials, the
+// handles the agent holds void, no plug notice): the agent opens the unit again, and a press
+// starts the console.
+TEST_F(AgentProgram, APressAfterTheDriverIsResetStillStartsTheConsole)
+{
+    Child& agent = StartAgent();
+    // The agent reads the button word on the handle it opened.
+    ASSERT_TRUE(WaitUntil([&] { return WordReadsAnswered() > 0; }, 30s))
+        << ReadText((root / "requests.log").string()) << AgentLog();
+    int exitCode = -1;
+    ASSERT_TRUE(Tarvel::Platform::RunProcessAndWait(
+        QC_QCSIM, {QC_QCSIM, "reset", R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})"}, exitCode));
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_TRUE(PressUntilTheConsoleStarts()) << "a press after the reset started nothing\n" << AgentLog();
+    EXPECT_EQ(ReadText(ConsoleLog()), std::string("--serial\t") + kSerial + "\n");
+    EXPECT_EQ(agent.WaitFor(0ms), -1) << "the agent ended";
 }
 
 // As installed: the maps and descriptions beside the programs, none in the user's data folder.

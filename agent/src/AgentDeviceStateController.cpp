@@ -135,7 +135,14 @@ void AgentDeviceStateController::Tick()
         return;
     const uint32_t previous = lastWords[IdentifierOf(*device)];
     uint16_t word = 0;
-    if (!device->ReadStateWord(word) || word == previous)
+    if (!device->ReadStateWord(word))
+    {
+        // The unit may come back opened afresh (the driver reset, say), its word where it
+        // stands then: the next word read is only recorded, as a first one is.
+        initialised = false;
+        return;
+    }
+    if (word == previous)
         return;
 
     ConsoleRaiser& raiser = controller->GetConsoleRaiser();

@@ -66,6 +66,21 @@ protected:
     std::unique_ptr<QuilletAgentController> controller;
 };
 
+// Reads of the unit's button word the unit answered, by the simulator's request log.
+int WordReadsAnswered()
+{
+    int count = 0;
+    const uint32_t entries = qcsim_log_count();
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        qcsim_log_entry entry{};
+        if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == kSerial &&
+            entry.status == 0 && entry.direction == QCSIM_DIR_IN && entry.w_value == kButtonWord << 8)
+            ++count;
+    }
+    return count;
+}
+
 std::string Units(const std::string& devices)
 {
     return R"({"devices": [)" + devices + "]}";
@@ -155,6 +170,27 @@ TEST_F(AgentOnVirtualUnits, ReplugOnlyRecordsTheWord)
     Settle();
     EXPECT_TRUE(starter.Starts().empty());
     EXPECT_TRUE(desktop->Activated().empty());
+}
+
+// The driver reset under the agent (its units gone and back with the same serials, their
+// handles void, no plug notice): the units are opened again, the word they come back with is
+// no press, and the next press starts the console.
+TEST_F(AgentOnVirtualUnits, AfterTheDriverIsResetOnlyAPressStartsTheConsole)
+{
+    const std::string units = Units(R"({"model": "QL4", "serial": "QL4X240117"})");
+    Start(units);
+    SetButtonWord(0x1234);
+    ASSERT_TRUE(Pump([this] { return AllInitialised(); }));
+    Settle();
+    ASSERT_EQ(qcsim_reset(units.c_str()), QCSIM_OK) << qcsim_last_error();
+    // The reset empties the request log: two words read since, the second compared with the first.
+    ASSERT_TRUE(Pump([] { return WordReadsAnswered() >= 2; })) << "the unit was not opened again";
+    Settle();
+    EXPECT_TRUE(starter.Starts().empty()) << "the reset counted as a press";
+
+    ASSERT_EQ(qcsim_press_button(kSerial), QCSIM_OK);
+    ASSERT_TRUE(Pump([this] { return starter.Starts().size() == 1; })) << "a press after the reset started nothing";
+    EXPECT_EQ(starter.Starts()[0], (std::vector<std::string>{program, "--serial", kSerial}));
 }
 
 // One owner per unit: while another process (the console) holds the unit's owner lock, the

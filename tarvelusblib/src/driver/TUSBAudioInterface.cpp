@@ -143,6 +143,11 @@ DeviceStatus TUSBAudioInterface::Transfer(DeviceStatus (*check)(DeviceStatus, ui
     if (driver.api == nullptr)
         return check(DeviceStatus::NotSupported, transferred, length);
     const uint32_t code = driver.api->Call(entry, driver.handle, args..., &transferred, timeoutMs);
+    // A handle the driver no longer knows (it was reset or restarted, the unit kept): the next
+    // request goes on a handle taken again. A unit away or disconnected is told by its unplug,
+    // not reopened at every request; an interface closed on purpose (handle 0) stays closed.
+    if (code == TSTATUS_INVALID_HANDLE && driver.handle != 0)
+        driver.generic->Reopen(driver.handle);
     return check(Convert(driver, code), transferred, length);
 }
 
