@@ -12,10 +12,34 @@
 namespace TestSupport
 {
 
-// Polls every 10 ms; false when the limit passes first.
+// A sanitizer's build runs every program several times slower than the plain one (ThreadSanitizer
+// five to fifteen times): a wait that a plain build's program meets with room to spare is as
+// much longer there, so that a test fails on a fault, not on the sanitizer's cost.
+#if defined(__SANITIZE_THREAD__)
+#define QC_TEST_WAIT_SCALE 6
+#elif defined(__SANITIZE_ADDRESS__)
+#define QC_TEST_WAIT_SCALE 3
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QC_TEST_WAIT_SCALE 6
+#elif __has_feature(address_sanitizer)
+#define QC_TEST_WAIT_SCALE 3
+#endif
+#endif
+#ifndef QC_TEST_WAIT_SCALE
+#define QC_TEST_WAIT_SCALE 1
+#endif
+
+template <typename Duration>
+constexpr Duration ScaledWait(Duration limit)
+{
+    return limit * QC_TEST_WAIT_SCALE;
+}
+
+// Polls every 10 ms; false when the limit (scaled for a sanitizer's build) passes first.
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + ScaledWait(limit);
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)
