@@ -37,11 +37,11 @@ public:
         savedFor = serial;
         return toSave;
     }
-    bool LoadUnitPresetExtras(const std::string& serial, const std::string& text) override
+    std::string LoadUnitPresetExtras(const std::string& serial, const std::string& text) override
     {
         loadedFor = serial;
         loaded = text;
-        return true;
+        return std::string();
     }
     std::string CheckUnitPresetExtras(const std::string&, const std::string&) override
     {
@@ -402,6 +402,20 @@ TEST_F(QuilletUnitPresets, AnotherModelsPresetOrSideFileIsRefusedInWords)
               "the channel names could not be restored: " + (env.folder / "own.names.json") + " is not understood");
     EXPECT_EQ(Value("MainMixChanMute_0"), 1.f);
     EXPECT_FALSE(std::filesystem::exists(names));
+
+    // A side file understood, but a names store that cannot be written (a folder stands where
+    // the unit's names file goes): the write is the cause, not the file.
+    std::ofstream(env.folder / "own.names.json", std::ios::trunc)
+        << R"({"version": 1, "model": "QL4", "serial": ")" << kSerial << R"(", "names": {"in1": "Vocal"}})";
+    std::filesystem::create_directories(std::filesystem::path(names) / "in-the-way");
+    const std::string said = Load(own);
+    EXPECT_EQ(said.rfind("the channel names could not be restored: " + (env.folder / "own.names.json") +
+                             " was understood, but the unit's names could not be saved: ",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(said.find("not understood"), std::string::npos) << said;
+    EXPECT_EQ(Value("MainMixChanMute_0"), 1.f);
 }
 
 // A save that fails on either file of the pair leaves the old pair whole (the old preset

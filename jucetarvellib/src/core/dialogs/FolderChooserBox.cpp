@@ -143,13 +143,16 @@ private:
     void Enter(const fs::path& folder)
     {
         m_folder = folder;
-        m_entries = ListFolder(folder, m_wildcard);
+        std::string unread;
+        m_entries = ListFolder(folder, m_wildcard, &unread);
         if (m_folderOnly)
             m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                            [](const FolderEntry& entry) { return !entry.folder; }),
                             m_entries.end());
         m_selected.clear();
-        m_place.setText(ToJuceString(folder.string()), juce::dontSendNotification);
+        // A folder that cannot be read is not shown as an empty one.
+        m_place.setText(ToJuceString(folder.string() + (unread.empty() ? "" : " (cannot be read: " + unread + ")")),
+                        juce::dontSendNotification);
         m_list.updateContent();
         m_list.deselectAllRows();
         m_list.repaint();
@@ -255,12 +258,14 @@ std::vector<std::string> WildcardPatterns(const std::string& wildcard)
     return patterns;
 }
 
-std::vector<FolderEntry> ListFolder(const fs::path& folder, const std::string& wildcard)
+std::vector<FolderEntry> ListFolder(const fs::path& folder, const std::string& wildcard, std::string* unread)
 {
     std::vector<FolderEntry> entries;
     size_t malformed = 0;
     std::error_code error;
-    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+    if (unread != nullptr)
+        unread->clear();
+    for (fs::directory_iterator it(folder, error), end;
          !error && it != end; it.increment(error))
     {
         const std::string name = it->path().filename().string();
@@ -275,7 +280,11 @@ std::vector<FolderEntry> ListFolder(const fs::path& folder, const std::string& w
         entries.push_back(FolderEntry{name, ToJuceString(name), isFolder});
     }
     if (error)
+    {
         TLOG("gui", CLog::Warning, "Cannot list " << ValidUtf8(folder.string()) << ": " << error.message());
+        if (unread != nullptr)
+            *unread = error.message();
+    }
     if (malformed > 0)
         TLOG("gui", CLog::Warning,
              "Names that are not UTF-8 in " << ValidUtf8(folder.string()) << " (" << malformed

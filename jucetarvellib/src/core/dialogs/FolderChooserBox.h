@@ -29,7 +29,10 @@ std::vector<std::string> WildcardPatterns(const std::string& wildcard);
 // The folder's sub-folders, then its files that match one of the wildcard's patterns
 // ("*.ql4p;*.zip", matched on the bytes, case aside), each by name; hidden ones (a leading
 // ".") left out. A name that is not UTF-8 is listed as shown, and the log says so once.
-std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, const std::string& wildcard);
+// unread, when given, gets why the folder could not be read (a folder the user may not list),
+// and stays empty when it was: an empty list is then an empty folder.
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, const std::string& wildcard,
+                                    std::string* unread = nullptr);
 
 enum class FolderBoxMode
 {

@@ -234,12 +234,12 @@ std::string UnitPresetFlow::Import(const std::string& path)
     }
     else if (read == Platform::RegularFileRead::Read)
     {
-        bool taken = false;
-        m_host.CallInGuiThreadAndWait([&] { taken = m_extras->LoadUnitPresetExtras(serial, text); });
-        if (!taken)
+        std::string whyNot;
+        m_host.CallInGuiThreadAndWait([&] { whyNot = m_extras->LoadUnitPresetExtras(serial, text); });
+        if (!whyNot.empty())
         {
-            TLOG("preset", CLog::Warning, "The side file " << side << " was not taken");
-            note = "the channel names could not be restored: " + side + " is not understood";
+            TLOG("preset", CLog::Warning, "The side file " << side << " was not taken: " << whyNot);
+            note = "the channel names could not be restored: " + side + " " + whyNot;
         }
     }
     else if (std::error_code missing; read == Platform::RegularFileRead::NotRegular && fs::exists(side, missing))

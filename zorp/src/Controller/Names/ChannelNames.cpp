@@ -336,16 +336,22 @@ bool ChannelNames::Save() const
     return Save(FilePath(m_serial));
 }
 
-bool ChannelNames::Save(const std::string& path) const
+bool ChannelNames::Save(const std::string& path, std::string* error) const
 {
     if (path.empty())
+    {
+        if (error != nullptr)
+            *error = "the unit has no serial";
         return false;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    std::string error;
-    if (!Platform::WriteFileAtomically(path, ToJson(), &error))
+    std::string why;
+    if (!Platform::WriteFileAtomically(path, ToJson(), &why))
     {
-        CLog::Log(kChannelNamesCategory, CLog::Warning, "Channel names not saved: ", error);
+        CLog::Log(kChannelNamesCategory, CLog::Warning, "Channel names not saved: ", why);
+        if (error != nullptr)
+            *error = why;
         return false;
     }
     return true;

@@ -82,7 +82,8 @@ public:
     LoadResult Load(const std::string& path);
     // Written through a temporary file and a rename; false (logged) when it cannot be.
     bool Save() const;
-    bool Save(const std::string& path) const;
+    // error, when given, gets why the file could not be written.
+    bool Save(const std::string& path, std::string* error = nullptr) const;
 
     // A name as SetName keeps it.
     static std::string CleanName(const std::string& name);

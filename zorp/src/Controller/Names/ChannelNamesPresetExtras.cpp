@@ -41,17 +41,20 @@ std::string ChannelNamesPresetExtras::CheckUnitPresetExtras(const std::string& s
     return "its names file is for a " + other + ", not this " + model;
 }
 
-bool ChannelNamesPresetExtras::LoadUnitPresetExtras(const std::string& serial, const std::string& text)
+std::string ChannelNamesPresetExtras::LoadUnitPresetExtras(const std::string& serial, const std::string& text)
 {
     const std::string model = m_modelOf ? m_modelOf(serial) : std::string();
-    if (ChannelsOfModel(model).empty())
-        return false;
     ChannelNames names(model, serial);
-    if (!names.FromJson(text) || !names.Save())
-        return false;
+    if (ChannelsOfModel(model).empty() || !names.FromJson(text))
+        return "is not understood";
+    // The file was read and understood: a names store that cannot be written (a full disk, a
+    // read-only folder) is the cause, not the file.
+    std::string error;
+    if (!names.Save(ChannelNames::FilePath(serial), &error))
+        return "was understood, but the unit's names could not be saved: " + error;
     if (m_loaded)
         m_loaded(serial);
-    return true;
+    return std::string();
 }
 
 } // namespace Tarvel::Baltaro

@@ -29,7 +29,7 @@ public:
     ChannelNamesPresetExtras(ModelOf modelOf, Loaded loaded);
 
     std::string SaveUnitPresetExtras(const std::string& serial) override;
-    bool LoadUnitPresetExtras(const std::string& serial, const std::string& text) override;
+    std::string LoadUnitPresetExtras(const std::string& serial, const std::string& text) override;
     // A side file whose "model" is not the unit's is refused.
     std::string CheckUnitPresetExtras(const std::string& serial, const std::string& text) override;
 

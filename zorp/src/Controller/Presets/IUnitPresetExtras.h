@@ -18,9 +18,10 @@ public:
     // The side file's text (JSON) for the unit with that serial; empty when there is nothing
     // to keep, and then no side file is written (an old one is removed).
     virtual std::string SaveUnitPresetExtras(const std::string& serial) = 0;
-    // Takes a side file's text back for the unit; false when the text is not understood
-    // (the preset's values are loaded all the same).
-    virtual bool LoadUnitPresetExtras(const std::string& serial, const std::string& text) = 0;
+    // Takes a side file's text back for the unit; empty when taken, else why not, said after
+    // the side file's path ("is not understood", "could not be saved: …"). The preset's values
+    // are loaded all the same.
+    virtual std::string LoadUnitPresetExtras(const std::string& serial, const std::string& text) = 0;
     // Before anything of the preset is loaded: why the side file's text is not the unit's
     // (another model's), or empty when it may be loaded.
     virtual std::string CheckUnitPresetExtras(const std::string& serial, const std::string& text)
@@ -36,7 +37,10 @@ class NoUnitPresetExtras : public IUnitPresetExtras
 {
 public:
     std::string SaveUnitPresetExtras(const std::string&) override { return std::string(); }
-    bool LoadUnitPresetExtras(const std::string&, const std::string&) override { return false; }
+    std::string LoadUnitPresetExtras(const std::string&, const std::string&) override
+    {
+        return "is not understood";
+    }
 };
 
 // The side file of a preset file: the preset's name without its extension, ".names.json".

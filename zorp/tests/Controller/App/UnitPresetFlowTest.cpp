@@ -53,10 +53,10 @@ class Names : public IUnitPresetExtras
 {
 public:
     std::string SaveUnitPresetExtras(const std::string&) override { return saved; }
-    bool LoadUnitPresetExtras(const std::string&, const std::string& text) override
+    std::string LoadUnitPresetExtras(const std::string&, const std::string& text) override
     {
         loaded.push_back(text);
-        return true;
+        return std::string();
     }
     std::string CheckUnitPresetExtras(const std::string&, const std::string&) override { return refusal; }
 

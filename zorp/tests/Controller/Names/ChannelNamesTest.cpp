@@ -447,9 +447,9 @@ TEST(ChannelNamesTest, AWholeUnitPresetKeepsAndGivesBackTheNames)
     names.ResetNames();
     names.SetHidden("usb5", false);
     ASSERT_TRUE(names.Save());
-    EXPECT_FALSE(extras.LoadUnitPresetExtras("QL4X1", "{not json"));
+    EXPECT_EQ(extras.LoadUnitPresetExtras("QL4X1", "{not json"), "is not understood");
     EXPECT_TRUE(told.empty());
-    ASSERT_TRUE(extras.LoadUnitPresetExtras("QL4X1", side));
+    ASSERT_EQ(extras.LoadUnitPresetExtras("QL4X1", side), "");
     EXPECT_EQ(told, std::vector<std::string>{"QL4X1"});
     ChannelNames again("QL4", "QL4X1");
     ASSERT_EQ(again.Load(), ChannelNames::LoadResult::Loaded);
