@@ -1,6 +1,9 @@
 #include "OpenGLDriverPreload.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <GL/glx.h>
@@ -8,6 +11,32 @@
 
 namespace Tarvel::Platform
 {
+namespace
+{
+
+// The preloads still loading the driver, for a quit to wait on.
+struct Loading
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+Loading& LoadingNow()
+{
+    static Loading* loading = new Loading; // outlives every thread, static destruction too
+    return *loading;
+}
+
+// A pause before the driver is asked (QC_GL_PRELOAD_PAUSE_MS): a slow disk's load, so that a
+// quit can come while the driver is still loading.
+std::chrono::milliseconds PauseBeforeLoad()
+{
+    const char* pause = std::getenv("QC_GL_PRELOAD_PAUSE_MS");
+    return std::chrono::milliseconds(pause != nullptr ? std::strtol(pause, nullptr, 10) : 0);
+}
+
+} // namespace
 
 struct OpenGLDriverPreload::State
 {
@@ -34,7 +63,13 @@ OpenGLDriverPreload::OpenGLDriverPreload(std::function<void()> loaded)
         return;
     }
     State* state = m_state.get();
+    {
+        const std::lock_guard<std::mutex> lock(LoadingNow().mutex);
+        ++LoadingNow().count;
+    }
     m_state->thread = std::thread([state, loaded = std::move(loaded)] {
+        if (const auto pause = PauseBeforeLoad(); pause.count() > 0)
+            std::this_thread::sleep_for(pause);
         state->display = ::XOpenDisplay(nullptr);
         if (state->display != nullptr)
         {
@@ -47,9 +82,23 @@ OpenGLDriverPreload::OpenGLDriverPreload(std::function<void()> loaded)
                 ::XFree(configs);
             }
         }
+        {
+            const std::lock_guard<std::mutex> lock(LoadingNow().mutex);
+            --LoadingNow().count;
+        }
+        LoadingNow().ended.notify_all();
         if (loaded)
             loaded();
     });
+}
+
+bool OpenGLDriverPreload::WaitForAll()
+{
+    Loading& loading = LoadingNow();
+    std::unique_lock<std::mutex> lock(loading.mutex);
+    const bool waited = loading.count > 0;
+    loading.ended.wait(lock, [&] { return loading.count == 0; });
+    return waited;
 }
 
 OpenGLDriverPreload::~OpenGLDriverPreload()

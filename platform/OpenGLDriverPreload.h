@@ -30,6 +30,11 @@ public:
     // Whether the driver answered (waits for the thread); for tests.
     bool Answered();
 
+    // Waits until no preload of the process is still loading the driver; true when one was.
+    // A quit calls it before it tears anything down: the driver loads into the process while
+    // the display, the input method and the libraries the quit closes are still whole.
+    static bool WaitForAll();
+
 private:
     struct State;
     std::unique_ptr<State> m_state;

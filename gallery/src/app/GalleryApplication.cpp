@@ -24,6 +24,7 @@
 #include "host/SamplesManager.h"
 #include "platform/PlatformFolders.h"
 #include "platform/LostDisplay.h"
+#include "platform/OpenGLDriverPreload.h"
 #include "platform/QuitSignals.h"
 
 namespace Tarvel::Gallery
@@ -161,6 +162,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
 void GalleryApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // Nothing is torn down while the OpenGL driver is still being loaded into the process.
+    Platform::OpenGLDriverPreload::WaitForAll();
     // The quit has begun: a later signal posts nothing into a message manager going away.
     Platform::StopQuitSignals();
     // A drag image snapping back, or a fading tooltip, is a desktop window of its own: it goes

@@ -777,6 +777,31 @@ TEST_F(ConsoleProgramTest, AHealthyStartLogsNoError)
     }
 }
 
+// A quit while the OpenGL driver is still being loaded (a slow disk: the load paused 3 s)
+// waits for the load before it tears the window, the display and the libraries down, and
+// the console ends cleanly.
+TEST_F(ConsoleProgramTest, AQuitWhileTheOpenGLDriverLoadsWaitsForTheLoad)
+{
+    const auto readLog = [&] { return ConsoleOutput(); };
+    setenv("QC_GL_PRELOAD_PAUSE_MS", "3000", 1);
+    Child& console = StartConsole();
+    unsetenv("QC_GL_PRELOAD_PAUSE_MS");
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    // The load begins with the first frame shown, and the renderer is chosen once it ended.
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    ASSERT_EQ(readLog().find("Renderer: "), std::string::npos) << "the load was not paused\n" << readLog();
+    ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
+    const int status = console.WaitFor(30s);
+    ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readLog();
+    const std::string log = readLog();
+    const size_t called = log.find("Shutdown called");
+    const size_t waited = log.find("The quit waited for the OpenGL driver's load");
+    ASSERT_NE(called, std::string::npos) << log;
+    EXPECT_NE(waited, std::string::npos) << "the quit went on while the driver loaded\n" << log;
+}
+
 // The simulator daemon restarts under a running console: the console opens the unit again,
 // as after a replug, and shows its changes as before.
 TEST_F(ConsoleProgramTest, AfterTheDaemonRestartsChangesShowAgain)

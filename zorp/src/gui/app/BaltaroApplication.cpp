@@ -35,6 +35,7 @@
 #include "platform/DesktopScale.h"
 #include "platform/DesktopWindows.h"
 #include "platform/LostDisplay.h"
+#include "platform/OpenGLDriverPreload.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSizeHints.h"
 
@@ -370,6 +371,9 @@ void BaltaroApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     TLOG("exit", CLog::Info, "Shutdown called");
+    // Nothing is torn down while the OpenGL driver is still being loaded into the process.
+    if (Platform::OpenGLDriverPreload::WaitForAll())
+        TLOG("exit", CLog::Info, "The quit waited for the OpenGL driver's load");
     if (agentLaunch.joinable())
         agentLaunch.join();
     // The quit has begun: a signal that comes now posts nothing into a message manager that
