@@ -16,15 +16,16 @@ namespace
 
 constexpr const char* kUpdateSettingsCategory = "update";
 
-std::string TextSetting(const nlohmann::json& settings, const char* key, const std::string& file)
+std::string TextSetting(const nlohmann::json& settings, const char* key, const std::string& file,
+                        std::vector<std::string>& notes)
 {
     const auto found = settings.find(key);
     if (found == settings.end() || found->is_null())
         return std::string();
     if (!found->is_string())
     {
-        TLOG(kUpdateSettingsCategory, CLog::Warning,
-             "Update setting " << key << " of " << file << " is not a text; ignored");
+        notes.push_back("Update setting " + std::string(key) + " of " + file + " is not a text; ignored");
+        TLOG(kUpdateSettingsCategory, CLog::Warning, notes.back());
         return std::string();
     }
     return found->get<std::string>();
@@ -53,15 +54,16 @@ UpdateSettings LoadUpdateSettings(const std::string& folder)
     const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
     if (json.is_discarded() || !json.is_object())
     {
-        TLOG(kUpdateSettingsCategory, CLog::Error, "Update settings file " << path << " is not a JSON object; ignored");
+        settings.notes.push_back("Update settings file " + path + " is not a JSON object; ignored");
+        TLOG(kUpdateSettingsCategory, CLog::Error, settings.notes.back());
         return settings;
     }
-    settings.server = TextSetting(json, "server", path);
-    settings.alternativeServer1 = TextSetting(json, "alternativeServer1", path);
-    settings.alternativeServer2 = TextSetting(json, "alternativeServer2", path);
-    settings.headerName = TextSetting(json, "headerName", path);
-    settings.headerValue = TextSetting(json, "headerValue", path);
-    settings.checkHeaderValue = TextSetting(json, "checkHeaderValue", path);
+    settings.server = TextSetting(json, "server", path, settings.notes);
+    settings.alternativeServer1 = TextSetting(json, "alternativeServer1", path, settings.notes);
+    settings.alternativeServer2 = TextSetting(json, "alternativeServer2", path, settings.notes);
+    settings.headerName = TextSetting(json, "headerName", path, settings.notes);
+    settings.headerValue = TextSetting(json, "headerValue", path, settings.notes);
+    settings.checkHeaderValue = TextSetting(json, "checkHeaderValue", path, settings.notes);
     return settings;
 }
 

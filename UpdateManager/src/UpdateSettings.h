@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Tarvel::UpdateManager
 {
@@ -18,6 +19,9 @@ struct UpdateSettings
     std::string headerName;
     std::string headerValue;
     std::string checkHeaderValue;
+    // What of the file could not be used, one sentence each (also logged): a program with no
+    // log of its own says them where its user reads.
+    std::vector<std::string> notes;
 };
 
 inline constexpr const char* kUpdateSettingsFileName = "update.json";

@@ -865,6 +865,48 @@ TEST_F(UpdaterProgramTest, HostileArgumentsDoNotReshapeTheRequests)
     }
 }
 
+// The updater keeps no log: what of its settings it cannot use is said on standard output. A
+// settings file that is no JSON object (with no --server: the run cannot ask anything), and an
+// affinity no header name can carry.
+TEST_F(UpdaterProgramTest, SettingsItCannotUseAreSaid)
+{
+    const fs::path settings = root / "config/Tarvel/Quillet Console/update.json";
+    const struct
+    {
+        const char* label;
+        std::string file;
+        bool serverGiven;
+        std::string said;
+    } cases[] = {
+        {"a settings file that is no JSON object", "{not json", false,
+         "Update settings file " + settings.string() + " is not a JSON object; ignored\n"},
+        {"an affinity with no header name", R"({"server": "https://127.0.0.1:1/"})", true,
+         "No header name is set for the update affinity (\"headerName\" of update.json): it is not sent\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        WriteFile(settings, c.file);
+        fs::path copyFolder;
+        Arguments arguments = HostileHandOver(copyFolder, kSku, "beta");
+        if (!c.serverGiven)
+        {
+            const auto serverOption = std::find(arguments.begin(), arguments.end(), "--server");
+            arguments.erase(serverOption, serverOption + 2);
+        }
+        Child updater(arguments, UpdaterFiles(Output()));
+        ASSERT_TRUE(updater.Started());
+        EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+        const std::string output = ReadText(Output());
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        EXPECT_EQ(output.find(c.said), output.rfind(c.said)) << "said once\n" << output;
+        if (!c.serverGiven)
+            ExpectTheProductToldNotToUpdate();
+    }
+    fs::remove(settings);
+}
+
 // Bytes that are not UTF-8 in the values the console hands over reach the updater's window
 // checked: under glibc's heap checks each run ends by itself, nothing written past a block. An
 // odd affinity still updates; a product the service does not know is started again told not to

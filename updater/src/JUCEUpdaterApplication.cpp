@@ -63,7 +63,11 @@ std::string UpdaterServiceAddress(const UpdaterCommandLine& commandLine)
     if (!commandLine.server.empty())
         return commandLine.server;
     const std::string folder = Tarvel::UpdateManager::UpdateSettingsFolder();
-    const std::string server = Tarvel::UpdateManager::LoadUpdateSettings(folder).server;
+    const Tarvel::UpdateManager::UpdateSettings settings = Tarvel::UpdateManager::LoadUpdateSettings(folder);
+    const std::string server = settings.server;
+    if (server.empty())
+        for (const std::string& note : settings.notes)
+            std::cout << note << '\n' << std::flush;
     if (server.empty())
         std::cerr << "Error: no update service is set: give --server URL or set \"server\" in "
                   << (folder.empty() ? std::string(Tarvel::UpdateManager::kUpdateSettingsFileName)

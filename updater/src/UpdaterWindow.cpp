@@ -48,13 +48,18 @@ UpdaterWindow::UpdaterWindow(const std::string& sku, const std::string& server, 
     , updateManager("", ServerAddress(server, settings), Lib::kPlatformLinux, {})
     , productKey{sku, Lib::kProductTypeSoft}
 {
+    // The updater keeps no log: what of its settings it cannot use goes to standard output.
+    for (const std::string& note : settings.notes)
+        std::cout << note << '\n';
     if (!affinity.empty())
     {
         if (settings.headerName.empty())
-            TLOG("update_manager", CLog::Warning, "No header name is set for the update affinity: it is not sent");
+            std::cout << "No header name is set for the update affinity (\"headerName\" of "
+                      << Lib::kUpdateSettingsFileName << "): it is not sent\n";
         else
             updateManager.GetRequestHeaders() = {{settings.headerName, affinity}};
     }
+    std::cout << std::flush;
 }
 
 UpdaterWindow::~UpdaterWindow()
