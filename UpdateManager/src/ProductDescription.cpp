@@ -11,6 +11,7 @@
 #include <boost/property_tree/exceptions.hpp>
 
 #include <filesystem>
+#include <limits>
 #include <tuple>
 
 namespace Tarvel::UpdateManager
@@ -175,9 +176,19 @@ bool ProductDescription::AddResourceServerInfo(const pt::ptree& element, const s
             platformDisplayVersion += " 64 bit";
 
         uint64_t newSize = 0;
-        if (!Detail::ParseUnsigned(OptionalText(element, "size"), newSize))
+        const std::string sizeText = OptionalText(element, "size");
+        if (!Detail::ParseUnsigned(sizeText, newSize))
+        {
+            // No byte count (a negative one, a word): the download is bounded by its disk alone.
+            if (!sizeText.empty())
+                TLOG("description", CLog::Warning,
+                     "Product " << sku << ": size " << sizeText << " is not a byte count; ignored");
             newSize = 0;
-        size = newSize;
+        }
+        // A size past what a file can have is no smaller a size: kept as the largest one, which
+        // no disk has room for, so that the download is refused before its first byte rather
+        // than taken for a file of no known size.
+        size = std::min<uint64_t>(newSize, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
         checksum = OptionalText(element, "checksum");
         const std::string sha = OptionalText(element, "sha256");
         sha256 = Detail::NormalisedSha256(sha);
@@ -209,6 +220,8 @@ bool ProductDescription::AddResourceServerInfo(const pt::ptree& element, const s
                 const std::string sizeText = RequiredText(item, "size");
                 if (!Detail::ParseUnsigned(sizeText, component.size))
                     throw pt::ptree_bad_data("conversion of data to type \"unsigned long\" failed", sizeText);
+                component.size =
+                    std::min<uint64_t>(component.size, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
                 component.version = OptionalText(item, "version");
                 const std::string componentSha = OptionalText(item, "sha256");
                 component.sha256 = Detail::NormalisedSha256(componentSha);

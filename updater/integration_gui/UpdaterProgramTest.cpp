@@ -577,6 +577,31 @@ TEST_F(UpdaterProgramTest, AnEndlessDownloadIsCutRemovedAndSaid)
     }
 }
 
+// A catalogue's size past what any file can have (2^64 - 1) is no file of unknown size: the
+// download is refused before its first byte for the room it would need, and nothing installs.
+TEST_F(UpdaterProgramTest, ACatalogueSizePastAnyDiskIsRefusedBeforeTheFirstByte)
+{
+    SetCatalogue(Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string given = R"("size": )" + std::to_string(installer.size());
+        catalogue.replace(catalogue.find(given), given.size(), R"("size": 18446744073709551615)");
+    }
+    fs::path copyFolder;
+    const Arguments arguments = ConsoleHandOver(copyFolder);
+    ForgetTheRun();
+    RunUntilTheProductStarts(arguments);
+    if (HasFatalFailure())
+        return;
+    ExpectTheProductToldNotToUpdate();
+    EXPECT_FALSE(fs::exists(Download()));
+    const std::string errors = ReadText(Output().string() + ".err");
+    EXPECT_NE(errors.find("Error: the update of " + std::string(kSku) +
+                          " failed: the download was refused: it needs 9223372036854775807 bytes and "),
+              std::string::npos)
+        << errors;
+}
+
 // Without a display the updater says so and asks nothing of the service, and the product
 // starts again told not to update.
 TEST_F(UpdaterProgramTest, WithoutADisplayTheUpdaterSaysSoAndStartsTheProduct)
