@@ -123,8 +123,17 @@ std::string SimulatorDaemon::Listen(const std::vector<std::string>& arguments)
     daemon = std::make_unique<Child>(line, Log());
     if (!daemon->Started())
         return "the simulator daemon " + program + " did not start";
-    if (!WaitUntil([&] { return servings() > before && fs::exists(socket); }, std::chrono::seconds(10)))
-        return "the simulator daemon does not listen at " + socket.string() + "\n" + ReadText(Log());
+    // A loaded machine may take long to start it: the wait ends at once if the daemon ended.
+    bool ended = false;
+    if (!WaitUntil(
+            [&] {
+                ended = daemon->WaitFor(std::chrono::milliseconds(0)) != -1;
+                return ended || (servings() > before && fs::exists(socket));
+            },
+            std::chrono::seconds(90)) ||
+        ended)
+        return "the simulator daemon " + std::string(ended ? "ended before it listened" : "does not listen") +
+               " at " + socket.string() + "\n" + ReadText(Log());
     return std::string();
 }
 
