@@ -7,7 +7,7 @@
 // the driver calls a second, counted in the simulator's log. Beside them, the device traffic alone:
 // the driver calls the console makes on a silent QL4, at its periods, which is the least the silent
 // console can cost on this driver, and a thread that only wakes every 10 ms, what a wake-up itself
-// costs on the machine; and the gallery idle on its still start page. Goals: at most 0.03 of a core
+// costs on the machine; and the gallery idle on its still start page. Goals: at most 0.025 of a core
 // with the meters moving, 0.008 silent and 1.5 times the polls alone, 0.001 and 50 wake-ups/s with
 // no unit and with the held unit; at most 100 wake-ups/s for the gallery; at most 12 threads with
 // a unit; at most 16 threads with none, also when the process may use 2 cores or all of them (up
@@ -16,7 +16,7 @@
 // program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
 // The start itself: seven starts on the QL4, each from the exec to the moment the window shows the
 // unit's state (the first frame the log shows after its "Unit state shown."); goal: a median of at
-// most 200 ms.
+// most 120 ms.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -616,7 +616,7 @@ int main(int argc, char** argv)
     }
     // A figure only for a measurement made: a row without its figure does not meet its goal.
     if (moving.measured)
-        std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.03)\n", moving.coreShare);
+        std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.025)\n", moving.coreShare);
     if (silent.measured)
         std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
     if (silent.measured && pollsAlone && *pollsAlone > 0.0)
@@ -654,9 +654,9 @@ int main(int argc, char** argv)
         std::sort(starts.begin(), starts.end());
         const double median = starts[starts.size() / 2];
         std::printf(
-            "console start, exec to the unit's state shown, median of %zu starts: %.0f ms (goal: at most 200 ms)\n",
+            "console start, exec to the unit's state shown, median of %zu starts: %.0f ms (goal: at most 120 ms)\n",
             starts.size(), median);
-        std::printf("ratio console start to the unit's state / 200 ms: %.2f (goal: at most 1)\n", median / 200.0);
+        std::printf("ratio console start to the unit's state / 120 ms: %.2f (goal: at most 1)\n", median / 120.0);
     }
     else
         std::printf("console start: the unit's state did not show in every start\n");
