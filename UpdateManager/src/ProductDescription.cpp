@@ -176,13 +176,13 @@ bool ProductDescription::AddResourceServerInfo(const pt::ptree& element, const s
             platformDisplayVersion += " 64 bit";
 
         uint64_t newSize = 0;
-        const std::string sizeText = OptionalText(element, "size");
-        if (!Detail::ParseUnsigned(sizeText, newSize))
+        const std::string sizeGiven = OptionalText(element, "size");
+        if (!Detail::ParseUnsigned(sizeGiven, newSize))
         {
             // No byte count (a negative one, a word): the download is bounded by its disk alone.
-            if (!sizeText.empty())
+            if (!sizeGiven.empty())
                 TLOG("description", CLog::Warning,
-                     "Product " << sku << ": size " << sizeText << " is not a byte count; ignored");
+                     "Product " << sku << ": size " << sizeGiven << " is not a byte count; ignored");
             newSize = 0;
         }
         // A size past what a file can have is no smaller a size: kept as the largest one, which
