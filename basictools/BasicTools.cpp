@@ -345,11 +345,11 @@ DynamicLibrary::~DynamicLibrary()
     Unload();
 }
 
-bool DynamicLibrary::Load(const std::string& path)
+bool DynamicLibrary::Load(const std::string& path, bool keptToTheEnd)
 {
     Unload();
     std::string error;
-    m_handle = Tarvel::Platform::OpenLibrary(path, error);
+    m_handle = Tarvel::Platform::OpenLibrary(path, error, keptToTheEnd);
     if (m_handle == nullptr)
         m_error = error; // kept until the next failure
     return m_handle != nullptr;

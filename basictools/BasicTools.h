@@ -72,7 +72,8 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    bool Load(const std::string& path);
+    // keptToTheEnd: the library stays mapped after Unload (see Platform::OpenLibrary).
+    bool Load(const std::string& path, bool keptToTheEnd = false);
     void Unload();
     bool IsLoaded() const { return m_handle != nullptr; }
     void* GetSymbol(const char* name) const;

@@ -26,7 +26,7 @@ bool IsAllowedLibraryPath(const std::string& path)
     return normalised.find('/') == std::string::npos && normalised != "." && normalised != "..";
 }
 
-void* OpenLibrary(const std::string& path, std::string& error)
+void* OpenLibrary(const std::string& path, std::string& error, bool keptToTheEnd)
 {
     error.clear();
     if (!IsAllowedLibraryPath(path))
@@ -35,7 +35,7 @@ void* OpenLibrary(const std::string& path, std::string& error)
         return nullptr;
     }
     dlerror();
-    void* handle = dlopen(WithSlashes(path).c_str(), RTLD_NOW);
+    void* handle = dlopen(WithSlashes(path).c_str(), RTLD_NOW | (keptToTheEnd ? RTLD_NODELETE : 0));
     if (handle == nullptr)
     {
         const char* text = dlerror();

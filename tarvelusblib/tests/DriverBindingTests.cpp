@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <dlfcn.h>
 #include <unistd.h>
 
 using namespace Tarvel::USB;
@@ -27,6 +28,12 @@ TEST(DriverBinding, MissingLibraryWrongVersionAndMissingEntryPoint)
     EXPECT_EQ(api.LoadByPath(QC_TUSB_FAKE_OLDVERSION), 0xEE000060u);
     EXPECT_FALSE(api.IsLoaded());
     EXPECT_EQ(api.Call(&TUsbAudioApiFunctions::EnumerateDevices), 0xEE000030u) << "a refused library is unloaded";
+    // Its code stays mapped all the same: what the version check set going in it (a thread, a
+    // client it never frees) lives on for the rest of the process.
+    void* still = dlopen(QC_TUSB_FAKE_OLDVERSION, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr) << "the driver library was unmapped";
+    if (still != nullptr)
+        dlclose(still);
 
     ASSERT_EQ(api.LoadByPath(QC_TUSB_FAKE_INCOMPLETE), 0u) << api.GetLastError();
     EXPECT_TRUE(api.IsLoaded());

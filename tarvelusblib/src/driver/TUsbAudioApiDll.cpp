@@ -39,8 +39,12 @@ uint32_t TUsbAudioApiDll::LoadByPath(const std::string& path)
         return kFileNotFound;
     }
 
+    // A driver library keeps state and threads of its own for the rest of the process once it
+    // was called (the simulated one's daemon client, a vendor library's notice thread): unmapped
+    // after a refused version check or a closed manager, its threads would run on in code that
+    // is gone, and what it holds would be lost. It stays mapped; a later load takes it again.
     auto library = std::make_unique<DynamicLibrary>();
-    if (!library->Load(path))
+    if (!library->Load(path, true))
     {
         m_error = library->GetLastError();
         return kDriverCodeUnsuccessful;
