@@ -31,8 +31,14 @@ void UnitOpeningFlow::QueueOpening(const StateControllerPtr& controller)
         if (m_stopOpening)
             return;
         overtaken = std::exchange(m_openingJob, controller);
-        if (!m_openingThread.joinable())
+        if (!m_openingThreadRuns)
+        {
+            // One that ended found no job under this lock and takes it no more: joined at once.
+            if (m_openingThread.joinable())
+                m_openingThread.join();
+            m_openingThreadRuns = true;
             m_openingThread = std::thread([this] { OpeningThread(); });
+        }
     }
     m_openingCondition.notify_one();
     overtaken.reset(); // outside the lock: a state controller's end joins its threads
@@ -84,9 +90,12 @@ void UnitOpeningFlow::OpeningThread()
         StateControllerPtr controller;
         {
             std::unique_lock<std::mutex> lock(m_openingMutex);
-            m_openingCondition.wait(lock, [this] { return m_stopOpening || m_openingJob != nullptr; });
-            if (m_stopOpening)
+            if (m_stopOpening || m_openingJob == nullptr)
+            {
+                // Nothing left to open: the next opening starts a thread again.
+                m_openingThreadRuns = false;
                 return;
+            }
             controller = std::move(m_openingJob);
             m_openingJob.reset();
             m_openingReading = true;

@@ -60,8 +60,12 @@ private:
     void FinishOpening(const StateControllerPtr& controller, std::optional<uint16_t> firmware);
 
     IUnitOpeningHost& m_host;
-    // The opening thread and its one job: the state controller whose first read is wanted.
+    // The opening thread and its one job: the state controller whose first read is wanted. The
+    // thread runs while there are openings to read and ends when none is left; the next
+    // opening starts it again (openings are rare: a thread waiting for them between is a
+    // thread for nothing).
     std::thread m_openingThread;
+    bool m_openingThreadRuns = false; // guarded by m_openingMutex
     std::mutex m_openingMutex;
     std::condition_variable m_openingCondition;
     StateControllerPtr m_openingJob; // guarded by m_openingMutex

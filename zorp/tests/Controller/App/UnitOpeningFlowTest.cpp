@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <thread>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -165,6 +167,48 @@ TEST(UnitOpeningFlow, AnOpeningOvertakenDuringItsReadEndsNothingOfTheNextOne)
     EXPECT_EQ(host.mixesWritten.front(), second);
     EXPECT_EQ(host.shownFirmware, std::optional<uint16_t>(kFirmwareWord));
     EXPECT_EQ(host.switchAnswers, 1);
+    flow.StopOpeningThread();
+}
+
+// The threads of this process now.
+size_t ThreadsOfTheProcess()
+{
+    size_t count = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored))
+    {
+        (void)task;
+        ++count;
+    }
+    return count;
+}
+
+// No thread waits between openings: one reads while there is an opening to read and ends after
+// it, and the next opening is read all the same.
+TEST(UnitOpeningFlow, NoThreadWaitsBetweenOpenings)
+{
+    juce::MessageManager::getInstance();
+    OpeningHost host;
+    UnitOpeningFlow flow(host);
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        const auto unit = std::make_shared<SlowReadController>();
+        const std::shared_ptr<void> endRead(nullptr, [&](void*) { unit->EndRead(); });
+        host.open = unit;
+        // The unit's own threads, and the last one's until it is gone, are there before and after.
+        const size_t before = ThreadsOfTheProcess();
+        flow.QueueOpening(unit);
+        ASSERT_TRUE(unit->WaitUntilReading());
+        EXPECT_EQ(ThreadsOfTheProcess(), before + 1);
+        unit->EndRead();
+        ASSERT_TRUE(host.RunPosted());
+        EXPECT_TRUE(unit->started);
+        const auto end = std::chrono::steady_clock::now() + kBound;
+        while (ThreadsOfTheProcess() != before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(ThreadsOfTheProcess(), before) << "a thread waits for the next opening";
+    }
     flow.StopOpeningThread();
 }
 
