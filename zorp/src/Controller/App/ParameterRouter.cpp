@@ -294,9 +294,10 @@ void ParameterRouter::RunSender()
         bool unsent = false;
         // A write of a command whose time is up is not sent: its answer has said so. The end
         // marker of an import still goes through, as it resumes the unit's reports.
+        bool dropped = false;
         if (request.ticket && request.id != ParameterSet::kImportSentinelId && request.ticket->Stopped())
         {
-            request.ticket->Drop();
+            dropped = true;
             unsent = request.id != kWriteMixRequestId;
         }
         else if (IsImportEnd(request))
@@ -346,9 +347,6 @@ void ParameterRouter::RunSender()
                 TLOG("param", CLog::Error, "Param " << name << " could not be sent to device");
             }
         }
-        if (request.ticket)
-            request.ticket->Finish(written, acknowledged, uncertain);
-        request.ticket.reset();
         if (written)
             refusalSaid = kNoRequestInHand;
 
@@ -379,6 +377,16 @@ void ParameterRouter::RunSender()
             }
             RunGuarded([&] { target->ShowUnitValue(request.id); }, "Failure showing the unit's value again");
         }
+        // The command hears of its write only now: a refused or unsent value is already on its
+        // way back to what the unit holds, so that nothing read after the answer sees it.
+        if (request.ticket)
+        {
+            if (dropped)
+                request.ticket->Drop();
+            else
+                request.ticket->Finish(written, acknowledged, uncertain);
+        }
+        request.ticket.reset();
         target.reset();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
