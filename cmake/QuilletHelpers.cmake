@@ -1,5 +1,12 @@
 include(GoogleTest)
 
+# qc_test_part(target...): the targets are the tests' own (test programs, their mains and
+# support, fakes, fuzz replays, benchmarks, test lanes). The build lists them in its
+# test_targets.txt, from which the folder cycle check takes what it leaves out.
+function(qc_test_part)
+    set_property(GLOBAL APPEND PROPERTY QC_TEST_TARGETS ${ARGN})
+endfunction()
+
 # qc_add_library(name DIRS dir... [EXCLUDE_DIRS dir...] [PRIVATE_LIBS ...] [PUBLIC_LIBS ...])
 # Globs the sources of the given folders (not their tests/, nor the excluded folders, which
 # belong to another library) into one static library.
@@ -36,6 +43,7 @@ endfunction()
 function(qc_add_test_main name)
     cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCE})
+    qc_test_part(${name})
     target_compile_options(${name} PRIVATE ${QC_WARNINGS})
     qc_test_program_flags(${name})
     target_link_libraries(${name} PUBLIC qc_test_steps ${ARG_LIBS})
@@ -84,6 +92,7 @@ function(qc_add_test name)
         return()
     endif()
     add_executable(${name} ${sources})
+    qc_test_part(${name})
     target_compile_options(${name} PRIVATE ${QC_WARNINGS})
     qc_test_program_flags(${name})
     qc_program_pch(${name} TEST)

@@ -7,10 +7,13 @@ root (a file above that depth for its own folder), so that two rooms whose sub-f
 each other are a cycle even when no two leaf folders are. The source roots are the build's,
 read from its compile_commands.json: every include folder of the tree the compiler is given but
 the tests' (and the folders a link folder of the build points into, such as the platform
-layer's "platform/"). The files walked are those under the roots and in the folders of every
-source the build compiles (a unity batch counts for the sources it includes); a compiled source
-that is not walked is a finding, and how many of the build's sources were left out (the tests')
-is told. Includes, quoted or angled, are resolved as the compiler does: a quoted one beside the file
+layer's "platform/"). What is the tests' the build tells: its test targets (test programs, their
+mains and support, fakes, fuzz replays, benchmarks, test lanes) are listed in its
+test_targets.txt (qc_test_part), and a source or include folder that only those compile with is
+a test part, as is a folder under which only test parts lie. The files walked are those under
+the roots and in the folders of every source the build compiles (a unity batch counts for the
+sources it includes); a compiled source that is not walked is a finding, and how many of the
+build's sources were left out (the tests') is told. Includes, quoted or angled, are resolved as the compiler does: a quoted one beside the file
 first, then each from the source roots. Each cycle is printed with one include per step. A
 source root that does not exist is a finding too, and so is an allowed cycle that is gone (one
 that a larger cycle holds is not gone: the larger one is told). Exits with 1 when there is a
@@ -47,16 +50,46 @@ ALLOWED = {
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.M)
 SOURCES = (".h", ".hpp", ".cpp", ".c", ".cxx")
-# Folders of tests, fuzz targets, benchmarks and test lanes: what the programs are built from is
-# checked, not what checks them. They are test parts only at the top of the tree or of a
-# library's folder (tested()); deeper, a folder of these names is a product folder like any other.
-TEST_PARTS = {"tests", "integration", "support", "fuzz", "bench", "kernellane", "testsupport"}
+# Folders and sources of the tests (what the programs are built from is checked, not what
+# checks them), as the build's test targets give them (test_parts()); a tree's test may set them.
+TEST_FOLDERS, PRODUCT_FOLDERS, TEST_SOURCES = set(), set(), set()
+OBJECT = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/")
 
 
 def tested(path):
-    """True for a path (relative to the tree) in a test part: "fuzz/...", "zorp/tests/...", but
-    not "zorp/src/Controller/support/..."."""
-    return bool(TEST_PARTS & set(path.split("/")[:2]))
+    """True for a path (relative to the tree) of a test part: a source only test targets
+    compile, a folder only they compile in or are given, or a folder under which only such
+    folders lie (a folder with a product folder under it is none); else what its parent is. A folder named "tests" or "support" is no test
+    part by its name: "basictools/support/" a product library compiles is walked."""
+    if path in TEST_SOURCES:
+        return True
+    below = [f for f in TEST_FOLDERS | PRODUCT_FOLDERS if f.startswith(path + "/")]
+    if path in PRODUCT_FOLDERS or any(f in PRODUCT_FOLDERS for f in below):
+        return False
+    if path in TEST_FOLDERS or below:
+        return True
+    parent = os.path.dirname(path)
+    return tested(parent) if parent else False
+
+
+def target_of(words):
+    """The build target a compile command's object file belongs to (CMakeFiles/NAME.dir/)."""
+    for index, word in enumerate(words):
+        output = words[index + 1] if word == "-o" and index + 1 < len(words) else (
+            word[2:] if word.startswith("-o") and len(word) > 2 else None)
+        if output:
+            match = OBJECT.search(output.replace(os.sep, "/"))
+            return match.group(1) if match else None
+    return None
+
+
+def test_targets(build):
+    """The build's test targets, one a line in its test_targets.txt."""
+    try:
+        with open(os.path.join(build, "test_targets.txt"), encoding="utf-8") as listed:
+            return {line.strip() for line in listed if line.strip()}
+    except OSError:
+        return set()
 
 
 def compiled_sources(entry, build):
@@ -91,9 +124,39 @@ def build_roots(repository, build):
     def relative(path):
         return os.path.relpath(path, repository).replace(os.sep, "/")
 
-    roots, links, folders, sources = set(), {}, set(), set()
+    # First what only the test targets compile with, then the roots and folders without it.
+    tests = test_targets(build)
+    commands = []
     for entry in entries:
         words = shlex.split(entry["command"]) if "command" in entry else list(entry.get("arguments", []))
+        commands.append((entry, words, target_of(words) in tests))
+    test_folders, product_folders, test_sources, product_sources = set(), set(), set(), set()
+    for entry, words, of_tests in commands:
+        directory = entry.get("directory", "")
+        for index, word in enumerate(words):
+            folder = None
+            if word in ("-I", "-isystem", "-iquote", "-idirafter") and index + 1 < len(words):
+                folder = words[index + 1]
+            elif word.startswith(("-I", "-iquote")) and word not in ("-I", "-iquote"):
+                folder = word[len("-iquote"):] if word.startswith("-iquote") else word[2:]
+            if folder is not None:
+                folder = os.path.normpath(os.path.join(directory, folder))
+                if in_tree(folder):
+                    (test_folders if of_tests else product_folders).add(relative(folder))
+        for path in compiled_sources(entry, build):
+            path = os.path.realpath(os.path.join(directory, path))
+            if in_tree(path):
+                (test_sources if of_tests else product_sources).add(relative(path))
+                (test_folders if of_tests else product_folders).add(os.path.dirname(relative(path)))
+    TEST_SOURCES.clear()
+    TEST_SOURCES.update(test_sources - product_sources)
+    TEST_FOLDERS.clear()
+    TEST_FOLDERS.update(test_folders - product_folders)
+    PRODUCT_FOLDERS.clear()
+    PRODUCT_FOLDERS.update(product_folders)
+
+    roots, links, folders, sources = set(), {}, set(), set()
+    for entry, words, _ in commands:
         directory = entry.get("directory", "")
         for index, word in enumerate(words):
             folder = None
@@ -330,8 +393,8 @@ def main():
     findings, count, unwalked = check(repository, build)
     for finding in findings:
         print(finding)
-    print(f"{len(unwalked)} of the build's sources not walked: those of tests, fuzz targets, benchmarks "
-          "and test lanes")
+    print(f"{len(unwalked)} of the build's sources not walked: those only its test targets compile "
+          "(tests, fuzz targets, benchmarks and test lanes)")
     if findings:
         print(f"{sum(1 for f in findings if f.startswith('include cycle'))} include cycle(s) between folders")
         return 1

@@ -3,6 +3,9 @@
 # anything with other content than the first: a value stamped at configure time (a clock, a
 # random name) would rebuild every program at each scripts/build of an unchanged tree. When the
 # build was complete before, Ninja must also find nothing to do after the second configure.
+# The second configure runs under a clock moved on by more than a year, a month, a day, an
+# hour, a minute and a second (faketime), so that a stamp of any resolution differs, and every
+# file of the build folder is compared, whatever its name.
 # Never skipped: the judgement rests on what the configure writes, not on the build's state.
 # Usage: check_reconfigure.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -10,6 +13,10 @@ src="$1"
 build="$2"
 if [ ! -f "$build/build.ninja" ]; then
     echo "check_reconfigure: $build is no Ninja build folder" >&2
+    exit 2
+fi
+if ! command -v faketime >/dev/null 2>&1; then
+    echo "check_reconfigure: faketime is missing (scripts/setup installs it)" >&2
     exit 2
 fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/qc-reconfigure.XXXXXX")"
@@ -23,27 +30,26 @@ dry_run() {
     cp "$build/build.ninja" "$build/$copy"
     (cd "$build" && ninja -f "$copy" -n 2>&1) || true
 }
-# What a configure writes: the build's text files (manifests, generated sources and headers,
-# scripts), by content. Logs of the configure itself and the test results say nothing of it.
+# Every file of the build folder by content, but the logs: those of the configure itself,
+# Ninja's log and dependency record, and the test results say nothing of what it wrote.
 snapshot() {
-    (cd "$build" && find . -type f -size -2M \
-        \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \
-        -o -name '*.ninja' -o -name '*.cmake' -o -name '*.txt' -o -name '*.json' -o -name '*.xml' \
-        -o -name '*.in' -o -name '*.conf' -o -name '*.version' -o -name '*.desktop' -o -name '*.sh' \) \
+    (cd "$build" && find . -type f \
         ! -path './Testing/*' ! -name "$copy" ! -name 'CMakeOutput.log' ! -name 'CMakeError.log' \
-        ! -name 'CMakeConfigureLog.yaml' -print0 | sort -z | xargs -0 -r sha1sum) >"$1"
+        ! -name 'CMakeConfigureLog.yaml' ! -name '.ninja_log' ! -name '.ninja_deps' -print0 |
+        xargs -0 -r -n 64 -P 4 sha1sum | sort -k 2) >"$1"
 }
 
 cmake -S "$src" -B "$build" >/dev/null
 before_work="$(dry_run)"
 snapshot "$work/first"
-# A clock read at configure time shows in its next second at the latest.
-start=$(date +%s)
-while [ "$(date +%s)" = "$start" ]; do sleep 0.05; done
-cmake -S "$src" -B "$build" >/dev/null
+# 397 days, an hour, a minute and a second on: the year, the month, the day, the weekday, the
+# hour, the minute and the second all differ from the first configure's. The files' own times
+# stay the real ones (NO_FAKE_STAT), so that what is up to date stays so.
+shift_seconds=$((397 * 86400 + 3600 + 60 + 1))
+NO_FAKE_STAT=1 faketime -f "+${shift_seconds}" cmake -S "$src" -B "$build" >/dev/null
 snapshot "$work/second"
 
-changed="$(diff "$work/first" "$work/second" | sed -n 's/^> [0-9a-f]*  //p' || true)"
+changed="$(diff "$work/first" "$work/second" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u || true)"
 if [ -n "$changed" ]; then
     echo "check_reconfigure: a second configure of an unchanged tree wrote other content to:" >&2
     echo "$changed" | head -20 >&2

@@ -1,10 +1,13 @@
 // The gallery's entry: JUCE's application runner over the gallery application.
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/GalleryApplication.h"
 #include "JuceApplicationRun.h"
 #include "platform/DesktopWindows.h"
+#include "platform/ProgramOptions.h"
 #include "platform/RasterizerThreads.h"
 
 namespace
@@ -15,10 +18,21 @@ juce::JUCEApplicationBase* CreateGalleryApplication()
     return new Tarvel::Gallery::GalleryApplication();
 }
 
+constexpr const char* kGalleryUsage = "usage: tarvel-gallery [--help] [--trace-parameters]\n"
+                                      "Shows each widget family of the framework on a page of its own.\n"
+                                      "  --trace-parameters  prints each change of the instrument's parameters\n";
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Asked for, the usage is printed and nothing else happens: no display, no window.
+    if (Tarvel::Platform::FindProgramOption(std::vector<std::string>(argv + 1, argv + argc)) ==
+        Tarvel::Platform::ProgramOption::Help)
+    {
+        std::fputs(kGalleryUsage, stdout);
+        return 0;
+    }
     std::setlocale(LC_NUMERIC, "C");
     Tarvel::Platform::KeepSoftwareRasterizerOnRenderThread();
     std::string display;

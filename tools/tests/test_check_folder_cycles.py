@@ -14,6 +14,9 @@ class CheckFolderCyclesTest(unittest.TestCase):
     def setUp(self):
         self.roots = check_folder_cycles.ROOTS
         self.allowed = check_folder_cycles.ALLOWED
+        for parts in (check_folder_cycles.TEST_FOLDERS, check_folder_cycles.PRODUCT_FOLDERS,
+                      check_folder_cycles.TEST_SOURCES):
+            parts.clear()
         check_folder_cycles.ROOTS = ["lib/src", "app/src"]
         check_folder_cycles.ALLOWED = {}
         self.folder = tempfile.TemporaryDirectory()
@@ -111,9 +114,10 @@ class CheckFolderCyclesTest(unittest.TestCase):
         self.assertEqual(len(findings), 1)
         self.assertIn("the source root gone/src does not exist", findings[0])
 
-    def build(self, text_files, commands):
+    def build(self, text_files, commands, tests=()):
         """Writes files of the tree and the build's compile_commands.json (one entry per
-        (file, include folders); paths relative to the tree)."""
+        (file, include folders[, target]); paths relative to the tree) and its list of test
+        targets."""
         for path, text in text_files.items():
             full = os.path.join(self.folder.name, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -121,9 +125,13 @@ class CheckFolderCyclesTest(unittest.TestCase):
                 out.write(text)
         entries = [{"directory": os.path.join(self.folder.name, "build"), "file": os.path.join(self.folder.name, path),
                     "command": "c++ " + " ".join(f"-I{os.path.join(self.folder.name, f)}" for f in folders)
-                               + " -isystem /usr/include/outside -c " + path}
-                   for path, folders in commands]
+                               + " -isystem /usr/include/outside"
+                               + f" -o CMakeFiles/{target[0] if target else 'app'}.dir/{os.path.basename(path)}.o"
+                               + " -c " + path}
+                   for path, folders, *target in commands]
         os.makedirs(os.path.join(self.folder.name, "build"), exist_ok=True)
+        with open(os.path.join(self.folder.name, "build/test_targets.txt"), "w", encoding="utf-8") as out:
+            out.write("".join(f"{name}\n" for name in tests))
         with open(os.path.join(self.folder.name, "build/compile_commands.json"), "w", encoding="utf-8") as out:
             json.dump(entries, out)
         check_folder_cycles.ROOTS = None
@@ -149,8 +157,10 @@ class CheckFolderCyclesTest(unittest.TestCase):
 
     def test_a_cycle_through_a_library_whose_include_folder_a_variable_gives_fails(self):
         # The build files name the knobs' include folder only through a variable; the compiler
-        # is given it all the same. The program's sources come in one unity batch.
+        # is given it all the same. The program's sources come in one unity batch, its tests in
+        # one of a test target.
         batch = "build/app.dir/Unity/unity_0_cxx.cxx"
+        test_batch = "build/app_tests.dir/Unity/unity_0_cxx.cxx"
         files = {
             "knobs/CMakeLists.txt": "set(KNOBS_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)\n"
                                     "qc_add_library(knobs DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src INCLUDE_DIRS ${KNOBS_INCLUDE})\n",
@@ -161,14 +171,15 @@ class CheckFolderCyclesTest(unittest.TestCase):
             "app/src/app/Window.h": "",
             "app/src/app/Window.cpp": '#include "app/Window.h"\n',
             "app/tests/WindowTest.cpp": '#include "app/Window.h"\n',
-            batch: "".join(f'#include "{os.path.join(self.folder.name, path)}"\n'
-                           for path in ("app/src/app/Window.cpp", "app/tests/WindowTest.cpp")),
+            batch: f'#include "{os.path.join(self.folder.name, "app/src/app/Window.cpp")}"\n',
+            test_batch: f'#include "{os.path.join(self.folder.name, "app/tests/WindowTest.cpp")}"\n',
         }
-        commands = [(batch, ["app/src", "knobs/include", "app/tests"]), ("knobs/src/Knob.cpp", ["knobs/include"])]
-        findings, _, unwalked = self.build(files, commands)
+        commands = [(batch, ["app/src", "knobs/include"]), (test_batch, ["app/src", "knobs/include", "app/tests"], "app_tests"),
+                    ("knobs/src/Knob.cpp", ["knobs/include"], "knobs")]
+        findings, _, unwalked = self.build(files, commands, ["app_tests"])
         self.assertEqual((findings, unwalked), ([], ["app/tests/WindowTest.cpp"]))
         files["app/src/app/Window.h"] = '#include "knobs/Knob.h"\n'
-        findings, _, unwalked = self.build(files, commands)
+        findings, _, unwalked = self.build(files, commands, ["app_tests"])
         self.assertEqual(findings, [
             "include cycle between 2 folders: app/src/app, knobs/include/knobs",
             '    app/src/app -> knobs/include/knobs: app/src/app/Window.h:1 includes "knobs/Knob.h"',
@@ -176,8 +187,47 @@ class CheckFolderCyclesTest(unittest.TestCase):
         ])
         # A source the build compiles where no walk reaches is told, not passed over.
         files["Top.cpp"] = ""
-        findings = self.build(files, commands + [("Top.cpp", [])])[0]
+        findings = self.build(files, commands + [("Top.cpp", [])], ["app_tests"])[0]
         self.assertIn("the build compiles Top.cpp, which the check does not walk", findings)
+
+    def test_test_parts_are_the_test_targets_whatever_their_folders_are_called(self):
+        # A library's own "support" and "tests" folders are walked; the tests' folders, which
+        # only the test targets compile in, whatever they are called, are not.
+        files = {
+            "basictools/Log.h": "",
+            "basictools/Log.cpp": '#include "Log.h"\n',
+            "basictools/math/Eval.h": '#include "support/Strings.h"\n',
+            "basictools/math/Eval.cpp": '#include "math/Eval.h"\n',
+            "basictools/support/Strings.h": "",
+            "basictools/support/Strings.cpp": '#include "support/Strings.h"\n',
+            "basictools/tests/EvalTest.cpp": '#include "math/Eval.h"\n',
+            "basictools/tests/support/Main.cpp": '#include "math/Eval.h"\n',
+            "basictools/checks/Fixture.h": '#include "math/Eval.h"\n',
+            "basictools/checks/FixtureTest.cpp": '#include "checks/Fixture.h"\n',
+        }
+        commands = [("basictools/Log.cpp", ["basictools"], "basictools"),
+                    ("basictools/math/Eval.cpp", ["basictools"], "basictools"),
+                    ("basictools/support/Strings.cpp", ["basictools"], "basictools"),
+                    ("basictools/tests/EvalTest.cpp", ["basictools", "basictools/tests/support"], "basictools_tests"),
+                    ("basictools/tests/support/Main.cpp", ["basictools"], "qc_test_main"),
+                    ("basictools/checks/FixtureTest.cpp", ["basictools"], "basictools_tests")]
+        tests = ["basictools_tests", "qc_test_main"]
+        findings, _, unwalked = self.build(files, commands, tests)
+        self.assertEqual(findings, [])
+        self.assertEqual(unwalked, ["basictools/checks/FixtureTest.cpp", "basictools/tests/EvalTest.cpp",
+                                    "basictools/tests/support/Main.cpp"])
+        # The library's support folder closes a cycle with its math folder: found, both ways.
+        files["basictools/support/Strings.h"] = '#include "math/Eval.h"\n'
+        findings = self.build(files, commands, tests)[0]
+        self.assertEqual(findings[:3], [
+            "include cycle between 2 folders: basictools/math, basictools/support",
+            '    basictools/math -> basictools/support: basictools/math/Eval.h:1 includes "support/Strings.h"',
+            '    basictools/support -> basictools/math: basictools/support/Strings.h:1 includes "math/Eval.h"',
+        ])
+        # A test folder that includes back is no cycle: the tests are not looked at.
+        files["basictools/support/Strings.h"] = '#include "checks/Fixture.h"\n'
+        files["basictools/checks/Fixture.h"] = '#include "support/Strings.h"\n'
+        self.assertEqual(self.build(files, commands, tests)[0], [])
 
     def test_an_allowed_cycle_inside_a_new_one_is_not_called_gone(self):
         check_folder_cycles.ALLOWED = {frozenset({"lib/src/low", "lib/src/mid"}): "why"}

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The reconfigure check on small CMake trees built in a temporary folder: a configure that
-stamps the clock fails it, whether the tree was built or not; one that does not passes."""
+stamps the clock fails it, whether the tree was built or not, whatever the stamped file's name
+and the stamp's resolution; one that does not passes."""
 import os
 import subprocess
 import tempfile
@@ -8,18 +9,29 @@ import unittest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_reconfigure.sh")
 
-STAMPED = """
-string(TIMESTAMP QC_TOY_STAMP "%Y-%m-%d %H:%M:%S" UTC)
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/Stamp.h
-     CONTENT "#define TOY_STAMP \\"${QC_TOY_STAMP}\\"\\n")
-"""
+
+def stamped(name, layout):
+    """A configure that writes the clock, in the strftime layout given, into generated/NAME."""
+    return ('string(TIMESTAMP QC_TOY_STAMP "%s" UTC)\n' % layout +
+            "file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/%s\n" % name +
+            '     CONTENT "#define TOY_STAMP \\"${QC_TOY_STAMP}\\"\\n")\n')
+
+
+# (stamped file, the stamp's layout): a header of any name, a stamp of any resolution
+STAMPED = [
+    ("Stamp.h", "%Y-%m-%d %H:%M:%S"),
+    ("Stamp.inc", "%Y-%m-%d %H:%M:%S"),
+    ("Stamp.hh", "%Y-%m-%d %H:%M:%S"),
+    ("Stamp.h", "%Y-%m-%d %H:%M"),
+    ("Stamp.h", "%Y-%m-%d"),
+]
 STEADY = """
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/Stamp.h CONTENT "#define TOY_STAMP \\"steady\\"\\n")
 """
 
 
 class CheckReconfigureTest(unittest.TestCase):
-    def tree(self, stamp, build):
+    def tree(self, stamp, build, header="Stamp.h"):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         src = os.path.join(folder.name, "src")
@@ -30,7 +42,7 @@ class CheckReconfigureTest(unittest.TestCase):
                     "add_executable(toy main.cpp)\n"
                     "target_include_directories(toy PRIVATE ${CMAKE_BINARY_DIR}/generated)\n")
         with open(os.path.join(src, "main.cpp"), "w") as f:
-            f.write('#include "Stamp.h"\n#include <cstdio>\nint main() { std::puts(TOY_STAMP); }\n')
+            f.write('#include "%s"\n#include <cstdio>\nint main() { std::puts(TOY_STAMP); }\n' % header)
         subprocess.run(["cmake", "-S", src, "-B", out, "-G", "Ninja"], check=True, capture_output=True)
         if build:
             subprocess.run(["ninja", "-C", out], check=True, capture_output=True)
@@ -40,11 +52,12 @@ class CheckReconfigureTest(unittest.TestCase):
         return subprocess.run(["bash", CHECK, src, out], capture_output=True, text=True)
 
     def test_a_stamping_configure_fails_built_or_not(self):
-        for build in (True, False):
-            with self.subTest(built=build):
-                result = self.check(*self.tree(STAMPED, build))
-                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                self.assertIn("Stamp.h", result.stderr)
+        for name, layout in STAMPED:
+            for build in (True, False):
+                with self.subTest(file=name, layout=layout, built=build):
+                    result = self.check(*self.tree(stamped(name, layout), build, name))
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertIn(name, result.stderr)
 
     def test_a_steady_configure_passes_built_or_not(self):
         for build in (True, False):

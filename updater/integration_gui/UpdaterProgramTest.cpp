@@ -1067,9 +1067,10 @@ TEST_F(UpdaterProgramTest, AUsersFolderOfThePrivateFoldersNameSurvives)
 
 TEST_F(UpdaterProgramTest, ABadCommandLineGetsTheUsageWithoutADisplay)
 {
-    const std::string kUsage = "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG "
-                               "[RELAUNCH_ARG ...]]\nExample: updater --product-sku myproduct --affinity staging -- "
-                               "\"/opt/Tarvel/My Product/my-product\" myarg1 myarg2\n";
+    const std::string kUsage =
+        "Usage: quillet-updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG "
+        "[RELAUNCH_ARG ...]]\nExample: quillet-updater --product-sku myproduct --affinity staging -- "
+        "\"/opt/Tarvel/My Product/my-product\" myarg1 myarg2\n";
     // No display at all: the usage needs none.
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; ++variable)

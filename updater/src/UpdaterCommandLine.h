@@ -25,11 +25,11 @@ struct UpdaterCommandLine
     std::vector<std::string> relaunchArguments;
 };
 
-inline constexpr const char* kUsageLine =
-    "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]";
-inline constexpr const char* kExampleLine =
-    "Example: updater --product-sku myproduct --affinity staging -- \"/opt/Tarvel/My Product/my-product\" myarg1 "
-    "myarg2";
+inline constexpr const char* kUsageLine = "Usage: quillet-updater --product-sku SKU [--server URL] [--affinity "
+                                          "AFFINITY] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]";
+inline constexpr const char* kExampleLine = "Example: quillet-updater --product-sku myproduct --affinity staging -- "
+                                            "\"/opt/Tarvel/My Product/my-product\" myarg1 "
+                                            "myarg2";
 // Appended to the relaunch arguments unless the install completed.
 inline constexpr const char* kDisableAutoUpdate = "--disable-auto-update";
 

@@ -30,8 +30,9 @@ TEST(UpdaterCommandLineTest, TheUsageIsTwoLines)
     WriteUsage(out);
     EXPECT_EQ(
         out.str(),
-        "Usage: updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
-        "Example: updater --product-sku myproduct --affinity staging -- \"/opt/Tarvel/My Product/my-product\" "
+        "Usage: quillet-updater --product-sku SKU [--server URL] [--affinity AFFINITY] [-- RELAUNCH_ARG [RELAUNCH_ARG "
+        "...]]\n"
+        "Example: quillet-updater --product-sku myproduct --affinity staging -- \"/opt/Tarvel/My Product/my-product\" "
         "myarg1 myarg2\n");
 }
 

@@ -28,6 +28,34 @@ TEST_F(GalleryProgramTest, AnArgumentThatIsNotUtf8IsTakenChecked)
     EXPECT_EQ(gallery->ExitCode(60s), 0) << Output();
 }
 
+// --help prints the usage and ends with 0 at once, a display there or not: no window opens.
+TEST(GalleryProgramHelp, TheUsageNeedsNoWindow)
+{
+    const fs::path output = fs::path(::testing::TempDir()) / "gallery-help.txt";
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable);
+    for (const bool display : {true, false})
+    {
+        SCOPED_TRACE(display ? "with a display" : "without a display");
+        std::vector<char*> environment;
+        for (std::string& variable : variables)
+            if (display || variable.rfind("DISPLAY=", 0) != 0)
+                environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        for (const char* option : {"--help", "-h"})
+        {
+            Child gallery({QC_GALLERY_PROGRAM, option}, Child::Options{.output = output.string(),
+                                                                       .errors = output.string() + ".err",
+                                                                       .truncate = true,
+                                                                       .environment = environment.data()});
+            ASSERT_TRUE(gallery.Started());
+            EXPECT_EQ(gallery.ExitCode(60s), 0) << ReadText(output.string() + ".err");
+            EXPECT_EQ(ReadText(output.string()).rfind("usage: tarvel-gallery", 0), 0u) << ReadText(output.string());
+        }
+    }
+}
+
 TEST_F(GalleryProgramTest, ControlsPageButtonsSwitchTheirOscillatorsAndAPanelOpens)
 {
     Open(0);

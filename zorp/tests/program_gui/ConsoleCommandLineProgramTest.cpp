@@ -386,7 +386,7 @@ TEST_F(ConsoleCommandLineTest, ProgramsAnswerHelpAndVersionAndRefuseUnknownWords
         {agentProgram, {"--help"}, 0, "usage: quillet-console-agent", ""},
         {agentProgram, {"-V"}, 0, "quillet-console-agent 1.", ""},
         {agentProgram, {"--now"}, 2, "", "unknown option: --now"},
-        {updaterProgram, {"--help"}, 0, "Usage: updater", ""},
+        {updaterProgram, {"--help"}, 0, "Usage: quillet-updater --product-sku", ""},
         {updaterProgram, {"--version"}, 0, "quillet-updater 1.", ""},
         {simulatorProgram, {"--help"}, 0, "usage: qcsim", ""},
         {simulatorProgram, {"-h"}, 0, "usage: qcsim", ""},

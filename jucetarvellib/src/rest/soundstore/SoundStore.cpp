@@ -9,7 +9,6 @@
 #include "rest/soundstore/SoundStoreController.h"
 #include "rest/soundstore/StoreResultList.h"
 #include "core/widgets/buttons/Button.h"
-#include "core/widgets/layout/ZoomableComponent.h"
 #include "core/widgets/textbox/SmartSearchBar.h"
 #include "core/widgets/windows/MessagePopup.h"
 
@@ -131,7 +130,6 @@ void SoundStore::BindParts(SShared& shared)
         offlinePopup = registered("Offline Popup");
         resultList = dynamic_cast<StoreResultList*>(GetChild("Store PRL Body", true));
         resultHeader = dynamic_cast<StoreResultListHeader*>(GetChild("Store PRL Header", true));
-        banksViewport = dynamic_cast<ZoomableComponent*>(GetChild("Sound Banks Viewport", true));
         for (SmartComponent* badge : {sidePanelBadge, toolbarBadge})
             if (badge != nullptr)
                 DeclarativeUI::AddListener(badge, this);
@@ -139,8 +137,6 @@ void SoundStore::BindParts(SShared& shared)
             resultList->AddListener(static_cast<ResultList::IListener*>(this));
         if (resultHeader != nullptr)
             resultHeader->AddListener(static_cast<ResultListHeader::IListener*>(this));
-        if (banksViewport == nullptr)
-            TLOG("browser", CLog::Warning, "No ZoomableComponent named 'Sound Banks Viewport' found");
         controller.AttachStore(this);
     }
     messagePopup = shared.GetRequiredComponentAs<MessagePopup>("MessagePopup", "SoundStore");

@@ -30,7 +30,6 @@ class SmartSearchBar;
 class SoundStoreController;
 class StoreResultList;
 class StoreResultListHeader;
-class ZoomableComponent;
 
 class SoundStore : public DeclarativeUI::SmartComponent,
                    public DeclarativeUI::ISmartComponentListener,
@@ -91,7 +90,6 @@ public:
     DeclarativeUI::SmartComponent* offlinePopup = nullptr;
     StoreResultList* resultList = nullptr;
     StoreResultListHeader* resultHeader = nullptr;
-    ZoomableComponent* banksViewport = nullptr;
     MessagePopup* messagePopup = nullptr;
     DeclarativeUI::SShared* context = nullptr;
 

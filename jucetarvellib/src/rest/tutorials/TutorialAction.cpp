@@ -7,6 +7,7 @@
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 #include "core/presets/data/PresetFiles.h"
+#include "language/description/AttributeReadLog.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,9 +31,12 @@ namespace
 
 using Node = rapidxml::xml_node<>;
 
+// The attribute, its lookup noted for the description checks as XMLUtils' lookups are.
 const rapidxml::xml_attribute<>* Attribute(const Node& node, const char* name)
 {
-    return node.first_attribute(name);
+    const rapidxml::xml_attribute<>* found = node.first_attribute(name);
+    AttributeReadLog::Note(&node, found);
+    return found;
 }
 
 std::string Raw(const Node& node, const char* name)

@@ -10,6 +10,7 @@
 #include "XmlTools.h"
 #include "core/actions/animation/MultipleStepComponentAnimator.h"
 #include "core/binding/ParametersAttributes.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
@@ -66,6 +67,7 @@ bool Tolerant(const SShared* context)
 bool ReadLaunchFirstTime(const rapidxml::xml_node<>& node, const SShared& context)
 {
     const rapidxml::xml_attribute<>* attribute = node.first_attribute("launch-first-time");
+    AttributeReadLog::Note(&node, attribute);
     if (attribute == nullptr)
         return false;
     std::string text(attribute->value(), attribute->value_size());

@@ -334,7 +334,12 @@ void UnitPresetFlow::RunButton(bool load)
         path += "." + extension;
     if (load)
         m_host.Routing().BeginImport(); // its end marker ends it once the import is on the unit
-    m_host.GetPresetFiles().RunJob([this, load, path] {
+    // A job the preset files drop (they are closing) ends the import it would have ended.
+    const auto dropped = [this, load] {
+        if (load)
+            m_host.Routing().EndImport();
+    };
+    const auto job = [this, load, path] {
         try
         {
             if (!load)
@@ -359,7 +364,8 @@ void UnitPresetFlow::RunButton(bool load)
             });
             throw;
         }
-    });
+    };
+    m_host.GetPresetFiles().RunJob(job, nullptr, dropped);
 }
 
 } // namespace Tarvel::Baltaro

@@ -306,7 +306,16 @@ void BaltaroPresetFileManager::RunJob(std::function<void()> job, std::function<b
     }
     SetBaseParam(kLoadingScreen, 1.f, std::string());
     {
-        std::lock_guard<std::mutex> lock(jobMutex);
+        std::unique_lock<std::mutex> lock(jobMutex);
+        // Closed meanwhile (from another thread): the queue was answered already, and this job
+        // would wait in it for good.
+        if (jobsClosed)
+        {
+            lock.unlock();
+            if (dropped)
+                dropped();
+            return;
+        }
         jobs.push_back(QueuedJob{std::move(job), std::move(mayStart), std::move(dropped)});
         if (!worker.joinable())
         {

@@ -98,7 +98,8 @@ public:
     void RunJob(std::function<void()> job);
     // The same for a job that may be given up before it starts: at its turn mayStart is asked,
     // and a job it refuses is skipped, nothing of it run. dropped is called for a job that
-    // never runs: skipped so, or still queued at Close.
+    // never runs: skipped so, still queued at Close, given after Close or when the worker
+    // thread cannot start; it ends what the caller began for the job (an import).
     void RunJob(std::function<void()> job, std::function<bool()> mayStart, std::function<void()> dropped);
     // Waits until every job queued has finished. Not on the message thread.
     void WaitForLastJob();

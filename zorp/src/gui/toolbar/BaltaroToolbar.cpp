@@ -337,9 +337,10 @@ void BaltaroToolbar::RunPresetFileCommand(bool exporting)
         files.RunJob([&files, path] { files.Export(path); });
         return;
     }
-    // The import's end marker ends it once its writes have reached the device.
+    // The import's end marker ends it once its writes have reached the device; a job the
+    // preset files drop (they are closing) ends it here.
     controller->Routing().BeginImport();
-    files.RunJob([&files, path] { files.Import(path); });
+    files.RunJob([&files, path] { files.Import(path); }, nullptr, [controller] { controller->Routing().EndImport(); });
 }
 
 } // namespace Tarvel::Baltaro

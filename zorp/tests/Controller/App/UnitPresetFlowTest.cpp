@@ -211,6 +211,17 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     }
 }
 
+// A load whose job the preset files drop (they have closed: the program is quitting) ends the
+// import it began: the unit's reports are not held back for good.
+TEST_F(UnitPresetFlowTest, ALoadWhoseJobIsDroppedEndsItsImport)
+{
+    view.chosen = folder / "studio.ql4p";
+    host.files.Close();
+    flow.RunButton(true);
+    EXPECT_EQ(presets.suspended.load(), 0) << "a dropped load held the unit's reports back";
+    EXPECT_EQ(Shown(), "UNIT PRESET");
+}
+
 TEST_F(UnitPresetFlowTest, ASaveWhileTheProgramClosesWritesNothing)
 {
     host.closing = true;

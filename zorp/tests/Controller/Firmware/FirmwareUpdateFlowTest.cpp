@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/ParameterSet.h"
 
@@ -24,7 +26,10 @@ Tarvel::USB::UniqueDeviceIdentifier Ql4(const std::string& serial)
     return unit;
 }
 
-// The test's thread is the message thread: what the flow posts runs at once.
+// The test's thread is the message thread: what the flow posts runs at once, or, with
+// queuePosts, waits in `posted` until the test runs it (RunNextPosted), as the controller's
+// messages wait for the message thread. A value or a text set from outside a posted call is
+// a message of its own then, as the controller posts it from the update's thread.
 class FakeHost : public IFirmwareUpdateHost
 {
 public:
@@ -37,14 +42,32 @@ public:
     std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override { return nullptr; }
     Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return open; }
     bool IsFirmwareUnitConnected() const override { return connected; }
-    void CallInGuiThread(std::function<void()> fn) override { fn(); }
+    void CallInGuiThread(std::function<void()> fn) override
+    {
+        if (queuePosts && !runningPosted)
+            posted.push_back(std::move(fn));
+        else
+            fn();
+    }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string&, bool) override
     {
-        parameters.SetParamValue(id, value, true);
+        CallInGuiThread([this, id, value] { parameters.SetParamValue(id, value, true); });
     }
     void SetParamTextInGuiThread(uint32_t id, const std::string& text) override
     {
-        parameters.SetParamText(id, text, true);
+        CallInGuiThread([this, id, text] { parameters.SetParamText(id, text, true); });
+    }
+    // Runs the first message waiting; false when none waits.
+    bool RunNextPosted()
+    {
+        if (posted.empty())
+            return false;
+        std::function<void()> next = std::move(posted.front());
+        posted.pop_front();
+        runningPosted = true;
+        next();
+        runningPosted = false;
+        return true;
     }
     std::string GetFirmwareModelName(const Tarvel::USB::UniqueDeviceIdentifier& unit) const override
     {
@@ -68,6 +91,9 @@ public:
     std::vector<std::chrono::milliseconds> graces;
     int noDevicePanels = 0;
     int settingsOpened = 0;
+    bool queuePosts = false;
+    bool runningPosted = false;
+    std::deque<std::function<void()>> posted;
 };
 
 class FirmwareUpdateFlowTest : public ::testing::Test
@@ -194,4 +220,27 @@ TEST_F(FirmwareUpdateFlowTest, APulledCableIsSaidOnTheAwayPageAndWhenTheUnitIsBa
     EXPECT_EQ(Status(), "The update did not happen: the unit keeps its firmware.");
     flow.SayOutcomeAfterOpen();
     EXPECT_EQ(Status(), "") << "said again at the next opening";
+}
+
+// The flag that an update runs goes down in the very message that sets the failed update's
+// status: run one message at a time, the window never sees an update that neither runs nor
+// has ended (the flag down, no end said yet).
+TEST_F(FirmwareUpdateFlowTest, AFailedUpdateLowersItsFlagInTheMessageThatSaysItFailed)
+{
+    const std::string failed = "Failed, please restart your device.";
+    parameters.SetParamValue(Id("Currently Upgrading"), 1.0f, true);
+    parameters.SetParamText(Id("Upgrade Status"), "Updating", true);
+    host.queuePosts = true;
+    End(false, "device " + host.open.ToString() + " did not answer.");
+    const auto upgrading = [&] { return parameters.GetParamByName("Currently Upgrading").value.GetNumber(); };
+    int messages = 0;
+    do
+    {
+        SCOPED_TRACE("after message " + std::to_string(messages));
+        EXPECT_TRUE(upgrading() != 0.0f || Status() == failed) << "the update neither runs nor has ended";
+        EXPECT_TRUE(upgrading() == 0.0f || Status() != failed) << "ended but still running";
+        ++messages;
+    } while (host.RunNextPosted());
+    EXPECT_EQ(upgrading(), 0.0f);
+    EXPECT_EQ(Status(), failed);
 }

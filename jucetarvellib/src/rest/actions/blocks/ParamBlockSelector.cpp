@@ -8,6 +8,7 @@
 #include "CException.h"
 #include "core/binding/IParameterController.h"
 #include "core/binding/ParametersAttributes.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/SShared.h"
 #include "language/description/UIBuilderUtils.h"
 #include "language/description/XMLUtils.h"
@@ -58,11 +59,16 @@ namespace BlockNames
 std::vector<std::string> StartParamNames(const rapidxml::xml_node<>& node)
 {
     std::vector<std::string> names;
+    // Read past XMLUtils (the attribute may be given several times): noted for the checks.
+    AttributeReadLog::Note(&node, nullptr);
     for (const XmlAttribute* attribute = node.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
         if (NameOf(*attribute) == kStartParam)
+        {
+            AttributeReadLog::Note(&node, attribute);
             for (std::string& name : ParamBlockSelectorSplitNames(ValueOf(*attribute)))
                 names.push_back(std::move(name));
+        }
     return names;
 }
 

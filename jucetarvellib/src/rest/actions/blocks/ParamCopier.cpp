@@ -7,6 +7,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "core/binding/ParametersAttributes.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/SShared.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -20,6 +21,7 @@ namespace
 int32_t ParamCopierLeadingInteger(const rapidxml::xml_node<>& node, const char* name)
 {
     const rapidxml::xml_attribute<>* attribute = node.first_attribute(name);
+    AttributeReadLog::Note(&node, attribute); // read past XMLUtils: noted for the checks
     if (attribute == nullptr)
         return 0;
     int64_t value = 0;
@@ -36,6 +38,7 @@ bool Flag(const rapidxml::xml_node<>& node, const char* name)
 std::string Text(const rapidxml::xml_node<>& node, const char* name)
 {
     const rapidxml::xml_attribute<>* attribute = node.first_attribute(name);
+    AttributeReadLog::Note(&node, attribute); // read past XMLUtils: noted for the checks
     return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include "XmlTools.h"
 #include "core/binding/IParameterController.h"
 #include "core/binding/IParameterControllerGenerator.h"
+#include "language/description/AttributeReadLog.h"
 #include "language/description/SShared.h"
 #include "language/description/UIBuilderUtils.h"
 #include "language/description/XMLUtils.h"
@@ -758,8 +759,11 @@ LocalPresetManager* LocalPresetManager::Create(const rapidxml::xml_node<>& node,
         manager->mHistoryDescription = context.ExpandConstants(std::string(ValueOf(*a)));
     manager->mReverseUndo = flag("reverse-undo");
     manager->mVerboseSave = flag("verbose-save");
+    // Read past XMLUtils (the attribute may be given several times): noted for the checks.
+    AttributeReadLog::Note(&node, nullptr);
     for (const XmlAttribute* a = node.first_attribute("handler"); a != nullptr; a = a->next_attribute("handler"))
     {
+        AttributeReadLog::Note(&node, a);
         const std::string list = context.ExpandConstants(std::string(ValueOf(*a)));
         size_t start = 0;
         while (start < list.size())

@@ -60,8 +60,9 @@ void XYPad::UpdateAfterChildrenLoading()
         THROW_TARVEL_EXCEPTION("XYPad " + name + ": needs to have a Pin smartcomponent called \"" + name +
                                " Pin\" inside it.");
     m_overlay = m_pin->GetChild(name + " Pin Hover", true, 1);
+    // The overlay is optional: its absence is only told.
     if (m_overlay == nullptr)
-        TLOG("gui", CLog::Warning,
+        TLOG("gui", CLog::Info,
              TARVEL_SOURCE_FILE_NAME << ":" << __LINE__ << " [XYPad::UpdateAfterChildrenLoading] XYPad " << name
                                      << " has no hovered pin overlay, if you want to add one, put a smartcomponent "
                                         "called \""

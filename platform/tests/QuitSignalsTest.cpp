@@ -1,0 +1,109 @@
+#include "platform/QuitSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace Tarvel::Platform;
+
+// What a thread of this process is doing, as the kernel says: the system call it waits in
+// (-1 when running) and how often it has given up the processor so far.
+long WaitingIn(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    std::string first;
+    in >> first;
+    return first == "running" || first.empty() ? -1 : std::stol(first);
+}
+
+long VoluntarySwitches(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+template <typename Condition>
+void WaitFor(Condition condition)
+{
+    while (!condition())
+        std::this_thread::yield();
+}
+
+} // namespace
+
+// The quit of a program that has begun its shutdown takes no signal any more: StopQuitSignals
+// waits for a quit in progress on the signal thread (which posts into the message thread the
+// shutdown is taking down), and a signal that comes after it is read and dropped. The quit in
+// progress is held until the stopping thread waits for it (or, wrongly, has returned).
+TEST(QuitSignals, OnceStoppedNoQuitRunsNorIsInProgress)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int quits = 0;
+    bool released = false;
+    std::atomic<pid_t> signalThread{0};
+    std::atomic<bool> stopReturned{false};
+    bool stopReturnedDuringQuit = false;
+    int quitsEnded = 0;
+    InstallQuitSignals([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        signalThread = static_cast<pid_t>(::syscall(SYS_gettid));
+        ++quits;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        stopReturnedDuringQuit = stopReturned.load();
+        ++quitsEnded;
+        changed.notify_all();
+    });
+
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return quits == 1; });
+    }
+    std::atomic<pid_t> stopper{0};
+    std::thread stopping([&] {
+        stopper = static_cast<pid_t>(::syscall(SYS_gettid));
+        StopQuitSignals();
+        stopReturned = true;
+    });
+    // The stopping thread either waits (for the quit in progress) or is through.
+    WaitFor([&] { return stopReturned || (stopper != 0 && WaitingIn(stopper) == SYS_futex); });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    stopping.join();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return quitsEnded == 1; });
+        EXPECT_FALSE(stopReturnedDuringQuit) << "StopQuitSignals returned while a quit was in progress";
+    }
+
+    // A signal now is read (the signal thread, back in its read, wakes and goes back to it)
+    // and runs no quit.
+    WaitFor([&] { return WaitingIn(signalThread) == SYS_read; });
+    const long switches = VoluntarySwitches(signalThread);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    WaitFor([&] { return VoluntarySwitches(signalThread) > switches && WaitingIn(signalThread) == SYS_read; });
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(quits, 1) << "a quit ran after StopQuitSignals";
+}
