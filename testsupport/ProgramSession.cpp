@@ -132,8 +132,8 @@ std::string SimulatorDaemon::Listen(const std::vector<std::string>& arguments)
             },
             std::chrono::seconds(90)) ||
         ended)
-        return "the simulator daemon " + std::string(ended ? "ended before it listened" : "does not listen") +
-               " at " + socket.string() + "\n" + ReadText(Log());
+        return "the simulator daemon " + std::string(ended ? "ended before it listened" : "does not listen") + " at " +
+               socket.string() + "\n" + ReadText(Log());
     return std::string();
 }
 

@@ -265,8 +265,7 @@ std::vector<FolderEntry> ListFolder(const fs::path& folder, const std::string& w
     std::error_code error;
     if (unread != nullptr)
         unread->clear();
-    for (fs::directory_iterator it(folder, error), end;
-         !error && it != end; it.increment(error))
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     {
         const std::string name = it->path().filename().string();
         if (name.empty() || name.front() == '.')

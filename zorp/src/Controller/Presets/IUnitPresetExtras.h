@@ -37,10 +37,7 @@ class NoUnitPresetExtras : public IUnitPresetExtras
 {
 public:
     std::string SaveUnitPresetExtras(const std::string&) override { return std::string(); }
-    std::string LoadUnitPresetExtras(const std::string&, const std::string&) override
-    {
-        return "is not understood";
-    }
+    std::string LoadUnitPresetExtras(const std::string&, const std::string&) override { return "is not understood"; }
 };
 
 // The side file of a preset file: the preset's name without its extension, ".names.json".
