@@ -49,15 +49,8 @@ public:
     {
         BaltaroController::CreateStateController(dev, registry);
     }
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++reports[id];
-            values[id].push_back(value);
-        }
-        BaltaroController::UpdateParamFromDevice(id, value, text, fromDevice);
-    }
+    // What the state controllers report reaches the router through the tap.
+    Tarvel::Baltaro::IUnitReports& UnitReports() override { return tap; }
     size_t ReportCount(uint32_t id)
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -74,6 +67,11 @@ private:
     std::mutex mutex;
     std::map<uint32_t, size_t> reports;
     std::map<uint32_t, std::vector<float>> values;
+    AppTest::ReportsTap tap{Router(), [this](uint32_t id, float value) {
+                                std::lock_guard<std::mutex> lock(mutex);
+                                ++reports[id];
+                                values[id].push_back(value);
+                            }};
 };
 
 // SET_STATE_VALUE requests (0x10 + block) of the log.

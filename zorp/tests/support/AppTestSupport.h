@@ -199,4 +199,45 @@ public:
 
 using AppEnvironment = ControllerTest::ControllerEnvironment;
 
+// The state controllers' reports on their way to the router, each value read told to a tap
+// first: a test controller that counts what the unit reported hands its state controllers
+// this in the router's place (its UnitReports).
+class ReportsTap : public Tarvel::Baltaro::IUnitReports
+{
+public:
+    using Tap = std::function<void(uint32_t id, float value)>;
+    ReportsTap(Tarvel::Baltaro::IUnitReports& next, Tap tap)
+        : m_next(next)
+        , m_tap(std::move(tap))
+    {
+    }
+
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        m_tap(id, value);
+        m_next.UpdateParamFromDevice(id, value, text, fromDevice);
+    }
+    void ReportFromOpening(const Tarvel::Baltaro::OpeningGone& gone, uint32_t id, float value,
+                           const std::string& text) override
+    {
+        m_next.ReportFromOpening(gone, id, value, text);
+    }
+    void BeginDeviceReports() override { m_next.BeginDeviceReports(); }
+    void EndDeviceReports() override { m_next.EndDeviceReports(); }
+    void CallInGuiThread(std::function<void()> fn) override { m_next.CallInGuiThread(std::move(fn)); }
+    bool AreStateUpdatesSuspended() const override { return m_next.AreStateUpdatesSuspended(); }
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice) override
+    {
+        m_next.SetParamAndSend(id, value, notify, fromDevice);
+    }
+    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        m_next.SendParamToDevice(id, value, text, fromDevice);
+    }
+
+private:
+    Tarvel::Baltaro::IUnitReports& m_next;
+    Tap m_tap;
+};
+
 } // namespace AppTest

@@ -144,10 +144,6 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     : BaltaroControllerBase(PreferencesFile)
 {
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
-    // The message system refers to its listener through a weak reference made on first
-    // use; made here, on the message thread, so that worker threads posting at the same
-    // time only share it.
-    const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
     unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
@@ -194,11 +190,8 @@ void BaltaroController::Shutdown()
 
     // Hot-plug calls and switches of the message server that wait for this thread give up
     // from now on.
-    {
-        std::lock_guard<std::mutex> lock(guiWaitMutex);
-        closing = true;
-    }
-    guiWaitCondition.notify_all();
+    closing = true;
+    guiCalls.Close();
     // The check thread's request to the update service (and any it would make) ends now: the
     // quit waits for no service, however slowly it answers.
     if (updateManager)

@@ -27,6 +27,7 @@
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/ParameterRouter.h"
 #include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitMixWriter.h"
@@ -70,7 +71,6 @@ class UnitCommandService;
 //   being opened; the retiring thread, the end of a gone unit's state controller while its
 //   meters fall; the writer of the mixes of the units not shown. Shutdown ends them.
 class BaltaroController : public BaltaroControllerBase,
-                          public juce::MessageListener,
                           public juce::MultiTimer,
                           public IStateControllerHost,
                           public IPresetFileHost,
@@ -137,24 +137,21 @@ public:
     virtual void OpenSettingsTab();
     virtual std::string GetAppShortName();
 
-    void handleMessage(const juce::Message& message) override;
     void timerCallback(int timerId) override;
 
-    // IStateControllerHost (and IPresetFileHost): the values' way is the router's.
+    // IStateControllerHost: the state controllers' values go to the router, not through here.
+    IUnitReports& UnitReports() override { return router; }
+    // IPresetFileHost: a preset's values take the router's way.
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         router.UpdateParamFromDevice(id, value, text, fromDevice);
-    }
-    void ReportFromOpening(const OpeningGone& gone, uint32_t id, float value, const std::string& text) override
-    {
-        router.UpdateParamFromDevice(id, value, text, true, gone);
     }
     void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         router.SendParamToDevice(id, value, text, fromDevice);
     }
     // "Set, then send" (IParameterRouting::SetParamAndSend).
-    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false) override
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false)
     {
         router.SetParamAndSend(id, value, notify, fromDevice);
     }
@@ -170,6 +167,9 @@ public:
         return session.GetCurrentDeviceIdentifier();
     }
     IDeviceStateController* GetCurrentStateController() const override;
+    // A copy that keeps the open unit's state controller alive while the caller uses it (the
+    // unit session's open unit); null without one. Any thread.
+    StateControllerPtr GetStateController() const { return session.Unit().StateController(); }
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
@@ -180,7 +180,9 @@ public:
     IParameterRouting& Routing() override { return router; }
     // The routing itself, with its queue's figures, for the program's own checks.
     ParameterRouter& Router() { return router; }
-    void CallInGuiThread(std::function<void()> fn) override;
+    // Runs fn on the message thread: at once when called there, else posted in order
+    // (MessageThreadCalls, which the router posts through too).
+    void CallInGuiThread(std::function<void()> fn) { guiCalls.CallInGuiThread(std::move(fn)); }
     void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
     // The units plugged and unplugged, the one shown, the choice of another and the message
     // thread's half of an opening.
@@ -294,14 +296,15 @@ public:
     std::string GetPresetFileExtension() const override;
     void SetPresetFileExtension(const std::string& extension);
 
-    bool AreStateUpdatesSuspended() const override { return router.IsImportUnderWay(); }
-
     // IPresetFileHost
     ParameterSet& GetParameters() override { return parameters; }
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
     // message thread that is waiting for it.
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override;
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override
+    {
+        return guiCalls.CallInGuiThreadAndWait(std::move(fn));
+    }
 
     BaltaroPresetFileManager& GetPresetFileManager() override { return *presetFileManager; }
     IPresetFileHost& GetPresetFileHost() override { return *this; }
@@ -313,8 +316,6 @@ public:
 protected:
     // Called through the interfaces they implement only (IStateControllerHost, IPresetFileHost,
     // IBaltaroWindowHost).
-    void BeginDeviceReports() override { router.BeginDeviceReports(); }
-    void EndDeviceReports() override { router.EndDeviceReports(); }
     void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
     void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
@@ -336,22 +337,33 @@ protected:
     // Puts the firmware version (none: unknown) in the registry, through the message thread
     // when asked.
     void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
+    // Installs the open unit's new state controller, made over the registry's map, and returns
+    // the one it replaces (let go outside the open unit's lock). Message thread.
+    StateControllerPtr ReplaceStateController(StateControllerPtr next)
+    {
+        return session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
+    }
     // The device of deviceManager that is the same device as id (its record in listed), or null.
     std::shared_ptr<BaltaroLib::BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
                                                             USB::UniqueDeviceIdentifier* listed = nullptr) const;
 
+    // The calls posted to the message thread, the router's reports among them; first, so that
+    // it outlives every room that posts through it.
+    MessageThreadCalls guiCalls;
     IBaltaroView* view = nullptr;
-    // Every value's way between the registry and the unit, with the sender thread; it reaches
-    // the controller through its host. Shutdown stops it.
-    class ParameterRouterHost;
-    std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
-    ParameterRouter router{*routerHost, parameters};
-    // The units on the bus, the one shown and its opening, with their threads (it reaches the
-    // controller through its host). Shutdown ends its threads; it goes after the rooms declared
-    // below it, whose ends may still ask for the current unit.
+    // The units on the bus, the one shown (the open unit, with its state controller) and its
+    // opening, with their threads (it reaches the controller through its host). Shutdown ends
+    // its threads; it goes after the rooms declared below it, whose ends may still ask for the
+    // open unit.
     class UnitSessionHost;
     std::unique_ptr<IUnitSessionHost> sessionHost = MakeSessionHost();
     UnitSession session{*sessionHost, parameters};
+    // Every value's way between the registry and the unit, with the sender thread, which takes
+    // the open unit's state controller from the session; it reaches the controller through its
+    // host. Shutdown stops it.
+    class ParameterRouterHost;
+    std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
+    ParameterRouter router{*routerHost, guiCalls, parameters, session.Unit()};
     std::unique_ptr<IUpdateManager> updateManager;
     std::atomic<bool> stopThreads{false};
     // Set while stored preferences are applied (message thread): restoring the values is no
@@ -373,8 +385,6 @@ protected:
     class FirmwareUpdateHost;
     std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
     FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters};
-    std::mutex guiWaitMutex;
-    std::condition_variable guiWaitCondition;
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     // The whole-unit preset, over the preset files (it reaches the controller through its host).
     class UnitPresetHost;

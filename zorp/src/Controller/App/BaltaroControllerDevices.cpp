@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "CLog.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/Baltaro4StateController.h"
@@ -32,10 +31,7 @@ public:
 
     void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
     bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
-    void PostToGuiThread(std::function<void()> fn) override
-    {
-        c.postMessage(new CallInGuiThreadMessage(std::move(fn)));
-    }
+    void PostToGuiThread(std::function<void()> fn) override { c.guiCalls.PostToGuiThread(std::move(fn)); }
     bool IsShutDown() const override { return c.shutDown; }
     bool IsCommandLineSession() const override { return c.commandLineSession; }
     IBaltaroView* GetView() const override { return c.view; }
@@ -73,11 +69,6 @@ public:
     size_t UnitsBeingRead() const override { return c.deviceManager ? c.deviceManager->UnitsBeingRead() : 0; }
     bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const override { return c.MayBeAmongUnitsRead(id); }
 
-    StateControllerPtr GetStateController() const override { return c.GetStateController(); }
-    StateControllerPtr ReplaceStateController(StateControllerPtr next) override
-    {
-        return c.ReplaceStateController(std::move(next));
-    }
     void CreateStateController(std::weak_ptr<BTDevice>& dev) override { c.CreateStateController(dev, c.parameters); }
 
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text) override

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "CLog.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 
@@ -20,12 +19,6 @@ namespace Tarvel::Baltaro
 
 namespace
 {
-bool OnMessageThread()
-{
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
-}
-
 // Off the message thread while a message thread exists: the call has to move there.
 bool MustHopToMessageThread()
 {
@@ -52,53 +45,6 @@ std::string CutAtNul(const std::string& text)
 
 } // namespace
 
-void BaltaroController::CallInGuiThread(std::function<void()> fn)
-{
-    if (OnMessageThread())
-    {
-        RunGuarded(fn, "Failure in a call on the GUI thread");
-        return;
-    }
-    // Dropped by the message system when there is no message manager.
-    postMessage(new CallInGuiThreadMessage(std::move(fn)));
-}
-
-bool BaltaroController::CallInGuiThreadAndWait(std::function<void()> fn)
-{
-    if (OnMessageThread())
-    {
-        RunGuarded(fn, "Failure in a call on the GUI thread");
-        return true;
-    }
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return false; // nobody would ever run it
-
-    // Shared with the closure, which may run after the waiter has given up.
-    auto done = std::make_shared<bool>(false);
-    CallInGuiThread([this, fn = std::move(fn), done] {
-        RunGuarded(fn, "Failure in a call on the GUI thread");
-        {
-            std::lock_guard<std::mutex> lock(guiWaitMutex);
-            *done = true;
-        }
-        guiWaitCondition.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(guiWaitMutex);
-    guiWaitCondition.wait(lock, [&] { return *done || closing.load(); });
-    return *done;
-}
-
-void BaltaroController::handleMessage(const juce::Message& message)
-{
-    const auto* call = dynamic_cast<const CallInGuiThreadMessage*>(&message);
-    if (call == nullptr || !call->function)
-    {
-        TLOG("parameters", CLog::Error, "A bad message was sent to the GUI thread");
-        return;
-    }
-    RunGuarded(call->function, "Failure in a call on the GUI thread");
-}
-
 // The controller as the parameter routing sees it.
 class BaltaroController::ParameterRouterHost final : public IParameterRouterHost
 {
@@ -108,8 +54,6 @@ public:
     {
     }
 
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    std::shared_ptr<IDeviceStateController> GetStateController() const override { return c.GetStateController(); }
     void HandleBaseParam(uint32_t id, float value) override { c.HandleBaseParam(id, value); }
     void HandleFirmwareAction(const USBParameter& record, float value) override
     {

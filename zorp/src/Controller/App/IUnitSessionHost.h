@@ -20,8 +20,8 @@ class IBaltaroView;
 // the state controllers, and the rooms an opening touches (the routing, the preferences, the
 // whole-unit preset, the unit's hold, the firmware flows, the switches).
 //
-// Threads: the message thread, but for CallInGuiThread, IsShutDown, GetStateController,
-// ReadCurrentFirmwareWord and MayBeAmongUnitsRead (any thread).
+// Threads: the message thread, but for CallInGuiThread, IsShutDown, ReadCurrentFirmwareWord
+// and MayBeAmongUnitsRead (any thread).
 class IUnitSessionHost
 {
 public:
@@ -66,9 +66,7 @@ public:
     virtual size_t UnitsBeingRead() const = 0;
     virtual bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const = 0;
 
-    // The state controller of the open unit, its replacement and its making for a device.
-    virtual StateControllerPtr GetStateController() const = 0;
-    virtual StateControllerPtr ReplaceStateController(StateControllerPtr next) = 0;
+    // The making of a state controller for the open unit's device (installed in the open unit).
     virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev) = 0;
 
     // The parameter traffic: a value for the registry, the writes of the previous unit

@@ -142,7 +142,7 @@ public:
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return s.m_host.ReadCurrentFirmwareWord(); }
     void CallInGuiThread(std::function<void()> fn) override { s.m_host.CallInGuiThread(std::move(fn)); }
     bool IsShutDown() const override { return s.m_host.IsShutDown(); }
-    StateControllerPtr GetStateController() const override { return s.m_host.GetStateController(); }
+    StateControllerPtr GetStateController() const override { return s.m_unit.StateController(); }
     void WriteShownMix(const StateControllerPtr& controller) override { s.WriteShownMix(controller); }
     void ShowFirmwareVersion(std::optional<uint16_t> word) override { s.m_host.ShowFirmwareVersion(word); }
     void AnswerSwitchesAwaitingOpen() override { s.AnswerSwitchesAwaitingOpen(); }
@@ -174,36 +174,6 @@ void UnitSession::StopThreads()
 
 // ---------------------------------------------------------------------------------------
 // The current unit
-
-std::shared_ptr<BTDevice> UnitSession::GetCurrentDevice() const
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    return m_device.lock();
-}
-
-USB::UniqueDeviceIdentifier UnitSession::GetCurrentDeviceIdentifier() const
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    return m_current;
-}
-
-std::weak_ptr<BTDevice> UnitSession::GetDeviceRef() const
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    return m_device;
-}
-
-void UnitSession::SetCurrentDevice(const USB::UniqueDeviceIdentifier& id)
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    m_current = id;
-}
-
-void UnitSession::SetDevice(std::weak_ptr<BTDevice> dev)
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    m_device = std::move(dev);
-}
 
 bool UnitSession::IsSupported(const USB::UniqueDeviceIdentifier& id) const
 {
@@ -397,7 +367,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
             {
                 if (id.IsSameDevice(current))
                     open->StopPolling();
-                if (const StateControllerPtr controller = m_host.GetStateController())
+                if (const StateControllerPtr controller = m_unit.StateController())
                     controller->PausePolling();
             }
             TLOG("usb", CLog::Info, "Plugging a new device, opening UI");
@@ -462,7 +432,7 @@ void UnitSession::WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
 void UnitSession::CloseCurrentStateController()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    StateControllerPtr old = m_host.ReplaceStateController(nullptr);
+    StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
     // It lets go of the unit here, while the device manager still holds it; its end waits for
     // the meters' fall, which this thread is to paint, so it ends elsewhere.
     if (old && GetCurrentDevice())
@@ -564,7 +534,7 @@ void UnitSession::ChooseFromList(float value, size_t items)
         const USB::DeviceIdentifier product = SessionProductOf(models[index - connected.size()]);
         if (const std::shared_ptr<BTDevice> open = GetCurrentDevice())
         {
-            StateControllerPtr old = m_host.ReplaceStateController(nullptr);
+            StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
             if (old)
             {
                 old->DropReports();
@@ -641,7 +611,7 @@ bool UnitSession::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
                         [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); }))
             return true;
     }
-    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()) || m_host.GetStateController() == nullptr ||
+    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()) || m_unit.StateController() == nullptr ||
         !BTDevice::IsConnected(GetDeviceRef()))
         return false;
     // Not to be read while the kernel's driver or another program holds it: said at once.
@@ -660,7 +630,7 @@ bool UnitSession::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
 bool UnitSession::IsOpen(const USB::UniqueDeviceIdentifier& id) const
 {
     QC_ASSERT_MESSAGE_THREAD();
-    return id.IsSameDevice(GetCurrentDeviceIdentifier()) && m_host.GetStateController() != nullptr &&
+    return id.IsSameDevice(GetCurrentDeviceIdentifier()) && m_unit.StateController() != nullptr &&
            BTDevice::IsConnected(GetDeviceRef());
 }
 
@@ -759,7 +729,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     // Writes meant for the previous device are dropped, first: a mix being written stops and
     // leaves the driver's mixer to the tasks paused next.
     m_host.DropQueuedWrites();
-    if (const StateControllerPtr controller = m_host.GetStateController())
+    if (const StateControllerPtr controller = m_unit.StateController())
     {
         controller->PausePolling();
         if (GetCurrentDevice())
@@ -858,7 +828,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
     std::weak_ptr<BTDevice> dev = GetDeviceRef();
     LoadDeviceParameters(paramMapPath, reload, dev);
 
-    const StateControllerPtr controller = m_host.GetStateController();
+    const StateControllerPtr controller = m_unit.StateController();
     // The first read waits for the unit: where the model allows it, it runs on the opening
     // thread, and until it has ended the views show the unit's state as not known.
     const bool readElsewhere = controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
@@ -939,7 +909,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
     {
         // The state controller keeps references into the records being replaced: it goes
         // first, and the map is swapped only while no request is in the sender's hands.
-        StateControllerPtr old = m_host.ReplaceStateController(nullptr);
+        StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
         if (old)
         {
             // Its views and map are being replaced: what it would still report belongs to
@@ -966,7 +936,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())
     {
-        if (const StateControllerPtr controller = m_host.GetStateController())
+        if (const StateControllerPtr controller = m_unit.StateController())
             controller->DetachFromInterface();
         if (Internal::IsDfuInProgress(m_host.GetUsbDeviceManager()))
             return;
@@ -981,7 +951,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())
     {
-        const StateControllerPtr controller = m_host.GetStateController();
+        const StateControllerPtr controller = m_unit.StateController();
         AttachStateController(locked, controller.get());
         if (m_departedAsioDevice && m_departedAsioDevice->IsSameDevice(GetCurrentDeviceIdentifier()))
         {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -13,6 +14,7 @@
 #include "Controller/App/IUnitOpeningHost.h"
 #include "Controller/App/IUnitSessionHost.h"
 #include "Controller/App/LaunchOptions.h"
+#include "Controller/App/OpenUnit.h"
 #include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitMixWriter.h"
 #include "Controller/App/UnitOpeningFlow.h"
@@ -29,9 +31,11 @@ class ParameterSet;
 // opening thread for the first read, the retiring thread of a unit gone and the writer of
 // the mixes of the units not shown.
 //
+// It owns the open unit (OpenUnit: the device, its state controller and its map, under one
+// lock), which the rooms that need it read.
+//
 // Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
-// PostSelectDevice and the current unit's getters (any thread; the current unit under its
-// mutex). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
+// PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
 // thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
 class UnitSession
 {
@@ -103,12 +107,16 @@ public:
     // The serial of the unit whose values the registry holds (the one opened last).
     std::optional<std::string> GetRegistryUnitSerial() const;
 
+    // The open unit: its device, its state controller and its map (read from any thread;
+    // changed by the session on the message thread).
+    OpenUnit& Unit() { return m_unit; }
+    const OpenUnit& Unit() const { return m_unit; }
     // The current unit (any thread).
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const;
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const;
-    std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const;
-    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id);
-    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev);
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return m_unit.Device(); }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const { return m_unit.Identifier(); }
+    std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const { return m_unit.DeviceRef(); }
+    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id) { m_unit.SetIdentifier(id); }
+    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev) { m_unit.SetDevice(std::move(dev)); }
 
     // The mix of a unit plugged but not shown, queued when it has one.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
@@ -149,9 +157,8 @@ private:
     IUnitSessionHost& m_host;
     ParameterSet& m_registry;
 
-    mutable std::mutex m_currentMutex;
-    std::weak_ptr<BaltaroLib::BTDevice> m_device; // guarded by m_currentMutex
-    USB::UniqueDeviceIdentifier m_current;        // guarded by m_currentMutex
+    // First, so that it outlives the session's rooms below, whose ends may still ask for it.
+    OpenUnit m_unit;
 
     std::atomic<bool> m_acceptNextDevice{false};
     // The unit that was shown when it left: the one the window waits for, opened when it

@@ -14,7 +14,6 @@
 #include "BaltaroLib/QL2Device.h"
 #include "BaltaroLib/QL4Device.h"
 #include "CLog.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
@@ -124,10 +123,8 @@ QuilletController::~QuilletController()
     // thread call into this object: all of them end here, while it is still whole, not once
     // the base destructors have begun. A firmware thread waiting for its unit to come back
     // gives up first, so that it can be joined at once.
-    {
-        std::lock_guard<std::mutex> lock(guiWaitMutex);
-        closing = true;
-    }
+    closing = true;
+    guiCalls.Close();
     {
         std::lock_guard<std::mutex> lock(reconnectMutex);
     }
@@ -388,7 +385,7 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
         ReportInitializationFailure("The Quillet could not be initialized. Please try again.");
         // Opened again, so that it is polled and offers the initialisation once more. Always
         // posted: this runs inside a button handler of the dialog that the reopening replaces.
-        postMessage(new Baltaro::CallInGuiThreadMessage([this, id] { session.PostSelectDevice(id); }));
+        guiCalls.PostToGuiThread([this, id] { session.PostSelectDevice(id); });
         return false;
     }
 
@@ -437,7 +434,7 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
             UpdateParamFromDevice(modified.id, 1.0f, std::string(), false);
         // The whole-unit preset holds the mix too: a change of the user's leaves it unsaved,
         // one a preset being loaded makes does not.
-        if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
+        if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !router.IsImportUnderWay())
             unitPreset->MarkModified();
     }
     // The command line's session takes the stored mix into the registry only: the unit's mix is

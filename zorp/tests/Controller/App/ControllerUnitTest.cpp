@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "BaltaroLib/DriverNotFoundException.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/State/IStateControllerHost.h"
 
 using namespace AppTest;
@@ -214,7 +213,7 @@ TEST_F(ControllerUnit, CallsReachTheMessageThread)
     ControllerTest::LogCapture log({"parameters"});
     std::thread thrower([&] {
         controller->CallInGuiThread([] { throw std::out_of_range("no such parameter"); });
-        controller->postMessage(new Tarvel::Baltaro::CallInGuiThreadMessage(std::function<void()>()));
+        controller->CallInGuiThread(std::function<void()>());
         controller->CallInGuiThread([&] { ++runs; });
     });
     thrower.join();
@@ -244,8 +243,8 @@ TEST_F(ControllerUnit, ABatchOfDeviceReportsReachesTheMessageThreadWhenItEnds)
     std::atomic<int> closures{0};
     std::thread poller([&] {
         {
-            const Tarvel::Baltaro::DeviceReportBatch batch(*controller);
-            const Tarvel::Baltaro::DeviceReportBatch nested(*controller);
+            const Tarvel::Baltaro::DeviceReportBatch batch(controller->Router());
+            const Tarvel::Baltaro::DeviceReportBatch nested(controller->Router());
             controller->UpdateParamFromDevice(global, 0.25f, "", true);
             controller->UpdateParamFromDevice(987654, 0.5f, "", true); // not in the registry
             controller->UpdateParamFromDevice(global, 0.5f, "", true);
@@ -268,7 +267,7 @@ TEST_F(ControllerUnit, ABatchOfDeviceReportsReachesTheMessageThreadWhenItEnds)
     EXPECT_TRUE(log.Has("error", "Failure in a call on the GUI thread"));
 
     // On the message thread a batch changes nothing: each report applies at once.
-    const Tarvel::Baltaro::DeviceReportBatch batch(*controller);
+    const Tarvel::Baltaro::DeviceReportBatch batch(controller->Router());
     controller->UpdateParamFromDevice(global, 0.125f, "", true);
     EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.125f);
 }

@@ -149,18 +149,13 @@ public:
     size_t UnitsBeingRead() const override { return 0; }
     bool MayBeAmongUnitsRead(const UnitId&) const override { return false; }
 
-    StateControllerPtr GetStateController() const override { return stateController; }
-    StateControllerPtr ReplaceStateController(StateControllerPtr next) override
-    {
-        stateController.swap(next);
-        return next;
-    }
-    // The state controller is made for the unit the session has made current.
+    // The state controller is made for the unit the session has made current, and installed
+    // in its open unit as the controller's is.
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev) override
     {
         if (dev.expired())
             return;
-        stateController = std::make_shared<QuietController>(m_registry);
+        session->Unit().ReplaceStateController(std::make_shared<QuietController>(m_registry));
         madeFor.push_back(session->GetCurrentDeviceIdentifier().serial);
     }
 
@@ -212,7 +207,6 @@ public:
     std::vector<UnitId> connected;
     std::vector<USB::DeviceIdentifier> models;
     DeviceFolderMap folders;
-    StateControllerPtr stateController;
     std::vector<std::string> madeFor;
     std::vector<std::shared_ptr<BaltaroLib::BTDevice>> left;
     int enumerationsTaken = 0;
@@ -278,7 +272,7 @@ TEST_F(UnitSessionTest, APlugOpensTheUnitAndTheShownUnitThatLeftIsAwaited)
     // Gone: its state controller and device go, the list loses it while the manager still
     // holds it, and the window waits for it on the away page.
     Leave(a);
-    EXPECT_EQ(host.stateController, nullptr);
+    EXPECT_EQ(session.Unit().StateController(), nullptr);
     EXPECT_EQ(session.GetCurrentDevice(), nullptr);
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(Listed().empty());
@@ -307,11 +301,11 @@ TEST_F(UnitSessionTest, ASwitchOpensTheOtherUnitAndOneNotOnTheBusLeavesTheOpenOn
 
     // A unit the list still names but that has gone: the open one keeps running.
     host.Unplug(a);
-    const IUnitSessionHost::StateControllerPtr running = host.stateController;
+    const IUnitSessionHost::StateControllerPtr running = session.Unit().StateController();
     EXPECT_FALSE(session.SwitchDevice(a.id));
     EXPECT_EQ(Shown(), "B2");
     EXPECT_TRUE(session.IsOpen(b.id));
-    EXPECT_EQ(host.stateController, running);
+    EXPECT_EQ(session.Unit().StateController(), running);
     EXPECT_EQ(host.left.size(), 1u);
 }
 
@@ -348,7 +342,7 @@ TEST_F(UnitSessionTest, WhatEndsAfterTheShutdownBeganOpensNothing)
         // The next case starts as this one did.
         session.SetCurrentDevice({});
         session.SetDevice({});
-        host.stateController.reset();
+        session.Unit().ReplaceStateController(nullptr);
         host.madeFor.clear();
         host.enumerationsTaken = 0;
         host.Unplug(a);

@@ -403,7 +403,7 @@ void BaltaroTowerStateController::WaitForMessageThread(const std::function<void(
     // message thread, which then waits for the scheduler thread.
     std::shared_ptr<WaitGate> gate = waitGate;
     auto done = std::make_shared<bool>(false);
-    Host().CallInGuiThread([gate, done, call] {
+    UnitReports().CallInGuiThread([gate, done, call] {
         struct Finish
         {
             WaitGate& gate;
