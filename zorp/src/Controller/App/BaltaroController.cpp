@@ -143,6 +143,7 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
 BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     : BaltaroControllerBase(PreferencesFile)
 {
+    session.SetRouting(router);
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);

@@ -357,7 +357,8 @@ protected:
     // open unit.
     class UnitSessionHost;
     std::unique_ptr<IUnitSessionHost> sessionHost = MakeSessionHost();
-    UnitSession session{*sessionHost, parameters};
+    // Handed the message-thread calls here and the router (made after it) by the constructor.
+    UnitSession session{*sessionHost, guiCalls, parameters};
     // Every value's way between the registry and the unit, with the sender thread, which takes
     // the open unit's state controller from the session; it reaches the controller through its
     // host. Shutdown stops it.

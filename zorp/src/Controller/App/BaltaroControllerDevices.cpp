@@ -29,9 +29,6 @@ public:
     {
     }
 
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
-    void PostToGuiThread(std::function<void()> fn) override { c.guiCalls.PostToGuiThread(std::move(fn)); }
     bool IsShutDown() const override { return c.shutDown; }
     bool IsCommandLineSession() const override { return c.commandLineSession; }
     IBaltaroView* GetView() const override { return c.view; }
@@ -70,20 +67,6 @@ public:
     bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const override { return c.MayBeAmongUnitsRead(id); }
 
     void CreateStateController(std::weak_ptr<BTDevice>& dev) override { c.CreateStateController(dev, c.parameters); }
-
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text) override
-    {
-        c.router.UpdateParamFromDevice(id, value, text, true);
-    }
-    void DropQueuedWrites() override { c.router.DropQueued(); }
-    void QueueMixWrite() override { c.router.QueueMixWrite(); }
-    bool ReplaceDeviceMap(const std::string& paramMapPath) override
-    {
-        bool loaded = false;
-        c.router.WithNoRequestInHand([&] { loaded = c.parameters.LoadDeviceParamFile(paramMapPath); });
-        return loaded;
-    }
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override { c.LoadParamXml(product, reload); }
 
     std::optional<std::string> LastConnectedDevice() const override
     {

@@ -17,11 +17,12 @@ namespace Tarvel::Baltaro
 class IBaltaroView;
 
 // What the unit session (UnitSession) needs of the controller: the device manager's lists,
-// the state controllers, and the rooms an opening touches (the routing, the preferences, the
-// whole-unit preset, the unit's hold, the firmware flows, the switches).
+// the making of state controllers, and the rooms an opening touches that the session is not
+// handed itself (the preferences, the whole-unit preset, the unit's hold, the firmware flows,
+// the switches). The message-thread calls and the routing it is handed at construction.
 //
-// Threads: the message thread, but for CallInGuiThread, IsShutDown, ReadCurrentFirmwareWord
-// and MayBeAmongUnitsRead (any thread).
+// Threads: the message thread, but for IsShutDown, ReadCurrentFirmwareWord and
+// MayBeAmongUnitsRead (any thread).
 class IUnitSessionHost
 {
 public:
@@ -30,12 +31,6 @@ public:
 
     virtual ~IUnitSessionHost() = default;
 
-    // Runs fn on the message thread: at once when called there, else posted in order.
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    // Runs fn there and waits for it; false when the controller is closing (it gave up).
-    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
-    // Posts fn to the message thread, never running it at once.
-    virtual void PostToGuiThread(std::function<void()> fn) = 0;
     // The controller's Shutdown has begun.
     virtual bool IsShutDown() const = 0;
     // The command line's own session: it writes no mix the window would show.
@@ -68,15 +63,6 @@ public:
 
     // The making of a state controller for the open unit's device (installed in the open unit).
     virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev) = 0;
-
-    // The parameter traffic: a value for the registry, the writes of the previous unit
-    // dropped, the driver's mix written whole, the device map replaced (false: not loaded).
-    virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text) = 0;
-    virtual void DropQueuedWrites() = 0;
-    virtual void QueueMixWrite() = 0;
-    virtual bool ReplaceDeviceMap(const std::string& paramMapPath) = 0;
-    // The map of a product, through the controller's own LoadParamXml.
-    virtual void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) = 0;
 
     // The preferences: the unit opened last, the stored values applied, the file saved.
     virtual std::optional<std::string> LastConnectedDevice() const = 0;

@@ -10,8 +10,10 @@ namespace Tarvel::Baltaro
 {
 
 // Runs calls on the message thread, in the order they were posted. What the parameter
-// routing posts of the unit's reports goes this way, as do the controller's own calls, so
-// that both keep one order.
+// routing posts of the unit's reports goes this way, as do the unit session's and the
+// controller's own calls, so that all keep one order.
+//
+// Threads: any thread.
 class IMessageThreadCalls
 {
 public:
@@ -20,6 +22,11 @@ public:
     // Runs fn on the message thread: at once when called there, else posted in order (and
     // dropped by the message system when there is no message manager).
     virtual void CallInGuiThread(std::function<void()> fn) = 0;
+    // Posted, never run at once, even when called on the message thread.
+    virtual void PostToGuiThread(std::function<void()> fn) = 0;
+    // Runs fn on the message thread and waits until it has run; false when it gave up (the
+    // program is closing, or no message thread would ever run it).
+    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
 };
 
 // The application's calls on the message thread, one JUCE message each; a call that throws
@@ -37,12 +44,10 @@ public:
     MessageThreadCalls& operator=(const MessageThreadCalls&) = delete;
 
     void CallInGuiThread(std::function<void()> fn) override;
-    // Posted, never run at once, even when called on the message thread.
-    void PostToGuiThread(std::function<void()> fn);
-    // Runs fn on the message thread and waits until it has run. Gives up (false) once Close
-    // has been called, or without a message manager, so that a caller on another thread
-    // never blocks a message thread that is waiting for it.
-    bool CallInGuiThreadAndWait(std::function<void()> fn);
+    void PostToGuiThread(std::function<void()> fn) override;
+    // Gives up (false) once Close has been called, or without a message manager, so that a
+    // caller on another thread never blocks a message thread that is waiting for it.
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override;
     // From now on the waits give up, those under way too. Any thread.
     void Close();
 

@@ -226,6 +226,13 @@ void ParameterRouter::DropQueued()
     ++m_drops;
 }
 
+bool ParameterRouter::ReplaceDeviceMap(const std::string& paramMapPath)
+{
+    bool loaded = false;
+    WithNoRequestInHand([&] { loaded = m_registry.LoadDeviceParamFile(paramMapPath); });
+    return loaded;
+}
+
 void ParameterRouter::WithNoRequestInHand(const std::function<void()>& fn)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Controller/App/IParameterRouting.h"
+#include "Controller/App/IUnitSessionRouting.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
 #include "Controller/State/IUnitReports.h"
 
@@ -61,7 +62,7 @@ struct ParamRequest
 // Threads: SendParamToDevice, SetParamAndSend and the reports apply on the message thread
 // (a call from another is posted there); the queue, the tallies and the import mark are any
 // thread's; the sender thread runs from Start to Stop and holds no lock while it writes.
-class ParameterRouter final : public IParameterRouting, public IUnitReports
+class ParameterRouter final : public IParameterRouting, public IUnitReports, public IUnitSessionRouting
 {
 public:
     // The sender hands each request to the state controller that unit holds when it takes it.
@@ -103,8 +104,8 @@ public:
     // is dropped, here or when its message runs, once the opening is gone.
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice, OpeningGone gone);
 
-    // IUnitReports: the state controllers' values, their batches, their posted calls (in order
-    // with the reports) and the import's state.
+    // IUnitReports (and IUnitSessionRouting): the state controllers' values, their batches,
+    // their posted calls (in order with the reports) and the import's state.
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         UpdateParamFromDevice(id, value, text, fromDevice, nullptr);
@@ -123,10 +124,12 @@ public:
     void QueueParam(uint32_t id, float value, const std::string& text,
                     std::shared_ptr<UnitWriteTicket> ticket = nullptr, bool replaces = false);
     // Has the sender write the driver's software mix whole, after what is queued before it.
-    void QueueMixWrite();
+    void QueueMixWrite() override;
     // Drops the writes queued for the unit that was open: a mix being written stops. The ends
     // of imports stay, so that the reports they hold back resume.
-    void DropQueued();
+    void DropQueued() override;
+    // IUnitSessionRouting: the map swapped while no request is in hand (WithNoRequestInHand).
+    bool ReplaceDeviceMap(const std::string& paramMapPath) override;
     // Runs fn once the sender holds no request, with the queue held: the registry's map may
     // be replaced meanwhile.
     void WithNoRequestInHand(const std::function<void()>& fn);

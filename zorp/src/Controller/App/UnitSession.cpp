@@ -17,6 +17,8 @@
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/IUnitSessionRouting.h"
+#include "Controller/App/MessageThreadCalls.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IDeviceStateController.h"
@@ -140,7 +142,7 @@ public:
     }
 
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return s.m_host.ReadCurrentFirmwareWord(); }
-    void CallInGuiThread(std::function<void()> fn) override { s.m_host.CallInGuiThread(std::move(fn)); }
+    void CallInGuiThread(std::function<void()> fn) override { s.m_calls.CallInGuiThread(std::move(fn)); }
     bool IsShutDown() const override { return s.m_host.IsShutDown(); }
     StateControllerPtr GetStateController() const override { return s.m_unit.StateController(); }
     void WriteShownMix(const StateControllerPtr& controller) override { s.WriteShownMix(controller); }
@@ -151,8 +153,9 @@ private:
     UnitSession& s;
 };
 
-UnitSession::UnitSession(IUnitSessionHost& host, ParameterSet& registry)
+UnitSession::UnitSession(IUnitSessionHost& host, IMessageThreadCalls& calls, ParameterSet& registry)
     : m_host(host)
+    , m_calls(calls)
     , m_registry(registry)
     , m_openingHost(std::make_unique<OpeningHost>(*this))
     , m_opening(*m_openingHost)
@@ -219,7 +222,7 @@ void UnitSession::Start(const LaunchOptions& options, bool showDriverDialog)
         if (!models.empty())
         {
             const USB::DeviceIdentifier product = SessionProductOf(models.front());
-            m_host.CallInGuiThread([this, product] { m_host.LoadParamXml(product, false); });
+            m_calls.CallInGuiThread([this, product] { LoadParamXml(product, false); });
         }
         return;
     }
@@ -296,8 +299,8 @@ USB::UniqueDeviceIdentifier UnitSession::SelectLastDevice(const LaunchOptions& o
                 continue;
             TLOG("init", CLog::Notice, "Device found, use it as default");
             const uint32_t id = m_registry.GetParamByName("BASE_Device Selection").id;
-            m_host.UpdateParamFromDevice(
-                id, IndexToValue(static_cast<int64_t>(i), static_cast<int64_t>(connected.size())), std::string());
+            m_routing->UpdateParamFromDevice(
+                id, IndexToValue(static_cast<int64_t>(i), static_cast<int64_t>(connected.size())), std::string(), true);
             return connected[i];
         }
     }
@@ -318,10 +321,10 @@ void UnitSession::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& i
         // Counted until the call is handled or dropped, whichever ends it.
         ++*m_plugsToHandle;
         const std::shared_ptr<void> counted(nullptr, [count = m_plugsToHandle](void*) { --*count; });
-        m_host.CallInGuiThread([this, id, counted] { HandleDeviceConnectionChanged(id, true); });
+        m_calls.CallInGuiThread([this, id, counted] { HandleDeviceConnectionChanged(id, true); });
     }
     else
-        m_host.CallInGuiThreadAndWait([this, id] { HandleDeviceConnectionChanged(id, false); });
+        m_calls.CallInGuiThreadAndWait([this, id] { HandleDeviceConnectionChanged(id, false); });
 }
 
 bool UnitSession::MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const
@@ -393,7 +396,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
             // a map without the ASIO device's parameter
         }
         CloseCurrentStateController();
-        m_host.CallInGuiThread([this] { ShowNoDevice(); });
+        m_calls.CallInGuiThread([this] { ShowNoDevice(); });
         if (!current.uid.empty())
             m_awayUnit = current;
         SetCurrentDevice(USB::UniqueDeviceIdentifier());
@@ -482,10 +485,10 @@ void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
     }
     selection.items = labels;
     if (selectedIndex >= 0)
-        m_host.UpdateParamFromDevice(selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())),
-                                     std::string());
+        m_routing->UpdateParamFromDevice(selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())),
+                                         std::string(), true);
 
-    m_host.CallInGuiThread([this] {
+    m_calls.CallInGuiThread([this] {
         IBaltaroView* view = m_host.GetView();
         if (view == nullptr)
             return;
@@ -516,7 +519,7 @@ void UnitSession::ChooseFromList(float value, size_t items)
             return;
         // Posted, never run at once: the choice comes from a widget of the interface that
         // the switch replaces, which must have returned first.
-        m_host.PostToGuiThread([this, chosen] {
+        m_calls.PostToGuiThread([this, chosen] {
             // The list may name a unit that has gone since it was shown: the open unit
             // then stays open, and the list is brought up to date by the removal.
             if (BTDevice::IsConnected(GetDeviceRef()) && !BTDevice::IsConnected(m_host.FindManagedDevice(chosen)))
@@ -544,13 +547,13 @@ void UnitSession::ChooseFromList(float value, size_t items)
             old.reset();
             SetDevice({});
         }
-        m_host.CallInGuiThread([this, product] {
+        m_calls.CallInGuiThread([this, product] {
             // The model's page replaces the interface: not under a dialog's loop.
             IBaltaroView* view = m_host.GetView();
             if (view != nullptr && view->IsDialogOpen())
-                view->AfterDialogs([this, product] { m_host.LoadParamXml(product, false); });
+                view->AfterDialogs([this, product] { LoadParamXml(product, false); });
             else
-                m_host.LoadParamXml(product, false);
+                LoadParamXml(product, false);
         });
     }
     else
@@ -596,7 +599,7 @@ void UnitSession::MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool pos
 void UnitSession::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
 {
     MarkOpenPosted(id, true);
-    m_host.CallInGuiThread([this, id] {
+    m_calls.CallInGuiThread([this, id] {
         MarkOpenPosted(id, false);
         OpenDeviceOrShowNone(id);
     });
@@ -644,7 +647,7 @@ void UnitSession::MarkUnitStateUnknown()
     QC_ASSERT_MESSAGE_THREAD();
     try
     {
-        m_host.UpdateParamFromDevice(m_registry.GetParamByName("IsInit").id, 0.0f, std::string());
+        m_routing->UpdateParamFromDevice(m_registry.GetParamByName("IsInit").id, 0.0f, std::string(), true);
     }
     catch (const std::out_of_range&)
     {
@@ -728,7 +731,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
 
     // Writes meant for the previous device are dropped, first: a mix being written stops and
     // leaves the driver's mixer to the tasks paused next.
-    m_host.DropQueuedWrites();
+    m_routing->DropQueued();
     if (const StateControllerPtr controller = m_unit.StateController())
     {
         controller->PausePolling();
@@ -758,7 +761,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();
     SetCurrentDevice(opened);
     const std::string mapBefore = m_registry.deviceParamFile;
-    m_host.LoadParamXml(SessionProductOf(id), false);
+    LoadParamXml(SessionProductOf(id), false);
     // The unit opened last, plugged again, with its map kept: the registry holds its values.
     const bool sameValues =
         m_registryDevice && m_registryDevice->IsSameDevice(opened) && m_registry.deviceParamFile == mapBefore;
@@ -784,11 +787,13 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     if (!BTDevice::IsConnected(GetDeviceRef()) && retry)
         OpenDevice(id, false);
 
-    m_host.UpdateParamFromDevice(m_registry.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f, std::string());
+    m_routing->UpdateParamFromDevice(m_registry.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f, std::string(),
+                                     true);
     // A unit that re-enumerates during its update (a boot-mode retry) is still upgrading: the
     // flow's end clears the flag.
     if (!m_host.IsFirmwareUpdateRunning())
-        m_host.UpdateParamFromDevice(m_registry.GetParamByName("Currently Upgrading").id, 0.0f, std::string());
+        m_routing->UpdateParamFromDevice(m_registry.GetParamByName("Currently Upgrading").id, 0.0f, std::string(),
+                                         true);
 
     if (const std::shared_ptr<BTDevice> listed = m_host.FindManagedDevice(id))
         m_host.SetPresetFileExtension(listed->GetPresetFileExtension());
@@ -834,7 +839,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
     const bool readElsewhere = controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
     if (BTDevice::IsConnected(dev))
     {
-        m_host.UpdateParamFromDevice(m_registry.GetParamByName("ASIO Enabled").id, 1.0f, std::string());
+        m_routing->UpdateParamFromDevice(m_registry.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
         if (controller && !readElsewhere)
             controller->ReadAll();
     }
@@ -892,7 +897,7 @@ void UnitSession::WriteShownMix(const StateControllerPtr& controller)
     // queued before it (a slow unit keeps the window waiting no more than any write does). A
     // command writes only what it asks.
     if (controller && !m_host.IsCommandLineSession())
-        m_host.QueueMixWrite();
+        m_routing->QueueMixWrite();
 }
 
 void UnitSession::AnswerSwitchesAwaitingOpen()
@@ -923,7 +928,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
         // during it waits for its end (one read of the unit, its time-outs bounded).
         m_opening.WaitForOpeningToLeaveTheRegistry();
 
-        if (!m_host.ReplaceDeviceMap(paramMapPath))
+        if (!m_routing->ReplaceDeviceMap(paramMapPath))
         {
             TLOG("parameters", CLog::Error,
                  "Condition failed  => isCorrect\nin file : " << std::filesystem::path(__FILE__).filename().string()

@@ -23,6 +23,8 @@
 namespace Tarvel::Baltaro
 {
 
+class IMessageThreadCalls;
+class IUnitSessionRouting;
 class ParameterSet;
 
 // The console's session with its units: the units plugged and unplugged, the one shown and
@@ -40,10 +42,16 @@ class ParameterSet;
 class UnitSession
 {
 public:
-    UnitSession(IUnitSessionHost& host, ParameterSet& registry);
+    // Handed the message-thread calls it posts through.
+    UnitSession(IUnitSessionHost& host, IMessageThreadCalls& calls, ParameterSet& registry);
     ~UnitSession();
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
+
+    // The routing the session hands the unit's values, map and mix to: the router, which is
+    // made after the session, as it sends to the session's open unit. Once, before the first
+    // call of the session's. Message thread.
+    void SetRouting(IUnitSessionRouting& routing) { m_routing = &routing; }
 
     // The units the start finds: the one to show (the --serial unit, else the one opened last,
     // else the first) is opened later on the message thread, the others' mixes are written.
@@ -155,6 +163,8 @@ private:
     bool HasPlugsToHandle() const { return m_plugsToHandle->load() > 0; }
 
     IUnitSessionHost& m_host;
+    IMessageThreadCalls& m_calls;
+    IUnitSessionRouting* m_routing = nullptr;
     ParameterSet& m_registry;
 
     // First, so that it outlives the session's rooms below, whose ends may still ask for it.

@@ -101,6 +101,16 @@ public:
         lock.unlock();
         fn();
     }
+    void PostToGuiThread(std::function<void()> fn) override
+    {
+        std::lock_guard<std::mutex> lock(m_postsMutex);
+        m_posts.push_back(std::move(fn));
+    }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override
+    {
+        fn();
+        return true;
+    }
     void RunPosted()
     {
         std::vector<std::function<void()>> posts;

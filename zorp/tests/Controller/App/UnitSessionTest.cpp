@@ -3,6 +3,9 @@
 // unit and to one that is not on the bus, and openings whose end comes after the shutdown.
 #include "Controller/App/UnitSession.h"
 
+#include "Controller/App/IUnitSessionRouting.h"
+#include "Controller/App/MessageThreadCalls.h"
+
 #include "DevicelessStateController.h"
 #include "NullView.h"
 #include "State/BtxrTestSupport.h"
@@ -73,9 +76,10 @@ struct FakeUnit
     std::shared_ptr<BaltaroLib::BTDevice> device = std::make_shared<BaltaroLib::BTXRDevice>(audio);
 };
 
-// The controller's side as a list of what the session asked. The test's thread is the
-// message thread: what the session posts runs when the test runs it.
-class SessionHost : public IUnitSessionHost
+// The controller's side as a list of what the session asked, with the message-thread calls
+// and the routing it is handed. The test's thread is the message thread: what the session
+// posts runs when the test runs it.
+class SessionHost : public IUnitSessionHost, public IMessageThreadCalls, public IUnitSessionRouting
 {
 public:
     explicit SessionHost(ParameterSet& registry)
@@ -159,20 +163,16 @@ public:
         madeFor.push_back(session->GetCurrentDeviceIdentifier().serial);
     }
 
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string&) override
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string&, bool) override
     {
         m_registry.GetParamById(id).value.SetNumber(value);
     }
-    void DropQueuedWrites() override {}
+    void DropQueued() override {}
     void QueueMixWrite() override {}
     bool ReplaceDeviceMap(const std::string& path) override
     {
         m_registry.deviceParamFile = path;
         return true;
-    }
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override
-    {
-        session->LoadParamXml(product, reload);
     }
 
     std::optional<std::string> LastConnectedDevice() const override { return std::nullopt; }
@@ -234,6 +234,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
+        session.SetRouting(host);
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
@@ -256,7 +257,7 @@ protected:
     ParameterSet registry;
     SessionHost host{registry};
     DialogView view;
-    UnitSession session{host, registry};
+    UnitSession session{host, host, registry};
     FakeUnit a{SessionUnit("A1")};
     FakeUnit b{SessionUnit("B2")};
 };
