@@ -143,13 +143,14 @@ void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
 BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     : BaltaroControllerBase(PreferencesFile)
 {
-    session.SetRouting(router);
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
     unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
     unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost);
+    // The session's sibling rooms, now that they are all made.
+    session.Connect(UnitSessionRooms{router, *unitHold, *unitPreset, firmwareFlow, switches});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();

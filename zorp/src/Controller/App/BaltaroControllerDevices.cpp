@@ -84,20 +84,6 @@ public:
         return c.MixOfUnitNotShown(id);
     }
 
-    void ForgetUnitPreset() override { c.unitPreset->Show(std::string()); }
-    void NotifyUnitPresetViews() override { c.unitPreset->NotifyViews(); }
-    void LeaveUnit(const std::shared_ptr<BTDevice>& leaving) override { c.unitHold->LeaveUnit(leaving); }
-    void OwnUnit(const std::shared_ptr<BTDevice>& unit) override { c.unitHold->OwnUnit(unit); }
-    bool TakeFreshMapForHeldUnit() override { return c.unitHold->TakeFreshMapForHeldUnit(); }
-    void ShowUnitHold() override { c.unitHold->ShowUnitHold(); }
-    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const override
-    {
-        return c.UnitHeldFromCommands(id);
-    }
-
-    bool IsFirmwareUpdateRunning() const override { return c.firmwareFlow.IsRunning(); }
-    bool IsRestartingAfterUpdate() const override { return c.firmwareFlow.IsRestartingAfterUpdate(); }
-    void SayFirmwareOutcomeAfterOpen() override { c.firmwareFlow.SayOutcomeAfterOpen(); }
     void ForgetShownFirmwareVersion() override
     {
         c.firmwareCatalogue->ForgetShownVersion();
@@ -108,10 +94,6 @@ public:
     void ReadFirmwareVersion() override { c.ReadFirmwareVersion(true); }
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return c.ReadFirmwareWord(c.GetCurrentDevice()); }
     void ShowFirmwareVersion(std::optional<uint16_t> word) override { c.ShowFirmwareVersion(word, false); }
-    void AnswerSwitchesAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) override
-    {
-        c.switches.AnswerAwaitingOpen(open, current);
-    }
 
 private:
     BaltaroController& c;

@@ -13,6 +13,7 @@
 #include "DeviceIdentifier.h"
 #include "FwUpdate/FirmwarePackage.h"
 #include "FwUpdate/TarvelUpdater.h"
+#include "Controller/App/IUnitSessionRooms.h"
 
 namespace Tarvel::USB
 {
@@ -86,12 +87,12 @@ public:
 // thread that flashes or reads back the image, how the update ended, and the restart after a
 // success, during which the unit is not shown as gone; and "Firmware Upgrade", the upgrade
 // from a file the user picks, checked before anything reaches the unit.
-class FirmwareUpdateFlow
+class FirmwareUpdateFlow : public IUnitSessionFirmware
 {
 public:
     FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters);
     // Joins the firmware thread.
-    ~FirmwareUpdateFlow();
+    ~FirmwareUpdateFlow() override;
 
     // Fills the task but for its device; false when the update cannot start (message thread).
     bool Prepare(bool upgrade, const std::string& filePath, const std::string& version, FirmwareUpdateTask& task);
@@ -118,7 +119,7 @@ public:
     void ShowProgress();
     // After a unit opened: the outcome of its update, or nothing of an older one (message
     // thread).
-    void SayOutcomeAfterOpen();
+    void SayOutcomeAfterOpen() override;
     // An action asked for in a dialog about a unit that left while the dialog was open is
     // dropped: when the unit is no longer the open one on the bus, says so in the log and on
     // the no-device panel ("The QL4 QL4X240117 left: " + dropped) and answers true (message
@@ -132,10 +133,10 @@ public:
     const std::string& GetNextPackageSha256() const { return m_nextPackageSha256; }
     // From the start of an update to its reported end, retries included: a unit that
     // re-enumerates meanwhile is still upgrading. Any thread.
-    bool IsRunning() const { return m_running.load(); }
+    bool IsRunning() const override { return m_running.load(); }
     // A unit whose update has just succeeded is restarting with its new firmware, and is not
     // shown as gone until the grace is over (message thread).
-    bool IsRestartingAfterUpdate() const;
+    bool IsRestartingAfterUpdate() const override;
     FwUpdate::TarvelUpdater& GetUpdater() { return m_updater; }
 
     static constexpr std::chrono::milliseconds kRestartGrace{20000};

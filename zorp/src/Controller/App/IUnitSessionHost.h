@@ -17,9 +17,10 @@ namespace Tarvel::Baltaro
 class IBaltaroView;
 
 // What the unit session (UnitSession) needs of the controller: the device manager's lists,
-// the making of state controllers, and the rooms an opening touches that the session is not
-// handed itself (the preferences, the whole-unit preset, the unit's hold, the firmware flows,
-// the switches). The message-thread calls and the routing it is handed at construction.
+// the making of state controllers, the preferences and the firmware version. The sibling
+// rooms an opening touches (the routing, the unit's hold, the whole-unit preset, the firmware
+// update, the switches) it is handed itself (UnitSessionRooms), as it is the message-thread
+// calls.
 //
 // Threads: the message thread, but for IsShutDown, ReadCurrentFirmwareWord and
 // MayBeAmongUnitsRead (any thread).
@@ -74,27 +75,11 @@ public:
     // The mix of a unit plugged but not shown (none: the unit keeps its own).
     virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
 
-    // The whole-unit preset shown is dropped; a new interface shows the registry's one.
-    virtual void ForgetUnitPreset() = 0;
-    virtual void NotifyUnitPresetViews() = 0;
-    // The unit's hold beside the kernel's audio driver (UnitHoldFlow).
-    virtual void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) = 0;
-    virtual void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) = 0;
-    virtual bool TakeFreshMapForHeldUnit() = 0;
-    virtual void ShowUnitHold() = 0;
-    virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
-
-    // The firmware flows: an update under way, the restart after one, its outcome said once the
-    // unit is open again; the version shown forgotten for a new unit; the open unit's version.
-    virtual bool IsFirmwareUpdateRunning() const = 0;
-    virtual bool IsRestartingAfterUpdate() const = 0;
-    virtual void SayFirmwareOutcomeAfterOpen() = 0;
+    // The firmware: the version shown forgotten for a new unit; the open unit's version.
     virtual void ForgetShownFirmwareVersion() = 0;
     virtual void ReadFirmwareVersion() = 0;
     virtual std::optional<uint16_t> ReadCurrentFirmwareWord() = 0;
     virtual void ShowFirmwareVersion(std::optional<uint16_t> word) = 0;
-    // The message server's switches that wait for the opening: answered open or not.
-    virtual void AnswerSwitchesAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) = 0;
 };
 
 } // namespace Tarvel::Baltaro

@@ -5,6 +5,7 @@
 
 #include "Controller/App/IUnitPresetHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
+#include "Controller/App/IUnitSessionRooms.h"
 
 namespace Tarvel::Baltaro
 {
@@ -17,7 +18,7 @@ class ParameterSet;
 //
 // Threads: Export and Import on a preset job's thread (BaltaroPresetFileManager::RunJob);
 // everything else, and the registry, on the message thread.
-class UnitPresetFlow
+class UnitPresetFlow : public IUnitSessionPreset
 {
 public:
     UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry);
@@ -41,9 +42,9 @@ public:
     // A change of the unit makes the preset shown modified.
     void MarkModified();
     // The preset shown is this file's (none: empty).
-    void Show(const std::string& path);
+    void Show(const std::string& path) override;
     // The widgets of a new interface show the registry's whole-unit preset, not their default.
-    void NotifyViews();
+    void NotifyViews() override;
 
 private:
     IUnitPresetHost& m_host;

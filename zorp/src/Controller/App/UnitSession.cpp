@@ -18,6 +18,7 @@
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/App/IUnitSessionRouting.h"
+#include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
@@ -299,7 +300,7 @@ USB::UniqueDeviceIdentifier UnitSession::SelectLastDevice(const LaunchOptions& o
                 continue;
             TLOG("init", CLog::Notice, "Device found, use it as default");
             const uint32_t id = m_registry.GetParamByName("BASE_Device Selection").id;
-            m_routing->UpdateParamFromDevice(
+            m_rooms->routing.UpdateParamFromDevice(
                 id, IndexToValue(static_cast<int64_t>(i), static_cast<int64_t>(connected.size())), std::string(), true);
             return connected[i];
         }
@@ -478,15 +479,15 @@ void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
     // The unit being updated restarts with its new firmware: until it is back the list keeps
     // naming it, rather than whichever unit took its place in a shorter list.
     const USB::UniqueDeviceIdentifier shown = m_awayUnit.uid.empty() ? GetCurrentDeviceIdentifier() : m_awayUnit;
-    if (selectedIndex < 0 && m_host.IsFirmwareUpdateRunning() && !shown.uid.empty() && !selection.items.empty())
+    if (selectedIndex < 0 && m_rooms->firmware.IsRunning() && !shown.uid.empty() && !selection.items.empty())
     {
         TLOG("usb", CLog::Info, "The unit list keeps naming " << shown.serial << " while it is updated");
         return;
     }
     selection.items = labels;
     if (selectedIndex >= 0)
-        m_routing->UpdateParamFromDevice(selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())),
-                                         std::string(), true);
+        m_rooms->routing.UpdateParamFromDevice(
+            selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())), std::string(), true);
 
     m_calls.CallInGuiThread([this] {
         IBaltaroView* view = m_host.GetView();
@@ -618,7 +619,7 @@ bool UnitSession::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
         !BTDevice::IsConnected(GetDeviceRef()))
         return false;
     // Not to be read while the kernel's driver or another program holds it: said at once.
-    if (!m_host.UnitHeldFromCommands(id).empty())
+    if (!m_rooms->hold.UnitHeldFromCommands(id).empty())
         return false;
     try
     {
@@ -647,7 +648,7 @@ void UnitSession::MarkUnitStateUnknown()
     QC_ASSERT_MESSAGE_THREAD();
     try
     {
-        m_routing->UpdateParamFromDevice(m_registry.GetParamByName("IsInit").id, 0.0f, std::string(), true);
+        m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("IsInit").id, 0.0f, std::string(), true);
     }
     catch (const std::out_of_range&)
     {
@@ -731,7 +732,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
 
     // Writes meant for the previous device are dropped, first: a mix being written stops and
     // leaves the driver's mixer to the tasks paused next.
-    m_routing->DropQueued();
+    m_rooms->routing.DropQueued();
     if (const StateControllerPtr controller = m_unit.StateController())
     {
         controller->PausePolling();
@@ -744,7 +745,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     USB::UniqueDeviceIdentifier opened = id;
     std::shared_ptr<BTDevice> dev = m_host.FindManagedDevice(id, &opened);
     if (const std::shared_ptr<BTDevice> leaving = GetCurrentDevice(); leaving && leaving != dev)
-        m_host.LeaveUnit(leaving);
+        m_rooms->hold.LeaveUnit(leaving);
     SetDevice(dev);
     if (!BTDevice::IsConnected(dev))
     {
@@ -754,7 +755,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     }
     // Its own controller writes the mix it shows from now on.
     m_mixWriter.Forget(id.uid);
-    m_host.OwnUnit(dev);
+    m_rooms->hold.OwnUnit(dev);
     dev.reset();
     m_awayUnit = {}; // a unit is shown: none is awaited any more
 
@@ -787,13 +788,13 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     if (!BTDevice::IsConnected(GetDeviceRef()) && retry)
         OpenDevice(id, false);
 
-    m_routing->UpdateParamFromDevice(m_registry.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f, std::string(),
-                                     true);
+    m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f,
+                                           std::string(), true);
     // A unit that re-enumerates during its update (a boot-mode retry) is still upgrading: the
     // flow's end clears the flag.
-    if (!m_host.IsFirmwareUpdateRunning())
-        m_routing->UpdateParamFromDevice(m_registry.GetParamByName("Currently Upgrading").id, 0.0f, std::string(),
-                                         true);
+    if (!m_rooms->firmware.IsRunning())
+        m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("Currently Upgrading").id, 0.0f, std::string(),
+                                               true);
 
     if (const std::shared_ptr<BTDevice> listed = m_host.FindManagedDevice(id))
         m_host.SetPresetFileExtension(listed->GetPresetFileExtension());
@@ -824,9 +825,9 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
 {
     QC_ASSERT_MESSAGE_THREAD();
     // The window's whole-unit preset was the previous unit's.
-    m_host.ForgetUnitPreset();
+    m_rooms->preset.Show(std::string());
     IBaltaroView* view = m_host.GetView();
-    reload = reload || paramMapPath != m_registry.deviceParamFile || m_host.TakeFreshMapForHeldUnit();
+    reload = reload || paramMapPath != m_registry.deviceParamFile || m_rooms->hold.TakeFreshMapForHeldUnit();
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
 
@@ -839,7 +840,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
     const bool readElsewhere = controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
     if (BTDevice::IsConnected(dev))
     {
-        m_routing->UpdateParamFromDevice(m_registry.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
+        m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
         if (controller && !readElsewhere)
             controller->ReadAll();
     }
@@ -860,7 +861,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
         view->LoadDeviceGUI(gui);
         for (const auto& [id, record] : m_registry.deviceParams)
             record.NotifyViews();
-        m_host.NotifyUnitPresetViews();
+        m_rooms->preset.NotifyViews();
     }
 
     if (readElsewhere)
@@ -879,14 +880,14 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
         AnswerSwitchesAwaitingOpen();
     }
     ShowNoDevice();
-    m_host.SayFirmwareOutcomeAfterOpen();
+    m_rooms->firmware.SayOutcomeAfterOpen();
 
     if (view != nullptr && GetCurrentDeviceIdentifier().pid == Internal::kBt2ProductId)
         view->SetFirmwareWarningLabel(
             "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
     else if (view != nullptr && DriverLacksAsioAndMixer(dev))
         view->SetFirmwareWarningLabel(kLinuxDriverNotice);
-    m_host.ShowUnitHold();
+    m_rooms->hold.ShowUnitHold();
 }
 
 void UnitSession::WriteShownMix(const StateControllerPtr& controller)
@@ -897,14 +898,14 @@ void UnitSession::WriteShownMix(const StateControllerPtr& controller)
     // queued before it (a slow unit keeps the window waiting no more than any write does). A
     // command writes only what it asks.
     if (controller && !m_host.IsCommandLineSession())
-        m_routing->QueueMixWrite();
+        m_rooms->routing.QueueMixWrite();
 }
 
 void UnitSession::AnswerSwitchesAwaitingOpen()
 {
     QC_ASSERT_MESSAGE_THREAD();
     const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
-    m_host.AnswerSwitchesAwaitingOpen(IsOpen(current), current);
+    m_rooms->switches.AnswerAwaitingOpen(IsOpen(current), current);
 }
 
 void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BTDevice>& dev)
@@ -928,7 +929,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
         // during it waits for its end (one read of the unit, its time-outs bounded).
         m_opening.WaitForOpeningToLeaveTheRegistry();
 
-        if (!m_routing->ReplaceDeviceMap(paramMapPath))
+        if (!m_rooms->routing.ReplaceDeviceMap(paramMapPath))
         {
             TLOG("parameters", CLog::Error,
                  "Condition failed  => isCorrect\nin file : " << std::filesystem::path(__FILE__).filename().string()
@@ -988,7 +989,7 @@ void UnitSession::ShowNoDevice()
         return;
     // Gone to restart with the firmware it has just been given: the firmware panel says so,
     // and the unit is not shown as gone unless it stays away.
-    if (m_host.IsRestartingAfterUpdate())
+    if (m_rooms->firmware.IsRestartingAfterUpdate())
     {
         view->ShowNoDevice(false, std::string());
         return;

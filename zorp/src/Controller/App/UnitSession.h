@@ -13,6 +13,7 @@
 
 #include "Controller/App/IUnitOpeningHost.h"
 #include "Controller/App/IUnitSessionHost.h"
+#include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/App/OpenUnit.h"
 #include "Controller/App/StateControllerRetirement.h"
@@ -24,7 +25,6 @@ namespace Tarvel::Baltaro
 {
 
 class IMessageThreadCalls;
-class IUnitSessionRouting;
 class ParameterSet;
 
 // The console's session with its units: the units plugged and unplugged, the one shown and
@@ -48,10 +48,11 @@ public:
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
 
-    // The routing the session hands the unit's values, map and mix to: the router, which is
-    // made after the session, as it sends to the session's open unit. Once, before the first
-    // call of the session's. Message thread.
-    void SetRouting(IUnitSessionRouting& routing) { m_routing = &routing; }
+    // The sibling rooms the session asks while it opens and closes units: the routing it hands
+    // the unit's values, map and mix to (the router, made after the session, as it sends to
+    // the session's open unit), the unit's hold, the whole-unit preset, the firmware update and
+    // the message server's switches. Once, before the session's first call. Message thread.
+    void Connect(const UnitSessionRooms& rooms) { m_rooms.emplace(rooms); }
 
     // The units the start finds: the one to show (the --serial unit, else the one opened last,
     // else the first) is opened later on the message thread, the others' mixes are written.
@@ -164,7 +165,7 @@ private:
 
     IUnitSessionHost& m_host;
     IMessageThreadCalls& m_calls;
-    IUnitSessionRouting* m_routing = nullptr;
+    std::optional<UnitSessionRooms> m_rooms;
     ParameterSet& m_registry;
 
     // First, so that it outlives the session's rooms below, whose ends may still ask for it.

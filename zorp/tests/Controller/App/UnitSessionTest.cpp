@@ -3,6 +3,7 @@
 // unit and to one that is not on the bus, and openings whose end comes after the shutdown.
 #include "Controller/App/UnitSession.h"
 
+#include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/IUnitSessionRouting.h"
 #include "Controller/App/MessageThreadCalls.h"
 
@@ -77,9 +78,15 @@ struct FakeUnit
 };
 
 // The controller's side as a list of what the session asked, with the message-thread calls
-// and the routing it is handed. The test's thread is the message thread: what the session
-// posts runs when the test runs it.
-class SessionHost : public IUnitSessionHost, public IMessageThreadCalls, public IUnitSessionRouting
+// and the sibling rooms it is handed. The test's thread is the message thread: what the
+// session posts runs when the test runs it.
+class SessionHost : public IUnitSessionHost,
+                    public IMessageThreadCalls,
+                    public IUnitSessionRouting,
+                    public IUnitSessionHold,
+                    public IUnitSessionPreset,
+                    public IUnitSessionFirmware,
+                    public IUnitSessionSwitches
 {
 public:
     explicit SessionHost(ParameterSet& registry)
@@ -182,22 +189,22 @@ public:
     void SetPresetFileExtension(const std::string&) override {}
     UnitMixWriter::Write MixOfUnitNotShown(const UnitId&) override { return {}; }
 
-    void ForgetUnitPreset() override {}
-    void NotifyUnitPresetViews() override {}
+    void Show(const std::string&) override {}
+    void NotifyViews() override {}
     void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) override { left.push_back(leaving); }
     void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>&) override {}
     bool TakeFreshMapForHeldUnit() override { return false; }
     void ShowUnitHold() override {}
     std::string UnitHeldFromCommands(const UnitId&) const override { return {}; }
 
-    bool IsFirmwareUpdateRunning() const override { return false; }
+    bool IsRunning() const override { return false; }
     bool IsRestartingAfterUpdate() const override { return false; }
-    void SayFirmwareOutcomeAfterOpen() override {}
+    void SayOutcomeAfterOpen() override {}
     void ForgetShownFirmwareVersion() override {}
     void ReadFirmwareVersion() override {}
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return std::nullopt; }
     void ShowFirmwareVersion(std::optional<uint16_t>) override {}
-    void AnswerSwitchesAwaitingOpen(bool, const UnitId&) override {}
+    void AnswerAwaitingOpen(bool, const UnitId&) override {}
 
     UnitSession* session = nullptr;
     IBaltaroView* view = nullptr;
@@ -234,7 +241,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
-        session.SetRouting(host);
+        session.Connect(UnitSessionRooms{host, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
