@@ -234,6 +234,26 @@ public:
     {
         m_next.SendParamToDevice(id, value, text, fromDevice);
     }
+    void UpdateClockSourceItems(Tarvel::Baltaro::USBParameter& clock, const std::vector<std::string>& names) override
+    {
+        m_next.UpdateClockSourceItems(clock, names);
+    }
+    void SetClockSourceItems(Tarvel::Baltaro::USBParameter& clock, const std::vector<std::string>& names) override
+    {
+        m_next.SetClockSourceItems(clock, names);
+    }
+    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override
+    {
+        m_next.SetParamValueInGuiThreadAndWait(id, value, text);
+    }
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override
+    {
+        m_next.SetParamTextInGuiThreadAndWait(id, text);
+    }
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override
+    {
+        m_next.SetParamTextInGuiThread(id, text);
+    }
 
 private:
     Tarvel::Baltaro::IUnitReports& m_next;

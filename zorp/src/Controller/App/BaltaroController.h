@@ -183,7 +183,6 @@ public:
     // Runs fn on the message thread: at once when called there, else posted in order
     // (MessageThreadCalls, which the router posts through too).
     void CallInGuiThread(std::function<void()> fn) { guiCalls.CallInGuiThread(std::move(fn)); }
-    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
     // The units plugged and unplugged, the one shown, the choice of another and the message
     // thread's half of an opening.
     UnitSession& Session() { return session; }
@@ -246,10 +245,6 @@ public:
     // registry holds the unit's own values (it is the unit opened last, plugged again).
     void ApplyStoredPreferences(bool keepUnchanged = false);
     std::string GetPreferenceValue(const std::string& name) override;
-    // Replaces the items and notifies the views when they changed; the current item is cut
-    // before its first "(" unless the items are to be kept as given.
-    void ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
-                              bool keepAsGiven = false);
     void LoadOrCreatePreferences();
 
     // A base parameter of the window (an id below the import's end marker) changed: the unit
@@ -316,11 +311,7 @@ public:
 protected:
     // Called through the interfaces they implement only (IStateControllerHost, IPresetFileHost,
     // IBaltaroWindowHost).
-    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
-    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
-    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
     void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
     void EndImport() override { router.EndImport(); }
 

@@ -93,7 +93,7 @@ void BaltaroController::ShowFirmwareVersion(std::optional<uint16_t> word, bool p
     {
         const uint32_t id = parameters.GetParamByName("Firmware Version").id;
         if (postToMessageThread)
-            SetParamTextInGuiThread(id, text);
+            router.SetParamTextInGuiThread(id, text);
         else
             parameters.SetParamText(id, text, true);
     }
@@ -241,7 +241,10 @@ public:
     {
         c.UpdateParamFromDevice(id, value, text, fromDevice);
     }
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override { c.SetParamTextInGuiThread(id, text); }
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override
+    {
+        c.router.SetParamTextInGuiThread(id, text);
+    }
     std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
     {
         return c.GetModelName(unit);

@@ -38,11 +38,6 @@ bool BaltaroControllerParamsParseFloat(const std::string& text, float& out)
     return result.ec == std::errc() && std::isfinite(out);
 }
 
-std::string CutAtNul(const std::string& text)
-{
-    return text.substr(0, text.find('\0'));
-}
-
 } // namespace
 
 // The controller as the parameter routing sees it.
@@ -77,26 +72,6 @@ private:
 std::unique_ptr<IParameterRouterHost> BaltaroController::MakeRouterHost()
 {
     return std::make_unique<ParameterRouterHost>(*this);
-}
-
-void BaltaroController::SetParamTextInGuiThread(uint32_t id, const std::string& text)
-{
-    CallInGuiThread([this, id, cut = CutAtNul(text)] { parameters.SetParamText(id, cut, true); });
-}
-
-void BaltaroController::SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text)
-{
-    CallInGuiThreadAndWait([this, id, text] { parameters.SetParamText(id, text, true); });
-}
-
-void BaltaroController::SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text)
-{
-    CallInGuiThreadAndWait([this, id, value, text] {
-        if (!parameters.GetParamById(id).value.IsNumber())
-            parameters.SetParamText(id, text, true);
-        else
-            parameters.SetParamValue(id, value, true);
-    });
 }
 
 // The controller as the message server's switch queue sees it.
@@ -256,44 +231,6 @@ std::string BaltaroController::GetPreferenceValue(const std::string& name)
             return value;
     }
     return std::string();
-}
-
-void BaltaroController::ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
-                                             bool keepAsGiven)
-{
-    if (MustHopToMessageThread())
-    {
-        CallInGuiThread([this, id = param.id, items, keepAsGiven] {
-            ReplaceParamItemList(parameters.GetParamById(id), items, keepAsGiven);
-        });
-        return;
-    }
-    std::vector<std::string> list = items;
-    const float scaled = param.ToScaled(param.value.GetNumber());
-    if (!keepAsGiven && scaled >= 0.0f && scaled < static_cast<float>(list.size()))
-    {
-        std::string& current = list[static_cast<size_t>(scaled)];
-        const size_t bracket = current.find('(');
-        if (bracket != std::string::npos)
-            current.resize(bracket);
-    }
-    if (list != param.items)
-    {
-        const uint32_t id = param.id;
-        const float value = param.value.GetNumber();
-        parameters.SetClockItemList(param.address.interfaceId, param.address.entityId, list);
-        UpdateParamFromDevice(id, value, std::string(), true);
-    }
-}
-
-void BaltaroController::UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
-{
-    ReplaceParamItemList(clockParam, names);
-}
-
-void BaltaroController::SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
-{
-    ReplaceParamItemList(clockParam, names, true);
 }
 
 void BaltaroController::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)

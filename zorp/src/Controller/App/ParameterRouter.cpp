@@ -451,6 +451,56 @@ void ParameterRouter::CallInGuiThread(std::function<void()> fn)
     m_calls.CallInGuiThread(std::move(fn));
 }
 
+void ParameterRouter::SetParamTextInGuiThread(uint32_t id, const std::string& text)
+{
+    // What the unit sends may hold a zero byte: the record's text ends there.
+    m_calls.CallInGuiThread(
+        [this, id, cut = text.substr(0, text.find('\0'))] { m_registry.SetParamText(id, cut, true); });
+}
+
+void ParameterRouter::SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text)
+{
+    m_calls.CallInGuiThreadAndWait([this, id, text] { m_registry.SetParamText(id, text, true); });
+}
+
+void ParameterRouter::SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text)
+{
+    m_calls.CallInGuiThreadAndWait([this, id, value, text] {
+        if (!m_registry.GetParamById(id).value.IsNumber())
+            m_registry.SetParamText(id, text, true);
+        else
+            m_registry.SetParamValue(id, value, true);
+    });
+}
+
+void ParameterRouter::ReplaceItemList(const USBParameter& param, const std::vector<std::string>& items,
+                                      bool keepAsGiven)
+{
+    if (RouterMustHopToMessageThread())
+    {
+        m_calls.CallInGuiThread([this, id = param.id, items, keepAsGiven] {
+            ReplaceItemList(m_registry.GetParamById(id), items, keepAsGiven);
+        });
+        return;
+    }
+    std::vector<std::string> list = items;
+    const float scaled = param.ToScaled(param.value.GetNumber());
+    if (!keepAsGiven && scaled >= 0.0f && scaled < static_cast<float>(list.size()))
+    {
+        std::string& current = list[static_cast<size_t>(scaled)];
+        const size_t bracket = current.find('(');
+        if (bracket != std::string::npos)
+            current.resize(bracket);
+    }
+    if (list != param.items)
+    {
+        const uint32_t id = param.id;
+        const float value = param.value.GetNumber();
+        m_registry.SetClockItemList(param.address.interfaceId, param.address.entityId, list);
+        UpdateParamFromDevice(id, value, std::string(), true, nullptr);
+    }
+}
+
 void ParameterRouter::BeginDeviceReports()
 {
     PendingDeviceReports& pending = t_pendingDeviceReports;

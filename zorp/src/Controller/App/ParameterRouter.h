@@ -118,6 +118,22 @@ public:
     void EndDeviceReports() override;
     void CallInGuiThread(std::function<void()> fn) override;
     bool AreStateUpdatesSuspended() const override { return IsImportUnderWay(); }
+    // A record's texts and item lists set on the message thread (the registry's).
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
+    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
+    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override
+    {
+        ReplaceItemList(clockParam, names, false);
+    }
+    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override
+    {
+        ReplaceItemList(clockParam, names, true);
+    }
+    // Replaces the record's items and tells its views when they changed; the current item is
+    // cut before its first "(" unless the items are to be kept as given. Posted to the message
+    // thread from another.
+    void ReplaceItemList(const USBParameter& param, const std::vector<std::string>& items, bool keepAsGiven);
 
     // A write that replaces takes the place of one of the same parameter still queued, neither
     // of them a command's: a continuous control moved again before the unit had the last move.

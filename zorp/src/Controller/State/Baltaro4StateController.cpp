@@ -583,7 +583,7 @@ void Baltaro4StateController::OnClockListChanged(uint8_t, uint8_t, std::vector<s
 {
     USBParameter& record = Registry().GetClockParam();
     if (record.id != 0 && !record.name.empty())
-        Host().UpdateClockSourceItems(record, names);
+        UnitReports().UpdateClockSourceItems(record, names);
 }
 
 void Baltaro4StateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t value)

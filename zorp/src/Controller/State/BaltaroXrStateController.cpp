@@ -495,7 +495,7 @@ void BaltaroXrStateController::OnClockListChanged(uint8_t, uint8_t, std::vector<
 {
     USBParameter& record = Registry().GetClockParam();
     if (record.id != 0 && !record.name.empty())
-        Host().UpdateClockSourceItems(record, names);
+        UnitReports().UpdateClockSourceItems(record, names);
 }
 
 void BaltaroXrStateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t index)

@@ -23,8 +23,8 @@ class IDeviceStateController;
 struct USBParameter;
 
 // What a device state controller asks of the application beside its values (which go to
-// IUnitReports): the clock's items, texts set on the message thread, the device list, the
-// firmware version, dialogs and the open unit. BaltaroController implements it; the state
+// IUnitReports, the parameter routing): the device list, the firmware version, dialogs and
+// the open unit. BaltaroController implements it; the state
 // controllers hold it by plain pointer and never own it.
 //
 // Threads: the state controllers call it from their polling thread, the audio interface's
@@ -37,25 +37,6 @@ public:
     // Where the state controller's values go (the parameter routing): handed to it once, when
     // it is made, and held by reference for its life.
     virtual IUnitReports& UnitReports() = 0;
-
-    // Replaces the item texts of the clock record with the names (each cut before its first
-    // "(") and notifies the views.
-    virtual void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) = 0;
-
-    // Replaces the item texts of the clock record with the names exactly as given and
-    // notifies the views (a model that decorates its clock names with their frequencies).
-    virtual void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
-    {
-        UpdateClockSourceItems(clockParam, names);
-    }
-
-    // Set the registry value (the text for a text record) on the message thread and return
-    // once it is set; the value is not sent to the device. Never call them from the message
-    // thread's own waits.
-    virtual void SetParamValueInGuiThreadAndWait(uint32_t /*id*/, float /*value*/, const std::string& /*text*/) {}
-    virtual void SetParamTextInGuiThreadAndWait(uint32_t /*id*/, const std::string& /*text*/) {}
-    // Posts a text value to the message thread (runs it at once there); returns at once.
-    virtual void SetParamTextInGuiThread(uint32_t /*id*/, const std::string& /*text*/) {}
 
     // Rebuilds the device list with every unit's name read again, the given unit selected,
     // and refreshes the interface (a unit renamed from the program).

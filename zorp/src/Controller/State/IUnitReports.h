@@ -5,9 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tarvel::Baltaro
 {
+
+struct USBParameter;
 
 // Raised once the unit an opening's state controller was made for is no longer open (a
 // switch, an unplug, a quit). What that controller reports or posts carries it, and is
@@ -16,8 +19,9 @@ namespace Tarvel::Baltaro
 using OpeningGone = std::shared_ptr<const std::atomic<bool>>;
 
 // Where a state controller's values go: what it reads of its unit, on its way to the
-// registry; the batches of such reports; the calls it posts to the message thread, in order
-// with them; the import that holds the reports back; and the writes it makes of its own. The
+// registry (numbers, texts and a record's item list); the batches of such reports; the calls
+// it posts to the message thread, in order with them; the import that holds the reports
+// back; and the writes it makes of its own. The
 // parameter routing (ParameterRouter) is the one; the state controllers hold it by plain
 // reference, handed to them when they are made, and never own it.
 //
@@ -60,6 +64,25 @@ public:
     // Queues a device write for a device parameter unless fromDevice is set; application
     // and base parameters go to their own handlers.
     virtual void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
+
+    // Replaces the item texts of the clock record with the names (each cut before its first
+    // "(") and notifies the views.
+    virtual void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) = 0;
+
+    // Replaces the item texts of the clock record with the names exactly as given and
+    // notifies the views (a model that decorates its clock names with their frequencies).
+    virtual void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
+    {
+        UpdateClockSourceItems(clockParam, names);
+    }
+
+    // Set the registry value (the text for a text record) on the message thread and return
+    // once it is set; the value is not sent to the device. Never call them from the message
+    // thread's own waits.
+    virtual void SetParamValueInGuiThreadAndWait(uint32_t /*id*/, float /*value*/, const std::string& /*text*/) {}
+    virtual void SetParamTextInGuiThreadAndWait(uint32_t /*id*/, const std::string& /*text*/) {}
+    // Posts a text value to the message thread (runs it at once there); returns at once.
+    virtual void SetParamTextInGuiThread(uint32_t /*id*/, const std::string& /*text*/) {}
 };
 
 // The reports a thread sends while one lives reach the message thread as one message when it

@@ -224,7 +224,7 @@ TEST_F(ControllerUnit, CallsReachTheMessageThread)
     // A value set from another thread waits for the message thread.
     std::atomic<bool> done{false};
     std::thread setter([&] {
-        controller->SetParamValueInGuiThreadAndWait(Id("BASE_ShowErrorPopup"), 1.f, "");
+        controller->Router().SetParamValueInGuiThreadAndWait(Id("BASE_ShowErrorPopup"), 1.f, "");
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));

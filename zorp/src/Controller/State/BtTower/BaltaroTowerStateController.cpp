@@ -309,7 +309,7 @@ void BaltaroTowerStateController::PollClockSourceNames()
     static const char* const kFrequencies[] = {"ClockFreqInternal", "ClockFreqADAT", "ClockFreqWCLK"};
     for (size_t i = 0; i < names.size() && i < std::size(kFrequencies); ++i)
         AppendClockFrequency(names[i], GetParamByName(kFrequencies[i]));
-    Host().SetClockSourceItems(clock, names);
+    UnitReports().SetClockSourceItems(clock, names);
 }
 
 // ---- Hold marks ----

@@ -380,13 +380,13 @@ void BaltaroTowerStateController::OnMidiLearnChanged(float value)
 
 void BaltaroTowerStateController::SetValueAndWait(uint32_t id, float value)
 {
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     WaitForMessageThread([host, id, value] { host->SetParamValueInGuiThreadAndWait(id, value, std::string()); });
 }
 
 void BaltaroTowerStateController::SetTextAndWait(uint32_t id, const std::string& text)
 {
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     WaitForMessageThread([host, id, text] { host->SetParamTextInGuiThreadAndWait(id, text); });
 }
 
