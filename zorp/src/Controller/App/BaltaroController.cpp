@@ -92,14 +92,10 @@ public:
     {
     }
 
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
     bool IsClosing() const override { return c.IsClosing(); }
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
     BaltaroPresetFileManager& GetPresetFiles() override { return c.GetPresetFileManager(); }
     IParameterRouting& Routing() override { return c.router; }
     IBaltaroView* GetView() const override { return c.GetView(); }
-    bool HasStateController() const override { return c.GetStateController() != nullptr; }
     std::string GetPresetFileExtension() const override { return c.GetPresetFileExtension(); }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
     {
@@ -119,10 +115,6 @@ public:
     {
     }
 
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return c.GetCurrentDevice(); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
-    StateControllerPtr GetStateController() const override { return c.GetStateController(); }
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
     IBaltaroView* GetView() const override { return c.GetView(); }
     void MarkUnitStateUnknown() override { c.session.MarkUnitStateUnknown(); }
     void WriteShownMix(const StateControllerPtr& controller) override { c.session.WriteShownMix(controller); }
@@ -146,9 +138,9 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
-    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
+    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls);
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
-    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost);
+    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
     session.Connect(UnitSessionRooms{router, *unitHold, *unitPreset, firmwareFlow, switches});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);

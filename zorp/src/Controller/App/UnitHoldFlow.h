@@ -12,6 +12,8 @@
 #include "Controller/App/IUnitHoldHost.h"
 #include "DeviceStatus.h"
 #include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
 
 namespace Tarvel::Platform
 {
@@ -37,7 +39,8 @@ namespace Tarvel::Baltaro
 class UnitHoldFlow : public IUnitSessionHold, private juce::MultiTimer
 {
 public:
-    explicit UnitHoldFlow(IUnitHoldHost& host);
+    // Handed the open unit it holds and the message-thread calls its answers come back by.
+    UnitHoldFlow(IUnitHoldHost& host, const OpenUnit& unit, IMessageThreadCalls& calls);
     ~UnitHoldFlow() override;
 
     // Why a command cannot reach this unit, the open one, although it is open: the kernel's
@@ -100,6 +103,8 @@ private:
     void WatchOwnedUnitButton();
 
     IUnitHoldHost& m_host;
+    const OpenUnit& m_unit;
+    IMessageThreadCalls& m_calls;
     std::shared_ptr<Platform::InstanceLock> m_unitOwnerLock;        // while the console owns its unit
     std::optional<uint16_t> m_ownedUnitButtonWord;                  // its last button word
     int m_unitHandOverTicks = 0;                                    // of the hand-over watch

@@ -6,6 +6,8 @@
 #include "Controller/App/IUnitPresetHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
 #include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
 
 namespace Tarvel::Baltaro
 {
@@ -21,7 +23,8 @@ class ParameterSet;
 class UnitPresetFlow : public IUnitSessionPreset
 {
 public:
-    UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry);
+    // Handed the open unit whose preset it shows and the message-thread calls it posts by.
+    UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit, IMessageThreadCalls& calls);
 
     // Throw as the preset files' Export and Import do. Afterwards the window's preset shows
     // the file's name, saved. The pair is saved as one (both to temporaries, the preset renamed
@@ -49,6 +52,8 @@ public:
 private:
     IUnitPresetHost& m_host;
     ParameterSet& m_registry;
+    const OpenUnit& m_unit;
+    IMessageThreadCalls& m_calls;
     std::shared_ptr<IUnitPresetExtras> m_extras = std::make_shared<NoUnitPresetExtras>();
     std::string m_path;
 };
