@@ -376,7 +376,7 @@ protected:
     // It reaches the controller through its host.
     class FirmwareUpdateHost;
     std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
-    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters};
+    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router};
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     // The whole-unit preset, over the preset files (it reaches the controller through its host).
     class UnitPresetHost;

@@ -232,19 +232,7 @@ public:
     {
     }
 
-    IDeviceStateController* GetCurrentStateController() const override { return c.GetCurrentStateController(); }
-    std::shared_ptr<BTDevice> GetCurrentDevice() const override { return c.GetCurrentDevice(); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
     bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.session.GetDeviceRef()); }
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        c.UpdateParamFromDevice(id, value, text, fromDevice);
-    }
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override
-    {
-        c.router.SetParamTextInGuiThread(id, text);
-    }
     std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
     {
         return c.GetModelName(unit);

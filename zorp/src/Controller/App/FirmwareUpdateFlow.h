@@ -14,6 +14,8 @@
 #include "FwUpdate/FirmwarePackage.h"
 #include "FwUpdate/TarvelUpdater.h"
 #include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/OpenUnit.h"
+#include "Controller/State/IUnitReports.h"
 
 namespace Tarvel::USB
 {
@@ -45,23 +47,14 @@ struct FirmwareUpdateTask
     std::string packageSha256; // from the catalogue; empty for a file the user chose
 };
 
-// What the firmware update flow asks of the controller. The calls that share their names with
-// IStateControllerHost's are those.
+// What the firmware update flow asks of the controller. The open unit, the registry's values
+// and the message thread it is handed itself.
 class IFirmwareUpdateHost
 {
 public:
     virtual ~IFirmwareUpdateHost() = default;
-    // The open unit: its state controller, device and identifier (null and empty without one).
-    // Any thread.
-    virtual IDeviceStateController* GetCurrentStateController() const = 0;
-    virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
-    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
-    // Whether the open unit is on the bus.
+    // Whether the open unit is on the bus. Any thread.
     virtual bool IsFirmwareUnitConnected() const = 0;
-    // Any thread: posted to the message thread, or told from the device's side.
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
-    virtual void SetParamTextInGuiThread(uint32_t id, const std::string& text) = 0;
     // The model of a unit as its device folder is named; empty for an unknown product.
     virtual std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const = 0;
     // The file pattern of the open unit's firmware files, and whether a file suits it.
@@ -90,7 +83,10 @@ public:
 class FirmwareUpdateFlow : public IUnitSessionFirmware
 {
 public:
-    FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters);
+    // Handed the open unit it updates and the routing its values and posted calls take (any
+    // thread: posted to the message thread, or told from the device's side).
+    FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit,
+                       IUnitReports& reports);
     // Joins the firmware thread.
     ~FirmwareUpdateFlow() override;
 
@@ -150,6 +146,8 @@ private:
 
     IFirmwareUpdateHost& m_host;
     ParameterSet& m_parameters;
+    const OpenUnit& m_unit;
+    IUnitReports& m_reports;
     FwUpdate::TarvelUpdater m_updater;
     std::thread m_thread;
     std::string m_nextPackageSha256;

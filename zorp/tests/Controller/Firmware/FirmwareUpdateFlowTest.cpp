@@ -24,8 +24,9 @@ Tarvel::USB::UniqueDeviceIdentifier Ql4(const std::string& serial)
     return unit;
 }
 
-// The test's thread is the message thread: what the flow posts runs at once.
-class FakeHost : public IFirmwareUpdateHost
+// The test's thread is the message thread: what the flow posts runs at once. It is the
+// registry's way too, in the router's place.
+class FakeHost : public IFirmwareUpdateHost, public Tarvel::Baltaro::IUnitReports
 {
 public:
     explicit FakeHost(ParameterSet& registry)
@@ -33,9 +34,6 @@ public:
     {
     }
 
-    IDeviceStateController* GetCurrentStateController() const override { return nullptr; }
-    std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override { return nullptr; }
-    Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return open; }
     bool IsFirmwareUnitConnected() const override { return connected; }
     void CallInGuiThread(std::function<void()> fn) override { fn(); }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string&, bool) override
@@ -46,6 +44,9 @@ public:
     {
         parameters.SetParamText(id, text, true);
     }
+    void SetParamAndSend(uint32_t, float, bool, bool) override {}
+    void SendParamToDevice(uint32_t, float, const std::string&, bool) override {}
+    void UpdateClockSourceItems(Tarvel::Baltaro::USBParameter&, const std::vector<std::string>&) override {}
     std::string GetFirmwareModelName(const Tarvel::USB::UniqueDeviceIdentifier& unit) const override
     {
         return unit.pid == 0xAF70 ? "QL4" : std::string();
@@ -63,7 +64,6 @@ public:
 
     ParameterSet& parameters;
     IBaltaroView* view = nullptr;
-    Tarvel::USB::UniqueDeviceIdentifier open = Ql4("QL4X240117");
     bool connected = true;
     std::vector<std::chrono::milliseconds> graces;
     int noDevicePanels = 0;
@@ -78,20 +78,23 @@ protected:
         ASSERT_TRUE(parameters.LoadBaseParamFile(kSourceDir + "/resources/param_base.xml"));
         ASSERT_TRUE(parameters.LoadDeviceParamFile(kSourceDir + "/resources/devices/QL4/param.xml"));
         host.view = &view;
+        openUnit.SetIdentifier(Ql4("QL4X240117"));
     }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
     std::string Status() { return parameters.GetParamByName("Upgrade Status").GetText(); }
     void End(bool success, const std::string& message = std::string(), bool unitLeft = false)
     {
-        flow.ReportEnd({success, message, unitLeft}, true, host.open, Id("Upgrade Status"), Id("Currently Upgrading"),
-                       Id("Upgrade Progress"));
+        flow.ReportEnd({success, message, unitLeft}, true, openUnit.Identifier(), Id("Upgrade Status"),
+                       Id("Currently Upgrading"), Id("Upgrade Progress"));
     }
 
     MessageThread messageThread;
     ParameterSet parameters;
     FakeView view;
     FakeHost host{parameters};
-    FirmwareUpdateFlow flow{host, parameters};
+    // The open unit: an identifier, no device or state controller.
+    Tarvel::Baltaro::OpenUnit openUnit;
+    FirmwareUpdateFlow flow{host, parameters, openUnit, host};
 };
 
 } // namespace
@@ -115,7 +118,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        host.open = Ql4("QL4X240117");
+        openUnit.SetIdentifier(Ql4("QL4X240117"));
         host.settingsOpened = 0;
         host.graces.clear();
         End(true);
@@ -123,7 +126,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
         EXPECT_TRUE(flow.IsRestartingAfterUpdate());
         EXPECT_EQ(parameters.GetParamByName("Currently Upgrading").value.GetNumber(), 0.0f);
 
-        host.open = Ql4(c.serialBack);
+        openUnit.SetIdentifier(Ql4(c.serialBack));
         flow.SayOutcomeAfterOpen();
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(host.settingsOpened, c.settings);
@@ -141,7 +144,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
 // words up.
 TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
 {
-    const std::string technical = "device " + host.open.ToString();
+    const std::string technical = "device " + openUnit.Identifier().ToString();
     struct Case
     {
         const char* name;
@@ -183,7 +186,7 @@ TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
 TEST_F(FirmwareUpdateFlowTest, APulledCableIsSaidOnTheAwayPageAndWhenTheUnitIsBack)
 {
     host.connected = false;
-    End(false, "device " + host.open.ToString() + " did not answer.");
+    End(false, "device " + openUnit.Identifier().ToString() + " did not answer.");
     EXPECT_EQ(view.awayNote, "The update did not happen: the QL4 QL4X240117 was disconnected and keeps its firmware.");
     ASSERT_FALSE(view.statusBar.empty());
     EXPECT_FALSE(view.statusBar.back());
