@@ -370,7 +370,7 @@ protected:
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
     std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters);
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host.
