@@ -120,7 +120,7 @@ protected:
     void WidgetSets(const std::string& name, float scaled)
     {
         SetScaled(name, scaled);
-        controller->SendParamToDevice(Id(name), Value(name), "", false);
+        controller->Router().SendParamToDevice(Id(name), Value(name), "", false);
     }
 
     AppEnvironment env;

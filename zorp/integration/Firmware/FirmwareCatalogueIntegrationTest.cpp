@@ -140,7 +140,7 @@ protected:
         controller->Init(LaunchOptions{}, true, false);
         ASSERT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Latest Firmware") == "1.3.5"; }))
             << "the catalogue was not read";
-        controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+        controller->Router().SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
     }
 
     MessageThread messageThread;

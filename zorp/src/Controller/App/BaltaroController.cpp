@@ -136,7 +136,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     : BaltaroControllerBase(PreferencesFile)
 {
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
-    presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
+    presetFileManager = std::make_unique<BaltaroPresetFileManager>(&router);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
     unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls);
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);

@@ -73,7 +73,6 @@ class UnitCommandService;
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IStateControllerHost,
-                          public IPresetFileHost,
                           public IDeviceSwitchTarget,
                           public IBaltaroWindowHost
 {
@@ -141,15 +140,6 @@ public:
 
     // IStateControllerHost: the state controllers' values go to the router, not through here.
     IUnitReports& UnitReports() override { return router; }
-    // IPresetFileHost: a preset's values take the router's way.
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        router.UpdateParamFromDevice(id, value, text, fromDevice);
-    }
-    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        router.SendParamToDevice(id, value, text, fromDevice);
-    }
     // "Set, then send" (IParameterRouting::SetParamAndSend).
     void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false)
     {
@@ -291,29 +281,24 @@ public:
     std::string GetPresetFileExtension() const override;
     void SetPresetFileExtension(const std::string& extension);
 
-    // IPresetFileHost
-    ParameterSet& GetParameters() override { return parameters; }
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
     // message thread that is waiting for it.
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override
-    {
-        return guiCalls.CallInGuiThreadAndWait(std::move(fn));
-    }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) { return guiCalls.CallInGuiThreadAndWait(std::move(fn)); }
 
     BaltaroPresetFileManager& GetPresetFileManager() override { return *presetFileManager; }
-    IPresetFileHost& GetPresetFileHost() override { return *this; }
+    // The preset files' host is the router: their values take its way.
+    IPresetFileHost& GetPresetFileHost() override { return router; }
     IPreferences& GetPreferences() override { return BaltaroControllerBase::GetPreferences(); }
     IPC::IPCServer& GetIpcServer() { return *ipcServer; }
     // Starts the local message server; once the log is set up (Init does it first thing).
     void StartMessageServer();
 
 protected:
-    // Called through the interfaces they implement only (IStateControllerHost, IPresetFileHost,
+    // Called through the interfaces they implement only (IStateControllerHost,
     // IBaltaroWindowHost).
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
     void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
-    void EndImport() override { router.EndImport(); }
 
     // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
     // writes (made off the message thread, given the unit's own registry and mixer); none for a

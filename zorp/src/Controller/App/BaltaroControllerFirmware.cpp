@@ -78,7 +78,7 @@ void BaltaroController::ShowFirmwareVersion(std::optional<uint16_t> word, bool p
             {
                 const uint32_t id = parameters.GetParamByName("Production Firmware").id;
                 if (postToMessageThread)
-                    UpdateParamFromDevice(id, 1.0f, std::string(), true);
+                    router.UpdateParamFromDevice(id, 1.0f, std::string(), true);
                 else
                     parameters.SetParamValue(id, 1.0f, true);
             }

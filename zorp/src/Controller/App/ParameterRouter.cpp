@@ -451,6 +451,11 @@ void ParameterRouter::CallInGuiThread(std::function<void()> fn)
     m_calls.CallInGuiThread(std::move(fn));
 }
 
+bool ParameterRouter::CallInGuiThreadAndWait(std::function<void()> fn)
+{
+    return m_calls.CallInGuiThreadAndWait(std::move(fn));
+}
+
 void ParameterRouter::SetParamTextInGuiThread(uint32_t id, const std::string& text)
 {
     // What the unit sends may hold a zero byte: the record's text ends there.

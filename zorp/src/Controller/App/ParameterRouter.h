@@ -14,6 +14,7 @@
 #include "Controller/App/IParameterRouting.h"
 #include "Controller/App/IUnitSessionRouting.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
+#include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/State/IUnitReports.h"
 
 namespace Tarvel::Baltaro
@@ -62,7 +63,10 @@ struct ParamRequest
 // Threads: SendParamToDevice, SetParamAndSend and the reports apply on the message thread
 // (a call from another is posted there); the queue, the tallies and the import mark are any
 // thread's; the sender thread runs from Start to Stop and holds no lock while it writes.
-class ParameterRouter final : public IParameterRouting, public IUnitReports, public IUnitSessionRouting
+class ParameterRouter final : public IParameterRouting,
+                              public IUnitReports,
+                              public IUnitSessionRouting,
+                              public IPresetFileHost
 {
 public:
     // The sender hands each request to the state controller that unit holds when it takes it.
@@ -118,6 +122,10 @@ public:
     void EndDeviceReports() override;
     void CallInGuiThread(std::function<void()> fn) override;
     bool AreStateUpdatesSuspended() const override { return IsImportUnderWay(); }
+    // IPresetFileHost: a preset file's values take the same way; its waits are the
+    // message-thread calls'.
+    ParameterSet& GetParameters() override { return m_registry; }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override;
     // A record's texts and item lists set on the message thread (the registry's).
     void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
     void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;

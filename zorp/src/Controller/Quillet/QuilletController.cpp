@@ -399,8 +399,8 @@ void QuilletController::ReportInitializationFailure(const std::string& message)
     {
         const uint32_t text = parameters.GetParamByName("BASE_ErrorPopupMessage").id;
         const uint32_t show = parameters.GetParamByName("BASE_ShowErrorPopup").id;
-        UpdateParamFromDevice(text, 0.0f, "  " + message, true);
-        UpdateParamFromDevice(show, 0.0f, std::string(), true);
+        router.UpdateParamFromDevice(text, 0.0f, "  " + message, true);
+        router.UpdateParamFromDevice(show, 0.0f, std::string(), true);
     }
     catch (const std::out_of_range& error)
     {
@@ -431,7 +431,7 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
     {
         const USBParameter& modified = parameters.GetParamByName("SLS_Preset_Modified");
         if (modified.value.GetNumber() < 0.5f)
-            UpdateParamFromDevice(modified.id, 1.0f, std::string(), false);
+            router.UpdateParamFromDevice(modified.id, 1.0f, std::string(), false);
         // The whole-unit preset holds the mix too: a change of the user's leaves it unsaved,
         // one a preset being loaded makes does not.
         if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !router.IsImportUnderWay())
