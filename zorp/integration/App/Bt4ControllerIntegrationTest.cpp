@@ -48,7 +48,7 @@ public:
         BaltaroController::CreateStateController(dev, registry);
     }
     // What the state controllers report reaches the router through the tap.
-    Tarvel::Baltaro::IUnitReports& UnitReports() override { return tap; }
+    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     std::set<uint32_t> Reported()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -72,6 +72,7 @@ private:
                                 reported.insert(id);
                                 ++reports[id];
                             }};
+    AppTest::TappedStateHost tappedHost{Session(), tap};
 };
 
 struct LoggedRequest

@@ -45,7 +45,7 @@ public:
         BaltaroController::CreateStateController(dev, registry);
     }
     // What the state controllers report reaches the router through the tap.
-    Tarvel::Baltaro::IUnitReports& UnitReports() override { return tap; }
+    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     std::set<uint32_t> Reported()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -62,6 +62,7 @@ private:
                                 std::lock_guard<std::mutex> lock(mutex);
                                 reported.insert(id);
                             }};
+    AppTest::TappedStateHost tappedHost{Session(), tap};
 };
 
 uint16_t BtxrControllerIntegrationWord(uint32_t word)

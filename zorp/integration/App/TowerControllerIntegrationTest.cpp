@@ -50,7 +50,7 @@ public:
         BaltaroController::CreateStateController(dev, registry);
     }
     // What the state controllers report reaches the router through the tap.
-    Tarvel::Baltaro::IUnitReports& UnitReports() override { return tap; }
+    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     size_t ReportCount(uint32_t id)
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -72,6 +72,7 @@ private:
                                 ++reports[id];
                                 values[id].push_back(value);
                             }};
+    AppTest::TappedStateHost tappedHost{Session(), tap};
 };
 
 // SET_STATE_VALUE requests (0x10 + block) of the log.

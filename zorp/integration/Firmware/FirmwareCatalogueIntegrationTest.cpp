@@ -52,7 +52,8 @@ public:
     {
         StateControllerPtr next;
         if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
         ReplaceStateController(next);
     }
     std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }

@@ -48,7 +48,8 @@ public:
     {
         StateControllerPtr next;
         if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
         ReplaceStateController(next);
     }
 

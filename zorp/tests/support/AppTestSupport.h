@@ -178,15 +178,18 @@ public:
         {
         case 0xAF70:
         case 0xAF72:
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
             break;
         case 0xAF80:
         case 0xAF82:
-            next = std::make_shared<Tarvel::Quillet::QL1::Quillet1StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL1::Quillet1StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
             break;
         case 0xAF90:
         case 0xAF92:
-            next = std::make_shared<Tarvel::Quillet::QL2::Quillet2StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL2::Quillet2StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
             break;
         default:
             return;
@@ -258,6 +261,48 @@ public:
 private:
     Tarvel::Baltaro::IUnitReports& m_next;
     Tap m_tap;
+};
+
+// A state controllers' host as the controller's (the unit session), but for where their values
+// go: a tap (ReportsTap) on their way to the router.
+class TappedStateHost : public Tarvel::Baltaro::IStateControllerHost
+{
+public:
+    TappedStateHost(Tarvel::Baltaro::IStateControllerHost& host, Tarvel::Baltaro::IUnitReports& tap)
+        : m_host(host)
+        , m_tap(tap)
+    {
+    }
+    Tarvel::Baltaro::IUnitReports& UnitReports() override { return m_tap; }
+    void RefreshDeviceSelection(const Tarvel::USB::UniqueDeviceIdentifier& device) override
+    {
+        m_host.RefreshDeviceSelection(device);
+    }
+    void OnDeviceConnectionChanged(const Tarvel::USB::UniqueDeviceIdentifier& device, bool connected) override
+    {
+        m_host.OnDeviceConnectionChanged(device, connected);
+    }
+    void ReadFirmwareVersion(bool posted) override { m_host.ReadFirmwareVersion(posted); }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
+    {
+        return m_host.MakeDialog(title, width, height);
+    }
+    std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override
+    {
+        return m_host.GetCurrentDevice();
+    }
+    Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
+    {
+        return m_host.GetCurrentDeviceIdentifier();
+    }
+    Tarvel::Baltaro::IDeviceStateController* GetCurrentStateController() const override
+    {
+        return m_host.GetCurrentStateController();
+    }
+
+private:
+    Tarvel::Baltaro::IStateControllerHost& m_host;
+    Tarvel::Baltaro::IUnitReports& m_tap;
 };
 
 } // namespace AppTest

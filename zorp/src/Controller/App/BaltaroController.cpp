@@ -142,7 +142,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
     unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
-    session.Connect(UnitSessionRooms{router, *unitHold, *unitPreset, firmwareFlow, switches});
+    session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();
@@ -310,13 +310,6 @@ void BaltaroController::LoadOrCreatePreferences()
     {
         TLOG("init", CLog::Error, "An error occured when processing preferences file : " << error.what());
     }
-}
-
-IDeviceStateController* BaltaroController::GetCurrentStateController() const
-{
-    // The pointer stays valid only on the message thread, where it is replaced; other
-    // threads use GetStateController.
-    return GetStateController().get();
 }
 
 std::string BaltaroController::GetPresetFileExtension() const

@@ -49,13 +49,15 @@ class BaltaroController;
 class IUnitCommandServiceHost;
 class UnitCommandService;
 
-// The device controller of the console: follows the units on the bus, opens the selected
-// one with its state controller, and runs the firmware and software update flows. It wires
-// the rooms that own their state and threads (ParameterRouter, every value's way between the
-// registry and the device; the command line's UnitCommandService, UnitPresetFlow,
-// UnitHoldFlow, UnitSession with the opening of a unit, FirmwareCatalogueCheck,
-// FirmwareUpdateFlow, LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller
-// only through the host interface it needs.
+// The device controller of the console: it wires the rooms that own their state and threads
+// and ends them in a safe order (Shutdown). The rooms: UnitSession, the units on the bus, the
+// open unit (OpenUnit) and its opening, host of the state controllers; ParameterRouter, every
+// value's way between the registry and the device; the command line's UnitCommandService,
+// UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
+// LatestFirmwareDownload, DeviceSwitchQueue. Each is handed, when it is made, the narrow
+// interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
+// the session's sibling rooms), and reaches the controller only through the host interface
+// of what it still asks of it (the device manager, the preferences, the view, the timers).
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -72,7 +74,6 @@ class UnitCommandService;
 //   meters fall; the writer of the mixes of the units not shown. Shutdown ends them.
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
-                          public IStateControllerHost,
                           public IDeviceSwitchTarget,
                           public IBaltaroWindowHost
 {
@@ -138,8 +139,6 @@ public:
 
     void timerCallback(int timerId) override;
 
-    // IStateControllerHost: the state controllers' values go to the router, not through here.
-    IUnitReports& UnitReports() override { return router; }
     // "Set, then send" (IParameterRouting::SetParamAndSend).
     void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false)
     {
@@ -149,14 +148,15 @@ public:
     {
         router.SetParamAndSend(id, text, notify, fromDevice);
     }
-    void ReadFirmwareVersion(bool postToMessageThread) override;
+    // Reads the open unit's firmware word and shows it in "Firmware Version" (through the
+    // message thread when asked).
+    void ReadFirmwareVersion(bool postToMessageThread);
     // The unit shown and its device: the unit session's, read from any thread.
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return session.GetCurrentDevice(); }
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return session.GetCurrentDevice(); }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
     {
         return session.GetCurrentDeviceIdentifier();
     }
-    IDeviceStateController* GetCurrentStateController() const override;
     // A copy that keeps the open unit's state controller alive while the caller uses it (the
     // unit session's open unit); null without one. Any thread.
     StateControllerPtr GetStateController() const { return session.Unit().StateController(); }
@@ -295,10 +295,11 @@ public:
     void StartMessageServer();
 
 protected:
-    // Called through the interfaces they implement only (IStateControllerHost,
-    // IBaltaroWindowHost).
+    // Called through the interface it implements only (IBaltaroWindowHost) and the session's host.
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
-    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
+    // The host of the state controllers this controller makes: the unit session, which sends
+    // their values to the router (a test controller may tap them on their way).
+    virtual IStateControllerHost& StateControllerHost() { return session; }
 
     // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
     // writes (made off the message thread, given the unit's own registry and mixer); none for a

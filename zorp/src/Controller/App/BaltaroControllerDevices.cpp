@@ -91,7 +91,11 @@ public:
         BaltaroController& controller = c;
         c.CallInGuiThread([&controller, shown] { controller.parameters.SetParamText(shown, "0.0.0", true); });
     }
-    void ReadFirmwareVersion() override { c.ReadFirmwareVersion(true); }
+    void ReadFirmwareVersion(bool posted) override { c.ReadFirmwareVersion(posted); }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
+    {
+        return c.MakeDialog(title, width, height);
+    }
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return c.ReadFirmwareWord(c.GetCurrentDevice()); }
     void ShowFirmwareVersion(std::optional<uint16_t> word) override { c.ShowFirmwareVersion(word, false); }
 
@@ -131,7 +135,7 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
     switch (GetCurrentDeviceIdentifier().pid)
     {
     case kBt2ProductId:
-        next = std::make_shared<BT2::Baltaro2StateController>(&registry, this, dev);
+        next = std::make_shared<BT2::Baltaro2StateController>(&registry, &StateControllerHost(), dev);
         break;
     case kBt4ProductId:
     case kBtxrProductId:
@@ -140,11 +144,11 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
         {
             const uint16_t pid = GetCurrentDeviceIdentifier().pid;
             if (pid == kBt4ProductId)
-                next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
+                next = std::make_shared<BT4::Baltaro4StateController>(&StateControllerHost(), &registry, dev);
             else if (pid == kBtxrProductId)
-                next = std::make_shared<BTXR::BaltaroXrStateController>(this, &registry, dev);
+                next = std::make_shared<BTXR::BaltaroXrStateController>(&StateControllerHost(), &registry, dev);
             else
-                next = std::make_shared<BtTower::BaltaroTowerStateController>(this, dev, &registry);
+                next = std::make_shared<BtTower::BaltaroTowerStateController>(&StateControllerHost(), dev, &registry);
         }
         catch (const std::out_of_range& error)
         {

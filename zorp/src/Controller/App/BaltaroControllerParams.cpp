@@ -233,10 +233,4 @@ std::string BaltaroController::GetPreferenceValue(const std::string& name)
     return std::string();
 }
 
-void BaltaroController::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
-{
-    // The list reads every unit's name again and asks the view to rebuild its items.
-    CallInGuiThread([this, selected] { session.RefreshDeviceList(selected); });
-}
-
 } // namespace Tarvel::Baltaro

@@ -9,6 +9,7 @@
 
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/UnitMixWriter.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::Baltaro
@@ -37,6 +38,8 @@ public:
     // The command line's own session: it writes no mix the window would show.
     virtual bool IsCommandLineSession() const = 0;
     virtual IBaltaroView* GetView() const = 0;
+    // A dialog of the window for a state controller; null when none can be shown.
+    virtual std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) = 0;
 
     // The device manager's side. The units and models of the selection list, the model
     // folders by product, and the units still being read by the first enumeration.
@@ -77,7 +80,8 @@ public:
 
     // The firmware: the version shown forgotten for a new unit; the open unit's version.
     virtual void ForgetShownFirmwareVersion() = 0;
-    virtual void ReadFirmwareVersion() = 0;
+    // posted: through the message thread (from another thread).
+    virtual void ReadFirmwareVersion(bool posted) = 0;
     virtual std::optional<uint16_t> ReadCurrentFirmwareWord() = 0;
     virtual void ShowFirmwareVersion(std::optional<uint16_t> word) = 0;
 };

@@ -13,6 +13,7 @@ class BTDevice;
 namespace Tarvel::Baltaro
 {
 
+class IUnitReports;
 class IUnitSessionRouting;
 
 // What the unit session asks of its sibling rooms while it opens, switches and closes units.
@@ -71,6 +72,9 @@ public:
 struct UnitSessionRooms
 {
     IUnitSessionRouting& routing;
+    // Where the state controllers' values go (the router as well), as the session names it to
+    // them.
+    IUnitReports& reports;
     IUnitSessionHold& hold;
     IUnitSessionPreset& preset;
     IUnitSessionFirmware& firmware;

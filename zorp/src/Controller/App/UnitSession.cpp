@@ -179,6 +179,17 @@ void UnitSession::StopThreads()
 // ---------------------------------------------------------------------------------------
 // The current unit
 
+IUnitReports& UnitSession::UnitReports()
+{
+    return m_rooms->reports;
+}
+
+void UnitSession::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
+{
+    // The list reads every unit's name again and asks the view to rebuild its items.
+    m_calls.CallInGuiThread([this, selected] { RefreshDeviceList(selected); });
+}
+
 bool UnitSession::IsSupported(const USB::UniqueDeviceIdentifier& id) const
 {
     return m_host.GetDeviceFolders().count(SessionProductOf(id)) != 0;
@@ -876,7 +887,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
             controller->SetInitialized();
             WriteShownMix(controller);
         }
-        m_host.ReadFirmwareVersion();
+        m_host.ReadFirmwareVersion(true);
         AnswerSwitchesAwaitingOpen();
     }
     ShowNoDevice();

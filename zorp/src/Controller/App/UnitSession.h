@@ -19,6 +19,7 @@
 #include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitMixWriter.h"
 #include "Controller/App/UnitOpeningFlow.h"
+#include "Controller/State/IStateControllerHost.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::Baltaro
@@ -39,7 +40,7 @@ class ParameterSet;
 // Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
 // PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
 // thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
-class UnitSession
+class UnitSession : public IStateControllerHost
 {
 public:
     // Handed the message-thread calls it posts through.
@@ -64,7 +65,7 @@ public:
 
     // A unit plugged or unplugged, from any thread: handled on the message thread (an unplug
     // waits for it, so the state controller is gone before the device manager drops the unit).
-    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
+    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
     // Plugs told and not handled yet, or a unit the device manager is still reading.
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const;
@@ -121,11 +122,25 @@ public:
     OpenUnit& Unit() { return m_unit; }
     const OpenUnit& Unit() const { return m_unit; }
     // The current unit (any thread).
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return m_unit.Device(); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const { return m_unit.Identifier(); }
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return m_unit.Device(); }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit.Identifier(); }
     std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const { return m_unit.DeviceRef(); }
     void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id) { m_unit.SetIdentifier(id); }
     void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev) { m_unit.SetDevice(std::move(dev)); }
+
+    // IStateControllerHost: the session is the host of the state controllers it has made.
+    // Their values go to the router; the plugs, the device list and the open unit are the
+    // session's; the firmware version and the dialogs the controller's (any thread, but
+    // MakeDialog and GetCurrentStateController on the message thread).
+    IUnitReports& UnitReports() override;
+    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
+    void ReadFirmwareVersion(bool posted) override { m_host.ReadFirmwareVersion(posted); }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
+    {
+        return m_host.MakeDialog(title, width, height);
+    }
+    // Valid only on the message thread, where it is replaced; other threads copy Unit()'s.
+    IDeviceStateController* GetCurrentStateController() const override { return m_unit.StateController().get(); }
 
     // The mix of a unit plugged but not shown, queued when it has one.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);

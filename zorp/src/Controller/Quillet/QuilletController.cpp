@@ -235,13 +235,13 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     switch (entry->model)
     {
     case Model::QL4:
-        next = std::make_shared<QL4::Quillet4StateController>(this, listed, &registry, bootMode);
+        next = std::make_shared<QL4::Quillet4StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     case Model::QL1:
-        next = std::make_shared<QL1::Quillet1StateController>(this, listed, &registry, bootMode);
+        next = std::make_shared<QL1::Quillet1StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     case Model::QL2:
-        next = std::make_shared<QL2::Quillet2StateController>(this, listed, &registry, bootMode);
+        next = std::make_shared<QL2::Quillet2StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     }
     ReplaceStateController(std::move(next));

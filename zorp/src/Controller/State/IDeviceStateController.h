@@ -26,8 +26,8 @@ class IStateControllerHost;
 class ParameterSet;
 struct USBParameter;
 
-// Base of every device state controller: one per opened device, owned by the application
-// controller, which talks to it only through the virtual operations below.
+// Base of every device state controller: one per opened device, held by the unit session's
+// open unit; the application talks to it only through the virtual operations below.
 //
 // The controller reaches the device only through the facade, held weakly and locked per
 // operation, and reports every value it reads to the parameter routing (IUnitReports, which

@@ -24,8 +24,8 @@ struct USBParameter;
 
 // What a device state controller asks of the application beside its values (which go to
 // IUnitReports, the parameter routing): the device list, the firmware version, dialogs and
-// the open unit. BaltaroController implements it; the state
-// controllers hold it by plain pointer and never own it.
+// the open unit. The unit session (UnitSession) implements it; the state controllers hold it
+// by plain pointer and never own it.
 //
 // Threads: the state controllers call it from their polling thread, the audio interface's
 // poll thread and the parameter-sender thread.

@@ -8,6 +8,7 @@
 #include "Controller/App/MessageThreadCalls.h"
 
 #include "DevicelessStateController.h"
+#include "StateTestSupport.h"
 #include "NullView.h"
 #include "State/BtxrTestSupport.h"
 
@@ -201,7 +202,8 @@ public:
     bool IsRestartingAfterUpdate() const override { return false; }
     void SayOutcomeAfterOpen() override {}
     void ForgetShownFirmwareVersion() override {}
-    void ReadFirmwareVersion() override {}
+    void ReadFirmwareVersion(bool) override {}
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string&, int, int) override { return nullptr; }
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return std::nullopt; }
     void ShowFirmwareVersion(std::optional<uint16_t>) override {}
     void AnswerAwaitingOpen(bool, const UnitId&) override {}
@@ -241,7 +243,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
-        session.Connect(UnitSessionRooms{host, host, host, host, host});
+        session.Connect(UnitSessionRooms{host, reports, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
@@ -263,6 +265,8 @@ protected:
 
     ParameterSet registry;
     SessionHost host{registry};
+    // Where the state controllers' values would go; none is asked here.
+    StateTest::RecordingHost reports;
     DialogView view;
     UnitSession session{host, host, registry};
     FakeUnit a{SessionUnit("A1")};
