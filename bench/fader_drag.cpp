@@ -45,7 +45,8 @@ public:
     {
         if (!dev.lock())
             return;
-        auto next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+        auto next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
+                                                                                    &registry, false);
         StateControllerPtr old = ReplaceStateController(std::move(next));
         if (old)
             old->DetachFromInterface();
@@ -144,7 +145,7 @@ void BM_FaderDrag(benchmark::State& state)
             // A slow sweep from silence to full, as a hand drags it: every change differs.
             const float value = 0.2f + 0.7f * static_cast<float>(i) / static_cast<float>(changes - 1);
             registry.SetParamValue(id, value, true);
-            controller->SendParamToDevice(id, value, "", false);
+            controller->Router().SendParamToDevice(id, value, "", false);
             lastChange = steady_clock::now();
             deepest = std::max(deepest, controller->Router().QueueDepth());
         }

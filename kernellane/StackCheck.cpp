@@ -276,7 +276,7 @@ protected:
     {
         const uint32_t id = Param(name).id;
         controller->GetParameters().SetParamValue(id, normalised, true);
-        controller->SendParamToDevice(id, normalised, "", false);
+        controller->Router().SendParamToDevice(id, normalised, "", false);
     }
 
     bool GadgetWordBecomes(uint32_t word, const std::function<bool(uint16_t)>& wanted)
@@ -534,7 +534,7 @@ protected:
     {
         const uint32_t id = Param(name).id;
         controller->GetParameters().SetParamValue(id, normalised, true);
-        controller->SendParamToDevice(id, normalised, "", false);
+        controller->Router().SendParamToDevice(id, normalised, "", false);
     }
 
     // Takes control from the banner and waits for the unit's state in the registry: the level

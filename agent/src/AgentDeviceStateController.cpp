@@ -15,7 +15,7 @@ namespace Tarvel
 
 AgentDeviceStateController::AgentDeviceStateController(Baltaro::ParameterSet* registry, DeviceRef device,
                                                        QuilletAgentController* owner)
-    : IDeviceStateController(registry, owner, device)
+    : IDeviceStateController(registry, &owner->Session(), device)
     , controller(owner)
 {
     QC_ASSERT_MESSAGE_THREAD();

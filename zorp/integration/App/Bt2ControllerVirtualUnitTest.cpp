@@ -92,7 +92,7 @@ protected:
     void WidgetSets(const std::string& name, float value)
     {
         controller->GetParameters().SetParamValue(Id(name), value, true);
-        controller->SendParamToDevice(Id(name), value, "", false);
+        controller->Router().SendParamToDevice(Id(name), value, "", false);
     }
 
     ControllerTest::ControllerEnvironment env;

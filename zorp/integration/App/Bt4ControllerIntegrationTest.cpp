@@ -39,24 +39,16 @@ public:
         productIds = {0xAF04};
         supportedProductIds = {0xAF04};
     }
-    // The state controller's threads report through the override below until Shutdown:
-    // they stop before its members go.
+    // The state controller's threads report through the tap below until Shutdown: they stop
+    // before its members go.
     ~Bt4AppController() override { Shutdown(); }
     void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
                                Tarvel::Baltaro::ParameterSet& registry) override
     {
         BaltaroController::CreateStateController(dev, registry);
     }
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        stateReads.OnReport(id);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            reported.insert(id);
-            ++reports[id];
-        }
-        BaltaroController::UpdateParamFromDevice(id, value, text, fromDevice);
-    }
+    // What the state controllers report reaches the router through the tap.
+    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     std::set<uint32_t> Reported()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -74,6 +66,13 @@ private:
     std::mutex mutex;
     std::set<uint32_t> reported;
     std::map<uint32_t, size_t> reports;
+    AppTest::ReportsTap tap{Router(), [this](uint32_t id, float) {
+                                stateReads.OnReport(id);
+                                std::lock_guard<std::mutex> lock(mutex);
+                                reported.insert(id);
+                                ++reports[id];
+                            }};
+    AppTest::TappedStateHost tappedHost{Session(), tap};
 };
 
 struct LoggedRequest
@@ -162,7 +161,7 @@ protected:
     void WidgetSets(const std::string& name, float scaled)
     {
         SetScaled(name, scaled);
-        controller->SendParamToDevice(Id(name), Value(name), "", false);
+        controller->Router().SendParamToDevice(Id(name), Value(name), "", false);
     }
 
     AppEnvironment env;

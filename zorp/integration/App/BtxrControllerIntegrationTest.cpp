@@ -37,22 +37,15 @@ public:
         productIds = {0xAF0E};
         supportedProductIds = {0xAF0E};
     }
-    // The state controller's threads report through the override below until Shutdown.
+    // The state controller's threads report through the tap below until Shutdown.
     ~BtxrAppController() override { Shutdown(); }
     void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
                                Tarvel::Baltaro::ParameterSet& registry) override
     {
         BaltaroController::CreateStateController(dev, registry);
     }
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        stateReads.OnReport(id);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            reported.insert(id);
-        }
-        BaltaroController::UpdateParamFromDevice(id, value, text, fromDevice);
-    }
+    // What the state controllers report reaches the router through the tap.
+    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     std::set<uint32_t> Reported()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -64,6 +57,12 @@ public:
 private:
     std::mutex mutex;
     std::set<uint32_t> reported;
+    AppTest::ReportsTap tap{Router(), [this](uint32_t id, float) {
+                                stateReads.OnReport(id);
+                                std::lock_guard<std::mutex> lock(mutex);
+                                reported.insert(id);
+                            }};
+    AppTest::TappedStateHost tappedHost{Session(), tap};
 };
 
 uint16_t BtxrControllerIntegrationWord(uint32_t word)
@@ -122,7 +121,7 @@ protected:
     void WidgetSets(const std::string& name, float scaled)
     {
         SetScaled(name, scaled);
-        controller->SendParamToDevice(Id(name), Value(name), "", false);
+        controller->Router().SendParamToDevice(Id(name), Value(name), "", false);
     }
 
     AppEnvironment env;

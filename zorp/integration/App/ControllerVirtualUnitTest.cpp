@@ -105,7 +105,7 @@ protected:
     void WidgetSets(const std::string& name, float value)
     {
         controller->GetParameters().SetParamValue(Id(name), value, true);
-        controller->SendParamToDevice(Id(name), value, "", false);
+        controller->Router().SendParamToDevice(Id(name), value, "", false);
     }
 
     AppEnvironment env;
@@ -154,7 +154,7 @@ TEST_F(ControllerVirtualUnit, ChangesTravelBothWaysAndDeviceChangesAreNotWritten
 
     // The end of a preset import lets state updates resume once its writes have gone.
     controller->Routing().BeginImport();
-    controller->SendParamToDevice(Tarvel::Baltaro::ParameterSet::kImportSentinelId, 1.f, "", false);
+    controller->Router().SendParamToDevice(Tarvel::Baltaro::ParameterSet::kImportSentinelId, 1.f, "", false);
     EXPECT_TRUE(PumpUntil([&] { return !controller->Routing().IsImportUnderWay(); }));
 }
 
@@ -172,7 +172,7 @@ TEST_F(ControllerVirtualUnit, PlugUnplugAndSwitchBetweenTwoUnits)
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);
 
     // The user picks the second unit.
-    controller->SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
     ASSERT_TRUE(OpenedWithin(kQl1));
     EXPECT_NE(controller->GetParameters().deviceParamFile.find("devices/QL1/param.xml"), std::string::npos);
     EXPECT_EQ(controller->GetPresetFileExtension(), "ql1p");
@@ -204,7 +204,7 @@ TEST_F(ControllerVirtualUnit, AReportBeforeTheWriteDoesNotUndoTheUsersChange)
     WidgetSets("Input_INST_0", 1.f);
     ASSERT_TRUE(PumpUntil([&] { return controller->Router().QueueDepth() == 0; }));
     WidgetSets("Input_3_4_Link", 1.f);
-    controller->UpdateParamFromDevice(Id("Input_3_4_Link"), 0.f, "", true);
+    controller->Router().UpdateParamFromDevice(Id("Input_3_4_Link"), 0.f, "", true);
     ASSERT_EQ(qcsim_set_latency(0, 0, 0), QCSIM_OK);
 
     EXPECT_TRUE(PumpUntil([] { return StateWord(kQl4, 6) == 1; }));
@@ -535,7 +535,7 @@ TEST_F(ControllerVirtualUnit, ChoosingAUnitThatHasGoneKeepsTheOpenOne)
     controller->connectedDevices = shownDevices;
     controller->GetParameters().GetParamByName("BASE_Device Selection").items = shownItems;
 
-    controller->SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4) << "switched under the widget";
     Pump(300ms);
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);

@@ -49,15 +49,8 @@ public:
     {
         BaltaroController::CreateStateController(dev, registry);
     }
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++reports[id];
-            values[id].push_back(value);
-        }
-        BaltaroController::UpdateParamFromDevice(id, value, text, fromDevice);
-    }
+    // What the state controllers report reaches the router through the tap.
+    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     size_t ReportCount(uint32_t id)
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -74,6 +67,12 @@ private:
     std::mutex mutex;
     std::map<uint32_t, size_t> reports;
     std::map<uint32_t, std::vector<float>> values;
+    AppTest::ReportsTap tap{Router(), [this](uint32_t id, float value) {
+                                std::lock_guard<std::mutex> lock(mutex);
+                                ++reports[id];
+                                values[id].push_back(value);
+                            }};
+    AppTest::TappedStateHost tappedHost{Session(), tap};
 };
 
 // SET_STATE_VALUE requests (0x10 + block) of the log.
@@ -183,7 +182,7 @@ protected:
     void WidgetSets(const std::string& name, float scaled)
     {
         SetScaled(name, scaled);
-        controller->SendParamToDevice(Id(name), Value(name), "", false);
+        controller->Router().SendParamToDevice(Id(name), Value(name), "", false);
     }
 
     AppEnvironment env;
@@ -301,7 +300,7 @@ TEST_F(TowerOnVirtualUnit, PresetButtonsStoreAndRecallBehindTheLoadingScreen)
     const uint32_t loading = Id("BASE_Show_Loading_Screen");
     const size_t before = controller->Reported(loading).size();
     qcsim_log_clear();
-    controller->SendParamToDevice(Id("Save3"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("Save3"), 1.f, "", false);
     ASSERT_TRUE(PumpUntil([&] { return controller->Reported(loading).size() >= before + 2; }, 10s));
     EXPECT_TRUE(Logged(0x48, 1, 3)) << "stored in slot 3";
     const std::vector<float> shown = controller->Reported(loading);
@@ -313,8 +312,8 @@ TEST_F(TowerOnVirtualUnit, PresetButtonsStoreAndRecallBehindTheLoadingScreen)
 
     // Released: nothing.
     qcsim_log_clear();
-    controller->SendParamToDevice(Id("Save3"), 0.f, "", false);
-    controller->SendParamToDevice(Id("Load0"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("Save3"), 0.f, "", false);
+    controller->Router().SendParamToDevice(Id("Load0"), 1.f, "", false);
     ASSERT_TRUE(PumpUntil([&] { return Logged(0x48, 0, 0); }, 10s)) << "slot 0 recalled";
     EXPECT_EQ(RequestsOut(0x48).size(), 1u);
     EXPECT_TRUE(PumpUntil([&] { return Record("CurrentPresetName").value.GetText() == "Factory"; }, 10s));
@@ -365,7 +364,7 @@ TEST_F(TowerOnVirtualUnit, ScreenshotIsWrittenToDownloads)
     for (std::time_t t = now; t < now + 60; ++t)
         std::ofstream(downloads / name(t)) << "old";
 
-    controller->SendParamToDevice(Id("Take Screenshot"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("Take Screenshot"), 1.f, "", false);
     fs::path written;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -414,7 +413,7 @@ TEST_F(TowerOnVirtualUnit, ScreenshotIsWrittenToDownloads)
         std::ofstream(downloads / name(t) / "keep.txt") << "mine";
     }
     StateTest::LogLines log({"state"});
-    controller->SendParamToDevice(Id("Take Screenshot"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("Take Screenshot"), 1.f, "", false);
     ASSERT_TRUE(PumpUntil([&] { return log.Count("a folder is in the way", "state") > 0; }, 20s));
     size_t kept = 0;
     for (const auto& entry : fs::recursive_directory_iterator(downloads))
@@ -440,7 +439,7 @@ TEST_F(TowerOnVirtualUnit, RenamedUnitShowsInTheDeviceList)
     ASSERT_TRUE(PumpUntil([&] { return listed("BtTower"); }, 10s));
     qcsim_log_clear();
     controller->GetParameters().SetParamText(Id("DeviceName"), "Studio A", false);
-    controller->SendParamToDevice(Id("DeviceName"), 0.f, "Studio A", false);
+    controller->Router().SendParamToDevice(Id("DeviceName"), 0.f, "Studio A", false);
     EXPECT_TRUE(PumpUntil([&] { return !RequestsOut(0x1B).empty(); }, 10s));
     EXPECT_EQ(RequestsOut(0x1B).front().wValue, Fw::iDEVICENAME);
     EXPECT_TRUE(PumpUntil([&] { return listed("Studio A"); }, 10s));

@@ -52,7 +52,8 @@ public:
     {
         StateControllerPtr next;
         if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
         ReplaceStateController(next);
     }
     std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }
@@ -140,7 +141,7 @@ protected:
         controller->Init(LaunchOptions{}, true, false);
         ASSERT_TRUE(PumpUntil([&] { return controller->Opened() && controller->Text("Latest Firmware") == "1.3.5"; }))
             << "the catalogue was not read";
-        controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+        controller->Router().SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
     }
 
     MessageThread messageThread;

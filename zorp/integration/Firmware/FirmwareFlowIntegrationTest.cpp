@@ -48,7 +48,8 @@ public:
     {
         StateControllerPtr next;
         if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
         ReplaceStateController(next);
     }
 
@@ -186,10 +187,10 @@ TEST_F(FirmwareOnVirtualQl4, DestroyedDuringAnUpdate)
 
 TEST_F(FirmwareOnVirtualQl4, FirmwareActionsFireOnlyWhenSetToZero)
 {
-    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 1.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Firmware Upgrade"), 1.0f, "", false);
     EXPECT_TRUE(view.chooser.empty());
-    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
-    controller->SendParamToDevice(controller->Id("Firmware Upload"), 0.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Firmware Upload"), 0.0f, "", false);
     EXPECT_EQ(view.chooser, (std::vector<std::string>{"Select your Firmware File|*.ql4|open",
                                                       "Select your Firmware File|*.ql4|save"}));
     // Cancelled: nothing starts.
@@ -296,7 +297,7 @@ TEST_F(FirmwareOnVirtualQl4, APackageFromAFileIsFlashedOnceConfirmed)
 {
     view.chosenFile = Package(0x0135);
     qcsim_log_clear();
-    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
     ASSERT_EQ(dialogs.Count("Firmware Update"), 1u);
     const ShownDialog cancelled = dialogs.Shown().back();
     EXPECT_EQ(cancelled.message, "Update the firmware of this unit to 1.3.5 from firmware.ql4 ? Do not unplug the unit "
@@ -307,7 +308,7 @@ TEST_F(FirmwareOnVirtualQl4, APackageFromAFileIsFlashedOnceConfirmed)
     EXPECT_FALSE(FirmwareFlowIntegrationSomethingFlashed());
     EXPECT_FLOAT_EQ(controller->Value("Currently Upgrading"), 0.0f);
 
-    controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
     ASSERT_EQ(dialogs.Count("Firmware Update"), 2u);
     dialogs.Shown().back().Click("Update");
     EXPECT_EQ(controller->Text("Upgrade Status"), "Upgrading to firmware 1.3.5");
@@ -363,7 +364,7 @@ TEST_F(FirmwareOnVirtualQl4, AFileThatIsNoPackageForTheUnitIsRefusedInWords)
         SCOPED_TRACE(c.name);
         view.chosenFile = c.make(folder / "broken.ql4");
         qcsim_log_clear();
-        controller->SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
+        controller->Router().SendParamToDevice(controller->Id("Firmware Upgrade"), 0.0f, "", false);
         EXPECT_EQ(controller->Text("Upgrade Status").rfind(c.said, 0), 0u) << controller->Text("Upgrade Status");
         Pump(200ms);
         EXPECT_EQ(dialogs.Count("Firmware Update"), 0u);
@@ -397,7 +398,7 @@ TEST_F(FirmwareOnVirtualQl4, UpdateWithoutAServiceSaysSo)
     controller->SetDialogFactory(dialogs.Factory());
     controller->Init(LaunchOptions{}, true, false);
     ASSERT_TRUE(PumpUntil([&] { return controller->Opened(); }));
-    controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
     EXPECT_EQ(controller->Text("Upgrade Status"), "No update service is set: put its address as \"server\" in " +
                                                       (folder / "config/Tarvel/Quillet Console") + "/update.json.");
     EXPECT_FALSE(controller->GetLatestFirmwareDownload().IsFollowing());
@@ -407,7 +408,7 @@ TEST_F(FirmwareOnVirtualQl4, UpdateWhenTheServiceGaveNothingSaysSo)
 {
     // The fake catalogue knows no firmware: the service is asked once more, then it is said.
     const size_t before = updates.fake->RefreshCount();
-    controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
     EXPECT_EQ(controller->Text("Upgrade Status"), "Asking the update service for the latest firmware...");
     const std::string said =
         "The update service at https://updates.test cannot be reached, or it has no firmware for this unit.";
@@ -424,7 +425,7 @@ TEST_F(FirmwareOnVirtualQl4, BetweenChecksARequestAndTheStopWakeTheCheckThread)
     // The next check is twenty seconds away, and the check thread sleeps until then: asking
     // the service and closing the console must not wait for it.
     const auto asked = std::chrono::steady_clock::now();
-    controller->SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
+    controller->Router().SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
     const std::string said =
         "The update service at https://updates.test cannot be reached, or it has no firmware for this unit.";
     EXPECT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == said; }, 10s))

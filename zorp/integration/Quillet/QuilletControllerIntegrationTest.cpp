@@ -210,7 +210,7 @@ TEST_F(QuilletOnVirtualUnits, ASwitchDuringTheFirstReadLeavesTheNewUnitStarted)
           [] { ASSERT_EQ(qcsim_inject_latency(kSerial, nullptr, 0xB2, 300, 1), QCSIM_OK) << qcsim_last_error(); });
     ASSERT_EQ(Items("BASE_Device Selection"), (std::vector<std::string>{"QL4 - QL4X240117", "QL1 - QL1X240001"}));
     Pump(20ms);
-    controller->SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
     Pump(20ms); // the switch opens the QL1, whose read waits behind the QL4's
     // The message thread stays busy until the QL1's read has reached the unit: both openings
     // have then ended, or nearly, before it takes their results.
@@ -305,7 +305,8 @@ TEST_F(QuilletOnVirtualUnits, AStartAndASwitchOnEachModelWarnOfNoParameter)
         if (i > 0)
         {
             const auto& selection = controller->GetParameters().GetParamByName("BASE_Device Selection");
-            controller->SendParamToDevice(selection.id, selection.ToNormalized(static_cast<float>(i)), "", false);
+            controller->Router().SendParamToDevice(selection.id, selection.ToNormalized(static_cast<float>(i)), "",
+                                                   false);
         }
         ASSERT_TRUE(PumpUntil(
             [&] {

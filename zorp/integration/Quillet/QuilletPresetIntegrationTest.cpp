@@ -118,7 +118,7 @@ TEST_F(QuilletPresets, AnImportQueuedBehindAnotherRunsWithTheReportsHeldBack)
         while (controller->Router().QueueDepth() > 0)
             std::this_thread::yield();
         controller->Router().WithNoRequestInHand([] {});
-        *heldBack = controller->AreStateUpdatesSuspended() ? 1 : 0;
+        *heldBack = controller->Routing().IsImportUnderWay() ? 1 : 0;
         controller->GetPresetFileManager().Import(path);
     });
     ASSERT_TRUE(PumpUntil([&] { return firstDone->load() && secondDone->load(); }));

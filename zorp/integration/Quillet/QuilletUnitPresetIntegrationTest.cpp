@@ -135,7 +135,7 @@ TEST_F(QuilletMixUnitPresets, AWholeUnitLoadNamesTheMixPresetAfterIt)
     const std::string path = env.folder / ("studio." + controller->GetPresetFileExtension());
     const auto set = [&](const char* name, float value) {
         controller->GetParameters().SetParamValue(Id(name), value, true);
-        controller->SendParamToDevice(Id(name), value, "", false);
+        controller->Router().SendParamToDevice(Id(name), value, "", false);
     };
     set("SLS_Input_Level_0_0", 0.5f);
     ASSERT_TRUE(Run(false, path));
@@ -191,7 +191,7 @@ TEST_F(QuilletMixUnitPresets, ALoadWhoseMixValuesCannotBeStoredIsNotAnsweredLoad
     const std::string path = env.folder / ("studio." + controller->GetPresetFileExtension());
     const auto set = [&](const char* name, float value) {
         controller->GetParameters().SetParamValue(Id(name), value, true);
-        controller->SendParamToDevice(Id(name), value, "", false);
+        controller->Router().SendParamToDevice(Id(name), value, "", false);
     };
     set("SLS_Input_Level_0_0", 0.5f);
     ASSERT_TRUE(Run(false, path));
@@ -226,7 +226,7 @@ TEST_F(QuilletUnitPresets, ASideFileOfAnotherPresetIsNotTaken)
     extras->toSave = R"({"names": {"IN 1": "Old"}})";
     ASSERT_TRUE(Run(false, older));
     controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 1.f, true);
-    controller->SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
     extras->toSave = R"({"names": {"IN 1": "New"}})";
     ASSERT_TRUE(Run(false, newer));
     ASSERT_NE(FileText(older), FileText(newer));
@@ -261,7 +261,7 @@ TEST_F(QuilletUnitPresets, ALoadAppliesThePresetBytesItChecked)
     ASSERT_TRUE(Run(false, path));
     const std::vector<uint16_t> first = unitWords();
     controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 1.f, true);
-    controller->SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
     extras->toSave = R"({"names": {"IN 1": "Second"}})";
     ASSERT_TRUE(Run(false, other));
     ASSERT_TRUE(PumpUntil([&] { return unitWords() != first; }));
@@ -340,7 +340,7 @@ TEST_F(QuilletUnitPresets, AChangeOfTheUserMarksThePresetUnsaved)
     EXPECT_EQ(Value("BASE_Unit Preset Modified"), 0.f);
 
     // The unit's own report.
-    controller->UpdateParamFromDevice(Id("MainMixChanMute_0"), 1.f, "", true);
+    controller->Router().UpdateParamFromDevice(Id("MainMixChanMute_0"), 1.f, "", true);
     Pump(50ms);
     EXPECT_EQ(Value("BASE_Unit Preset Modified"), 0.f);
     // A load.
@@ -349,7 +349,7 @@ TEST_F(QuilletUnitPresets, AChangeOfTheUserMarksThePresetUnsaved)
 
     // The user's change, as a widget makes it.
     controller->GetParameters().SetParamValue(Id("MainMixChanMute_1"), 1.f, true);
-    controller->SendParamToDevice(Id("MainMixChanMute_1"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("MainMixChanMute_1"), 1.f, "", false);
     EXPECT_EQ(Value("BASE_Unit Preset Modified"), 1.f);
     ASSERT_TRUE(Run(false, path));
     EXPECT_EQ(Value("BASE_Unit Preset Modified"), 0.f);
@@ -365,10 +365,10 @@ TEST_F(QuilletUnitPresets, AnotherModelsPresetOrSideFileIsRefusedInWords)
     const std::string names = Tarvel::Baltaro::ChannelNames::FilePath(kSerial);
     const std::string own = env.folder / "own.ql4p";
     controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 1.f, true);
-    controller->SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("MainMixChanMute_0"), 1.f, "", false);
     ASSERT_TRUE(Run(false, own));
     controller->GetParameters().SetParamValue(Id("MainMixChanMute_0"), 0.f, true);
-    controller->SendParamToDevice(Id("MainMixChanMute_0"), 0.f, "", false);
+    controller->Router().SendParamToDevice(Id("MainMixChanMute_0"), 0.f, "", false);
     Pump(100ms);
 
     // A QL1's whole-unit preset: a few names shared with the QL4, the rest its own.
@@ -501,7 +501,8 @@ TEST_F(QuilletMixUnitPresets, ARefusedMixPresetLeavesTheMixUnmarked)
     const std::string path = env.folder.Write("bad.qlp", "PresetVersion: 1\n"
                                                          "SLS_Input_Level_0_0\n0.25\n"
                                                          "SLS_Input_Pan_0_0\nabc\n");
-    EXPECT_THROW(Tarvel::Baltaro::ImportPresetFile(*controller, path, true), Tarvel::Baltaro::PresetFileDamaged);
+    EXPECT_THROW(Tarvel::Baltaro::ImportPresetFile(controller->GetPresetFileHost(), path, true),
+                 Tarvel::Baltaro::PresetFileDamaged);
     Pump(100ms);
     EXPECT_FLOAT_EQ(Value("SLS_Input_Level_0_0"), level);
     EXPECT_FLOAT_EQ(Value("SLS_Preset_Modified"), marked) << "the refused file marked the mix as changed";

@@ -178,15 +178,18 @@ public:
         {
         case 0xAF70:
         case 0xAF72:
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
             break;
         case 0xAF80:
         case 0xAF82:
-            next = std::make_shared<Tarvel::Quillet::QL1::Quillet1StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL1::Quillet1StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
             break;
         case 0xAF90:
         case 0xAF92:
-            next = std::make_shared<Tarvel::Quillet::QL2::Quillet2StateController>(this, dev, &registry, false);
+            next = std::make_shared<Tarvel::Quillet::QL2::Quillet2StateController>(&StateControllerHost(), dev,
+                                                                                   &registry, false);
             break;
         default:
             return;
@@ -198,5 +201,108 @@ public:
 };
 
 using AppEnvironment = ControllerTest::ControllerEnvironment;
+
+// The state controllers' reports on their way to the router, each value read told to a tap
+// first: a test controller that counts what the unit reported hands its state controllers
+// this in the router's place (its UnitReports).
+class ReportsTap : public Tarvel::Baltaro::IUnitReports
+{
+public:
+    using Tap = std::function<void(uint32_t id, float value)>;
+    ReportsTap(Tarvel::Baltaro::IUnitReports& next, Tap tap)
+        : m_next(next)
+        , m_tap(std::move(tap))
+    {
+    }
+
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        m_tap(id, value);
+        m_next.UpdateParamFromDevice(id, value, text, fromDevice);
+    }
+    void ReportFromOpening(const Tarvel::Baltaro::OpeningGone& gone, uint32_t id, float value,
+                           const std::string& text) override
+    {
+        m_next.ReportFromOpening(gone, id, value, text);
+    }
+    void BeginDeviceReports() override { m_next.BeginDeviceReports(); }
+    void EndDeviceReports() override { m_next.EndDeviceReports(); }
+    void CallInGuiThread(std::function<void()> fn) override { m_next.CallInGuiThread(std::move(fn)); }
+    bool AreStateUpdatesSuspended() const override { return m_next.AreStateUpdatesSuspended(); }
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice) override
+    {
+        m_next.SetParamAndSend(id, value, notify, fromDevice);
+    }
+    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        m_next.SendParamToDevice(id, value, text, fromDevice);
+    }
+    void UpdateClockSourceItems(Tarvel::Baltaro::USBParameter& clock, const std::vector<std::string>& names) override
+    {
+        m_next.UpdateClockSourceItems(clock, names);
+    }
+    void SetClockSourceItems(Tarvel::Baltaro::USBParameter& clock, const std::vector<std::string>& names) override
+    {
+        m_next.SetClockSourceItems(clock, names);
+    }
+    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override
+    {
+        m_next.SetParamValueInGuiThreadAndWait(id, value, text);
+    }
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override
+    {
+        m_next.SetParamTextInGuiThreadAndWait(id, text);
+    }
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override
+    {
+        m_next.SetParamTextInGuiThread(id, text);
+    }
+
+private:
+    Tarvel::Baltaro::IUnitReports& m_next;
+    Tap m_tap;
+};
+
+// A state controllers' host as the controller's (the unit session), but for where their values
+// go: a tap (ReportsTap) on their way to the router.
+class TappedStateHost : public Tarvel::Baltaro::IStateControllerHost
+{
+public:
+    TappedStateHost(Tarvel::Baltaro::IStateControllerHost& host, Tarvel::Baltaro::IUnitReports& tap)
+        : m_host(host)
+        , m_tap(tap)
+    {
+    }
+    Tarvel::Baltaro::IUnitReports& UnitReports() override { return m_tap; }
+    void RefreshDeviceSelection(const Tarvel::USB::UniqueDeviceIdentifier& device) override
+    {
+        m_host.RefreshDeviceSelection(device);
+    }
+    void OnDeviceConnectionChanged(const Tarvel::USB::UniqueDeviceIdentifier& device, bool connected) override
+    {
+        m_host.OnDeviceConnectionChanged(device, connected);
+    }
+    void ReadFirmwareVersion(bool posted) override { m_host.ReadFirmwareVersion(posted); }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
+    {
+        return m_host.MakeDialog(title, width, height);
+    }
+    std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override
+    {
+        return m_host.GetCurrentDevice();
+    }
+    Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
+    {
+        return m_host.GetCurrentDeviceIdentifier();
+    }
+    Tarvel::Baltaro::IDeviceStateController* GetCurrentStateController() const override
+    {
+        return m_host.GetCurrentStateController();
+    }
+
+private:
+    Tarvel::Baltaro::IStateControllerHost& m_host;
+    Tarvel::Baltaro::IUnitReports& m_tap;
+};
 
 } // namespace AppTest

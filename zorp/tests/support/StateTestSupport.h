@@ -39,10 +39,12 @@ struct Report
 };
 
 // Records the reports; does not touch the registry (a real host changes it on the message
-// thread). Any thread may call it.
-class RecordingHost : public IStateControllerHost
+// thread). It is the state controller's reports too, in the parameter routing's place. Any
+// thread may call it.
+class RecordingHost : public IStateControllerHost, public Tarvel::Baltaro::IUnitReports
 {
 public:
+    Tarvel::Baltaro::IUnitReports& UnitReports() override { return *this; }
     void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
     {
         {

@@ -92,14 +92,10 @@ public:
     {
     }
 
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
     bool IsClosing() const override { return c.IsClosing(); }
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
     BaltaroPresetFileManager& GetPresetFiles() override { return c.GetPresetFileManager(); }
     IParameterRouting& Routing() override { return c.router; }
     IBaltaroView* GetView() const override { return c.GetView(); }
-    bool HasStateController() const override { return c.GetStateController() != nullptr; }
     std::string GetPresetFileExtension() const override { return c.GetPresetFileExtension(); }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
     {
@@ -119,10 +115,6 @@ public:
     {
     }
 
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return c.GetCurrentDevice(); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
-    StateControllerPtr GetStateController() const override { return c.GetStateController(); }
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
     IBaltaroView* GetView() const override { return c.GetView(); }
     void MarkUnitStateUnknown() override { c.session.MarkUnitStateUnknown(); }
     void WriteShownMix(const StateControllerPtr& controller) override { c.session.WriteShownMix(controller); }
@@ -144,15 +136,13 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     : BaltaroControllerBase(PreferencesFile)
 {
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
-    // The message system refers to its listener through a weak reference made on first
-    // use; made here, on the message thread, so that worker threads posting at the same
-    // time only share it.
-    const juce::WeakReference<juce::MessageListener> primed(static_cast<juce::MessageListener*>(this));
-    presetFileManager = std::make_unique<BaltaroPresetFileManager>(this);
+    presetFileManager = std::make_unique<BaltaroPresetFileManager>(&router);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
-    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters);
+    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls);
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
-    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost);
+    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
+    // The session's sibling rooms, now that they are all made.
+    session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();
@@ -194,11 +184,8 @@ void BaltaroController::Shutdown()
 
     // Hot-plug calls and switches of the message server that wait for this thread give up
     // from now on.
-    {
-        std::lock_guard<std::mutex> lock(guiWaitMutex);
-        closing = true;
-    }
-    guiWaitCondition.notify_all();
+    closing = true;
+    guiCalls.Close();
     // The check thread's request to the update service (and any it would make) ends now: the
     // quit waits for no service, however slowly it answers.
     if (updateManager)
@@ -323,13 +310,6 @@ void BaltaroController::LoadOrCreatePreferences()
     {
         TLOG("init", CLog::Error, "An error occured when processing preferences file : " << error.what());
     }
-}
-
-IDeviceStateController* BaltaroController::GetCurrentStateController() const
-{
-    // The pointer stays valid only on the message thread, where it is replaced; other
-    // threads use GetStateController.
-    return GetStateController().get();
 }
 
 std::string BaltaroController::GetPresetFileExtension() const

@@ -27,6 +27,7 @@
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/ParameterRouter.h"
 #include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitMixWriter.h"
@@ -48,13 +49,15 @@ class BaltaroController;
 class IUnitCommandServiceHost;
 class UnitCommandService;
 
-// The device controller of the console: follows the units on the bus, opens the selected
-// one with its state controller, and runs the firmware and software update flows. It wires
-// the rooms that own their state and threads (ParameterRouter, every value's way between the
-// registry and the device; the command line's UnitCommandService, UnitPresetFlow,
-// UnitHoldFlow, UnitSession with the opening of a unit, FirmwareCatalogueCheck,
-// FirmwareUpdateFlow, LatestFirmwareDownload, DeviceSwitchQueue): each reaches the controller
-// only through the host interface it needs.
+// The device controller of the console: it wires the rooms that own their state and threads
+// and ends them in a safe order (Shutdown). The rooms: UnitSession, the units on the bus, the
+// open unit (OpenUnit) and its opening, host of the state controllers; ParameterRouter, every
+// value's way between the registry and the device; the command line's UnitCommandService,
+// UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
+// LatestFirmwareDownload, DeviceSwitchQueue. Each is handed, when it is made, the narrow
+// interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
+// the session's sibling rooms), and reaches the controller only through the host interface
+// of what it still asks of it (the device manager, the preferences, the view, the timers).
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -70,10 +73,7 @@ class UnitCommandService;
 //   being opened; the retiring thread, the end of a gone unit's state controller while its
 //   meters fall; the writer of the mixes of the units not shown. Shutdown ends them.
 class BaltaroController : public BaltaroControllerBase,
-                          public juce::MessageListener,
                           public juce::MultiTimer,
-                          public IStateControllerHost,
-                          public IPresetFileHost,
                           public IDeviceSwitchTarget,
                           public IBaltaroWindowHost
 {
@@ -137,24 +137,10 @@ public:
     virtual void OpenSettingsTab();
     virtual std::string GetAppShortName();
 
-    void handleMessage(const juce::Message& message) override;
     void timerCallback(int timerId) override;
 
-    // IStateControllerHost (and IPresetFileHost): the values' way is the router's.
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        router.UpdateParamFromDevice(id, value, text, fromDevice);
-    }
-    void ReportFromOpening(const OpeningGone& gone, uint32_t id, float value, const std::string& text) override
-    {
-        router.UpdateParamFromDevice(id, value, text, true, gone);
-    }
-    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        router.SendParamToDevice(id, value, text, fromDevice);
-    }
     // "Set, then send" (IParameterRouting::SetParamAndSend).
-    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false) override
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false)
     {
         router.SetParamAndSend(id, value, notify, fromDevice);
     }
@@ -162,14 +148,18 @@ public:
     {
         router.SetParamAndSend(id, text, notify, fromDevice);
     }
-    void ReadFirmwareVersion(bool postToMessageThread) override;
+    // Reads the open unit's firmware word and shows it in "Firmware Version" (through the
+    // message thread when asked).
+    void ReadFirmwareVersion(bool postToMessageThread);
     // The unit shown and its device: the unit session's, read from any thread.
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return session.GetCurrentDevice(); }
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return session.GetCurrentDevice(); }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
     {
         return session.GetCurrentDeviceIdentifier();
     }
-    IDeviceStateController* GetCurrentStateController() const override;
+    // A copy that keeps the open unit's state controller alive while the caller uses it (the
+    // unit session's open unit); null without one. Any thread.
+    StateControllerPtr GetStateController() const { return session.Unit().StateController(); }
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
@@ -180,8 +170,9 @@ public:
     IParameterRouting& Routing() override { return router; }
     // The routing itself, with its queue's figures, for the program's own checks.
     ParameterRouter& Router() { return router; }
-    void CallInGuiThread(std::function<void()> fn) override;
-    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
+    // Runs fn on the message thread: at once when called there, else posted in order
+    // (MessageThreadCalls, which the router posts through too).
+    void CallInGuiThread(std::function<void()> fn) { guiCalls.CallInGuiThread(std::move(fn)); }
     // The units plugged and unplugged, the one shown, the choice of another and the message
     // thread's half of an opening.
     UnitSession& Session() { return session; }
@@ -244,10 +235,6 @@ public:
     // registry holds the unit's own values (it is the unit opened last, plugged again).
     void ApplyStoredPreferences(bool keepUnchanged = false);
     std::string GetPreferenceValue(const std::string& name) override;
-    // Replaces the items and notifies the views when they changed; the current item is cut
-    // before its first "(" unless the items are to be kept as given.
-    void ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
-                              bool keepAsGiven = false);
     void LoadOrCreatePreferences();
 
     // A base parameter of the window (an id below the import's end marker) changed: the unit
@@ -294,34 +281,25 @@ public:
     std::string GetPresetFileExtension() const override;
     void SetPresetFileExtension(const std::string& extension);
 
-    bool AreStateUpdatesSuspended() const override { return router.IsImportUnderWay(); }
-
-    // IPresetFileHost
-    ParameterSet& GetParameters() override { return parameters; }
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
     // message thread that is waiting for it.
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override;
+    bool CallInGuiThreadAndWait(std::function<void()> fn) { return guiCalls.CallInGuiThreadAndWait(std::move(fn)); }
 
     BaltaroPresetFileManager& GetPresetFileManager() override { return *presetFileManager; }
-    IPresetFileHost& GetPresetFileHost() override { return *this; }
+    // The preset files' host is the router: their values take its way.
+    IPresetFileHost& GetPresetFileHost() override { return router; }
     IPreferences& GetPreferences() override { return BaltaroControllerBase::GetPreferences(); }
     IPC::IPCServer& GetIpcServer() { return *ipcServer; }
     // Starts the local message server; once the log is set up (Init does it first thing).
     void StartMessageServer();
 
 protected:
-    // Called through the interfaces they implement only (IStateControllerHost, IPresetFileHost,
-    // IBaltaroWindowHost).
-    void BeginDeviceReports() override { router.BeginDeviceReports(); }
-    void EndDeviceReports() override { router.EndDeviceReports(); }
-    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
+    // Called through the interface it implements only (IBaltaroWindowHost) and the session's host.
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
-    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
-    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override;
-    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
-    void EndImport() override { router.EndImport(); }
+    // The host of the state controllers this controller makes: the unit session, which sends
+    // their values to the router (a test controller may tap them on their way).
+    virtual IStateControllerHost& StateControllerHost() { return session; }
 
     // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
     // writes (made off the message thread, given the unit's own registry and mixer); none for a
@@ -336,22 +314,34 @@ protected:
     // Puts the firmware version (none: unknown) in the registry, through the message thread
     // when asked.
     void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
+    // Installs the open unit's new state controller, made over the registry's map, and returns
+    // the one it replaces (let go outside the open unit's lock). Message thread.
+    StateControllerPtr ReplaceStateController(StateControllerPtr next)
+    {
+        return session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
+    }
     // The device of deviceManager that is the same device as id (its record in listed), or null.
     std::shared_ptr<BaltaroLib::BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
                                                             USB::UniqueDeviceIdentifier* listed = nullptr) const;
 
+    // The calls posted to the message thread, the router's reports among them; first, so that
+    // it outlives every room that posts through it.
+    MessageThreadCalls guiCalls;
     IBaltaroView* view = nullptr;
-    // Every value's way between the registry and the unit, with the sender thread; it reaches
-    // the controller through its host. Shutdown stops it.
-    class ParameterRouterHost;
-    std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
-    ParameterRouter router{*routerHost, parameters};
-    // The units on the bus, the one shown and its opening, with their threads (it reaches the
-    // controller through its host). Shutdown ends its threads; it goes after the rooms declared
-    // below it, whose ends may still ask for the current unit.
+    // The units on the bus, the one shown (the open unit, with its state controller) and its
+    // opening, with their threads (it reaches the controller through its host). Shutdown ends
+    // its threads; it goes after the rooms declared below it, whose ends may still ask for the
+    // open unit.
     class UnitSessionHost;
     std::unique_ptr<IUnitSessionHost> sessionHost = MakeSessionHost();
-    UnitSession session{*sessionHost, parameters};
+    // Handed the message-thread calls here and the router (made after it) by the constructor.
+    UnitSession session{*sessionHost, guiCalls, parameters};
+    // Every value's way between the registry and the unit, with the sender thread, which takes
+    // the open unit's state controller from the session; it reaches the controller through its
+    // host. Shutdown stops it.
+    class ParameterRouterHost;
+    std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
+    ParameterRouter router{*routerHost, guiCalls, parameters, session.Unit()};
     std::unique_ptr<IUpdateManager> updateManager;
     std::atomic<bool> stopThreads{false};
     // Set while stored preferences are applied (message thread): restoring the values is no
@@ -366,15 +356,13 @@ protected:
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
     std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters);
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host.
     class FirmwareUpdateHost;
     std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
-    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters};
-    std::mutex guiWaitMutex;
-    std::condition_variable guiWaitCondition;
+    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router};
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     // The whole-unit preset, over the preset files (it reaches the controller through its host).
     class UnitPresetHost;

@@ -63,7 +63,6 @@ BaltaroControllerBase::~BaltaroControllerBase()
     EndFirstEnumeration();
     if (deviceManager)
         deviceManager->RemoveListener(this);
-    ReplaceStateController(nullptr);
 }
 
 void BaltaroControllerBase::Init(const LaunchOptions&, bool, bool showDriverDialog)
@@ -299,12 +298,6 @@ std::string BaltaroControllerBase::GetDriverSetupName() const
     return "Baltaro_DriverSetup.exe";
 }
 
-BaltaroControllerBase::StateControllerPtr BaltaroControllerBase::GetStateController() const
-{
-    std::lock_guard<std::mutex> lock(stateControllerMutex);
-    return stateController;
-}
-
 void BaltaroControllerBase::ScanDeviceFolders()
 {
     deviceFolders.clear();
@@ -357,13 +350,6 @@ bool BaltaroControllerBase::RunDriverSetup()
     TLOG("init", CLog::Notice,
          "There is nothing to install on this platform: " << GetDriverSetupName() << " is not run.");
     return false;
-}
-
-BaltaroControllerBase::StateControllerPtr BaltaroControllerBase::ReplaceStateController(StateControllerPtr next)
-{
-    std::lock_guard<std::mutex> lock(stateControllerMutex);
-    stateController.swap(next);
-    return next;
 }
 
 USB::IDeviceManager* BaltaroControllerBase::GetUsbDeviceManager() const

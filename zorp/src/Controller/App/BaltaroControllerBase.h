@@ -34,15 +34,14 @@ struct DeviceIdentifierLess
     }
 };
 
-// Base of the application controller: owns the device manager, the parameter registry, the
-// preferences and the state controller of the opened device; finds the device folders and
-// picks the device to open.
+// Base of the application controller: owns the device manager, the parameter registry and the
+// preferences; finds the device folders and picks the device to open (the open unit itself,
+// with its state controller, is the unit session's).
 //
 // Threads: construction, Init, SelectDevice and destruction on the message thread. The
 // registry, the device lists and deviceManager belong to the message thread. The first
 // enumeration of the units runs on a thread of its own, with a device manager that only it
-// sees until the message thread takes it (TakeFirstEnumeration). The state controller is
-// shared: other threads take a copy (GetStateController) for as long as they use it.
+// sees until the message thread takes it (TakeFirstEnumeration).
 class BaltaroControllerBase : public BaltaroLib::BTManager::Listener
 {
 public:
@@ -79,9 +78,6 @@ public:
     // The dialogs this controller shows; without a factory none is shown.
     void SetDialogFactory(DialogFactory factory) { dialogFactory = std::move(factory); }
 
-    // A copy that keeps the state controller alive while the caller uses it.
-    StateControllerPtr GetStateController() const;
-
     ParameterSet& GetParameters() { return parameters; }
     IPreferences& GetPreferences() { return *preferences; }
     BaltaroLib::BTManager* GetDeviceManager() const { return deviceManager.get(); }
@@ -93,10 +89,6 @@ protected:
     std::optional<std::string> ReadGuidConf();
     // The driver installer is a Windows program: nothing is started here; always false.
     bool RunDriverSetup();
-
-    // Installs a new state controller and returns the one it replaces, so that the caller
-    // lets it go outside any lock (its destructor joins its polling thread).
-    StateControllerPtr ReplaceStateController(StateControllerPtr next);
 
     // The USB device manager inside deviceManager, or null. Any thread.
     USB::IDeviceManager* GetUsbDeviceManager() const;
@@ -132,11 +124,9 @@ protected:
     DeviceFolderMap deviceFolders;
     ParameterSet parameters;
     std::vector<USB::DeviceIdentifier> knownModels;
-    StateControllerPtr stateController; // guarded by stateControllerMutex
     bool initialised = false;
     std::set<uint16_t> supportedProductIds;
 
-    mutable std::mutex stateControllerMutex;
     DialogFactory dialogFactory;
     // A unit being unplugged: the device manager still lists it while it tells us, but it
     // is no longer one of the connected devices.

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "CLog.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/State/Baltaro4StateController.h"
@@ -30,12 +29,6 @@ public:
     {
     }
 
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
-    void PostToGuiThread(std::function<void()> fn) override
-    {
-        c.postMessage(new CallInGuiThreadMessage(std::move(fn)));
-    }
     bool IsShutDown() const override { return c.shutDown; }
     bool IsCommandLineSession() const override { return c.commandLineSession; }
     IBaltaroView* GetView() const override { return c.view; }
@@ -73,26 +66,7 @@ public:
     size_t UnitsBeingRead() const override { return c.deviceManager ? c.deviceManager->UnitsBeingRead() : 0; }
     bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const override { return c.MayBeAmongUnitsRead(id); }
 
-    StateControllerPtr GetStateController() const override { return c.GetStateController(); }
-    StateControllerPtr ReplaceStateController(StateControllerPtr next) override
-    {
-        return c.ReplaceStateController(std::move(next));
-    }
     void CreateStateController(std::weak_ptr<BTDevice>& dev) override { c.CreateStateController(dev, c.parameters); }
-
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text) override
-    {
-        c.router.UpdateParamFromDevice(id, value, text, true);
-    }
-    void DropQueuedWrites() override { c.router.DropQueued(); }
-    void QueueMixWrite() override { c.router.QueueMixWrite(); }
-    bool ReplaceDeviceMap(const std::string& paramMapPath) override
-    {
-        bool loaded = false;
-        c.router.WithNoRequestInHand([&] { loaded = c.parameters.LoadDeviceParamFile(paramMapPath); });
-        return loaded;
-    }
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override { c.LoadParamXml(product, reload); }
 
     std::optional<std::string> LastConnectedDevice() const override
     {
@@ -110,20 +84,6 @@ public:
         return c.MixOfUnitNotShown(id);
     }
 
-    void ForgetUnitPreset() override { c.unitPreset->Show(std::string()); }
-    void NotifyUnitPresetViews() override { c.unitPreset->NotifyViews(); }
-    void LeaveUnit(const std::shared_ptr<BTDevice>& leaving) override { c.unitHold->LeaveUnit(leaving); }
-    void OwnUnit(const std::shared_ptr<BTDevice>& unit) override { c.unitHold->OwnUnit(unit); }
-    bool TakeFreshMapForHeldUnit() override { return c.unitHold->TakeFreshMapForHeldUnit(); }
-    void ShowUnitHold() override { c.unitHold->ShowUnitHold(); }
-    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const override
-    {
-        return c.UnitHeldFromCommands(id);
-    }
-
-    bool IsFirmwareUpdateRunning() const override { return c.firmwareFlow.IsRunning(); }
-    bool IsRestartingAfterUpdate() const override { return c.firmwareFlow.IsRestartingAfterUpdate(); }
-    void SayFirmwareOutcomeAfterOpen() override { c.firmwareFlow.SayOutcomeAfterOpen(); }
     void ForgetShownFirmwareVersion() override
     {
         c.firmwareCatalogue->ForgetShownVersion();
@@ -131,13 +91,13 @@ public:
         BaltaroController& controller = c;
         c.CallInGuiThread([&controller, shown] { controller.parameters.SetParamText(shown, "0.0.0", true); });
     }
-    void ReadFirmwareVersion() override { c.ReadFirmwareVersion(true); }
+    void ReadFirmwareVersion(bool posted) override { c.ReadFirmwareVersion(posted); }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
+    {
+        return c.MakeDialog(title, width, height);
+    }
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return c.ReadFirmwareWord(c.GetCurrentDevice()); }
     void ShowFirmwareVersion(std::optional<uint16_t> word) override { c.ShowFirmwareVersion(word, false); }
-    void AnswerSwitchesAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) override
-    {
-        c.switches.AnswerAwaitingOpen(open, current);
-    }
 
 private:
     BaltaroController& c;
@@ -175,7 +135,7 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
     switch (GetCurrentDeviceIdentifier().pid)
     {
     case kBt2ProductId:
-        next = std::make_shared<BT2::Baltaro2StateController>(&registry, this, dev);
+        next = std::make_shared<BT2::Baltaro2StateController>(&registry, &StateControllerHost(), dev);
         break;
     case kBt4ProductId:
     case kBtxrProductId:
@@ -184,11 +144,11 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
         {
             const uint16_t pid = GetCurrentDeviceIdentifier().pid;
             if (pid == kBt4ProductId)
-                next = std::make_shared<BT4::Baltaro4StateController>(this, &registry, dev);
+                next = std::make_shared<BT4::Baltaro4StateController>(&StateControllerHost(), &registry, dev);
             else if (pid == kBtxrProductId)
-                next = std::make_shared<BTXR::BaltaroXrStateController>(this, &registry, dev);
+                next = std::make_shared<BTXR::BaltaroXrStateController>(&StateControllerHost(), &registry, dev);
             else
-                next = std::make_shared<BtTower::BaltaroTowerStateController>(this, dev, &registry);
+                next = std::make_shared<BtTower::BaltaroTowerStateController>(&StateControllerHost(), dev, &registry);
         }
         catch (const std::out_of_range& error)
         {

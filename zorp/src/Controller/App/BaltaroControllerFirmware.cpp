@@ -78,7 +78,7 @@ void BaltaroController::ShowFirmwareVersion(std::optional<uint16_t> word, bool p
             {
                 const uint32_t id = parameters.GetParamByName("Production Firmware").id;
                 if (postToMessageThread)
-                    UpdateParamFromDevice(id, 1.0f, std::string(), true);
+                    router.UpdateParamFromDevice(id, 1.0f, std::string(), true);
                 else
                     parameters.SetParamValue(id, 1.0f, true);
             }
@@ -93,7 +93,7 @@ void BaltaroController::ShowFirmwareVersion(std::optional<uint16_t> word, bool p
     {
         const uint32_t id = parameters.GetParamByName("Firmware Version").id;
         if (postToMessageThread)
-            SetParamTextInGuiThread(id, text);
+            router.SetParamTextInGuiThread(id, text);
         else
             parameters.SetParamText(id, text, true);
     }
@@ -185,9 +185,6 @@ public:
     {
     }
 
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    bool CallInGuiThreadAndWait(std::function<void()> fn) override { return c.CallInGuiThreadAndWait(std::move(fn)); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
     bool HasUnitToCheck() override
     {
         USB::IDeviceManager* usb = c.GetUsbDeviceManager();
@@ -232,16 +229,7 @@ public:
     {
     }
 
-    IDeviceStateController* GetCurrentStateController() const override { return c.GetCurrentStateController(); }
-    std::shared_ptr<BTDevice> GetCurrentDevice() const override { return c.GetCurrentDevice(); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
     bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.session.GetDeviceRef()); }
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
-    {
-        c.UpdateParamFromDevice(id, value, text, fromDevice);
-    }
-    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override { c.SetParamTextInGuiThread(id, text); }
     std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
     {
         return c.GetModelName(unit);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "CLog.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/MessageThreadCheck.h"
 
@@ -20,12 +19,6 @@ namespace Tarvel::Baltaro
 
 namespace
 {
-bool OnMessageThread()
-{
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
-}
-
 // Off the message thread while a message thread exists: the call has to move there.
 bool MustHopToMessageThread()
 {
@@ -45,59 +38,7 @@ bool BaltaroControllerParamsParseFloat(const std::string& text, float& out)
     return result.ec == std::errc() && std::isfinite(out);
 }
 
-std::string CutAtNul(const std::string& text)
-{
-    return text.substr(0, text.find('\0'));
-}
-
 } // namespace
-
-void BaltaroController::CallInGuiThread(std::function<void()> fn)
-{
-    if (OnMessageThread())
-    {
-        RunGuarded(fn, "Failure in a call on the GUI thread");
-        return;
-    }
-    // Dropped by the message system when there is no message manager.
-    postMessage(new CallInGuiThreadMessage(std::move(fn)));
-}
-
-bool BaltaroController::CallInGuiThreadAndWait(std::function<void()> fn)
-{
-    if (OnMessageThread())
-    {
-        RunGuarded(fn, "Failure in a call on the GUI thread");
-        return true;
-    }
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return false; // nobody would ever run it
-
-    // Shared with the closure, which may run after the waiter has given up.
-    auto done = std::make_shared<bool>(false);
-    CallInGuiThread([this, fn = std::move(fn), done] {
-        RunGuarded(fn, "Failure in a call on the GUI thread");
-        {
-            std::lock_guard<std::mutex> lock(guiWaitMutex);
-            *done = true;
-        }
-        guiWaitCondition.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(guiWaitMutex);
-    guiWaitCondition.wait(lock, [&] { return *done || closing.load(); });
-    return *done;
-}
-
-void BaltaroController::handleMessage(const juce::Message& message)
-{
-    const auto* call = dynamic_cast<const CallInGuiThreadMessage*>(&message);
-    if (call == nullptr || !call->function)
-    {
-        TLOG("parameters", CLog::Error, "A bad message was sent to the GUI thread");
-        return;
-    }
-    RunGuarded(call->function, "Failure in a call on the GUI thread");
-}
 
 // The controller as the parameter routing sees it.
 class BaltaroController::ParameterRouterHost final : public IParameterRouterHost
@@ -108,8 +49,6 @@ public:
     {
     }
 
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    std::shared_ptr<IDeviceStateController> GetStateController() const override { return c.GetStateController(); }
     void HandleBaseParam(uint32_t id, float value) override { c.HandleBaseParam(id, value); }
     void HandleFirmwareAction(const USBParameter& record, float value) override
     {
@@ -133,26 +72,6 @@ private:
 std::unique_ptr<IParameterRouterHost> BaltaroController::MakeRouterHost()
 {
     return std::make_unique<ParameterRouterHost>(*this);
-}
-
-void BaltaroController::SetParamTextInGuiThread(uint32_t id, const std::string& text)
-{
-    CallInGuiThread([this, id, cut = CutAtNul(text)] { parameters.SetParamText(id, cut, true); });
-}
-
-void BaltaroController::SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text)
-{
-    CallInGuiThreadAndWait([this, id, text] { parameters.SetParamText(id, text, true); });
-}
-
-void BaltaroController::SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text)
-{
-    CallInGuiThreadAndWait([this, id, value, text] {
-        if (!parameters.GetParamById(id).value.IsNumber())
-            parameters.SetParamText(id, text, true);
-        else
-            parameters.SetParamValue(id, value, true);
-    });
 }
 
 // The controller as the message server's switch queue sees it.
@@ -312,50 +231,6 @@ std::string BaltaroController::GetPreferenceValue(const std::string& name)
             return value;
     }
     return std::string();
-}
-
-void BaltaroController::ReplaceParamItemList(const USBParameter& param, const std::vector<std::string>& items,
-                                             bool keepAsGiven)
-{
-    if (MustHopToMessageThread())
-    {
-        CallInGuiThread([this, id = param.id, items, keepAsGiven] {
-            ReplaceParamItemList(parameters.GetParamById(id), items, keepAsGiven);
-        });
-        return;
-    }
-    std::vector<std::string> list = items;
-    const float scaled = param.ToScaled(param.value.GetNumber());
-    if (!keepAsGiven && scaled >= 0.0f && scaled < static_cast<float>(list.size()))
-    {
-        std::string& current = list[static_cast<size_t>(scaled)];
-        const size_t bracket = current.find('(');
-        if (bracket != std::string::npos)
-            current.resize(bracket);
-    }
-    if (list != param.items)
-    {
-        const uint32_t id = param.id;
-        const float value = param.value.GetNumber();
-        parameters.SetClockItemList(param.address.interfaceId, param.address.entityId, list);
-        UpdateParamFromDevice(id, value, std::string(), true);
-    }
-}
-
-void BaltaroController::UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
-{
-    ReplaceParamItemList(clockParam, names);
-}
-
-void BaltaroController::SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names)
-{
-    ReplaceParamItemList(clockParam, names, true);
-}
-
-void BaltaroController::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
-{
-    // The list reads every unit's name again and asks the view to rebuild its items.
-    CallInGuiThread([this, selected] { session.RefreshDeviceList(selected); });
 }
 
 } // namespace Tarvel::Baltaro

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DeviceIdentifier.h"
+#include "Controller/App/IUnitSessionRooms.h"
 
 namespace Tarvel::Baltaro
 {
@@ -17,7 +18,7 @@ namespace Tarvel::Baltaro
 // current one, once that unit's first state read has ended. Two switches are never run back to
 // back: the window repaints and takes input between them. Requests come from any thread; the
 // rest runs on the message thread.
-class DeviceSwitchQueue
+class DeviceSwitchQueue : public IUnitSessionSwitches
 {
 public:
     // What the queue asks of the controller that owns it.
@@ -57,7 +58,7 @@ public:
     void RunQueued();
     // Message thread: the opening of the current unit ended (open: it is usable); answers those
     // who wait for it.
-    void AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current);
+    void AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) override;
     // Any thread: answers every switch not answered yet "failed"; later requests fail at once.
     void Close();
     // Message thread, after Close: lets go of the askers that waited for an opening.

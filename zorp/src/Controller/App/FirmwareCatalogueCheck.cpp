@@ -18,9 +18,12 @@ namespace Tarvel::Baltaro
 
 using namespace Internal;
 
-FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry)
+FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry,
+                                               const OpenUnit& unit, IMessageThreadCalls& calls)
     : m_host(host)
     , m_registry(registry)
+    , m_unit(unit)
+    , m_calls(calls)
 {
 }
 
@@ -32,7 +35,7 @@ void FirmwareCatalogueCheck::AnswerFirmwareCatalogueRequest()
         std::string version;
         std::string sku;
     } before;
-    m_host.CallInGuiThreadAndWait([this, &before] {
+    m_calls.CallInGuiThreadAndWait([this, &before] {
         try
         {
             before.version = m_registry.GetParamByName("Firmware Version").GetText();
@@ -58,7 +61,7 @@ void FirmwareCatalogueCheck::AnswerFirmwareCatalogueRequest()
     // What the service answered now: a catalogue read before does not stand for it.
     const bool known =
         m_host.GetUpdateManager()->LastCatalogueAnswered() && CatalogueHasVersion(*m_host.GetUpdateManager(), key);
-    m_host.CallInGuiThread([this, key, known] {
+    m_calls.CallInGuiThread([this, key, known] {
         if (known)
         {
             m_host.DownloadLatestFirmware(key, true);
@@ -91,14 +94,14 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
         std::string sku;
         std::string deviceUid;
     } before;
-    const bool read = m_host.CallInGuiThreadAndWait([this, &before] {
+    const bool read = m_calls.CallInGuiThreadAndWait([this, &before] {
         std::lock_guard<std::mutex> lock(m_host.ParamQueueMutex());
         try
         {
             before.version = m_registry.GetParamByName("Firmware Version").GetText();
             before.minimum = m_registry.GetParamByName("Minimum Firmware Version").GetText();
             before.sku = m_registry.usbIds.sku;
-            before.deviceUid = m_host.GetCurrentDeviceIdentifier().uid;
+            before.deviceUid = m_unit.Identifier().uid;
             before.valid = true;
         }
         catch (const std::out_of_range& error)
@@ -137,7 +140,7 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
 
     const bool answered = m_host.GetUpdateManager()->LastCatalogueAnswered();
     std::function<void()> dialog;
-    m_host.CallInGuiThreadAndWait([&] {
+    m_calls.CallInGuiThreadAndWait([&] {
         bool newer = false;
         std::string latest;
         std::string shown;
@@ -146,7 +149,7 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
         {
             std::lock_guard<std::mutex> lock(m_host.ParamQueueMutex());
             // Another device opened meanwhile: the answer is not about it.
-            if (m_host.GetCurrentDeviceIdentifier().uid != before.deviceUid)
+            if (m_unit.Identifier().uid != before.deviceUid)
                 return;
             try
             {
@@ -200,7 +203,7 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
     });
     // Posted: the check does not wait for the user.
     if (dialog)
-        m_host.CallInGuiThread(std::move(dialog));
+        m_calls.CallInGuiThread(std::move(dialog));
     return true;
 }
 
@@ -230,7 +233,7 @@ void FirmwareCatalogueCheck::ShowNewFirmwareDialog(const std::string& latest)
     dialog->SetMessage(
         "A new firmware version (" + latest + ") is available for this device. Would you like to update it ?", -1);
     // Asked about the unit shown now; it may leave while the question is open.
-    dialog->AddButton("Update", HidingButton([this, unit = m_host.GetCurrentDeviceIdentifier()](ITarvelDialog*) {
+    dialog->AddButton("Update", HidingButton([this, unit = m_unit.Identifier()](ITarvelDialog*) {
                           return m_host.SayIfUnitLeft(unit, "its firmware was not updated.") ||
                                  OnFirmwareUpdateChosen();
                       }));
@@ -249,7 +252,7 @@ void FirmwareCatalogueCheck::ShowFirmwareOutOfDateDialog(const std::string& curr
                            "is out of date. Please update it.",
                        -1);
     // Asked about the unit shown now; it may leave while the question is open.
-    dialog->AddButton("Update", HidingButton([this, unit = m_host.GetCurrentDeviceIdentifier()](ITarvelDialog*) {
+    dialog->AddButton("Update", HidingButton([this, unit = m_unit.Identifier()](ITarvelDialog*) {
                           return m_host.SayIfUnitLeft(unit, "its firmware was not updated.") ||
                                  OnFirmwareUpdateChosen();
                       }));
@@ -263,7 +266,7 @@ bool FirmwareCatalogueCheck::OnFirmwareUpdateChosen()
     try
     {
         const uint32_t id = m_registry.GetParamByName("Download Latest Firmware").id;
-        m_host.CallInGuiThread([this, id] { m_host.SetParamAndSend(id, 0.0f, true); });
+        m_calls.CallInGuiThread([this, id] { m_host.SetParamAndSend(id, 0.0f, true); });
     }
     catch (const std::out_of_range& error)
     {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Controller/App/FirmwareCheckLoop.h"
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 #include "DeviceIdentifier.h"
@@ -24,10 +26,6 @@ public:
     virtual ~IFirmwareCatalogueHost() = default;
 
     // Any thread.
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    // False when the controller is closing and fn was not run.
-    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
-    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
     // A unit is connected to check, with no firmware procedure of the driver running.
     virtual bool HasUnitToCheck() = 0;
     // The update service and its address (none: no check is made).
@@ -56,7 +54,9 @@ public:
 class FirmwareCatalogueCheck final : public IFirmwareCheckHost
 {
 public:
-    FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry);
+    // Handed the open unit it checks and the message-thread calls it posts and waits by.
+    FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry, const OpenUnit& unit,
+                           IMessageThreadCalls& calls);
 
     // IFirmwareCheckHost (check thread).
     bool CanCheckFirmware() override { return m_host.HasUnitToCheck(); }
@@ -80,6 +80,8 @@ private:
 
     IFirmwareCatalogueHost& m_host;
     ParameterSet& m_registry;
+    const OpenUnit& m_unit;
+    IMessageThreadCalls& m_calls;
     // The version the dialog offered last (message thread).
     std::string m_lastShown;
     // The status UPDATE left when the service could not be reached, until a check reaches it

@@ -76,9 +76,12 @@ int32_t PackageRootProductId(const std::string& path)
 }
 } // namespace
 
-FirmwareUpdateFlow::FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters)
+FirmwareUpdateFlow::FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit,
+                                       IUnitReports& reports)
     : m_host(host)
     , m_parameters(parameters)
+    , m_unit(unit)
+    , m_reports(reports)
 {
 }
 
@@ -103,7 +106,7 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
     uint32_t& progressId = task.progressId;
     uint32_t& upgradingId = task.upgradingId;
     task.upgrade = upgrade;
-    if (m_host.GetCurrentStateController() == nullptr)
+    if (m_unit.StateController() == nullptr)
         return false;
 
     const std::string wildcard = ChosenFilePattern();
@@ -142,15 +145,15 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
     {
         TLOG("usb", CLog::Error, kInvalidFileText);
         if (view != nullptr)
-            m_host.SetParamTextInGuiThread(statusId, kInvalidFileText);
+            m_reports.SetParamTextInGuiThread(statusId, kInvalidFileText);
         return false;
     }
 
     if (!m_host.IsFirmwareUnitConnected())
     {
         if (view != nullptr)
-            m_host.SetParamTextInGuiThread(statusId, std::string("Firmware ") + (upgrade ? "upgrade" : "upload") +
-                                                         " failed: Device is not opened.");
+            m_reports.SetParamTextInGuiThread(statusId, std::string("Firmware ") + (upgrade ? "upgrade" : "upload") +
+                                                            " failed: Device is not opened.");
         TLOG("usb", CLog::Error, "Firmware " << (upgrade ? "download" : "upload") << " failed: Device is not opened. ");
         return false;
     }
@@ -165,10 +168,10 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
         view->SetFirmwareWarningLabel(std::string());
         m_failureShown = false;
     }
-    m_host.UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
-    m_host.UpdateParamFromDevice(progressId, 0.0f, std::string(), true);
-    m_host.SetParamTextInGuiThread(statusId, version.empty() ? std::string("Upgrading firmware")
-                                                             : "Upgrading to firmware " + version);
+    m_reports.UpdateParamFromDevice(upgradingId, 1.0f, std::string(), true);
+    m_reports.UpdateParamFromDevice(progressId, 0.0f, std::string(), true);
+    m_reports.SetParamTextInGuiThread(statusId, version.empty() ? std::string("Upgrading firmware")
+                                                                : "Upgrading to firmware " + version);
     return true;
 }
 
@@ -178,9 +181,9 @@ void FirmwareUpdateFlow::Start(bool upgrade, const std::string& filePath, const 
     if (!Prepare(upgrade, filePath, version, task))
         return;
 
-    if (const std::shared_ptr<BTDevice> dev = m_host.GetCurrentDevice())
+    if (const std::shared_ptr<BTDevice> dev = m_unit.Device())
     {
-        task.device = m_host.GetCurrentDeviceIdentifier();
+        task.device = m_unit.Identifier();
         // No polling may disturb the update.
         dev->ClearWatches();
     }
@@ -260,7 +263,7 @@ void FirmwareUpdateFlow::Run(FirmwareUpdateTask task)
 
     // Stopped through the message thread, before the last values: no later tick can
     // overwrite them.
-    m_host.CallInGuiThread([this] { m_host.SetFirmwareProgressTimer(false); });
+    m_reports.CallInGuiThread([this] { m_host.SetFirmwareProgressTimer(false); });
     ReportEnd(result, task.upgrade, task.device, task.statusId, task.upgradingId, task.progressId);
 }
 
@@ -271,10 +274,10 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
     m_running = false;
     if (result.success)
     {
-        m_host.UpdateParamFromDevice(progressId, 1.0f, std::string(), true);
-        m_host.SetParamTextInGuiThread(statusId, "Success");
-        m_host.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
-        m_host.CallInGuiThread([this, unit] {
+        m_reports.UpdateParamFromDevice(progressId, 1.0f, std::string(), true);
+        m_reports.SetParamTextInGuiThread(statusId, "Success");
+        m_reports.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
+        m_reports.CallInGuiThread([this, unit] {
             m_successUnit = unit;
             // The panel says the restart; the unit counts as gone only if it is not back in time.
             m_restartUntil = std::chrono::steady_clock::now() + kRestartGrace;
@@ -287,15 +290,14 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
         TLOG("usb", CLog::Error,
              "Firmware " << (upgrade ? "download" : "upload") << " failed for device " << unit.ToString() << ". ("
                          << result.message << ")");
-        m_host.CallInGuiThread([this] { m_failedAt = std::chrono::steady_clock::now(); });
+        m_reports.CallInGuiThread([this] { m_failedAt = std::chrono::steady_clock::now(); });
         // What stopped it, in words, beside the status, naming the unit as the user knows it.
         std::string message = result.message;
         const std::string technical = "device " + unit.ToString();
         for (size_t at = message.find(technical); at != std::string::npos; at = message.find(technical, at))
             message.replace(at, technical.size(), UnitAsKnown(unit));
-        m_host.CallInGuiThread([this, message, unit, statusId, upgradingId, unitLeft = result.unitLeft] {
-            const bool gone =
-                !m_host.IsFirmwareUnitConnected() || !m_host.GetCurrentDeviceIdentifier().IsSameDevice(unit);
+        m_reports.CallInGuiThread([this, message, unit, statusId, upgradingId, unitLeft = result.unitLeft] {
+            const bool gone = !m_host.IsFirmwareUnitConnected() || !m_unit.Identifier().IsSameDevice(unit);
             // A unit pulled during the transfer has nothing to restart for; one that is away
             // restarting after a refused flash has.
             m_parameters.SetParamText(statusId,
@@ -304,7 +306,7 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
                                       true);
             // Lowered in the same message as the status is set: the window never shows an update
             // that neither runs nor has ended.
-            m_host.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
+            m_reports.UpdateParamFromDevice(upgradingId, 0.0f, std::string(), true);
             const std::string reason = gone ? "The update stopped: " + UnitAsKnown(unit) + " was disconnected."
                                        : message.empty() ? std::string("The update stopped.")
                                                          : "The update stopped: " + message;
@@ -334,11 +336,11 @@ void FirmwareUpdateFlow::UpgradeFromChosenFile()
 {
     QC_ASSERT_MESSAGE_THREAD();
     IBaltaroView* view = m_host.GetFirmwareView();
-    if (m_host.GetCurrentStateController() == nullptr || view == nullptr)
+    if (m_unit.StateController() == nullptr || view == nullptr)
         return;
     const std::string wildcard = ChosenFilePattern();
     // The chooser and the question run the message loop: the unit may leave meanwhile.
-    const USB::UniqueDeviceIdentifier unit = m_host.GetCurrentDeviceIdentifier();
+    const USB::UniqueDeviceIdentifier unit = m_unit.Identifier();
     const std::string path = view->ChooseFirmwareFile("Select your Firmware File", wildcard, false);
     if (path.empty())
     {
@@ -447,7 +449,8 @@ void FirmwareUpdateFlow::ShowProgress()
     {
         const FwUpdate::Progression* progression = m_updater.GetProgression();
         const float progress = progression != nullptr ? std::clamp(progression->GetOverall(), 0.0f, 1.0f) : 0.0f;
-        m_host.UpdateParamFromDevice(m_parameters.GetParamByName("Upgrade Progress").id, progress, std::string(), true);
+        m_reports.UpdateParamFromDevice(m_parameters.GetParamByName("Upgrade Progress").id, progress, std::string(),
+                                        true);
     }
     catch (const std::out_of_range& error)
     {
@@ -468,7 +471,7 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
     try
     {
         const uint32_t statusId = m_parameters.GetParamByName("Upgrade Status").id;
-        const USB::UniqueDeviceIdentifier opened = m_host.GetCurrentDeviceIdentifier();
+        const USB::UniqueDeviceIdentifier opened = m_unit.Identifier();
         if (m_successUnit && m_successUnit->IsSameDevice(opened))
         {
             // Back with its new firmware: said once, where the update was started.
@@ -510,7 +513,7 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
 bool FirmwareUpdateFlow::SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (m_host.IsFirmwareUnitConnected() && m_host.GetCurrentDeviceIdentifier().IsSameDevice(unit))
+    if (m_host.IsFirmwareUnitConnected() && m_unit.Identifier().IsSameDevice(unit))
         return false;
     std::string text = UnitAsKnown(unit) + " left: " + dropped;
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));

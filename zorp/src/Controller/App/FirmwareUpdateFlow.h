@@ -13,6 +13,9 @@
 #include "DeviceIdentifier.h"
 #include "FwUpdate/FirmwarePackage.h"
 #include "FwUpdate/TarvelUpdater.h"
+#include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/OpenUnit.h"
+#include "Controller/State/IUnitReports.h"
 
 namespace Tarvel::USB
 {
@@ -44,23 +47,14 @@ struct FirmwareUpdateTask
     std::string packageSha256; // from the catalogue; empty for a file the user chose
 };
 
-// What the firmware update flow asks of the controller. The calls that share their names with
-// IStateControllerHost's are those.
+// What the firmware update flow asks of the controller. The open unit, the registry's values
+// and the message thread it is handed itself.
 class IFirmwareUpdateHost
 {
 public:
     virtual ~IFirmwareUpdateHost() = default;
-    // The open unit: its state controller, device and identifier (null and empty without one).
-    // Any thread.
-    virtual IDeviceStateController* GetCurrentStateController() const = 0;
-    virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
-    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
-    // Whether the open unit is on the bus.
+    // Whether the open unit is on the bus. Any thread.
     virtual bool IsFirmwareUnitConnected() const = 0;
-    // Any thread: posted to the message thread, or told from the device's side.
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) = 0;
-    virtual void SetParamTextInGuiThread(uint32_t id, const std::string& text) = 0;
     // The model of a unit as its device folder is named; empty for an unknown product.
     virtual std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const = 0;
     // The file pattern of the open unit's firmware files, and whether a file suits it.
@@ -86,12 +80,15 @@ public:
 // thread that flashes or reads back the image, how the update ended, and the restart after a
 // success, during which the unit is not shown as gone; and "Firmware Upgrade", the upgrade
 // from a file the user picks, checked before anything reaches the unit.
-class FirmwareUpdateFlow
+class FirmwareUpdateFlow : public IUnitSessionFirmware
 {
 public:
-    FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters);
+    // Handed the open unit it updates and the routing its values and posted calls take (any
+    // thread: posted to the message thread, or told from the device's side).
+    FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit,
+                       IUnitReports& reports);
     // Joins the firmware thread.
-    ~FirmwareUpdateFlow();
+    ~FirmwareUpdateFlow() override;
 
     // Fills the task but for its device; false when the update cannot start (message thread).
     bool Prepare(bool upgrade, const std::string& filePath, const std::string& version, FirmwareUpdateTask& task);
@@ -118,7 +115,7 @@ public:
     void ShowProgress();
     // After a unit opened: the outcome of its update, or nothing of an older one (message
     // thread).
-    void SayOutcomeAfterOpen();
+    void SayOutcomeAfterOpen() override;
     // An action asked for in a dialog about a unit that left while the dialog was open is
     // dropped: when the unit is no longer the open one on the bus, says so in the log and on
     // the no-device panel ("The QL4 QL4X240117 left: " + dropped) and answers true (message
@@ -132,10 +129,10 @@ public:
     const std::string& GetNextPackageSha256() const { return m_nextPackageSha256; }
     // From the start of an update to its reported end, retries included: a unit that
     // re-enumerates meanwhile is still upgrading. Any thread.
-    bool IsRunning() const { return m_running.load(); }
+    bool IsRunning() const override { return m_running.load(); }
     // A unit whose update has just succeeded is restarting with its new firmware, and is not
     // shown as gone until the grace is over (message thread).
-    bool IsRestartingAfterUpdate() const;
+    bool IsRestartingAfterUpdate() const override;
     FwUpdate::TarvelUpdater& GetUpdater() { return m_updater; }
 
     static constexpr std::chrono::milliseconds kRestartGrace{20000};
@@ -149,6 +146,8 @@ private:
 
     IFirmwareUpdateHost& m_host;
     ParameterSet& m_parameters;
+    const OpenUnit& m_unit;
+    IUnitReports& m_reports;
     FwUpdate::TarvelUpdater m_updater;
     std::thread m_thread;
     std::string m_nextPackageSha256;

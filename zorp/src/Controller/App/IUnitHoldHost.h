@@ -24,13 +24,6 @@ class IUnitHoldHost
 public:
     virtual ~IUnitHoldHost() = default;
 
-    // Any thread.
-    virtual std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const = 0;
-    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
-    // The state controller of the open unit; null without one.
-    virtual std::shared_ptr<IDeviceStateController> GetStateController() const = 0;
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-
     // Message thread.
     // Null without a window.
     virtual IBaltaroView* GetView() const = 0;

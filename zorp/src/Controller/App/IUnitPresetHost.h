@@ -20,11 +20,7 @@ public:
     virtual ~IUnitPresetHost() = default;
 
     // Any thread.
-    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
     virtual bool IsClosing() const = 0;
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    // False when the controller is closing and fn was not run.
-    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
     // The preset files of the open unit, and the way of its values: a load is an import
     // there (BeginImport when it is asked for; its end marker ends it on the unit), and its
     // values are set as a widget sets them.
@@ -33,7 +29,6 @@ public:
 
     // Message thread.
     virtual IBaltaroView* GetView() const = 0;
-    virtual bool HasStateController() const = 0;
     // The extension of the open unit's preset files; empty without one.
     virtual std::string GetPresetFileExtension() const = 0;
     // True, and said, when the unit is no longer the open one: nothing more is done for it.

@@ -9,6 +9,7 @@
 
 #include "Controller/App/BaltaroControllerBase.h"
 #include "Controller/App/UnitMixWriter.h"
+#include "Controller/Interfaces/ITarvelDialog.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::Baltaro
@@ -17,11 +18,13 @@ namespace Tarvel::Baltaro
 class IBaltaroView;
 
 // What the unit session (UnitSession) needs of the controller: the device manager's lists,
-// the state controllers, and the rooms an opening touches (the routing, the preferences, the
-// whole-unit preset, the unit's hold, the firmware flows, the switches).
+// the making of state controllers, the preferences and the firmware version. The sibling
+// rooms an opening touches (the routing, the unit's hold, the whole-unit preset, the firmware
+// update, the switches) it is handed itself (UnitSessionRooms), as it is the message-thread
+// calls.
 //
-// Threads: the message thread, but for CallInGuiThread, IsShutDown, GetStateController,
-// ReadCurrentFirmwareWord and MayBeAmongUnitsRead (any thread).
+// Threads: the message thread, but for IsShutDown, ReadCurrentFirmwareWord and
+// MayBeAmongUnitsRead (any thread).
 class IUnitSessionHost
 {
 public:
@@ -30,17 +33,13 @@ public:
 
     virtual ~IUnitSessionHost() = default;
 
-    // Runs fn on the message thread: at once when called there, else posted in order.
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    // Runs fn there and waits for it; false when the controller is closing (it gave up).
-    virtual bool CallInGuiThreadAndWait(std::function<void()> fn) = 0;
-    // Posts fn to the message thread, never running it at once.
-    virtual void PostToGuiThread(std::function<void()> fn) = 0;
     // The controller's Shutdown has begun.
     virtual bool IsShutDown() const = 0;
     // The command line's own session: it writes no mix the window would show.
     virtual bool IsCommandLineSession() const = 0;
     virtual IBaltaroView* GetView() const = 0;
+    // A dialog of the window for a state controller; null when none can be shown.
+    virtual std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) = 0;
 
     // The device manager's side. The units and models of the selection list, the model
     // folders by product, and the units still being read by the first enumeration.
@@ -66,19 +65,8 @@ public:
     virtual size_t UnitsBeingRead() const = 0;
     virtual bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const = 0;
 
-    // The state controller of the open unit, its replacement and its making for a device.
-    virtual StateControllerPtr GetStateController() const = 0;
-    virtual StateControllerPtr ReplaceStateController(StateControllerPtr next) = 0;
+    // The making of a state controller for the open unit's device (installed in the open unit).
     virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev) = 0;
-
-    // The parameter traffic: a value for the registry, the writes of the previous unit
-    // dropped, the driver's mix written whole, the device map replaced (false: not loaded).
-    virtual void UpdateParamFromDevice(uint32_t id, float value, const std::string& text) = 0;
-    virtual void DropQueuedWrites() = 0;
-    virtual void QueueMixWrite() = 0;
-    virtual bool ReplaceDeviceMap(const std::string& paramMapPath) = 0;
-    // The map of a product, through the controller's own LoadParamXml.
-    virtual void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) = 0;
 
     // The preferences: the unit opened last, the stored values applied, the file saved.
     virtual std::optional<std::string> LastConnectedDevice() const = 0;
@@ -90,27 +78,12 @@ public:
     // The mix of a unit plugged but not shown (none: the unit keeps its own).
     virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
 
-    // The whole-unit preset shown is dropped; a new interface shows the registry's one.
-    virtual void ForgetUnitPreset() = 0;
-    virtual void NotifyUnitPresetViews() = 0;
-    // The unit's hold beside the kernel's audio driver (UnitHoldFlow).
-    virtual void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) = 0;
-    virtual void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) = 0;
-    virtual bool TakeFreshMapForHeldUnit() = 0;
-    virtual void ShowUnitHold() = 0;
-    virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
-
-    // The firmware flows: an update under way, the restart after one, its outcome said once the
-    // unit is open again; the version shown forgotten for a new unit; the open unit's version.
-    virtual bool IsFirmwareUpdateRunning() const = 0;
-    virtual bool IsRestartingAfterUpdate() const = 0;
-    virtual void SayFirmwareOutcomeAfterOpen() = 0;
+    // The firmware: the version shown forgotten for a new unit; the open unit's version.
     virtual void ForgetShownFirmwareVersion() = 0;
-    virtual void ReadFirmwareVersion() = 0;
+    // posted: through the message thread (from another thread).
+    virtual void ReadFirmwareVersion(bool posted) = 0;
     virtual std::optional<uint16_t> ReadCurrentFirmwareWord() = 0;
     virtual void ShowFirmwareVersion(std::optional<uint16_t> word) = 0;
-    // The message server's switches that wait for the opening: answered open or not.
-    virtual void AnswerSwitchesAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) = 0;
 };
 
 } // namespace Tarvel::Baltaro

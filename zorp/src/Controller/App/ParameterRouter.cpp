@@ -11,6 +11,8 @@
 
 #include "CLog.h"
 #include "Controller/App/GuardedCall.h"
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IDeviceStateController.h"
 #include "WriteOutcome.h"
@@ -58,9 +60,12 @@ struct PendingDeviceReports
 thread_local PendingDeviceReports t_pendingDeviceReports;
 } // namespace
 
-ParameterRouter::ParameterRouter(IParameterRouterHost& host, ParameterSet& registry)
+ParameterRouter::ParameterRouter(IParameterRouterHost& host, IMessageThreadCalls& calls, ParameterSet& registry,
+                                 const OpenUnit& unit)
     : m_host(host)
+    , m_calls(calls)
     , m_registry(registry)
+    , m_unit(unit)
 {
 }
 
@@ -136,7 +141,8 @@ void ParameterRouter::SendParamToDevice(uint32_t id, float value, const std::str
     // The registry belongs to the message thread.
     if (RouterMustHopToMessageThread())
     {
-        m_host.CallInGuiThread([this, id, value, text, fromDevice] { SendParamToDevice(id, value, text, fromDevice); });
+        m_calls.CallInGuiThread(
+            [this, id, value, text, fromDevice] { SendParamToDevice(id, value, text, fromDevice); });
         return;
     }
     if (id == ParameterSet::kImportSentinelId)
@@ -151,7 +157,7 @@ void ParameterRouter::SendParamToDevice(uint32_t id, float value, const std::str
     }
 
     const USBParameter record = m_registry.GetParamById(id);
-    if (record.sendToDevice && !fromDevice && m_host.GetStateController())
+    if (record.sendToDevice && !fromDevice && m_unit.StateController())
     {
         if (record.address.type == ParamAddressType::Dfu)
         {
@@ -220,6 +226,13 @@ void ParameterRouter::DropQueued()
     ++m_drops;
 }
 
+bool ParameterRouter::ReplaceDeviceMap(const std::string& paramMapPath)
+{
+    bool loaded = false;
+    WithNoRequestInHand([&] { loaded = m_registry.LoadDeviceParamFile(paramMapPath); });
+    return loaded;
+}
+
 void ParameterRouter::WithNoRequestInHand(const std::function<void()>& fn)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -278,7 +291,7 @@ void ParameterRouter::RunSender()
             m_queue.pop_front();
             drops = m_drops.load();
             // A copy: the message thread may drop the state controller meanwhile.
-            target = m_host.GetStateController();
+            target = m_unit.StateController();
             m_inHand = true;
             m_inHandId = request.id;
         }
@@ -417,7 +430,7 @@ void ParameterRouter::ApplyParamFromDevice(uint32_t id, float value, const std::
 }
 
 void ParameterRouter::UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice,
-                                            std::shared_ptr<const std::atomic<bool>> gone)
+                                            OpeningGone gone)
 {
     if (IsGone(gone))
         return;
@@ -435,10 +448,70 @@ void ParameterRouter::UpdateParamFromDevice(uint32_t id, float value, const std:
     }
     // Looked up on the message thread too: the registry is not read from other threads. A
     // switch may have replaced the map by then.
-    m_host.CallInGuiThread([this, id, value, text, fromDevice, gone = std::move(gone)] {
+    m_calls.CallInGuiThread([this, id, value, text, fromDevice, gone = std::move(gone)] {
         if (!IsGone(gone))
             ApplyParamFromDevice(id, value, text, fromDevice);
     });
+}
+
+void ParameterRouter::CallInGuiThread(std::function<void()> fn)
+{
+    m_calls.CallInGuiThread(std::move(fn));
+}
+
+bool ParameterRouter::CallInGuiThreadAndWait(std::function<void()> fn)
+{
+    return m_calls.CallInGuiThreadAndWait(std::move(fn));
+}
+
+void ParameterRouter::SetParamTextInGuiThread(uint32_t id, const std::string& text)
+{
+    // What the unit sends may hold a zero byte: the record's text ends there.
+    m_calls.CallInGuiThread(
+        [this, id, cut = text.substr(0, text.find('\0'))] { m_registry.SetParamText(id, cut, true); });
+}
+
+void ParameterRouter::SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text)
+{
+    m_calls.CallInGuiThreadAndWait([this, id, text] { m_registry.SetParamText(id, text, true); });
+}
+
+void ParameterRouter::SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text)
+{
+    m_calls.CallInGuiThreadAndWait([this, id, value, text] {
+        if (!m_registry.GetParamById(id).value.IsNumber())
+            m_registry.SetParamText(id, text, true);
+        else
+            m_registry.SetParamValue(id, value, true);
+    });
+}
+
+void ParameterRouter::ReplaceItemList(const USBParameter& param, const std::vector<std::string>& items,
+                                      bool keepAsGiven)
+{
+    if (RouterMustHopToMessageThread())
+    {
+        m_calls.CallInGuiThread([this, id = param.id, items, keepAsGiven] {
+            ReplaceItemList(m_registry.GetParamById(id), items, keepAsGiven);
+        });
+        return;
+    }
+    std::vector<std::string> list = items;
+    const float scaled = param.ToScaled(param.value.GetNumber());
+    if (!keepAsGiven && scaled >= 0.0f && scaled < static_cast<float>(list.size()))
+    {
+        std::string& current = list[static_cast<size_t>(scaled)];
+        const size_t bracket = current.find('(');
+        if (bracket != std::string::npos)
+            current.resize(bracket);
+    }
+    if (list != param.items)
+    {
+        const uint32_t id = param.id;
+        const float value = param.value.GetNumber();
+        m_registry.SetClockItemList(param.address.interfaceId, param.address.entityId, list);
+        UpdateParamFromDevice(id, value, std::string(), true, nullptr);
+    }
 }
 
 void ParameterRouter::BeginDeviceReports()
@@ -459,7 +532,7 @@ void ParameterRouter::EndDeviceReports()
     if (pending.reports.empty())
         return;
     // Each report fails alone, as it would in a message of its own.
-    m_host.CallInGuiThread([this, reports = std::move(pending.reports)] {
+    m_calls.CallInGuiThread([this, reports = std::move(pending.reports)] {
         for (const auto& [id, value, text, fromDevice, gone] : reports)
         {
             // Posted before a switch, run after it: the unit it was read from is no longer shown.
@@ -477,7 +550,7 @@ void ParameterRouter::SetParamAndSend(uint32_t id, float value, bool notify, boo
 {
     if (RouterMustHopToMessageThread())
     {
-        m_host.CallInGuiThread(
+        m_calls.CallInGuiThread(
             [this, id, value, notify, fromDevice] { SetParamAndSend(id, value, notify, fromDevice); });
         return;
     }
@@ -492,7 +565,8 @@ void ParameterRouter::SetParamAndSend(uint32_t id, const std::string& text, bool
 {
     if (RouterMustHopToMessageThread())
     {
-        m_host.CallInGuiThread([this, id, text, notify, fromDevice] { SetParamAndSend(id, text, notify, fromDevice); });
+        m_calls.CallInGuiThread(
+            [this, id, text, notify, fromDevice] { SetParamAndSend(id, text, notify, fromDevice); });
         return;
     }
     m_registry.SetParamText(id, text, notify);

@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "Controller/App/IParameterRouting.h"
+#include "Controller/App/IUnitSessionRouting.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
+#include "Controller/Presets/IPresetFileHost.h"
+#include "Controller/State/IUnitReports.h"
 
 namespace Tarvel::Baltaro
 {
 
 class IDeviceStateController;
+class IMessageThreadCalls;
+class OpenUnit;
 class ParameterSet;
 struct USBParameter;
 
@@ -26,12 +31,6 @@ class IParameterRouterHost
 {
 public:
     virtual ~IParameterRouterHost() = default;
-
-    // Runs fn on the message thread: at once when called there, else posted in order.
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    // A copy that keeps the open unit's state controller alive while it is used; null
-    // without one. Any thread.
-    virtual std::shared_ptr<IDeviceStateController> GetStateController() const = 0;
 
     // Message thread. A base parameter (an id below the import's end marker) changed.
     virtual void HandleBaseParam(uint32_t id, float value) = 0;
@@ -56,16 +55,23 @@ struct ParamRequest
 
 // Every value's way between the registry and the open unit: a change routed to the unit's
 // write queue (or the program's own handling), the sender thread that hands the queue to the
-// state controller, the unit's reports carried to the registry, the write tallies of the
-// commands, and the import mark that holds the unit's reports back while a preset loads.
+// open unit's state controller, the unit's reports carried to the registry (the state
+// controllers report here, IUnitReports), the write tallies of the commands, and the import
+// mark that holds the unit's reports back while a preset loads. What it runs on the message
+// thread it posts through the message-thread calls it is given.
 //
 // Threads: SendParamToDevice, SetParamAndSend and the reports apply on the message thread
 // (a call from another is posted there); the queue, the tallies and the import mark are any
 // thread's; the sender thread runs from Start to Stop and holds no lock while it writes.
-class ParameterRouter final : public IParameterRouting
+class ParameterRouter final : public IParameterRouting,
+                              public IUnitReports,
+                              public IUnitSessionRouting,
+                              public IPresetFileHost
 {
 public:
-    ParameterRouter(IParameterRouterHost& host, ParameterSet& registry);
+    // The sender hands each request to the state controller that unit holds when it takes it.
+    ParameterRouter(IParameterRouterHost& host, IMessageThreadCalls& calls, ParameterSet& registry,
+                    const OpenUnit& unit);
     // Stops the sender.
     ~ParameterRouter() override;
     ParameterRouter(const ParameterRouter&) = delete;
@@ -90,30 +96,64 @@ public:
     void CloseWriteTally(const std::shared_ptr<UnitWriteTally>& tally) override;
 
     // fromDevice: the value is the unit's own (a stored one taken in), nothing is written.
-    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice);
+    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice) override;
     void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice);
     // Routes a changed record: a device parameter to the queue, the import's end marker to the
     // queue as well, a base parameter and a firmware action to the host, a parameter the
     // program keeps to the host at once. fromDevice: nothing is written.
-    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
+    void SendParamToDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override;
     // A value or text read from the unit (fromDevice) or set by a caller, for the registry on
     // the message thread. Between BeginDeviceReports and EndDeviceReports a thread's reports
     // go there together, in one message. With gone, the report is of that opening's unit: it
     // is dropped, here or when its message runs, once the opening is gone.
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice,
-                               std::shared_ptr<const std::atomic<bool>> gone = nullptr);
-    void BeginDeviceReports();
-    void EndDeviceReports();
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice, OpeningGone gone);
+
+    // IUnitReports (and IUnitSessionRouting): the state controllers' values, their batches,
+    // their posted calls (in order with the reports) and the import's state.
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice) override
+    {
+        UpdateParamFromDevice(id, value, text, fromDevice, nullptr);
+    }
+    void ReportFromOpening(const OpeningGone& gone, uint32_t id, float value, const std::string& text) override
+    {
+        UpdateParamFromDevice(id, value, text, true, gone);
+    }
+    void BeginDeviceReports() override;
+    void EndDeviceReports() override;
+    void CallInGuiThread(std::function<void()> fn) override;
+    bool AreStateUpdatesSuspended() const override { return IsImportUnderWay(); }
+    // IPresetFileHost: a preset file's values take the same way; its waits are the
+    // message-thread calls'.
+    ParameterSet& GetParameters() override { return m_registry; }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override;
+    // A record's texts and item lists set on the message thread (the registry's).
+    void SetParamTextInGuiThread(uint32_t id, const std::string& text) override;
+    void SetParamTextInGuiThreadAndWait(uint32_t id, const std::string& text) override;
+    void SetParamValueInGuiThreadAndWait(uint32_t id, float value, const std::string& text) override;
+    void UpdateClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override
+    {
+        ReplaceItemList(clockParam, names, false);
+    }
+    void SetClockSourceItems(USBParameter& clockParam, const std::vector<std::string>& names) override
+    {
+        ReplaceItemList(clockParam, names, true);
+    }
+    // Replaces the record's items and tells its views when they changed; the current item is
+    // cut before its first "(" unless the items are to be kept as given. Posted to the message
+    // thread from another.
+    void ReplaceItemList(const USBParameter& param, const std::vector<std::string>& items, bool keepAsGiven);
 
     // A write that replaces takes the place of one of the same parameter still queued, neither
     // of them a command's: a continuous control moved again before the unit had the last move.
     void QueueParam(uint32_t id, float value, const std::string& text,
                     std::shared_ptr<UnitWriteTicket> ticket = nullptr, bool replaces = false);
     // Has the sender write the driver's software mix whole, after what is queued before it.
-    void QueueMixWrite();
+    void QueueMixWrite() override;
     // Drops the writes queued for the unit that was open: a mix being written stops. The ends
     // of imports stay, so that the reports they hold back resume.
-    void DropQueued();
+    void DropQueued() override;
+    // IUnitSessionRouting: the map swapped while no request is in hand (WithNoRequestInHand).
+    bool ReplaceDeviceMap(const std::string& paramMapPath) override;
     // Runs fn once the sender holds no request, with the queue held: the registry's map may
     // be replaced meanwhile.
     void WithNoRequestInHand(const std::function<void()>& fn);
@@ -135,7 +175,9 @@ private:
     std::string NameOf(uint32_t id);
 
     IParameterRouterHost& m_host;
+    IMessageThreadCalls& m_calls;
     ParameterSet& m_registry;
+    const OpenUnit& m_unit;
     // Imports begun and not ended.
     std::atomic<int> m_imports{0};
 

@@ -93,8 +93,10 @@ std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
 
 } // namespace
 
-UnitHoldFlow::UnitHoldFlow(IUnitHoldHost& host)
+UnitHoldFlow::UnitHoldFlow(IUnitHoldHost& host, const OpenUnit& unit, IMessageThreadCalls& calls)
     : m_host(host)
+    , m_unit(unit)
+    , m_calls(calls)
 {
 }
 
@@ -103,7 +105,7 @@ UnitHoldFlow::~UnitHoldFlow() = default;
 std::string UnitHoldFlow::UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (!id.IsSameDevice(m_host.GetCurrentDeviceIdentifier()))
+    if (!id.IsSameDevice(m_unit.Identifier()))
         return std::string();
     // The driver holds the unit's requests while it changes hands (the whole probe of the
     // unit): said at once, not asked of the driver, which would answer only at the end.
@@ -113,7 +115,7 @@ std::string UnitHoldFlow::UnitHeldFromCommands(const USB::UniqueDeviceIdentifier
     if (m_unitHoldChange == UnitHoldChange::GivingBack)
         return "the unit cannot be reached: the console is giving its audio back to the kernel's audio driver "
                "(snd-usb-audio)";
-    switch (UnitHoldOf(m_host.GetCurrentDevice()))
+    switch (UnitHoldOf(m_unit.Device()))
     {
     case USB::AudioInterface::kHoldKernelDriver:
         return "the unit cannot be reached: the kernel's audio driver (snd-usb-audio) holds it; take control of it in "
@@ -136,7 +138,7 @@ void UnitHoldFlow::ShowUnitHold()
                                std::string(), nullptr);
         return;
     }
-    const uint32_t hold = UnitHoldOf(m_host.GetCurrentDevice());
+    const uint32_t hold = UnitHoldOf(m_unit.Device());
     if (hold != USB::AudioInterface::kHoldTakenFromKernel)
         m_unitGiveBackFailed = false;
     // The driver's answer to the last take or give-back stands while the hold it left does.
@@ -176,8 +178,8 @@ void UnitHoldFlow::ShowUnitHold()
 void UnitHoldFlow::RestWhileHeld(uint32_t hold)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const bool rest = hold == USB::AudioInterface::kHoldKernelDriver && m_host.GetCurrentDevice() != nullptr;
-    if (const StateControllerPtr controller = m_host.GetStateController())
+    const bool rest = hold == USB::AudioInterface::kHoldKernelDriver && m_unit.Device() != nullptr;
+    if (const StateControllerPtr controller = m_unit.StateController())
         RunGuarded([&] { controller->RestWhileHeld(rest); }, "Failure resting the held unit's polling");
     if (rest == m_unitRestsWhileHeld)
         return;
@@ -211,7 +213,7 @@ void UnitHoldFlow::GiveUnitAudioBack()
 void UnitHoldFlow::ChangeUnitHold(UnitHoldChange change)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
+    const std::shared_ptr<BTDevice> unit = m_unit.Device();
     if (!unit || m_unitHoldChange != UnitHoldChange::None || m_host.IsShutDown())
         return;
     JoinUnitHoldChange(); // the last one has answered: its thread has ended or is ending
@@ -227,7 +229,7 @@ void UnitHoldFlow::ChangeUnitHold(UnitHoldChange change)
                 said = audio->UnitHoldChangeText();
             return answer;
         });
-        m_host.CallInGuiThread([this, change, status, said] { UnitHoldChanged(change, status, said); });
+        m_calls.CallInGuiThread([this, change, status, said] { UnitHoldChanged(change, status, said); });
     });
 }
 
@@ -247,7 +249,7 @@ void UnitHoldFlow::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus stat
             SayUnitHoldAnswer("Control of this unit was not taken: " + said);
         // The unit's state is read afresh: nothing of it could be read while the kernel held it.
         if (status == USB::DeviceStatus::Success)
-            if (const StateControllerPtr controller = m_host.GetStateController())
+            if (const StateControllerPtr controller = m_unit.StateController())
             {
                 controller->ReadAll();
                 // Refused while the kernel held the unit: the mix shown reaches the driver now.
@@ -291,7 +293,7 @@ void UnitHoldFlow::SayUnitHoldAnswer(std::string text)
     if (text.back() != '.')
         text += '.';
     m_unitHoldSaid = std::move(text);
-    m_unitHoldSaidFor = UnitHoldOf(m_host.GetCurrentDevice());
+    m_unitHoldSaidFor = UnitHoldOf(m_unit.Device());
 }
 
 void UnitHoldFlow::JoinUnitHoldChange()
@@ -330,7 +332,7 @@ void UnitHoldFlow::GiveUnitBackAtTheEnd()
     stopTimer(UnitButtonTimer);
     JoinUnitHoldChange();
     m_unitHoldChange = UnitHoldChange::None;
-    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
+    const std::shared_ptr<BTDevice> unit = m_unit.Device();
     if (!unit || UnitHoldOf(unit) != USB::AudioInterface::kHoldTakenFromKernel)
         return;
     const USB::DeviceStatus status =
@@ -382,7 +384,7 @@ void UnitHoldFlow::OwnUnit(const std::shared_ptr<BTDevice>& unit)
 void UnitHoldFlow::WatchUnitHandOver()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
+    const std::shared_ptr<BTDevice> unit = m_unit.Device();
     const uint32_t hold = UnitHoldOf(unit);
     // The first state read of the opening goes first (it was refused while the agent held it).
     if (unit && (hold == USB::AudioInterface::kHoldOtherProgram || m_host.IsOpeningInProgress()) &&
@@ -397,7 +399,7 @@ void UnitHoldFlow::WatchUnitHandOver()
     ShowUnitHold();
     // Nothing of the unit could be read while the agent held it: read afresh now.
     if (hold == USB::AudioInterface::kHoldThisProgram)
-        if (const StateControllerPtr controller = m_host.GetStateController())
+        if (const StateControllerPtr controller = m_unit.StateController())
             controller->ReadAll();
 }
 
@@ -406,14 +408,14 @@ void UnitHoldFlow::WatchUnitHold()
     QC_ASSERT_MESSAGE_THREAD();
     if (isTimerRunning(UnitHandOverTimer) || m_unitHoldChange != UnitHoldChange::None)
         return;
-    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
+    const std::shared_ptr<BTDevice> unit = m_unit.Device();
     const uint32_t hold = UnitHoldOf(unit);
     if (!unit)
         return;
     if (hold == m_shownUnitHold)
     {
         if (m_unitRestsWhileHeld)
-            if (const StateControllerPtr controller = m_host.GetStateController())
+            if (const StateControllerPtr controller = m_unit.StateController())
                 controller->PollWhileHeld();
         return;
     }
@@ -429,7 +431,7 @@ void UnitHoldFlow::WatchUnitHold()
 void UnitHoldFlow::WatchOwnedUnitButton()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::shared_ptr<BTDevice> unit = m_host.GetCurrentDevice();
+    const std::shared_ptr<BTDevice> unit = m_unit.Device();
     if (!m_unitOwnerLock || !unit || !BTDevice::IsConnected(unit))
         return;
     // A take or a give-back holds the driver's requests until the unit has changed hands (the

@@ -11,6 +11,9 @@
 #include "AudioInterface.h"
 #include "Controller/App/IUnitHoldHost.h"
 #include "DeviceStatus.h"
+#include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
 
 namespace Tarvel::Platform
 {
@@ -33,25 +36,26 @@ namespace Tarvel::Baltaro
 // answer to the message thread. That thread is joined by GiveUnitBackAtTheEnd, LeaveUnit and
 // JoinUnitHoldChange, which the controller's shutdown calls before the state the thread
 // reaches goes.
-class UnitHoldFlow : private juce::MultiTimer
+class UnitHoldFlow : public IUnitSessionHold, private juce::MultiTimer
 {
 public:
-    explicit UnitHoldFlow(IUnitHoldHost& host);
+    // Handed the open unit it holds and the message-thread calls its answers come back by.
+    UnitHoldFlow(IUnitHoldHost& host, const OpenUnit& unit, IMessageThreadCalls& calls);
     ~UnitHoldFlow() override;
 
     // Why a command cannot reach this unit, the open one, although it is open: the kernel's
     // audio driver or another program holds it, as the driver says now. Empty when nothing is
     // known to hold it from us.
-    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const;
+    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const override;
     // The unit's holder, said under the unit's panel with the action that changes it.
-    void ShowUnitHold();
+    void ShowUnitHold() override;
     // Both run on a thread of their own: the banner says what is under way and offers nothing
     // meanwhile, and the answer comes back to the message thread.
     void TakeUnitControl();
     void GiveUnitAudioBack();
     // A unit the console leaves for another goes back to the kernel's audio driver when the
     // console had taken it (the device manager keeps every plugged unit open).
-    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving);
+    void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) override;
     // At the console's end, first: a unit taken from the kernel's audio driver goes back to it.
     void GiveUnitBackAtTheEnd();
     // The console owns the unit it shows, over a driver that can say who holds a unit (the USB
@@ -59,7 +63,7 @@ public:
     // holds the unit's owner lock, so that the agent lets the unit go, and watches the
     // hand-over on a timer (the message thread is not held meanwhile); the unit's state is
     // read again once the agent has let it go. Who holds the unit is watched from then on.
-    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit);
+    void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) override;
     // Waits for the take or the give-back under way to have answered.
     void JoinUnitHoldChange();
     // Stops the watches (the controller's shutdown).
@@ -67,7 +71,7 @@ public:
     // Set by OwnUnit when the unit is held by the kernel's driver and the registry holds
     // another unit's values: its page starts from its map, not from those values. Cleared by
     // the reading.
-    bool TakeFreshMapForHeldUnit();
+    bool TakeFreshMapForHeldUnit() override;
 
 private:
     enum class UnitHoldChange
@@ -99,6 +103,8 @@ private:
     void WatchOwnedUnitButton();
 
     IUnitHoldHost& m_host;
+    const OpenUnit& m_unit;
+    IMessageThreadCalls& m_calls;
     std::shared_ptr<Platform::InstanceLock> m_unitOwnerLock;        // while the console owns its unit
     std::optional<uint16_t> m_ownedUnitButtonWord;                  // its last button word
     int m_unitHandOverTicks = 0;                                    // of the hand-over watch

@@ -109,9 +109,12 @@ std::string UnitPresetSideFilePath(const std::string& presetPath)
     return path.string() + ".names.json";
 }
 
-UnitPresetFlow::UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry)
+UnitPresetFlow::UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit,
+                               IMessageThreadCalls& calls)
     : m_host(host)
     , m_registry(registry)
+    , m_unit(unit)
+    , m_calls(calls)
 {
 }
 
@@ -126,10 +129,10 @@ void UnitPresetFlow::Export(const std::string& path)
     m_host.GetPresetFiles().RefuseOtherModelsName(path, "the preset was not saved: ");
     // The side file's content first: a program closing meanwhile leaves both files as they were,
     // never a new preset beside a side file removed for want of its names.
-    const std::string serial = m_host.GetCurrentDeviceIdentifier().serial;
+    const std::string serial = m_unit.Identifier().serial;
     std::string extras;
     std::shared_ptr<IUnitPresetExtras> source;
-    const bool collected = m_host.CallInGuiThreadAndWait([&] {
+    const bool collected = m_calls.CallInGuiThreadAndWait([&] {
         source = m_extras;
         extras = source->SaveUnitPresetExtras(serial);
     });
@@ -162,13 +165,13 @@ void UnitPresetFlow::Export(const std::string& path)
         TLOG("preset", CLog::Error, "Cannot write " << failed << ": " << error);
         throw PresetExportError("Fail to export preset to file.", error, failed == path ? std::string() : failed);
     }
-    m_host.CallInGuiThread([this, path] { Show(path); });
+    m_calls.CallInGuiThread([this, path] { Show(path); });
 }
 
 std::string UnitPresetFlow::Import(const std::string& path)
 {
     const std::string side = UnitPresetSideFilePath(path);
-    const std::string serial = m_host.GetCurrentDeviceIdentifier().serial;
+    const std::string serial = m_unit.Identifier().serial;
     std::string text;
     std::string reason;
     Platform::RegularFileRead read = Platform::RegularFileRead::Failed;
@@ -195,7 +198,7 @@ std::string UnitPresetFlow::Import(const std::string& path)
         {
             // Another model's names would replace this unit's with the few that match by id.
             std::string refused;
-            m_host.CallInGuiThreadAndWait([&] { refused = m_extras->CheckUnitPresetExtras(serial, text); });
+            m_calls.CallInGuiThreadAndWait([&] { refused = m_extras->CheckUnitPresetExtras(serial, text); });
             if (!refused.empty())
             {
                 TLOG("preset", CLog::Warning, "Preset " << path << " refused: " << refused);
@@ -214,7 +217,7 @@ std::string UnitPresetFlow::Import(const std::string& path)
     // also where none was chosen yet (a unit loaded without a window), so that a window opening
     // the unit later does not put its default preset over the values just loaded.
     const std::string loaded = fs::path(path).stem().string();
-    m_host.CallInGuiThreadAndWait([this, loaded] {
+    m_calls.CallInGuiThreadAndWait([this, loaded] {
         try
         {
             const uint32_t nameId = m_registry.GetParamByName(kMixerPresetName).id;
@@ -235,7 +238,7 @@ std::string UnitPresetFlow::Import(const std::string& path)
     else if (read == Platform::RegularFileRead::Read)
     {
         std::string whyNot;
-        m_host.CallInGuiThreadAndWait([&] { whyNot = m_extras->LoadUnitPresetExtras(serial, text); });
+        m_calls.CallInGuiThreadAndWait([&] { whyNot = m_extras->LoadUnitPresetExtras(serial, text); });
         if (!whyNot.empty())
         {
             TLOG("preset", CLog::Warning, "The side file " << side << " was not taken: " << whyNot);
@@ -262,7 +265,7 @@ std::string UnitPresetFlow::Import(const std::string& path)
                                 " values (cut short, or not a whole preset): those were left as they were";
         note = note.empty() ? cut : cut + "; " + note;
     }
-    m_host.CallInGuiThread([this, path] { Show(path); });
+    m_calls.CallInGuiThread([this, path] { Show(path); });
     return note;
 }
 
@@ -317,13 +320,13 @@ void UnitPresetFlow::MarkModified()
 void UnitPresetFlow::RunButton(bool load)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (m_host.GetView() == nullptr || !m_host.HasStateController())
+    if (m_host.GetView() == nullptr || !(m_unit.StateController() != nullptr))
         return;
     const std::string extension = m_host.GetPresetFileExtension();
     if (extension.empty())
         return;
     // The chooser runs the message loop: the unit may leave meanwhile.
-    const USB::UniqueDeviceIdentifier unit = m_host.GetCurrentDeviceIdentifier();
+    const USB::UniqueDeviceIdentifier unit = m_unit.Identifier();
     std::string path = m_host.GetView()->ChoosePresetFile(
         load ? "Load a whole-unit preset" : "Save a whole-unit preset", "*." + extension, !load);
     if (path.empty())
@@ -358,7 +361,7 @@ void UnitPresetFlow::RunButton(bool load)
             std::string text = error.what();
             if (const auto* failed = dynamic_cast<const PresetExportError*>(&error))
                 text += " " + (failed->Path().empty() ? path : failed->Path()) + ": " + failed->Reason();
-            m_host.CallInGuiThread([this, load, text] {
+            m_calls.CallInGuiThread([this, load, text] {
                 if (IBaltaroView* view = m_host.GetView())
                     view->ShowFailure(load ? "Load Preset" : "Save Preset", text);
             });

@@ -5,6 +5,9 @@
 
 #include "Controller/App/IUnitPresetHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
+#include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
 
 namespace Tarvel::Baltaro
 {
@@ -17,10 +20,11 @@ class ParameterSet;
 //
 // Threads: Export and Import on a preset job's thread (BaltaroPresetFileManager::RunJob);
 // everything else, and the registry, on the message thread.
-class UnitPresetFlow
+class UnitPresetFlow : public IUnitSessionPreset
 {
 public:
-    UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry);
+    // Handed the open unit whose preset it shows and the message-thread calls it posts by.
+    UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit, IMessageThreadCalls& calls);
 
     // Throw as the preset files' Export and Import do. Afterwards the window's preset shows
     // the file's name, saved. The pair is saved as one (both to temporaries, the preset renamed
@@ -41,13 +45,15 @@ public:
     // A change of the unit makes the preset shown modified.
     void MarkModified();
     // The preset shown is this file's (none: empty).
-    void Show(const std::string& path);
+    void Show(const std::string& path) override;
     // The widgets of a new interface show the registry's whole-unit preset, not their default.
-    void NotifyViews();
+    void NotifyViews() override;
 
 private:
     IUnitPresetHost& m_host;
     ParameterSet& m_registry;
+    const OpenUnit& m_unit;
+    IMessageThreadCalls& m_calls;
     std::shared_ptr<IUnitPresetExtras> m_extras = std::make_shared<NoUnitPresetExtras>();
     std::string m_path;
 };

@@ -17,6 +17,9 @@
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/IUnitSessionRouting.h"
+#include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/MessageThreadCalls.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IDeviceStateController.h"
@@ -140,9 +143,9 @@ public:
     }
 
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return s.m_host.ReadCurrentFirmwareWord(); }
-    void CallInGuiThread(std::function<void()> fn) override { s.m_host.CallInGuiThread(std::move(fn)); }
+    void CallInGuiThread(std::function<void()> fn) override { s.m_calls.CallInGuiThread(std::move(fn)); }
     bool IsShutDown() const override { return s.m_host.IsShutDown(); }
-    StateControllerPtr GetStateController() const override { return s.m_host.GetStateController(); }
+    StateControllerPtr GetStateController() const override { return s.m_unit.StateController(); }
     void WriteShownMix(const StateControllerPtr& controller) override { s.WriteShownMix(controller); }
     void ShowFirmwareVersion(std::optional<uint16_t> word) override { s.m_host.ShowFirmwareVersion(word); }
     void AnswerSwitchesAwaitingOpen() override { s.AnswerSwitchesAwaitingOpen(); }
@@ -151,8 +154,9 @@ private:
     UnitSession& s;
 };
 
-UnitSession::UnitSession(IUnitSessionHost& host, ParameterSet& registry)
+UnitSession::UnitSession(IUnitSessionHost& host, IMessageThreadCalls& calls, ParameterSet& registry)
     : m_host(host)
+    , m_calls(calls)
     , m_registry(registry)
     , m_openingHost(std::make_unique<OpeningHost>(*this))
     , m_opening(*m_openingHost)
@@ -175,34 +179,15 @@ void UnitSession::StopThreads()
 // ---------------------------------------------------------------------------------------
 // The current unit
 
-std::shared_ptr<BTDevice> UnitSession::GetCurrentDevice() const
+IUnitReports& UnitSession::UnitReports()
 {
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    return m_device.lock();
+    return m_rooms->reports;
 }
 
-USB::UniqueDeviceIdentifier UnitSession::GetCurrentDeviceIdentifier() const
+void UnitSession::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
 {
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    return m_current;
-}
-
-std::weak_ptr<BTDevice> UnitSession::GetDeviceRef() const
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    return m_device;
-}
-
-void UnitSession::SetCurrentDevice(const USB::UniqueDeviceIdentifier& id)
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    m_current = id;
-}
-
-void UnitSession::SetDevice(std::weak_ptr<BTDevice> dev)
-{
-    std::lock_guard<std::mutex> lock(m_currentMutex);
-    m_device = std::move(dev);
+    // The list reads every unit's name again and asks the view to rebuild its items.
+    m_calls.CallInGuiThread([this, selected] { RefreshDeviceList(selected); });
 }
 
 bool UnitSession::IsSupported(const USB::UniqueDeviceIdentifier& id) const
@@ -249,7 +234,7 @@ void UnitSession::Start(const LaunchOptions& options, bool showDriverDialog)
         if (!models.empty())
         {
             const USB::DeviceIdentifier product = SessionProductOf(models.front());
-            m_host.CallInGuiThread([this, product] { m_host.LoadParamXml(product, false); });
+            m_calls.CallInGuiThread([this, product] { LoadParamXml(product, false); });
         }
         return;
     }
@@ -326,8 +311,8 @@ USB::UniqueDeviceIdentifier UnitSession::SelectLastDevice(const LaunchOptions& o
                 continue;
             TLOG("init", CLog::Notice, "Device found, use it as default");
             const uint32_t id = m_registry.GetParamByName("BASE_Device Selection").id;
-            m_host.UpdateParamFromDevice(
-                id, IndexToValue(static_cast<int64_t>(i), static_cast<int64_t>(connected.size())), std::string());
+            m_rooms->routing.UpdateParamFromDevice(
+                id, IndexToValue(static_cast<int64_t>(i), static_cast<int64_t>(connected.size())), std::string(), true);
             return connected[i];
         }
     }
@@ -348,10 +333,10 @@ void UnitSession::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& i
         // Counted until the call is handled or dropped, whichever ends it.
         ++*m_plugsToHandle;
         const std::shared_ptr<void> counted(nullptr, [count = m_plugsToHandle](void*) { --*count; });
-        m_host.CallInGuiThread([this, id, counted] { HandleDeviceConnectionChanged(id, true); });
+        m_calls.CallInGuiThread([this, id, counted] { HandleDeviceConnectionChanged(id, true); });
     }
     else
-        m_host.CallInGuiThreadAndWait([this, id] { HandleDeviceConnectionChanged(id, false); });
+        m_calls.CallInGuiThreadAndWait([this, id] { HandleDeviceConnectionChanged(id, false); });
 }
 
 bool UnitSession::MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const
@@ -397,7 +382,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
             {
                 if (id.IsSameDevice(current))
                     open->StopPolling();
-                if (const StateControllerPtr controller = m_host.GetStateController())
+                if (const StateControllerPtr controller = m_unit.StateController())
                     controller->PausePolling();
             }
             TLOG("usb", CLog::Info, "Plugging a new device, opening UI");
@@ -423,7 +408,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
             // a map without the ASIO device's parameter
         }
         CloseCurrentStateController();
-        m_host.CallInGuiThread([this] { ShowNoDevice(); });
+        m_calls.CallInGuiThread([this] { ShowNoDevice(); });
         if (!current.uid.empty())
             m_awayUnit = current;
         SetCurrentDevice(USB::UniqueDeviceIdentifier());
@@ -462,7 +447,7 @@ void UnitSession::WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
 void UnitSession::CloseCurrentStateController()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    StateControllerPtr old = m_host.ReplaceStateController(nullptr);
+    StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
     // It lets go of the unit here, while the device manager still holds it; its end waits for
     // the meters' fall, which this thread is to paint, so it ends elsewhere.
     if (old && GetCurrentDevice())
@@ -505,17 +490,17 @@ void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
     // The unit being updated restarts with its new firmware: until it is back the list keeps
     // naming it, rather than whichever unit took its place in a shorter list.
     const USB::UniqueDeviceIdentifier shown = m_awayUnit.uid.empty() ? GetCurrentDeviceIdentifier() : m_awayUnit;
-    if (selectedIndex < 0 && m_host.IsFirmwareUpdateRunning() && !shown.uid.empty() && !selection.items.empty())
+    if (selectedIndex < 0 && m_rooms->firmware.IsRunning() && !shown.uid.empty() && !selection.items.empty())
     {
         TLOG("usb", CLog::Info, "The unit list keeps naming " << shown.serial << " while it is updated");
         return;
     }
     selection.items = labels;
     if (selectedIndex >= 0)
-        m_host.UpdateParamFromDevice(selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())),
-                                     std::string());
+        m_rooms->routing.UpdateParamFromDevice(
+            selection.id, IndexToValue(selectedIndex, static_cast<int64_t>(labels.size())), std::string(), true);
 
-    m_host.CallInGuiThread([this] {
+    m_calls.CallInGuiThread([this] {
         IBaltaroView* view = m_host.GetView();
         if (view == nullptr)
             return;
@@ -546,7 +531,7 @@ void UnitSession::ChooseFromList(float value, size_t items)
             return;
         // Posted, never run at once: the choice comes from a widget of the interface that
         // the switch replaces, which must have returned first.
-        m_host.PostToGuiThread([this, chosen] {
+        m_calls.PostToGuiThread([this, chosen] {
             // The list may name a unit that has gone since it was shown: the open unit
             // then stays open, and the list is brought up to date by the removal.
             if (BTDevice::IsConnected(GetDeviceRef()) && !BTDevice::IsConnected(m_host.FindManagedDevice(chosen)))
@@ -564,7 +549,7 @@ void UnitSession::ChooseFromList(float value, size_t items)
         const USB::DeviceIdentifier product = SessionProductOf(models[index - connected.size()]);
         if (const std::shared_ptr<BTDevice> open = GetCurrentDevice())
         {
-            StateControllerPtr old = m_host.ReplaceStateController(nullptr);
+            StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
             if (old)
             {
                 old->DropReports();
@@ -574,13 +559,13 @@ void UnitSession::ChooseFromList(float value, size_t items)
             old.reset();
             SetDevice({});
         }
-        m_host.CallInGuiThread([this, product] {
+        m_calls.CallInGuiThread([this, product] {
             // The model's page replaces the interface: not under a dialog's loop.
             IBaltaroView* view = m_host.GetView();
             if (view != nullptr && view->IsDialogOpen())
-                view->AfterDialogs([this, product] { m_host.LoadParamXml(product, false); });
+                view->AfterDialogs([this, product] { LoadParamXml(product, false); });
             else
-                m_host.LoadParamXml(product, false);
+                LoadParamXml(product, false);
         });
     }
     else
@@ -626,7 +611,7 @@ void UnitSession::MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool pos
 void UnitSession::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
 {
     MarkOpenPosted(id, true);
-    m_host.CallInGuiThread([this, id] {
+    m_calls.CallInGuiThread([this, id] {
         MarkOpenPosted(id, false);
         OpenDeviceOrShowNone(id);
     });
@@ -641,11 +626,11 @@ bool UnitSession::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
                         [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); }))
             return true;
     }
-    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()) || m_host.GetStateController() == nullptr ||
+    if (!id.IsSameDevice(GetCurrentDeviceIdentifier()) || m_unit.StateController() == nullptr ||
         !BTDevice::IsConnected(GetDeviceRef()))
         return false;
     // Not to be read while the kernel's driver or another program holds it: said at once.
-    if (!m_host.UnitHeldFromCommands(id).empty())
+    if (!m_rooms->hold.UnitHeldFromCommands(id).empty())
         return false;
     try
     {
@@ -660,7 +645,7 @@ bool UnitSession::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
 bool UnitSession::IsOpen(const USB::UniqueDeviceIdentifier& id) const
 {
     QC_ASSERT_MESSAGE_THREAD();
-    return id.IsSameDevice(GetCurrentDeviceIdentifier()) && m_host.GetStateController() != nullptr &&
+    return id.IsSameDevice(GetCurrentDeviceIdentifier()) && m_unit.StateController() != nullptr &&
            BTDevice::IsConnected(GetDeviceRef());
 }
 
@@ -674,7 +659,7 @@ void UnitSession::MarkUnitStateUnknown()
     QC_ASSERT_MESSAGE_THREAD();
     try
     {
-        m_host.UpdateParamFromDevice(m_registry.GetParamByName("IsInit").id, 0.0f, std::string());
+        m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("IsInit").id, 0.0f, std::string(), true);
     }
     catch (const std::out_of_range&)
     {
@@ -758,8 +743,8 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
 
     // Writes meant for the previous device are dropped, first: a mix being written stops and
     // leaves the driver's mixer to the tasks paused next.
-    m_host.DropQueuedWrites();
-    if (const StateControllerPtr controller = m_host.GetStateController())
+    m_rooms->routing.DropQueued();
+    if (const StateControllerPtr controller = m_unit.StateController())
     {
         controller->PausePolling();
         if (GetCurrentDevice())
@@ -771,7 +756,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     USB::UniqueDeviceIdentifier opened = id;
     std::shared_ptr<BTDevice> dev = m_host.FindManagedDevice(id, &opened);
     if (const std::shared_ptr<BTDevice> leaving = GetCurrentDevice(); leaving && leaving != dev)
-        m_host.LeaveUnit(leaving);
+        m_rooms->hold.LeaveUnit(leaving);
     SetDevice(dev);
     if (!BTDevice::IsConnected(dev))
     {
@@ -781,14 +766,14 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     }
     // Its own controller writes the mix it shows from now on.
     m_mixWriter.Forget(id.uid);
-    m_host.OwnUnit(dev);
+    m_rooms->hold.OwnUnit(dev);
     dev.reset();
     m_awayUnit = {}; // a unit is shown: none is awaited any more
 
     const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();
     SetCurrentDevice(opened);
     const std::string mapBefore = m_registry.deviceParamFile;
-    m_host.LoadParamXml(SessionProductOf(id), false);
+    LoadParamXml(SessionProductOf(id), false);
     // The unit opened last, plugged again, with its map kept: the registry holds its values.
     const bool sameValues =
         m_registryDevice && m_registryDevice->IsSameDevice(opened) && m_registry.deviceParamFile == mapBefore;
@@ -814,11 +799,13 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     if (!BTDevice::IsConnected(GetDeviceRef()) && retry)
         OpenDevice(id, false);
 
-    m_host.UpdateParamFromDevice(m_registry.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f, std::string());
+    m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("BASE_Show_Loading_Screen").id, 0.0f,
+                                           std::string(), true);
     // A unit that re-enumerates during its update (a boot-mode retry) is still upgrading: the
     // flow's end clears the flag.
-    if (!m_host.IsFirmwareUpdateRunning())
-        m_host.UpdateParamFromDevice(m_registry.GetParamByName("Currently Upgrading").id, 0.0f, std::string());
+    if (!m_rooms->firmware.IsRunning())
+        m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("Currently Upgrading").id, 0.0f, std::string(),
+                                               true);
 
     if (const std::shared_ptr<BTDevice> listed = m_host.FindManagedDevice(id))
         m_host.SetPresetFileExtension(listed->GetPresetFileExtension());
@@ -849,22 +836,22 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
 {
     QC_ASSERT_MESSAGE_THREAD();
     // The window's whole-unit preset was the previous unit's.
-    m_host.ForgetUnitPreset();
+    m_rooms->preset.Show(std::string());
     IBaltaroView* view = m_host.GetView();
-    reload = reload || paramMapPath != m_registry.deviceParamFile || m_host.TakeFreshMapForHeldUnit();
+    reload = reload || paramMapPath != m_registry.deviceParamFile || m_rooms->hold.TakeFreshMapForHeldUnit();
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
 
     std::weak_ptr<BTDevice> dev = GetDeviceRef();
     LoadDeviceParameters(paramMapPath, reload, dev);
 
-    const StateControllerPtr controller = m_host.GetStateController();
+    const StateControllerPtr controller = m_unit.StateController();
     // The first read waits for the unit: where the model allows it, it runs on the opening
     // thread, and until it has ended the views show the unit's state as not known.
     const bool readElsewhere = controller && BTDevice::IsConnected(dev) && controller->CanReadAllOffTheMessageThread();
     if (BTDevice::IsConnected(dev))
     {
-        m_host.UpdateParamFromDevice(m_registry.GetParamByName("ASIO Enabled").id, 1.0f, std::string());
+        m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("ASIO Enabled").id, 1.0f, std::string(), true);
         if (controller && !readElsewhere)
             controller->ReadAll();
     }
@@ -885,7 +872,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
         view->LoadDeviceGUI(gui);
         for (const auto& [id, record] : m_registry.deviceParams)
             record.NotifyViews();
-        m_host.NotifyUnitPresetViews();
+        m_rooms->preset.NotifyViews();
     }
 
     if (readElsewhere)
@@ -900,18 +887,18 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
             controller->SetInitialized();
             WriteShownMix(controller);
         }
-        m_host.ReadFirmwareVersion();
+        m_host.ReadFirmwareVersion(true);
         AnswerSwitchesAwaitingOpen();
     }
     ShowNoDevice();
-    m_host.SayFirmwareOutcomeAfterOpen();
+    m_rooms->firmware.SayOutcomeAfterOpen();
 
     if (view != nullptr && GetCurrentDeviceIdentifier().pid == Internal::kBt2ProductId)
         view->SetFirmwareWarningLabel(
             "Please make sure the Baltaro power supply is connected to the unit and your speakers are unplugged");
     else if (view != nullptr && DriverLacksAsioAndMixer(dev))
         view->SetFirmwareWarningLabel(kLinuxDriverNotice);
-    m_host.ShowUnitHold();
+    m_rooms->hold.ShowUnitHold();
 }
 
 void UnitSession::WriteShownMix(const StateControllerPtr& controller)
@@ -922,14 +909,14 @@ void UnitSession::WriteShownMix(const StateControllerPtr& controller)
     // queued before it (a slow unit keeps the window waiting no more than any write does). A
     // command writes only what it asks.
     if (controller && !m_host.IsCommandLineSession())
-        m_host.QueueMixWrite();
+        m_rooms->routing.QueueMixWrite();
 }
 
 void UnitSession::AnswerSwitchesAwaitingOpen()
 {
     QC_ASSERT_MESSAGE_THREAD();
     const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
-    m_host.AnswerSwitchesAwaitingOpen(IsOpen(current), current);
+    m_rooms->switches.AnswerAwaitingOpen(IsOpen(current), current);
 }
 
 void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BTDevice>& dev)
@@ -939,7 +926,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
     {
         // The state controller keeps references into the records being replaced: it goes
         // first, and the map is swapped only while no request is in the sender's hands.
-        StateControllerPtr old = m_host.ReplaceStateController(nullptr);
+        StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
         if (old)
         {
             // Its views and map are being replaced: what it would still report belongs to
@@ -953,7 +940,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
         // during it waits for its end (one read of the unit, its time-outs bounded).
         m_opening.WaitForOpeningToLeaveTheRegistry();
 
-        if (!m_host.ReplaceDeviceMap(paramMapPath))
+        if (!m_rooms->routing.ReplaceDeviceMap(paramMapPath))
         {
             TLOG("parameters", CLog::Error,
                  "Condition failed  => isCorrect\nin file : " << std::filesystem::path(__FILE__).filename().string()
@@ -966,7 +953,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())
     {
-        if (const StateControllerPtr controller = m_host.GetStateController())
+        if (const StateControllerPtr controller = m_unit.StateController())
             controller->DetachFromInterface();
         if (Internal::IsDfuInProgress(m_host.GetUsbDeviceManager()))
             return;
@@ -981,7 +968,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())
     {
-        const StateControllerPtr controller = m_host.GetStateController();
+        const StateControllerPtr controller = m_unit.StateController();
         AttachStateController(locked, controller.get());
         if (m_departedAsioDevice && m_departedAsioDevice->IsSameDevice(GetCurrentDeviceIdentifier()))
         {
@@ -1013,7 +1000,7 @@ void UnitSession::ShowNoDevice()
         return;
     // Gone to restart with the firmware it has just been given: the firmware panel says so,
     // and the unit is not shown as gone unless it stays away.
-    if (m_host.IsRestartingAfterUpdate())
+    if (m_rooms->firmware.IsRestartingAfterUpdate())
     {
         view->ShowNoDevice(false, std::string());
         return;

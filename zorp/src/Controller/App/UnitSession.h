@@ -6,21 +6,26 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <juce_events/juce_events.h>
 
 #include "Controller/App/IUnitOpeningHost.h"
 #include "Controller/App/IUnitSessionHost.h"
+#include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/LaunchOptions.h"
+#include "Controller/App/OpenUnit.h"
 #include "Controller/App/StateControllerRetirement.h"
 #include "Controller/App/UnitMixWriter.h"
 #include "Controller/App/UnitOpeningFlow.h"
+#include "Controller/State/IStateControllerHost.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::Baltaro
 {
 
+class IMessageThreadCalls;
 class ParameterSet;
 
 // The console's session with its units: the units plugged and unplugged, the one shown and
@@ -29,17 +34,26 @@ class ParameterSet;
 // opening thread for the first read, the retiring thread of a unit gone and the writer of
 // the mixes of the units not shown.
 //
+// It owns the open unit (OpenUnit: the device, its state controller and its map, under one
+// lock), which the rooms that need it read.
+//
 // Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
-// PostSelectDevice and the current unit's getters (any thread; the current unit under its
-// mutex). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
+// PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
 // thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
-class UnitSession
+class UnitSession : public IStateControllerHost
 {
 public:
-    UnitSession(IUnitSessionHost& host, ParameterSet& registry);
+    // Handed the message-thread calls it posts through.
+    UnitSession(IUnitSessionHost& host, IMessageThreadCalls& calls, ParameterSet& registry);
     ~UnitSession();
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
+
+    // The sibling rooms the session asks while it opens and closes units: the routing it hands
+    // the unit's values, map and mix to (the router, made after the session, as it sends to
+    // the session's open unit), the unit's hold, the whole-unit preset, the firmware update and
+    // the message server's switches. Once, before the session's first call. Message thread.
+    void Connect(const UnitSessionRooms& rooms) { m_rooms.emplace(rooms); }
 
     // The units the start finds: the one to show (the --serial unit, else the one opened last,
     // else the first) is opened later on the message thread, the others' mixes are written.
@@ -51,7 +65,7 @@ public:
 
     // A unit plugged or unplugged, from any thread: handled on the message thread (an unplug
     // waits for it, so the state controller is gone before the device manager drops the unit).
-    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
+    void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
     // Plugs told and not handled yet, or a unit the device manager is still reading.
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const;
@@ -103,12 +117,30 @@ public:
     // The serial of the unit whose values the registry holds (the one opened last).
     std::optional<std::string> GetRegistryUnitSerial() const;
 
+    // The open unit: its device, its state controller and its map (read from any thread;
+    // changed by the session on the message thread).
+    OpenUnit& Unit() { return m_unit; }
+    const OpenUnit& Unit() const { return m_unit; }
     // The current unit (any thread).
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const;
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const;
-    std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const;
-    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id);
-    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev);
+    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return m_unit.Device(); }
+    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit.Identifier(); }
+    std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const { return m_unit.DeviceRef(); }
+    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id) { m_unit.SetIdentifier(id); }
+    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev) { m_unit.SetDevice(std::move(dev)); }
+
+    // IStateControllerHost: the session is the host of the state controllers it has made.
+    // Their values go to the router; the plugs, the device list and the open unit are the
+    // session's; the firmware version and the dialogs the controller's (any thread, but
+    // MakeDialog and GetCurrentStateController on the message thread).
+    IUnitReports& UnitReports() override;
+    void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
+    void ReadFirmwareVersion(bool posted) override { m_host.ReadFirmwareVersion(posted); }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
+    {
+        return m_host.MakeDialog(title, width, height);
+    }
+    // Valid only on the message thread, where it is replaced; other threads copy Unit()'s.
+    IDeviceStateController* GetCurrentStateController() const override { return m_unit.StateController().get(); }
 
     // The mix of a unit plugged but not shown, queued when it has one.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
@@ -147,11 +179,12 @@ private:
     bool HasPlugsToHandle() const { return m_plugsToHandle->load() > 0; }
 
     IUnitSessionHost& m_host;
+    IMessageThreadCalls& m_calls;
+    std::optional<UnitSessionRooms> m_rooms;
     ParameterSet& m_registry;
 
-    mutable std::mutex m_currentMutex;
-    std::weak_ptr<BaltaroLib::BTDevice> m_device; // guarded by m_currentMutex
-    USB::UniqueDeviceIdentifier m_current;        // guarded by m_currentMutex
+    // First, so that it outlives the session's rooms below, whose ends may still ask for it.
+    OpenUnit m_unit;
 
     std::atomic<bool> m_acceptNextDevice{false};
     // The unit that was shown when it left: the one the window waits for, opened when it

@@ -9,8 +9,9 @@ namespace Tarvel::Baltaro
 
 class ParameterSet;
 
-// What the device preset file manager asks of the application controller. BaltaroController
-// implements it; the manager holds it by plain pointer and never owns it.
+// What the device preset file manager asks of the application: the registry, the values'
+// way and the import's end. The parameter routing (ParameterRouter) implements it; the manager
+// holds it by plain pointer and never owns it.
 //
 // Threads: the manager's jobs run on a worker thread. From there they call only
 // CallInGuiThreadAndWait and EndImport; every other operation is called from

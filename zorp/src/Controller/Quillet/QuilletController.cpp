@@ -14,7 +14,6 @@
 #include "BaltaroLib/QL2Device.h"
 #include "BaltaroLib/QL4Device.h"
 #include "CLog.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/State/QL1StateController.h"
 #include "Controller/State/QL2StateController.h"
@@ -124,10 +123,8 @@ QuilletController::~QuilletController()
     // thread call into this object: all of them end here, while it is still whole, not once
     // the base destructors have begun. A firmware thread waiting for its unit to come back
     // gives up first, so that it can be joined at once.
-    {
-        std::lock_guard<std::mutex> lock(guiWaitMutex);
-        closing = true;
-    }
+    closing = true;
+    guiCalls.Close();
     {
         std::lock_guard<std::mutex> lock(reconnectMutex);
     }
@@ -238,13 +235,13 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     switch (entry->model)
     {
     case Model::QL4:
-        next = std::make_shared<QL4::Quillet4StateController>(this, listed, &registry, bootMode);
+        next = std::make_shared<QL4::Quillet4StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     case Model::QL1:
-        next = std::make_shared<QL1::Quillet1StateController>(this, listed, &registry, bootMode);
+        next = std::make_shared<QL1::Quillet1StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     case Model::QL2:
-        next = std::make_shared<QL2::Quillet2StateController>(this, listed, &registry, bootMode);
+        next = std::make_shared<QL2::Quillet2StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     }
     ReplaceStateController(std::move(next));
@@ -388,7 +385,7 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
         ReportInitializationFailure("The Quillet could not be initialized. Please try again.");
         // Opened again, so that it is polled and offers the initialisation once more. Always
         // posted: this runs inside a button handler of the dialog that the reopening replaces.
-        postMessage(new Baltaro::CallInGuiThreadMessage([this, id] { session.PostSelectDevice(id); }));
+        guiCalls.PostToGuiThread([this, id] { session.PostSelectDevice(id); });
         return false;
     }
 
@@ -402,8 +399,8 @@ void QuilletController::ReportInitializationFailure(const std::string& message)
     {
         const uint32_t text = parameters.GetParamByName("BASE_ErrorPopupMessage").id;
         const uint32_t show = parameters.GetParamByName("BASE_ShowErrorPopup").id;
-        UpdateParamFromDevice(text, 0.0f, "  " + message, true);
-        UpdateParamFromDevice(show, 0.0f, std::string(), true);
+        router.UpdateParamFromDevice(text, 0.0f, "  " + message, true);
+        router.UpdateParamFromDevice(show, 0.0f, std::string(), true);
     }
     catch (const std::out_of_range& error)
     {
@@ -434,10 +431,10 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
     {
         const USBParameter& modified = parameters.GetParamByName("SLS_Preset_Modified");
         if (modified.value.GetNumber() < 0.5f)
-            UpdateParamFromDevice(modified.id, 1.0f, std::string(), false);
+            router.UpdateParamFromDevice(modified.id, 1.0f, std::string(), false);
         // The whole-unit preset holds the mix too: a change of the user's leaves it unsaved,
         // one a preset being loaded makes does not.
-        if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !AreStateUpdatesSuspended())
+        if ((param.flags & Baltaro::ParamFlags::Exportable) != 0 && !router.IsImportUnderWay())
             unitPreset->MarkModified();
     }
     // The command line's session takes the stored mix into the registry only: the unit's mix is

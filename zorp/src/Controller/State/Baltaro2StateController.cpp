@@ -435,7 +435,7 @@ void Baltaro2StateController::ReportValue(std::optional<uint32_t> id, float valu
         return;
     try
     {
-        Host().UpdateParamFromDevice(*id, value, std::string(), true);
+        UnitReports().UpdateParamFromDevice(*id, value, std::string(), true);
     }
     catch (const std::out_of_range&)
     {
@@ -449,7 +449,7 @@ void Baltaro2StateController::ReportText(std::optional<uint32_t> id, const std::
         return;
     try
     {
-        Host().UpdateParamFromDevice(*id, 0.0f, text, true);
+        UnitReports().UpdateParamFromDevice(*id, 0.0f, text, true);
     }
     catch (const std::out_of_range&)
     {
@@ -771,7 +771,7 @@ void Baltaro2StateController::OnMeters(const std::vector<uint8_t>& bytes)
         return;
     std::copy_n(bytes.begin(), kMeterBlockSize, m_seenMeters.begin());
     m_haveSeenMeters = true;
-    const DeviceReportBatch batch(Host());
+    const DeviceReportBatch batch(UnitReports());
     for (MeterEntry& meter : m_meters)
     {
         const float value = MeterWordToValue(Word16(bytes, 2u * meter.word));
@@ -869,7 +869,8 @@ void Baltaro2StateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, u
         // items change: the record's views are the ones bound when the change arrives.
         m_handedRateItems[{iface, unit}] = items;
         ParameterSet* registry = &Registry();
-        Host().CallInGuiThread([registry, iface, unit, items] { registry->SetSampleRateItems(iface, unit, items); });
+        UnitReports().CallInGuiThread(
+            [registry, iface, unit, items] { registry->SetSampleRateItems(iface, unit, items); });
         if (rate == 0)
             return;
         ReportValue(record.id, USBParameter::SampleRatePosition(items, static_cast<float>(rate)));
@@ -895,7 +896,7 @@ void Baltaro2StateController::OnControlValueChanged(uint8_t iface, uint8_t unit,
 {
     // The registry belongs to the message thread: compared and set there.
     ParameterSet* registry = &Registry();
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     host->CallInGuiThread([registry, host, iface, unit, control, channel, value] {
         const USBParameter& record = registry->GetAudioControlParam(iface, unit, control, channel);
         if (record.id == 0 || record.name.empty())
@@ -909,7 +910,7 @@ void Baltaro2StateController::OnControlValueChanged(uint8_t iface, uint8_t unit,
 void Baltaro2StateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t index)
 {
     ParameterSet* registry = &Registry();
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     host->CallInGuiThread([registry, host, index] {
         const USBParameter& record = registry->GetClockParam();
         if (record.id == 0 || record.name.empty())

@@ -463,11 +463,12 @@ void Baltaro2StateController::ShowRebootDialog(int timerId)
     }
     else if (timerId == kDigitalInTimer && m_digitalIn)
     {
-        Host().SetParamAndSend(*m_digitalIn, static_cast<float>(m_appliedDigitalIn.load()) * 0.33333334f, true, true);
+        UnitReports().SetParamAndSend(*m_digitalIn, static_cast<float>(m_appliedDigitalIn.load()) * 0.33333334f, true,
+                                      true);
     }
     else if (timerId == kDigitalOutTimer && m_digitalOut)
     {
-        Host().SetParamAndSend(*m_digitalOut, static_cast<float>(m_appliedDigitalOut.load()) * 0.5f, true, true);
+        UnitReports().SetParamAndSend(*m_digitalOut, static_cast<float>(m_appliedDigitalOut.load()) * 0.5f, true, true);
     }
     m_rebootConfirmed = false;
 }

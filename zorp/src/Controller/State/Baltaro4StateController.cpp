@@ -347,7 +347,7 @@ void Baltaro4StateController::ReadBackField(const ReadBackEntry& entry)
     const auto id = static_cast<uint32_t>(entry.id);
     if (valueSize > 2)
     {
-        Host().UpdateParamFromDevice(
+        UnitReports().UpdateParamFromDevice(
             id, 0.0f, std::string(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(valueSize)), true);
         return;
     }
@@ -396,7 +396,7 @@ void Baltaro4StateController::ReadBackMixerCell(const MixerCellEntry& entry)
 
 void Baltaro4StateController::UpdateMeters(const std::vector<uint8_t>& bytes)
 {
-    const DeviceReportBatch batch(Host());
+    const DeviceReportBatch batch(UnitReports());
     std::lock_guard<std::mutex> lock(meterMutex);
     std::memcpy(meterBuffer.data(), bytes.data(), std::min(bytes.size(), kMeterBytes));
     const auto* raw = reinterpret_cast<const uint8_t*>(meterBuffer.data());
@@ -477,7 +477,7 @@ uint32_t Baltaro4StateController::IdOf(const std::string& name)
 
 void Baltaro4StateController::Post(uint32_t id, float value)
 {
-    Host().UpdateParamFromDevice(id, value, std::string(), true);
+    UnitReports().UpdateParamFromDevice(id, value, std::string(), true);
 }
 
 void Baltaro4StateController::Post(const std::string& name, float value)
@@ -568,7 +568,7 @@ void Baltaro4StateController::OnControlValueChanged(uint8_t iface, uint8_t unit,
 {
     // The registry and its views belong to the message thread: the value goes there.
     ParameterSet* registry = &Registry();
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     host->CallInGuiThread([registry, host, iface, unit, control, channel, value] {
         const USBParameter& record = registry->GetAudioControlParam(iface, unit, control, channel);
         if (record.id == 0 || record.name.empty())
@@ -583,7 +583,7 @@ void Baltaro4StateController::OnClockListChanged(uint8_t, uint8_t, std::vector<s
 {
     USBParameter& record = Registry().GetClockParam();
     if (record.id != 0 && !record.name.empty())
-        Host().UpdateClockSourceItems(record, names);
+        UnitReports().UpdateClockSourceItems(record, names);
 }
 
 void Baltaro4StateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t value)
@@ -638,7 +638,7 @@ void Baltaro4StateController::UpdateClockParam(uint32_t clockId)
     // The clock record's items are replaced on the message thread whenever the driver's
     // list changes: its value is converted there.
     ParameterSet* registry = &Registry();
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     host->CallInGuiThread([registry, host, clockId, requested, clock] {
         const USBParameter& record = registry->GetParamById(clockId);
         if (requested == clock + 1)

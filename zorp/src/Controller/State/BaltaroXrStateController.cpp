@@ -354,7 +354,7 @@ void BaltaroXrStateController::ReadBackField(const ReadBackEntry& entry)
     const auto id = static_cast<uint32_t>(entry.paramId);
     if (dataSize != 4)
     {
-        Host().UpdateParamFromDevice(
+        UnitReports().UpdateParamFromDevice(
             id, 0.0f, std::string(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(compared)), true);
         return;
     }
@@ -459,7 +459,7 @@ void BaltaroXrStateController::ReadBackLoopbackSource()
 
 void BaltaroXrStateController::Post(uint32_t id, float value)
 {
-    Host().UpdateParamFromDevice(id, value, std::string(), true);
+    UnitReports().UpdateParamFromDevice(id, value, std::string(), true);
 }
 
 void BaltaroXrStateController::PostScaled(uint32_t id, float scaled)
@@ -477,7 +477,7 @@ void BaltaroXrStateController::OnControlValueChanged(uint8_t iface, uint8_t unit
 {
     // The registry and its views belong to the message thread: the value goes there.
     ParameterSet* registry = &Registry();
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     host->CallInGuiThread([registry, host, iface, unit, control, channel, value] {
         const USBParameter& record = registry->GetAudioControlParam(iface, unit, control, channel);
         if (record.id == 0 || record.name.empty())
@@ -495,14 +495,14 @@ void BaltaroXrStateController::OnClockListChanged(uint8_t, uint8_t, std::vector<
 {
     USBParameter& record = Registry().GetClockParam();
     if (record.id != 0 && !record.name.empty())
-        Host().UpdateClockSourceItems(record, names);
+        UnitReports().UpdateClockSourceItems(record, names);
 }
 
 void BaltaroXrStateController::OnCurrentClockChanged(uint8_t, uint8_t, uint8_t index)
 {
     // The clock record's items are replaced on the message thread: compared there.
     ParameterSet* registry = &Registry();
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     host->CallInGuiThread([registry, host, index] {
         const USBParameter& record = registry->GetClockParam();
         if (record.id == 0 || record.name.empty())
@@ -523,7 +523,7 @@ void BaltaroXrStateController::OnSampleRateChanged(uint8_t iface, uint8_t unit, 
                                                     static_cast<uint8_t>(record.address.entityId), rates))
         return;
     ParameterSet* registry = &Registry();
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     const uint32_t id = record.id;
     host->CallInGuiThread([registry, host, id, rate] {
         const USBParameter& rateRecord = registry->GetParamById(id);

@@ -26,7 +26,7 @@ static_assert(std::endian::native == std::endian::little);
 
 void BaltaroXrStateController::UpdateMeters(const uint8_t* block, size_t size, bool reset)
 {
-    const DeviceReportBatch batch(Host());
+    const DeviceReportBatch batch(UnitReports());
     // A whole block is copied with a length known here, and not cleared first: a copy of a
     // length known only at run time, or a clearing, costs more than the rest of an idle pass.
     std::array<int32_t, kMeterCount> raw;

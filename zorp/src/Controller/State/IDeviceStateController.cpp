@@ -21,6 +21,7 @@ IDeviceStateController::IDeviceStateController(ParameterSet* registry, IStateCon
     : m_registry(registry)
     , m_device(std::move(device))
     , m_controller(controller)
+    , m_reports(controller != nullptr ? &controller->UnitReports() : nullptr)
 {
 }
 
@@ -78,14 +79,14 @@ void IDeviceStateController::Report(uint32_t id, float value)
 {
     if (*m_reportsDropped)
         return;
-    m_controller->ReportFromOpening(m_reportsDropped, id, value, std::string());
+    m_reports->ReportFromOpening(m_reportsDropped, id, value, std::string());
 }
 
 void IDeviceStateController::CallInGuiThreadWhileOpen(std::function<void()> fn)
 {
     if (*m_reportsDropped)
         return;
-    m_controller->CallInGuiThread([gone = m_reportsDropped, fn = std::move(fn)] {
+    m_reports->CallInGuiThread([gone = m_reportsDropped, fn = std::move(fn)] {
         if (!gone->load())
             fn();
     });
@@ -223,7 +224,7 @@ void IDeviceStateController::OnAsioInfoChanged(uint8_t entity, uint8_t item, uin
     if (entity == kAsioEntity && item <= kAsioSafeMode && !m_asioHandOver[item].Passes(value))
         return;
     ParameterSet* registry = m_registry;
-    IStateControllerHost* host = m_controller;
+    IUnitReports* host = m_reports;
     CallInGuiThreadWhileOpen([registry, host, entity, item, value] {
         const USBParameter& record = registry->GetAsioParam(entity, item);
         if (record.id == 0 || record.name.empty() || record.items.empty())

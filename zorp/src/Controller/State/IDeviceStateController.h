@@ -11,6 +11,7 @@
 
 #include "AudioInterface.h"
 #include "Controller/State/HandOverFilter.h"
+#include "Controller/State/IUnitReports.h"
 #include "Controller/State/PollingScheduler.h"
 
 namespace Tarvel::BaltaroLib
@@ -22,16 +23,15 @@ namespace Tarvel::Baltaro
 {
 
 class IStateControllerHost;
-// Raised once the unit of an opening is no longer open (see IStateControllerHost).
-using OpeningGone = std::shared_ptr<const std::atomic<bool>>;
 class ParameterSet;
 struct USBParameter;
 
-// Base of every device state controller: one per opened device, owned by the application
-// controller, which talks to it only through the virtual operations below.
+// Base of every device state controller: one per opened device, held by the unit session's
+// open unit; the application talks to it only through the virtual operations below.
 //
 // The controller reaches the device only through the facade, held weakly and locked per
-// operation, and reports every value it reads to the host with the from-device flag set.
+// operation, and reports every value it reads to the parameter routing (IUnitReports, which
+// the host hands it when it is made) with the from-device flag set.
 // Model controllers register their periodic tasks in RegisterPollingTasks; the tasks run on
 // the scheduler's thread once the application calls SetInitialized.
 //
@@ -189,6 +189,8 @@ protected:
     bool ReportsDropped() const { return m_reportsDropped->load(); }
     ParameterSet& Registry() const { return *m_registry; }
     IStateControllerHost& Host() const { return *m_controller; }
+    // Where the values go (the parameter routing, as the host named it at construction).
+    IUnitReports& UnitReports() const { return *m_reports; }
 
 private:
     PollingScheduler m_scheduler;
@@ -198,6 +200,7 @@ private:
     ParameterSet* const m_registry;
     DeviceRef m_device;
     IStateControllerHost* const m_controller;
+    IUnitReports* const m_reports;
     std::atomic<bool> m_released{false};
     const std::shared_ptr<std::atomic<bool>> m_reportsDropped = std::make_shared<std::atomic<bool>>(false);
     // The buffer sizes and safe modes read that go to the message thread (interface poll

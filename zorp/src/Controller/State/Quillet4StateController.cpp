@@ -319,7 +319,7 @@ void Quillet4StateController::OnRestChanged(bool rest)
             {
                 lock.unlock();
                 {
-                    const Baltaro::DeviceReportBatch batch(Host());
+                    const Baltaro::DeviceReportBatch batch(UnitReports());
                     ProcessMeters(zeros);
                 }
                 lock.lock();

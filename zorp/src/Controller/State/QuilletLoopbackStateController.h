@@ -69,8 +69,9 @@ public:
     {
         using namespace QlLoopbackFw;
         // Rows: inputs, USB inputs, virtual inputs, outputs, virtual outputs.
-        this->SetMixer(std::make_unique<SoftwareMixerController>(controller, registry, device, Inputs, 1, 3, 1, 3,
-                                                                 this->Opening()));
+        this->SetMixer(
+            std::make_unique<SoftwareMixerController>(controller != nullptr ? &controller->UnitReports() : nullptr,
+                                                      registry, device, Inputs, 1, 3, 1, 3, this->Opening()));
 
         auto p = [this](const std::string& name) -> Record& { return this->GetParamByName(name); };
         // The one-input model names its single instrument switch without a number.

@@ -152,7 +152,7 @@ public:
             rate = m_sampleRate;
         }
         Baltaro::ParameterSet* registry = &Registry();
-        Baltaro::IStateControllerHost* host = &Host();
+        Baltaro::IUnitReports* host = &UnitReports();
         this->CallInGuiThreadWhileOpen([registry, host, id = m_bufferSize->id, size, rate] {
             const Record& bufferSize = registry->GetParamById(id);
             if (static_cast<float>(size) == bufferSize.ToScaled(bufferSize.value.GetNumber()))
@@ -501,7 +501,7 @@ protected:
         if (model == nullptr)
             return;
         std::vector<int32_t> read;
-        const Baltaro::DeviceReportBatch batch(Host());
+        const Baltaro::DeviceReportBatch batch(UnitReports());
         if (ReadMeterBlock(*model, read) && read.size() == N)
         {
             // Silence after silence changes no meter, whatever the routing: a silent unit posts

@@ -7,7 +7,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/ParameterSet.h"
-#include "Controller/State/IStateControllerHost.h"
+#include "Controller/State/IUnitReports.h"
 #include "Controller/State/LevelPanEncoding.h"
 
 namespace Tarvel::Quillet

@@ -17,7 +17,7 @@ class BTDevice;
 
 namespace Tarvel::Baltaro
 {
-class IStateControllerHost;
+class IUnitReports;
 class ParameterSet;
 struct USBParameter;
 using OpeningGone = std::shared_ptr<const std::atomic<bool>>;
@@ -42,7 +42,7 @@ namespace Tarvel::Quillet
 class SoftwareMixerController
 {
 public:
-    using Host = Baltaro::IStateControllerHost;
+    using Host = Baltaro::IUnitReports;
     using Record = Baltaro::USBParameter;
 
     struct MixerParamHandler

@@ -248,7 +248,7 @@ void BaltaroApplication::ShowWindow()
     if (!screenshotPath.empty())
     {
         screenshot = std::make_unique<ScreenshotWriter>(*view, screenshotPath, [this] {
-            if (controller->GetCurrentStateController() == nullptr)
+            if (controller->GetStateController() == nullptr)
                 return false;
             try
             {

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "BaltaroLib/DriverNotFoundException.h"
-#include "Controller/App/CallInGuiThreadMessage.h"
 #include "Controller/State/IStateControllerHost.h"
 
 using namespace AppTest;
@@ -188,15 +187,15 @@ TEST_F(ControllerUnit, InternalAndBaseParametersWithoutDevice)
     for (const auto& c : sizes)
     {
         SCOPED_TRACE(c.value);
-        controller->SendParamToDevice(Id("BASE_Size"), c.value, "", false);
+        controller->Router().SendParamToDevice(Id("BASE_Size"), c.value, "", false);
         EXPECT_EQ(view.currentSize, c.size);
     }
     EXPECT_FALSE(controller->GetPreferenceValue("BASE_Size").empty());
 
     ControllerTest::LogCapture log({"parameters"});
-    controller->SendParamToDevice(Id("BASE_Show_Loading_Screen"), 1.f, "", false);
+    controller->Router().SendParamToDevice(Id("BASE_Show_Loading_Screen"), 1.f, "", false);
     EXPECT_TRUE(log.Has("error", "Unknown base parameter BASE_Show_Loading_Screen (id 2)"));
-    EXPECT_THROW(controller->SendParamToDevice(12345, 0.f, "", false), std::out_of_range);
+    EXPECT_THROW(controller->Router().SendParamToDevice(12345, 0.f, "", false), std::out_of_range);
 }
 
 TEST_F(ControllerUnit, CallsReachTheMessageThread)
@@ -214,7 +213,7 @@ TEST_F(ControllerUnit, CallsReachTheMessageThread)
     ControllerTest::LogCapture log({"parameters"});
     std::thread thrower([&] {
         controller->CallInGuiThread([] { throw std::out_of_range("no such parameter"); });
-        controller->postMessage(new Tarvel::Baltaro::CallInGuiThreadMessage(std::function<void()>()));
+        controller->CallInGuiThread(std::function<void()>());
         controller->CallInGuiThread([&] { ++runs; });
     });
     thrower.join();
@@ -225,7 +224,7 @@ TEST_F(ControllerUnit, CallsReachTheMessageThread)
     // A value set from another thread waits for the message thread.
     std::atomic<bool> done{false};
     std::thread setter([&] {
-        controller->SetParamValueInGuiThreadAndWait(Id("BASE_ShowErrorPopup"), 1.f, "");
+        controller->Router().SetParamValueInGuiThreadAndWait(Id("BASE_ShowErrorPopup"), 1.f, "");
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
@@ -244,12 +243,12 @@ TEST_F(ControllerUnit, ABatchOfDeviceReportsReachesTheMessageThreadWhenItEnds)
     std::atomic<int> closures{0};
     std::thread poller([&] {
         {
-            const Tarvel::Baltaro::DeviceReportBatch batch(*controller);
-            const Tarvel::Baltaro::DeviceReportBatch nested(*controller);
-            controller->UpdateParamFromDevice(global, 0.25f, "", true);
-            controller->UpdateParamFromDevice(987654, 0.5f, "", true); // not in the registry
-            controller->UpdateParamFromDevice(global, 0.5f, "", true);
-            controller->UpdateParamFromDevice(device, 0.75f, "", true);
+            const Tarvel::Baltaro::DeviceReportBatch batch(controller->Router());
+            const Tarvel::Baltaro::DeviceReportBatch nested(controller->Router());
+            controller->Router().UpdateParamFromDevice(global, 0.25f, "", true);
+            controller->Router().UpdateParamFromDevice(987654, 0.5f, "", true); // not in the registry
+            controller->Router().UpdateParamFromDevice(global, 0.5f, "", true);
+            controller->Router().UpdateParamFromDevice(device, 0.75f, "", true);
             // Posted while the batch is open: it runs before the batch's reports.
             controller->CallInGuiThread([&] {
                 seenInside = {Value("GlobalLevel"), Value("DeviceLevel")};
@@ -268,8 +267,8 @@ TEST_F(ControllerUnit, ABatchOfDeviceReportsReachesTheMessageThreadWhenItEnds)
     EXPECT_TRUE(log.Has("error", "Failure in a call on the GUI thread"));
 
     // On the message thread a batch changes nothing: each report applies at once.
-    const Tarvel::Baltaro::DeviceReportBatch batch(*controller);
-    controller->UpdateParamFromDevice(global, 0.125f, "", true);
+    const Tarvel::Baltaro::DeviceReportBatch batch(controller->Router());
+    controller->Router().UpdateParamFromDevice(global, 0.125f, "", true);
     EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.125f);
 }
 

@@ -34,16 +34,16 @@ public:
 
 // The test's thread is the message thread: a wait for it runs at once, a post when the test
 // runs what was posted.
-class CatalogueHost : public IFirmwareCatalogueHost
+class CatalogueHost : public IFirmwareCatalogueHost, public IMessageThreadCalls
 {
 public:
     void CallInGuiThread(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
+    void PostToGuiThread(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
     bool CallInGuiThreadAndWait(std::function<void()> fn) override
     {
         fn();
         return true;
     }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return unit; }
     bool HasUnitToCheck() override { return true; }
     IUpdateManager* GetUpdateManager() override { return &catalogue; }
     const std::string& GetUpdateServer() const override { return server; }
@@ -67,7 +67,8 @@ public:
             fn();
     }
 
-    USB::UniqueDeviceIdentifier unit;
+    // The open unit: its identifier only.
+    OpenUnit unit;
     Catalogue catalogue;
     std::string server = "https://updates.example.invalid";
     std::mutex queueMutex;
@@ -97,14 +98,20 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
         const std::string shownBefore = registry.GetParamByName("Last Shown Firmware Version").GetText();
 
         CatalogueHost host;
-        host.unit.uid = "unit-a";
+        USB::UniqueDeviceIdentifier unitA;
+        unitA.uid = "unit-a";
+        host.unit.SetIdentifier(unitA);
         ProductRecord newer;
         newer.state = ProductUpdateNeeded;
         newer.version = "1.3.0.7";
         host.catalogue.SetProduct(newer);
         if (c.anotherUnitOpened)
-            host.catalogue.whileAsked = [&host] { host.unit.uid = "unit-b"; };
-        FirmwareCatalogueCheck check(host, registry);
+            host.catalogue.whileAsked = [&host] {
+                USB::UniqueDeviceIdentifier unitB;
+                unitB.uid = "unit-b";
+                host.unit.SetIdentifier(unitB);
+            };
+        FirmwareCatalogueCheck check(host, registry, host.unit, host);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();

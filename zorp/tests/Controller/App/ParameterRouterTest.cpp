@@ -3,6 +3,9 @@
 // protocol.
 #include "Controller/App/ParameterRouter.h"
 
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
+
 #include "DevicelessStateController.h"
 
 #include <atomic>
@@ -84,7 +87,7 @@ private:
 
 // The test's thread is the message thread: what the routing posts runs at once, or, with
 // holdPosts, when RunPosted runs it.
-class FakeRouterHost : public IParameterRouterHost
+class FakeRouterHost : public IParameterRouterHost, public IMessageThreadCalls
 {
 public:
     void CallInGuiThread(std::function<void()> fn) override
@@ -98,6 +101,16 @@ public:
         lock.unlock();
         fn();
     }
+    void PostToGuiThread(std::function<void()> fn) override
+    {
+        std::lock_guard<std::mutex> lock(m_postsMutex);
+        m_posts.push_back(std::move(fn));
+    }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override
+    {
+        fn();
+        return true;
+    }
     void RunPosted()
     {
         std::vector<std::function<void()>> posts;
@@ -108,7 +121,6 @@ public:
         for (const auto& post : posts)
             post();
     }
-    std::shared_ptr<IDeviceStateController> GetStateController() const override { return unit; }
     void HandleBaseParam(uint32_t, float) override {}
     void HandleFirmwareAction(const USBParameter&, float) override {}
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
@@ -129,6 +141,7 @@ protected:
     ParameterRouterTest()
     {
         juce::MessageManager::getInstance();
+        openUnit.ReplaceStateController(host.unit);
         registry.loaded = true;
         Add(kRoutedFader, "Fader", false);
         Add(kRoutedSwitch, "Switch", true);
@@ -176,7 +189,8 @@ protected:
 
     FakeRouterHost host;
     ParameterSet registry;
-    ParameterRouter router{host, registry};
+    OpenUnit openUnit;
+    ParameterRouter router{host, host, registry, openUnit};
 };
 
 TEST_F(ParameterRouterTest, AControlMovedAgainReplacesItsQueuedMoveButNotACommandsWrite)
@@ -220,7 +234,9 @@ TEST_F(ParameterRouterTest, ATallyCountsWhatTheUnitTookAndSendsNothingOnceStoppe
     ASSERT_TRUE(Settled(late));
     EXPECT_EQ(late->Written(), 0u);
     EXPECT_EQ(host.unit->Writes(), (std::vector<RoutedWrite>{{kRoutedFader, 0.25f}}));
-    // The registry holds the value that was not sent: the unit's own is shown again.
+    // The registry holds the value that was not sent: the unit's own is shown again, once the
+    // sender has let go of the request (the tally is settled before).
+    ASSERT_TRUE(Drained());
     EXPECT_EQ(host.unit->Shown(), std::vector<uint32_t>{kRoutedSwitch});
 }
 

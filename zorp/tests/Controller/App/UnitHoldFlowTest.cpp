@@ -82,17 +82,16 @@ public:
 };
 
 // The test's thread is the message thread: a post waits until the test runs what was posted.
-class HoldHost : public IUnitHoldHost
+class HoldHost : public IUnitHoldHost, public IMessageThreadCalls
 {
 public:
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return unit; }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return {}; }
-    std::shared_ptr<IDeviceStateController> GetStateController() const override { return nullptr; }
     void CallInGuiThread(std::function<void()> fn) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         posted.push_back(std::move(fn));
     }
+    void PostToGuiThread(std::function<void()> fn) override { CallInGuiThread(std::move(fn)); }
+    bool CallInGuiThreadAndWait(std::function<void()>) override { return false; }
     IBaltaroView* GetView() const override { return view; }
     void MarkUnitStateUnknown() override {}
     void WriteShownMix(const std::shared_ptr<IDeviceStateController>&) override {}
@@ -125,6 +124,7 @@ protected:
     void SetUp() override
     {
         host.view = &view;
+        openUnit.SetDevice(host.unit);
         flow.ShowUnitHold();
         ASSERT_EQ(view.offered, "Take control");
         ASSERT_TRUE(view.click);
@@ -132,7 +132,9 @@ protected:
 
     BannerView view;
     HoldHost host;
-    UnitHoldFlow flow{host};
+    // The open unit: the host's device, no state controller.
+    OpenUnit openUnit;
+    UnitHoldFlow flow{host, openUnit, host};
 };
 
 // A take's answer that comes once the host is shutting down shows nothing.

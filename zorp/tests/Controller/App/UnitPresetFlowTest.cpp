@@ -3,7 +3,10 @@
 #include "Controller/App/UnitPresetFlow.h"
 
 #include "Controller/App/IParameterRouting.h"
+#include "Controller/App/MessageThreadCalls.h"
+#include "Controller/App/OpenUnit.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
+#include "DevicelessStateController.h"
 
 #include <atomic>
 #include <chrono>
@@ -67,7 +70,18 @@ public:
 
 // The test's thread stands in for the message thread where the flow asks for it; what the
 // flow posts runs on the preset host's own message thread, which owns the registry.
-class PresetHost : public IUnitPresetHost
+// The open unit's state controller: it is there, and writes nothing.
+class IdleUnit : public StateTest::DevicelessStateController
+{
+public:
+    IdleUnit()
+        : DevicelessStateController(nullptr, nullptr)
+    {
+    }
+    bool SetStateParam(uint32_t, float, const std::string&) override { return false; }
+};
+
+class PresetHost : public IUnitPresetHost, public IMessageThreadCalls
 {
 public:
     explicit PresetHost(FakePresetHost& presets)
@@ -76,12 +90,6 @@ public:
     {
     }
 
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
-    {
-        USB::UniqueDeviceIdentifier unit;
-        unit.serial = "QL4X000001";
-        return unit;
-    }
     bool IsClosing() const override { return closing; }
     void CallInGuiThread(std::function<void()> fn) override { m_presets.OnMessageThread(fn); }
     bool CallInGuiThreadAndWait(std::function<void()> fn) override
@@ -91,10 +99,10 @@ public:
         m_presets.OnMessageThread(fn);
         return true;
     }
+    void PostToGuiThread(std::function<void()> fn) override { m_presets.OnMessageThread(fn); }
     BaltaroPresetFileManager& GetPresetFiles() override { return files; }
     IParameterRouting& Routing() override { return routing; }
     IBaltaroView* GetView() const override { return view; }
-    bool HasStateController() const override { return stateController; }
     std::string GetPresetFileExtension() const override { return extension; }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier&, const std::string&) override { return unitLeft; }
 
@@ -128,7 +136,6 @@ private:
 public:
     BaltaroPresetFileManager files;
     IBaltaroView* view = nullptr;
-    bool stateController = true;
     std::string extension = "ql4p";
     bool unitLeft = false;
     std::atomic<bool> closing{false};
@@ -145,6 +152,10 @@ protected:
         presets.AddNumber(kGain, "Gain", 0.5f);
         presets.registry.RebuildNameIndex();
         host.view = &view;
+        USB::UniqueDeviceIdentifier unit;
+        unit.serial = "QL4X000001";
+        openUnit.SetIdentifier(unit);
+        openUnit.ReplaceStateController(std::make_shared<IdleUnit>());
         flow.SetExtras(names);
     }
 
@@ -156,7 +167,8 @@ protected:
     PresetHost host{presets};
     ChooserView view;
     std::shared_ptr<Names> names = std::make_shared<Names>();
-    UnitPresetFlow flow{host, presets.registry};
+    OpenUnit openUnit;
+    UnitPresetFlow flow{host, presets.registry, openUnit, host};
     TempFolder folder;
 };
 
@@ -186,7 +198,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     };
     const std::vector<Case> cases = {
         {"no window", [&] { host.view = nullptr; }},
-        {"no state controller", [&] { host.stateController = false; }},
+        {"no state controller", [&] { openUnit.ReplaceStateController(nullptr); }},
         {"no preset format", [&] { host.extension.clear(); }},
         {"the chooser cancelled", [&] { view.chosen.clear(); }},
         {"the unit left meanwhile", [&] { host.unitLeft = true; }},
@@ -195,7 +207,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     {
         SCOPED_TRACE(c.what);
         host.view = &view;
-        host.stateController = true;
+        openUnit.ReplaceStateController(std::make_shared<IdleUnit>());
         host.extension = "ql4p";
         host.unitLeft = false;
         view.chosen = folder / "studio.ql4p";

@@ -3,7 +3,12 @@
 // unit and to one that is not on the bus, and openings whose end comes after the shutdown.
 #include "Controller/App/UnitSession.h"
 
+#include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/IUnitSessionRouting.h"
+#include "Controller/App/MessageThreadCalls.h"
+
 #include "DevicelessStateController.h"
+#include "StateTestSupport.h"
 #include "NullView.h"
 #include "State/BtxrTestSupport.h"
 
@@ -73,9 +78,16 @@ struct FakeUnit
     std::shared_ptr<BaltaroLib::BTDevice> device = std::make_shared<BaltaroLib::BTXRDevice>(audio);
 };
 
-// The controller's side as a list of what the session asked. The test's thread is the
-// message thread: what the session posts runs when the test runs it.
-class SessionHost : public IUnitSessionHost
+// The controller's side as a list of what the session asked, with the message-thread calls
+// and the sibling rooms it is handed. The test's thread is the message thread: what the
+// session posts runs when the test runs it.
+class SessionHost : public IUnitSessionHost,
+                    public IMessageThreadCalls,
+                    public IUnitSessionRouting,
+                    public IUnitSessionHold,
+                    public IUnitSessionPreset,
+                    public IUnitSessionFirmware,
+                    public IUnitSessionSwitches
 {
 public:
     explicit SessionHost(ParameterSet& registry)
@@ -149,35 +161,26 @@ public:
     size_t UnitsBeingRead() const override { return 0; }
     bool MayBeAmongUnitsRead(const UnitId&) const override { return false; }
 
-    StateControllerPtr GetStateController() const override { return stateController; }
-    StateControllerPtr ReplaceStateController(StateControllerPtr next) override
-    {
-        stateController.swap(next);
-        return next;
-    }
-    // The state controller is made for the unit the session has made current.
+    // The state controller is made for the unit the session has made current, and installed
+    // in its open unit as the controller's is.
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev) override
     {
         if (dev.expired())
             return;
-        stateController = std::make_shared<QuietController>(m_registry);
+        session->Unit().ReplaceStateController(std::make_shared<QuietController>(m_registry));
         madeFor.push_back(session->GetCurrentDeviceIdentifier().serial);
     }
 
-    void UpdateParamFromDevice(uint32_t id, float value, const std::string&) override
+    void UpdateParamFromDevice(uint32_t id, float value, const std::string&, bool) override
     {
         m_registry.GetParamById(id).value.SetNumber(value);
     }
-    void DropQueuedWrites() override {}
+    void DropQueued() override {}
     void QueueMixWrite() override {}
     bool ReplaceDeviceMap(const std::string& path) override
     {
         m_registry.deviceParamFile = path;
         return true;
-    }
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override
-    {
-        session->LoadParamXml(product, reload);
     }
 
     std::optional<std::string> LastConnectedDevice() const override { return std::nullopt; }
@@ -187,22 +190,23 @@ public:
     void SetPresetFileExtension(const std::string&) override {}
     UnitMixWriter::Write MixOfUnitNotShown(const UnitId&) override { return {}; }
 
-    void ForgetUnitPreset() override {}
-    void NotifyUnitPresetViews() override {}
+    void Show(const std::string&) override {}
+    void NotifyViews() override {}
     void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) override { left.push_back(leaving); }
     void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>&) override {}
     bool TakeFreshMapForHeldUnit() override { return false; }
     void ShowUnitHold() override {}
     std::string UnitHeldFromCommands(const UnitId&) const override { return {}; }
 
-    bool IsFirmwareUpdateRunning() const override { return false; }
+    bool IsRunning() const override { return false; }
     bool IsRestartingAfterUpdate() const override { return false; }
-    void SayFirmwareOutcomeAfterOpen() override {}
+    void SayOutcomeAfterOpen() override {}
     void ForgetShownFirmwareVersion() override {}
-    void ReadFirmwareVersion() override {}
+    void ReadFirmwareVersion(bool) override {}
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string&, int, int) override { return nullptr; }
     std::optional<uint16_t> ReadCurrentFirmwareWord() override { return std::nullopt; }
     void ShowFirmwareVersion(std::optional<uint16_t>) override {}
-    void AnswerSwitchesAwaitingOpen(bool, const UnitId&) override {}
+    void AnswerAwaitingOpen(bool, const UnitId&) override {}
 
     UnitSession* session = nullptr;
     IBaltaroView* view = nullptr;
@@ -212,7 +216,6 @@ public:
     std::vector<UnitId> connected;
     std::vector<USB::DeviceIdentifier> models;
     DeviceFolderMap folders;
-    StateControllerPtr stateController;
     std::vector<std::string> madeFor;
     std::vector<std::shared_ptr<BaltaroLib::BTDevice>> left;
     int enumerationsTaken = 0;
@@ -240,6 +243,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
+        session.Connect(UnitSessionRooms{host, reports, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
@@ -261,8 +265,10 @@ protected:
 
     ParameterSet registry;
     SessionHost host{registry};
+    // Where the state controllers' values would go; none is asked here.
+    StateTest::RecordingHost reports;
     DialogView view;
-    UnitSession session{host, registry};
+    UnitSession session{host, host, registry};
     FakeUnit a{SessionUnit("A1")};
     FakeUnit b{SessionUnit("B2")};
 };
@@ -278,7 +284,7 @@ TEST_F(UnitSessionTest, APlugOpensTheUnitAndTheShownUnitThatLeftIsAwaited)
     // Gone: its state controller and device go, the list loses it while the manager still
     // holds it, and the window waits for it on the away page.
     Leave(a);
-    EXPECT_EQ(host.stateController, nullptr);
+    EXPECT_EQ(session.Unit().StateController(), nullptr);
     EXPECT_EQ(session.GetCurrentDevice(), nullptr);
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(Listed().empty());
@@ -307,11 +313,11 @@ TEST_F(UnitSessionTest, ASwitchOpensTheOtherUnitAndOneNotOnTheBusLeavesTheOpenOn
 
     // A unit the list still names but that has gone: the open one keeps running.
     host.Unplug(a);
-    const IUnitSessionHost::StateControllerPtr running = host.stateController;
+    const IUnitSessionHost::StateControllerPtr running = session.Unit().StateController();
     EXPECT_FALSE(session.SwitchDevice(a.id));
     EXPECT_EQ(Shown(), "B2");
     EXPECT_TRUE(session.IsOpen(b.id));
-    EXPECT_EQ(host.stateController, running);
+    EXPECT_EQ(session.Unit().StateController(), running);
     EXPECT_EQ(host.left.size(), 1u);
 }
 
@@ -348,7 +354,7 @@ TEST_F(UnitSessionTest, WhatEndsAfterTheShutdownBeganOpensNothing)
         // The next case starts as this one did.
         session.SetCurrentDevice({});
         session.SetDevice({});
-        host.stateController.reset();
+        session.Unit().ReplaceStateController(nullptr);
         host.madeFor.clear();
         host.enumerationsTaken = 0;
         host.Unplug(a);

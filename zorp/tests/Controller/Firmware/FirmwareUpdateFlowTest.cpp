@@ -29,8 +29,9 @@ Tarvel::USB::UniqueDeviceIdentifier Ql4(const std::string& serial)
 // The test's thread is the message thread: what the flow posts runs at once, or, with
 // queuePosts, waits in `posted` until the test runs it (RunNextPosted), as the controller's
 // messages wait for the message thread. A value or a text set from outside a posted call is
-// a message of its own then, as the controller posts it from the update's thread.
-class FakeHost : public IFirmwareUpdateHost
+// a message of its own then, as the controller posts it from the update's thread. It is the
+// registry's way too, in the router's place.
+class FakeHost : public IFirmwareUpdateHost, public Tarvel::Baltaro::IUnitReports
 {
 public:
     explicit FakeHost(ParameterSet& registry)
@@ -38,9 +39,6 @@ public:
     {
     }
 
-    IDeviceStateController* GetCurrentStateController() const override { return nullptr; }
-    std::shared_ptr<Tarvel::BaltaroLib::BTDevice> GetCurrentDevice() const override { return nullptr; }
-    Tarvel::USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return open; }
     bool IsFirmwareUnitConnected() const override { return connected; }
     void CallInGuiThread(std::function<void()> fn) override
     {
@@ -69,6 +67,9 @@ public:
         runningPosted = false;
         return true;
     }
+    void SetParamAndSend(uint32_t, float, bool, bool) override {}
+    void SendParamToDevice(uint32_t, float, const std::string&, bool) override {}
+    void UpdateClockSourceItems(Tarvel::Baltaro::USBParameter&, const std::vector<std::string>&) override {}
     std::string GetFirmwareModelName(const Tarvel::USB::UniqueDeviceIdentifier& unit) const override
     {
         return unit.pid == 0xAF70 ? "QL4" : std::string();
@@ -86,7 +87,6 @@ public:
 
     ParameterSet& parameters;
     IBaltaroView* view = nullptr;
-    Tarvel::USB::UniqueDeviceIdentifier open = Ql4("QL4X240117");
     bool connected = true;
     std::vector<std::chrono::milliseconds> graces;
     int noDevicePanels = 0;
@@ -104,20 +104,23 @@ protected:
         ASSERT_TRUE(parameters.LoadBaseParamFile(kSourceDir + "/resources/param_base.xml"));
         ASSERT_TRUE(parameters.LoadDeviceParamFile(kSourceDir + "/resources/devices/QL4/param.xml"));
         host.view = &view;
+        openUnit.SetIdentifier(Ql4("QL4X240117"));
     }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
     std::string Status() { return parameters.GetParamByName("Upgrade Status").GetText(); }
     void End(bool success, const std::string& message = std::string(), bool unitLeft = false)
     {
-        flow.ReportEnd({success, message, unitLeft}, true, host.open, Id("Upgrade Status"), Id("Currently Upgrading"),
-                       Id("Upgrade Progress"));
+        flow.ReportEnd({success, message, unitLeft}, true, openUnit.Identifier(), Id("Upgrade Status"),
+                       Id("Currently Upgrading"), Id("Upgrade Progress"));
     }
 
     MessageThread messageThread;
     ParameterSet parameters;
     FakeView view;
     FakeHost host{parameters};
-    FirmwareUpdateFlow flow{host, parameters};
+    // The open unit: an identifier, no device or state controller.
+    Tarvel::Baltaro::OpenUnit openUnit;
+    FirmwareUpdateFlow flow{host, parameters, openUnit, host};
 };
 
 } // namespace
@@ -141,7 +144,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        host.open = Ql4("QL4X240117");
+        openUnit.SetIdentifier(Ql4("QL4X240117"));
         host.settingsOpened = 0;
         host.graces.clear();
         End(true);
@@ -149,7 +152,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
         EXPECT_TRUE(flow.IsRestartingAfterUpdate());
         EXPECT_EQ(parameters.GetParamByName("Currently Upgrading").value.GetNumber(), 0.0f);
 
-        host.open = Ql4(c.serialBack);
+        openUnit.SetIdentifier(Ql4(c.serialBack));
         flow.SayOutcomeAfterOpen();
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(host.settingsOpened, c.settings);
@@ -167,7 +170,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
 // words up.
 TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
 {
-    const std::string technical = "device " + host.open.ToString();
+    const std::string technical = "device " + openUnit.Identifier().ToString();
     struct Case
     {
         const char* name;
@@ -209,7 +212,7 @@ TEST_F(FirmwareUpdateFlowTest, AFailureSaysWhyAndKeepsItsWordsThroughTheRestart)
 TEST_F(FirmwareUpdateFlowTest, APulledCableIsSaidOnTheAwayPageAndWhenTheUnitIsBack)
 {
     host.connected = false;
-    End(false, "device " + host.open.ToString() + " did not answer.");
+    End(false, "device " + openUnit.Identifier().ToString() + " did not answer.");
     EXPECT_EQ(view.awayNote, "The update did not happen: the QL4 QL4X240117 was disconnected and keeps its firmware.");
     ASSERT_FALSE(view.statusBar.empty());
     EXPECT_FALSE(view.statusBar.back());

@@ -124,7 +124,7 @@ TEST_F(QuilletUnit, BootModeIsTheExactWordsOfTheProductString)
 // reaches the state controller, the common writes when the state writes do not take it.
 TEST_F(QuilletUnit, InternalChangeMarksThePresetAndForwards)
 {
-    auto state = std::make_shared<RecordingStateController>(&controller->GetParameters(), controller.get());
+    auto state = std::make_shared<RecordingStateController>(&controller->GetParameters(), &controller->Session());
     RecordingStateController* fake = state.get();
     controller->ReplaceStateController(state);
 

@@ -120,7 +120,7 @@ protected:
         std::ofstream(file) << "PresetVersion: 1\nSLS_Level\n" << level << "\nSLS_Pan\n0.5\n";
     }
     float Level() { return Registry().GetParamById(levelId).value.GetNumber(); }
-    void SetLevel(float value) { controller->UpdateParamFromDevice(levelId, value, std::string(), false); }
+    void SetLevel(float value) { controller->Router().UpdateParamFromDevice(levelId, value, std::string(), false); }
     std::string NameParam()
     {
         const std::string text = Registry().GetParamById(nameId).GetText();

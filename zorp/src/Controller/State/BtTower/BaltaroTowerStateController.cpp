@@ -197,9 +197,9 @@ void BaltaroTowerStateController::ReadMeters()
 
 void BaltaroTowerStateController::PublishMeters(const std::array<uint16_t, kMeterWords>& words)
 {
-    const DeviceReportBatch batch(Host());
+    const DeviceReportBatch batch(UnitReports());
     for (size_t i = 0; i < kMeterWords; ++i)
-        Host().UpdateParamFromDevice(meterIds[i], static_cast<float>(words[i]) / 32767.0f, std::string(), true);
+        UnitReports().UpdateParamFromDevice(meterIds[i], static_cast<float>(words[i]) / 32767.0f, std::string(), true);
 }
 
 // ---- Sample rate and clock ----
@@ -309,7 +309,7 @@ void BaltaroTowerStateController::PollClockSourceNames()
     static const char* const kFrequencies[] = {"ClockFreqInternal", "ClockFreqADAT", "ClockFreqWCLK"};
     for (size_t i = 0; i < names.size() && i < std::size(kFrequencies); ++i)
         AppendClockFrequency(names[i], GetParamByName(kFrequencies[i]));
-    Host().SetClockSourceItems(clock, names);
+    UnitReports().SetClockSourceItems(clock, names);
 }
 
 // ---- Hold marks ----
@@ -328,12 +328,12 @@ void BaltaroTowerStateController::PostDeviceValue(const USBParameter& record, fl
     const float current = Registry().GetParamByIdOrDefault(record.id).value.GetNumber();
     if (value == current || std::isnan(value) || std::isnan(current))
         return;
-    Host().UpdateParamFromDevice(record.id, value, std::string(), true);
+    UnitReports().UpdateParamFromDevice(record.id, value, std::string(), true);
 }
 
 void BaltaroTowerStateController::PostAlways(const USBParameter& record, float value)
 {
-    Host().UpdateParamFromDevice(record.id, value, std::string(), true);
+    UnitReports().UpdateParamFromDevice(record.id, value, std::string(), true);
 }
 
 void BaltaroTowerStateController::PostNormalized(const std::string& name, float n)

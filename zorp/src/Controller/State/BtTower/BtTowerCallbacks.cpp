@@ -277,15 +277,15 @@ void BaltaroTowerStateController::OnCurrentPresetChanged(USBParameter& record, u
     const std::string name =
         word != 0 ? GetParamByName("PresetName" + std::to_string(word)).value.GetText() : std::string("Factory");
     if (currentPresetName->value.GetText() != name)
-        Host().SetParamTextInGuiThread(currentPresetName->id, name);
+        UnitReports().SetParamTextInGuiThread(currentPresetName->id, name);
 }
 
 void BaltaroTowerStateController::OnPresetNameChanged(USBParameter& record, const std::string& text)
 {
-    Host().SetParamTextInGuiThread(record.id, text);
+    UnitReports().SetParamTextInGuiThread(record.id, text);
     const int current = Truncated(currentPreset->value.GetNumber());
     if (current != 0 && record.name == "PresetName" + std::to_string(current) && !IsHeld(currentPresetNameId))
-        Host().SetParamTextInGuiThread(currentPresetNameId, text);
+        UnitReports().SetParamTextInGuiThread(currentPresetNameId, text);
 }
 
 // ---- MIDI mix control ----

@@ -380,13 +380,13 @@ void BaltaroTowerStateController::OnMidiLearnChanged(float value)
 
 void BaltaroTowerStateController::SetValueAndWait(uint32_t id, float value)
 {
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     WaitForMessageThread([host, id, value] { host->SetParamValueInGuiThreadAndWait(id, value, std::string()); });
 }
 
 void BaltaroTowerStateController::SetTextAndWait(uint32_t id, const std::string& text)
 {
-    IStateControllerHost* host = &Host();
+    IUnitReports* host = &UnitReports();
     WaitForMessageThread([host, id, text] { host->SetParamTextInGuiThreadAndWait(id, text); });
 }
 
@@ -403,7 +403,7 @@ void BaltaroTowerStateController::WaitForMessageThread(const std::function<void(
     // message thread, which then waits for the scheduler thread.
     std::shared_ptr<WaitGate> gate = waitGate;
     auto done = std::make_shared<bool>(false);
-    Host().CallInGuiThread([gate, done, call] {
+    UnitReports().CallInGuiThread([gate, done, call] {
         struct Finish
         {
             WaitGate& gate;

@@ -428,7 +428,7 @@ void BaltaroTowerStateController::OnChange(Block& block, HandlerKind kind, typen
         break;
     case K::SerialNumber:
     case K::ChannelName:
-        Host().SetParamTextInGuiThread(record.id, block.ReadText(handler));
+        UnitReports().SetParamTextInGuiThread(record.id, block.ReadText(handler));
         break;
     case K::OutputSource:
         OnOutputSourceChanged(record, block.ReadField(handler));

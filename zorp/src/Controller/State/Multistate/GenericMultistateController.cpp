@@ -151,7 +151,7 @@ void GenericMultistateController::RunUpdateCycle()
         TLOG("state", CLog::Error, "STATE IS ALREADY UPDATING");
         return;
     }
-    if (Host().AreStateUpdatesSuspended())
+    if (UnitReports().AreStateUpdatesSuspended())
         return;
     isUpdating.store(true);
     if (!stateHandlers.empty())

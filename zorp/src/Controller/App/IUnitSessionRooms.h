@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "DeviceIdentifier.h"
+
+namespace Tarvel::BaltaroLib
+{
+class BTDevice;
+}
+
+namespace Tarvel::Baltaro
+{
+
+class IUnitReports;
+class IUnitSessionRouting;
+
+// What the unit session asks of its sibling rooms while it opens, switches and closes units.
+// Each room implements its part; the controller hands the session the rooms once they are
+// all made (UnitSession::Connect).
+
+// The unit's hold beside the kernel's audio driver (UnitHoldFlow). Message thread.
+class IUnitSessionHold
+{
+public:
+    virtual ~IUnitSessionHold() = default;
+    // Why a command cannot reach the open unit although it is open; empty when nothing holds it.
+    virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
+    // The banner and the hold's controls as the open unit's hold is now.
+    virtual void ShowUnitHold() = 0;
+    // The unit is left (a switch, an unplug): a hold taken from the kernel's driver is given back.
+    virtual void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) = 0;
+    // The unit is opened: the hold is taken as the preferences say.
+    virtual void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) = 0;
+    // Once after a take or give-back: the unit's map is to be loaded afresh.
+    virtual bool TakeFreshMapForHeldUnit() = 0;
+};
+
+// The whole-unit preset shown in the window (UnitPresetFlow). Message thread.
+class IUnitSessionPreset
+{
+public:
+    virtual ~IUnitSessionPreset() = default;
+    // Shows the preset of that path (empty: none) as the unit's.
+    virtual void Show(const std::string& path) = 0;
+    // Tells the preset's views again, as a new interface shows the registry's one.
+    virtual void NotifyViews() = 0;
+};
+
+// The firmware update (FirmwareUpdateFlow). Message thread.
+class IUnitSessionFirmware
+{
+public:
+    virtual ~IUnitSessionFirmware() = default;
+    virtual bool IsRunning() const = 0;
+    virtual bool IsRestartingAfterUpdate() const = 0;
+    // The update's outcome said once its unit is open again.
+    virtual void SayOutcomeAfterOpen() = 0;
+};
+
+// The message server's switches waiting for an opening (DeviceSwitchQueue). Message thread.
+class IUnitSessionSwitches
+{
+public:
+    virtual ~IUnitSessionSwitches() = default;
+    // Answers the switches to current that wait for its opening: open or not.
+    virtual void AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) = 0;
+};
+
+// The rooms the session is handed.
+struct UnitSessionRooms
+{
+    IUnitSessionRouting& routing;
+    // Where the state controllers' values go (the router as well), as the session names it to
+    // them.
+    IUnitReports& reports;
+    IUnitSessionHold& hold;
+    IUnitSessionPreset& preset;
+    IUnitSessionFirmware& firmware;
+    IUnitSessionSwitches& switches;
+};
+
+} // namespace Tarvel::Baltaro
