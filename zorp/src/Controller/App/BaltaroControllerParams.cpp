@@ -19,13 +19,6 @@ namespace Tarvel::Baltaro
 
 namespace
 {
-// Off the message thread while a message thread exists: the call has to move there.
-bool MustHopToMessageThread()
-{
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && !manager->isThisTheMessageThread();
-}
-
 bool BaltaroControllerParamsParseFloat(const std::string& text, float& out)
 {
     const char* begin = text.data();

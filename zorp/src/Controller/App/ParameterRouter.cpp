@@ -2,6 +2,7 @@
 #include "Controller/App/ParameterRouter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -74,23 +75,48 @@ ParameterRouter::~ParameterRouter()
     Stop();
 }
 
+namespace
+{
+// How long the sender's thread waits for the next write before it ends: a drag's or a knob's
+// writes follow each other well within it.
+constexpr std::chrono::seconds kSenderIdle{3};
+} // namespace
+
 void ParameterRouter::Start()
 {
-    if (m_sender.joinable())
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_started.load())
         return;
     m_stop = false;
+    m_started = true;
+    StartSenderLocked();
+}
+
+void ParameterRouter::StartSenderLocked()
+{
+    if (m_senderRuns || !m_started.load() || m_stop.load())
+        return;
+    // One that ended found the queue empty under this lock and takes it no more: joined at once.
+    if (m_sender.joinable())
+        m_sender.join();
+    m_senderRuns = true;
     m_sender = std::thread([this] { RunSender(); });
 }
 
 void ParameterRouter::Stop()
 {
+    std::thread sender;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
+        m_started = false;
+        sender = std::move(m_sender);
     }
     m_queued.notify_all();
-    if (m_sender.joinable())
-        m_sender.join();
+    if (sender.joinable())
+        sender.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_senderRuns = false; // ended, whichever way it left
 }
 
 void ParameterRouter::BeginImport()
@@ -209,6 +235,7 @@ void ParameterRouter::QueueParam(uint32_t id, float value, const std::string& te
         }
         m_queue.push_back(ParamRequest{id, value, text, std::move(ticket)});
         m_peak = std::max(m_peak, m_queue.size());
+        StartSenderLocked();
     }
     m_queued.notify_one();
 }
@@ -284,9 +311,13 @@ void ParameterRouter::RunSender()
         uint64_t drops = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_queued.wait(lock, [this] { return !m_queue.empty() || m_stop.load(); });
-            if (m_stop.load())
+            m_queued.wait_for(lock, kSenderIdle, [this] { return !m_queue.empty() || m_stop.load(); });
+            if (m_stop.load() || m_queue.empty())
+            {
+                // Stopped, or nothing to write for a while: the next write starts a thread again.
+                m_senderRuns = false;
                 return;
+            }
             request = std::move(m_queue.front());
             m_queue.pop_front();
             drops = m_drops.load();

@@ -77,10 +77,12 @@ public:
     ParameterRouter(const ParameterRouter&) = delete;
     ParameterRouter& operator=(const ParameterRouter&) = delete;
 
-    // The sender thread; Stop ends it (what is queued stays unsent). Message thread.
+    // The sender; Stop ends it (what is queued stays unsent). Message thread. Between Start and
+    // Stop the sender's thread runs while there are writes and a while after them, and the next
+    // write starts it again: a console at rest keeps no thread waiting for writes.
     void Start();
     void Stop();
-    bool IsSending() const { return m_sender.joinable(); }
+    bool IsSending() const { return m_started.load(); }
 
     // IParameterRouting
     ParameterSet& Registry() override { return m_registry; }
@@ -166,6 +168,8 @@ public:
 
 private:
     void RunSender();
+    // Starts the sender's thread unless it runs (or the router is stopped); under m_mutex.
+    void StartSenderLocked();
     // Whether a write of this parameter is queued or in the sender's hands.
     bool IsWritePending(uint32_t id) const;
     void ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
@@ -193,7 +197,9 @@ private:
     // How often the queue has been dropped (changed under m_mutex).
     std::atomic<uint64_t> m_drops{0};
     std::atomic<bool> m_stop{false};
-    std::thread m_sender;
+    std::atomic<bool> m_started{false}; // between Start and Stop
+    bool m_senderRuns = false;          // the thread has not ended; guarded by m_mutex
+    std::thread m_sender;               // replaced under m_mutex
 };
 
 } // namespace Tarvel::Baltaro

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -238,6 +240,44 @@ TEST_F(ParameterRouterTest, ATallyCountsWhatTheUnitTookAndSendsNothingOnceStoppe
     // sender has let go of the request (the tally is settled before).
     ASSERT_TRUE(Drained());
     EXPECT_EQ(host.unit->Shown(), std::vector<uint32_t>{kRoutedSwitch});
+}
+
+// The threads of this process now.
+size_t ThreadsBesideTheRouter()
+{
+    size_t count = 0;
+    std::error_code ignored;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ignored);
+         !ignored && it != std::filesystem::directory_iterator(); it.increment(ignored))
+        ++count;
+    return count;
+}
+
+// A console at rest keeps no thread waiting for writes: the sender's ends a while after the
+// last write, and the next write starts one again and reaches the unit.
+TEST_F(ParameterRouterTest, NoThreadWaitsForWritesAtRestAndTheNextWriteStillGoes)
+{
+    // A thread made and ended first: a sanitizer's runtime starts its own thread with the
+    // process's first one, which would otherwise count as the one under test.
+    std::thread([] {}).join();
+    const size_t before = ThreadsBesideTheRouter();
+    router.Start();
+    for (const float value : {0.25f, 0.75f})
+    {
+        SCOPED_TRACE(value);
+        const std::shared_ptr<UnitWriteTally> tally = router.OpenWriteTally("Fader", false);
+        router.SetParamAndSend(kRoutedFader, value, false);
+        ASSERT_TRUE(Settled(tally));
+        EXPECT_EQ(tally->Written(), 1u);
+        EXPECT_EQ(host.unit->Writes().back(), (RoutedWrite{kRoutedFader, value}));
+        const auto end = std::chrono::steady_clock::now() + kSenderBound;
+        while (ThreadsBesideTheRouter() != before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ThreadsBesideTheRouter(), before) << "the sender's thread waits on at rest";
+        EXPECT_TRUE(router.IsSending()) << "at rest is not stopped";
+    }
+    router.Stop();
+    EXPECT_FALSE(router.IsSending());
 }
 
 // A unit's reports read on its threads, alone or in a batch, and posted before another unit

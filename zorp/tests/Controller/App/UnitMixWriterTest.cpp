@@ -41,6 +41,9 @@ TEST(UnitMixWriterTest, TheThreadEndsWhenNothingIsLeftAndAWriteAfterThatIsStillM
     const auto recording = [&](const std::string& unit) {
         return [&written, unit](const std::function<bool()>&) { written.push_back(unit); };
     };
+    // A thread made and ended first: a sanitizer's runtime starts its own thread with the
+    // process's first one, which would otherwise count as the one under test.
+    std::thread([] {}).join();
     const size_t threads = ThreadsOfThisProcess();
     for (const std::vector<std::string>& round : {std::vector<std::string>{"QL1-a", "QL2-b"}, {"QL1-c"}})
     {

@@ -190,6 +190,9 @@ TEST(UnitOpeningFlow, NoThreadWaitsBetweenOpenings)
     juce::MessageManager::getInstance();
     OpeningHost host;
     UnitOpeningFlow flow(host);
+    // A thread made and ended first: a sanitizer's runtime starts its own thread with the
+    // process's first one, which would otherwise count as the one under test.
+    std::thread([] {}).join();
     for (int opening = 0; opening < 2; ++opening)
     {
         SCOPED_TRACE(opening);

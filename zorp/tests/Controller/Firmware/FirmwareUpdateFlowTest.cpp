@@ -234,7 +234,7 @@ TEST_F(FirmwareUpdateFlowTest, AFailedUpdateLowersItsFlagInTheMessageThatSaysItF
     parameters.SetParamValue(Id("Currently Upgrading"), 1.0f, true);
     parameters.SetParamText(Id("Upgrade Status"), "Updating", true);
     host.queuePosts = true;
-    End(false, "device " + host.open.ToString() + " did not answer.");
+    End(false, "device " + openUnit.Identifier().ToString() + " did not answer.");
     const auto upgrading = [&] { return parameters.GetParamByName("Currently Upgrading").value.GetNumber(); };
     int messages = 0;
     do
