@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Controller/App/LaunchOptions.h"
+#include "gui/app/WindowPlacement.h"
 #include "platform/WindowSizeHints.h"
 
 namespace Tarvel
@@ -122,6 +124,16 @@ private:
     // largest of the window's sizes that does; below the smallest, the scale is lowered by
     // quarter steps (a 2x desktop on a small screen) until the window fits.
     void FitWorkArea();
+    // The scale, from `from` down, at which a window of these units fits so many pixels: in
+    // quarter steps to 1x, then the largest twentieth, down to the smallest scale.
+    static double FittingScale(juce::Point<int> units, double width, double height, double from);
+    // While it runs: a screen or work area that no longer holds the window, frame included (a
+    // smaller mode, a panel that comes), gets the largest of its sizes that fits, else the
+    // smallest at a lower scale; then the window is kept inside it. Said once in the log.
+    void FitShrunkArea();
+    // Takes this scale for the window (JUCE's global factor), the window keeping its size in
+    // units.
+    void Rescale(double scale);
     // The folder of the running program, where the agent lives.
     static std::string ProgramFolder();
 
@@ -147,6 +159,9 @@ private:
     static constexpr double kSmallestScale = 0.75;
     void* namedWindow = nullptr;    // the native window last given its name
     bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
+    bool rescaling = false;         // while JUCE takes a new scale for the window
+    std::string shrinkSaid;         // what the log said of the screen too small, empty: nothing
+    std::optional<WindowPlacement::Position> savedPlace; // where the window was left, read at the start
     // The size the window keeps: its content's size with the border (0: not known yet). A late
     // configure event can still carry the size the window had before, and fixing the hints
     // at that size would pin the window there.
