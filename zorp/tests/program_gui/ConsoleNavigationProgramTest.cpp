@@ -26,7 +26,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "ConsoleProgramFixture.h"
 
@@ -1599,6 +1601,123 @@ TEST_F(ConsoleWorkAreaTest, OnTheSecondOfTwoMonitorsTheWindowFitsThatMonitor)
     EXPECT_EQ(ScaleOf(Frame(screen, window)), 0.85);
     EXPECT_NE(ConsoleOutput().find("(1024 x 600 pixels to use); it opens at 0.85x"), std::string::npos)
         << ConsoleOutput();
+    Quit(0);
+}
+
+namespace
+{
+
+// A tiling window manager's stand-in that keeps each window at its tile without a word, as
+// sway's XWayland does: a window that maps gets the tile and the maximised state, and a size it
+// asks for afterwards is neither carried out nor answered (no configure event, real or sent).
+class NavSilentTiler
+{
+public:
+    NavSilentTiler(const std::string& displayName, int tileWidth, int tileHeight)
+        : width(tileWidth)
+        , height(tileHeight)
+    {
+        display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr || pipe(wake) != 0)
+            return;
+        XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(display, False);
+        thread = std::thread([this] { Run(); });
+    }
+
+    ~NavSilentTiler()
+    {
+        if (thread.joinable())
+        {
+            const char stop = 1;
+            (void)!write(wake[1], &stop, 1);
+            thread.join();
+        }
+        for (int fd : wake)
+            if (fd >= 0)
+                close(fd);
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    bool Runs() const { return thread.joinable(); }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            while (XPending(display) > 0)
+            {
+                XEvent event{};
+                XNextEvent(display, &event);
+                if (event.type == MapRequest)
+                {
+                    // As sway does for a tiled window of XWayland's: maximised both ways.
+                    const Atom states[2] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                                            XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+                    XChangeProperty(display, event.xmaprequest.window, XInternAtom(display, "_NET_WM_STATE", False),
+                                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states), 2);
+                    XMoveResizeWindow(display, event.xmaprequest.window, 0, 0, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height));
+                    XMapWindow(display, event.xmaprequest.window);
+                    XFlush(display);
+                }
+            }
+            pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0 || (fds[0].revents & (POLLERR | POLLHUP)) != 0)
+                return;
+        }
+    }
+
+    Display* display = nullptr;
+    int width, height;
+    int wake[2] = {-1, -1};
+    std::thread thread;
+};
+
+} // namespace
+
+// A tiling window manager that keeps the window at its tile, maximised, and answers none of its
+// requests (sway's XWayland): the interface shows, at the largest of its sizes that fits the
+// tile, in the tile's middle on its own background, not in a corner beside black; the log says
+// so; and the console quits cleanly from there.
+TEST_F(ConsoleWorkAreaTest, UnderATilerThatKeepsItsSizeSilentlyTheInterfaceSitsInTheMiddle)
+{
+    const std::string serverLog = (root / "xvfb-silent.log").string();
+    servers.push_back(std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+        serverLog));
+    ASSERT_TRUE(servers.back()->Started());
+    std::string number;
+    ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
+        << ReadText(serverLog);
+    displayName = ":" + number;
+    setenv("DISPLAY", displayName.c_str(), 1);
+    NavSilentTiler tiler(displayName, 1600, 1000);
+    ASSERT_TRUE(tiler.Runs());
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    // 1.5x (1500 x 972) is the largest that fits the tile.
+    const int left = (1600 - 1500) / 2, top = (1000 - 972) / 2;
+    int width = 0, height = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return screen.Size(window, width, height) && width == 1600 && height == 1000 &&
+                   NavSameColour(screen.PixelAt(window, left + kNavMuteX * 3 / 2, top + kNavMuteY * 3 / 2),
+                                 kNavButtonColour) &&
+                   NavSameColour(screen.PixelAt(window, 2, 2), kNavBackgroundColour) &&
+                   NavSameColour(screen.PixelAt(window, 1597, 997), kNavBackgroundColour);
+        },
+        kNavStartLimit))
+        << width << " x " << height << ", corners " << std::hex << screen.PixelAt(window, 2, 2) << " "
+        << screen.PixelAt(window, 1597, 997) << std::dec << "\n"
+        << screen.Describe(kNavTitle, left + kNavMuteX * 3 / 2, top + kNavMuteY * 3 / 2) << "\n"
+        << ConsoleOutput();
+    EXPECT_EQ(Count(ConsoleOutput(), "The window manager keeps the window at 1600 x 1000"), 1u) << ConsoleOutput();
     Quit(0);
 }
 

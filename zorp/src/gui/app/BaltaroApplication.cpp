@@ -70,6 +70,7 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::TranslateShortcutKeys(BaltaroView::kShortcutCharacters);
     // Dead keys, Compose and input methods in the text fields.
     inputMethod = std::make_unique<JuceTarvelLib::InputMethod>();
+    keptSizeCheck.check = [this] { CheckKeptSize(); };
     // Sized and placed inside the work area, and kept there when a panel comes or moves, or the
     // screen shrinks.
     workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { FitShrunkArea(); });
@@ -550,6 +551,13 @@ void BaltaroApplication::resized()
     // before (the one it restores).
     if (rescaling)
         return;
+    // Before the view is made and after it has gone (the quit's new look and feel lays the
+    // window out again, at whatever size the window manager gave it): nothing to answer.
+    if (view == nullptr)
+    {
+        juce::DocumentWindow::resized();
+        return;
+    }
     // Our own request, not yet the window manager's answer.
     if (heldBySize && askingFromHold)
     {
@@ -615,6 +623,11 @@ void BaltaroApplication::resized()
         const int nearest = stale ? -1 : NearestWindowSize(getWidth(), getHeight());
         juce::Component::SafePointer<BaltaroApplication> self(this);
         const unsigned answer = ++sizeAnswers;
+        if (screenshotPath.empty())
+        {
+            keptSizeSerial = configured;
+            keptSizeCheck.startTimer(kKeptSizeCheckMs);
+        }
         juce::MessageManager::callAsync([self, nearest, answer] {
             // The window may have the size it keeps again by now (a size the window manager
             // passed through): nothing is left to answer. A size seen since has an answer of its
@@ -643,9 +656,11 @@ void BaltaroApplication::resized()
         // takes it; the interface does not (laid out at a size of its own only).
         heldBySize = true;
         ++sizeAnswers; // an answer still posted would ask once more
-        TLOG("init", CLog::Notice,
-             "The window manager keeps the window at " << getWidth() << " x " << getHeight()
-                                                       << ", not one of its sizes: the interface shows in the middle");
+        keptSizeCheck.stopTimer();
+        const double scale = getPeer() != nullptr ? getPeer()->getPlatformScaleFactor() *
+                                                        juce::Desktop::getInstance().getGlobalScaleFactor()
+                                                  : 1.0;
+        SayHeld(juce::roundToInt(getWidth() * scale), juce::roundToInt(getHeight() * scale));
         PlaceInsideHeldSize();
         return;
     }
@@ -654,6 +669,39 @@ void BaltaroApplication::resized()
     // The window manager may carry out a new size after the move that was to keep it on the
     // screen, or place the window anew: the size it confirms is checked again.
     KeepOnScreen();
+}
+
+void BaltaroApplication::SayHeld(int pixelWidth, int pixelHeight)
+{
+    TLOG("init", CLog::Notice,
+         "The window manager keeps the window at " << pixelWidth << " x " << pixelHeight
+                                                   << ", not one of its sizes: the interface shows in the middle");
+}
+
+void BaltaroApplication::CheckKeptSize()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || !isVisible() || heldBySize || fixedWidth <= 0 || fixedHeight <= 0 || insistedWidth <= 0)
+        return;
+    const auto window = reinterpret_cast<Platform::WindowId>(peer->getNativeHandle());
+    // The window manager said something since (the size asked for, or its own again): the
+    // answers go on in resized.
+    if (JuceTarvelLib::LastConfigureSerial(window) != keptSizeSerial)
+        return;
+    int width = 0, height = 0;
+    if (!JuceTarvelLib::WindowSizeOnTheServer(window, width, height))
+        return;
+    const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (width == juce::roundToInt(fixedWidth * scale) && height == juce::roundToInt(fixedHeight * scale))
+        return;
+    heldBySize = true;
+    ++sizeAnswers; // an answer still posted would ask once more
+    SayHeld(width, height);
+    // JUCE may take the window for the size it asked for: it reads the one it has, and the
+    // interface is placed inside it again then. One that has it already (a maximised window,
+    // which is not asked for another size) is placed now.
+    JuceTarvelLib::ReadWindowBoundsAgain(window);
+    PlaceInsideHeldSize();
 }
 
 void BaltaroApplication::moved()

@@ -192,6 +192,25 @@ private:
     bool placingContent = false; // while the view is moved inside the window
     bool askingFromHold = false; // while a size the user chose is asked for, held
     void PlaceInsideHeldSize();
+    // A window manager that keeps its size without a word (sway's XWayland, whose tiles are
+    // maximised windows): no configure event follows the answer to its size, and the window on
+    // the server keeps the manager's size, which the window then takes as one that insists.
+    // Looked at a while after each answer.
+    void CheckKeptSize();
+    // Says the size the window manager keeps, in the screen's pixels.
+    static void SayHeld(int pixelWidth, int pixelHeight);
+    static constexpr int kKeptSizeCheckMs = 1000;
+    struct KeptSizeCheck : juce::Timer
+    {
+        std::function<void()> check;
+        void timerCallback() override
+        {
+            stopTimer();
+            check();
+        }
+    };
+    KeptSizeCheck keptSizeCheck;
+    unsigned long keptSizeSerial = 0; // the configure event the check follows
     bool keepSizeWhileMaximised = false;
     // Quits now, or once the firmware update under way is over.
     void QuitUnlessUpdating();
