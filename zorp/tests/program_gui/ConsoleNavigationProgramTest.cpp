@@ -1581,6 +1581,22 @@ TEST_F(ConsoleWorkAreaTest, AScreenThatShrinksUnderTheWindowGetsItWholeAgain)
     }
 }
 
+// On an 800 x 600 screen the window opens whole, its frame's borders inside the screen's width
+// too.
+TEST_F(ConsoleWorkAreaTest, OnAnSvgaScreenTheFrameFitsTheWidth)
+{
+    StartScreen("svga", 800, 600);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil([&] { return WholeInside(screen, window, NavWorkArea(display)); }, kNavStartLimit))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    Quit(0);
+}
+
 // With two monitors of different sizes, a console that opens on the second (where it was left)
 // takes its fit from that monitor, as a start on a screen of that size does, and lies on it.
 TEST_F(ConsoleWorkAreaTest, OnTheSecondOfTwoMonitorsTheWindowFitsThatMonitor)

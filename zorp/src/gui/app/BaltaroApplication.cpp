@@ -315,7 +315,7 @@ void BaltaroApplication::FitWorkArea()
     // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
     // pixel or two (1365 of a 1366 screen at 3x).
     const juce::Rectangle<int> pixels = workArea->Pixels(*display);
-    const double width = pixels.getWidth();
+    const double width = pixels.getWidth() - kFrameWidthAllowance;
     const double height = pixels.getHeight() - kFrameAllowance;
     const juce::Point<int> units(view->getWidth(), view->getHeight());
     const auto fits = [&](double scale) { return units.x * scale <= width && units.y * scale <= height; };
@@ -323,8 +323,8 @@ void BaltaroApplication::FitWorkArea()
     if (scale == windowScale)
         return;
     TLOG("init", CLog::Notice,
-         "The window at " << windowScale << "x does not fit the screen (" << juce::roundToInt(width) << " x "
-                          << juce::roundToInt(height + kFrameAllowance) << " pixels to use); it opens at " << scale
+         "The window at " << windowScale << "x does not fit the screen (" << pixels.getWidth() << " x "
+                          << pixels.getHeight() << " pixels to use); it opens at " << scale
                           << "x");
     if (!fits(scale))
         TLOG("init", CLog::Warning,
@@ -372,7 +372,7 @@ void BaltaroApplication::FitShrunkArea()
     }
     // The screen's pixels that the window and its frame may take (a title bar's height kept
     // while the frame is not known yet).
-    double frameWidth = 0.0;
+    double frameWidth = kFrameWidthAllowance;
     double frameHeight = kFrameAllowance;
     if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
     {

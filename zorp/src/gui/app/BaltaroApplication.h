@@ -154,6 +154,8 @@ private:
     double windowScale = 1.0;
     // Screen pixels kept free for a title bar when the window is fitted before it shows.
     static constexpr double kFrameAllowance = 40.0;
+    // And for the frame's left and right borders.
+    static constexpr double kFrameWidthAllowance = 10.0;
     // The lowest scale a screen too small for 1x gets: the interface's 16-unit text is 12
     // pixels high there.
     static constexpr double kSmallestScale = 0.75;
