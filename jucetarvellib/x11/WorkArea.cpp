@@ -326,9 +326,9 @@ private:
     Display* m_display = nullptr;
     ::Atom m_workArea = None;
     ::Atom m_currentDesktop = None;
-    int m_randrEvent = -1; // the RandR extension's first event, -1: none
-    Screen m_readScreen;   // watch thread: the screen read last
-    Screen m_screen;       // message thread: the screen applied
+    int m_randrEvent = -1;                      // the RandR extension's first event, -1: none
+    Screen m_readScreen;                        // watch thread: the screen read last
+    Screen m_screen;                            // message thread: the screen applied
     std::optional<juce::Rectangle<int>> m_read; // watch thread: the area read last
     std::optional<juce::Rectangle<int>> m_area; // message thread: the area applied
     int m_wake[2] = {-1, -1};

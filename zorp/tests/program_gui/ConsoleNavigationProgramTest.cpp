@@ -794,6 +794,11 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     ASSERT_TRUE(i3("split h; open")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width < 1000; }, 30s));
     EXPECT_TRUE(centredAt(1.0)) << width << " x " << height;
+    // Each tile's size is said, as the first one's was.
+    EXPECT_NE(ConsoleOutput().find("The window manager keeps the window at " + std::to_string(width) + " x " +
+                                   std::to_string(height)),
+              std::string::npos)
+        << ConsoleOutput();
     ASSERT_TRUE(i3("kill")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width > 1500; }, 30s));
     EXPECT_TRUE(centredAt(1.25)) << width << " x " << height;
@@ -1556,8 +1561,8 @@ TEST_F(ConsoleWorkAreaTest, AScreenThatShrinksUnderTheWindowGetsItWholeAgain)
         if (c.undock)
         {
             ASSERT_TRUE(NavSetMode(display, 1024, 600));
-            ASSERT_TRUE(WaitUntil([&] { return NavWorkArea(display)[3] == 600 && NavWorkArea(display)[2] == 1024; },
-                                  20s))
+            ASSERT_TRUE(
+                WaitUntil([&] { return NavWorkArea(display)[3] == 600 && NavWorkArea(display)[2] == 1024; }, 20s))
                 << "openbox kept its work area\n"
                 << ReadText(managerLog);
         }
@@ -1701,9 +1706,9 @@ private:
 TEST_F(ConsoleWorkAreaTest, UnderATilerThatKeepsItsSizeSilentlyTheInterfaceSitsInTheMiddle)
 {
     const std::string serverLog = (root / "xvfb-silent.log").string();
-    servers.push_back(std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
-        serverLog));
+    servers.push_back(std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen",
+                                                                       "0", "1920x1080x24", "-nolisten", "tcp"},
+                                              serverLog));
     ASSERT_TRUE(servers.back()->Started());
     std::string number;
     ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))

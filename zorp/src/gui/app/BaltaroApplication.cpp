@@ -324,8 +324,7 @@ void BaltaroApplication::FitWorkArea()
         return;
     TLOG("init", CLog::Notice,
          "The window at " << windowScale << "x does not fit the screen (" << pixels.getWidth() << " x "
-                          << pixels.getHeight() << " pixels to use); it opens at " << scale
-                          << "x");
+                          << pixels.getHeight() << " pixels to use); it opens at " << scale << "x");
     if (!fits(scale))
         TLOG("init", CLog::Warning,
              "At " << scale
@@ -361,8 +360,7 @@ void BaltaroApplication::FitShrunkArea()
     const std::vector<std::string> names = view != nullptr ? view->GetBaseSizes() : std::vector<std::string>{};
     const std::vector<juce::Point<int>> sizes = WindowSizes();
     const auto current = std::find(names.begin(), names.end(), view != nullptr ? view->GetCurrentBaseSize() : "");
-    const juce::Displays::Display* display =
-        juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
     // A picture keeps its size; a window held at the window manager's size has the size it has.
     if (peer == nullptr || !isVisible() || !screenshotPath.empty() || heldBySize || fixedWidth <= 0 ||
         display == nullptr || sizes.empty() || sizes.size() != names.size() || current == names.end())
@@ -588,12 +586,16 @@ void BaltaroApplication::resized()
             heldBySize = false;
             heldSizePick = -1;
             heldUserChoice.clear();
-            TLOG("window", CLog::Notice, "The window has its own size again: " << getWidth() << " x " << getHeight());
+            heldSaidWidth = heldSaidHeight = 0;
+            TLOG("window", CLog::Notice,
+                 "The window has its own size again: " << PixelsOf(getWidth()) << " x " << PixelsOf(getHeight()));
         }
     }
     else if (heldBySize)
     {
         // Held already: a tile split anew, a full screen. Answering would start the trade again.
+        // The new size is said as the first was.
+        SayHeld(PixelsOf(getWidth()), PixelsOf(getHeight()));
         PlaceInsideHeldSize();
         return;
     }
@@ -657,10 +659,7 @@ void BaltaroApplication::resized()
         heldBySize = true;
         ++sizeAnswers; // an answer still posted would ask once more
         keptSizeCheck.stopTimer();
-        const double scale = getPeer() != nullptr ? getPeer()->getPlatformScaleFactor() *
-                                                        juce::Desktop::getInstance().getGlobalScaleFactor()
-                                                  : 1.0;
-        SayHeld(juce::roundToInt(getWidth() * scale), juce::roundToInt(getHeight() * scale));
+        SayHeld(PixelsOf(getWidth()), PixelsOf(getHeight()));
         PlaceInsideHeldSize();
         return;
     }
@@ -671,8 +670,20 @@ void BaltaroApplication::resized()
     KeepOnScreen();
 }
 
+int BaltaroApplication::PixelsOf(int units) const
+{
+    const double scale = getPeer() != nullptr
+                             ? getPeer()->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor()
+                             : 1.0;
+    return juce::roundToInt(units * scale);
+}
+
 void BaltaroApplication::SayHeld(int pixelWidth, int pixelHeight)
 {
+    if (pixelWidth == heldSaidWidth && pixelHeight == heldSaidHeight)
+        return;
+    heldSaidWidth = pixelWidth;
+    heldSaidHeight = pixelHeight;
     TLOG("init", CLog::Notice,
          "The window manager keeps the window at " << pixelWidth << " x " << pixelHeight
                                                    << ", not one of its sizes: the interface shows in the middle");

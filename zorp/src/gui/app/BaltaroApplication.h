@@ -163,7 +163,8 @@ private:
     bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
     bool rescaling = false;         // while JUCE takes a new scale for the window
     std::string shrinkSaid;         // what the log said of the screen too small, empty: nothing
-    std::optional<WindowPlacement::Position> savedPlace; // where the window was left, read at the start
+    // Where the window was left, read at the start.
+    std::optional<WindowPlacement::Position> savedPlace;
     // The size the window keeps: its content's size with the border (0: not known yet). A late
     // configure event can still carry the size the window had before, and fixing the hints
     // at that size would pin the window there.
@@ -199,8 +200,13 @@ private:
     // the server keeps the manager's size, which the window then takes as one that insists.
     // Looked at a while after each answer.
     void CheckKeptSize();
-    // Says the size the window manager keeps, in the screen's pixels.
-    static void SayHeld(int pixelWidth, int pixelHeight);
+    // Says the size the window manager keeps, in the screen's pixels, once for each size it
+    // keeps the window at.
+    void SayHeld(int pixelWidth, int pixelHeight);
+    int heldSaidWidth = 0; // the held size said last, 0: none
+    int heldSaidHeight = 0;
+    // A length in the window's units in the screen's pixels.
+    int PixelsOf(int units) const;
     static constexpr int kKeptSizeCheckMs = 1000;
     struct KeptSizeCheck : juce::Timer
     {
