@@ -699,6 +699,10 @@ void BaltaroApplication::CheckKeptSize()
     // answers go on in resized.
     if (JuceTarvelLib::LastConfigureSerial(window) != keptSizeSerial)
         return;
+    // Only a window the manager has maximised (sway's tiles are): a floating one that a busy
+    // manager has not resized yet would be taken for held.
+    if (!WindowManagerMaximised())
+        return;
     int width = 0, height = 0;
     if (!JuceTarvelLib::WindowSizeOnTheServer(window, width, height))
         return;

@@ -198,7 +198,7 @@ private:
     // A window manager that keeps its size without a word (sway's XWayland, whose tiles are
     // maximised windows): no configure event follows the answer to its size, and the window on
     // the server keeps the manager's size, which the window then takes as one that insists.
-    // Looked at a while after each answer.
+    // Looked at a while after each answer, for a maximised window.
     void CheckKeptSize();
     // Says the size the window manager keeps, in the screen's pixels, once for each size it
     // keeps the window at.
