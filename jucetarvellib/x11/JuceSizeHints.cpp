@@ -252,6 +252,43 @@ unsigned long LastConfigureSerial(Platform::WindowId window)
     return serial;
 }
 
+bool WindowSizeOnTheServer(Platform::WindowId window, int& width, int& height)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr || window == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, static_cast<::Window>(window), &root, &x, &y, &w, &h, &border, &depth) == 0)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+void ReadWindowBoundsAgain(Platform::WindowId window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr || window == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // JUCE reads the window's geometry from the server at each configure event; the event's
+    // own fields are not looked at.
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.display = display;
+    event.xconfigure.event = static_cast<::Window>(window);
+    event.xconfigure.window = static_cast<::Window>(window);
+    XSendEvent(display, static_cast<::Window>(window), False, StructureNotifyMask, &event);
+    XFlush(display);
+}
+
 OwnBoundsRequests::OwnBoundsRequests()
 {
     JUCE_ASSERT_MESSAGE_THREAD

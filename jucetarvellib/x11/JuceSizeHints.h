@@ -40,6 +40,12 @@ unsigned long NextRequestSerial();
 // The serial of the last configure event of the window JUCE read or that waits in Xlib's
 // queue (a reply read it there); 0 before the first.
 unsigned long LastConfigureSerial(Platform::WindowId window);
+// The window's size on the server now (a round trip on JUCE's connection), which JUCE takes
+// for the size it asked for until the window manager answers; false where it cannot be read.
+bool WindowSizeOnTheServer(Platform::WindowId window, int& width, int& height);
+// Has JUCE read the window's bounds from the server again (a configure event sent to the
+// window itself), without asking the window manager for any.
+void ReadWindowBoundsAgain(Platform::WindowId window);
 // While one lives, the bounds JUCE asks for a window are the window's own choice (the size it
 // takes); JUCE's other requests ask again for bounds it read from the server.
 class OwnBoundsRequests

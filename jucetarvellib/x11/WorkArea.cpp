@@ -16,6 +16,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -31,11 +32,19 @@ public:
             return;
         m_workArea = XInternAtom(m_display, "_NET_WORKAREA", False);
         m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
-        m_screenSize = {DisplayWidth(m_display, DefaultScreen(m_display)),
-                        DisplayHeight(m_display, DefaultScreen(m_display))};
         XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
+        // A screen that changes its mode (a laptop undocked, a monitor unplugged) or its monitors
+        // while the console runs: JUCE 7 reads its displays at the start and at scale changes only.
+        int error = 0;
+        if (XRRQueryExtension(m_display, &m_randrEvent, &error))
+            XRRSelectInput(m_display, DefaultRootWindow(m_display),
+                           RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        else
+            m_randrEvent = -1;
         m_area = Read();
         m_read = m_area;
+        m_screen = ReadScreen();
+        m_readScreen = m_screen;
         // The connection is read on a thread of its own, not from JUCE's message loop: JUCE 7
         // calls the ready descriptors of one poll from a vector that a modal run started inside
         // one of those calls (a dialog opened by a click) clears and fills again, so a third
@@ -70,9 +79,9 @@ public:
     bool Apply() const
     {
         if (!m_area)
-            return false;
+            return SplitIntoMonitors(const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays()));
         juce::Displays& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
-        bool changed = false;
+        bool changed = SplitIntoMonitors(displays);
         for (juce::Displays::Display& display : displays.displays)
         {
             const juce::Rectangle<int> area = UsableArea(display, *m_area);
@@ -91,7 +100,7 @@ public:
         // placed from JUCE's units.
         juce::Rectangle<int> screen;
         if (m_display != nullptr && juce::Desktop::getInstance().getDisplays().displays.size() == 1)
-            screen = {0, 0, m_screenSize.x, m_screenSize.y};
+            screen = {0, 0, m_screen.size.x, m_screen.size.y};
         else
             screen = display.topLeftPhysical.isOrigin() && display.totalArea.getPosition().isOrigin()
                          ? (display.totalArea.toDouble() * display.scale).toNearestInt()
@@ -105,6 +114,68 @@ public:
     }
 
 private:
+    // The X screen as RandR describes it: its size in pixels and its monitors (RandR 1.5: one per
+    // output that shows a picture, or as the desktop set them), primary first.
+    struct Screen
+    {
+        juce::Point<int> size;
+        std::vector<juce::Rectangle<int>> monitors;
+        bool operator==(const Screen& other) const { return size == other.size && monitors == other.monitors; }
+        bool operator!=(const Screen& other) const { return !(*this == other); }
+    };
+
+    Screen ReadScreen() const
+    {
+        Screen screen;
+        screen.size = {DisplayWidth(m_display, DefaultScreen(m_display)),
+                       DisplayHeight(m_display, DefaultScreen(m_display))};
+        if (m_randrEvent < 0)
+            return screen;
+        int count = 0;
+        if (XRRMonitorInfo* monitors = XRRGetMonitors(m_display, DefaultRootWindow(m_display), True, &count))
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const juce::Rectangle<int> area(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
+                if (area.isEmpty())
+                    continue;
+                if (monitors[i].primary)
+                    screen.monitors.insert(screen.monitors.begin(), area);
+                else
+                    screen.monitors.push_back(area);
+            }
+            XRRFreeMonitors(monitors);
+        }
+        return screen;
+    }
+
+    // JUCE 7 makes a display of each RandR output with a picture, and one of the whole screen
+    // where it finds none of them (a screen whose monitors the desktop set itself, a virtual
+    // server's one output): such a display is split into the monitors, so that a window is
+    // fitted to and kept on the monitor it is on. True when it split one.
+    bool SplitIntoMonitors(juce::Displays& displays) const
+    {
+        if (displays.displays.size() != 1 || m_screen.monitors.size() < 2)
+            return false;
+        const juce::Displays::Display whole = displays.displays.getReference(0);
+        const double scale = whole.scale > 0 ? whole.scale : 1.0;
+        if (!whole.topLeftPhysical.isOrigin() || !whole.totalArea.getPosition().isOrigin())
+            return false;
+        juce::Array<juce::Displays::Display> split;
+        for (size_t i = 0; i < m_screen.monitors.size(); ++i)
+        {
+            const juce::Rectangle<int>& pixels = m_screen.monitors[i];
+            juce::Displays::Display display = whole;
+            display.isMain = i == 0;
+            display.topLeftPhysical = pixels.getPosition();
+            display.totalArea = (pixels.toDouble() / scale).toNearestInt();
+            display.userArea = display.totalArea;
+            split.add(display);
+        }
+        displays.displays.swapWith(split);
+        return true;
+    }
+
     // The display's logical area that lies inside the work area (physical pixels): the whole
     // display where they do not meet, as when the property names another screen's area. Rounded
     // inwards, so that a window inside it lies inside the work area.
@@ -190,16 +261,25 @@ private:
                 if (event.type == PropertyNotify &&
                     (event.xproperty.atom == m_workArea || event.xproperty.atom == m_currentDesktop))
                     seen = true;
+                if (m_randrEvent >= 0 &&
+                    (event.type == m_randrEvent + RRScreenChangeNotify || event.type == m_randrEvent + RRNotify))
+                {
+                    // Xlib's idea of the screen's size follows the event.
+                    XRRUpdateConfiguration(&event);
+                    seen = true;
+                }
             }
             if (seen)
             {
                 const std::optional<juce::Rectangle<int>> area = Read();
-                if (area != m_read)
+                const Screen screen = ReadScreen();
+                if (area != m_read || screen != m_readScreen)
                 {
                     m_read = area;
-                    juce::MessageManager::callAsync([alive = std::weak_ptr<Connection*>(m_alive), area] {
+                    m_readScreen = screen;
+                    juce::MessageManager::callAsync([alive = std::weak_ptr<Connection*>(m_alive), area, screen] {
                         if (const std::shared_ptr<Connection*> connection = alive.lock())
-                            (*connection)->Take(area);
+                            (*connection)->Take(area, screen);
                     });
                 }
                 continue;
@@ -214,15 +294,22 @@ private:
 
     // Message thread: a work area the watch thread read. One that comes after the watch has
     // gone is dropped with its token.
-    void Take(const std::optional<juce::Rectangle<int>>& area)
+    void Take(const std::optional<juce::Rectangle<int>>& area, const Screen& screen)
     {
-        if (area == m_area)
+        if (area == m_area && screen == m_screen)
             return;
+        const bool screenChanged = screen != m_screen;
         m_area = area;
+        m_screen = screen;
+        // A new mode or new monitors: JUCE finds its displays anew (and tells its windows),
+        // which then get their work areas.
+        if (screenChanged)
+            const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays()).refresh();
         if (!m_area)
         {
             // No work area any more (the window manager went): the whole screens again.
             juce::Displays& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+            SplitIntoMonitors(displays);
             for (juce::Displays::Display& display : displays.displays)
                 display.userArea = display.totalArea;
         }
@@ -239,7 +326,9 @@ private:
     Display* m_display = nullptr;
     ::Atom m_workArea = None;
     ::Atom m_currentDesktop = None;
-    juce::Point<int> m_screenSize;
+    int m_randrEvent = -1;                      // the RandR extension's first event, -1: none
+    Screen m_readScreen;                        // watch thread: the screen read last
+    Screen m_screen;                            // message thread: the screen applied
     std::optional<juce::Rectangle<int>> m_read; // watch thread: the area read last
     std::optional<juce::Rectangle<int>> m_area; // message thread: the area applied
     int m_wake[2] = {-1, -1};

@@ -6,7 +6,10 @@
 // virtual desktop: the watch reads the one of the desktop shown, gives each of JUCE's displays
 // its part of it as userArea, and follows the property's changes (a panel added, moved or
 // resized, another desktop shown) on a connection of its own, read by a thread of its own that
-// hands each change to the message thread.
+// hands each change to the message thread. On the same connection it follows RandR: a screen
+// whose mode or monitors change while the program runs (a laptop undocked, a monitor unplugged)
+// has JUCE find its displays anew, which JUCE 7 does only at scale changes; and a screen that
+// JUCE takes for one display while RandR names several monitors gets a display per monitor.
 //
 // Thread: message thread, once JUCE's GUI is initialised; `changed` runs there too.
 #pragma once
@@ -23,7 +26,7 @@ class WorkAreaWatch
 {
 public:
     // Reads the work area and applies it now; then calls `changed` after each change it
-    // applies. Without an X display or a window manager that sets the property, the displays
+    // applies (of the work area, the screen's size or its monitors). Without an X display or a window manager that sets the property, the displays
     // stay as JUCE found them.
     explicit WorkAreaWatch(std::function<void()> changed = {});
     ~WorkAreaWatch();

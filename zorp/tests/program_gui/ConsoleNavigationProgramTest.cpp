@@ -25,7 +25,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "ConsoleProgramFixture.h"
 
@@ -791,6 +794,11 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     ASSERT_TRUE(i3("split h; open")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width < 1000; }, 30s));
     EXPECT_TRUE(centredAt(1.0)) << width << " x " << height;
+    // Each tile's size is said, as the first one's was.
+    EXPECT_NE(ConsoleOutput().find("The window manager keeps the window at " + std::to_string(width) + " x " +
+                                   std::to_string(height)),
+              std::string::npos)
+        << ConsoleOutput();
     ASSERT_TRUE(i3("kill")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width > 1500; }, 30s));
     EXPECT_TRUE(centredAt(1.25)) << width << " x " << height;
@@ -1298,6 +1306,440 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
             ASSERT_EQ(xrdb.WaitFor(20s), 0) << ReadText((root / "xrdb.log").string());
         }
     }
+}
+
+// The window on screens that change under it: a suite of its own, so that it runs beside the
+// others.
+class ConsoleWorkAreaTest : public ConsoleNavigationTest
+{
+protected:
+    // An X server of this size, with openbox on it, as $DISPLAY until the test ends; a
+    // connection of the test's own to it (`display`), which keeps what it sets on the server
+    // (a mode, monitors) while it is open. Before the manager starts, `before` runs on it.
+    void StartScreen(const std::string& name, int width, int height,
+                     const std::function<void(Display*)>& before = nullptr)
+    {
+        const std::string serverLog = (root / ("xvfb-" + name + ".log")).string();
+        servers.push_back(std::make_unique<Child>(
+            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+            serverLog));
+        ASSERT_TRUE(servers.back()->Started());
+        std::string number;
+        ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
+            << ReadText(serverLog);
+        displayName = ":" + number;
+        setenv("DISPLAY", displayName.c_str(), 1);
+        CloseDisplay();
+        display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr);
+        if (before)
+            before(display);
+        managerLog = (root / ("openbox-" + name + ".log")).string();
+        manager = StartWindowManager(managerLog, displayName, 30s);
+        ASSERT_NE(manager, nullptr) << "no window manager on " << displayName;
+    }
+
+    void TearDown() override
+    {
+        consoles.clear();
+        manager.reset();
+        CloseDisplay();
+        servers.clear();
+        setenv("DISPLAY", previousDisplay.c_str(), 1);
+        ConsoleNavigationTest::TearDown();
+    }
+
+    void CloseDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+        display = nullptr;
+    }
+
+    // The window with its frame (_NET_FRAME_EXTENTS) in the root window's pixels: left, top,
+    // right, bottom, then the window's own width and height.
+    std::vector<long> Frame(XServer& screen, Window window)
+    {
+        int left = 0, top = 0, w = 0, h = 0;
+        screen.Origin(window, left, top);
+        screen.Size(window, w, h);
+        long extents[4] = {0, 0, 0, 0};
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (count == 4)
+                std::copy_n(reinterpret_cast<const long*>(data), 4, extents);
+            XFree(data);
+        }
+        return {left - extents[0], top - extents[2], left + w + extents[1], top + h + extents[3], w, h};
+    }
+
+    // The scale the window is at (a twentieth), 0 when its size is none of the interface's.
+    static double ScaleOf(const std::vector<long>& frame)
+    {
+        const double scale = std::round(static_cast<double>(frame[4]) / 1000.0 * 20.0) / 20.0;
+        return frame[4] == std::lround(1000 * scale) && frame[5] == std::lround(648 * scale) ? scale : 0.0;
+    }
+
+    static std::string Describe(const std::vector<long>& frame, const std::vector<long>& area)
+    {
+        return "frame " + std::to_string(frame[0]) + "," + std::to_string(frame[1]) + " to " +
+               std::to_string(frame[2]) + "," + std::to_string(frame[3]) + " (" + std::to_string(frame[4]) + " x " +
+               std::to_string(frame[5]) + "), area " + std::to_string(area[0]) + "," + std::to_string(area[1]) +
+               " to " + std::to_string(area[2]) + "," + std::to_string(area[3]);
+    }
+
+    // Whether the window, frame included, lies inside the area (left, top, right, bottom) at
+    // one of its sizes, drawn at that size's scale (the first strip's mute where it puts it).
+    bool WholeInside(XServer& screen, Window window, const std::vector<long>& area)
+    {
+        const std::vector<long> f = Frame(screen, window);
+        const double scale = ScaleOf(f);
+        return scale > 0 && f[0] >= area[0] && f[1] >= area[1] && f[2] <= area[2] && f[3] <= area[3] &&
+               NavSameColour(screen.PixelAt(window, static_cast<int>(kNavMuteX * scale + 0.5),
+                                            static_cast<int>(kNavMuteY * scale + 0.5)),
+                             kNavButtonColour);
+    }
+
+    // Ends the console while its display is there: exit code 0, no crash.
+    void Quit(size_t index)
+    {
+        kill(consoles[index]->Pid(), SIGTERM);
+        const int status = consoles[index]->WaitFor(30s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput(index);
+    }
+
+    size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    std::vector<std::unique_ptr<Child>> servers;
+    std::unique_ptr<Child> manager;
+    std::string displayName;
+    std::string managerLog;
+    Display* display = nullptr;
+};
+
+namespace
+{
+
+// Gives the server's one output a mode of this size and the screen that size, as a laptop's
+// screen does when it leaves its dock: RandR, on the connection that keeps the mode.
+bool NavSetMode(Display* display, int width, int height)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (resources == nullptr)
+        return false;
+    bool done = false;
+    if (resources->noutput > 0 && resources->ncrtc > 0)
+    {
+        std::string name = std::to_string(width) + "x" + std::to_string(height);
+        XRRModeInfo info{};
+        info.width = static_cast<unsigned>(width);
+        info.height = static_cast<unsigned>(height);
+        info.hTotal = info.width;
+        info.vTotal = info.height;
+        info.dotClock = 60ul * info.width * info.height;
+        info.name = name.data();
+        info.nameLength = static_cast<unsigned>(name.size());
+        const RRMode mode = XRRCreateMode(display, root, &info);
+        XRRAddOutputMode(display, resources->outputs[0], mode);
+        done = XRRSetCrtcConfig(display, resources, resources->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
+                                resources->outputs, 1) == RRSetConfigSuccess;
+        XRRSetScreenSize(display, root, width, height, width * 254 / 960, height * 254 / 960);
+        XSync(display, False);
+    }
+    XRRFreeScreenResources(resources);
+    return done;
+}
+
+// Monitors of the desktop's own making (RandR 1.5, as `xrandr --setmonitor` makes them), the
+// first the primary one and on the server's output; each is left, top, width, height.
+void NavSetMonitors(Display* display, const std::vector<std::vector<int>>& monitors)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    for (size_t i = 0; i < monitors.size(); ++i)
+    {
+        const bool first = i == 0 && resources != nullptr && resources->noutput > 0;
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display, first ? 1 : 0);
+        monitor->name = XInternAtom(display, ("MONITOR-" + std::to_string(i)).c_str(), False);
+        monitor->primary = first ? True : False;
+        monitor->automatic = False;
+        monitor->x = monitors[i][0];
+        monitor->y = monitors[i][1];
+        monitor->width = monitors[i][2];
+        monitor->height = monitors[i][3];
+        monitor->mwidth = monitors[i][2] * 254 / 960;
+        monitor->mheight = monitors[i][3] * 254 / 960;
+        if (first)
+            monitor->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(display, root, monitor);
+        XRRFreeMonitors(monitor);
+    }
+    if (resources != nullptr)
+        XRRFreeScreenResources(resources);
+    XSync(display, False);
+}
+
+// A dock window along the bottom of the screen that keeps `pixels` to itself, mapped until the
+// window manager manages it (one still starting up may drop a map request).
+bool NavDock(Display* display, int screenWidth, int screenHeight, int pixels)
+{
+    XSetWindowAttributes attributes{};
+    const Window panel =
+        XCreateWindow(display, DefaultRootWindow(display), 0, screenHeight - pixels, static_cast<unsigned>(screenWidth),
+                      static_cast<unsigned>(pixels), 0, CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
+    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    NavPanel(display, panel, screenWidth, screenHeight, false, pixels);
+    const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
+    return WaitUntil(
+        [&] {
+            XMapWindow(display, panel);
+            XSync(display, False);
+            int properties = 0;
+            Atom* names = XListProperties(display, panel, &properties);
+            const bool managed =
+                names != nullptr && std::find(names, names + properties, desktop) != names + properties;
+            if (names != nullptr)
+                XFree(names);
+            return managed;
+        },
+        20s);
+}
+
+} // namespace
+
+// A screen that shrinks while the console runs, below the window's size (a laptop undocked to
+// 1024 x 600, a panel that comes on a small screen): the window, frame included, comes back
+// inside what is left, at the largest of its sizes that fits (a lower scale), drawn at it, and
+// the log says so once.
+TEST_F(ConsoleWorkAreaTest, AScreenThatShrinksUnderTheWindowGetsItWholeAgain)
+{
+    const struct
+    {
+        const char* name;
+        int width, height;
+        double opensAt;
+        bool undock;     // the screen's mode becomes 1024 x 600
+        int panel;       // else a panel of so many pixels comes along the bottom
+        double shrinkTo; // the scale the window has then
+    } cases[] = {
+        {"undocked", 1366, 768, 1.0, true, 0, 0.85},
+        {"panel on 1024 x 600", 1024, 600, 0.85, false, 40, 0.8},
+        {"panel on 1366 x 768", 1366, 768, 1.0, false, 120, 0.95},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartScreen(std::to_string(&c - cases), c.width, c.height);
+        XServer screen;
+        ASSERT_TRUE(screen.Open());
+        const size_t index = consoles.size();
+        StartConsole();
+        const Window window = WaitForWindow(screen);
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        EXPECT_TRUE(WaitUntil([&] { return WholeInside(screen, window, NavWorkArea(display)); }, kNavStartLimit))
+            << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+            << ConsoleOutput(index);
+        EXPECT_EQ(ScaleOf(Frame(screen, window)), c.opensAt);
+
+        if (c.undock)
+        {
+            ASSERT_TRUE(NavSetMode(display, 1024, 600));
+            ASSERT_TRUE(
+                WaitUntil([&] { return NavWorkArea(display)[3] == 600 && NavWorkArea(display)[2] == 1024; }, 20s))
+                << "openbox kept its work area\n"
+                << ReadText(managerLog);
+        }
+        else
+        {
+            ASSERT_TRUE(NavDock(display, c.width, c.height, c.panel));
+            ASSERT_TRUE(WaitUntil([&] { return NavWorkArea(display)[3] == c.height - c.panel; }, 20s))
+                << "openbox took no strut\n"
+                << ReadText(managerLog);
+        }
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return WholeInside(screen, window, NavWorkArea(display)) &&
+                       ScaleOf(Frame(screen, window)) == c.shrinkTo;
+            },
+            30s))
+            << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+            << ConsoleOutput(index);
+        EXPECT_EQ(Count(ConsoleOutput(index), "The window no longer fits the screen"), 1u) << ConsoleOutput(index);
+        Quit(index);
+    }
+}
+
+// On an 800 x 600 screen the window opens whole, its frame's borders inside the screen's width
+// too.
+TEST_F(ConsoleWorkAreaTest, OnAnSvgaScreenTheFrameFitsTheWidth)
+{
+    StartScreen("svga", 800, 600);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil([&] { return WholeInside(screen, window, NavWorkArea(display)); }, kNavStartLimit))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    Quit(0);
+}
+
+// With two monitors of different sizes, a console that opens on the second (where it was left)
+// takes its fit from that monitor, as a start on a screen of that size does, and lies on it.
+TEST_F(ConsoleWorkAreaTest, OnTheSecondOfTwoMonitorsTheWindowFitsThatMonitor)
+{
+    StartScreen("two", 2944, 1080, [](Display* on) { NavSetMonitors(on, {{0, 0, 1920, 1080}, {1920, 0, 1024, 600}}); });
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    const fs::path placement = root / "config/Tarvel/Quillet Console/window.json";
+    fs::create_directories(placement.parent_path());
+    std::ofstream(placement) << R"({"x": 1950, "y": 20})";
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const std::vector<long> second = {1920, 0, 2944, 600};
+    EXPECT_TRUE(WaitUntil([&] { return WholeInside(screen, window, second); }, kNavStartLimit))
+        << Describe(Frame(screen, window), second) << "\n"
+        << ConsoleOutput();
+    EXPECT_EQ(ScaleOf(Frame(screen, window)), 0.85);
+    EXPECT_NE(ConsoleOutput().find("(1024 x 600 pixels to use); it opens at 0.85x"), std::string::npos)
+        << ConsoleOutput();
+    Quit(0);
+}
+
+namespace
+{
+
+// A tiling window manager's stand-in that keeps each window at its tile without a word, as
+// sway's XWayland does: a window that maps gets the tile and the maximised state, and a size it
+// asks for afterwards is neither carried out nor answered (no configure event, real or sent).
+class NavSilentTiler
+{
+public:
+    NavSilentTiler(const std::string& displayName, int tileWidth, int tileHeight)
+        : width(tileWidth)
+        , height(tileHeight)
+    {
+        display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr || pipe(wake) != 0)
+            return;
+        XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(display, False);
+        thread = std::thread([this] { Run(); });
+    }
+
+    ~NavSilentTiler()
+    {
+        if (thread.joinable())
+        {
+            const char stop = 1;
+            (void)!write(wake[1], &stop, 1);
+            thread.join();
+        }
+        for (int fd : wake)
+            if (fd >= 0)
+                close(fd);
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    bool Runs() const { return thread.joinable(); }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            while (XPending(display) > 0)
+            {
+                XEvent event{};
+                XNextEvent(display, &event);
+                if (event.type == MapRequest)
+                {
+                    // As sway does for a tiled window of XWayland's: maximised both ways.
+                    const Atom states[2] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                                            XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+                    XChangeProperty(display, event.xmaprequest.window, XInternAtom(display, "_NET_WM_STATE", False),
+                                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states), 2);
+                    XMoveResizeWindow(display, event.xmaprequest.window, 0, 0, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height));
+                    XMapWindow(display, event.xmaprequest.window);
+                    XFlush(display);
+                }
+            }
+            pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0 || (fds[0].revents & (POLLERR | POLLHUP)) != 0)
+                return;
+        }
+    }
+
+    Display* display = nullptr;
+    int width, height;
+    int wake[2] = {-1, -1};
+    std::thread thread;
+};
+
+} // namespace
+
+// A tiling window manager that keeps the window at its tile, maximised, and answers none of its
+// requests (sway's XWayland): the interface shows, at the largest of its sizes that fits the
+// tile, in the tile's middle on its own background, not in a corner beside black; the log says
+// so; and the console quits cleanly from there.
+TEST_F(ConsoleWorkAreaTest, UnderATilerThatKeepsItsSizeSilentlyTheInterfaceSitsInTheMiddle)
+{
+    const std::string serverLog = (root / "xvfb-silent.log").string();
+    servers.push_back(std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen",
+                                                                       "0", "1920x1080x24", "-nolisten", "tcp"},
+                                              serverLog));
+    ASSERT_TRUE(servers.back()->Started());
+    std::string number;
+    ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
+        << ReadText(serverLog);
+    displayName = ":" + number;
+    setenv("DISPLAY", displayName.c_str(), 1);
+    NavSilentTiler tiler(displayName, 1600, 1000);
+    ASSERT_TRUE(tiler.Runs());
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    // 1.5x (1500 x 972) is the largest that fits the tile.
+    const int left = (1600 - 1500) / 2, top = (1000 - 972) / 2;
+    int width = 0, height = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return screen.Size(window, width, height) && width == 1600 && height == 1000 &&
+                   NavSameColour(screen.PixelAt(window, left + kNavMuteX * 3 / 2, top + kNavMuteY * 3 / 2),
+                                 kNavButtonColour) &&
+                   NavSameColour(screen.PixelAt(window, 2, 2), kNavBackgroundColour) &&
+                   NavSameColour(screen.PixelAt(window, 1597, 997), kNavBackgroundColour);
+        },
+        kNavStartLimit))
+        << width << " x " << height << ", corners " << std::hex << screen.PixelAt(window, 2, 2) << " "
+        << screen.PixelAt(window, 1597, 997) << std::dec << "\n"
+        << screen.Describe(kNavTitle, left + kNavMuteX * 3 / 2, top + kNavMuteY * 3 / 2) << "\n"
+        << ConsoleOutput();
+    EXPECT_EQ(Count(ConsoleOutput(), "The window manager keeps the window at 1600 x 1000"), 1u) << ConsoleOutput();
+    Quit(0);
 }
 
 // An X server that goes away under the console (a logout, a restarted XWayland) ends it with

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <sstream>
 
 #include "CLog.h"
 #include "Controller/Quillet/QuilletController.h"
@@ -70,8 +71,10 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::TranslateShortcutKeys(BaltaroView::kShortcutCharacters);
     // Dead keys, Compose and input methods in the text fields.
     inputMethod = std::make_unique<JuceTarvelLib::InputMethod>();
-    // Sized and placed inside the work area, and kept there when a panel comes or moves.
-    workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { KeepOnScreen(); });
+    keptSizeCheck.check = [this] { CheckKeptSize(); };
+    // Sized and placed inside the work area, and kept there when a panel comes or moves, or the
+    // screen shrinks.
+    workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { FitShrunkArea(); });
     addToDesktop();
     displayProbe.reset(); // the window's connection is open
     // The console sits open all day, mostly still: its window's paint timer rests meanwhile.
@@ -227,8 +230,24 @@ void BaltaroApplication::ShowWindow()
     // Without a base interface the view has no size of its own; the window still shows.
     if (view->getWidth() <= 0 || view->getHeight() <= 0)
         view->setSize(800, 600);
+    // Fitted to the screen it opens on: the one of its saved place, else the main one.
+    if (screenshotPath.empty())
+        savedPlace = WindowPlacement::Load(WindowPlacement::FilePath());
+    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* opening = displays.getPrimaryDisplay();
+    if (savedPlace)
+        for (const juce::Displays::Display& display : displays.displays)
+            if (display.totalArea.contains(savedPlace->x, savedPlace->y))
+                opening = &display;
+    if (opening != nullptr)
+        setBounds(opening->userArea.getX(), opening->userArea.getY(), view->getWidth(), view->getHeight());
     FitWorkArea();
-    centreWithSize(view->getWidth(), view->getHeight());
+    // Centred on that display (JUCE's centreWithSize takes the main one).
+    if (const juce::Displays::Display* display =
+            juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds()))
+        setBounds(display->userArea.withSizeKeepingCentre(view->getWidth(), view->getHeight()));
+    else
+        centreWithSize(view->getWidth(), view->getHeight());
     setContentNonOwned(view.get(), true);
     RestoreWindowPosition();
     setVisible(true);
@@ -291,34 +310,22 @@ void BaltaroApplication::FitWorkArea()
         return;
     // The smallest size, in the screen's pixels, with room for the window manager's frame
     // (not known before the window shows: a title bar's height is kept free).
-    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
     if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0)
         return;
     // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
     // pixel or two (1365 of a 1366 screen at 3x).
     const juce::Rectangle<int> pixels = workArea->Pixels(*display);
-    const double width = pixels.getWidth();
+    const double width = pixels.getWidth() - kFrameWidthAllowance;
     const double height = pixels.getHeight() - kFrameAllowance;
-    const auto fits = [&](double scale) {
-        return view->getWidth() * scale <= width && view->getHeight() * scale <= height;
-    };
-    double scale = windowScale;
-    while (scale > 1.0 && !fits(scale))
-        scale -= 0.25;
-    scale = std::max(scale, 1.0);
-    // A netbook's 1024 x 600 screen, or panels that leave less: below 1x in twentieths, down
-    // to the scale at which the interface's smallest text stays readable.
-    if (!fits(scale))
-    {
-        const double fitting = std::min(width / view->getWidth(), height / view->getHeight());
-        scale = std::clamp(std::floor(fitting * 20.0) / 20.0, kSmallestScale, 1.0);
-    }
+    const juce::Point<int> units(view->getWidth(), view->getHeight());
+    const auto fits = [&](double scale) { return units.x * scale <= width && units.y * scale <= height; };
+    const double scale = FittingScale(units, width, height, std::max(windowScale, 1.0));
     if (scale == windowScale)
         return;
     TLOG("init", CLog::Notice,
-         "The window at " << windowScale << "x does not fit the screen (" << juce::roundToInt(width) << " x "
-                          << juce::roundToInt(height + kFrameAllowance) << " pixels to use); it opens at " << scale
-                          << "x");
+         "The window at " << windowScale << "x does not fit the screen (" << pixels.getWidth() << " x "
+                          << pixels.getHeight() << " pixels to use); it opens at " << scale << "x");
     if (!fits(scale))
         TLOG("init", CLog::Warning,
              "At " << scale
@@ -330,12 +337,140 @@ void BaltaroApplication::FitWorkArea()
     windowScale = scale;
 }
 
+double BaltaroApplication::FittingScale(juce::Point<int> units, double width, double height, double from)
+{
+    const auto fits = [&](double scale) { return units.x * scale <= width && units.y * scale <= height; };
+    double scale = from;
+    while (scale > 1.0 && !fits(scale))
+        scale -= 0.25;
+    const double highest = std::min(from, 1.0);
+    scale = std::max(scale, highest);
+    // A netbook's 1024 x 600 screen, or panels that leave less: below 1x in twentieths, down
+    // to the scale at which the interface's smallest text stays readable.
+    if (!fits(scale) && units.x > 0 && units.y > 0)
+    {
+        const double fitting = std::min(width / units.x, height / units.y);
+        scale = std::clamp(std::floor(fitting * 20.0 + 1e-9) / 20.0, std::min(kSmallestScale, highest), highest);
+    }
+    return scale;
+}
+
+void BaltaroApplication::FitShrunkArea()
+{
+    auto* peer = getPeer();
+    const std::vector<std::string> names = view != nullptr ? view->GetBaseSizes() : std::vector<std::string>{};
+    const std::vector<juce::Point<int>> sizes = WindowSizes();
+    const auto current = std::find(names.begin(), names.end(), view != nullptr ? view->GetCurrentBaseSize() : "");
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
+    // A picture keeps its size; a window held at the window manager's size has the size it has.
+    if (peer == nullptr || !isVisible() || !screenshotPath.empty() || heldBySize || fixedWidth <= 0 ||
+        display == nullptr || sizes.empty() || sizes.size() != names.size() || current == names.end())
+    {
+        KeepOnScreen();
+        return;
+    }
+    // The screen's pixels that the window and its frame may take (a title bar's height kept
+    // while the frame is not known yet).
+    double frameWidth = kFrameWidthAllowance;
+    double frameHeight = kFrameAllowance;
+    if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
+    {
+        frameWidth = frame->getLeftAndRight() * peer->getPlatformScaleFactor();
+        frameHeight = frame->getTopAndBottom() * peer->getPlatformScaleFactor();
+    }
+    const juce::Rectangle<int> pixels = workArea->Pixels(*display);
+    const double width = pixels.getWidth() - frameWidth;
+    const double height = pixels.getHeight() - frameHeight;
+    const size_t index = static_cast<size_t>(current - names.begin());
+    const auto fits = [&](size_t i) {
+        return juce::roundToInt(sizes[i].x * windowScale) <= width &&
+               juce::roundToInt(sizes[i].y * windowScale) <= height;
+    };
+    if (fits(index))
+    {
+        shrinkSaid.clear();
+        KeepOnScreen();
+        return;
+    }
+    std::ostringstream said;
+    said << "The window no longer fits the screen (" << pixels.getWidth() << " x " << pixels.getHeight()
+         << " pixels to use); it";
+    // The largest of its sizes that fits, else the smallest at a lower scale.
+    for (size_t i = index; i-- > 0;)
+        if (fits(i))
+        {
+            said << " takes the size " << names[i];
+            if (said.str() != shrinkSaid)
+                TLOG("window", CLog::Notice, said.str());
+            shrinkSaid = said.str();
+            try
+            {
+                view->SetWindowSize(static_cast<int>(i));
+            }
+            catch (const std::exception& error)
+            {
+                TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
+            }
+            KeepOnScreen();
+            return;
+        }
+    const juce::Point<int> smallest = sizes.front();
+    const double scale = FittingScale(smallest, width, height, windowScale);
+    if (scale < windowScale)
+        said << " shrinks to " << scale << "x";
+    else
+        said << " is at " << windowScale << "x, the smallest scale its text is readable at: it keeps its top left "
+             << "corner on the screen";
+    if (said.str() != shrinkSaid)
+        TLOG("window", CLog::Notice, said.str());
+    shrinkSaid = said.str();
+    if (scale < windowScale)
+    {
+        Rescale(scale);
+        if (index > 0)
+        {
+            try
+            {
+                view->SetWindowSize(0);
+            }
+            catch (const std::exception& error)
+            {
+                TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
+            }
+        }
+    }
+    KeepOnScreen();
+}
+
+void BaltaroApplication::Rescale(double scale)
+{
+    {
+        // JUCE takes the window's pixels meanwhile for a size in the new units that is none of
+        // the window's: the window lets it pass.
+        const juce::ScopedValueSetter<bool> guard(rescaling, true);
+        juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() *
+                                                          static_cast<float>(scale / windowScale));
+        workArea->Apply();
+        windowScale = scale;
+    }
+    // Its own size again at the new scale, the hints first so that the window manager takes it.
+    FixWindowSize(fixedWidth, fixedHeight);
+    ownResizeSerial = JuceTarvelLib::NextRequestSerial();
+    {
+        const JuceTarvelLib::OwnBoundsRequests own;
+        const juce::ScopedValueSetter<bool> again(askingAgain, true);
+        setBounds(getX(), getY(), fixedWidth, fixedHeight);
+    }
+    if (view != nullptr)
+        view->repaint();
+}
+
 void BaltaroApplication::RestoreWindowPosition()
 {
     // A picture is taken of the window where it opens; only a user's window moves.
     if (!screenshotPath.empty())
         return;
-    const std::optional<WindowPlacement::Position> saved = WindowPlacement::Load(WindowPlacement::FilePath());
+    const std::optional<WindowPlacement::Position> saved = savedPlace;
     if (!saved)
         return;
     // Only where the whole window is on one of the screens there are now: a screen unplugged
@@ -416,6 +551,15 @@ void BaltaroApplication::resized()
     // After a few answers the window takes what the window manager insists on.
     // A maximise, or its end, is the window manager's own size even where it is the size
     // before (the one it restores).
+    if (rescaling)
+        return;
+    // Before the view is made and after it has gone (the quit's new look and feel lays the
+    // window out again, at whatever size the window manager gave it): nothing to answer.
+    if (view == nullptr)
+    {
+        juce::DocumentWindow::resized();
+        return;
+    }
     // Our own request, not yet the window manager's answer.
     if (heldBySize && askingFromHold)
     {
@@ -446,12 +590,16 @@ void BaltaroApplication::resized()
             heldBySize = false;
             heldSizePick = -1;
             heldUserChoice.clear();
-            TLOG("window", CLog::Notice, "The window has its own size again: " << getWidth() << " x " << getHeight());
+            heldSaidWidth = heldSaidHeight = 0;
+            TLOG("window", CLog::Notice,
+                 "The window has its own size again: " << PixelsOf(getWidth()) << " x " << PixelsOf(getHeight()));
         }
     }
     else if (heldBySize)
     {
         // Held already: a tile split anew, a full screen. Answering would start the trade again.
+        // The new size is said as the first was.
+        SayHeld(PixelsOf(getWidth()), PixelsOf(getHeight()));
         PlaceInsideHeldSize();
         return;
     }
@@ -481,6 +629,11 @@ void BaltaroApplication::resized()
         const int nearest = stale ? -1 : NearestWindowSize(getWidth(), getHeight());
         juce::Component::SafePointer<BaltaroApplication> self(this);
         const unsigned answer = ++sizeAnswers;
+        if (screenshotPath.empty())
+        {
+            keptSizeSerial = configured;
+            keptSizeCheck.startTimer(kKeptSizeCheckMs);
+        }
         juce::MessageManager::callAsync([self, nearest, answer] {
             // The window may have the size it keeps again by now (a size the window manager
             // passed through): nothing is left to answer. A size seen since has an answer of its
@@ -509,9 +662,8 @@ void BaltaroApplication::resized()
         // takes it; the interface does not (laid out at a size of its own only).
         heldBySize = true;
         ++sizeAnswers; // an answer still posted would ask once more
-        TLOG("init", CLog::Notice,
-             "The window manager keeps the window at " << getWidth() << " x " << getHeight()
-                                                       << ", not one of its sizes: the interface shows in the middle");
+        keptSizeCheck.stopTimer();
+        SayHeld(PixelsOf(getWidth()), PixelsOf(getHeight()));
         PlaceInsideHeldSize();
         return;
     }
@@ -522,9 +674,60 @@ void BaltaroApplication::resized()
     KeepOnScreen();
 }
 
+int BaltaroApplication::PixelsOf(int units) const
+{
+    const double scale = getPeer() != nullptr
+                             ? getPeer()->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor()
+                             : 1.0;
+    return juce::roundToInt(units * scale);
+}
+
+void BaltaroApplication::SayHeld(int pixelWidth, int pixelHeight)
+{
+    if (pixelWidth == heldSaidWidth && pixelHeight == heldSaidHeight)
+        return;
+    heldSaidWidth = pixelWidth;
+    heldSaidHeight = pixelHeight;
+    TLOG("init", CLog::Notice,
+         "The window manager keeps the window at " << pixelWidth << " x " << pixelHeight
+                                                   << ", not one of its sizes: the interface shows in the middle");
+}
+
+void BaltaroApplication::CheckKeptSize()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || !isVisible() || heldBySize || fixedWidth <= 0 || fixedHeight <= 0 || insistedWidth <= 0)
+        return;
+    const auto window = reinterpret_cast<Platform::WindowId>(peer->getNativeHandle());
+    // The window manager said something since (the size asked for, or its own again): the
+    // answers go on in resized.
+    if (JuceTarvelLib::LastConfigureSerial(window) != keptSizeSerial)
+        return;
+    // Only a window the manager has maximised (sway's tiles are): a floating one that a busy
+    // manager has not resized yet would be taken for held.
+    if (!WindowManagerMaximised())
+        return;
+    int width = 0, height = 0;
+    if (!JuceTarvelLib::WindowSizeOnTheServer(window, width, height))
+        return;
+    const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (width == juce::roundToInt(fixedWidth * scale) && height == juce::roundToInt(fixedHeight * scale))
+        return;
+    heldBySize = true;
+    ++sizeAnswers; // an answer still posted would ask once more
+    SayHeld(width, height);
+    // JUCE may take the window for the size it asked for: it reads the one it has, and the
+    // interface is placed inside it again then. One that has it already (a maximised window,
+    // which is not asked for another size) is placed now.
+    JuceTarvelLib::ReadWindowBoundsAgain(window);
+    PlaceInsideHeldSize();
+}
+
 void BaltaroApplication::moved()
 {
     juce::DocumentWindow::moved();
+    if (rescaling)
+        return;
     FixWindowSize();
     // The window was centred before the window manager framed it: once the frame is known
     // (it comes with the move that frames the window), the frame too goes inside the work area.
@@ -813,7 +1016,7 @@ void BaltaroApplication::KeepOnScreen()
 void BaltaroApplication::parentSizeChanged()
 {
     juce::DocumentWindow::parentSizeChanged();
-    if (workArea != nullptr && workArea->Apply())
+    if (workArea != nullptr && workArea->Apply() && !rescaling)
         KeepOnScreen();
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Controller/App/LaunchOptions.h"
+#include "gui/app/WindowPlacement.h"
 #include "platform/WindowSizeHints.h"
 
 namespace Tarvel
@@ -122,6 +124,16 @@ private:
     // largest of the window's sizes that does; below the smallest, the scale is lowered by
     // quarter steps (a 2x desktop on a small screen) until the window fits.
     void FitWorkArea();
+    // The scale, from `from` down, at which a window of these units fits so many pixels: in
+    // quarter steps to 1x, then the largest twentieth, down to the smallest scale.
+    static double FittingScale(juce::Point<int> units, double width, double height, double from);
+    // While it runs: a screen or work area that no longer holds the window, frame included (a
+    // smaller mode, a panel that comes), gets the largest of its sizes that fits, else the
+    // smallest at a lower scale; then the window is kept inside it. Said once in the log.
+    void FitShrunkArea();
+    // Takes this scale for the window (JUCE's global factor), the window keeping its size in
+    // units.
+    void Rescale(double scale);
     // The folder of the running program, where the agent lives.
     static std::string ProgramFolder();
 
@@ -142,11 +154,17 @@ private:
     double windowScale = 1.0;
     // Screen pixels kept free for a title bar when the window is fitted before it shows.
     static constexpr double kFrameAllowance = 40.0;
+    // And for the frame's left and right borders.
+    static constexpr double kFrameWidthAllowance = 10.0;
     // The lowest scale a screen too small for 1x gets: the interface's 16-unit text is 12
     // pixels high there.
     static constexpr double kSmallestScale = 0.75;
     void* namedWindow = nullptr;    // the native window last given its name
     bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
+    bool rescaling = false;         // while JUCE takes a new scale for the window
+    std::string shrinkSaid;         // what the log said of the screen too small, empty: nothing
+    // Where the window was left, read at the start.
+    std::optional<WindowPlacement::Position> savedPlace;
     // The size the window keeps: its content's size with the border (0: not known yet). A late
     // configure event can still carry the size the window had before, and fixing the hints
     // at that size would pin the window there.
@@ -177,6 +195,30 @@ private:
     bool placingContent = false; // while the view is moved inside the window
     bool askingFromHold = false; // while a size the user chose is asked for, held
     void PlaceInsideHeldSize();
+    // A window manager that keeps its size without a word (sway's XWayland, whose tiles are
+    // maximised windows): no configure event follows the answer to its size, and the window on
+    // the server keeps the manager's size, which the window then takes as one that insists.
+    // Looked at a while after each answer, for a maximised window.
+    void CheckKeptSize();
+    // Says the size the window manager keeps, in the screen's pixels, once for each size it
+    // keeps the window at.
+    void SayHeld(int pixelWidth, int pixelHeight);
+    int heldSaidWidth = 0; // the held size said last, 0: none
+    int heldSaidHeight = 0;
+    // A length in the window's units in the screen's pixels.
+    int PixelsOf(int units) const;
+    static constexpr int kKeptSizeCheckMs = 1000;
+    struct KeptSizeCheck : juce::Timer
+    {
+        std::function<void()> check;
+        void timerCallback() override
+        {
+            stopTimer();
+            check();
+        }
+    };
+    KeptSizeCheck keptSizeCheck;
+    unsigned long keptSizeSerial = 0; // the configure event the check follows
     bool keepSizeWhileMaximised = false;
     // Quits now, or once the firmware update under way is over.
     void QuitUnlessUpdating();
