@@ -22,11 +22,11 @@ expected=(
   lib/quillet-console/resources/param_base.xml lib/quillet-console/resources/devices/QL4/gui.xml
   lib/quillet-console/resources/devices/QL1/param.xml lib/quillet-console/resources/fonts/Tarvel.ttf
   lib/quillet-console/resources/shaders
-  share/applications/com.tarvel.quilletconsole.desktop
+  share/applications/com.tarvel.QuilletConsole.desktop
   share/metainfo/com.tarvel.quilletconsole.metainfo.xml
-  share/icons/hicolor/scalable/apps/com.tarvel.quilletconsole.svg
-  share/icons/hicolor/48x48/apps/com.tarvel.quilletconsole.png
-  share/icons/hicolor/256x256/apps/com.tarvel.quilletconsole.png
+  share/icons/hicolor/scalable/apps/com.tarvel.QuilletConsole.svg
+  share/icons/hicolor/48x48/apps/com.tarvel.QuilletConsole.png
+  share/icons/hicolor/256x256/apps/com.tarvel.QuilletConsole.png
   share/man/man1/quillet-console.1.gz share/man/man1/quillet-console-agent.1.gz
   share/man/man1/quillet-updater.1.gz share/man/man1/qcsim.1.gz share/doc/quillet-console/copyright
 )
@@ -118,10 +118,10 @@ else
     target="$(readlink "$work/root/usr/lib/quillet-console/resources/fonts/$font" || true)"
     [[ "$target" == ../../../../share/fonts/* ]] || fail "resources/fonts/$font is no relative link into a font package: $target"
   done
-  grep -qx "StartupWMClass=Quillet Console" "$work/root/usr/share/applications/com.tarvel.quilletconsole.desktop" ||
+  grep -qx "StartupWMClass=Quillet Console" "$work/root/usr/share/applications/com.tarvel.QuilletConsole.desktop" ||
     fail "the desktop entry names no StartupWMClass"
   if command -v desktop-file-validate >/dev/null 2>&1; then
-    desktop-file-validate "$work/root/usr/share/applications/com.tarvel.quilletconsole.desktop" ||
+    desktop-file-validate "$work/root/usr/share/applications/com.tarvel.QuilletConsole.desktop" ||
       fail "desktop-file-validate"
   fi
   if command -v appstreamcli >/dev/null 2>&1; then
