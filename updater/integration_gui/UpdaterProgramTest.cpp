@@ -646,8 +646,13 @@ TEST_F(UpdaterProgramTest, ABrokenDownloadIsResumedFiveTimesThenTheProductStarts
     const std::vector<std::string> requests = Ranges();
     ASSERT_EQ(requests.size(), 6u); // the first download and five resumptions
     EXPECT_EQ(requests.front(), "<none>");
+    // Each resumption asks for the rest from where the part it holds ends (less the overlap it
+    // reads again), never from byte 0: a download started again is no resumption.
     for (size_t i = 1; i < requests.size(); ++i)
-        EXPECT_EQ(requests[i].rfind("bytes=", 0), 0u) << requests[i];
+    {
+        ASSERT_EQ(requests[i].rfind("bytes=", 0), 0u) << requests[i];
+        EXPECT_GT(std::stoll(requests[i].substr(6)), 0) << requests[i];
+    }
     EXPECT_FALSE(fs::exists(Download())); // the next run starts afresh: the part is of no use
 }
 
