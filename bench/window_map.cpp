@@ -2,7 +2,8 @@
 // simulator daemon of its own) to the X server's MapNotify of its top-level window, with an
 // XSETTINGS manager running as desktops run one (xsettingsd naming a theme, unless a manager
 // owns the display's settings already). Fifteen starts; the median is reported against the peer
-// named by QC_BENCH_MAP_PEER (a command line, default "alsa-scarlett-gui" when it is on PATH),
+// named by QC_BENCH_MAP_PEER (a command line; by default the alsa-scarlett-gui the bench build makes
+// from ../shared/peers in its demo mode, else one on PATH),
 // started in turn with the console, goal: at most 0.3 of its time. Without the peer, the floor is
 // xmessage's map (a bare Xlib window: what starting any program that maps one costs here), with
 // no goal. Without a display or a program to start it reports nothing; it never fails.
@@ -177,6 +178,11 @@ void BM_WindowMap(benchmark::State& state)
     }
     const char* named = std::getenv("QC_BENCH_MAP_PEER");
     std::vector<std::string> peer = Words(named != nullptr ? named : "alsa-scarlett-gui");
+#ifdef QC_BENCH_PEER_PROGRAM
+    // The peer built beside the benchmarks, in its demo mode on a four-input interface's state.
+    if (named == nullptr)
+        peer = {QC_BENCH_PEER_PROGRAM, std::string(QC_BENCH_PEER_DEMO_DIR) + "/Scarlett Gen 4 4i4.state"};
+#endif
     const bool peerFound = !peer.empty() && !(peer[0] = OnPath(peer[0])).empty();
     std::vector<std::string> floor{OnPath("xmessage"), "-center", "Quillet"};
     const std::vector<std::string>& other = peerFound ? peer : floor;
