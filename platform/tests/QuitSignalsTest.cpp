@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
@@ -39,11 +40,21 @@ long VoluntarySwitches(pid_t thread)
     return -1;
 }
 
+// Generous: each wait is for another thread's next step, which a loaded machine may delay.
+constexpr std::chrono::seconds kBound{60};
+
+// False when the condition did not come within the bound.
 template <typename Condition>
-void WaitFor(Condition condition)
+bool WaitFor(Condition condition)
 {
+    const auto end = std::chrono::steady_clock::now() + kBound;
     while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::yield();
+    }
+    return true;
 }
 
 } // namespace
@@ -67,7 +78,7 @@ TEST(QuitSignals, OnceStoppedNoQuitRunsNorIsInProgress)
         signalThread = static_cast<pid_t>(::syscall(SYS_gettid));
         ++quits;
         changed.notify_all();
-        changed.wait(lock, [&] { return released; });
+        changed.wait_for(lock, kBound, [&] { return released; });
         stopReturnedDuringQuit = stopReturned.load();
         ++quitsEnded;
         changed.notify_all();
@@ -76,7 +87,7 @@ TEST(QuitSignals, OnceStoppedNoQuitRunsNorIsInProgress)
     ASSERT_EQ(::raise(SIGTERM), 0);
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return quits == 1; });
+        ASSERT_TRUE(changed.wait_for(lock, kBound, [&] { return quits == 1; })) << "the signal ran no quit";
     }
     std::atomic<pid_t> stopper{0};
     std::thread stopping([&] {
@@ -85,7 +96,7 @@ TEST(QuitSignals, OnceStoppedNoQuitRunsNorIsInProgress)
         stopReturned = true;
     });
     // The stopping thread either waits (for the quit in progress) or is through.
-    WaitFor([&] { return stopReturned || (stopper != 0 && WaitingIn(stopper) == SYS_futex); });
+    ASSERT_TRUE(WaitFor([&] { return stopReturned || (stopper != 0 && WaitingIn(stopper) == SYS_futex); }));
     {
         std::lock_guard<std::mutex> lock(mutex);
         released = true;
@@ -94,16 +105,17 @@ TEST(QuitSignals, OnceStoppedNoQuitRunsNorIsInProgress)
     stopping.join();
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return quitsEnded == 1; });
+        ASSERT_TRUE(changed.wait_for(lock, kBound, [&] { return quitsEnded == 1; }));
         EXPECT_FALSE(stopReturnedDuringQuit) << "StopQuitSignals returned while a quit was in progress";
     }
 
     // A signal now is read (the signal thread, back in its read, wakes and goes back to it)
     // and runs no quit.
-    WaitFor([&] { return WaitingIn(signalThread) == SYS_read; });
+    ASSERT_TRUE(WaitFor([&] { return WaitingIn(signalThread) == SYS_read; }));
     const long switches = VoluntarySwitches(signalThread);
     ASSERT_EQ(::raise(SIGTERM), 0);
-    WaitFor([&] { return VoluntarySwitches(signalThread) > switches && WaitingIn(signalThread) == SYS_read; });
+    ASSERT_TRUE(
+        WaitFor([&] { return VoluntarySwitches(signalThread) > switches && WaitingIn(signalThread) == SYS_read; }));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(quits, 1) << "a quit ran after StopQuitSignals";
 }
