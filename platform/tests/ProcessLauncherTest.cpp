@@ -1,5 +1,7 @@
 #include "platform/ProcessLauncher.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,19 +50,6 @@ size_t ThreadsOfThisProcess()
 bool Reaped(pid_t child)
 {
     return !std::filesystem::exists("/proc/" + std::to_string(child));
-}
-
-template <typename Condition>
-bool ProcessLauncherWaitUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ::usleep(10000);
-    }
-    return true;
 }
 
 class ProcessLauncherTest : public ::testing::Test
@@ -112,7 +101,8 @@ TEST_F(ProcessLauncherTest, ADetachedChildHasNoThreadWaitingForItAndIsReapedWhen
         const size_t threads = ThreadsOfThisProcess();
         std::string error;
         ASSERT_TRUE(StartDetachedProcess(script.string(), {script.string(), stays ? "stay" : "go"}, &error)) << error;
-        ASSERT_TRUE(ProcessLauncherWaitUntil([&] { return std::filesystem::exists(folder / "id"); }));
+        ASSERT_TRUE(
+            TestSupport::WaitUntil([&] { return std::filesystem::exists(folder / "id"); }, std::chrono::seconds(30)));
         const pid_t child = std::stoi(ProcessLauncherReadAll(folder / "id"));
         EXPECT_EQ(ThreadsOfThisProcess(), threads);
         if (stays)
@@ -120,7 +110,7 @@ TEST_F(ProcessLauncherTest, ADetachedChildHasNoThreadWaitingForItAndIsReapedWhen
             EXPECT_FALSE(Reaped(child));
             ::kill(child, SIGTERM); // our own child, not reaped yet
         }
-        EXPECT_TRUE(ProcessLauncherWaitUntil([&] { return Reaped(child); }));
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return Reaped(child); }, std::chrono::seconds(30)));
     }
     // Children waited for elsewhere keep their exit status.
     int code = 0;

@@ -7,6 +7,7 @@
 #include "Controller/App/OpenUnit.h"
 
 #include "DevicelessStateController.h"
+#include "WaitUntil.h"
 
 #include <atomic>
 #include <chrono>
@@ -270,10 +271,8 @@ TEST_F(ParameterRouterTest, NoThreadWaitsForWritesAtRestAndTheNextWriteStillGoes
         ASSERT_TRUE(Settled(tally));
         EXPECT_EQ(tally->Written(), 1u);
         EXPECT_EQ(host.unit->Writes().back(), (RoutedWrite{kRoutedFader, value}));
-        const auto end = std::chrono::steady_clock::now() + kSenderBound;
-        while (ThreadsBesideTheRouter() != before && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(ThreadsBesideTheRouter(), before) << "the sender's thread waits on at rest";
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return ThreadsBesideTheRouter() == before; }, kSenderBound))
+            << "the sender's thread waits on at rest";
         EXPECT_TRUE(router.IsSending()) << "at rest is not stopped";
     }
     router.Stop();

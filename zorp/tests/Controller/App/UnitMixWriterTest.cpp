@@ -1,8 +1,11 @@
 #include "Controller/App/UnitMixWriter.h"
 
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -21,17 +24,9 @@ size_t ThreadsOfThisProcess()
     return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
 }
 
-template <typename Condition>
-bool MixWriterWaitUntil(Condition condition)
+bool MixWriterWaitUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return TestSupport::WaitUntil(condition, std::chrono::seconds(30));
 }
 
 TEST(UnitMixWriterTest, TheThreadEndsWhenNothingIsLeftAndAWriteAfterThatIsStillMade)

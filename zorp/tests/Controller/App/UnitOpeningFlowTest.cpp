@@ -4,6 +4,7 @@
 #include "Controller/App/UnitOpeningFlow.h"
 
 #include "DevicelessStateController.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -207,10 +208,8 @@ TEST(UnitOpeningFlow, NoThreadWaitsBetweenOpenings)
         unit->EndRead();
         ASSERT_TRUE(host.RunPosted());
         EXPECT_TRUE(unit->started);
-        const auto end = std::chrono::steady_clock::now() + kBound;
-        while (ThreadsOfTheProcess() != before && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(ThreadsOfTheProcess(), before) << "a thread waits for the next opening";
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return ThreadsOfTheProcess() == before; }, kBound))
+            << "a thread waits for the next opening";
     }
     flow.StopOpeningThread();
 }
