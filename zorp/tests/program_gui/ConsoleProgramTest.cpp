@@ -2301,7 +2301,11 @@ TEST_F(ConsoleProgramTest, PluggingAUnitFlashesTheToolbar)
         << "the toolbar never flashed";
     const long flashed = picture[static_cast<size_t>(kToolbarQuietY) * static_cast<size_t>(width) + kToolbarQuietX];
     const char* binary = std::getenv("QC_BINARY_DIR");
-    const fs::path saved = fs::path(binary != nullptr ? binary : root.c_str()) / "console-toolbar-flash.ppm";
+    // Kept beside the run's test logs, which a second configure of the tree does not count as its own.
+    const fs::path saved = binary != nullptr ? fs::path(binary) / "Testing" / "console-toolbar-flash.ppm"
+                                             : root / "console-toolbar-flash.ppm";
+    std::error_code ignored;
+    fs::create_directories(saved.parent_path(), ignored);
     EXPECT_TRUE(WritePpm(saved, picture, width, height)) << saved;
     EXPECT_TRUE(SameColour(flashed, kFlashColour)) << std::hex << flashed << " in " << saved;
 
