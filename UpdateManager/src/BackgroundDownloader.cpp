@@ -234,10 +234,18 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             std::filesystem::remove(destination);
             fileSize = 0;
         }
-        else if (fileSize > 0)
+        else if (fileSize > kResumeOverlap)
         {
             TLOG(kBackgroundDownloaderCategory, CLog::Info, "Download (resume)");
-            start = fileSize > kResumeOverlap ? fileSize - kResumeOverlap : 0;
+            start = fileSize - kResumeOverlap;
+        }
+        else if (fileSize > 0)
+        {
+            // The overlap read again would be the whole part: it is fetched again from its first
+            // byte, without a range, and said so rather than as a resume.
+            TLOG(kBackgroundDownloaderCategory, CLog::Info,
+                 "Download (restart): the part held (" << fileSize << " bytes) is within the "
+                                                       << kResumeOverlap << " bytes read again on a resume");
         }
 
         mProgress = (message.mExpectedSize < 1 || message.mStartingPosition < 0)

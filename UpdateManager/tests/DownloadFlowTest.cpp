@@ -261,6 +261,22 @@ TEST_F(DownloadFlowTest, AWholeFileAnswerToARangeIsWrittenFromTheStart)
     EXPECT_EQ(ReadFile(File()), kPayload);
 }
 
+// A part no longer than the overlap a resume reads again is fetched again from its first byte,
+// and the log says so: a "resume" that sends no range would be a false account of it.
+TEST_F(DownloadFlowTest, APartWithinTheOverlapIsFetchedAgainAndSaidSo)
+{
+    WriteFile(File(), kPayload.substr(0, 20000));
+    manager->RefreshProduct(manager->GetProduct(key).description);
+    ASSERT_EQ(State(), StatusDownloadPaused);
+
+    ASSERT_TRUE(manager->LaunchDownload(key, 0, "", ""));
+    ASSERT_EQ(StepUntil({StatusInstallerAvailable, StatusDownloadError}), StatusInstallerAvailable) << log.All();
+    EXPECT_EQ(Ranges(), std::vector<std::string>{"<none>"});
+    EXPECT_EQ(ReadFile(File()), kPayload);
+    EXPECT_EQ(log.All().find("Download (resume)"), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find("Download (restart): the part held (20000 bytes)"), std::string::npos) << log.All();
+}
+
 TEST_F(DownloadFlowTest, StopPausesAndCancelRemovesTheFiles)
 {
     SetServe(Serve::Slow);
