@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -629,6 +630,144 @@ bool USBParameterLoader::LoadOnlyUsbIds(const std::string& path, int32_t& vendor
         return false;
     }
     return true;
+}
+
+namespace
+{
+
+// Reads the file's head the way the whole parse would begin it; every step that meets
+// anything it does not know gives up, so that only a plainly written head is read.
+class HeadReader
+{
+public:
+    explicit HeadReader(std::string_view text)
+        : m_text(text)
+    {
+    }
+
+    // White space, the XML declaration and comments.
+    bool SkipProlog()
+    {
+        for (;;)
+        {
+            while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+                ++m_at;
+            if (Ahead("<?xml"))
+            {
+                if (!SkipPast("?>"))
+                    return false;
+            }
+            else if (Ahead("<!--"))
+            {
+                if (!SkipPast("-->"))
+                    return false;
+            }
+            else
+                return true;
+        }
+    }
+
+    // A start tag of the name, its attributes, and whether it closes itself.
+    bool StartTag(std::string_view name, std::vector<std::pair<std::string_view, std::string_view>>& attributes)
+    {
+        if (!Ahead("<") || m_text.compare(m_at + 1, name.size(), name) != 0)
+            return false;
+        m_at += 1 + name.size();
+        if (m_at >= m_text.size() || !(IsSpace(m_text[m_at]) || m_text[m_at] == '>' || m_text[m_at] == '/'))
+            return false;
+        for (;;)
+        {
+            while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+                ++m_at;
+            if (m_at >= m_text.size())
+                return false;
+            if (m_text[m_at] == '>' || Ahead("/>"))
+            {
+                m_at += m_text[m_at] == '>' ? 1 : 2;
+                return true;
+            }
+            const size_t nameStart = m_at;
+            while (m_at < m_text.size() && !IsSpace(m_text[m_at]) && m_text[m_at] != '=' && m_text[m_at] != '>')
+                ++m_at;
+            const std::string_view attribute = m_text.substr(nameStart, m_at - nameStart);
+            while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+                ++m_at;
+            if (attribute.empty() || m_at >= m_text.size() || m_text[m_at] != '=')
+                return false;
+            ++m_at;
+            while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+                ++m_at;
+            if (m_at >= m_text.size() || (m_text[m_at] != '"' && m_text[m_at] != '\''))
+                return false;
+            const char quote = m_text[m_at++];
+            const size_t end = m_text.find(quote, m_at);
+            if (end == std::string_view::npos)
+                return false;
+            const std::string_view value = m_text.substr(m_at, end - m_at);
+            // A reference or markup in the value is the whole parser's to read.
+            if (value.find_first_of("&<") != std::string_view::npos)
+                return false;
+            attributes.emplace_back(attribute, value);
+            m_at = end + 1;
+        }
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    bool Ahead(std::string_view what) const { return m_text.compare(m_at, what.size(), what) == 0; }
+    bool SkipPast(std::string_view end)
+    {
+        const size_t found = m_text.find(end, m_at);
+        if (found == std::string_view::npos)
+            return false;
+        m_at = found + end.size();
+        return true;
+    }
+
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+} // namespace
+
+std::optional<int32_t> USBParameterLoader::HeadProductId(const std::string& path)
+{
+    // The ids stand in the first lines of every map; a head this long that does not hold them
+    // is left to the whole parse.
+    constexpr size_t kHeadBytes = 16384;
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+        return std::nullopt;
+    std::string head(kHeadBytes, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(file.gcount()));
+
+    HeadReader reader(head);
+    std::vector<std::pair<std::string_view, std::string_view>> attributes;
+    if (!reader.SkipProlog() || !reader.StartTag("rootnode", attributes))
+        return std::nullopt;
+    attributes.clear();
+    if (!reader.SkipProlog() || !reader.StartTag("usb", attributes))
+        return std::nullopt;
+    std::optional<std::string_view> product;
+    for (const auto& [name, value] : attributes)
+    {
+        if (name != "product-id")
+            continue;
+        if (product)
+            return std::nullopt; // twice: a malformed file, which the whole parse refuses
+        product = value;
+    }
+    if (!product)
+        return std::nullopt;
+    try
+    {
+        return MapNumbers::ParsePrefixed(*product);
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
 }
 
 bool USBParameterLoader::ReadInterface(Targets& targets, const XmlNode& node)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -124,6 +125,12 @@ public:
     // Only the "vendor-id" and "product-id" of the file's "usb" element ("0x" hexadecimal,
     // leading "0" octal).
     static bool LoadOnlyUsbIds(const std::string& path, int32_t& vendorId, int32_t& productId);
+
+    // The "product-id" of the "usb" element read from the file's head alone, without parsing
+    // the rest: only where that element is the root's first child and nothing but the XML
+    // declaration, comments and white space come before the root. Empty where the head does
+    // not say it plainly (the whole file then has to be parsed to know).
+    static std::optional<int32_t> HeadProductId(const std::string& path);
 
     // The folder a top-level map's includes may not leave: the resource folder above
     // "devices/<model>/", else the first folder of the search list that holds the map.

@@ -2,8 +2,10 @@
 // rules from small fixture files, then every fault it reports from a table of bad fixtures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -479,6 +481,54 @@ TEST_F(LoaderTest, OnlyTheIdentityOfAFile)
         EXPECT_EQ(vendor, -1) << c.xml;
     }
     EXPECT_FALSE(USBParameterLoader::LoadOnlyUsbIds(m_folder / "none.xml", vendor, product));
+}
+
+// The head says the product only where it says it plainly; anything else is the whole parse's.
+TEST_F(LoaderTest, TheHeadGivesTheProductOnlyWhereItIsPlain)
+{
+    const struct
+    {
+        const char* xml;
+        std::optional<int32_t> product;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- made -->\n<rootnode>\n  <usb vendor-id=\"0x1D5A\" "
+         "product-id=\"0xAF20\" sku=\"T\">\n<interface/></usb></rootnode>",
+         0xAF20},
+        {"<rootnode a='1'><usb product-id='010'/></rootnode>", 8},
+        {"<rootnode><!-- <usb product-id=\"0x1\"/> --><usb product-id=\"0x2\"/></rootnode>", 2},
+        {"<rootnode><internal/><usb product-id=\"0x2\"/></rootnode>", std::nullopt},
+        {"<rootnodes><usb product-id=\"0x2\"/></rootnodes>", std::nullopt},
+        {"<rootnode><usbx product-id=\"0x2\"/></rootnode>", std::nullopt},
+        {"<rootnode><usb product-id=\"&#x32;\"/></rootnode>", std::nullopt},
+        {"<rootnode><usb product-id=\"0x2\" product-id=\"0x3\"/></rootnode>", std::nullopt},
+        {"<rootnode><usb product-id=\"two\"/></rootnode>", std::nullopt},
+        {"<rootnode><usb sku=\"x\"/></rootnode>", std::nullopt},
+        {"\xEF\xBB\xBF<rootnode><usb product-id=\"0x2\"/></rootnode>", std::nullopt},
+        {"<rootnode><usb product-id=\"0x2", std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        m_folder.Write("head.xml", c.xml);
+        EXPECT_EQ(USBParameterLoader::HeadProductId(m_folder / "head.xml"), c.product) << c.xml;
+    }
+    EXPECT_EQ(USBParameterLoader::HeadProductId(m_folder / "none.xml"), std::nullopt);
+
+    // Every shipped map is read plainly by its head, with the product its whole parse gives.
+    const char* source = std::getenv("QC_SOURCE_DIR");
+    const std::filesystem::path devices =
+        std::filesystem::path(source != nullptr ? source : QC_DEFAULT_SOURCE_DIR) / "resources" / "devices";
+    size_t maps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(devices))
+    {
+        const std::filesystem::path map = entry.path() / "param.xml";
+        int32_t vendor = -1;
+        int32_t product = -1;
+        if (!std::filesystem::exists(map) || !USBParameterLoader::LoadOnlyUsbIds(map, vendor, product))
+            continue;
+        ++maps;
+        EXPECT_EQ(USBParameterLoader::HeadProductId(map), product) << map;
+    }
+    EXPECT_GE(maps, 7u);
 }
 
 struct BadCase

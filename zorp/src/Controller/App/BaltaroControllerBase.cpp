@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -311,6 +312,10 @@ void BaltaroControllerBase::ScanDeviceFolders()
         const std::filesystem::path map = entry->path() / "param.xml";
         std::error_code existsError;
         if (!std::filesystem::exists(map, existsError))
+            continue;
+        // Another family's map (the largest are megabytes) is passed over by its head alone.
+        if (const std::optional<int32_t> head = USBParameterLoader::HeadProductId(map.string());
+            head && (*head < 0 || *head > 0xFFFF || GetProductIdSet().count(static_cast<uint16_t>(*head)) == 0))
             continue;
         int32_t vid = -1;
         int32_t pid = -1;
