@@ -35,6 +35,7 @@ struct UsbDriverBench
     FakeUsb::Unit ql4 = FakeUsb::MakeUnit(0xAF70, "QL4X240117", 1);
     std::unique_ptr<UsbAudioDriver> driver;
     uint32_t handle = 0;
+    libusb_device_handle* direct = nullptr; // the stand-in libusb's own handle on the unit
 
     UsbDriverBench()
     {
@@ -55,6 +56,12 @@ struct UsbDriverBench
         driver = std::make_unique<UsbAudioDriver>(FakeUsb::Calls(), Tarvel::UsbDriver::DefaultDriverOptions());
         driver->EnumerateDevices();
         driver->OpenDeviceByIndex(0, &handle);
+        libusb_context* context = nullptr;
+        libusb_device** list = nullptr;
+        FakeUsb::Calls().init(&context);
+        if (FakeUsb::Calls().getDeviceList(context, &list) > 0)
+            FakeUsb::Calls().open(list[0], &direct);
+        FakeUsb::Calls().freeDeviceList(list, 1);
     }
 };
 
@@ -75,7 +82,7 @@ void Direct(benchmark::State& state)
 {
     g_transferNs = state.range(0);
     UsbDriverBench& bench = Bench();
-    libusb_device_handle* usb = reinterpret_cast<libusb_device_handle*>(&bench.ql4);
+    libusb_device_handle* usb = bench.direct;
     uint8_t data[190];
     long i = 0;
     for (auto _ : state)
@@ -90,7 +97,7 @@ void DirectPinned(benchmark::State& state)
 {
     g_transferNs = state.range(0);
     UsbDriverBench& bench = Bench();
-    libusb_device_handle* usb = reinterpret_cast<libusb_device_handle*>(&bench.ql4);
+    libusb_device_handle* usb = bench.direct;
     const auto unit = std::make_shared<FakeUsb::Unit*>(&bench.ql4);
     uint8_t data[190];
     long i = 0;

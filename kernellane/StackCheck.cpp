@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -759,6 +760,57 @@ TEST_F(StackBesideTheKernelsDriver, AUnitUnboundAndBoundAgainInPlaceIsAUnitAgain
     TakeControl(-6.f);
     GiveAudioBack();
     Step("ql4-usbip", "unbound and bound again in place while shown: a unit to take again");
+}
+
+// Whether a process holds a lock on the unit's device node (the take's lock), by /proc/locks.
+bool UnitNodeLocked()
+{
+    const std::string folder = UnitSysfsFolder();
+    int bus = 0, device = 0;
+    std::ifstream(folder + "/busnum") >> bus;
+    std::ifstream(folder + "/devnum") >> device;
+    char node[64];
+    std::snprintf(node, sizeof(node), "/dev/bus/usb/%03d/%03d", bus, device);
+    struct stat info = {};
+    if (folder.empty() || ::stat(node, &info) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    return StackCheckRead("/proc/locks").find(inode) != std::string::npos;
+}
+
+// The same with the unit taken at the unbind, its notice reader waiting on the interrupt
+// endpoint inside libusb's event handling when the files end (whether libusb then takes the
+// device for unplugged depends on who runs first: three rounds): the take ends with them (its
+// mark and lock go), the kernel's driver has the unit from the bind on, the banner offers
+// "Take control", and a take and a give-back work, as after a replug.
+TEST_F(StackBesideTheKernelsDriver, AUnitTakenWhenUnboundAndBoundAgainIsAUnitAgain)
+{
+    ASSERT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+    const std::string marks = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tarvel-usb";
+    const auto marked = [&marks] {
+        std::error_code error;
+        return std::filesystem::directory_iterator(marks, error) != std::filesystem::directory_iterator();
+    };
+    TakeControl(-6.f);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(TestSupport::WaitUntil([] { return !AlsaCardOfTheUnit(); }, kStackBound));
+        ASSERT_TRUE(UnitNodeLocked()) << "the take holds no lock on the unit's node";
+        ASSERT_TRUE(marked()) << "the take left no mark in " << marks;
+        const size_t linesBefore = log.Size();
+        ASSERT_TRUE(RebindTheUnitInPlace()) << "the unit's device could not be unbound and bound";
+        EXPECT_TRUE(TestSupport::WaitUntil(AlsaCardWithBothStreams, kStackBound)) << "snd-usb-audio did not bind";
+        EXPECT_TRUE(PumpUntil([&] { return view.HoldAction() == "Take control"; }, kStackBound)) << view.HoldAction();
+        EXPECT_TRUE(PumpUntil([&] { return !marked() && !UnitNodeLocked(); }, kStackBound))
+            << "the take's mark or lock stayed";
+        EXPECT_EQ(log.CountFrom(linesBefore, "the device was disconnected"), 0u);
+        TakeControl(-6.f);
+        if (HasFailure())
+            return;
+    }
+    GiveAudioBack();
+    Step("ql4-usbip", "unbound and bound again in place while taken, three times: a unit to take again");
 }
 
 // The driver of the unit's interface 0, by name ("usbfs": a program's claim); empty with none.

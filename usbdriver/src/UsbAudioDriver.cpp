@@ -536,7 +536,7 @@ void UsbAudioDriver::RenewHandle(Unit& unit)
     if (!unit.freshHandleNeeded || unit.usb == nullptr)
         return;
     libusb_device_handle* fresh = nullptr;
-    const int opened = m_calls.open(unit.device, &fresh);
+    const int opened = OpenAfresh(unit, &fresh);
     if (opened != 0)
     {
         if (opened == LIBUSB_ERROR_NO_DEVICE)
@@ -560,6 +560,11 @@ void UsbAudioDriver::RenewHandle(Unit& unit)
     }
     else
         unit.retiredHandles.push_back(old);
+    LetGoOfWhatTheUnbindEnded(unit);
+}
+
+void UsbAudioDriver::LetGoOfWhatTheUnbindEnded(Unit& unit)
+{
     // The unbind ended whatever the old handle held: its claim, and with the kernel's driver
     // detached from nothing now, the take (its mark and lock go). The kernel's driver probes
     // the unit at the bind; who holds it is asked afresh.
@@ -1306,6 +1311,19 @@ uint32_t UsbAudioDriver::EnumerateDevices()
         f.ports.resize(static_cast<size_t>(std::max(0, m_calls.getPortNumbers(list[i], f.ports.data(), 8))));
         found.push_back(std::move(f));
     }
+    // A unit libusb took for unplugged at an unbind is in no list of this context any more:
+    // kept while it is at its place.
+    std::vector<std::shared_ptr<Unit>> relisted;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& [device, unit] : m_known)
+            if (unit->relisted && !unit->gone)
+                relisted.push_back(unit);
+    }
+    for (const auto& unit : relisted)
+        if (std::none_of(found.begin(), found.end(), [&unit](const Found& f) { return f.device == unit->device; }) &&
+            AtItsPlace(*unit))
+            found.push_back(Found{unit->device, unit->descriptor, unit->bus, unit->ports});
     // Bus order, so that the indexes stay the same while nothing is plugged.
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return std::tie(a.bus, a.ports) < std::tie(b.bus, b.ports); });
@@ -1567,21 +1585,12 @@ bool UsbAudioDriver::StillOnBus(Unit& unit)
     // with no arrival to follow: a handle opened afresh reaches it. Asked of sysfs, not with a
     // request: libusb's event handling around one would see the dead file and take the
     // device for unplugged. The same device: its address (a replug gets a new one) and ids.
-    std::string place = m_options.usbDevicesRoot + "/" + std::to_string(unit.bus) + "-";
-    for (size_t i = 0; i < unit.ports.size(); ++i)
-        place += (i > 0 ? "." : "") + std::to_string(unit.ports[i]);
-    const auto number = [&place](const char* name, int base) {
-        std::ifstream file(place + "/" + name);
-        std::string text;
-        return file >> text ? std::strtol(text.c_str(), nullptr, base) : -1L;
-    };
-    if (unit.ports.empty() || number("devnum", 10) != unit.address ||
-        number("idVendor", 16) != unit.descriptor.idVendor || number("idProduct", 16) != unit.descriptor.idProduct)
+    if (!AtItsPlace(unit))
         return false;
     // A device being unplugged is still in sysfs a moment after its files end, but no longer
-    // opens (nor one libusb has taken for unplugged).
+    // opens.
     libusb_device_handle* probe = nullptr;
-    if (m_calls.open(unit.device, &probe) != 0)
+    if (OpenAfresh(unit, &probe) != 0)
         return false;
     m_calls.close(probe);
     if (!unit.reboundInPlace.exchange(true))
@@ -1591,6 +1600,67 @@ bool UsbAudioDriver::StillOnBus(Unit& unit)
                      unit.serialToken.c_str());
     unit.freshHandleNeeded = true;
     return true;
+}
+
+bool UsbAudioDriver::AtItsPlace(const Unit& unit) const
+{
+    std::string place = m_options.usbDevicesRoot + "/" + std::to_string(unit.bus) + "-";
+    for (size_t i = 0; i < unit.ports.size(); ++i)
+        place += (i > 0 ? "." : "") + std::to_string(unit.ports[i]);
+    const auto number = [&place](const char* name, int base) {
+        std::ifstream file(place + "/" + name);
+        std::string text;
+        return file >> text ? std::strtol(text.c_str(), nullptr, base) : -1L;
+    };
+    return !unit.ports.empty() && number("devnum", 10) == unit.address &&
+           number("idVendor", 16) == unit.descriptor.idVendor && number("idProduct", 16) == unit.descriptor.idProduct;
+}
+
+int UsbAudioDriver::OpenAfresh(Unit& unit, libusb_device_handle** handle)
+{
+    std::lock_guard<std::mutex> guard(unit.renewLock);
+    *handle = nullptr;
+    libusb_device* device = unit.freshContexts.empty() ? unit.device : unit.freshContexts.back().second;
+    const int opened = m_calls.open(device, handle);
+    if (opened != LIBUSB_ERROR_NO_DEVICE)
+        return opened;
+    // libusb took the device for unplugged (see Unit::freshContexts): a context made now
+    // lists it, if it is still at its place.
+    libusb_context* context = nullptr;
+    if (m_calls.init(&context) != 0)
+        return opened;
+    libusb_device** list = nullptr;
+    const ssize_t count = m_calls.getDeviceList(context, &list);
+    libusb_device* found = nullptr;
+    for (ssize_t i = 0; i < count && found == nullptr; ++i)
+    {
+        libusb_device_descriptor descriptor = {};
+        std::vector<uint8_t> ports(8);
+        ports.resize(static_cast<size_t>(std::max(0, m_calls.getPortNumbers(list[i], ports.data(), 8))));
+        if (m_calls.getBusNumber(list[i]) == unit.bus && ports == unit.ports &&
+            m_calls.getDeviceAddress(list[i]) == unit.address &&
+            m_calls.getDeviceDescriptor(list[i], &descriptor) == 0 && descriptor.idVendor == unit.descriptor.idVendor &&
+            descriptor.idProduct == unit.descriptor.idProduct)
+            found = m_calls.refDevice(list[i]);
+    }
+    if (count >= 0)
+        m_calls.freeDeviceList(list, 1);
+    const int reopened = found != nullptr ? m_calls.open(found, handle) : LIBUSB_ERROR_NO_DEVICE;
+    if (reopened != 0)
+    {
+        *handle = nullptr;
+        if (found != nullptr)
+            m_calls.unrefDevice(found);
+        m_calls.exit(context);
+        return reopened;
+    }
+    unit.freshContexts.emplace_back(context, found);
+    if (!unit.relisted.exchange(true))
+        std::fprintf(stderr,
+                     "tusbaudio_usb: libusb took the unit %s for unplugged at the unbind, though it is in place: it "
+                     "is reached through a libusb context of its own\n",
+                     unit.serialToken.c_str());
+    return 0;
 }
 
 uint32_t UsbAudioDriver::Finish(Unit& unit, int result)
@@ -1981,8 +2051,18 @@ void UsbAudioDriver::NoticeReader(std::shared_ptr<Unit> unit)
             continue;
         if (r != 0)
         {
-            if (r == LIBUSB_ERROR_NO_DEVICE && !StillOnBus(*unit))
+            if (r != LIBUSB_ERROR_NO_DEVICE)
+                return;
+            if (!StillOnBus(*unit))
                 unit->gone = true;
+            else if (unit->reboundInPlace)
+            {
+                // The take ended with the file: let go of at once, not at the holder's next
+                // call (a library's holder may make none for long). The handle is renewed by
+                // the next call, off this thread, which may still be inside it.
+                std::lock_guard<std::mutex> guard(unit->holdLock);
+                LetGoOfWhatTheUnbindEnded(*unit);
+            }
             return;
         }
         // Audio class 2 interrupt data: bInfo, bAttribute, wValue (selector, channel), wIndex (entity).
@@ -2142,6 +2222,26 @@ void UsbAudioDriver::HotplugLoop()
             callback = m_hotplugCallback;
             context = m_hotplugContext;
         }
+        // A relisted unit (see Unit::freshContexts) is in no list of the context these notices
+        // come from: its leaving is seen at its place in sysfs, and said before a unit that
+        // arrives there now.
+        std::vector<std::shared_ptr<Unit>> relisted;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (auto& [device, known] : m_known)
+                if (known->relisted && !known->leftNoticed)
+                    relisted.push_back(known);
+        }
+        for (const auto& known : relisted)
+            if (known->gone || !AtItsPlace(*known))
+            {
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    known->gone = true;
+                    known->leftNoticed = true;
+                }
+                Announce(callback, context, *known, false);
+            }
         for (const PlugEvent& plug : pending)
         {
             std::shared_ptr<Unit> unit;
@@ -2182,26 +2282,46 @@ void UsbAudioDriver::HotplugLoop()
             }
             else
             {
-                std::lock_guard<std::mutex> lock(m_lock);
-                // A unit whose requests already found it gone is still announced, once.
-                for (auto& [device, known] : m_known)
-                    if (known->bus == plug.bus && known->ports == plug.ports && !known->leftNoticed)
+                std::vector<std::shared_ptr<Unit>> there;
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    for (auto& [device, known] : m_known)
+                        if (known->bus == plug.bus && known->ports == plug.ports && !known->leftNoticed)
+                            there.push_back(known);
+                }
+                for (const auto& known : there)
+                {
+                    // libusb says so of a unit unbound and bound again in place too, when its
+                    // event handling saw the file the unbind ended: that one has not left.
+                    if (!known->gone)
                     {
-                        known->gone = true;
-                        known->leftNoticed = true;
-                        unit = known;
+                        // Its handle is swapped (and a dead one closed) only with the gate alone.
+                        RequestGate gate(*known);
+                        if (StillOnBus(*known))
+                            continue;
                     }
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    // A unit whose requests already found it gone is still announced, once.
+                    known->gone = true;
+                    known->leftNoticed = true;
+                    unit = known;
+                }
             }
-            if (!unit || callback == nullptr)
-                continue;
-            char path[64];
-            std::snprintf(path, sizeof(path), "\\\\?\\USB#VID_%04X&PID_%04X#", unit->descriptor.idVendor,
-                          unit->descriptor.idProduct);
-            const std::string text = path + unit->serialToken + "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-            callback(context, text.c_str(), unit->descriptor.idVendor, unit->descriptor.idProduct,
-                     plug.arrived ? 1 : 0);
+            if (unit)
+                Announce(callback, context, *unit, plug.arrived);
         }
     }
+}
+
+void UsbAudioDriver::Announce(HotplugNoticeFn callback, void* context, const Unit& unit, bool arrived)
+{
+    if (callback == nullptr)
+        return;
+    char path[64];
+    std::snprintf(path, sizeof(path), "\\\\?\\USB#VID_%04X&PID_%04X#", unit.descriptor.idVendor,
+                  unit.descriptor.idProduct);
+    const std::string text = path + unit.serialToken + "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+    callback(context, text.c_str(), unit.descriptor.idVendor, unit.descriptor.idProduct, arrived ? 1 : 0);
 }
 
 void UsbAudioDriver::SetHotplugCallback(HotplugNoticeFn callback, void* context)

@@ -163,7 +163,15 @@ private:
     void LetGoLocked(Unit& unit);
     bool MarkedByAnotherProcess(const Unit& unit) const;
     void RenewHandle(Unit& unit);
+    // What a take held once an unbind ended the handle's file, let go. Hold lock held.
+    void LetGoOfWhatTheUnbindEnded(Unit& unit);
     bool StillOnBus(Unit& unit);
+    // Whether sysfs has a device of the unit's ids at its place with its address (a replug
+    // gets a new one).
+    bool AtItsPlace(const Unit& unit) const;
+    // A handle opened afresh on the unit's device, from a context made afresh when libusb has
+    // taken the device for unplugged (see Unit::freshContexts): 0, or libusb's error.
+    int OpenAfresh(Unit& unit, libusb_device_handle** handle);
     std::string MarkPath(const Unit& unit) const;
     void ReattachAfterCrash(Unit& unit);
     int Transfer(Unit& unit, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
@@ -186,6 +194,7 @@ private:
     // when it is to be tried again (another process is taking or giving back a unit).
     bool OfferToKernelDriver(const std::shared_ptr<Unit>& unit);
     void HotplugLoop();
+    static void Announce(HotplugNoticeFn callback, void* context, const Unit& unit, bool arrived);
     static int HotplugEvent(libusb_context* context, libusb_device* device, libusb_hotplug_event event, void* self);
 
     const UsbCalls& m_calls;

@@ -65,6 +65,16 @@ struct UsbAudioDriver::Unit
     // The device was unbound from the USB core and is bound again in place: every usbfs file
     // open on it was ended, the handle's claim with it. The fresh handle starts from nothing.
     std::atomic<bool> reboundInPlace{false};
+    // libusb takes a device for unplugged when its event handling finds the file of one of its
+    // handles ended by such an unbind (a notice reader waiting on the interrupt endpoint, a
+    // request of another unit's): from then on it answers "no device" to an open of it, lists it
+    // in no context it had, and no arrival brings it back. A context made afresh scans the bus
+    // and finds it at its place: the unit is opened from there (the newest last), each context
+    // with its device living as long as the unit. Relisted, the unit is kept at a scan of the
+    // driver's own context and its place is watched for its leaving. Under renewLock.
+    std::mutex renewLock;
+    std::vector<std::pair<libusb_context*, libusb_device*>> freshContexts;
+    std::atomic<bool> relisted{false};
 
     // Every request to the unit passes the request gate, shared; taking control and giving
     // audio back take it alone. Between the release of the control interface and the kernel's
@@ -114,6 +124,11 @@ struct UsbAudioDriver::Unit
             calls->close(retired);
         if (device != nullptr)
             calls->unrefDevice(device);
+        for (auto& [context, fresh] : freshContexts)
+        {
+            calls->unrefDevice(fresh);
+            calls->exit(context);
+        }
     }
 };
 

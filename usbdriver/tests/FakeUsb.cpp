@@ -14,14 +14,48 @@ namespace FakeUsb
 namespace
 {
 
-libusb_device* FakeUsbDevice(Unit* unit)
+// Moved on by every context made and every device libusb takes for unplugged; with the bus lock.
+int g_fakeUsbSequence = 0;
+
+// A libusb context: when it was made.
+struct FakeContext
 {
-    return reinterpret_cast<libusb_device*>(unit);
+    int made;
+};
+
+// libusb's object of a unit's device in one context, as it lists it there: made at the first
+// listing (or plug notice), taken for unplugged with the unit's droppedAt.
+struct FakeDevice
+{
+    Unit* unit;
+    const FakeContext* context;
+    int made;
+};
+
+std::deque<FakeDevice>& FakeDevices()
+{
+    static std::deque<FakeDevice> devices; // each lives to the tests' end; with the bus lock
+    return devices;
+}
+
+const FakeContext* FakeUsbContext(libusb_context* context)
+{
+    return reinterpret_cast<const FakeContext*>(context);
+}
+
+// The unit's newest device object of the context (with the bus lock).
+libusb_device* FakeUsbDevice(Unit* unit, libusb_context* context)
+{
+    for (auto it = FakeDevices().rbegin(); it != FakeDevices().rend(); ++it)
+        if (it->unit == unit && it->context == FakeUsbContext(context))
+            return reinterpret_cast<libusb_device*>(&*it);
+    FakeDevices().push_back({unit, FakeUsbContext(context), ++g_fakeUsbSequence});
+    return reinterpret_cast<libusb_device*>(&FakeDevices().back());
 }
 
 Unit* FakeUsbUnit(libusb_device* device)
 {
-    return reinterpret_cast<Unit*>(device);
+    return reinterpret_cast<FakeDevice*>(device)->unit;
 }
 
 // A handle: its unit and the unit's binding it was opened in. One of an earlier binding (the
@@ -30,7 +64,9 @@ struct FakeHandle
 {
     Unit* unit;
     int binding;
+    const FakeDevice* device;
     bool closed = false;
+    bool ended = false; // its file's end was seen by libusb's event handling
 };
 
 std::deque<FakeHandle>& FakeHandles()
@@ -53,22 +89,46 @@ Unit* FakeUsbUnit(libusb_device_handle* handle)
 
 int FakeUsbInit(libusb_context** context)
 {
-    static int token;
-    *context = reinterpret_cast<libusb_context*>(&token);
+    static std::deque<FakeContext> contexts; // each lives to the tests' end
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    contexts.push_back({++g_fakeUsbSequence});
+    *context = reinterpret_cast<libusb_context*>(&contexts.back());
     return 0;
+}
+
+// libusb's event handling around a transfer on a handle of the context (with the bus lock):
+// it polls the files of every handle open in that context, and one an unbind ended makes it
+// take that handle's device for unplugged, in every context at once (the hot-plug callback is
+// told it left), unless it has already.
+void FakeUsbEventHandling(const FakeContext* context)
+{
+    for (FakeHandle& handle : FakeHandles())
+    {
+        if (handle.closed || handle.ended || handle.device->context != context ||
+            handle.binding == handle.unit->binding)
+            continue;
+        handle.ended = true;
+        if (handle.device->made < handle.unit->droppedAt)
+            continue; // its device object was taken for unplugged before
+        handle.unit->droppedAt = ++g_fakeUsbSequence;
+        if (TheBus().hotplug == nullptr)
+            continue;
+        TheBus().plugEvents.emplace_back(handle.unit, false);
+        TheBus().plugEventsChanged.notify_all();
+    }
 }
 
 void FakeUsbExit(libusb_context*) {}
 
-ssize_t FakeUsbList(libusb_context*, libusb_device*** list)
+ssize_t FakeUsbList(libusb_context* context, libusb_device*** list)
 {
     Bus& bus = TheBus();
     std::lock_guard<std::mutex> lock(bus.lock);
     auto* devices = new libusb_device*[bus.units.size() + 1];
     size_t n = 0;
     for (Unit* unit : bus.units)
-        if (unit->plugged)
-            devices[n++] = FakeUsbDevice(unit);
+        if (unit->plugged && FakeUsbContext(context)->made > unit->droppedAt)
+            devices[n++] = FakeUsbDevice(unit, context);
     devices[n] = nullptr;
     *list = devices;
     return static_cast<ssize_t>(n);
@@ -122,8 +182,11 @@ int FakeUsbOpen(libusb_device* device, libusb_device_handle** handle)
     std::lock_guard<std::mutex> lock(TheBus().lock);
     if (unit->openResult != 0)
         return unit->openResult;
+    const FakeDevice* object = reinterpret_cast<const FakeDevice*>(device);
+    if (object->made < unit->droppedAt)
+        return LIBUSB_ERROR_NO_DEVICE; // libusb: the device is no longer attached
     ++unit->opens;
-    FakeHandles().push_back({unit, unit->binding});
+    FakeHandles().push_back({unit, unit->binding, object});
     *handle = reinterpret_cast<libusb_device_handle*>(&FakeHandles().back());
     return 0;
 }
@@ -149,11 +212,7 @@ int FakeUsbControl(libusb_device_handle* handle, uint8_t type, uint8_t request, 
         const bool standardDescriptor = type == 0x80 && request == LIBUSB_REQUEST_GET_DESCRIPTOR;
         if (!standardDescriptor)
             bus.log.push_back(setup);
-        // libusb's event handling around a transfer sees the error a file an unbind ended
-        // reports, and takes the device for unplugged: so it stays while such a handle is open.
-        for (const FakeHandle& other : FakeHandles())
-            if (other.unit == unit && !other.closed && other.binding != unit->binding)
-                unit->plugged = false;
+        FakeUsbEventHandling(reinterpret_cast<const FakeHandle*>(handle)->device->context);
         if (!unit->plugged)
             return LIBUSB_ERROR_NO_DEVICE;
         if (length > 4096)
@@ -217,10 +276,14 @@ int FakeUsbInterrupt(libusb_device_handle* handle, unsigned char, unsigned char*
     // (kept short here), unless the bus changes meanwhile.
     Bus& bus = TheBus();
     std::unique_lock<std::mutex> lock(bus.lock);
+    const FakeContext* context = reinterpret_cast<const FakeHandle*>(handle)->device->context;
+    FakeUsbEventHandling(context);
     Unit* unit = FakeUsbUnit(handle);
     bus.plugEventsChanged.wait_for(lock, std::chrono::milliseconds(std::min(timeoutMs, 20u)),
                                    [unit] { return unit->interruptResult != LIBUSB_ERROR_TIMEOUT; });
-    return unit->interruptResult;
+    // The transfer waits inside the event handling: a file an unbind ends meanwhile is seen.
+    FakeUsbEventHandling(context);
+    return FakeUsbUnit(handle)->interruptResult;
 }
 
 int FakeUsbKernelDriver(libusb_device_handle* handle, int interfaceNumber)
@@ -404,8 +467,15 @@ int FakeUsbEvents(libusb_context* context, timeval* timeout)
     }
     for (const auto& [unit, arrived] : events)
         if (callback != nullptr)
-            callback(context, FakeUsbDevice(unit),
-                     arrived ? LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED : LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, data);
+        {
+            libusb_device* device;
+            {
+                std::lock_guard<std::mutex> lock(bus.lock);
+                device = FakeUsbDevice(unit, context);
+            }
+            callback(context, device, arrived ? LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED : LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                     data);
+        }
     return 0;
 }
 

@@ -66,6 +66,10 @@ struct Unit
     // Moved on by an unbind of the device from usbcore's driver (it stays on the bus): every
     // handle opened before answers "no device", one opened afresh reaches the unit.
     int binding = 0;
+    // When libusb took the device for unplugged (its event handling found the file of a
+    // handle an unbind ended; 0: never): its device objects of every context made before then
+    // answer "no device" to an open, and only a context made after lists it.
+    int droppedAt = 0;
     int detachResult = 0; // forced result of a detach
     int interruptResult = LIBUSB_ERROR_TIMEOUT;
     bool plugged = true;

@@ -1253,6 +1253,86 @@ TEST_F(UsbAudioDriverTest, AUnitUnboundAndBoundAgainInPlaceIsAUnitAgain)
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
 }
 
+// The same while taken, with the notice reader waiting on the interrupt endpoint: libusb's
+// event handling sees the file the unbind ends and takes the device for unplugged (it tells
+// the hot-plug context it left, lists it in none of its contexts, and answers "no device" to an
+// open of it). The unit is no unit gone: the host is told nothing, what the take held goes
+// without another call, the kernel's driver holds it, a scan keeps it, it is taken and given
+// back; and its leaving later is said.
+TEST_F(UsbAudioDriverTest, AUnitTakenWhenUnboundAndBoundAgainIsAUnitAgain)
+{
+    m_ql4.kernelDriverOn = {0, 1};
+    m_ql4.claimedWithControl = {1};
+    const std::filesystem::path place = m_folder / "usb-devices" / "1-1";
+    WriteFile(place / "devnum", "2\n");
+    WriteFile(place / "idVendor", "1d5a\n");
+    WriteFile(place / "idProduct", "af70\n");
+    PlugNotices notices;
+    const uint32_t handle = Open();
+    Driver().SetHotplugCallback(&PlugNotices::Record, &notices);
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    const std::filesystem::path mark = m_folder / "marks" / "1-1_QL4X240117.held";
+    ASSERT_TRUE(std::filesystem::exists(mark));
+    ASSERT_EQ(m_ql4.exclusiveLocks, 1);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        ++m_ql4.binding;
+        m_ql4.claimed.clear();
+        m_ql4.kernelDriverOn = {0, 1};
+    }
+    EXPECT_TRUE(TestSupport::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+            return m_ql4.droppedAt != 0;
+        },
+        std::chrono::seconds(5)))
+        << "libusb's event handling did not see the ended file";
+    EXPECT_TRUE(TestSupport::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+            return !std::filesystem::exists(mark) && m_ql4.exclusiveLocks == 0;
+        },
+        std::chrono::seconds(5)))
+        << "the take's mark or lock stayed";
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+
+    // A unit arriving now is announced after whatever libusb said before: nothing of the QL4.
+    FakeUsb::Unit ql1 = FakeUsb::MakeUnit(0xAF80, "QL1X240001", 3);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        FakeUsb::TheBus().units.push_back(&ql1);
+    }
+    FakeUsb::QueuePlugEvent(&ql1, true);
+    using Seen = std::vector<std::pair<uint16_t, bool>>;
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return !notices.Seen().empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}}));
+    ASSERT_EQ(Driver().EnumerateDevices(), kStatusSuccess);
+    EXPECT_EQ(Driver().DeviceCount(), 2u) << "a scan dropped the unit";
+
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
+    EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+    uint8_t data[2] = {};
+    uint32_t n = 0;
+    EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 2, 0, data, 2, &n, 500), kStatusSuccess);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
+
+    // Unplugged for good: its place is empty, and the host is told it left.
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.plugged = false;
+    }
+    std::filesystem::remove_all(place);
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF70, false}}));
+    Driver().SetHotplugCallback(nullptr, nullptr);
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+    m_driver.reset();
+}
+
 // snd-usb-audio loaded again in the middle of a take (after the detach, before the claim)
 // binds the unit again: the take says the kernel's driver holds it, not another program.
 TEST_F(UsbAudioDriverTest, AModuleLoadedInsideATakeIsSaidAsTheKernelsDriver)
