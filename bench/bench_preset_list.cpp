@@ -8,6 +8,11 @@
 // Then lists of 1,000 and 10,000 presets (10 factory, the rest user): the first open, the
 // drop-down shown and its entries made, against the second open after an Escape, the
 // drop-down shown again and its entries refilled. Goal: the second at most 2x the first.
+// The first open of 10,000 presets, which holds the window's frames back while it runs, is
+// also set against the least that open needs: the same listing, and plain JUCE buttons for
+// the rows the drop-down shows plus the margin the list keeps (26 in its 400-pixel view).
+// Goal: within 2x. And the heap the open list holds per preset, against the heap of the
+// listed names alone. Goal: within 2x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <strings.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -163,9 +169,10 @@ void ToolbarListDropdown(benchmark::State& state)
         toolbar->BuildPresetListDropdown();
         benchmark::DoNotOptimize(toolbar->GetEntryButtons().size());
     }
-    if (toolbar->GetEntryButtons().size() != kFactoryPresets + kUserPresets)
+    if (toolbar->GetPresetList().size() != kFactoryPresets + kUserPresets)
         state.SkipWithError("not every preset was listed");
-    state.counters["entries"] = static_cast<double>(toolbar->GetEntryButtons().size());
+    state.counters["entries"] = static_cast<double>(toolbar->GetPresetList().size());
+    state.counters["rows"] = static_cast<double>(toolbar->GetEntryButtons().size());
 }
 BENCHMARK(ToolbarListDropdown)->Unit(benchmark::kMillisecond);
 
@@ -220,7 +227,7 @@ void PresetListFirstOpen(benchmark::State& state)
         state.ResumeTiming();
         view->Open();
         state.PauseTiming();
-        listed = view->toolbar->GetEntryButtons().size();
+        listed = view->toolbar->GetPresetList().size();
         view.reset();
         state.ResumeTiming();
     }
@@ -248,10 +255,99 @@ void PresetListSecondOpen(benchmark::State& state)
         view.dropdown->Hide();
         state.ResumeTiming();
     }
-    if (view.toolbar->GetEntryButtons().size() != static_cast<size_t>(count))
+    if (view.toolbar->GetPresetList().size() != static_cast<size_t>(count))
         state.SkipWithError("not every preset was listed");
 }
 BENCHMARK(PresetListSecondOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The names of the list's folders, each folder's by name, as the drop-down lists them.
+std::vector<std::string> ListedNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const char* root : {"/factory", "/user"})
+    {
+        const size_t first = names.size();
+        for (const auto& entry : fs::recursive_directory_iterator(folder + root))
+            if (entry.is_regular_file() && entry.path().extension() == ".qlp")
+                names.push_back(entry.path().stem().string());
+        std::sort(names.begin() + static_cast<std::ptrdiff_t>(first), names.end(),
+                  [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    }
+    return names;
+}
+
+// The rows a 400-pixel view of 40-pixel rows shows, and eight kept above and below it.
+constexpr size_t kRowsInView = 400 / 40 + 2 * 8;
+
+// The least a first open needs: the listing, and plain buttons for the rows in view, made
+// anew in a viewport whose content is as long as the whole list.
+void ListingAndRowsInView(benchmark::State& state)
+{
+    const std::string folder = ListFolder(static_cast<int>(state.range(0)));
+    size_t listed = 0;
+    for (auto _ : state)
+    {
+        juce::Viewport viewport;
+        viewport.setBounds(0, 0, 300, 400);
+        auto content = std::make_unique<juce::Component>();
+        juce::Component* list = content.get();
+        viewport.setViewedComponent(content.release(), true);
+        const std::vector<std::string> names = ListedNames(folder);
+        std::vector<std::unique_ptr<juce::TextButton>> rows;
+        for (size_t i = 0; i < std::min(names.size(), kRowsInView); ++i)
+        {
+            rows.push_back(std::make_unique<juce::TextButton>(names[i]));
+            list->addAndMakeVisible(*rows.back());
+            rows.back()->setBounds(0, static_cast<int>(i) * 40, 300, 40);
+        }
+        list->setSize(300, static_cast<int>(names.size()) * 40);
+        listed = names.size();
+        benchmark::DoNotOptimize(list->getNumChildComponents());
+        list->removeAllChildren();
+    }
+    if (listed != static_cast<size_t>(state.range(0)))
+        state.SkipWithError("not every preset was listed");
+}
+BENCHMARK(ListingAndRowsInView)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Heap bytes per preset: the open list's (what the open adds to the built view) and the
+// listed names' alone.
+double g_heapPerListedPreset = 0.0;
+double g_heapPerListedName = 0.0;
+
+void PresetListHeap(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string folder = ListFolder(count);
+    for (auto _ : state)
+    {
+        {
+            const size_t before = HeapInUse();
+            const std::vector<PresetListEntry> names =
+                SoftwareMixerToolbar::ListPresets({folder + "/factory", folder + "/user"});
+            g_heapPerListedName = static_cast<double>(HeapInUse() - before) / count;
+            if (names.size() != static_cast<size_t>(count))
+                state.SkipWithError("not every preset was listed");
+        }
+        PresetListView view(folder);
+        if (!view.Built())
+        {
+            state.SkipWithError("the description did not build");
+            return;
+        }
+        const size_t before = HeapInUse();
+        view.Open();
+        g_heapPerListedPreset = static_cast<double>(HeapInUse() - before) / count;
+        if (view.toolbar->GetPresetList().size() != static_cast<size_t>(count))
+            state.SkipWithError("not every preset was listed");
+    }
+}
+BENCHMARK(PresetListHeap)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ListingAndPlainButtons(benchmark::State& state)
 {
@@ -333,6 +429,16 @@ int main(int argc, char** argv)
             if (const auto ratio = reporter.Ratio(std::string("PresetListSecondOpen/") + count,
                                                   std::string("PresetListFirstOpen/") + count))
                 std::printf("ratio second open of %s presets / first open: %.2f (goal: at most 2.0)\n", count, *ratio);
+        if (const auto ratio = reporter.Ratio("PresetListFirstOpen/10000", "ListingAndRowsInView/10000"))
+            std::printf("ratio first open of 10000 presets / listing and rows in view: %.2f (goal: at most 2.0)\n",
+                        *ratio);
+        if (g_heapPerListedName > 0.0)
+        {
+            std::printf("heap per listed preset of 10000: %.0f bytes (the names alone: %.0f)\n", g_heapPerListedPreset,
+                        g_heapPerListedName);
+            std::printf("ratio heap of the open 10000-preset list / the listed names: %.2f (goal: at most 2.0)\n",
+                        g_heapPerListedPreset / g_heapPerListedName);
+        }
         Tarvel::JuceTarvelLib::TLookAndFeel::DestroyInstance();
         Tarvel::JuceTarvelLib::TFont::DestroyInstance();
         Tarvel::JuceTarvelLib::TarvelImageManager::DestroyInstance();

@@ -2010,6 +2010,63 @@ TEST_F(ConsoleNavigationTest, ASmallUnitPluggedAgainKeepsItsPresetUnchanged)
     EXPECT_TRUE(WaitUntil([&] { return name() == loaded; }, 10s)) << "the preset shows as another or as changed";
 }
 
+// The preset list's bottom row and its scroll bar (window pixels at the first size).
+constexpr int kNavListBottomY = 316, kNavListBarX = 841, kNavListBarY = 88;
+
+// The QL1's preset list with three thousand presets: a click on its bar gives it the keys, End
+// shows the last preset, and a click on it puts that preset's mix on the unit.
+TEST_F(ConsoleNavigationTest, TheLastOfALongPresetListIsReachedByKeysAndPicked)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})"), QCSIM_OK)
+        << qcsim_last_error();
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    fs::create_directories(userPresets);
+    // The others hold the factory mix; the last one, by name, every level at half its travel.
+    const fs::path factory = fs::path(QC_PROGRAM_RESOURCE_DIR) / "preset/Factory/Default.qlp";
+    fs::copy_file(factory, userPresets / "Mix 0000.qlp");
+    for (int i = 1; i < 3000; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "Mix %04d.qlp", i);
+        fs::create_hard_link(userPresets / "Mix 0000.qlp", userPresets / name);
+    }
+    std::string far = ReadText(factory.string());
+    for (size_t at = far.find("0.90909094"); at != std::string::npos; at = far.find("0.90909094", at))
+        far.replace(at, 10, "0.5");
+    std::ofstream(userPresets / "zz Far.qlp") << far;
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL1 interface";
+    ASSERT_TRUE(NavDspQuiet());
+    const uint32_t mark = qcsim_log_count();
+
+    // The list opens on the current "Default"; End scrolls it away to the last entry.
+    x.Click(window, kNavPresetNameX, kNavToolbarY);
+    ASSERT_TRUE(WaitForColour(window, kNavEntryEdgeX, kNavFirstEntryY, kNavAccentColour, 10s)) << "no preset list";
+    x.Click(window, kNavListBarX, kNavListBarY);
+    x.Key(window, "End");
+    // The ticked "Default" gone from the top of the list while the list stays open.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavFirstEntryY), kNavAccentColour) &&
+                   NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavListBottomY), kNavButtonColour);
+        },
+        10s))
+        << "End did not scroll the list";
+    x.Click(window, kNavPresetNameX, kNavListBottomY);
+    ASSERT_TRUE(WaitUntil([&] { return !NavRequests(mark, NavIsDspWrite).empty(); }, 10s)) << "the pick wrote nothing";
+    ASSERT_TRUE(NavDspQuiet());
+    const std::map<uint32_t, int32_t> before = NavCrosspoints(0, mark);
+    size_t changed = 0;
+    for (const auto& [crosspoint, gain] : NavCrosspoints(mark, qcsim_log_count()))
+    {
+        const auto old = before.find(crosspoint);
+        changed += old != before.end() && old->second != gain ? 1 : 0;
+    }
+    EXPECT_GT(changed, 0u) << "the unit did not get the last preset's mix";
+}
+
 // The mix preset toolbar's ">" and MIX 1's IN 1 level at 0 dB on the small units.
 constexpr int kNavPresetNextX = 862, kNavMix1InLevelX = 376, kNavMix1InLevelY = 414;
 constexpr int kNavQl2PanelX = 118, kNavQl2PanelY = 204;

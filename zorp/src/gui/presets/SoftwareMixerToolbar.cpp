@@ -210,6 +210,7 @@ SoftwareMixerToolbar::~SoftwareMixerToolbar()
     m_focusRetry.reset();
     *m_alive = false;
     Detach();
+    m_entryWatcher.reset();
     DeleteEntries();
 }
 
@@ -952,24 +953,313 @@ void SoftwareMixerToolbar::ShowNewPresetPopup()
 
 // ---- The list drop-down and stepping ----------------------------------------------------------
 
-void SoftwareMixerToolbar::DeleteEntries(size_t from)
+class SoftwareMixerToolbar::EntryWatcher : public juce::ComponentListener, private juce::AsyncUpdater
 {
-    while (m_entryButtons.size() > from)
+public:
+    explicit EntryWatcher(SoftwareMixerToolbar& owner)
+        : m_owner(owner)
+    {
+    }
+    ~EntryWatcher() override { Watch(nullptr); }
+    EntryWatcher(const EntryWatcher&) = delete;
+    EntryWatcher& operator=(const EntryWatcher&) = delete;
+
+    void Watch(juce::Component* container)
+    {
+        juce::Component* parent = container != nullptr ? container->getParentComponent() : nullptr;
+        if (container == m_container.getComponent() && parent == m_parent.getComponent())
+            return;
+        for (juce::Component* watched : {m_container.getComponent(), m_parent.getComponent()})
+            if (watched != nullptr)
+                watched->removeComponentListener(this);
+        m_container = container;
+        m_parent = parent;
+        for (juce::Component* watched : {container, parent})
+            if (watched != nullptr)
+                watched->addComponentListener(this);
+    }
+    // Once the layout that moved the view is over: the container cannot be laid out inside it.
+    void Later() { triggerAsyncUpdate(); }
+
+private:
+    void componentMovedOrResized(juce::Component&, bool, bool) override { m_owner.UpdateEntriesInView(); }
+    void handleAsyncUpdate() override { m_owner.UpdateEntriesInView(); }
+
+    SoftwareMixerToolbar& m_owner;
+    juce::Component::SafePointer<juce::Component> m_container;
+    juce::Component::SafePointer<juce::Component> m_parent;
+};
+
+void SoftwareMixerToolbar::DeleteEntry(IButton* entry, SmartComponent* icon)
+{
+    if (entry == nullptr)
+        return;
+    RemoveListener(entry, this);
+    if (icon != nullptr)
+        entry->DeleteSmartChild(icon);
+    if (SmartComponent* container = entry->FindSmartParent())
+        container->DeleteSmartChild(entry);
+    else
+        delete entry;
+}
+
+void SoftwareMixerToolbar::DeleteEntries()
+{
+    while (!m_entryButtons.empty())
     {
         IButton* entry = m_entryButtons.back();
         SmartComponent* icon = m_entryIcons.back();
         m_entryButtons.pop_back();
         m_entryIcons.pop_back();
         m_entryFactory.pop_back();
-        if (entry == nullptr)
+        DeleteEntry(entry, icon);
+    }
+    m_firstEntry = 0;
+    for (juce::Component::SafePointer<SmartComponent>* spacer : {&m_spacerAbove, &m_spacerBelow})
+    {
+        if (SmartComponent* made = spacer->getComponent())
+        {
+            if (SmartComponent* container = made->FindSmartParent())
+                container->DeleteSmartChild(made);
+            else
+                delete made;
+        }
+        *spacer = nullptr;
+    }
+}
+
+IButton* SoftwareMixerToolbar::MakeEntry(const PresetListEntry& preset, SmartComponent*& icon)
+{
+    const EntryPrototype& prototype = *m_prototype;
+    auto* entry = new IButton(preset.name);
+    // Built by code, not read from a description: no flex margins of its own.
+    entry->flexMarginLeft = entry->flexMarginRight = entry->flexMarginTop = entry->flexMarginBottom = 0;
+    prototype.entry.WriteInto(*entry);
+    prototype.active.WriteInto(entry->GetActiveDrawable());
+    prototype.hoverActive.WriteInto(entry->GetHoverActiveDrawable());
+    entry->SetText(preset.name);
+    entry->GetActiveDrawable().SetText(preset.name);
+    entry->GetHoverActiveDrawable().SetText(preset.name);
+    entry->GetHoverDrawable().SetText(preset.name);
+    entry->setBounds(m_entryBounds);
+    icon = nullptr;
+    if (preset.factory && m_iconBounds.has_value())
+    {
+        icon = new SmartComponent(preset.name + "Icon");
+        prototype.icon->WriteInto(*icon);
+        icon->setBounds(*m_iconBounds);
+        icon->setInterceptsMouseClicks(false, false);
+        entry->addAndMakeVisible(icon);
+        entry->AddSmartChild(icon);
+        PlaceIcon(*entry, *icon);
+    }
+    // A new button is off: only the current preset's is switched.
+    if (preset.name == m_currentName && preset.factory == m_factory)
+        entry->SetToggleState(true);
+    AddListener(entry, this);
+    return entry;
+}
+
+void SoftwareMixerToolbar::PlaceIcon(IButton& entry, SmartComponent& icon) const
+{
+    // Child records hold the description's units, as if the icon had been described, in an
+    // entry of its own size: one laid out to another width by its container just before must
+    // not move the icon along when it gets its size back.
+    const juce::Rectangle<int> b = icon.getBounds();
+    const juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(m_entryBounds.getWidth()),
+                                      static_cast<float>(m_entryBounds.getHeight()));
+    entry.UpdateChildRecordBounds(&icon, b.getX(), b.getY(), b.getWidth(), b.getHeight(), area, entry.GetRenderScale());
+}
+
+std::pair<size_t, size_t> SoftwareMixerToolbar::EntriesInView() const
+{
+    const size_t n = m_presetList.size();
+    const int pitch = m_entryBounds.getHeight();
+    const Flex* container = m_entryContainer.getComponent();
+    if (n == 0 || container == nullptr)
+        return {0, 0};
+    if (pitch <= 0)
+        return {0, std::min(n, 2 * kEntryMargin + 1)};
+    // The entries lie one under the other from the container's top: only the vertical extent
+    // of the clips up to the drop-down matters.
+    juce::Range<int> rows(0, static_cast<int>(std::min<size_t>(n, INT32_MAX / pitch)) * pitch);
+    for (const juce::Component* up = container->getParentComponent(); up != nullptr; up = up->getParentComponent())
+    {
+        rows = rows.getIntersectionWith(container->getLocalArea(up, up->getLocalBounds()).getVerticalRange());
+        if (up == m_listDropdown)
+            break;
+    }
+    if (rows.getLength() <= 0)
+    {
+        // Nothing of the list shows: the entries stay about where they are.
+        const size_t first = std::min(m_firstEntry, n - 1);
+        return {first, std::min(n, first + 2 * kEntryMargin + 1)};
+    }
+    size_t first = static_cast<size_t>(rows.getStart() / pitch);
+    size_t last = static_cast<size_t>((rows.getEnd() - 1) / pitch) + 1;
+    first = first > kEntryMargin ? first - kEntryMargin : 0;
+    last = std::min(n, last + kEntryMargin);
+    return {std::min(first, last), last};
+}
+
+void SoftwareMixerToolbar::PlaceEntries(size_t first, size_t last, bool rewrite)
+{
+    Flex* container = m_entryContainer.getComponent();
+    if (container == nullptr || m_prototype == nullptr)
+        return;
+    const juce::ScopedValueSetter<bool> placing(m_placingEntries, true);
+    const EntryPrototype& prototype = *m_prototype;
+    const size_t n = m_presetList.size();
+    last = std::min(last, n);
+    first = std::min(first, last);
+
+    // The entries that still list their presets stay; the others go.
+    std::vector<IButton*> entries(last - first, nullptr);
+    std::vector<SmartComponent*> icons(last - first, nullptr);
+    for (size_t k = 0; k < m_entryButtons.size(); ++k)
+    {
+        IButton* entry = m_entryButtons[k];
+        SmartComponent* icon = m_entryIcons[k];
+        const size_t index = m_firstEntry + k;
+        if (entry != nullptr && index >= first && index < last)
+        {
+            const PresetListEntry& preset = m_presetList[index];
+            if (entry->getName().toStdString() == preset.name && m_entryFactory[k] == preset.factory &&
+                (icon != nullptr) == (preset.factory && m_iconBounds.has_value()))
+            {
+                entries[index - first] = entry;
+                icons[index - first] = icon;
+                continue;
+            }
+        }
+        DeleteEntry(entry, icon);
+    }
+
+    // The spacers stand for the entries above and below that are not made.
+    const int pitch = m_entryBounds.getHeight();
+    const int above = static_cast<int>(first) * pitch;
+    const int below = static_cast<int>(n - last) * pitch;
+    const auto spacer = [&](juce::Component::SafePointer<SmartComponent>& made, int height, const char* name) {
+        if (height <= 0)
+        {
+            if (made != nullptr)
+                container->DeleteSmartChild(made.getComponent());
+            made = nullptr;
+            return;
+        }
+        if (made == nullptr)
+        {
+            auto* space = new SmartComponent(std::string(kListDropdown) + name);
+            space->flexMarginLeft = space->flexMarginRight = space->flexMarginTop = space->flexMarginBottom = 0;
+            space->setInterceptsMouseClicks(false, false);
+            space->setBounds(m_entryBounds.getX(), 0, m_entryBounds.getWidth(), height);
+            container->addAndMakeVisible(space);
+            made = space;
+        }
+    };
+    spacer(m_spacerAbove, above, " Above");
+    spacer(m_spacerBelow, below, " Below");
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const PresetListEntry& preset = m_presetList[first + i];
+        if (entries[i] == nullptr)
+        {
+            entries[i] = MakeEntry(preset, icons[i]);
+            container->addAndMakeVisible(entries[i]);
             continue;
-        RemoveListener(entry, this);
-        if (icon != nullptr)
-            entry->DeleteSmartChild(icon);
-        if (SmartComponent* container = entry->FindSmartParent())
-            container->DeleteSmartChild(entry);
-        else
-            delete entry;
+        }
+        IButton* entry = entries[i];
+        if (rewrite)
+        {
+            prototype.entry.RewriteInto(*entry);
+            prototype.active.RewriteInto(entry->GetActiveDrawable());
+            prototype.hoverActive.RewriteInto(entry->GetHoverActiveDrawable());
+            entry->SetText(preset.name);
+            entry->GetActiveDrawable().SetText(preset.name);
+            entry->GetHoverActiveDrawable().SetText(preset.name);
+            entry->GetHoverDrawable().SetText(preset.name);
+            entry->setBounds(m_entryBounds);
+            if (SmartComponent* icon = icons[i])
+            {
+                prototype.icon->RewriteInto(*icon);
+                icon->setBounds(*m_iconBounds);
+                PlaceIcon(*entry, *icon);
+            }
+        }
+        const bool current = preset.name == m_currentName && preset.factory == m_factory;
+        if (entry->GetToggleState() != current)
+            entry->SetToggleState(current);
+    }
+
+    // The container lays its children out in the order of its records: spacer, entries,
+    // spacer. Those already in that order keep their records; the rest are added again after
+    // them (a scroll down adds at the end, one up re-adds the entries).
+    std::vector<SmartComponent*> wanted;
+    wanted.reserve(entries.size() + 2);
+    if (m_spacerAbove != nullptr)
+        wanted.push_back(m_spacerAbove.getComponent());
+    wanted.insert(wanted.end(), entries.begin(), entries.end());
+    if (m_spacerBelow != nullptr)
+        wanted.push_back(m_spacerBelow.getComponent());
+    std::vector<SmartComponent*> standing;
+    for (size_t i = 0; i < container->GetSmartChildCount(); ++i)
+        if (SmartComponent* child = container->GetSmartChild(static_cast<int>(i)))
+            if (std::find(wanted.begin(), wanted.end(), child) != wanted.end())
+                standing.push_back(child);
+    size_t inOrder = 0;
+    while (inOrder < standing.size() && inOrder < wanted.size() && standing[inOrder] == wanted[inOrder])
+        ++inOrder;
+    for (size_t i = inOrder; i < standing.size(); ++i)
+        container->RemoveSmartChild(standing[i]);
+    for (size_t i = inOrder; i < wanted.size(); ++i)
+        container->AddSmartChild(wanted[i]);
+
+    // Records in the units of the container's length once laid out (the whole list's): a
+    // spacer is then never taken for one as long as the container.
+    juce::Rectangle<float> area = container->FindParentArea();
+    area.setHeight(static_cast<float>(n) * static_cast<float>(pitch) + 1.0f);
+    const float scale = container->GetRenderScale();
+    const juce::Rectangle<int> b = m_entryBounds;
+    for (SmartComponent* child : wanted)
+    {
+        const int height = child == m_spacerAbove.getComponent()   ? above
+                           : child == m_spacerBelow.getComponent() ? below
+                                                                   : b.getHeight();
+        container->UpdateChildRecordBounds(child, b.getX(), b.getY(), b.getWidth(), height, area, scale);
+    }
+
+    m_entryButtons = std::move(entries);
+    m_entryIcons = std::move(icons);
+    m_entryFactory.assign(m_entryButtons.size(), false);
+    for (size_t i = 0; i < m_entryButtons.size(); ++i)
+        m_entryFactory[i] = m_presetList[first + i].factory;
+    m_firstEntry = first;
+    container->UpdateLayout();
+}
+
+void SoftwareMixerToolbar::UpdateEntriesInView()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Flex* container = m_entryContainer.getComponent();
+    // The entries' own layout moves and sizes things too: the caller looks again afterwards.
+    if (container == nullptr || m_placingEntries)
+        return;
+    if (container->inLayout)
+    {
+        if (m_entryWatcher != nullptr)
+            m_entryWatcher->Later();
+        return;
+    }
+    // Laying out may move the view again (a shorter list scrolls back): a few passes settle it.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const auto [first, last] = EntriesInView();
+        const bool same = first == m_firstEntry && last == m_firstEntry + m_entryButtons.size() &&
+                          std::find(m_entryButtons.begin(), m_entryButtons.end(), nullptr) == m_entryButtons.end();
+        if (same)
+            return;
+        PlaceEntries(first, last, false);
     }
 }
 
@@ -1003,82 +1293,18 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
         iconTemplate->setBounds(Scaled(DeclaredBounds(*iconTemplate), scale));
     if (m_prototype == nullptr)
         m_prototype = std::make_unique<EntryPrototype>(*entryTemplate, iconTemplate);
-    const EntryPrototype& prototype = *m_prototype;
-    // The entries that already list the first presets, in order, stay and are set up again as
-    // new ones would be; the others are made anew after them. A refill of the same names makes
-    // and deletes no button.
-    size_t kept = 0;
-    while (kept < m_entryButtons.size() && kept < m_presetList.size() && m_entryButtons[kept] != nullptr &&
-           m_entryButtons[kept]->getName().toStdString() == m_presetList[kept].name &&
-           m_entryFactory[kept] == m_presetList[kept].factory &&
-           (m_entryIcons[kept] != nullptr) ==
-               (m_presetList[kept].factory && iconTemplate != nullptr && prototype.icon.has_value()))
-        ++kept;
-    DeleteEntries(kept);
-    for (size_t i = 0; i < kept; ++i)
+    if (container != m_entryContainer.getComponent())
     {
-        const PresetListEntry& preset = m_presetList[i];
-        IButton* entry = m_entryButtons[i];
-        prototype.entry.RewriteInto(*entry);
-        prototype.active.RewriteInto(entry->GetActiveDrawable());
-        prototype.hoverActive.RewriteInto(entry->GetHoverActiveDrawable());
-        entry->SetText(preset.name);
-        entry->GetActiveDrawable().SetText(preset.name);
-        entry->GetHoverActiveDrawable().SetText(preset.name);
-        entry->GetHoverDrawable().SetText(preset.name);
-        entry->setBounds(entryBounds);
-        if (SmartComponent* icon = m_entryIcons[i])
-        {
-            prototype.icon->RewriteInto(*icon);
-            icon->setBounds(iconTemplate->getBounds());
-            const juce::Rectangle<int> b = icon->getBounds();
-            entry->UpdateChildRecordBounds(icon, b.getX(), b.getY(), b.getWidth(), b.getHeight());
-        }
-        const bool current = preset.name == m_currentName && preset.factory == m_factory;
-        if (entry->GetToggleState() != current)
-            entry->SetToggleState(current);
-        container->UpdateChildRecordBounds(entry, entryBounds.getX(), entryBounds.getY(), entryBounds.getWidth(),
-                                           entryBounds.getHeight());
+        DeleteEntries();
+        m_entryContainer = container;
     }
-    for (size_t i = kept; i < m_presetList.size(); ++i)
-    {
-        const PresetListEntry& preset = m_presetList[i];
-        auto* entry = new IButton(preset.name);
-        // Built by code, not read from a description: no flex margins of its own.
-        entry->flexMarginLeft = entry->flexMarginRight = entry->flexMarginTop = entry->flexMarginBottom = 0;
-        prototype.entry.WriteInto(*entry);
-        prototype.active.WriteInto(entry->GetActiveDrawable());
-        prototype.hoverActive.WriteInto(entry->GetHoverActiveDrawable());
-        entry->SetText(preset.name);
-        entry->GetActiveDrawable().SetText(preset.name);
-        entry->GetHoverActiveDrawable().SetText(preset.name);
-        entry->GetHoverDrawable().SetText(preset.name);
-        entry->setBounds(entryBounds);
-        SmartComponent* icon = nullptr;
-        if (preset.factory && iconTemplate != nullptr && prototype.icon)
-        {
-            icon = new SmartComponent(preset.name + "Icon");
-            prototype.icon->WriteInto(*icon);
-            icon->setBounds(iconTemplate->getBounds());
-            icon->setInterceptsMouseClicks(false, false);
-            entry->addAndMakeVisible(icon);
-            entry->AddSmartChild(icon);
-            // Child records hold the description's units, as if the icon had been described.
-            const juce::Rectangle<int> b = icon->getBounds();
-            entry->UpdateChildRecordBounds(icon, b.getX(), b.getY(), b.getWidth(), b.getHeight());
-        }
-        // A new button is off: only the current preset's is switched.
-        if (preset.name == m_currentName && preset.factory == m_factory)
-            entry->SetToggleState(true);
-        AddListener(entry, this);
-        container->addAndMakeVisible(entry);
-        container->AddSmartChild(entry);
-        container->UpdateChildRecordBounds(entry, entryBounds.getX(), entryBounds.getY(), entryBounds.getWidth(),
-                                           entryBounds.getHeight());
-        m_entryButtons.push_back(entry);
-        m_entryIcons.push_back(icon);
-        m_entryFactory.push_back(preset.factory);
-    }
+    if (m_entryWatcher == nullptr)
+        m_entryWatcher = std::make_unique<EntryWatcher>(*this);
+    m_entryWatcher->Watch(container);
+    m_entryBounds = entryBounds;
+    m_iconBounds.reset();
+    if (iconTemplate != nullptr && m_prototype->icon.has_value())
+        m_iconBounds = iconTemplate->getBounds();
 
     // Capped at the drop-down's own height, with a vertical bar once the list reaches it.
     if (m_declaredDropdownHeight < 0)
@@ -1087,16 +1313,23 @@ void SoftwareMixerToolbar::BuildPresetListDropdown()
     const float list =
         scale * static_cast<float>(m_presetList.size()) * static_cast<float>(DeclaredHeight(*entryTemplate));
     const int height = static_cast<int>(std::min(maximum, list));
-    m_listDropdown->SetHeight(height);
-    if (scroll != nullptr)
     {
-        scroll->SetHeight(height);
-        const bool bar = height == static_cast<int>(maximum);
-        scroll->GetViewport().setScrollBarsShown(bar, false, false, false);
+        // The new heights move the view: its entries are placed once they are all set.
+        const juce::ScopedValueSetter<bool> placing(m_placingEntries, true);
+        m_listDropdown->SetHeight(height);
+        if (scroll != nullptr)
+        {
+            scroll->SetHeight(height);
+            const bool bar = height == static_cast<int>(maximum);
+            scroll->GetViewport().setScrollBarsShown(bar, false, false, false);
+        }
+        // The entries of the view as it stands, then of the view once the new length has moved it.
+        const auto [first, last] = EntriesInView();
+        PlaceEntries(first, last, true);
+        if (scroll != nullptr)
+            scroll->UpdateChildrenLayout();
     }
-    container->UpdateLayout();
-    if (scroll != nullptr)
-        scroll->UpdateChildrenLayout();
+    UpdateEntriesInView();
     m_listDropdown->repaint();
 }
 

@@ -5,6 +5,11 @@
 // export, rename, delete), a drop-down list of every preset, previous and next. It asks in the
 // description's message popup and reads names from the description's entry popups.
 //
+// The drop-down makes components only for the entries around its view (the rows it shows and
+// kEntryMargin above and below them), between two empty spacers that keep the whole list's
+// length, and makes the others as the view scrolls to them: a list of thousands of presets
+// opens as fast as a short one.
+//
 // Presets are ".qlp" files in two roots: the factory ones ship read-only in the resources
 // folder ("preset/Factory"), the user's own live in the per-user data folder
 // ("Tarvel/Quillet Console/preset/User"). A preset name becomes a file name only when it has no
@@ -17,10 +22,13 @@
 // Thread: message thread only. The menu and the file choosers are modal; a flow that saves
 // before another action runs the message loop while the save-as popup is open.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/binding/IViewControlled.h"
@@ -31,6 +39,7 @@
 
 namespace Tarvel::JuceTarvelLib
 {
+class Flex;
 class IButton;
 class TextBox;
 class TTopLevelComponent;
@@ -68,6 +77,8 @@ public:
     static constexpr const char* kRenamePopup = "Preset Rename";
     static constexpr const char* kNewPopup = "New Preset";
     static constexpr const char* kListDropdown = "Preset List Dropdown";
+    // Entries kept as components above and below the ones in the drop-down's view.
+    static constexpr size_t kEntryMargin = 8;
 
     enum MenuId : int
     {
@@ -175,7 +186,10 @@ public:
     bool IsBusy() const { return m_busy; }
     int GetMaxNameLength() const { return m_maxNameLength; }
     const std::vector<PresetListEntry>& GetPresetList() const { return m_presetList; }
+    // The drop-down's entries that exist as components, in list order: those of the presets
+    // GetFirstEntryIndex() on.
     const std::vector<JuceTarvelLib::IButton*>& GetEntryButtons() const { return m_entryButtons; }
+    size_t GetFirstEntryIndex() const { return m_firstEntry; }
 
 private:
     // What an entry and its icon take from the templates, found at the first build.
@@ -212,8 +226,22 @@ private:
     void OpenEntryPopup(JuceTarvelLib::TTopLevelComponent* popup, JuceTarvelLib::TextBox* field,
                         const std::string& text);
     void ClickOk(JuceTarvelLib::IButton* ok);
-    // Deletes the entries from the given one on (all by default).
-    void DeleteEntries(size_t from = 0);
+    // Deletes every entry and the spacers.
+    void DeleteEntries();
+    // The presets [first, last) whose entries the drop-down's view and margins need.
+    std::pair<size_t, size_t> EntriesInView() const;
+    // Makes the entries of the presets [first, last) exist, in order between the spacers, and
+    // lays the container out. An entry that still lists its preset stays (set up again from the
+    // template when rewrite is set), the others go.
+    void PlaceEntries(size_t first, size_t last, bool rewrite);
+    // PlaceEntries for the view as it stands, when it has moved off the entries there are.
+    void UpdateEntriesInView();
+    JuceTarvelLib::IButton* MakeEntry(const PresetListEntry& preset, SmartComponent*& icon);
+    void PlaceIcon(JuceTarvelLib::IButton& entry, SmartComponent& icon) const;
+    void DeleteEntry(JuceTarvelLib::IButton* entry, SmartComponent* icon);
+    // Follows the entries' container and its parent: a scroll moves the one, a new size of the
+    // view resizes the other.
+    class EntryWatcher;
     void Detach();
     std::string DefaultChooser(const std::string& title, const std::string& pattern, bool save) const;
 
@@ -237,7 +265,16 @@ private:
     std::vector<JuceTarvelLib::IButton*> m_entryButtons;
     std::vector<SmartComponent*> m_entryIcons;
     std::vector<bool> m_entryFactory;
+    size_t m_firstEntry = 0;
     std::unique_ptr<EntryPrototype> m_prototype;
+    // Where the entries were last made, with their size and their icon's place, in pixels.
+    juce::Component::SafePointer<JuceTarvelLib::Flex> m_entryContainer;
+    juce::Component::SafePointer<SmartComponent> m_spacerAbove;
+    juce::Component::SafePointer<SmartComponent> m_spacerBelow;
+    juce::Rectangle<int> m_entryBounds;
+    std::optional<juce::Rectangle<int>> m_iconBounds;
+    bool m_placingEntries = false;
+    std::unique_ptr<EntryWatcher> m_entryWatcher;
     std::vector<SmartComponent*> m_observed;
 
     std::string m_currentName = kDefaultPreset;

@@ -1,10 +1,13 @@
 // The software mixer toolbar's list of presets in a real window: one entry per preset file in
 // the list's order, the factory icon on factory entries only, the current preset ticked, and a
 // height that follows the list up to the drop-down's own, with a scroll bar from there on.
+// A long list makes components only for the entries its view shows, as it scrolls.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "SoftwareMixerToolbarDescription.h"
 #include "ViewFixture.h"
@@ -17,6 +20,7 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace ViewTest;
+using Tarvel::Baltaro::PresetListEntry;
 using Tarvel::Baltaro::SoftwareMixerToolbar;
 using Tarvel::JuceTarvelLib::IButton;
 using Tarvel::JuceTarvelLib::ZoomableComponent;
@@ -82,6 +86,28 @@ protected:
         name.mouseDown(event);
         name.mouseUp(event);
         name.SetForcedHover(false);
+        PresetListDropdownSettle();
+    }
+    // Writes count user presets, "Mix 00000" on: one file linked under every name.
+    void ManyPresets(const std::string& folder, size_t count)
+    {
+        const fs::path user = fs::path(env.folder / folder) / "User";
+        fs::create_directories(user);
+        const fs::path first = user / "Mix 00000.qlp";
+        std::ofstream(first) << "PresetVersion: 1\n";
+        for (size_t i = 1; i < count; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "Mix %05zu.qlp", i);
+            fs::create_hard_link(first, user / name);
+        }
+    }
+    // A click on an entry as the button reports it.
+    void Pick(IButton& entry)
+    {
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.f, 0.f, 0.f, 0.f, 0.f,
+                                 &entry, &entry, juce::Time(), {}, juce::Time(), 1, false);
+        toolbar->onSmartComponentClicked(&entry, e);
         PresetListDropdownSettle();
     }
     juce::uint32 PixelIn(SmartComponent& c, int x, int y)
@@ -218,6 +244,112 @@ TEST_F(PresetListDropdown, AReopenedListIsTheOneAFreshBuildMakes)
     Open();
     EXPECT_EQ(refilled, ListSnapshot(*Find("Entries")));
     EXPECT_EQ(refilled.size(), 4u);
+}
+
+// Ten thousand presets: the entries made are those of the view and its margins, every row the
+// view shows has its entry in its place wherever the keys, the wheel or the bar take it, and the
+// last one is reached and picked.
+TEST_F(PresetListDropdown, ALongListMakesTheEntriesOfItsViewAsItScrolls)
+{
+    constexpr size_t kCount = 10000;
+    ManyPresets("data/preset", kCount);
+    Open();
+    const std::vector<PresetListEntry>& list = toolbar->GetPresetList();
+    ASSERT_EQ(list.size(), kCount);
+    juce::Viewport& viewport = Scroll().GetViewport();
+    SmartComponent& entries = *Find("Entries");
+    EXPECT_EQ(entries.getHeight(), static_cast<int>(kCount) * 40 + 1) << "the bar spans every preset";
+    EXPECT_TRUE(viewport.isVerticalScrollBarShown());
+    // The 200-pixel view shows five rows and a part of a sixth.
+    const size_t most = 200 / 40 + 1 + 2 * SoftwareMixerToolbar::kEntryMargin;
+    const auto inView = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const std::vector<IButton*>& made = toolbar->GetEntryButtons();
+        EXPECT_LE(made.size(), most);
+        EXPECT_LE(static_cast<size_t>(entries.getNumChildComponents()), most + 2) << "components besides the entries";
+        const juce::Rectangle<int> area = viewport.getViewArea();
+        ASSERT_FALSE(area.isEmpty());
+        const size_t top = static_cast<size_t>(area.getY() / 40);
+        const size_t bottom = std::min(list.size() - 1, static_cast<size_t>((area.getBottom() - 1) / 40));
+        const size_t first = toolbar->GetFirstEntryIndex();
+        ASSERT_LE(first, top) << "a row in view has no entry";
+        ASSERT_GT(first + made.size(), bottom) << "a row in view has no entry";
+        for (size_t i = top; i <= bottom; ++i)
+        {
+            IButton* entry = made[i - first];
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->getName().toStdString(), list[i].name);
+            EXPECT_EQ(entry->GetText(), list[i].name);
+            EXPECT_EQ(entry->getBounds(), juce::Rectangle<int>(0, static_cast<int>(i) * 40, 300, 40));
+            EXPECT_TRUE(entry->isShowing());
+        }
+    };
+    inView("opened");
+    EXPECT_EQ(viewport.getViewPositionY(), 0);
+
+    const auto key = [&](int code) { return [&viewport, code] { viewport.keyPressed(juce::KeyPress(code)); }; };
+    const auto wheel = [&] {
+        // Over the entry at the view's middle, passed up to the view as a real one is.
+        IButton& under = *toolbar->GetEntryButtons()[toolbar->GetEntryButtons().size() / 2];
+        juce::MouseWheelDetails details{};
+        details.deltaY = 1.0f;
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {5.f, 5.f}, {}, 0.f, 0.f, 0.f, 0.f,
+                                 0.f, &under, &under, juce::Time::getCurrentTime(), {5.f, 5.f},
+                                 juce::Time::getCurrentTime(), 0, false);
+        under.mouseWheelMove(e, details);
+    };
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"End", key(juce::KeyPress::endKey)},
+        {"Page Up", key(juce::KeyPress::pageUpKey)},
+        {"Up", key(juce::KeyPress::upKey)},
+        {"the wheel up", wheel},
+        {"the bar dragged to the middle",
+         [&] { viewport.getVerticalScrollBar().setCurrentRangeStart(static_cast<double>(kCount) * 40 / 2); }},
+        {"Page Down", key(juce::KeyPress::pageDownKey)},
+        {"Down", key(juce::KeyPress::downKey)},
+        {"Home", key(juce::KeyPress::homeKey)},
+        {"End again", key(juce::KeyPress::endKey)},
+    };
+    int position = viewport.getViewPositionY();
+    for (const auto& step : steps)
+    {
+        step.act();
+        // The bar tells the view of its move from the message loop.
+        const auto until = juce::Time::getMillisecondCounter() + 5000;
+        while (viewport.getViewPositionY() == position && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_NE(viewport.getViewPositionY(), position) << step.step << " did not scroll";
+        position = viewport.getViewPositionY();
+        inView(step.step);
+    }
+
+    // The last preset, at the bottom of the view, picked.
+    ASSERT_EQ(viewport.getViewArea().getBottom(), static_cast<int>(kCount) * 40 + 1);
+    IButton* last = toolbar->GetEntryButtons().back();
+    ASSERT_EQ(last->getName().toStdString(), list.back().name);
+    Pick(*last);
+    EXPECT_FALSE(Find("Preset List Dropdown")->isVisible());
+    EXPECT_EQ(toolbar->GetCurrentName(), "Mix 09999");
+
+    // Opened again at the end, the picked one alone is ticked.
+    Open();
+    inView("opened again");
+    for (IButton* entry : toolbar->GetEntryButtons())
+        EXPECT_EQ(entry->GetToggleState(), entry->getName() == "Mix 09999") << entry->getName();
+
+    // A short list after it: the view comes back within it and every entry is made.
+    ManyPresets("short/preset", 12);
+    toolbar->SetPresetRoots(env.folder / "resources/preset", env.folder / "short/preset");
+    Find("Preset List Dropdown")->Hide();
+    Open();
+    inView("a short list after the long one");
+    EXPECT_EQ(toolbar->GetEntryButtons().size(), 12u);
+    EXPECT_EQ(entries.getHeight(), 12 * 40 + 1);
+    EXPECT_EQ(entries.getNumChildComponents(), 12) << "spacers left over";
 }
 
 } // namespace
