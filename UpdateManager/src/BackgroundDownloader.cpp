@@ -244,8 +244,8 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             // The overlap read again would be the whole part: it is fetched again from its first
             // byte, without a range, and said so rather than as a resume.
             TLOG(kBackgroundDownloaderCategory, CLog::Info,
-                 "Download (restart): the part held (" << fileSize << " bytes) is within the "
-                                                       << kResumeOverlap << " bytes read again on a resume");
+                 "Download (restart): the part held (" << fileSize << " bytes) is within the " << kResumeOverlap
+                                                       << " bytes read again on a resume");
         }
 
         mProgress = (message.mExpectedSize < 1 || message.mStartingPosition < 0)
