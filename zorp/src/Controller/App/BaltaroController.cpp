@@ -142,7 +142,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
     unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
-    session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches});
+    session.Connect(
+        UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();
@@ -315,11 +316,6 @@ void BaltaroController::LoadOrCreatePreferences()
 std::string BaltaroController::GetPresetFileExtension() const
 {
     return presetFileManager->GetExtension();
-}
-
-void BaltaroController::SetPresetFileExtension(const std::string& extension)
-{
-    presetFileManager->SetExtension(extension);
 }
 
 } // namespace Tarvel::Baltaro

@@ -279,7 +279,6 @@ public:
 
     // The extension of the open device's preset files; empty without a device.
     std::string GetPresetFileExtension() const override;
-    void SetPresetFileExtension(const std::string& extension);
 
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a

@@ -77,8 +77,6 @@ public:
     }
     void ApplyStoredPreferences(bool keepUnchanged) override { c.ApplyStoredPreferences(keepUnchanged); }
     void SavePreferences() override { c.preferences->Save(); }
-    bool ArePresetJobsBusy() const override { return c.presetFileManager && c.presetFileManager->IsBusy(); }
-    void SetPresetFileExtension(const std::string& extension) override { c.SetPresetFileExtension(extension); }
     UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) override
     {
         return c.MixOfUnitNotShown(id);

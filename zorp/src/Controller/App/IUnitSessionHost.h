@@ -20,8 +20,8 @@ class IBaltaroView;
 // What the unit session (UnitSession) needs of the controller: the device manager's lists,
 // the making of state controllers, the preferences and the firmware version. The sibling
 // rooms an opening touches (the routing, the unit's hold, the whole-unit preset, the firmware
-// update, the switches) it is handed itself (UnitSessionRooms), as it is the message-thread
-// calls.
+// update, the switches, the preset files) it is handed itself (UnitSessionRooms), as it is
+// the message-thread calls.
 //
 // Threads: the message thread, but for IsShutDown, ReadCurrentFirmwareWord and
 // MayBeAmongUnitsRead (any thread).
@@ -72,9 +72,6 @@ public:
     virtual std::optional<std::string> LastConnectedDevice() const = 0;
     virtual void ApplyStoredPreferences(bool keepUnchanged) = 0;
     virtual void SavePreferences() = 0;
-    // The window's preset jobs and the open unit's preset file extension.
-    virtual bool ArePresetJobsBusy() const = 0;
-    virtual void SetPresetFileExtension(const std::string& extension) = 0;
     // The mix of a unit plugged but not shown (none: the unit keeps its own).
     virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
 

@@ -13,6 +13,7 @@ class BTDevice;
 namespace Tarvel::Baltaro
 {
 
+class IPresetFileJobs;
 class IUnitReports;
 class IUnitSessionRouting;
 
@@ -79,6 +80,9 @@ struct UnitSessionRooms
     IUnitSessionPreset& preset;
     IUnitSessionFirmware& firmware;
     IUnitSessionSwitches& switches;
+    // The window's preset jobs, which an opening waits for, and the open unit's preset file
+    // extension (BaltaroPresetFileManager).
+    IPresetFileJobs& presetFiles;
 };
 
 } // namespace Tarvel::Baltaro

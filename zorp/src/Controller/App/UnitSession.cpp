@@ -396,7 +396,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
     {
         TLOG("usb", CLog::Info, " unplugging current device");
         // Its file presets go with it; another unit leaving takes nothing from the one shown.
-        m_host.SetPresetFileExtension(std::string());
+        m_rooms->presetFiles.SetExtension(std::string());
         m_departedAsioDevice.reset();
         try
         {
@@ -699,7 +699,7 @@ bool UnitSession::MustWaitToReplaceInterface() const
 {
     QC_ASSERT_MESSAGE_THREAD();
     const IBaltaroView* view = m_host.GetView();
-    return (view != nullptr && view->IsDialogOpen()) || m_host.ArePresetJobsBusy();
+    return (view != nullptr && view->IsDialogOpen()) || m_rooms->presetFiles.IsBusy();
 }
 
 void UnitSession::WhenInterfaceMayChange(std::function<void()> fn)
@@ -710,7 +710,7 @@ void UnitSession::WhenInterfaceMayChange(std::function<void()> fn)
         view->AfterDialogs([this, fn = std::move(fn)]() mutable { WhenInterfaceMayChange(std::move(fn)); });
         return;
     }
-    if (m_host.ArePresetJobsBusy())
+    if (m_rooms->presetFiles.IsBusy())
     {
         // A job waits for this thread now and then: looked at on a timer, never waited for.
         m_waitingForPresetJobs.push_back(std::move(fn));
@@ -724,7 +724,7 @@ void UnitSession::PresetJobsLookedAt()
 {
     QC_ASSERT_MESSAGE_THREAD();
     const bool shutDown = m_host.IsShutDown();
-    if (!shutDown && m_host.ArePresetJobsBusy())
+    if (!shutDown && m_rooms->presetFiles.IsBusy())
         return;
     m_waitTimer.stopTimer();
     for (std::function<void()>& waiting : std::exchange(m_waitingForPresetJobs, {}))
@@ -808,7 +808,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
                                                true);
 
     if (const std::shared_ptr<BTDevice> listed = m_host.FindManagedDevice(id))
-        m_host.SetPresetFileExtension(listed->GetPresetFileExtension());
+        m_rooms->presetFiles.SetExtension(listed->GetPresetFileExtension());
     else
         TLOG("parameters", CLog::Info, "Could not set preset file extension");
 

@@ -6,6 +6,7 @@
 #include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/IUnitSessionRouting.h"
 #include "Controller/App/MessageThreadCalls.h"
+#include "Controller/Presets/IPresetFileJobs.h"
 
 #include "DevicelessStateController.h"
 #include "StateTestSupport.h"
@@ -87,7 +88,8 @@ class SessionHost : public IUnitSessionHost,
                     public IUnitSessionHold,
                     public IUnitSessionPreset,
                     public IUnitSessionFirmware,
-                    public IUnitSessionSwitches
+                    public IUnitSessionSwitches,
+                    public IPresetFileJobs
 {
 public:
     explicit SessionHost(ParameterSet& registry)
@@ -186,8 +188,8 @@ public:
     std::optional<std::string> LastConnectedDevice() const override { return std::nullopt; }
     void ApplyStoredPreferences(bool) override {}
     void SavePreferences() override {}
-    bool ArePresetJobsBusy() const override { return false; }
-    void SetPresetFileExtension(const std::string&) override {}
+    bool IsBusy() override { return false; }
+    void SetExtension(const std::string&) override {}
     UnitMixWriter::Write MixOfUnitNotShown(const UnitId&) override { return {}; }
 
     void Show(const std::string&) override {}
@@ -243,7 +245,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
-        session.Connect(UnitSessionRooms{host, reports, host, host, host, host});
+        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
