@@ -142,8 +142,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
     unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
-    session.Connect(
-        UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager});
+    session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
+                                     *firmwareCatalogue});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();

@@ -148,9 +148,6 @@ public:
     {
         router.SetParamAndSend(id, text, notify, fromDevice);
     }
-    // Reads the open unit's firmware word and shows it in "Firmware Version" (through the
-    // message thread when asked).
-    void ReadFirmwareVersion(bool postToMessageThread);
     // The unit shown and its device: the unit session's, read from any thread.
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return session.GetCurrentDevice(); }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
@@ -308,11 +305,6 @@ protected:
         (void)id;
         return {};
     }
-    // The device's firmware word from its descriptor; none when it cannot be read. Any thread.
-    std::optional<uint16_t> ReadFirmwareWord(const std::shared_ptr<BaltaroLib::BTDevice>& dev);
-    // Puts the firmware version (none: unknown) in the registry, through the message thread
-    // when asked.
-    void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
     // Installs the open unit's new state controller, made over the registry's map, and returns
     // the one it replaces (let go outside the open unit's lock). Message thread.
     StateControllerPtr ReplaceStateController(StateControllerPtr next)
@@ -355,7 +347,7 @@ protected:
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
     std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls);
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host.

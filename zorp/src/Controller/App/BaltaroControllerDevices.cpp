@@ -82,20 +82,10 @@ public:
         return c.MixOfUnitNotShown(id);
     }
 
-    void ForgetShownFirmwareVersion() override
-    {
-        c.firmwareCatalogue->ForgetShownVersion();
-        const uint32_t shown = c.parameters.GetParamByName("Last Shown Firmware Version").id;
-        BaltaroController& controller = c;
-        c.CallInGuiThread([&controller, shown] { controller.parameters.SetParamText(shown, "0.0.0", true); });
-    }
-    void ReadFirmwareVersion(bool posted) override { c.ReadFirmwareVersion(posted); }
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
     {
         return c.MakeDialog(title, width, height);
     }
-    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return c.ReadFirmwareWord(c.GetCurrentDevice()); }
-    void ShowFirmwareVersion(std::optional<uint16_t> word) override { c.ShowFirmwareVersion(word, false); }
 
 private:
     BaltaroController& c;

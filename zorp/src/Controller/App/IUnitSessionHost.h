@@ -18,13 +18,12 @@ namespace Tarvel::Baltaro
 class IBaltaroView;
 
 // What the unit session (UnitSession) needs of the controller: the device manager's lists,
-// the making of state controllers, the preferences and the firmware version. The sibling
-// rooms an opening touches (the routing, the unit's hold, the whole-unit preset, the firmware
-// update, the switches, the preset files) it is handed itself (UnitSessionRooms), as it is
+// the making of state controllers, the preferences and the dialogs. The sibling rooms an
+// opening touches (the routing, the unit's hold, the whole-unit preset, the firmware update and
+// version, the switches, the preset files) it is handed itself (UnitSessionRooms), as it is
 // the message-thread calls.
 //
-// Threads: the message thread, but for IsShutDown, ReadCurrentFirmwareWord and
-// MayBeAmongUnitsRead (any thread).
+// Threads: the message thread, but for IsShutDown and MayBeAmongUnitsRead (any thread).
 class IUnitSessionHost
 {
 public:
@@ -74,13 +73,6 @@ public:
     virtual void SavePreferences() = 0;
     // The mix of a unit plugged but not shown (none: the unit keeps its own).
     virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
-
-    // The firmware: the version shown forgotten for a new unit; the open unit's version.
-    virtual void ForgetShownFirmwareVersion() = 0;
-    // posted: through the message thread (from another thread).
-    virtual void ReadFirmwareVersion(bool posted) = 0;
-    virtual std::optional<uint16_t> ReadCurrentFirmwareWord() = 0;
-    virtual void ShowFirmwareVersion(std::optional<uint16_t> word) = 0;
 };
 
 } // namespace Tarvel::Baltaro

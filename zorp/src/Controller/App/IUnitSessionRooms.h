@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DeviceIdentifier.h"
@@ -60,6 +62,21 @@ public:
     virtual void SayOutcomeAfterOpen() = 0;
 };
 
+// The open unit's firmware version as the registry shows it (FirmwareCatalogueCheck).
+class IUnitSessionFirmwareVersion
+{
+public:
+    virtual ~IUnitSessionFirmwareVersion() = default;
+    // The open unit's firmware word from its descriptor; none when it cannot be read. Any thread.
+    virtual std::optional<uint16_t> ReadVersionWord() = 0;
+    // Puts the version (none: unknown) in the registry, through the message thread when posted.
+    // Any thread when posted, else the message thread.
+    virtual void ShowVersion(std::optional<uint16_t> word, bool posted) = 0;
+    // Another unit is open: the version shown last is forgotten, and the one offered last is
+    // offered again. Message thread.
+    virtual void ForgetShownVersion() = 0;
+};
+
 // The message server's switches waiting for an opening (DeviceSwitchQueue). Message thread.
 class IUnitSessionSwitches
 {
@@ -83,6 +100,7 @@ struct UnitSessionRooms
     // The window's preset jobs, which an opening waits for, and the open unit's preset file
     // extension (BaltaroPresetFileManager).
     IPresetFileJobs& presetFiles;
+    IUnitSessionFirmwareVersion& firmwareVersion;
 };
 
 } // namespace Tarvel::Baltaro

@@ -142,12 +142,15 @@ public:
     {
     }
 
-    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return s.m_host.ReadCurrentFirmwareWord(); }
+    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return s.m_rooms->firmwareVersion.ReadVersionWord(); }
     void CallInGuiThread(std::function<void()> fn) override { s.m_calls.CallInGuiThread(std::move(fn)); }
     bool IsShutDown() const override { return s.m_host.IsShutDown(); }
     StateControllerPtr GetStateController() const override { return s.m_unit.StateController(); }
     void WriteShownMix(const StateControllerPtr& controller) override { s.WriteShownMix(controller); }
-    void ShowFirmwareVersion(std::optional<uint16_t> word) override { s.m_host.ShowFirmwareVersion(word); }
+    void ShowFirmwareVersion(std::optional<uint16_t> word) override
+    {
+        s.m_rooms->firmwareVersion.ShowVersion(word, false);
+    }
     void AnswerSwitchesAwaitingOpen() override { s.AnswerSwitchesAwaitingOpen(); }
 
 private:
@@ -182,6 +185,11 @@ void UnitSession::StopThreads()
 IUnitReports& UnitSession::UnitReports()
 {
     return m_rooms->reports;
+}
+
+void UnitSession::ReadFirmwareVersion(bool posted)
+{
+    m_rooms->firmwareVersion.ShowVersion(m_rooms->firmwareVersion.ReadVersionWord(), posted);
 }
 
 void UnitSession::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
@@ -782,7 +790,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     try
     {
         if (!Internal::IsDfuInProgress(m_host.GetUsbDeviceManager()) && id.uid != previous.uid)
-            m_host.ForgetShownFirmwareVersion();
+            m_rooms->firmwareVersion.ForgetShownVersion();
         // The command line may have loaded a preset into this unit meanwhile: a save takes
         // in what the file holds now, before the unit's stored values are applied.
         m_host.SavePreferences();
@@ -887,7 +895,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
             controller->SetInitialized();
             WriteShownMix(controller);
         }
-        m_host.ReadFirmwareVersion(true);
+        ReadFirmwareVersion(true);
         AnswerSwitchesAwaitingOpen();
     }
     ShowNoDevice();

@@ -130,11 +130,11 @@ public:
 
     // IStateControllerHost: the session is the host of the state controllers it has made.
     // Their values go to the router; the plugs, the device list and the open unit are the
-    // session's; the firmware version and the dialogs the controller's (any thread, but
-    // MakeDialog and GetCurrentStateController on the message thread).
+    // session's; the firmware version the catalogue check's; the dialogs the controller's (any
+    // thread, but MakeDialog and GetCurrentStateController on the message thread).
     IUnitReports& UnitReports() override;
     void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
-    void ReadFirmwareVersion(bool posted) override { m_host.ReadFirmwareVersion(posted); }
+    void ReadFirmwareVersion(bool posted) override;
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
     {
         return m_host.MakeDialog(title, width, height);

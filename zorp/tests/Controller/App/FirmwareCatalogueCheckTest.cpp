@@ -4,6 +4,7 @@
 #include "Controller/App/FirmwareCatalogueCheck.h"
 
 #include "FirmwareTestSupport.h"
+#include "StateTestSupport.h"
 
 #include <functional>
 #include <string>
@@ -111,7 +112,8 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
                 unitB.uid = "unit-b";
                 host.unit.SetIdentifier(unitB);
             };
-        FirmwareCatalogueCheck check(host, registry, host.unit, host);
+        StateTest::RecordingHost reports;
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();

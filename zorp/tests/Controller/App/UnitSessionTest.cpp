@@ -89,7 +89,8 @@ class SessionHost : public IUnitSessionHost,
                     public IUnitSessionPreset,
                     public IUnitSessionFirmware,
                     public IUnitSessionSwitches,
-                    public IPresetFileJobs
+                    public IPresetFileJobs,
+                    public IUnitSessionFirmwareVersion
 {
 public:
     explicit SessionHost(ParameterSet& registry)
@@ -203,11 +204,10 @@ public:
     bool IsRunning() const override { return false; }
     bool IsRestartingAfterUpdate() const override { return false; }
     void SayOutcomeAfterOpen() override {}
-    void ForgetShownFirmwareVersion() override {}
-    void ReadFirmwareVersion(bool) override {}
+    void ForgetShownVersion() override {}
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string&, int, int) override { return nullptr; }
-    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return std::nullopt; }
-    void ShowFirmwareVersion(std::optional<uint16_t>) override {}
+    std::optional<uint16_t> ReadVersionWord() override { return std::nullopt; }
+    void ShowVersion(std::optional<uint16_t>, bool) override {}
     void AnswerAwaitingOpen(bool, const UnitId&) override {}
 
     UnitSession* session = nullptr;
@@ -245,7 +245,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
-        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host});
+        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
