@@ -143,7 +143,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
     session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
-                                     *firmwareCatalogue});
+                                     *firmwareCatalogue, firmwareCheck});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();

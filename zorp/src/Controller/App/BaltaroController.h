@@ -116,7 +116,6 @@ public:
         session.OnDeviceConnectionChanged(id, connected);
     }
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
-    USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
     // The state controllers of the larger models (BT2, BT4, BTXR, BtTower); QuilletController
     // makes the small interfaces' ones instead. A map that lacks a name the model needs leaves
     // the device without one (the BT4, BTXR and BtTower log it; the BT2's std::out_of_range

@@ -1,5 +1,5 @@
 // The controller's side of the unit session: its host, the state controllers of the larger
-// models, the device list's selection and the window's base parameters.
+// models and the window's base parameters.
 #include "Controller/App/BaltaroController.h"
 
 #include <cmath>
@@ -43,14 +43,14 @@ public:
     }
     bool HasDeviceManager() const override { return c.deviceManager != nullptr; }
     USB::IDeviceManager* GetUsbDeviceManager() const override { return c.GetUsbDeviceManager(); }
-    USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested,
-                                             const std::optional<USB::UniqueDeviceIdentifier>& departing) override
+    USB::UniqueDeviceIdentifier ListDevices(const USB::UniqueDeviceIdentifier& requested,
+                                            const std::optional<USB::UniqueDeviceIdentifier>& departing) override
     {
         // The device manager still lists a unit being unplugged: the lists leave it out.
         c.departingDevice = departing;
         try
         {
-            const USB::UniqueDeviceIdentifier selected = c.SelectDevice(requested);
+            const USB::UniqueDeviceIdentifier selected = c.BaltaroControllerBase::SelectDevice(requested);
             c.departingDevice.reset();
             return selected;
         }
@@ -94,18 +94,6 @@ private:
 std::unique_ptr<IUnitSessionHost> BaltaroController::MakeSessionHost()
 {
     return std::make_unique<UnitSessionHost>(*this);
-}
-
-USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    USB::UniqueDeviceIdentifier result = BaltaroControllerBase::SelectDevice(requested);
-    if (GetCurrentDevice())
-        result = GetCurrentDeviceIdentifier();
-    session.RefreshDeviceList(result);
-    // The firmware check rests while there is no unit: a unit opened wakes it.
-    firmwareCheck.Wake();
-    return result;
 }
 
 void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry)

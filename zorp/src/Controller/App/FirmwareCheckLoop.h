@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "Controller/App/IUnitSessionRooms.h"
+
 namespace Tarvel::Baltaro
 {
 
@@ -27,7 +29,7 @@ public:
 // at the next pass, and a catalogue request (UPDATE) is answered at once. Between checks the
 // thread sleeps through the passes in one pause, which the stop or a request ends early. With
 // a check due and no unit to check it sleeps until woken: a unit opened wakes it.
-class FirmwareCheckLoop
+class FirmwareCheckLoop final : public IUnitSessionFirmwareCheck
 {
 public:
     // stop: set by the controller when its threads end; Wake makes the loop see it.
@@ -38,7 +40,7 @@ public:
     // Has the loop ask the catalogue once more (any thread).
     void AskCatalogue();
     // Ends the pause at once (any thread): for the stop, and when a unit may have come to check.
-    void Wake();
+    void Wake() override;
 
     static constexpr std::chrono::milliseconds kPassPause{200};
 

@@ -51,10 +51,10 @@ public:
     virtual bool HasDeviceManager() const = 0;
     // The USB device manager (its firmware procedure), or null.
     virtual USB::IDeviceManager* GetUsbDeviceManager() const = 0;
-    // Rebuilds the lists (without the unit departing) and picks the unit to show
-    // (BaltaroController::SelectDevice).
-    virtual USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested,
-                                                     const std::optional<USB::UniqueDeviceIdentifier>& departing) = 0;
+    // Rebuilds the lists (without the unit departing) and returns the unit requested, or the
+    // one the selection list's value names when none is (BaltaroControllerBase::SelectDevice).
+    virtual USB::UniqueDeviceIdentifier ListDevices(const USB::UniqueDeviceIdentifier& requested,
+                                                    const std::optional<USB::UniqueDeviceIdentifier>& departing) = 0;
     // Empties the list of connected units before a selection made afresh.
     virtual void ClearConnectedDevices() = 0;
     virtual bool IsFirstEnumerationRunning() const = 0;

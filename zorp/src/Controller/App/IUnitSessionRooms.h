@@ -77,6 +77,15 @@ public:
     virtual void ForgetShownVersion() = 0;
 };
 
+// The check thread's loop of firmware checks (FirmwareCheckLoop). Any thread.
+class IUnitSessionFirmwareCheck
+{
+public:
+    virtual ~IUnitSessionFirmwareCheck() = default;
+    // The loop rests while there is no unit: a new selection wakes it.
+    virtual void Wake() = 0;
+};
+
 // The message server's switches waiting for an opening (DeviceSwitchQueue). Message thread.
 class IUnitSessionSwitches
 {
@@ -101,6 +110,7 @@ struct UnitSessionRooms
     // extension (BaltaroPresetFileManager).
     IPresetFileJobs& presetFiles;
     IUnitSessionFirmwareVersion& firmwareVersion;
+    IUnitSessionFirmwareCheck& firmwareCheck;
 };
 
 } // namespace Tarvel::Baltaro

@@ -227,7 +227,7 @@ void UnitSession::Start(const LaunchOptions& options, bool showDriverDialog)
     m_showDriverDialog = showDriverDialog;
     const bool listing = m_host.IsFirstEnumerationRunning();
     m_host.ClearConnectedDevices();
-    m_host.SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
+    SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
     m_awaitedAtStart.clear();
     AwaitStartUnit(options.serial, AreUnitsBeingRead());
 
@@ -247,7 +247,7 @@ void UnitSession::Start(const LaunchOptions& options, bool showDriverDialog)
         return;
     }
     const USB::UniqueDeviceIdentifier chosen = SelectLastDevice(options);
-    m_host.SelectDevice(chosen, std::nullopt);
+    SelectDevice(chosen, std::nullopt);
     PostSelectDevice(chosen);
     for (const USB::UniqueDeviceIdentifier& other : std::vector<USB::UniqueDeviceIdentifier>(connected))
         if (!other.IsSameDevice(chosen))
@@ -270,7 +270,7 @@ void UnitSession::JoinFirstEnumeration()
         return;
     }
     m_host.ClearConnectedDevices();
-    m_host.SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
+    SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
     const bool reading = AreUnitsBeingRead();
     const std::string& serial = m_launchOptions.serial;
     if (reading)
@@ -377,7 +377,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
         departing = id;
         m_mixWriter.Forget(id.uid);
     }
-    m_host.SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier(), departing);
+    SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier(), departing);
 
     if (connected)
     {
@@ -466,6 +466,19 @@ void UnitSession::CloseCurrentStateController()
 
 // ---------------------------------------------------------------------------------------
 // The selection list
+
+USB::UniqueDeviceIdentifier UnitSession::SelectDevice(const USB::UniqueDeviceIdentifier& requested,
+                                                      const std::optional<USB::UniqueDeviceIdentifier>& departing)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    USB::UniqueDeviceIdentifier result = m_host.ListDevices(requested, departing);
+    if (GetCurrentDevice())
+        result = GetCurrentDeviceIdentifier();
+    RefreshDeviceList(result);
+    // The firmware check rests while there is no unit: a unit opened wakes it.
+    m_rooms->firmwareCheck.Wake();
+    return result;
+}
 
 void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
 {

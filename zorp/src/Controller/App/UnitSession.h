@@ -89,6 +89,11 @@ public:
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     // The product's map and interface for the unit being opened (or the model's page).
     void LoadParamXml(const USB::DeviceIdentifier& product, bool reload);
+    // Rebuilds the device lists (without the unit departing) and picks the unit to show: the
+    // open one, else the one requested, else the one the selection list's value names; the
+    // selection list follows, and the firmware check wakes.
+    USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested,
+                                             const std::optional<USB::UniqueDeviceIdentifier>& departing);
     // The selection list's labels and its value for the selected unit.
     void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
     // The away page or the no-device panel, as the registry and the unit say.

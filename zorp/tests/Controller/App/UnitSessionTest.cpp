@@ -90,7 +90,8 @@ class SessionHost : public IUnitSessionHost,
                     public IUnitSessionFirmware,
                     public IUnitSessionSwitches,
                     public IPresetFileJobs,
-                    public IUnitSessionFirmwareVersion
+                    public IUnitSessionFirmwareVersion,
+                    public IUnitSessionFirmwareCheck
 {
 public:
     explicit SessionHost(ParameterSet& registry)
@@ -143,16 +144,14 @@ public:
     }
     bool HasDeviceManager() const override { return true; }
     USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
-    // As the controller's: the list is the managed units but the one departing, refreshed.
-    UnitId SelectDevice(const UnitId& requested, const std::optional<UnitId>& departing) override
+    // As the controller's: the list is the managed units but the one departing.
+    UnitId ListDevices(const UnitId& requested, const std::optional<UnitId>& departing) override
     {
         connected.clear();
         for (const FakeUnit* unit : managed)
             if (!departing || !unit->id.IsSameDevice(*departing))
                 connected.push_back(unit->id);
-        const UnitId selected = session->GetCurrentDevice() ? session->GetCurrentDeviceIdentifier() : requested;
-        session->RefreshDeviceList(selected);
-        return selected;
+        return requested;
     }
     void ClearConnectedDevices() override { connected.clear(); }
     bool IsFirstEnumerationRunning() const override { return false; }
@@ -205,6 +204,7 @@ public:
     bool IsRestartingAfterUpdate() const override { return false; }
     void SayOutcomeAfterOpen() override {}
     void ForgetShownVersion() override {}
+    void Wake() override { ++checkWakes; }
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string&, int, int) override { return nullptr; }
     std::optional<uint16_t> ReadVersionWord() override { return std::nullopt; }
     void ShowVersion(std::optional<uint16_t>, bool) override {}
@@ -221,6 +221,7 @@ public:
     std::vector<std::string> madeFor;
     std::vector<std::shared_ptr<BaltaroLib::BTDevice>> left;
     int enumerationsTaken = 0;
+    int checkWakes = 0;
 
 private:
     ParameterSet& m_registry;
@@ -245,7 +246,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
-        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host, host});
+        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
@@ -282,6 +283,7 @@ TEST_F(UnitSessionTest, APlugOpensTheUnitAndTheShownUnitThatLeftIsAwaited)
     EXPECT_TRUE(session.IsOpen(a.id));
     EXPECT_EQ(host.madeFor, std::vector<std::string>{"A1"});
     EXPECT_EQ(Listed(), std::vector<std::string>{"BTXR - A1"});
+    EXPECT_GT(host.checkWakes, 0) << "the firmware check was not woken for the unit";
 
     // Gone: its state controller and device go, the list loses it while the manager still
     // holds it, and the window waits for it on the away page.
