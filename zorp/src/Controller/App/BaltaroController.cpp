@@ -248,7 +248,6 @@ void BaltaroController::Shutdown()
     firmwareFlow.Join();
     latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
-    stopTimer(SwitchRestTimer);
     unitHold->StopWatches();
 }
 

@@ -92,7 +92,6 @@ public:
     {
         UpgradeProgressTimer = 2, // progress of a firmware update
         InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
-        SwitchRestTimer = 5,      // the pause between two switches of the message server
         RestartGraceTimer = 7,    // the restart after a firmware update, before the unit counts as gone
     };
 
@@ -378,20 +377,17 @@ protected:
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
     // The message server's switches; Shutdown answers those not answered yet "failed". The
-    // queue reaches the controller through its host.
-    class SwitchQueueHost;
-    std::unique_ptr<DeviceSwitchQueue::IHost> switchQueueHost = MakeSwitchQueueHost();
-    DeviceSwitchQueue switches{*switchQueueHost};
+    // unit session is the queue's host: it runs them.
+    DeviceSwitchQueue switches{session};
     bool shutDown = false;
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
-    // The hosts of firmwareCatalogue, firmwareFlow, switches and session (made while the
-    // members are: each only keeps the controller) and of latestFirmware.
+    // The hosts of firmwareCatalogue, firmwareFlow and session (made while the members are:
+    // each only keeps the controller) and of latestFirmware.
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
-    std::unique_ptr<DeviceSwitchQueue::IHost> MakeSwitchQueueHost();
     std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
     std::unique_ptr<IUnitSessionHost> MakeSessionHost();
     std::unique_ptr<IParameterRouterHost> MakeRouterHost();

@@ -93,6 +93,8 @@ public:
     virtual ~IUnitSessionSwitches() = default;
     // Answers the switches to current that wait for its opening: open or not.
     virtual void AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) = 0;
+    // Runs the latest switch asked for, at the time the session, the queue's host, chose.
+    virtual void RunQueued() = 0;
 };
 
 // The rooms the session is handed.

@@ -175,6 +175,7 @@ void UnitSession::StopThreads()
 {
     QC_ASSERT_MESSAGE_THREAD();
     m_waitTimer.stopTimer();
+    m_switchRest.stopTimer();
     m_opening.StopOpeningThread();
     m_mixWriter.Stop();
 }
@@ -614,6 +615,33 @@ bool UnitSession::SwitchDevice(const USB::UniqueDeviceIdentifier& id)
 
 // ---------------------------------------------------------------------------------------
 // Opening
+
+void UnitSession::PostRunQueued()
+{
+    m_calls.CallInGuiThread([this] { m_rooms->switches.RunQueued(); });
+}
+
+bool UnitSession::Switch(const USB::UniqueDeviceIdentifier& id)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    bool switched = false;
+    RunGuarded([&] { switched = SwitchDevice(id); }, "Failure switching the device");
+    return switched;
+}
+
+void UnitSession::RunQueuedAfter(std::chrono::milliseconds pause)
+{
+    if (pause.count() > 0)
+        m_switchRest.startTimer(static_cast<int>(pause.count()));
+    else
+        m_switchRest.stopTimer();
+}
+
+void UnitSession::RunQueuedAfterDialogs()
+{
+    TLOG("init", CLog::Notice, "A switch to another unit waits for the open dialog to end");
+    WhenInterfaceMayChange([this] { m_rooms->switches.RunQueued(); });
+}
 
 void UnitSession::MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool posted)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IUnitOpeningHost.h"
 #include "Controller/App/IUnitSessionHost.h"
 #include "Controller/App/IUnitSessionRooms.h"
@@ -40,7 +42,10 @@ class ParameterSet;
 // Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
 // PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
 // thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
-class UnitSession : public IStateControllerHost
+//
+// It is also the host of the message server's switch queue (DeviceSwitchQueue), whose switches
+// it runs on the message thread, after the rest between two and once no dialog runs its loop.
+class UnitSession : public IStateControllerHost, public DeviceSwitchQueue::IHost
 {
 public:
     // Handed the message-thread calls it posts through.
@@ -113,12 +118,12 @@ public:
     void WhenInterfaceMayChange(std::function<void()> fn);
 
     // The unit is the current one, with its state controller, and on the bus.
-    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const;
+    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override;
     // Its open is posted and has not run yet, or it is the open unit and its state has not
     // been read since ("IsInit" is not 1).
     bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const;
     // A first read handed to the opening thread has not been heard back yet.
-    bool IsOpeningInProgress() const { return m_opening.IsOpeningInProgress(); }
+    bool IsOpeningInProgress() const override { return m_opening.IsOpeningInProgress(); }
     // The serial of the unit whose values the registry holds (the one opened last).
     std::optional<std::string> GetRegistryUnitSerial() const;
 
@@ -147,11 +152,20 @@ public:
     // Valid only on the message thread, where it is replaced; other threads copy Unit()'s.
     IDeviceStateController* GetCurrentStateController() const override { return m_unit.StateController().get(); }
 
+    // DeviceSwitchQueue::IHost: the queued switch posted, run (SwitchDevice, what it throws
+    // logged), after a rest on the session's timer, or once the interface may change.
+    void PostRunQueued() override;
+    bool Switch(const USB::UniqueDeviceIdentifier& id) override;
+    void RunQueuedAfter(std::chrono::milliseconds pause) override;
+    bool IsDialogOpen() const override { return MustWaitToReplaceInterface(); }
+    void RunQueuedAfterDialogs() override;
+
     // The mix of a unit plugged but not shown, queued when it has one.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
 
-    // The controller's Shutdown: the opening thread and the mix writer end; the openings'
-    // results are dropped; a unit gone ends its retirement. In that order, between its steps.
+    // The controller's Shutdown: the opening thread and the mix writer end, the switches' rest
+    // stops; the openings' results are dropped; a unit gone ends its retirement. In that order,
+    // between its steps.
     void StopThreads();
     void DropOpeningResults() { m_opening.DropOpeningResults(); }
     void EndRetirement() { m_retirement.End(); }
@@ -166,6 +180,19 @@ private:
         {
         }
         void timerCallback() override { m_session.PresetJobsLookedAt(); }
+
+    private:
+        UnitSession& m_session;
+    };
+    // The rest between two switches of the message server.
+    class SwitchRestTimer : public juce::Timer
+    {
+    public:
+        explicit SwitchRestTimer(UnitSession& session)
+            : m_session(session)
+        {
+        }
+        void timerCallback() override { m_session.m_rooms->switches.RunQueued(); }
 
     private:
         UnitSession& m_session;
@@ -212,6 +239,7 @@ private:
     // What waits for the window's preset jobs to end, looked at on m_waitTimer.
     std::vector<std::function<void()>> m_waitingForPresetJobs;
     WaitTimer m_waitTimer{*this};
+    SwitchRestTimer m_switchRest{*this};
     // What the start was given, for the units that join after it.
     LaunchOptions m_launchOptions;
     bool m_showDriverDialog = false;

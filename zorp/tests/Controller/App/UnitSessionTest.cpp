@@ -13,12 +13,15 @@
 #include "NullView.h"
 #include "State/BtxrTestSupport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -209,6 +212,7 @@ public:
     std::optional<uint16_t> ReadVersionWord() override { return std::nullopt; }
     void ShowVersion(std::optional<uint16_t>, bool) override {}
     void AnswerAwaitingOpen(bool, const UnitId&) override {}
+    void RunQueued() override {}
 
     UnitSession* session = nullptr;
     IBaltaroView* view = nullptr;
@@ -323,6 +327,40 @@ TEST_F(UnitSessionTest, ASwitchOpensTheOtherUnitAndOneNotOnTheBusLeavesTheOpenOn
     EXPECT_TRUE(session.IsOpen(b.id));
     EXPECT_EQ(session.Unit().StateController(), running);
     EXPECT_EQ(host.left.size(), 1u);
+}
+
+// The message server's switches run through the session, the queue's host, with no controller:
+// one asked while a dialog runs its loop waits for the dialog's end, then opens its unit once
+// the message thread runs it, and its asker learns it is open.
+TEST_F(UnitSessionTest, TheSwitchQueueRunsItsSwitchesThroughTheSession)
+{
+    DeviceSwitchQueue queue{session};
+    session.Connect(UnitSessionRooms{host, reports, host, host, host, queue, host, host, host});
+    Arrive(a);
+    host.Plug(b);
+
+    view.dialogOpen = true;
+    std::future<bool> answer = queue.Request(b.id);
+    host.RunPosted();
+    EXPECT_EQ(Shown(), "A1") << "switched under the dialog's loop";
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    ASSERT_EQ(view.afterDialogs.size(), 1u) << "the switch does not wait for the dialog";
+
+    view.dialogOpen = false;
+    for (std::function<void()>& after : std::exchange(view.afterDialogs, {}))
+        after();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        host.RunPosted();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the switch was not answered";
+    EXPECT_TRUE(answer.get());
+    EXPECT_EQ(Shown(), "B2");
+    EXPECT_TRUE(session.IsOpen(b.id));
+    session.StopThreads();
 }
 
 TEST_F(UnitSessionTest, WhatEndsAfterTheShutdownBeganOpensNothing)
