@@ -70,7 +70,6 @@ public:
     }
     bool SayIfUnitLeft(const Tarvel::USB::UniqueDeviceIdentifier&, const std::string&) override { return false; }
     void OpenSettingsTab() override {}
-    void SetParamAndSend(uint32_t, float, bool) override {}
     bool SaveParamToPreferences(const USBParameter&, const std::string&) override { return true; }
     void DownloadLatestFirmware(const Tarvel::Baltaro::ProductKey&, bool) override {}
 

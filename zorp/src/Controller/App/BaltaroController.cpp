@@ -147,7 +147,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();
-    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters);
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters, router, firmwareCheck);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);

@@ -135,7 +135,6 @@ public:
         return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
     }
     void OpenSettingsTab() override { c.OpenSettingsTab(); }
-    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text) override
     {
         return c.SaveParamToPreferences(param, text);
@@ -212,8 +211,6 @@ public:
     IUpdateManager* GetFirmwareUpdateManager() override { return c.updateManager.get(); }
     const std::string& GetFirmwareUpdateServer() const override { return c.updateServer; }
     IBaltaroView* GetFirmwareView() const override { return c.view; }
-    void AskFirmwareCatalogue() override { c.firmwareCheck.AskCatalogue(); }
-    void SendFirmwareParam(uint32_t id, float value) override { c.SetParamAndSend(id, value, true); }
 
 private:
     BaltaroController& c;

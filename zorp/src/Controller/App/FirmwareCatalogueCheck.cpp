@@ -350,7 +350,7 @@ bool FirmwareCatalogueCheck::OnFirmwareUpdateChosen()
     try
     {
         const uint32_t id = m_registry.GetParamByName("Download Latest Firmware").id;
-        m_calls.CallInGuiThread([this, id] { m_host.SetParamAndSend(id, 0.0f, true); });
+        m_calls.CallInGuiThread([this, id] { m_reports.SetParamAndSend(id, 0.0f, true, false); });
     }
     catch (const std::out_of_range& error)
     {

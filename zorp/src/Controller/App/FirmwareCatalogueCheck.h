@@ -42,7 +42,6 @@ public:
     // True, and said, when the unit is no longer the open one: nothing more is done for it.
     virtual bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) = 0;
     virtual void OpenSettingsTab() = 0;
-    virtual void SetParamAndSend(uint32_t id, float value, bool notify) = 0;
     virtual bool SaveParamToPreferences(const USBParameter& param, const std::string& text) = 0;
     // "Download Latest Firmware"; asked: the service has just answered the catalogue request.
     virtual void DownloadLatestFirmware(const ProductKey& key, bool asked) = 0;

@@ -56,7 +56,6 @@ public:
     }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier&, const std::string&) override { return false; }
     void OpenSettingsTab() override {}
-    void SetParamAndSend(uint32_t, float, bool) override {}
     bool SaveParamToPreferences(const USBParameter&, const std::string&) override { return true; }
     void DownloadLatestFirmware(const ProductKey&, bool) override {}
 
