@@ -116,10 +116,6 @@ public:
     }
 
     IBaltaroView* GetView() const override { return c.GetView(); }
-    void MarkUnitStateUnknown() override { c.session.MarkUnitStateUnknown(); }
-    void WriteShownMix(const StateControllerPtr& controller) override { c.session.WriteShownMix(controller); }
-    bool IsOpeningInProgress() const override { return c.session.IsOpeningInProgress(); }
-    std::optional<std::string> GetRegistryUnitSerial() const override { return c.session.GetRegistryUnitSerial(); }
     bool IsShutDown() const override { return c.shutDown; }
 
 private:
@@ -140,7 +136,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
     unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls);
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
-    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
+    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
     session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
                                      *firmwareCatalogue, firmwareCheck});

@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Controller/App/DeviceSwitchQueue.h"
+#include "Controller/App/IUnitHoldHost.h"
 #include "Controller/App/IUnitOpeningHost.h"
 #include "Controller/App/IUnitSessionHost.h"
 #include "Controller/App/IUnitSessionRooms.h"
@@ -44,8 +45,9 @@ class ParameterSet;
 // thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
 //
 // It is also the host of the message server's switch queue (DeviceSwitchQueue), whose switches
-// it runs on the message thread, after the rest between two and once no dialog runs its loop.
-class UnitSession : public IStateControllerHost, public DeviceSwitchQueue::IHost
+// it runs on the message thread, after the rest between two and once no dialog runs its loop,
+// and what the unit's hold (UnitHoldFlow) asks of the open unit's registry and opening.
+class UnitSession : public IStateControllerHost, public DeviceSwitchQueue::IHost, public IUnitHoldSession
 {
 public:
     // Handed the message-thread calls it posts through.
@@ -106,10 +108,10 @@ public:
     // Detaches and drops the state controller of the open unit and forgets the device.
     void CloseCurrentStateController();
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has read it.
-    void MarkUnitStateUnknown();
+    void MarkUnitStateUnknown() override;
     // Has the sender write the driver's software mix as the window shows it (not in the
     // command line's session).
-    void WriteShownMix(const IUnitSessionHost::StateControllerPtr& controller);
+    void WriteShownMix(const IUnitSessionHost::StateControllerPtr& controller) override;
 
     // Whether replacing the unit's interface now must wait: a dialog of the window runs its
     // loop, or a preset job of the window still works on the unit shown.
@@ -125,7 +127,7 @@ public:
     // A first read handed to the opening thread has not been heard back yet.
     bool IsOpeningInProgress() const override { return m_opening.IsOpeningInProgress(); }
     // The serial of the unit whose values the registry holds (the one opened last).
-    std::optional<std::string> GetRegistryUnitSerial() const;
+    std::optional<std::string> GetRegistryUnitSerial() const override;
 
     // The open unit: its device, its state controller and its map (read from any thread;
     // changed by the session on the message thread).
