@@ -93,10 +93,7 @@ public:
     }
 
     bool IsClosing() const override { return c.IsClosing(); }
-    BaltaroPresetFileManager& GetPresetFiles() override { return c.GetPresetFileManager(); }
-    IParameterRouting& Routing() override { return c.router; }
     IBaltaroView* GetView() const override { return c.GetView(); }
-    std::string GetPresetFileExtension() const override { return c.GetPresetFileExtension(); }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
     {
         return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
@@ -134,7 +131,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(&router);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
-    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls);
+    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls,
+                                                  *presetFileManager, router);
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
     unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
