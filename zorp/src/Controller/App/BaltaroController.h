@@ -238,13 +238,6 @@ public:
 
     // Firmware flows. The update and the upgrade from a chosen file are FirmwareUpdateFlow's;
     // these hand over to it.
-    // Fills the task but for its device; false when the update cannot start.
-    bool PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
-                               FirmwareUpdateTask& task)
-    {
-        return firmwareFlow.Prepare(upgrade, filePath, version, task);
-    }
-    void FirmwareUpdateThread(FirmwareUpdateTask task) { firmwareFlow.Run(std::move(task)); }
     static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256)
     {
         return FirmwareUpdateFlow::CataloguePackageCheck(sha256);
