@@ -64,7 +64,7 @@ void QuilletAgentController::Init(const Baltaro::LaunchOptions& options, bool sk
     ScanDeviceFolders();
     connectedDevices.clear();
     if (deviceManager)
-        SelectDevice(USB::UniqueDeviceIdentifier());
+        session.SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
     const std::vector<USB::UniqueDeviceIdentifier> found = connectedDevices;
     for (const USB::UniqueDeviceIdentifier& id : found)
     {
@@ -128,10 +128,8 @@ void QuilletAgentController::HandleAgentConnection(const USB::UniqueDeviceIdenti
         for (auto it = watchers.begin(); it != watchers.end();)
             it = it->first.IsSameDevice(id) ? watchers.erase(it) : std::next(it);
     }
-    if (!connected)
-        departingDevice = id;
-    SelectDevice(USB::UniqueDeviceIdentifier());
-    departingDevice.reset();
+    session.SelectDevice(USB::UniqueDeviceIdentifier(),
+                         connected ? std::nullopt : std::optional<USB::UniqueDeviceIdentifier>(id));
 }
 
 } // namespace Tarvel

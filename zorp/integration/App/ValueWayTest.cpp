@@ -1,10 +1,12 @@
 // A value's whole way without the application controller: the parameter routing, its
 // message-thread calls and the unit session's open unit, over a QL4 state controller on a
 // virtual unit. A widget's change reaches the unit's words, the unit's own change reaches the
-// registry through the routing's report interface, and a report of an opening no longer open
-// lands nowhere.
+// registry through the routing's report interface, a report of an opening no longer open
+// lands nowhere, and the unit's firmware version reaches the registry through the room that
+// owns it.
 #include "ControllerEnvironment.h"
 #include "VirtualUnitTestSupport.h"
+#include "Controller/App/FirmwareCatalogueCheck.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/OpenUnit.h"
 #include "Controller/App/ParameterRouter.h"
@@ -14,10 +16,13 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
+using Tarvel::Baltaro::FirmwareCatalogueCheck;
 using Tarvel::Baltaro::IUnitReports;
 using Tarvel::Baltaro::MessageThreadCalls;
 using Tarvel::Baltaro::OpenUnit;
@@ -48,6 +53,29 @@ public:
     void HandleFirmwareAction(const USBParameter&, float) override {}
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
     void MarkUnitPresetModified() override {}
+};
+
+// What the firmware check asks of the program: no check is made here.
+class QuietCatalogueHost : public Tarvel::Baltaro::IFirmwareCatalogueHost
+{
+public:
+    bool HasUnitToCheck() override { return false; }
+    Tarvel::Baltaro::IUpdateManager* GetUpdateManager() override { return nullptr; }
+    const std::string& GetUpdateServer() const override { return m_server; }
+    std::mutex& ParamQueueMutex() override { return m_mutex; }
+    Tarvel::Baltaro::IBaltaroView* GetView() const override { return nullptr; }
+    std::unique_ptr<Tarvel::Baltaro::ITarvelDialog> MakeFirmwareDialog(const std::string&, int, int) override
+    {
+        return nullptr;
+    }
+    bool SayIfUnitLeft(const Tarvel::USB::UniqueDeviceIdentifier&, const std::string&) override { return false; }
+    void OpenSettingsTab() override {}
+    bool SaveParamToPreferences(const USBParameter&, const std::string&) override { return true; }
+    void DownloadLatestFirmware(const Tarvel::Baltaro::ProductKey&, bool) override {}
+
+private:
+    std::string m_server;
+    std::mutex m_mutex;
 };
 
 // The state controller's host names the routing as where its values go; nothing else of it
@@ -180,6 +208,37 @@ TEST_F(ValueWay, AReportOfAnOpeningGoneIsDroppedOnTheMessageThread)
         ASSERT_TRUE(RunPosted());
         EXPECT_FLOAT_EQ(Scaled(kFader), c.expected);
     }
+}
+
+// The firmware version of the unit's descriptor (the virtual unit's revision 0x0120), read off
+// the message thread as the opening thread reads it, then shown in the registry at once (as a
+// state controller asks) or through the routing's posted call (as an opening asks); another
+// unit's opening forgets the version shown last.
+TEST_F(ValueWay, TheUnitsFirmwareVersionReachesTheRegistry)
+{
+    QuietCatalogueHost catalogueHost;
+    FirmwareCatalogueCheck firmware{catalogueHost, rig.registry, openUnit, calls, router};
+    const uint32_t version = Record("Firmware Version").id;
+    for (const bool posted : {false, true})
+    {
+        SCOPED_TRACE(posted ? "posted" : "at once");
+        rig.registry.SetParamText(version, "", true);
+        std::optional<uint16_t> word;
+        std::thread reader([&] { word = firmware.ReadVersionWord(); });
+        reader.join();
+        ASSERT_EQ(word, std::optional<uint16_t>(0x0120)) << "the unit's descriptor was not read";
+        firmware.ShowVersion(word, posted);
+        ASSERT_TRUE(RunPosted());
+        EXPECT_EQ(Record("Firmware Version").GetText(), "1.2.0");
+    }
+    firmware.ShowVersion(std::nullopt, false);
+    EXPECT_EQ(Record("Firmware Version").GetText(), "") << "an unknown version left the last one shown";
+
+    const uint32_t lastShown = Record("Last Shown Firmware Version").id;
+    rig.registry.SetParamText(lastShown, "1.2.0", true);
+    firmware.ForgetShownVersion();
+    ASSERT_TRUE(RunPosted());
+    EXPECT_EQ(Record("Last Shown Firmware Version").GetText(), "0.0.0");
 }
 
 } // namespace

@@ -93,10 +93,7 @@ public:
     }
 
     bool IsClosing() const override { return c.IsClosing(); }
-    BaltaroPresetFileManager& GetPresetFiles() override { return c.GetPresetFileManager(); }
-    IParameterRouting& Routing() override { return c.router; }
     IBaltaroView* GetView() const override { return c.GetView(); }
-    std::string GetPresetFileExtension() const override { return c.GetPresetFileExtension(); }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
     {
         return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
@@ -116,10 +113,6 @@ public:
     }
 
     IBaltaroView* GetView() const override { return c.GetView(); }
-    void MarkUnitStateUnknown() override { c.session.MarkUnitStateUnknown(); }
-    void WriteShownMix(const StateControllerPtr& controller) override { c.session.WriteShownMix(controller); }
-    bool IsOpeningInProgress() const override { return c.session.IsOpeningInProgress(); }
-    std::optional<std::string> GetRegistryUnitSerial() const override { return c.session.GetRegistryUnitSerial(); }
     bool IsShutDown() const override { return c.shutDown; }
 
 private:
@@ -138,15 +131,17 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(&router);
     unitPresetHost = std::make_unique<UnitPresetHost>(*this);
-    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls);
+    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls,
+                                                  *presetFileManager, router);
     unitHoldHost = std::make_unique<UnitHoldHost>(*this);
-    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session.Unit(), guiCalls);
+    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
-    session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches});
+    session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
+                                     *firmwareCatalogue, firmwareCheck});
     unitCommandHost = std::make_unique<UnitCommandHost>(*this);
     unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
     latestFirmwareHost = MakeLatestFirmwareHost();
-    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters);
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters, router, firmwareCheck);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
@@ -247,7 +242,6 @@ void BaltaroController::Shutdown()
     firmwareFlow.Join();
     latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
-    stopTimer(SwitchRestTimer);
     unitHold->StopWatches();
 }
 
@@ -315,11 +309,6 @@ void BaltaroController::LoadOrCreatePreferences()
 std::string BaltaroController::GetPresetFileExtension() const
 {
     return presetFileManager->GetExtension();
-}
-
-void BaltaroController::SetPresetFileExtension(const std::string& extension)
-{
-    presetFileManager->SetExtension(extension);
 }
 
 } // namespace Tarvel::Baltaro

@@ -92,7 +92,6 @@ public:
     {
         UpgradeProgressTimer = 2, // progress of a firmware update
         InitNoticeTimer = 4,      // QuilletController: the unit's initialisation notice
-        SwitchRestTimer = 5,      // the pause between two switches of the message server
         RestartGraceTimer = 7,    // the restart after a firmware update, before the unit counts as gone
     };
 
@@ -116,7 +115,6 @@ public:
         session.OnDeviceConnectionChanged(id, connected);
     }
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
-    USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested) override;
     // The state controllers of the larger models (BT2, BT4, BTXR, BtTower); QuilletController
     // makes the small interfaces' ones instead. A map that lacks a name the model needs leaves
     // the device without one (the BT4, BTXR and BtTower log it; the BT2's std::out_of_range
@@ -148,9 +146,6 @@ public:
     {
         router.SetParamAndSend(id, text, notify, fromDevice);
     }
-    // Reads the open unit's firmware word and shows it in "Firmware Version" (through the
-    // message thread when asked).
-    void ReadFirmwareVersion(bool postToMessageThread);
     // The unit shown and its device: the unit session's, read from any thread.
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return session.GetCurrentDevice(); }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
@@ -243,13 +238,6 @@ public:
 
     // Firmware flows. The update and the upgrade from a chosen file are FirmwareUpdateFlow's;
     // these hand over to it.
-    // Fills the task but for its device; false when the update cannot start.
-    bool PrepareFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version,
-                               FirmwareUpdateTask& task)
-    {
-        return firmwareFlow.Prepare(upgrade, filePath, version, task);
-    }
-    void FirmwareUpdateThread(FirmwareUpdateTask task) { firmwareFlow.Run(std::move(task)); }
     static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256)
     {
         return FirmwareUpdateFlow::CataloguePackageCheck(sha256);
@@ -279,7 +267,6 @@ public:
 
     // The extension of the open device's preset files; empty without a device.
     std::string GetPresetFileExtension() const override;
-    void SetPresetFileExtension(const std::string& extension);
 
     // Runs fn on the message thread and waits until it has run. Gives up (false) when
     // the controller is being destroyed, so a caller on another thread never blocks a
@@ -309,11 +296,6 @@ protected:
         (void)id;
         return {};
     }
-    // The device's firmware word from its descriptor; none when it cannot be read. Any thread.
-    std::optional<uint16_t> ReadFirmwareWord(const std::shared_ptr<BaltaroLib::BTDevice>& dev);
-    // Puts the firmware version (none: unknown) in the registry, through the message thread
-    // when asked.
-    void ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread);
     // Installs the open unit's new state controller, made over the registry's map, and returns
     // the one it replaces (let go outside the open unit's lock). Message thread.
     StateControllerPtr ReplaceStateController(StateControllerPtr next)
@@ -356,7 +338,7 @@ protected:
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
     std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls);
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host.
@@ -388,20 +370,17 @@ protected:
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
     // The message server's switches; Shutdown answers those not answered yet "failed". The
-    // queue reaches the controller through its host.
-    class SwitchQueueHost;
-    std::unique_ptr<DeviceSwitchQueue::IHost> switchQueueHost = MakeSwitchQueueHost();
-    DeviceSwitchQueue switches{*switchQueueHost};
+    // unit session is the queue's host: it runs them.
+    DeviceSwitchQueue switches{session};
     bool shutDown = false;
     // Shutdown remembers the last unit in the preferences file; a program that does not own
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
-    // The hosts of firmwareCatalogue, firmwareFlow, switches and session (made while the
-    // members are: each only keeps the controller) and of latestFirmware.
+    // The hosts of firmwareCatalogue, firmwareFlow and session (made while the members are:
+    // each only keeps the controller) and of latestFirmware.
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
-    std::unique_ptr<DeviceSwitchQueue::IHost> MakeSwitchQueueHost();
     std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
     std::unique_ptr<IUnitSessionHost> MakeSessionHost();
     std::unique_ptr<IParameterRouterHost> MakeRouterHost();

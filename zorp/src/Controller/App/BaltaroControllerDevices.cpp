@@ -1,5 +1,5 @@
 // The controller's side of the unit session: its host, the state controllers of the larger
-// models, the device list's selection and the window's base parameters.
+// models and the window's base parameters.
 #include "Controller/App/BaltaroController.h"
 
 #include <cmath>
@@ -43,14 +43,14 @@ public:
     }
     bool HasDeviceManager() const override { return c.deviceManager != nullptr; }
     USB::IDeviceManager* GetUsbDeviceManager() const override { return c.GetUsbDeviceManager(); }
-    USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested,
-                                             const std::optional<USB::UniqueDeviceIdentifier>& departing) override
+    USB::UniqueDeviceIdentifier ListDevices(const USB::UniqueDeviceIdentifier& requested,
+                                            const std::optional<USB::UniqueDeviceIdentifier>& departing) override
     {
         // The device manager still lists a unit being unplugged: the lists leave it out.
         c.departingDevice = departing;
         try
         {
-            const USB::UniqueDeviceIdentifier selected = c.SelectDevice(requested);
+            const USB::UniqueDeviceIdentifier selected = c.BaltaroControllerBase::SelectDevice(requested);
             c.departingDevice.reset();
             return selected;
         }
@@ -77,27 +77,15 @@ public:
     }
     void ApplyStoredPreferences(bool keepUnchanged) override { c.ApplyStoredPreferences(keepUnchanged); }
     void SavePreferences() override { c.preferences->Save(); }
-    bool ArePresetJobsBusy() const override { return c.presetFileManager && c.presetFileManager->IsBusy(); }
-    void SetPresetFileExtension(const std::string& extension) override { c.SetPresetFileExtension(extension); }
     UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) override
     {
         return c.MixOfUnitNotShown(id);
     }
 
-    void ForgetShownFirmwareVersion() override
-    {
-        c.firmwareCatalogue->ForgetShownVersion();
-        const uint32_t shown = c.parameters.GetParamByName("Last Shown Firmware Version").id;
-        BaltaroController& controller = c;
-        c.CallInGuiThread([&controller, shown] { controller.parameters.SetParamText(shown, "0.0.0", true); });
-    }
-    void ReadFirmwareVersion(bool posted) override { c.ReadFirmwareVersion(posted); }
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
     {
         return c.MakeDialog(title, width, height);
     }
-    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return c.ReadFirmwareWord(c.GetCurrentDevice()); }
-    void ShowFirmwareVersion(std::optional<uint16_t> word) override { c.ShowFirmwareVersion(word, false); }
 
 private:
     BaltaroController& c;
@@ -106,18 +94,6 @@ private:
 std::unique_ptr<IUnitSessionHost> BaltaroController::MakeSessionHost()
 {
     return std::make_unique<UnitSessionHost>(*this);
-}
-
-USB::UniqueDeviceIdentifier BaltaroController::SelectDevice(const USB::UniqueDeviceIdentifier& requested)
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    USB::UniqueDeviceIdentifier result = BaltaroControllerBase::SelectDevice(requested);
-    if (GetCurrentDevice())
-        result = GetCurrentDeviceIdentifier();
-    session.RefreshDeviceList(result);
-    // The firmware check rests while there is no unit: a unit opened wakes it.
-    firmwareCheck.Wake();
-    return result;
 }
 
 void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry)

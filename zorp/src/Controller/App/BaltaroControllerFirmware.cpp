@@ -1,5 +1,5 @@
-// Firmware of the device controller: version read-out and the firmware actions (the check
-// against the catalogue is FirmwareCatalogueCheck's, the update itself FirmwareUpdateFlow's).
+// Firmware of the device controller: the firmware actions (the check against the catalogue and
+// the version read-out are FirmwareCatalogueCheck's, the update itself FirmwareUpdateFlow's).
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
@@ -27,81 +27,12 @@ using namespace Internal;
 
 namespace
 {
-constexpr uint16_t kLastProductionFirmware = 0x0111;
-
-// High byte, then the two nibbles of the low byte: 0x0123 reads "1.2.3".
-std::string VersionText(uint16_t word)
-{
-    return std::to_string(word >> 8) + "." + std::to_string((word >> 4) & 0xF) + "." + std::to_string(word & 0xF);
-}
-
 std::string FileNameOf(const std::string& path)
 {
     const size_t separator = path.find_last_of("/\\");
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 } // namespace
-
-void BaltaroController::ReadFirmwareVersion(bool postToMessageThread)
-{
-    ShowFirmwareVersion(ReadFirmwareWord(GetCurrentDevice()), postToMessageThread);
-}
-
-std::optional<uint16_t> BaltaroController::ReadFirmwareWord(const std::shared_ptr<BTDevice>& dev)
-{
-    if (!dev)
-        return std::nullopt;
-    uint16_t word = 0;
-    const USB::DeviceStatus status = dev->CallInterface([&word](const BTDevice::InterfacePtr& audio) {
-        const std::shared_ptr<USB::IUsbGenericIface> generic = audio->GetGenericInterface();
-        if (!generic)
-            return USB::DeviceStatus::InvalidDevice;
-        USB::DeviceDescriptor descriptor;
-        const USB::DeviceStatus read = generic->GetDeviceDescriptor(descriptor);
-        word = descriptor.bcdDevice;
-        return read;
-    });
-    if (status != USB::DeviceStatus::Success)
-        return std::nullopt;
-    return word;
-}
-
-void BaltaroController::ShowFirmwareVersion(std::optional<uint16_t> word, bool postToMessageThread)
-{
-    std::string text;
-    if (word)
-    {
-        text = VersionText(*word);
-        if (GetCurrentDeviceIdentifier().pid == kRackProductId && *word <= kLastProductionFirmware)
-        {
-            try
-            {
-                const uint32_t id = parameters.GetParamByName("Production Firmware").id;
-                if (postToMessageThread)
-                    router.UpdateParamFromDevice(id, 1.0f, std::string(), true);
-                else
-                    parameters.SetParamValue(id, 1.0f, true);
-            }
-            catch (const std::out_of_range& error)
-            {
-                TLOG("parameters", CLog::Error, error.what());
-            }
-        }
-    }
-
-    try
-    {
-        const uint32_t id = parameters.GetParamByName("Firmware Version").id;
-        if (postToMessageThread)
-            router.SetParamTextInGuiThread(id, text);
-        else
-            parameters.SetParamText(id, text, true);
-    }
-    catch (const std::out_of_range& error)
-    {
-        TLOG("parameters", CLog::Error, error.what());
-    }
-}
 
 std::string BaltaroController::GetFirmwareFileWildcard()
 {
@@ -204,7 +135,6 @@ public:
         return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
     }
     void OpenSettingsTab() override { c.OpenSettingsTab(); }
-    void SetParamAndSend(uint32_t id, float value, bool notify) override { c.SetParamAndSend(id, value, notify); }
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text) override
     {
         return c.SaveParamToPreferences(param, text);
@@ -281,8 +211,6 @@ public:
     IUpdateManager* GetFirmwareUpdateManager() override { return c.updateManager.get(); }
     const std::string& GetFirmwareUpdateServer() const override { return c.updateServer; }
     IBaltaroView* GetFirmwareView() const override { return c.view; }
-    void AskFirmwareCatalogue() override { c.firmwareCheck.AskCatalogue(); }
-    void SendFirmwareParam(uint32_t id, float value) override { c.SetParamAndSend(id, value, true); }
 
 private:
     BaltaroController& c;

@@ -67,53 +67,6 @@ std::unique_ptr<IParameterRouterHost> BaltaroController::MakeRouterHost()
     return std::make_unique<ParameterRouterHost>(*this);
 }
 
-// The controller as the message server's switch queue sees it.
-class BaltaroController::SwitchQueueHost final : public DeviceSwitchQueue::IHost
-{
-public:
-    explicit SwitchQueueHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    void PostRunQueued() override
-    {
-        BaltaroController& controller = c;
-        c.CallInGuiThread([&controller] { controller.switches.RunQueued(); });
-    }
-    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override { return c.session.IsOpen(id); }
-    bool Switch(const USB::UniqueDeviceIdentifier& id) override
-    {
-        QC_ASSERT_MESSAGE_THREAD();
-        bool switched = false;
-        RunGuarded([&] { switched = c.session.SwitchDevice(id); }, "Failure switching the device");
-        return switched;
-    }
-    bool IsOpeningInProgress() const override { return c.session.IsOpeningInProgress(); }
-    bool IsDialogOpen() const override { return c.session.MustWaitToReplaceInterface(); }
-    void RunQueuedAfterDialogs() override
-    {
-        BaltaroController& controller = c;
-        TLOG("init", CLog::Notice, "A switch to another unit waits for the open dialog to end");
-        c.session.WhenInterfaceMayChange([&controller] { controller.switches.RunQueued(); });
-    }
-    void RunQueuedAfter(std::chrono::milliseconds pause) override
-    {
-        if (pause.count() > 0)
-            c.startTimer(SwitchRestTimer, static_cast<int>(pause.count()));
-        else
-            c.stopTimer(SwitchRestTimer);
-    }
-
-private:
-    BaltaroController& c;
-};
-
-std::unique_ptr<DeviceSwitchQueue::IHost> BaltaroController::MakeSwitchQueueHost()
-{
-    return std::make_unique<SwitchQueueHost>(*this);
-}
-
 void BaltaroController::OnInternalParamChanged(const USBParameter& param, float value, const std::string&)
 {
     if (param.name != "Skin" || view == nullptr || !view->HasDeviceBuilder())

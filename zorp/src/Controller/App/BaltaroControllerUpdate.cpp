@@ -141,9 +141,6 @@ void BaltaroController::timerCallback(int timerId)
     case UpgradeProgressTimer:
         firmwareFlow.ShowProgress();
         break;
-    case SwitchRestTimer:
-        switches.RunQueued();
-        break;
     case RestartGraceTimer:
         stopTimer(RestartGraceTimer);
         session.ShowNoDevice();

@@ -21,7 +21,7 @@ namespace Tarvel::Baltaro
 class DeviceSwitchQueue : public IUnitSessionSwitches
 {
 public:
-    // What the queue asks of the controller that owns it.
+    // What the queue asks of its host, the unit session.
     class IHost
     {
     public:
@@ -55,7 +55,7 @@ public:
             std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
     // Message thread: runs the latest switch asked for since the last one, and answers everyone
     // who asked; waits for the rest after the previous switch first.
-    void RunQueued();
+    void RunQueued() override;
     // Message thread: the opening of the current unit ended (open: it is usable); answers those
     // who wait for it.
     void AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) override;

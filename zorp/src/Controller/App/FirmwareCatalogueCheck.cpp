@@ -1,6 +1,9 @@
 // The firmware of the open unit against the update service's catalogue.
 #include "Controller/App/FirmwareCatalogueCheck.h"
 
+#include <cstdint>
+#include <optional>
+
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -11,20 +14,101 @@
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/ParameterSet.h"
+#include "Controller/State/IUnitReports.h"
+#include "BaltaroLib/BTDevice.h"
+#include "IUsbGenericIface.h"
+#include "UsbDescriptors.h"
 #include "stlutils/StlUtils.h"
 
 namespace Tarvel::Baltaro
 {
 
+namespace
+{
+// The rack's firmware up to this word is its production firmware.
+constexpr uint16_t kLastProductionFirmware = 0x0111;
+
+// High byte, then the two nibbles of the low byte: 0x0123 reads "1.2.3".
+std::string FirmwareVersionText(uint16_t word)
+{
+    return std::to_string(word >> 8) + "." + std::to_string((word >> 4) & 0xF) + "." + std::to_string(word & 0xF);
+}
+} // namespace
+
 using namespace Internal;
 
 FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry,
-                                               const OpenUnit& unit, IMessageThreadCalls& calls)
+                                               const OpenUnit& unit, IMessageThreadCalls& calls, IUnitReports& reports)
     : m_host(host)
     , m_registry(registry)
     , m_unit(unit)
     , m_calls(calls)
+    , m_reports(reports)
 {
+}
+
+std::optional<uint16_t> FirmwareCatalogueCheck::ReadVersionWord()
+{
+    const std::shared_ptr<BaltaroLib::BTDevice> dev = m_unit.Device();
+    if (!dev)
+        return std::nullopt;
+    uint16_t word = 0;
+    const USB::DeviceStatus status = dev->CallInterface([&word](const BaltaroLib::BTDevice::InterfacePtr& audio) {
+        const std::shared_ptr<USB::IUsbGenericIface> generic = audio->GetGenericInterface();
+        if (!generic)
+            return USB::DeviceStatus::InvalidDevice;
+        USB::DeviceDescriptor descriptor;
+        const USB::DeviceStatus read = generic->GetDeviceDescriptor(descriptor);
+        word = descriptor.bcdDevice;
+        return read;
+    });
+    if (status != USB::DeviceStatus::Success)
+        return std::nullopt;
+    return word;
+}
+
+void FirmwareCatalogueCheck::ShowVersion(std::optional<uint16_t> word, bool posted)
+{
+    std::string text;
+    if (word)
+    {
+        text = FirmwareVersionText(*word);
+        if (m_unit.Identifier().pid == Internal::kRackProductId && *word <= kLastProductionFirmware)
+        {
+            try
+            {
+                const uint32_t id = m_registry.GetParamByName("Production Firmware").id;
+                if (posted)
+                    m_reports.UpdateParamFromDevice(id, 1.0f, std::string(), true);
+                else
+                    m_registry.SetParamValue(id, 1.0f, true);
+            }
+            catch (const std::out_of_range& error)
+            {
+                TLOG("parameters", CLog::Error, error.what());
+            }
+        }
+    }
+
+    try
+    {
+        const uint32_t id = m_registry.GetParamByName("Firmware Version").id;
+        if (posted)
+            m_reports.SetParamTextInGuiThread(id, text);
+        else
+            m_registry.SetParamText(id, text, true);
+    }
+    catch (const std::out_of_range& error)
+    {
+        TLOG("parameters", CLog::Error, error.what());
+    }
+}
+
+void FirmwareCatalogueCheck::ForgetShownVersion()
+{
+    m_lastShown.clear();
+    const uint32_t shown = m_registry.GetParamByName("Last Shown Firmware Version").id;
+    m_calls.CallInGuiThread([this, shown] { m_registry.SetParamText(shown, "0.0.0", true); });
 }
 
 void FirmwareCatalogueCheck::AnswerFirmwareCatalogueRequest()
@@ -266,7 +350,7 @@ bool FirmwareCatalogueCheck::OnFirmwareUpdateChosen()
     try
     {
         const uint32_t id = m_registry.GetParamByName("Download Latest Firmware").id;
-        m_calls.CallInGuiThread([this, id] { m_host.SetParamAndSend(id, 0.0f, true); });
+        m_calls.CallInGuiThread([this, id] { m_reports.SetParamAndSend(id, 0.0f, true, false); });
     }
     catch (const std::out_of_range& error)
     {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Controller/App/FirmwareCheckLoop.h"
+#include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/OpenUnit.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
@@ -16,6 +17,7 @@ namespace Tarvel::Baltaro
 {
 
 class IBaltaroView;
+class IUnitReports;
 class ParameterSet;
 struct USBParameter;
 
@@ -40,7 +42,6 @@ public:
     // True, and said, when the unit is no longer the open one: nothing more is done for it.
     virtual bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) = 0;
     virtual void OpenSettingsTab() = 0;
-    virtual void SetParamAndSend(uint32_t id, float value, bool notify) = 0;
     virtual bool SaveParamToPreferences(const USBParameter& param, const std::string& text) = 0;
     // "Download Latest Firmware"; asked: the service has just answered the catalogue request.
     virtual void DownloadLatestFirmware(const ProductKey& key, bool asked) = 0;
@@ -50,13 +51,15 @@ public:
 // FirmwareCheckLoop's host): the latest version in the settings, the dialog offering a newer
 // one (once per version), the answer to UPDATE's catalogue request, and the status UPDATE left
 // when the service could not be reached until a check reaches it. The registry is touched on
-// the message thread only.
-class FirmwareCatalogueCheck final : public IFirmwareCheckHost
+// the message thread only. It is also where the open unit's firmware version is read and shown
+// (the unit session asks it when it opens a unit, the state controllers through the session).
+class FirmwareCatalogueCheck final : public IFirmwareCheckHost, public IUnitSessionFirmwareVersion
 {
 public:
-    // Handed the open unit it checks and the message-thread calls it posts and waits by.
+    // Handed the open unit it checks, the message-thread calls it posts and waits by and the
+    // routing the version's records take when posted.
     FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry, const OpenUnit& unit,
-                           IMessageThreadCalls& calls);
+                           IMessageThreadCalls& calls, IUnitReports& reports);
 
     // IFirmwareCheckHost (check thread).
     bool CanCheckFirmware() override { return m_host.HasUnitToCheck(); }
@@ -69,8 +72,12 @@ public:
 
     // The catalogue's version as the unit names it: its first three parts. Any thread.
     static std::string NormalizeFirmwareVersion(const std::string& text);
-    // Another unit is open: the version offered last is offered again to it (message thread).
-    void ForgetShownVersion() { m_lastShown.clear(); }
+    // IUnitSessionFirmwareVersion. The word's text is its high byte, then the two nibbles of
+    // its low byte ("1.2.3"); the rack's production firmware is marked so.
+    std::optional<uint16_t> ReadVersionWord() override;
+    void ShowVersion(std::optional<uint16_t> word, bool posted) override;
+    // Also "Last Shown Firmware Version" goes back to "0.0.0", through the message thread.
+    void ForgetShownVersion() override;
 
 private:
     void ShowNewFirmwareDialog(const std::string& latest);
@@ -82,6 +89,7 @@ private:
     ParameterSet& m_registry;
     const OpenUnit& m_unit;
     IMessageThreadCalls& m_calls;
+    IUnitReports& m_reports;
     // The version the dialog offered last (message thread).
     std::string m_lastShown;
     // The status UPDATE left when the service could not be reached, until a check reaches it

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "Controller/App/IUnitSessionRooms.h"
+
 namespace Tarvel::Baltaro
 {
 
@@ -22,12 +24,21 @@ public:
     virtual void AnswerFirmwareCatalogueRequest() = 0;
 };
 
+// The catalogue asked once more by the check thread (FirmwareCheckLoop), for the latest
+// firmware's download. Any thread.
+class IFirmwareCatalogueRequest
+{
+public:
+    virtual ~IFirmwareCatalogueRequest() = default;
+    virtual void AskCatalogue() = 0;
+};
+
 // The check thread's loop: the open unit's firmware is checked against the catalogue every
 // 100 passes of 200 ms (and at the first pass), a check that could not be made is tried again
 // at the next pass, and a catalogue request (UPDATE) is answered at once. Between checks the
 // thread sleeps through the passes in one pause, which the stop or a request ends early. With
 // a check due and no unit to check it sleeps until woken: a unit opened wakes it.
-class FirmwareCheckLoop
+class FirmwareCheckLoop final : public IUnitSessionFirmwareCheck, public IFirmwareCatalogueRequest
 {
 public:
     // stop: set by the controller when its threads end; Wake makes the loop see it.
@@ -36,9 +47,9 @@ public:
     // Runs on the calling thread (the check thread) until the stop.
     void Run();
     // Has the loop ask the catalogue once more (any thread).
-    void AskCatalogue();
+    void AskCatalogue() override;
     // Ends the pause at once (any thread): for the stop, and when a unit may have come to check.
-    void Wake();
+    void Wake() override;
 
     static constexpr std::chrono::milliseconds kPassPause{200};
 

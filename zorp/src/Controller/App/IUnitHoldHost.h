@@ -27,6 +27,17 @@ public:
     // Message thread.
     // Null without a window.
     virtual IBaltaroView* GetView() const = 0;
+    // From the start of the controller's shutdown: nothing new is begun.
+    virtual bool IsShutDown() const = 0;
+};
+
+// What the unit's hold asks of the unit session (UnitSession), which it is handed. Message
+// thread.
+class IUnitHoldSession
+{
+public:
+    virtual ~IUnitHoldSession() = default;
+
     // "IsInit" = 0: what the registry holds is no longer the unit's.
     virtual void MarkUnitStateUnknown() = 0;
     // Has the sender write the driver's mix as the window shows it.
@@ -36,8 +47,6 @@ public:
     // The serial of the unit whose values the registry holds (the one opened last); none
     // before the first opening.
     virtual std::optional<std::string> GetRegistryUnitSerial() const = 0;
-    // From the start of the controller's shutdown: nothing new is begun.
-    virtual bool IsShutDown() const = 0;
 };
 
 } // namespace Tarvel::Baltaro

@@ -18,13 +18,12 @@ namespace Tarvel::Baltaro
 class IBaltaroView;
 
 // What the unit session (UnitSession) needs of the controller: the device manager's lists,
-// the making of state controllers, the preferences and the firmware version. The sibling
-// rooms an opening touches (the routing, the unit's hold, the whole-unit preset, the firmware
-// update, the switches) it is handed itself (UnitSessionRooms), as it is the message-thread
-// calls.
+// the making of state controllers, the preferences and the dialogs. The sibling rooms an
+// opening touches (the routing, the unit's hold, the whole-unit preset, the firmware update and
+// version, the switches, the preset files) it is handed itself (UnitSessionRooms), as it is
+// the message-thread calls.
 //
-// Threads: the message thread, but for IsShutDown, ReadCurrentFirmwareWord and
-// MayBeAmongUnitsRead (any thread).
+// Threads: the message thread, but for IsShutDown and MayBeAmongUnitsRead (any thread).
 class IUnitSessionHost
 {
 public:
@@ -52,10 +51,10 @@ public:
     virtual bool HasDeviceManager() const = 0;
     // The USB device manager (its firmware procedure), or null.
     virtual USB::IDeviceManager* GetUsbDeviceManager() const = 0;
-    // Rebuilds the lists (without the unit departing) and picks the unit to show
-    // (BaltaroController::SelectDevice).
-    virtual USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested,
-                                                     const std::optional<USB::UniqueDeviceIdentifier>& departing) = 0;
+    // Rebuilds the lists (without the unit departing) and returns the unit requested, or the
+    // one the selection list's value names when none is (BaltaroControllerBase::SelectDevice).
+    virtual USB::UniqueDeviceIdentifier ListDevices(const USB::UniqueDeviceIdentifier& requested,
+                                                    const std::optional<USB::UniqueDeviceIdentifier>& departing) = 0;
     // Empties the list of connected units before a selection made afresh.
     virtual void ClearConnectedDevices() = 0;
     virtual bool IsFirstEnumerationRunning() const = 0;
@@ -72,18 +71,8 @@ public:
     virtual std::optional<std::string> LastConnectedDevice() const = 0;
     virtual void ApplyStoredPreferences(bool keepUnchanged) = 0;
     virtual void SavePreferences() = 0;
-    // The window's preset jobs and the open unit's preset file extension.
-    virtual bool ArePresetJobsBusy() const = 0;
-    virtual void SetPresetFileExtension(const std::string& extension) = 0;
     // The mix of a unit plugged but not shown (none: the unit keeps its own).
     virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
-
-    // The firmware: the version shown forgotten for a new unit; the open unit's version.
-    virtual void ForgetShownFirmwareVersion() = 0;
-    // posted: through the message thread (from another thread).
-    virtual void ReadFirmwareVersion(bool posted) = 0;
-    virtual std::optional<uint16_t> ReadCurrentFirmwareWord() = 0;
-    virtual void ShowFirmwareVersion(std::optional<uint16_t> word) = 0;
 };
 
 } // namespace Tarvel::Baltaro

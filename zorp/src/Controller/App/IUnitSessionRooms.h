@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DeviceIdentifier.h"
@@ -13,6 +15,7 @@ class BTDevice;
 namespace Tarvel::Baltaro
 {
 
+class IPresetFileJobs;
 class IUnitReports;
 class IUnitSessionRouting;
 
@@ -59,6 +62,30 @@ public:
     virtual void SayOutcomeAfterOpen() = 0;
 };
 
+// The open unit's firmware version as the registry shows it (FirmwareCatalogueCheck).
+class IUnitSessionFirmwareVersion
+{
+public:
+    virtual ~IUnitSessionFirmwareVersion() = default;
+    // The open unit's firmware word from its descriptor; none when it cannot be read. Any thread.
+    virtual std::optional<uint16_t> ReadVersionWord() = 0;
+    // Puts the version (none: unknown) in the registry, through the message thread when posted.
+    // Any thread when posted, else the message thread.
+    virtual void ShowVersion(std::optional<uint16_t> word, bool posted) = 0;
+    // Another unit is open: the version shown last is forgotten, and the one offered last is
+    // offered again. Message thread.
+    virtual void ForgetShownVersion() = 0;
+};
+
+// The check thread's loop of firmware checks (FirmwareCheckLoop). Any thread.
+class IUnitSessionFirmwareCheck
+{
+public:
+    virtual ~IUnitSessionFirmwareCheck() = default;
+    // The loop rests while there is no unit: a new selection wakes it.
+    virtual void Wake() = 0;
+};
+
 // The message server's switches waiting for an opening (DeviceSwitchQueue). Message thread.
 class IUnitSessionSwitches
 {
@@ -66,6 +93,8 @@ public:
     virtual ~IUnitSessionSwitches() = default;
     // Answers the switches to current that wait for its opening: open or not.
     virtual void AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIdentifier& current) = 0;
+    // Runs the latest switch asked for, at the time the session, the queue's host, chose.
+    virtual void RunQueued() = 0;
 };
 
 // The rooms the session is handed.
@@ -79,6 +108,11 @@ struct UnitSessionRooms
     IUnitSessionPreset& preset;
     IUnitSessionFirmware& firmware;
     IUnitSessionSwitches& switches;
+    // The window's preset jobs, which an opening waits for, and the open unit's preset file
+    // extension (BaltaroPresetFileManager).
+    IPresetFileJobs& presetFiles;
+    IUnitSessionFirmwareVersion& firmwareVersion;
+    IUnitSessionFirmwareCheck& firmwareCheck;
 };
 
 } // namespace Tarvel::Baltaro

@@ -8,15 +8,19 @@
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
+#include "Controller/State/IUnitReports.h"
 
 namespace Tarvel::Baltaro
 {
 
 using namespace Internal;
 
-LatestFirmwareDownload::LatestFirmwareDownload(ILatestFirmwareHost& host, ParameterSet& parameters)
+LatestFirmwareDownload::LatestFirmwareDownload(ILatestFirmwareHost& host, ParameterSet& parameters,
+                                               IUnitReports& reports, IFirmwareCatalogueRequest& catalogue)
     : m_host(host)
     , m_parameters(parameters)
+    , m_reports(reports)
+    , m_catalogue(catalogue)
 {
 }
 
@@ -46,7 +50,7 @@ void LatestFirmwareDownload::Start(const ProductKey& key, bool asked)
         {
             // The service is asked now, off the message thread; its answer comes back here.
             m_parameters.SetParamText(statusId, "Asking the update service for the latest firmware...", true);
-            m_host.AskFirmwareCatalogue();
+            m_catalogue.AskCatalogue();
             return;
         }
         updateManager->LaunchDownload(key, false, std::string(), std::string());
@@ -91,7 +95,7 @@ void LatestFirmwareDownload::timerCallback(int timerId)
     stopTimer(ButtonResetTimer);
     try
     {
-        m_host.SendFirmwareParam(m_parameters.GetParamByName("Upgrade Latest Firmware").id, 0.0f);
+        m_reports.SetParamAndSend(m_parameters.GetParamByName("Upgrade Latest Firmware").id, 0.0f, true, false);
     }
     catch (const std::out_of_range& error)
     {

@@ -5,12 +5,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 
 namespace Tarvel::Baltaro
 {
 
 class IBaltaroView;
+class IUnitReports;
 class ParameterSet;
 
 // What the latest firmware's download asks of the controller. Message thread.
@@ -24,10 +26,6 @@ public:
     virtual const std::string& GetFirmwareUpdateServer() const = 0;
     // Null without a window.
     virtual IBaltaroView* GetFirmwareView() const = 0;
-    // Has the check thread ask the catalogue once more; it comes back with Start.
-    virtual void AskFirmwareCatalogue() = 0;
-    // Sets the parameter and sends it to the unit.
-    virtual void SendFirmwareParam(uint32_t id, float value) = 0;
 };
 
 // "Download Latest Firmware": the download of the open unit's latest firmware from the update
@@ -38,7 +36,10 @@ public:
 class LatestFirmwareDownload : private juce::MultiTimer
 {
 public:
-    LatestFirmwareDownload(ILatestFirmwareHost& host, ParameterSet& parameters);
+    // Handed the routing its button's value takes and the check thread's loop, which asks the
+    // catalogue again and comes back with Start.
+    LatestFirmwareDownload(ILatestFirmwareHost& host, ParameterSet& parameters, IUnitReports& reports,
+                           IFirmwareCatalogueRequest& catalogue);
     ~LatestFirmwareDownload() override;
 
     // Starts the download of the product's firmware. Without a service it only says so; unless
@@ -64,6 +65,8 @@ private:
 
     ILatestFirmwareHost& m_host;
     ParameterSet& m_parameters;
+    IUnitReports& m_reports;
+    IFirmwareCatalogueRequest& m_catalogue;
 };
 
 } // namespace Tarvel::Baltaro

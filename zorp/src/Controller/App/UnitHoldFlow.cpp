@@ -93,8 +93,10 @@ std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
 
 } // namespace
 
-UnitHoldFlow::UnitHoldFlow(IUnitHoldHost& host, const OpenUnit& unit, IMessageThreadCalls& calls)
+UnitHoldFlow::UnitHoldFlow(IUnitHoldHost& host, IUnitHoldSession& session, const OpenUnit& unit,
+                           IMessageThreadCalls& calls)
     : m_host(host)
+    , m_session(session)
     , m_unit(unit)
     , m_calls(calls)
 {
@@ -152,7 +154,7 @@ void UnitHoldFlow::ShowUnitHold()
     // again, as before the first take. Its values are no longer read, and a click there would
     // only be refused.
     if (hold == USB::AudioInterface::kHoldKernelDriver)
-        m_host.MarkUnitStateUnknown();
+        m_session.MarkUnitStateUnknown();
     RestWhileHeld(hold);
     IBaltaroView* const view = m_host.GetView();
     if (view == nullptr)
@@ -253,7 +255,7 @@ void UnitHoldFlow::UnitHoldChanged(UnitHoldChange change, USB::DeviceStatus stat
             {
                 controller->ReadAll();
                 // Refused while the kernel held the unit: the mix shown reaches the driver now.
-                m_host.WriteShownMix(controller);
+                m_session.WriteShownMix(controller);
             }
     }
     else if (status == USB::DeviceStatus::InvalidDevice)
@@ -366,7 +368,7 @@ void UnitHoldFlow::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     startTimer(UnitHoldWatchTimer, m_unitRestsWhileHeld ? kHeldWatchPeriodMs : kHoldWatchPeriodMs);
     // Nothing of a held unit can be read: its page starts from its map and its own stored
     // values, not from what the registry holds of the unit shown before.
-    const std::optional<std::string> registrySerial = m_host.GetRegistryUnitSerial();
+    const std::optional<std::string> registrySerial = m_session.GetRegistryUnitSerial();
     m_freshMapForHeldUnit = m_unitRestsWhileHeld && registrySerial && *registrySerial != serial;
     if (hold == USB::AudioInterface::kHoldOtherProgram && m_unitOwnerLock)
     {
@@ -387,7 +389,7 @@ void UnitHoldFlow::WatchUnitHandOver()
     const std::shared_ptr<BTDevice> unit = m_unit.Device();
     const uint32_t hold = UnitHoldOf(unit);
     // The first state read of the opening goes first (it was refused while the agent held it).
-    if (unit && (hold == USB::AudioInterface::kHoldOtherProgram || m_host.IsOpeningInProgress()) &&
+    if (unit && (hold == USB::AudioInterface::kHoldOtherProgram || m_session.IsOpeningInProgress()) &&
         ++m_unitHandOverTicks < kHandOverTicks)
         return;
     stopTimer(UnitHandOverTimer);

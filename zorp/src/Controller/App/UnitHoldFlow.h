@@ -40,7 +40,7 @@ class UnitHoldFlow : public IUnitSessionHold, private juce::MultiTimer
 {
 public:
     // Handed the open unit it holds and the message-thread calls its answers come back by.
-    UnitHoldFlow(IUnitHoldHost& host, const OpenUnit& unit, IMessageThreadCalls& calls);
+    UnitHoldFlow(IUnitHoldHost& host, IUnitHoldSession& session, const OpenUnit& unit, IMessageThreadCalls& calls);
     ~UnitHoldFlow() override;
 
     // Why a command cannot reach this unit, the open one, although it is open: the kernel's
@@ -103,6 +103,7 @@ private:
     void WatchOwnedUnitButton();
 
     IUnitHoldHost& m_host;
+    IUnitHoldSession& m_session;
     const OpenUnit& m_unit;
     IMessageThreadCalls& m_calls;
     std::shared_ptr<Platform::InstanceLock> m_unitOwnerLock;        // while the console owns its unit

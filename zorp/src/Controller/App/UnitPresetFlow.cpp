@@ -110,8 +110,10 @@ std::string UnitPresetSideFilePath(const std::string& presetPath)
 }
 
 UnitPresetFlow::UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit,
-                               IMessageThreadCalls& calls)
+                               IMessageThreadCalls& calls, BaltaroPresetFileManager& files, IParameterRouting& routing)
     : m_host(host)
+    , m_files(files)
+    , m_routing(routing)
     , m_registry(registry)
     , m_unit(unit)
     , m_calls(calls)
@@ -126,7 +128,7 @@ void UnitPresetFlow::SetExtras(std::shared_ptr<IUnitPresetExtras> extras)
 
 void UnitPresetFlow::Export(const std::string& path)
 {
-    m_host.GetPresetFiles().RefuseOtherModelsName(path, "the preset was not saved: ");
+    m_files.RefuseOtherModelsName(path, "the preset was not saved: ");
     // The side file's content first: a program closing meanwhile leaves both files as they were,
     // never a new preset beside a side file removed for want of its names.
     const std::string serial = m_unit.Identifier().serial;
@@ -145,7 +147,7 @@ void UnitPresetFlow::Export(const std::string& path)
     std::string content;
     try
     {
-        content = m_host.GetPresetFiles().ComposeExport();
+        content = m_files.ComposeExport();
     }
     catch (const std::runtime_error&)
     {
@@ -208,10 +210,10 @@ std::string UnitPresetFlow::Import(const std::string& path)
     }
     catch (...)
     {
-        m_host.Routing().EndImport();
+        m_routing.EndImport();
         throw;
     }
-    m_host.GetPresetFiles().Import(path, std::move(preset));
+    m_files.Import(path, std::move(preset));
     // The software mixer's values came with the unit's: its preset is the one loaded, by that
     // name and unchanged, rather than the mix preset shown before as changed. A name is set
     // also where none was chosen yet (a unit loaded without a window), so that a window opening
@@ -221,9 +223,9 @@ std::string UnitPresetFlow::Import(const std::string& path)
         try
         {
             const uint32_t nameId = m_registry.GetParamByName(kMixerPresetName).id;
-            m_host.Routing().SetParamAndSend(nameId, loaded, true);
+            m_routing.SetParamAndSend(nameId, loaded, true);
             for (const char* flag : {kMixerPresetFactory, kMixerPresetModified})
-                m_host.Routing().SetParamAndSend(m_registry.GetParamByName(flag).id, 0.f, true);
+                m_routing.SetParamAndSend(m_registry.GetParamByName(flag).id, 0.f, true);
         }
         catch (const std::out_of_range&)
         {
@@ -257,9 +259,9 @@ std::string UnitPresetFlow::Import(const std::string& path)
         note = "the channel names could not be restored: " + reason;
     }
     // A file cut short (or written by hand) is loaded as far as it goes: said, not hidden.
-    if (const size_t missing = m_host.GetPresetFiles().LastImportMissing(); missing > 0)
+    if (const size_t missing = m_files.LastImportMissing(); missing > 0)
     {
-        const size_t expected = m_host.GetPresetFiles().LastImportExpected();
+        const size_t expected = m_files.LastImportExpected();
         const std::string cut = "the preset lacks " + std::to_string(missing) + " of the unit's " +
                                 std::to_string(expected) +
                                 " values (cut short, or not a whole preset): those were left as they were";
@@ -322,7 +324,7 @@ void UnitPresetFlow::RunButton(bool load)
     QC_ASSERT_MESSAGE_THREAD();
     if (m_host.GetView() == nullptr || !(m_unit.StateController() != nullptr))
         return;
-    const std::string extension = m_host.GetPresetFileExtension();
+    const std::string extension = m_files.GetExtension();
     if (extension.empty())
         return;
     // The chooser runs the message loop: the unit may leave meanwhile.
@@ -336,11 +338,11 @@ void UnitPresetFlow::RunButton(bool load)
     if (!load && fs::path(path).extension().empty())
         path += "." + extension;
     if (load)
-        m_host.Routing().BeginImport(); // its end marker ends it once the import is on the unit
+        m_routing.BeginImport(); // its end marker ends it once the import is on the unit
     // A job the preset files drop (they are closing) ends the import it would have ended.
     const auto dropped = [this, load] {
         if (load)
-            m_host.Routing().EndImport();
+            m_routing.EndImport();
     };
     const auto job = [this, load, path] {
         try
@@ -368,7 +370,7 @@ void UnitPresetFlow::RunButton(bool load)
             throw;
         }
     };
-    m_host.GetPresetFiles().RunJob(job, nullptr, dropped);
+    m_files.RunJob(job, nullptr, dropped);
 }
 
 } // namespace Tarvel::Baltaro

@@ -23,8 +23,12 @@ class ParameterSet;
 class UnitPresetFlow : public IUnitSessionPreset
 {
 public:
-    // Handed the open unit whose preset it shows and the message-thread calls it posts by.
-    UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit, IMessageThreadCalls& calls);
+    // Handed the open unit whose preset it shows, the message-thread calls it posts by, the
+    // open unit's preset files (their extension, their jobs) and the way of the values: a load
+    // is an import there (BeginImport when it is asked for; its end marker ends it on the
+    // unit), and its values are set as a widget sets them.
+    UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit, IMessageThreadCalls& calls,
+                   BaltaroPresetFileManager& files, IParameterRouting& routing);
 
     // Throw as the preset files' Export and Import do. Afterwards the window's preset shows
     // the file's name, saved. The pair is saved as one (both to temporaries, the preset renamed
@@ -51,6 +55,8 @@ public:
 
 private:
     IUnitPresetHost& m_host;
+    BaltaroPresetFileManager& m_files;
+    IParameterRouting& m_routing;
     ParameterSet& m_registry;
     const OpenUnit& m_unit;
     IMessageThreadCalls& m_calls;

@@ -142,12 +142,15 @@ public:
     {
     }
 
-    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return s.m_host.ReadCurrentFirmwareWord(); }
+    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return s.m_rooms->firmwareVersion.ReadVersionWord(); }
     void CallInGuiThread(std::function<void()> fn) override { s.m_calls.CallInGuiThread(std::move(fn)); }
     bool IsShutDown() const override { return s.m_host.IsShutDown(); }
     StateControllerPtr GetStateController() const override { return s.m_unit.StateController(); }
     void WriteShownMix(const StateControllerPtr& controller) override { s.WriteShownMix(controller); }
-    void ShowFirmwareVersion(std::optional<uint16_t> word) override { s.m_host.ShowFirmwareVersion(word); }
+    void ShowFirmwareVersion(std::optional<uint16_t> word) override
+    {
+        s.m_rooms->firmwareVersion.ShowVersion(word, false);
+    }
     void AnswerSwitchesAwaitingOpen() override { s.AnswerSwitchesAwaitingOpen(); }
 
 private:
@@ -172,6 +175,7 @@ void UnitSession::StopThreads()
 {
     QC_ASSERT_MESSAGE_THREAD();
     m_waitTimer.stopTimer();
+    m_switchRest.stopTimer();
     m_opening.StopOpeningThread();
     m_mixWriter.Stop();
 }
@@ -182,6 +186,11 @@ void UnitSession::StopThreads()
 IUnitReports& UnitSession::UnitReports()
 {
     return m_rooms->reports;
+}
+
+void UnitSession::ReadFirmwareVersion(bool posted)
+{
+    m_rooms->firmwareVersion.ShowVersion(m_rooms->firmwareVersion.ReadVersionWord(), posted);
 }
 
 void UnitSession::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected)
@@ -219,7 +228,7 @@ void UnitSession::Start(const LaunchOptions& options, bool showDriverDialog)
     m_showDriverDialog = showDriverDialog;
     const bool listing = m_host.IsFirstEnumerationRunning();
     m_host.ClearConnectedDevices();
-    m_host.SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
+    SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
     m_awaitedAtStart.clear();
     AwaitStartUnit(options.serial, AreUnitsBeingRead());
 
@@ -239,7 +248,7 @@ void UnitSession::Start(const LaunchOptions& options, bool showDriverDialog)
         return;
     }
     const USB::UniqueDeviceIdentifier chosen = SelectLastDevice(options);
-    m_host.SelectDevice(chosen, std::nullopt);
+    SelectDevice(chosen, std::nullopt);
     PostSelectDevice(chosen);
     for (const USB::UniqueDeviceIdentifier& other : std::vector<USB::UniqueDeviceIdentifier>(connected))
         if (!other.IsSameDevice(chosen))
@@ -262,7 +271,7 @@ void UnitSession::JoinFirstEnumeration()
         return;
     }
     m_host.ClearConnectedDevices();
-    m_host.SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
+    SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
     const bool reading = AreUnitsBeingRead();
     const std::string& serial = m_launchOptions.serial;
     if (reading)
@@ -369,7 +378,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
         departing = id;
         m_mixWriter.Forget(id.uid);
     }
-    m_host.SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier(), departing);
+    SelectDevice(aboutCurrent ? id : USB::UniqueDeviceIdentifier(), departing);
 
     if (connected)
     {
@@ -396,7 +405,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
     {
         TLOG("usb", CLog::Info, " unplugging current device");
         // Its file presets go with it; another unit leaving takes nothing from the one shown.
-        m_host.SetPresetFileExtension(std::string());
+        m_rooms->presetFiles.SetExtension(std::string());
         m_departedAsioDevice.reset();
         try
         {
@@ -458,6 +467,19 @@ void UnitSession::CloseCurrentStateController()
 
 // ---------------------------------------------------------------------------------------
 // The selection list
+
+USB::UniqueDeviceIdentifier UnitSession::SelectDevice(const USB::UniqueDeviceIdentifier& requested,
+                                                      const std::optional<USB::UniqueDeviceIdentifier>& departing)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    USB::UniqueDeviceIdentifier result = m_host.ListDevices(requested, departing);
+    if (GetCurrentDevice())
+        result = GetCurrentDeviceIdentifier();
+    RefreshDeviceList(result);
+    // The firmware check rests while there is no unit: a unit opened wakes it.
+    m_rooms->firmwareCheck.Wake();
+    return result;
+}
 
 void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
 {
@@ -594,6 +616,33 @@ bool UnitSession::SwitchDevice(const USB::UniqueDeviceIdentifier& id)
 // ---------------------------------------------------------------------------------------
 // Opening
 
+void UnitSession::PostRunQueued()
+{
+    m_calls.CallInGuiThread([this] { m_rooms->switches.RunQueued(); });
+}
+
+bool UnitSession::Switch(const USB::UniqueDeviceIdentifier& id)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    bool switched = false;
+    RunGuarded([&] { switched = SwitchDevice(id); }, "Failure switching the device");
+    return switched;
+}
+
+void UnitSession::RunQueuedAfter(std::chrono::milliseconds pause)
+{
+    if (pause.count() > 0)
+        m_switchRest.startTimer(static_cast<int>(pause.count()));
+    else
+        m_switchRest.stopTimer();
+}
+
+void UnitSession::RunQueuedAfterDialogs()
+{
+    TLOG("init", CLog::Notice, "A switch to another unit waits for the open dialog to end");
+    WhenInterfaceMayChange([this] { m_rooms->switches.RunQueued(); });
+}
+
 void UnitSession::MarkOpenPosted(const USB::UniqueDeviceIdentifier& id, bool posted)
 {
     std::lock_guard<std::mutex> lock(m_opensPostedMutex);
@@ -699,7 +748,7 @@ bool UnitSession::MustWaitToReplaceInterface() const
 {
     QC_ASSERT_MESSAGE_THREAD();
     const IBaltaroView* view = m_host.GetView();
-    return (view != nullptr && view->IsDialogOpen()) || m_host.ArePresetJobsBusy();
+    return (view != nullptr && view->IsDialogOpen()) || m_rooms->presetFiles.IsBusy();
 }
 
 void UnitSession::WhenInterfaceMayChange(std::function<void()> fn)
@@ -710,7 +759,7 @@ void UnitSession::WhenInterfaceMayChange(std::function<void()> fn)
         view->AfterDialogs([this, fn = std::move(fn)]() mutable { WhenInterfaceMayChange(std::move(fn)); });
         return;
     }
-    if (m_host.ArePresetJobsBusy())
+    if (m_rooms->presetFiles.IsBusy())
     {
         // A job waits for this thread now and then: looked at on a timer, never waited for.
         m_waitingForPresetJobs.push_back(std::move(fn));
@@ -724,7 +773,7 @@ void UnitSession::PresetJobsLookedAt()
 {
     QC_ASSERT_MESSAGE_THREAD();
     const bool shutDown = m_host.IsShutDown();
-    if (!shutDown && m_host.ArePresetJobsBusy())
+    if (!shutDown && m_rooms->presetFiles.IsBusy())
         return;
     m_waitTimer.stopTimer();
     for (std::function<void()>& waiting : std::exchange(m_waitingForPresetJobs, {}))
@@ -782,7 +831,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     try
     {
         if (!Internal::IsDfuInProgress(m_host.GetUsbDeviceManager()) && id.uid != previous.uid)
-            m_host.ForgetShownFirmwareVersion();
+            m_rooms->firmwareVersion.ForgetShownVersion();
         // The command line may have loaded a preset into this unit meanwhile: a save takes
         // in what the file holds now, before the unit's stored values are applied.
         m_host.SavePreferences();
@@ -808,7 +857,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
                                                true);
 
     if (const std::shared_ptr<BTDevice> listed = m_host.FindManagedDevice(id))
-        m_host.SetPresetFileExtension(listed->GetPresetFileExtension());
+        m_rooms->presetFiles.SetExtension(listed->GetPresetFileExtension());
     else
         TLOG("parameters", CLog::Info, "Could not set preset file extension");
 
@@ -887,7 +936,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
             controller->SetInitialized();
             WriteShownMix(controller);
         }
-        m_host.ReadFirmwareVersion(true);
+        ReadFirmwareVersion(true);
         AnswerSwitchesAwaitingOpen();
     }
     ShowNoDevice();

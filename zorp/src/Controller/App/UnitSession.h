@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "Controller/App/DeviceSwitchQueue.h"
+#include "Controller/App/IUnitHoldHost.h"
 #include "Controller/App/IUnitOpeningHost.h"
 #include "Controller/App/IUnitSessionHost.h"
 #include "Controller/App/IUnitSessionRooms.h"
@@ -40,7 +43,11 @@ class ParameterSet;
 // Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
 // PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
 // thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
-class UnitSession : public IStateControllerHost
+//
+// It is also the host of the message server's switch queue (DeviceSwitchQueue), whose switches
+// it runs on the message thread, after the rest between two and once no dialog runs its loop,
+// and what the unit's hold (UnitHoldFlow) asks of the open unit's registry and opening.
+class UnitSession : public IStateControllerHost, public DeviceSwitchQueue::IHost, public IUnitHoldSession
 {
 public:
     // Handed the message-thread calls it posts through.
@@ -89,6 +96,11 @@ public:
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
     // The product's map and interface for the unit being opened (or the model's page).
     void LoadParamXml(const USB::DeviceIdentifier& product, bool reload);
+    // Rebuilds the device lists (without the unit departing) and picks the unit to show: the
+    // open one, else the one requested, else the one the selection list's value names; the
+    // selection list follows, and the firmware check wakes.
+    USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested,
+                                             const std::optional<USB::UniqueDeviceIdentifier>& departing);
     // The selection list's labels and its value for the selected unit.
     void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
     // The away page or the no-device panel, as the registry and the unit say.
@@ -96,10 +108,10 @@ public:
     // Detaches and drops the state controller of the open unit and forgets the device.
     void CloseCurrentStateController();
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has read it.
-    void MarkUnitStateUnknown();
+    void MarkUnitStateUnknown() override;
     // Has the sender write the driver's software mix as the window shows it (not in the
     // command line's session).
-    void WriteShownMix(const IUnitSessionHost::StateControllerPtr& controller);
+    void WriteShownMix(const IUnitSessionHost::StateControllerPtr& controller) override;
 
     // Whether replacing the unit's interface now must wait: a dialog of the window runs its
     // loop, or a preset job of the window still works on the unit shown.
@@ -108,14 +120,14 @@ public:
     void WhenInterfaceMayChange(std::function<void()> fn);
 
     // The unit is the current one, with its state controller, and on the bus.
-    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const;
+    bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override;
     // Its open is posted and has not run yet, or it is the open unit and its state has not
     // been read since ("IsInit" is not 1).
     bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const;
     // A first read handed to the opening thread has not been heard back yet.
-    bool IsOpeningInProgress() const { return m_opening.IsOpeningInProgress(); }
+    bool IsOpeningInProgress() const override { return m_opening.IsOpeningInProgress(); }
     // The serial of the unit whose values the registry holds (the one opened last).
-    std::optional<std::string> GetRegistryUnitSerial() const;
+    std::optional<std::string> GetRegistryUnitSerial() const override;
 
     // The open unit: its device, its state controller and its map (read from any thread;
     // changed by the session on the message thread).
@@ -130,11 +142,11 @@ public:
 
     // IStateControllerHost: the session is the host of the state controllers it has made.
     // Their values go to the router; the plugs, the device list and the open unit are the
-    // session's; the firmware version and the dialogs the controller's (any thread, but
-    // MakeDialog and GetCurrentStateController on the message thread).
+    // session's; the firmware version the catalogue check's; the dialogs the controller's (any
+    // thread, but MakeDialog and GetCurrentStateController on the message thread).
     IUnitReports& UnitReports() override;
     void RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& selected) override;
-    void ReadFirmwareVersion(bool posted) override { m_host.ReadFirmwareVersion(posted); }
+    void ReadFirmwareVersion(bool posted) override;
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
     {
         return m_host.MakeDialog(title, width, height);
@@ -142,11 +154,20 @@ public:
     // Valid only on the message thread, where it is replaced; other threads copy Unit()'s.
     IDeviceStateController* GetCurrentStateController() const override { return m_unit.StateController().get(); }
 
+    // DeviceSwitchQueue::IHost: the queued switch posted, run (SwitchDevice, what it throws
+    // logged), after a rest on the session's timer, or once the interface may change.
+    void PostRunQueued() override;
+    bool Switch(const USB::UniqueDeviceIdentifier& id) override;
+    void RunQueuedAfter(std::chrono::milliseconds pause) override;
+    bool IsDialogOpen() const override { return MustWaitToReplaceInterface(); }
+    void RunQueuedAfterDialogs() override;
+
     // The mix of a unit plugged but not shown, queued when it has one.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);
 
-    // The controller's Shutdown: the opening thread and the mix writer end; the openings'
-    // results are dropped; a unit gone ends its retirement. In that order, between its steps.
+    // The controller's Shutdown: the opening thread and the mix writer end, the switches' rest
+    // stops; the openings' results are dropped; a unit gone ends its retirement. In that order,
+    // between its steps.
     void StopThreads();
     void DropOpeningResults() { m_opening.DropOpeningResults(); }
     void EndRetirement() { m_retirement.End(); }
@@ -161,6 +182,19 @@ private:
         {
         }
         void timerCallback() override { m_session.PresetJobsLookedAt(); }
+
+    private:
+        UnitSession& m_session;
+    };
+    // The rest between two switches of the message server.
+    class SwitchRestTimer : public juce::Timer
+    {
+    public:
+        explicit SwitchRestTimer(UnitSession& session)
+            : m_session(session)
+        {
+        }
+        void timerCallback() override { m_session.m_rooms->switches.RunQueued(); }
 
     private:
         UnitSession& m_session;
@@ -207,6 +241,7 @@ private:
     // What waits for the window's preset jobs to end, looked at on m_waitTimer.
     std::vector<std::function<void()>> m_waitingForPresetJobs;
     WaitTimer m_waitTimer{*this};
+    SwitchRestTimer m_switchRest{*this};
     // What the start was given, for the units that join after it.
     LaunchOptions m_launchOptions;
     bool m_showDriverDialog = false;

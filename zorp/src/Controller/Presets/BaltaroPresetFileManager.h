@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "Controller/Presets/IPresetFileHost.h"
+#include "Controller/Presets/IPresetFileJobs.h"
 #include "Controller/USBParameterLoader.h"
 #include "platform/RegularFile.h"
 
@@ -67,7 +68,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class BaltaroPresetFileManager
+class BaltaroPresetFileManager : public IPresetFileJobs
 {
 public:
     // Larger lines or files are refused before anything is applied: a preset holds a few
@@ -87,7 +88,7 @@ public:
     explicit BaltaroPresetFileManager(IPresetFileHost* controller);
     BaltaroPresetFileManager(IPresetFileHost* controller, Timings timings);
     // Closes: the queued jobs are dropped, the running one is waited for.
-    ~BaltaroPresetFileManager();
+    ~BaltaroPresetFileManager() override;
 
     BaltaroPresetFileManager(const BaltaroPresetFileManager&) = delete;
     BaltaroPresetFileManager& operator=(const BaltaroPresetFileManager&) = delete;
@@ -104,7 +105,7 @@ public:
     // Waits until every job queued has finished. Not on the message thread.
     void WaitForLastJob();
     // Whether a job runs or waits its turn. Any thread.
-    bool IsBusy();
+    bool IsBusy() override;
     // Takes no more jobs: the queued ones are dropped, and the one running is waited for (its
     // waits for the message thread give up once the host is closing, so it ends promptly; a
     // file it writes is replaced whole or not at all). Any thread but the worker's.
@@ -148,7 +149,7 @@ public:
     void Restore(const ParamMap& snapshot);
 
     // Preset file extension of the open device ("ql4p", ...); empty without a device.
-    void SetExtension(const std::string& newExtension);
+    void SetExtension(const std::string& newExtension) override;
     std::string GetExtension() const;
 
 private:

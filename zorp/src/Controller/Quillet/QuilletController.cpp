@@ -499,7 +499,7 @@ USB::UniqueDeviceIdentifier QuilletController::WaitForReconnectedDevice()
 void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version)
 {
     auto task = std::make_unique<FirmwareTask>();
-    if (!PrepareFirmwareUpdate(upgrade, filePath, version, *task))
+    if (!firmwareFlow.Prepare(upgrade, filePath, version, *task))
         return;
 
     if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())

@@ -4,6 +4,7 @@
 #include "Controller/App/FirmwareCatalogueCheck.h"
 
 #include "FirmwareTestSupport.h"
+#include "StateTestSupport.h"
 
 #include <functional>
 #include <string>
@@ -55,7 +56,6 @@ public:
     }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier&, const std::string&) override { return false; }
     void OpenSettingsTab() override {}
-    void SetParamAndSend(uint32_t, float, bool) override {}
     bool SaveParamToPreferences(const USBParameter&, const std::string&) override { return true; }
     void DownloadLatestFirmware(const ProductKey&, bool) override {}
 
@@ -111,7 +111,8 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
                 unitB.uid = "unit-b";
                 host.unit.SetIdentifier(unitB);
             };
-        FirmwareCatalogueCheck check(host, registry, host.unit, host);
+        StateTest::RecordingHost reports;
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();

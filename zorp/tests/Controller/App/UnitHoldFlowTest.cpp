@@ -82,7 +82,7 @@ public:
 };
 
 // The test's thread is the message thread: a post waits until the test runs what was posted.
-class HoldHost : public IUnitHoldHost, public IMessageThreadCalls
+class HoldHost : public IUnitHoldHost, public IUnitHoldSession, public IMessageThreadCalls
 {
 public:
     void CallInGuiThread(std::function<void()> fn) override
@@ -134,7 +134,7 @@ protected:
     HoldHost host;
     // The open unit: the host's device, no state controller.
     OpenUnit openUnit;
-    UnitHoldFlow flow{host, openUnit, host};
+    UnitHoldFlow flow{host, host, openUnit, host};
 };
 
 // A take's answer that comes once the host is shutting down shows nothing.

@@ -88,6 +88,7 @@ public:
         : m_presets(presets)
         , files(&presets, kFast)
     {
+        files.SetExtension("ql4p");
     }
 
     bool IsClosing() const override { return closing; }
@@ -100,15 +101,13 @@ public:
         return true;
     }
     void PostToGuiThread(std::function<void()> fn) override { m_presets.OnMessageThread(fn); }
-    BaltaroPresetFileManager& GetPresetFiles() override { return files; }
-    IParameterRouting& Routing() override { return routing; }
     IBaltaroView* GetView() const override { return view; }
-    std::string GetPresetFileExtension() const override { return extension; }
     bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier&, const std::string&) override { return unitLeft; }
 
 private:
     FakePresetHost& m_presets;
 
+public:
     // The import's mark is the fake preset host's, which its sender clears at the end marker.
     class Marking : public IParameterRouting
     {
@@ -136,7 +135,6 @@ private:
 public:
     BaltaroPresetFileManager files;
     IBaltaroView* view = nullptr;
-    std::string extension = "ql4p";
     bool unitLeft = false;
     std::atomic<bool> closing{false};
 };
@@ -168,7 +166,7 @@ protected:
     ChooserView view;
     std::shared_ptr<Names> names = std::make_shared<Names>();
     OpenUnit openUnit;
-    UnitPresetFlow flow{host, presets.registry, openUnit, host};
+    UnitPresetFlow flow{host, presets.registry, openUnit, host, host.files, host.routing};
     TempFolder folder;
 };
 
@@ -199,7 +197,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     const std::vector<Case> cases = {
         {"no window", [&] { host.view = nullptr; }},
         {"no state controller", [&] { openUnit.ReplaceStateController(nullptr); }},
-        {"no preset format", [&] { host.extension.clear(); }},
+        {"no preset format", [&] { host.files.SetExtension(std::string()); }},
         {"the chooser cancelled", [&] { view.chosen.clear(); }},
         {"the unit left meanwhile", [&] { host.unitLeft = true; }},
     };
@@ -208,7 +206,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
         SCOPED_TRACE(c.what);
         host.view = &view;
         openUnit.ReplaceStateController(std::make_shared<IdleUnit>());
-        host.extension = "ql4p";
+        host.files.SetExtension("ql4p");
         host.unitLeft = false;
         view.chosen = folder / "studio.ql4p";
         c.arrange();

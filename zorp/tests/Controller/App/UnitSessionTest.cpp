@@ -6,18 +6,22 @@
 #include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/IUnitSessionRouting.h"
 #include "Controller/App/MessageThreadCalls.h"
+#include "Controller/Presets/IPresetFileJobs.h"
 
 #include "DevicelessStateController.h"
 #include "StateTestSupport.h"
 #include "NullView.h"
 #include "State/BtxrTestSupport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,7 +91,10 @@ class SessionHost : public IUnitSessionHost,
                     public IUnitSessionHold,
                     public IUnitSessionPreset,
                     public IUnitSessionFirmware,
-                    public IUnitSessionSwitches
+                    public IUnitSessionSwitches,
+                    public IPresetFileJobs,
+                    public IUnitSessionFirmwareVersion,
+                    public IUnitSessionFirmwareCheck
 {
 public:
     explicit SessionHost(ParameterSet& registry)
@@ -140,16 +147,14 @@ public:
     }
     bool HasDeviceManager() const override { return true; }
     USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
-    // As the controller's: the list is the managed units but the one departing, refreshed.
-    UnitId SelectDevice(const UnitId& requested, const std::optional<UnitId>& departing) override
+    // As the controller's: the list is the managed units but the one departing.
+    UnitId ListDevices(const UnitId& requested, const std::optional<UnitId>& departing) override
     {
         connected.clear();
         for (const FakeUnit* unit : managed)
             if (!departing || !unit->id.IsSameDevice(*departing))
                 connected.push_back(unit->id);
-        const UnitId selected = session->GetCurrentDevice() ? session->GetCurrentDeviceIdentifier() : requested;
-        session->RefreshDeviceList(selected);
-        return selected;
+        return requested;
     }
     void ClearConnectedDevices() override { connected.clear(); }
     bool IsFirstEnumerationRunning() const override { return false; }
@@ -186,8 +191,8 @@ public:
     std::optional<std::string> LastConnectedDevice() const override { return std::nullopt; }
     void ApplyStoredPreferences(bool) override {}
     void SavePreferences() override {}
-    bool ArePresetJobsBusy() const override { return false; }
-    void SetPresetFileExtension(const std::string&) override {}
+    bool IsBusy() override { return false; }
+    void SetExtension(const std::string&) override {}
     UnitMixWriter::Write MixOfUnitNotShown(const UnitId&) override { return {}; }
 
     void Show(const std::string&) override {}
@@ -201,12 +206,13 @@ public:
     bool IsRunning() const override { return false; }
     bool IsRestartingAfterUpdate() const override { return false; }
     void SayOutcomeAfterOpen() override {}
-    void ForgetShownFirmwareVersion() override {}
-    void ReadFirmwareVersion(bool) override {}
+    void ForgetShownVersion() override {}
+    void Wake() override { ++checkWakes; }
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string&, int, int) override { return nullptr; }
-    std::optional<uint16_t> ReadCurrentFirmwareWord() override { return std::nullopt; }
-    void ShowFirmwareVersion(std::optional<uint16_t>) override {}
+    std::optional<uint16_t> ReadVersionWord() override { return std::nullopt; }
+    void ShowVersion(std::optional<uint16_t>, bool) override {}
     void AnswerAwaitingOpen(bool, const UnitId&) override {}
+    void RunQueued() override {}
 
     UnitSession* session = nullptr;
     IBaltaroView* view = nullptr;
@@ -219,6 +225,7 @@ public:
     std::vector<std::string> madeFor;
     std::vector<std::shared_ptr<BaltaroLib::BTDevice>> left;
     int enumerationsTaken = 0;
+    int checkWakes = 0;
 
 private:
     ParameterSet& m_registry;
@@ -243,7 +250,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
-        session.Connect(UnitSessionRooms{host, reports, host, host, host, host});
+        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
@@ -280,6 +287,7 @@ TEST_F(UnitSessionTest, APlugOpensTheUnitAndTheShownUnitThatLeftIsAwaited)
     EXPECT_TRUE(session.IsOpen(a.id));
     EXPECT_EQ(host.madeFor, std::vector<std::string>{"A1"});
     EXPECT_EQ(Listed(), std::vector<std::string>{"BTXR - A1"});
+    EXPECT_GT(host.checkWakes, 0) << "the firmware check was not woken for the unit";
 
     // Gone: its state controller and device go, the list loses it while the manager still
     // holds it, and the window waits for it on the away page.
@@ -319,6 +327,40 @@ TEST_F(UnitSessionTest, ASwitchOpensTheOtherUnitAndOneNotOnTheBusLeavesTheOpenOn
     EXPECT_TRUE(session.IsOpen(b.id));
     EXPECT_EQ(session.Unit().StateController(), running);
     EXPECT_EQ(host.left.size(), 1u);
+}
+
+// The message server's switches run through the session, the queue's host, with no controller:
+// one asked while a dialog runs its loop waits for the dialog's end, then opens its unit once
+// the message thread runs it, and its asker learns it is open.
+TEST_F(UnitSessionTest, TheSwitchQueueRunsItsSwitchesThroughTheSession)
+{
+    DeviceSwitchQueue queue{session};
+    session.Connect(UnitSessionRooms{host, reports, host, host, host, queue, host, host, host});
+    Arrive(a);
+    host.Plug(b);
+
+    view.dialogOpen = true;
+    std::future<bool> answer = queue.Request(b.id);
+    host.RunPosted();
+    EXPECT_EQ(Shown(), "A1") << "switched under the dialog's loop";
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    ASSERT_EQ(view.afterDialogs.size(), 1u) << "the switch does not wait for the dialog";
+
+    view.dialogOpen = false;
+    for (std::function<void()>& after : std::exchange(view.afterDialogs, {}))
+        after();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        host.RunPosted();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the switch was not answered";
+    EXPECT_TRUE(answer.get());
+    EXPECT_EQ(Shown(), "B2");
+    EXPECT_TRUE(session.IsOpen(b.id));
+    session.StopThreads();
 }
 
 TEST_F(UnitSessionTest, WhatEndsAfterTheShutdownBeganOpensNothing)

@@ -86,7 +86,7 @@ TEST_F(Toolbar, PresetItemsAreDisabledWithoutAnExtension)
     ASSERT_EQ(menu[1].submenu.size(), 2u);
     EXPECT_FALSE(menu[1].submenu[0].enabled);
     EXPECT_FALSE(menu[1].submenu[1].enabled);
-    controller->SetPresetFileExtension("ql4preset");
+    controller->GetPresetFileManager().SetExtension("ql4preset");
     menu = toolbar->BuildSettingsMenu();
     EXPECT_TRUE(menu[1].submenu[0].enabled && menu[1].submenu[1].enabled);
 
