@@ -1101,6 +1101,29 @@ TEST_F(ConsoleWindowScaleTest, AScaleChangedWhileRunningCountsAtTheNextStart)
 namespace
 {
 
+// The window with its frame (_NET_FRAME_EXTENTS) in the root window's pixels: left, top,
+// right, bottom, then the window's own width and height.
+std::vector<long> NavFrame(Display* display, XServer& screen, Window window)
+{
+    int left = 0, top = 0, w = 0, h = 0;
+    screen.Origin(window, left, top);
+    screen.Size(window, w, h);
+    long extents[4] = {0, 0, 0, 0};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr)
+    {
+        if (count == 4)
+            std::copy_n(reinterpret_cast<const long*>(data), 4, extents);
+        XFree(data);
+    }
+    return {left - extents[0], top - extents[2], left + w + extents[1], top + h + extents[3], w, h};
+}
+
 // The root window's _NET_WORKAREA for the first desktop, as left, top, right, bottom; all 0
 // when there is none.
 std::vector<long> NavWorkArea(Display* display)
@@ -1246,26 +1269,7 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
         const auto at = [&](int value) { return static_cast<int>(value * size.scale + 0.5); };
         // The window with its frame (_NET_FRAME_EXTENTS: left, right, top, bottom) in the root
         // window's pixels, and whether it lies inside the work area.
-        const auto frame = [&] {
-            int left = 0, top = 0, w = 0, h = 0;
-            screen.Origin(window, left, top);
-            screen.Size(window, w, h);
-            long extents[4] = {0, 0, 0, 0};
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                                   XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-                data != nullptr)
-            {
-                if (count == 4)
-                    std::copy_n(reinterpret_cast<const long*>(data), 4, extents);
-                XFree(data);
-            }
-            return std::vector<long>{
-                left - extents[0], top - extents[2], left + w + extents[1], top + h + extents[3], w, h};
-        };
+        const auto frame = [&] { return NavFrame(display, screen, window); };
         const auto describe = [&] {
             const std::vector<long> f = frame();
             const std::vector<long> area = NavWorkArea(display);
@@ -1357,28 +1361,7 @@ protected:
         display = nullptr;
     }
 
-    // The window with its frame (_NET_FRAME_EXTENTS) in the root window's pixels: left, top,
-    // right, bottom, then the window's own width and height.
-    std::vector<long> Frame(XServer& screen, Window window)
-    {
-        int left = 0, top = 0, w = 0, h = 0;
-        screen.Origin(window, left, top);
-        screen.Size(window, w, h);
-        long extents[4] = {0, 0, 0, 0};
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-        {
-            if (count == 4)
-                std::copy_n(reinterpret_cast<const long*>(data), 4, extents);
-            XFree(data);
-        }
-        return {left - extents[0], top - extents[2], left + w + extents[1], top + h + extents[3], w, h};
-    }
+    std::vector<long> Frame(XServer& screen, Window window) { return NavFrame(display, screen, window); }
 
     // The scale the window is at (a twentieth), 0 when its size is none of the interface's.
     static double ScaleOf(const std::vector<long>& frame)
