@@ -12,7 +12,9 @@ program met it: a run that printed no figure for the row did not meet it.
 
 Usage: bench_table.py RUN-LOG [DOCUMENT]
 Without DOCUMENT the table goes to stdout; with it, the table replaces what stands between the
-document's markers "<!-- bench-table:begin -->" and "<!-- bench-table:end -->".
+document's markers "<!-- bench-table:begin -->" and "<!-- bench-table:end -->", and each row
+also says how its median changed against the table it replaces (the same benchmark and what),
+marking "20 % worse" where a row with an upper bound for its goal rose by a fifth or more.
 """
 import re
 import sys
@@ -136,15 +138,57 @@ def load_cell(loads):
     return ", ".join(known)
 
 
-def table(log_lines):
+def previous_medians(old_table):
+    """The medians of a table this script wrote, by (benchmark, what), and its "Run of" line."""
+    medians = {}
+    run = ""
+    for line in old_table.splitlines():
+        if line.startswith("Run of ") and not run:
+            run = line.strip()
+        if not line.startswith("| ") or line.startswith("| Benchmark") or line.startswith("| ---"):
+            continue
+        # Cells are split at " | " that is not an escaped pipe.
+        cells = [cell.strip().replace("\\|", "|") for cell in re.split(r"(?<!\\) \| ", line.strip().strip("|"))]
+        if len(cells) < 8:
+            continue
+        figure = re.match(NUMBER, cells[2])
+        if figure:
+            medians[(cells[0], cells[1])] = float(figure.group(0))
+    return medians, run
+
+
+def change_cell(new, old, goal):
+    """The median's change against the table before, "20 % worse" where an upper-bound goal says
+    that a rise is worse and it rose by a fifth or more."""
+    if old is None:
+        return "new"
+    if old == 0.0:
+        return "same" if new == 0.0 else "from 0"
+    change = (new - old) / abs(old) * 100.0
+    text = "same" if abs(change) < 0.5 else "%+.0f %%" % change
+    if goal is not None and BOUND.match(goal.strip()) and new >= old * 1.2 and old > 0.0:
+        text += " (20 % worse)"
+    return text
+
+
+def table(log_lines, previous=None):
     header = [line[5:].strip() for line in log_lines if line.startswith("#run ")]
     rows, starts, loads = parse(log_lines)
     out = []
     out.extend(header)
     if header:
         out.append("")
-    out.append("| Benchmark | What | Median | Spread | Goal | Runs met | Met | Load at start |")
-    out.append("| --- | --- | --- | --- | --- | --- | --- | --- |")
+    old, old_run = previous_medians(previous) if previous is not None else ({}, "")
+    compared = previous is not None
+    if compared:
+        out.append(
+            "| Benchmark | What | Median | Spread | Goal | Runs met | Met | Load at start | Against the table before |"
+        )
+        out.append("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+    else:
+        out.append("| Benchmark | What | Median | Spread | Goal | Runs met | Met | Load at start |")
+        out.append("| --- | --- | --- | --- | --- | --- | --- | --- |")
+    worse = 0
     counted = {"met": 0, "missed": 0}
     every = 0
     most = max(starts.values(), default=0)
@@ -159,19 +203,22 @@ def table(log_lines):
             for figure in row.figures:
                 if figure.met == "met" and figure.run <= most:
                     per_run[figure.run - 1] += 1
-        out.append(
-            "| %s | %s | %s | %s | %s | %s | %s | %s |"
-            % (
-                cell(row.bench),
-                cell(row.what),
-                cell(shown),
-                spread,
-                cell(goal or "(none printed)"),
-                runs_met,
-                met,
-                load_cell(loads[row.bench]),
-            )
+        line = "| %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            cell(row.bench),
+            cell(row.what),
+            cell(shown),
+            spread,
+            cell(goal or "(none printed)"),
+            runs_met,
+            met,
+            load_cell(loads[row.bench]),
         )
+        if compared:
+            middle = median([figure.value for figure in row.figures])
+            change = change_cell(middle, old.get((row.bench, row.what)), goal)
+            worse += change.endswith("(20 % worse)")
+            line += " %s |" % change
+        out.append(line)
     out.append("")
     judged = counted["met"] + counted["missed"]
     out.append(
@@ -182,6 +229,12 @@ def table(log_lines):
         out.append(
             "Goals met in each run of the set: %s (of %d)." % (", ".join(str(count) for count in per_run), judged)
         )
+    if compared:
+        out.append(
+            "Against the table before%s: each row's median against that table's; \"20 %% worse\" marks "
+            "a row with an upper bound for its goal whose median rose by a fifth or more (%d rows)."
+            % (" (" + old_run.rstrip(".") + ")" if old_run else "", worse)
+        )
     return "\n".join(out) + "\n"
 
 
@@ -190,9 +243,9 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     with open(argv[1], encoding="utf-8", errors="replace") as log:
-        text = table(log.readlines())
+        lines = log.readlines()
     if len(argv) < 3:
-        sys.stdout.write(text)
+        sys.stdout.write(table(lines))
         return 0
     with open(argv[2], encoding="utf-8") as doc:
         document = doc.read()
@@ -200,6 +253,7 @@ def main(argv):
     if begin < 0 or end < begin:
         sys.stderr.write("%s has no %s ... %s markers\n" % (argv[2], BEGIN, END))
         return 1
+    text = table(lines, document[begin + len(BEGIN) : end])
     document = document[: begin + len(BEGIN)] + "\n" + text + document[end:]
     with open(argv[2], "w", encoding="utf-8") as doc:
         doc.write(document)

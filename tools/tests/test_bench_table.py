@@ -142,6 +142,38 @@ class BenchTableTest(unittest.TestCase):
             with open(doc) as written:
                 self.assertEqual(written.read(), "no markers\n")
 
+    def test_each_row_says_its_change_against_the_table_it_replaces(self):
+        old = (
+            "Run of 2026-12-01 10:00 UTC on 15 cores.\n\n"
+            "| Benchmark | What | Median | Spread | Goal | Runs met | Met | Load at start |\n"
+            "| --- | --- | --- | --- | --- | --- | --- | --- |\n"
+            "| bench_a | list / floor | 1.50 | 1.50–1.50 | at most 2.0 | 1 of 1 | met | 1.0 |\n"
+            "| bench_a | menu / plain | 1.60 | 1.60–1.60 | at most 1.5 | 0 of 1 | missed | 1.0 |\n"
+            "| bench_a | frame | 1.000 ms | 1.000–1.000 | under 2 ms | 1 of 1 | met | 1.0 |\n"
+        )
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, "run.log")
+            doc = os.path.join(folder, "BENCHMARKS.md")
+            with open(log, "w") as out:
+                out.write(RUNS)
+            with open(doc, "w") as out:
+                out.write("%s\n%s%s\n" % (bench_table.BEGIN, old, bench_table.END))
+            self.assertEqual(bench_table.main(["bench_table.py", log, doc]), 0)
+            with open(doc) as written:
+                text = written.read()
+        changes = {(row[0], row[1]): row[8] for row in table_rows(text)}
+        self.assertEqual(
+            changes,
+            {
+                ("bench_a", "list / floor"): "+27 % (20 % worse)",  # 1.50 -> 1.90 under "at most"
+                ("bench_a", "menu / plain"): "same",
+                ("bench_a", "frame"): "-5 %",
+                ("bench_b", "scan / floor"): "new",
+            },
+        )
+        self.assertIn("Against the table before (Run of 2026-12-01 10:00 UTC on 15 cores)", text)
+        self.assertIn("(1 rows).", text)
+
     def test_every_goal_a_benchmark_prints_reaches_the_table(self):
         # Each format string of bench/ that names a goal, its conversions filled with a figure,
         # is a row with a figure and a goal the table judges: a goal in a form of its own
