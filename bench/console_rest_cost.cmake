@@ -9,3 +9,9 @@ if(TARGET tarvel-gallery AND TARGET program_test_support)
     add_dependencies(${name} tarvel-gallery)
     target_compile_definitions(${name} PRIVATE QC_GALLERY_PROGRAM="$<TARGET_FILE:tarvel-gallery>")
 endif()
+# The peer a Linux user would pick instead, built beside the benchmarks when it can be.
+if(QC_BENCH_PEER_PROGRAM)
+    add_dependencies(${name} bench_peer_program)
+    target_compile_definitions(${name} PRIVATE QC_BENCH_PEER_PROGRAM="${QC_BENCH_PEER_PROGRAM}"
+        QC_BENCH_PEER_DEMO_DIR="${QC_BENCH_PEER_DEMO_DIR}")
+endif()

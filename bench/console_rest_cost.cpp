@@ -14,6 +14,8 @@
 // to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
 // program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
+// Beside the moving meters, the peer a Linux user would pick instead (alsa-scarlett-gui in its
+// demo mode, built by the bench build), measured the same way, for information.
 // The start itself: seven starts on the QL4, each from the exec to the moment the window shows the
 // unit's state (the first frame the log shows after its "Unit state shown."); goal: a median of at
 // most 120 ms.
@@ -378,6 +380,37 @@ Result MeasureGallery(const fs::path& root, int seconds)
 #endif
 }
 
+// The peer a Linux user would pick instead, in its demo mode with its meters moving, measured as
+// the console is: past its start, over the same time. Empty (said) where the bench build has no
+// peer or it does not run here.
+std::optional<Result> MeasurePeer(const fs::path& root, int seconds)
+{
+    const char* what = "the peer (alsa-scarlett-gui, demo mode), meters moving";
+#ifdef QC_BENCH_PEER_PROGRAM
+    // Its simulated level meters move only when asked to (the patch the bench build applies).
+    ::setenv("PEER_SIM_MOVING", "1", 1);
+    const pid_t peer = Spawn({QC_BENCH_PEER_PROGRAM, std::string(QC_BENCH_PEER_DEMO_DIR) + "/Scarlett Gen 4 4i4.state"},
+                             (root / "peer.log").string());
+    ::unsetenv("PEER_SIM_MOVING");
+    if (peer < 0)
+    {
+        std::printf("%s: not measured: it could not be started\n", what);
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(8s); // past its start, as the console
+    const Result result = MeasureRunning(what, peer, seconds);
+    Stop(peer);
+    if (!result.measured)
+        return std::nullopt;
+    return result;
+#else
+    (void)root;
+    (void)seconds;
+    std::printf("%s: not measured: this bench build has no peer (scripts/bench builds it)\n", what);
+    return std::nullopt;
+#endif
+}
+
 // From the exec to the unit's state on screen, in ms, for each of the starts (0: it never showed).
 std::vector<double> StartsToState(const std::string& scenario, const fs::path& root, int starts)
 {
@@ -576,6 +609,7 @@ int main(int argc, char** argv)
         std::printf(" %.0f", ms);
     std::printf(" ms\n");
     const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
+    const std::optional<Result> peerMoving = MeasurePeer(root, seconds);
     const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
     const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
     // Until the user takes it, a desktop's unit is the kernel's audio driver's, and every
@@ -617,6 +651,12 @@ int main(int argc, char** argv)
     // A figure only for a measurement made: a row without its figure does not meet its goal.
     if (moving.measured)
         std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.025)\n", moving.coreShare);
+    if (moving.measured && peerMoving && peerMoving->coreShare > 0.0)
+    {
+        std::printf("the peer's CPU with its meters moving: %.4f of a core (for information)\n", peerMoving->coreShare);
+        std::printf("ratio console CPU with meters moving / the peer with its meters moving: %.3f (for information)\n",
+                    moving.coreShare / peerMoving->coreShare);
+    }
     if (silent.measured)
         std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
     if (silent.measured && pollsAlone && *pollsAlone > 0.0)
