@@ -1028,6 +1028,20 @@ void SoftwareMixerToolbar::DeleteEntries()
     }
 }
 
+namespace
+{
+
+// The entry's name in each of its states' drawings.
+void ShowEntryName(IButton& entry, const std::string& name)
+{
+    entry.SetText(name);
+    entry.GetActiveDrawable().SetText(name);
+    entry.GetHoverActiveDrawable().SetText(name);
+    entry.GetHoverDrawable().SetText(name);
+}
+
+} // namespace
+
 IButton* SoftwareMixerToolbar::MakeEntry(const PresetListEntry& preset, SmartComponent*& icon)
 {
     const EntryPrototype& prototype = *m_prototype;
@@ -1037,10 +1051,7 @@ IButton* SoftwareMixerToolbar::MakeEntry(const PresetListEntry& preset, SmartCom
     prototype.entry.WriteInto(*entry);
     prototype.active.WriteInto(entry->GetActiveDrawable());
     prototype.hoverActive.WriteInto(entry->GetHoverActiveDrawable());
-    entry->SetText(preset.name);
-    entry->GetActiveDrawable().SetText(preset.name);
-    entry->GetHoverActiveDrawable().SetText(preset.name);
-    entry->GetHoverDrawable().SetText(preset.name);
+    ShowEntryName(*entry, preset.name);
     entry->setBounds(m_entryBounds);
     icon = nullptr;
     if (preset.factory && m_iconBounds.has_value())
@@ -1175,10 +1186,7 @@ void SoftwareMixerToolbar::PlaceEntries(size_t first, size_t last, bool rewrite)
             prototype.entry.RewriteInto(*entry);
             prototype.active.RewriteInto(entry->GetActiveDrawable());
             prototype.hoverActive.RewriteInto(entry->GetHoverActiveDrawable());
-            entry->SetText(preset.name);
-            entry->GetActiveDrawable().SetText(preset.name);
-            entry->GetHoverActiveDrawable().SetText(preset.name);
-            entry->GetHoverDrawable().SetText(preset.name);
+            ShowEntryName(*entry, preset.name);
             entry->setBounds(m_entryBounds);
             if (SmartComponent* icon = icons[i])
             {
