@@ -1171,6 +1171,35 @@ void NavPanel(Display* display, Window panel, int screenWidth, int screenHeight,
     XSync(display, False);
 }
 
+// A dock window along the bottom of the screen that keeps `pixels` to itself, mapped until the
+// window manager manages it (one still starting up may drop a map request); None when it never is.
+Window NavDock(Display* display, int screenWidth, int screenHeight, int pixels)
+{
+    XSetWindowAttributes attributes{};
+    const Window panel =
+        XCreateWindow(display, DefaultRootWindow(display), 0, screenHeight - pixels, static_cast<unsigned>(screenWidth),
+                      static_cast<unsigned>(pixels), 0, CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
+    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    NavPanel(display, panel, screenWidth, screenHeight, false, pixels);
+    const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
+    const bool managed = WaitUntil(
+        [&] {
+            XMapWindow(display, panel);
+            XSync(display, False);
+            int properties = 0;
+            Atom* names = XListProperties(display, panel, &properties);
+            const bool managed =
+                names != nullptr && std::find(names, names + properties, desktop) != names + properties;
+            if (names != nullptr)
+                XFree(names);
+            return managed;
+        },
+        20s);
+    return managed ? panel : None;
+}
+
 } // namespace
 
 // Beside a desktop panel the window is sized and placed inside the work area the window
@@ -1226,30 +1255,8 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
         } close{display};
 
         // A 48-pixel panel along the bottom.
-        XSetWindowAttributes attributes{};
-        const Window panel =
-            XCreateWindow(display, DefaultRootWindow(display), 0, size.height - 48, static_cast<unsigned>(size.width),
-                          48, 0, CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
-        const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-        XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
-        NavPanel(display, panel, size.width, size.height, false, 48);
-        // A manager still starting up may drop a map request: ask again until it manages the
-        // panel (and gives it a desktop).
-        const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                XMapWindow(display, panel);
-                XSync(display, False);
-                int properties = 0;
-                Atom* names = XListProperties(display, panel, &properties);
-                const bool managed =
-                    names != nullptr && std::find(names, names + properties, desktop) != names + properties;
-                if (names != nullptr)
-                    XFree(names);
-                return managed;
-            },
-            20s));
+        const Window panel = NavDock(display, size.width, size.height, 48);
+        ASSERT_NE(panel, None);
         const auto areaIs = [&](long top, long bottom) {
             return WaitUntil(
                 [&] {
@@ -1477,34 +1484,6 @@ void NavSetMonitors(Display* display, const std::vector<std::vector<int>>& monit
     XSync(display, False);
 }
 
-// A dock window along the bottom of the screen that keeps `pixels` to itself, mapped until the
-// window manager manages it (one still starting up may drop a map request).
-bool NavDock(Display* display, int screenWidth, int screenHeight, int pixels)
-{
-    XSetWindowAttributes attributes{};
-    const Window panel =
-        XCreateWindow(display, DefaultRootWindow(display), 0, screenHeight - pixels, static_cast<unsigned>(screenWidth),
-                      static_cast<unsigned>(pixels), 0, CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
-    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&dock), 1);
-    NavPanel(display, panel, screenWidth, screenHeight, false, pixels);
-    const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
-    return WaitUntil(
-        [&] {
-            XMapWindow(display, panel);
-            XSync(display, False);
-            int properties = 0;
-            Atom* names = XListProperties(display, panel, &properties);
-            const bool managed =
-                names != nullptr && std::find(names, names + properties, desktop) != names + properties;
-            if (names != nullptr)
-                XFree(names);
-            return managed;
-        },
-        20s);
-}
-
 } // namespace
 
 // A screen that shrinks while the console runs, below the window's size (a laptop undocked to
@@ -1551,7 +1530,7 @@ TEST_F(ConsoleWorkAreaTest, AScreenThatShrinksUnderTheWindowGetsItWholeAgain)
         }
         else
         {
-            ASSERT_TRUE(NavDock(display, c.width, c.height, c.panel));
+            ASSERT_NE(NavDock(display, c.width, c.height, c.panel), None);
             ASSERT_TRUE(WaitUntil([&] { return NavWorkArea(display)[3] == c.height - c.panel; }, 20s))
                 << "openbox took no strut\n"
                 << ReadText(managerLog);
