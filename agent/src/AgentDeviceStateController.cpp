@@ -104,10 +104,12 @@ void AgentDeviceStateController::Tick()
         const bool known = unit->CallInterface([&hold](const BaltaroLib::BTDevice::InterfacePtr& audio) {
             return audio->GetUnitHold(hold);
         }) == USB::DeviceStatus::Success;
-        const HeldBy heldBy = !known                                           ? HeldBy::Nobody
-                              : hold == USB::AudioInterface::kHoldKernelDriver ? HeldBy::KernelDriver
-                              : hold == USB::AudioInterface::kHoldOtherProgram ? HeldBy::OtherProgram
-                                                                               : HeldBy::Nobody;
+        const HeldBy heldBy =
+            !known                                           ? HeldBy::Nobody
+            : hold == USB::AudioInterface::kHoldKernelDriver ? HeldBy::KernelDriver
+            : hold == USB::AudioInterface::kHoldOtherProgram || hold == USB::AudioInterface::kHoldOtherUser
+                ? HeldBy::OtherProgram
+                : HeldBy::Nobody;
         if (heldBy != unitHeldBy)
             TLOG("usb", CLog::Info,
                  "The unit " << DeviceText(IdentifierOf(*unit))

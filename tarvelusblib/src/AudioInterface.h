@@ -161,15 +161,17 @@ public:
 
     // Who holds the unit's control interface, as the USB driver for real units says it
     // (0 this program, 1 the kernel's audio driver, 2 another program, 3 taken from the
-    // kernel's driver, 4 not known), and taking it from the kernel's driver with the user's
-    // consent and giving it back. NotSupported where the driver has no such thing.
+    // kernel's driver, 4 not known, 5 a program of another user), and taking it from the
+    // kernel's driver with the user's consent and giving it back. NotSupported where the
+    // driver has no such thing.
     enum UnitHold : uint32_t
     {
         kHoldThisProgram = 0,
         kHoldKernelDriver = 1,
         kHoldOtherProgram = 2,
         kHoldTakenFromKernel = 3,
-        kHoldUnknown = 4
+        kHoldUnknown = 4,
+        kHoldOtherUser = 5
     };
     virtual DeviceStatus GetUnitHold(uint32_t& /*hold*/) { return DeviceStatus::NotSupported; }
     virtual DeviceStatus TakeUnitControl() { return DeviceStatus::NotSupported; }

@@ -791,6 +791,24 @@ int AfterCrash(uint32_t units, int cards)
     return g_failures == 0 ? 0 : 1;
 }
 
+// Beside another program that has claimed the control interface (an agent, while no kernel
+// driver could take the unit): nothing is read, and the hold names a program of another user
+// (whose claim this user cannot end) when the claimant is one, else another program.
+int ClaimantHold(bool otherUser)
+{
+    const uint32_t handle = OpenFirst();
+    std::vector<uint16_t> words;
+    const bool read = handle != 0 && ReadState(handle, words);
+    const uint32_t hold = handle != 0 ? Hold(handle) : 99;
+    Step(otherUser ? "claimant-of-another-user" : "claimant-of-this-user",
+         handle != 0 && !read && hold == (otherUser ? 5u : 2u),
+         "state read " + std::string(read ? "yes" : "no") + ", hold " + std::to_string(hold));
+    if (handle != 0)
+        TUSBAUDIO_CloseDevice(handle);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
 // The QL4's node under /dev/bus/usb; empty when it is not on the bus.
 std::string UnitNode()
 {
@@ -925,6 +943,8 @@ int main(int argc, char** argv)
         return StrangerLockCheck();
     if (argc == 2 && std::string(argv[1]) == "half-card")
         return HalfCardCheck();
+    if (argc == 3 && std::string(argv[1]) == "claimant-hold")
+        return ClaimantHold(std::string(argv[2]) == "other-user");
     if (argc == 2 && std::string(argv[1]) == "after-crash")
         return AfterCrash(1, 1);
     if (argc == 4 && std::string(argv[1]) == "after-crash")
@@ -934,7 +954,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
                      "hold-and-wait FILE [held|take|give-back [INDEX]] | "
-                     "after-crash [UNITS CARDS] | stranger-lock | half-card\n");
+                     "after-crash [UNITS CARDS] | stranger-lock | half-card | "
+                     "claimant-hold this-user|other-user\n");
         return 2;
     }
     DirectBench();

@@ -40,7 +40,8 @@ enum UnitHold : uint32_t
     kHoldKernelDriver = 1,    // the kernel's audio driver: class requests are refused
     kHoldOtherProgram = 2,    // another process claimed it
     kHoldTakenFromKernel = 3, // this process detached the kernel's driver: the unit plays no audio
-    kHoldUnknown = 4          // not open, or the unit cannot be opened
+    kHoldUnknown = 4,         // not open, or the unit cannot be opened
+    kHoldOtherUser = 5        // a process of another user claimed it (its mark on the node says so)
 };
 
 // Results of the driver's own beyond libusb's, for StatusFromUsb: a class request refused

@@ -498,12 +498,20 @@ bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
     return pid != ::getpid() && UsbAudioDriverAlive(pid);
 }
 
+uint32_t UsbAudioDriver::ClaimantHold(const Unit& unit) const
+{
+    // Whose claim is in the way, as its mark on the node says: this user's other program
+    // (which the console can ask to let go) or another user's (which it cannot).
+    const long user = unit.device != nullptr ? m_calls.holderOf(unit.device) : -1;
+    return user >= 0 && static_cast<uid_t>(user) != ::getuid() ? kHoldOtherUser : kHoldOtherProgram;
+}
+
 void UsbAudioDriver::ClaimLost(Unit& unit)
 {
     // A reset of the unit (a firmware tool, hub error recovery, a resume) ends usbfs's claim,
     // and the kernel's audio driver binds the unit again by itself: it has its audio back,
     // so there is nothing left to give back.
-    unit.claimedControl = false;
+    unit.SetClaimed(false);
     unit.heldForWantOfDriver = false;
     unit.freshHandleNeeded = true;
     unit.detached.clear();
@@ -568,7 +576,7 @@ void UsbAudioDriver::LetGoOfWhatTheUnbindEnded(Unit& unit)
     // The unbind ended whatever the old handle held: its claim, and with the kernel's driver
     // detached from nothing now, the take (its mark and lock go). The kernel's driver probes
     // the unit at the bind; who holds it is asked afresh.
-    unit.claimedControl = false;
+    unit.SetClaimed(false);
     unit.heldForWantOfDriver = false;
     unit.detached.clear();
     if (!unit.markPath.empty())
@@ -641,7 +649,7 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
         probe = m_calls.lockNode(unit.device, false);
         if (probe == LIBUSB_ERROR_BUSY)
         {
-            unit.hold = kHoldOtherProgram;
+            unit.hold = ClaimantHold(unit); // another user's, once its claim is marked
             return kResultHeldByOtherProgram;
         }
     }
@@ -681,14 +689,14 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
         m_calls.unlockNode(probe);
     if (claimed == 0)
     {
-        unit.claimedControl = true;
+        unit.SetClaimed(true);
         unit.heldForWantOfDriver = unit.detached.empty();
         unit.hold = unit.detached.empty() ? kHoldThisProgram : kHoldTakenFromKernel;
         return 0;
     }
     if (claimed == LIBUSB_ERROR_BUSY)
     {
-        unit.hold = kHoldOtherProgram;
+        unit.hold = ClaimantHold(unit);
         return kResultHeldByOtherProgram;
     }
     return claimed;
@@ -753,7 +761,7 @@ void UsbAudioDriver::LetGoLocked(Unit& unit)
     if (!unit.claimedControl)
         return;
     m_calls.releaseInterface(unit.usb, controlInterface);
-    unit.claimedControl = false;
+    unit.SetClaimed(false);
     unit.heldForWantOfDriver = false;
     // Held with no driver bound, though this process did not take it from the kernel's driver
     // (a process that died holding it, of any user, left it so): left to the kernel's driver,
@@ -781,7 +789,7 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     const int controlInterface = std::max(0, unit.audio.controlInterface);
     if (unit.claimedControl)
         m_calls.releaseInterface(unit.usb, controlInterface);
-    unit.claimedControl = false;
+    unit.SetClaimed(false);
     if (m_options.giveBackPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
     bool left = false;
@@ -820,7 +828,7 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
         // Kept, with its mark: a give-back on request, at the last close, at the process's end
         // or from the mark at the next start tries again. Meanwhile this process holds it.
         if (m_calls.claimInterface(unit.usb, controlInterface) == 0)
-            unit.claimedControl = true;
+            unit.SetClaimed(true);
         unit.hold = kHoldTakenFromKernel;
         std::fprintf(stderr, "tusbaudio_usb: %s (unit %s)\n", StatusText(kStatusAudioNotGivenBack),
                      unit.serialToken.c_str());
@@ -936,7 +944,7 @@ bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
             else
             {
                 m_calls.releaseInterface(unit->usb, controlInterface);
-                unit->claimedControl = false;
+                unit->SetClaimed(false);
                 unit->heldForWantOfDriver = false;
                 m_calls.attachKernelDriver(unit->usb, controlInterface);
                 if (m_calls.kernelDriverActive(unit->usb, controlInterface) == 1)
@@ -951,10 +959,10 @@ bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
                 {
                     // Not the unit's driver: held again as before.
                     const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
-                    unit->claimedControl = claimed == 0;
+                    unit->SetClaimed(claimed == 0);
                     unit->heldForWantOfDriver = claimed == 0;
                     unit->hold = claimed == 0                   ? kHoldThisProgram
-                                 : claimed == LIBUSB_ERROR_BUSY ? kHoldOtherProgram
+                                 : claimed == LIBUSB_ERROR_BUSY ? ClaimantHold(*unit)
                                                                 : kHoldUnknown;
                 }
                 if (probe >= 0)
@@ -1042,7 +1050,7 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
             const int probe = m_calls.lockNode(unit->device, false);
             if (probe == LIBUSB_ERROR_BUSY)
             {
-                unit->hold = kHoldOtherProgram;
+                unit->hold = ClaimantHold(*unit);
                 return StatusFromUsb(kResultHeldByOtherProgram);
             }
             const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
@@ -1050,17 +1058,17 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
                 m_calls.unlockNode(probe);
             if (claimed == 0)
             {
-                unit->claimedControl = true;
+                unit->SetClaimed(true);
                 unit->hold = kHoldThisProgram;
                 return kStatusSuccess;
             }
-            unit->hold = claimed == LIBUSB_ERROR_BUSY ? kHoldOtherProgram : kHoldUnknown;
+            unit->hold = claimed == LIBUSB_ERROR_BUSY ? ClaimantHold(*unit) : kHoldUnknown;
             return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
         }
         // Locked first, for every process of every user to see (see Unit::takeLock).
         if (LockForTake(*unit) != 0)
         {
-            unit->hold = kHoldOtherProgram;
+            unit->hold = ClaimantHold(*unit);
             return StatusFromUsb(kResultHeldByOtherProgram);
         }
         // The mark next: a process that dies from here on leaves what the next start needs
@@ -1118,7 +1126,7 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
             }
             return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
         }
-        unit->claimedControl = true;
+        unit->SetClaimed(true);
         unit->hold = kHoldTakenFromKernel;
         unit->pollable = true;
     }
@@ -1163,12 +1171,12 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
         if (probe == LIBUSB_ERROR_BUSY)
             return StatusFromUsb(kResultHeldByOtherProgram);
         m_calls.releaseInterface(unit.usb, controlInterface);
-        unit.claimedControl = false;
+        unit.SetClaimed(false);
         unit.heldForWantOfDriver = false;
         m_calls.attachKernelDriver(unit.usb, controlInterface);
         const bool bound = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1;
         if (!bound && m_calls.claimInterface(unit.usb, controlInterface) == 0)
-            unit.claimedControl = true;
+            unit.SetClaimed(true);
         if (probe >= 0)
             m_calls.unlockNode(probe);
         unit.hold = bound ? kHoldKernelDriver : unit.claimedControl ? kHoldThisProgram : kHoldUnknown;

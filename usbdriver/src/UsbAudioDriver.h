@@ -155,6 +155,9 @@ private:
     // its interfaces is asked too.
     int MayReach(Unit& unit, int interfaceNumber, bool afterRefusal = false);
     void ClaimLost(Unit& unit);
+    // The hold of a unit whose control interface another process's claim keeps from this one:
+    // kHoldOtherUser when its mark names another user, else kHoldOtherProgram.
+    uint32_t ClaimantHold(const Unit& unit) const;
     // The take lock of the unit (see Unit::takeLock): taken, or LIBUSB_ERROR_BUSY when another
     // process of any user is taking the unit from the kernel's driver or giving it back.
     int LockForTake(Unit& unit);

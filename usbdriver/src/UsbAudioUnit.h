@@ -45,6 +45,10 @@ struct UsbAudioDriver::Unit
     std::mutex holdLock;
     std::atomic<uint32_t> hold{kHoldUnknown};
     std::atomic<bool> claimedControl{false};
+    // The claim's mark on the device node (UsbCalls::markHolder) while claimedControl: a
+    // process of another user whose claim it refuses can tell whose it is.
+    std::mutex holderMarkLock;
+    int holderMark = -1; // guarded by holderMarkLock
     // Claimed by a plain open only because no kernel driver could bind interface 0 (none
     // loaded): given to the kernel's driver as soon as one arrives. A unit the user took is
     // not (TakeControl clears it).
@@ -97,6 +101,20 @@ struct UsbAudioDriver::Unit
     std::mutex pollLock;
     std::map<uint32_t, int32_t> lastValues; // (entity << 16 | selector << 8 | channel) -> value
 
+    // Claimed or not, with its mark.
+    void SetClaimed(bool claimed)
+    {
+        std::lock_guard<std::mutex> guard(holderMarkLock);
+        claimedControl = claimed;
+        if (claimed && holderMark < 0 && calls != nullptr && device != nullptr)
+            holderMark = std::max(-1, calls->markHolder(device)); // none when the node cannot be marked
+        else if (!claimed && holderMark >= 0)
+        {
+            calls->unlockNode(holderMark);
+            holderMark = -1;
+        }
+    }
+
     // The libusb handle closes with the last reference, so that no call still using it on
     // another thread sees it closed. The reader holds the unit too: the last reference may
     // end on the reader's own thread.
@@ -120,6 +138,8 @@ struct UsbAudioDriver::Unit
             calls->unlockNode(takeLock);
             takeLock = -1;
         }
+        if (holderMark >= 0)
+            calls->unlockNode(holderMark);
         for (libusb_device_handle* retired : retiredHandles)
             calls->close(retired);
         if (device != nullptr)

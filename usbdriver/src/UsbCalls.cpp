@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,18 +38,33 @@ int UsbCallsHasCapability(uint32_t capability)
     return libusb_has_capability(capability);
 }
 
-int UsbCallsLockNode(libusb_device* device, bool exclusive)
+std::string NodePath(libusb_device* device)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", unsigned{libusb_get_bus_number(device)},
                   unsigned{libusb_get_device_address(device)});
-    return LockNodeFile(path, exclusive);
+    return path;
+}
+
+int UsbCallsLockNode(libusb_device* device, bool exclusive)
+{
+    return LockNodeFile(NodePath(device).c_str(), exclusive);
 }
 
 void UsbCallsUnlockNode(int token)
 {
     if (token >= 0)
         ::close(token); // the lock goes with its open file
+}
+
+int UsbCallsMarkHolder(libusb_device* device)
+{
+    return MarkHolderFile(NodePath(device).c_str(), ::getuid());
+}
+
+long UsbCallsHolderOf(libusb_device* device)
+{
+    return HolderOfFile(NodePath(device).c_str());
 }
 
 int UsbCallsOpenKernelEvents()
@@ -105,6 +121,10 @@ namespace
 // past it, so that a take can tell a claim under way from a read lock anybody who may read
 // the node can take.
 constexpr off_t kClaimBytes = 1;
+// A claimant's mark (MarkHolderFile): its byte is this one plus its user's id, past every
+// claim's byte (1 + pid * 256 + 255 stays below 2^31 for any pid the kernel gives).
+constexpr off_t kHolderBytes = off_t{1} << 40;
+constexpr off_t kUserIds = off_t{1} << 32;
 
 int NodeLock(int fd, int command, short type, off_t start, off_t length, struct flock* answer = nullptr)
 {
@@ -181,6 +201,33 @@ int LockNodeFile(const char* path, bool exclusive)
     return fd; // not locked: the take goes on without it
 }
 
+int MarkHolderFile(const char* path, uid_t user)
+{
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? LIBUSB_ERROR_NO_DEVICE : errno == EACCES ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_IO;
+    if (NodeLock(fd, F_OFD_SETLK, F_RDLCK, kHolderBytes + static_cast<off_t>(user), 1) != 0)
+    {
+        ::close(fd);
+        return LIBUSB_ERROR_IO;
+    }
+    return fd;
+}
+
+long HolderOfFile(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct flock answer = {};
+    const int asked = NodeLock(fd, F_OFD_GETLK, F_WRLCK, kHolderBytes, kUserIds, &answer);
+    ::close(fd);
+    if (asked != 0 || answer.l_type == F_UNLCK || answer.l_start < kHolderBytes ||
+        answer.l_start >= kHolderBytes + kUserIds)
+        return -1;
+    return static_cast<long>(answer.l_start - kHolderBytes);
+}
+
 const UsbCalls& RealUsbCalls()
 {
     static const UsbCalls calls = {
@@ -215,6 +262,8 @@ const UsbCalls& RealUsbCalls()
         &UsbCallsOpenKernelEvents,
         &UsbCallsReadKernelEvent,
         &UsbCallsCloseKernelEvents,
+        &UsbCallsMarkHolder,
+        &UsbCallsHolderOf,
     };
     return calls;
 }

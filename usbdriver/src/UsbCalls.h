@@ -1,6 +1,7 @@
 #pragma once
 
 #include <libusb-1.0/libusb.h>
+#include <sys/types.h>
 
 // The libusb-1.0 functions the driver uses, as one table, so that the tests can put a fake
 // bus behind the driver. RealUsbCalls() points at the installed libusb.
@@ -52,6 +53,12 @@ struct UsbCalls
     int (*openKernelEvents)();
     int (*readKernelEvent)(int token, char* buffer, int size, int timeoutMs);
     void (*closeKernelEvents)(int token);
+    // The mark on the unit's device node that tells the processes of every user whose claim of
+    // its control interface is in their way, held for as long as this process claims it (see
+    // MarkHolderFile): a token to end it with unlockNode, or a libusb error.
+    int (*markHolder)(libusb_device* device);
+    // The user whose process's mark is on the node (see HolderOfFile); -1 without one.
+    long (*holderOf)(libusb_device* device);
 };
 
 const UsbCalls& RealUsbCalls();
@@ -63,5 +70,16 @@ const UsbCalls& RealUsbCalls();
 // that took them (which may have ended while the file lives on in another): a lock of a
 // program that may only read the node, alive or gone, keeps nobody out, and is said on stderr.
 int LockNodeFile(const char* path, bool exclusive);
+
+// The claimant's mark on the node at path: a read lock at a byte past every take's and claim's
+// whose place is the user's id, on the node opened for writing. It is in nobody's way (a take
+// and a claim look only for write locks); a process whose claim is refused reads from it whose
+// claim holds the control interface (HolderOfFile), to say who has the unit. A token to end
+// it with (closing the file ends the lock), or a libusb error.
+int MarkHolderFile(const char* path, uid_t user);
+// The user of the mark (MarkHolderFile) another open file holds on the node at path, or -1
+// when there is none or the node cannot be read. Only words hang on it: anybody who may write
+// the node can place one.
+long HolderOfFile(const char* path);
 
 } // namespace Tarvel::UsbDriver

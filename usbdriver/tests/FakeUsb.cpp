@@ -354,6 +354,8 @@ int FakeUsbDetach(libusb_device_handle* handle, int interfaceNumber)
     return 0;
 }
 
+int FakeUsbNextToken();
+
 std::map<int, std::pair<Unit*, bool>>& FakeUsbLocks()
 {
     static std::map<int, std::pair<Unit*, bool>> locks; // token -> unit, exclusive; with the bus lock
@@ -367,14 +369,48 @@ int FakeUsbLockNode(libusb_device* device, bool exclusive)
     if (unit->lockedByOther || unit->exclusiveLocks > 0 || (exclusive && unit->sharedLocks > 0))
         return LIBUSB_ERROR_BUSY;
     ++(exclusive ? unit->exclusiveLocks : unit->sharedLocks);
+    const int token = FakeUsbNextToken();
+    FakeUsbLocks()[token] = {unit, exclusive};
+    return token;
+}
+
+std::map<int, Unit*>& FakeUsbMarks()
+{
+    static std::map<int, Unit*> marks; // token -> unit; with the bus lock
+    return marks;
+}
+
+int FakeUsbNextToken()
+{
     static int next = 100;
-    FakeUsbLocks()[next] = {unit, exclusive};
     return next++;
+}
+
+int FakeUsbMarkHolder(libusb_device* device)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    Unit* unit = FakeUsbUnit(device);
+    ++unit->holderMarks;
+    const int token = FakeUsbNextToken();
+    FakeUsbMarks()[token] = unit;
+    return token;
+}
+
+long FakeUsbHolderOf(libusb_device* device)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    return FakeUsbUnit(device)->otherHolderUser;
 }
 
 void FakeUsbUnlockNode(int token)
 {
     std::lock_guard<std::mutex> lock(TheBus().lock);
+    if (const auto mark = FakeUsbMarks().find(token); mark != FakeUsbMarks().end())
+    {
+        --mark->second->holderMarks;
+        FakeUsbMarks().erase(mark);
+        return;
+    }
     const auto at = FakeUsbLocks().find(token);
     if (at == FakeUsbLocks().end())
         return;
@@ -578,6 +614,8 @@ const Tarvel::UsbDriver::UsbCalls& Calls()
         &FakeUsbOpenKernelEvents,
         &FakeUsbReadKernelEvent,
         &FakeUsbCloseKernelEvents,
+        &FakeUsbMarkHolder,
+        &FakeUsbHolderOf,
     };
     return calls;
 }

@@ -78,6 +78,10 @@ struct Unit
     int exclusiveLocks = 0;
     int sharedLocks = 0;
     bool lockedByOther = false;
+    // The claimant's mark on the node: how many the driver holds, and the user of another
+    // process's (-1: none).
+    int holderMarks = 0;
+    long otherHolderUser = -1;
     // Its configuration: 0 while de-authorised, when it has no interfaces (a request to one
     // fails with LIBUSB_ERROR_IO, and usbfs says no driver is bound to it).
     int configuration = 1;

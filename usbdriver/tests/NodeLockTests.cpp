@@ -21,7 +21,9 @@
 namespace
 {
 
+using Tarvel::UsbDriver::HolderOfFile;
 using Tarvel::UsbDriver::LockNodeFile;
+using Tarvel::UsbDriver::MarkHolderFile;
 namespace fs = std::filesystem;
 
 constexpr uid_t kStranger = 65534; // nobody
@@ -181,6 +183,49 @@ TEST(NodeLock, TakesAndClaimsOfWritersKeepEachOtherOut)
     const int again = LockNodeFile(node.c_str(), true);
     EXPECT_GE(again, 0);
     ::close(again);
+    fs::remove(node);
+}
+
+// A claimant's mark names its user to another open file of the node, for as long as its own
+// file is open, and keeps neither a take nor a claim out; takes, claims and a reader's locks
+// over the whole node are no mark.
+TEST(NodeLock, AClaimantsMarkNamesItsUserAndKeepsNobodyOut)
+{
+    const fs::path node = fs::temp_directory_path() / ("node-mark-" + std::to_string(::getpid()));
+    ASSERT_EQ(::close(::open(node.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    EXPECT_EQ(HolderOfFile(node.c_str()), -1);
+    for (const bool exclusive : {false, true})
+    {
+        const int lock = LockNodeFile(node.c_str(), exclusive);
+        ASSERT_GE(lock, 0);
+        EXPECT_EQ(HolderOfFile(node.c_str()), -1) << (exclusive ? "a take" : "a claim") << " is no mark";
+        ::close(lock);
+    }
+    {
+        const int reader = ::open(node.c_str(), O_RDONLY);
+        struct flock whole = {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &whole), 0);
+        EXPECT_EQ(HolderOfFile(node.c_str()), -1) << "a reader's lock over the whole node is no mark";
+        ::close(reader);
+    }
+    for (const uid_t user : {uid_t{0}, uid_t{4242}, uid_t{4294967294u}})
+    {
+        SCOPED_TRACE(user);
+        const int mark = MarkHolderFile(node.c_str(), user);
+        ASSERT_GE(mark, 0);
+        EXPECT_EQ(HolderOfFile(node.c_str()), static_cast<long>(user));
+        for (const bool exclusive : {false, true})
+        {
+            const int lock = LockNodeFile(node.c_str(), exclusive);
+            EXPECT_GE(lock, 0) << (exclusive ? "a take" : "a claim") << " beside the mark";
+            if (lock >= 0)
+                ::close(lock);
+        }
+        ::close(mark);
+        EXPECT_EQ(HolderOfFile(node.c_str()), -1) << "the mark goes with its file";
+    }
     fs::remove(node);
 }
 

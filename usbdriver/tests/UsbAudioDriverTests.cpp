@@ -511,22 +511,39 @@ TEST_F(UsbAudioDriverTest, ChangedFeatureUnitControlsArePolledIntoNotices)
 }
 
 // Who holds the unit is found before the first request and said in words: a free unit is
-// claimed (and let go at its last close), one the kernel's audio driver or another program
-// holds answers that, never "generic error"; vendor requests still pass beside the kernel.
+// claimed (and let go at its last close) under the claimant's mark, one the kernel's audio
+// driver or another program holds answers that (another user's, when that program's mark says
+// so), never "generic error"; vendor requests still pass beside the kernel.
 TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
 {
+    const long otherUser = static_cast<long>(::getuid()) + 1;
     const struct
     {
         const char* name;
         std::set<int> kernel;
         bool other;
+        long otherMark; // the user the other claimant's mark names; -1: none
         uint32_t hold;
         uint32_t classStatus;
         const char* words;
     } cases[] = {
-        {"free", {}, false, kHoldThisProgram, kStatusSuccess, "success"},
-        {"snd-usb-audio bound", {0, 1}, false, kHoldKernelDriver, kStatusDeviceBusy, "snd-usb-audio"},
-        {"another program claimed it", {}, true, kHoldOtherProgram, kStatusResourceInUse, "another program"},
+        {"free", {}, false, -1, kHoldThisProgram, kStatusSuccess, "success"},
+        {"snd-usb-audio bound", {0, 1}, false, -1, kHoldKernelDriver, kStatusDeviceBusy, "snd-usb-audio"},
+        {"another program claimed it", {}, true, -1, kHoldOtherProgram, kStatusResourceInUse, "another program"},
+        {"a program of this user claimed it",
+         {},
+         true,
+         static_cast<long>(::getuid()),
+         kHoldOtherProgram,
+         kStatusResourceInUse,
+         "another program"},
+        {"a program of another user claimed it",
+         {},
+         true,
+         otherUser,
+         kHoldOtherUser,
+         kStatusResourceInUse,
+         "another program"},
     };
     for (const auto& c : cases)
     {
@@ -534,6 +551,7 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         m_driver.reset();
         m_ql4.kernelDriverOn = c.kernel;
         m_ql4.claimedByOther = c.other;
+        m_ql4.otherHolderUser = c.otherMark;
         m_ql4.claimed.clear();
         m_ql4.kernelDriverLoaded = false; // free: no kernel driver takes it
         const uint32_t handle = Open();
@@ -541,6 +559,7 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, c.hold);
         EXPECT_EQ(m_ql4.claimed.count(0), c.hold == kHoldThisProgram ? 1u : 0u);
+        EXPECT_EQ(m_ql4.holderMarks, c.hold == kHoldThisProgram ? 1 : 0);
         uint8_t data[190];
         uint32_t n = 0;
         const uint32_t status = Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500);
@@ -554,6 +573,7 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         m_ql4.kernelDriverLoaded = true; // the kernel's audio driver loaded while it was held
         EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
         EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_EQ(m_ql4.holderMarks, 0);
         // Held with no driver bound, interface 0 is left to the kernel's driver at the close,
         // though this process did not take it from that driver.
         EXPECT_EQ(m_ql4.kernelDriverOn, c.hold == kHoldThisProgram ? std::set<int>{0} : c.kernel);
@@ -757,6 +777,7 @@ TEST_F(UsbAudioDriverTest, TakingControlDetachesTheKernelsDriverUntilGivenBack)
         ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
         EXPECT_TRUE(m_ql4.kernelDriverOn.empty());
         EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+        EXPECT_EQ(m_ql4.holderMarks, 1) << "the claim's mark on the node";
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, kHoldTakenFromKernel);
         std::ifstream file(mark);
@@ -768,6 +789,7 @@ TEST_F(UsbAudioDriverTest, TakingControlDetachesTheKernelsDriverUntilGivenBack)
         giveBack[way](handle);
         EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
         EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_EQ(m_ql4.holderMarks, 0);
         EXPECT_FALSE(std::filesystem::exists(mark));
         if (way == 0)
         {

@@ -42,6 +42,9 @@ constexpr const char* kGivingBackText =
 constexpr const char* kOtherProgramText =
     "Another program has this unit open, so the console cannot reach it. Close that program, then choose the unit "
     "again.";
+constexpr const char* kOtherUserText =
+    "A program of another user of this computer has this unit open, so the console cannot reach it until that "
+    "program lets it go (when that user closes it, or it hands the unit to the kernel's audio driver).";
 
 // As often as the agent looks at a unit's button.
 constexpr int kUnitButtonPeriodMs = 200;
@@ -64,6 +67,8 @@ const char* HoldName(uint32_t hold)
         return "the kernel's audio driver";
     case USB::AudioInterface::kHoldOtherProgram:
         return "another program";
+    case USB::AudioInterface::kHoldOtherUser:
+        return "a program of another user";
     case USB::AudioInterface::kHoldTakenFromKernel:
         return "the console, taken from the kernel's audio driver";
     default:
@@ -124,6 +129,8 @@ std::string UnitHoldFlow::UnitHeldFromCommands(const USB::UniqueDeviceIdentifier
                "the Quillet Console window first";
     case USB::AudioInterface::kHoldOtherProgram:
         return "the unit cannot be reached: another program has it open";
+    case USB::AudioInterface::kHoldOtherUser:
+        return "the unit cannot be reached: a program of another user of this computer has it open";
     default:
         return std::string();
     }
@@ -170,6 +177,9 @@ void UnitHoldFlow::ShowUnitHold()
         break;
     case USB::AudioInterface::kHoldOtherProgram:
         view->ShowUnitHold(said(kOtherProgramText), std::string(), nullptr);
+        break;
+    case USB::AudioInterface::kHoldOtherUser:
+        view->ShowUnitHold(said(kOtherUserText), std::string(), nullptr);
         break;
     default:
         view->ShowUnitHold(std::string(), std::string(), nullptr);

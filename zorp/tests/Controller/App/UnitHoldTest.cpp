@@ -196,6 +196,7 @@ TEST_F(UnitHold, ARefusedTakeLeavesTheOfferAndOtherHoldsSayWhatTheyAre)
         const char* words; // empty: no notice
     } cases[] = {
         {AudioInterface::kHoldOtherProgram, DeviceStatus::Success, "Another program has this unit open"},
+        {AudioInterface::kHoldOtherUser, DeviceStatus::Success, "A program of another user of this computer"},
         {AudioInterface::kHoldThisProgram, DeviceStatus::Success, ""},
         {AudioInterface::kHoldKernelDriver, DeviceStatus::NotSupported, ""}, // a driver that cannot say
     };
