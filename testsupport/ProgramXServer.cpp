@@ -127,6 +127,26 @@ std::string XServer::Describe(const std::string& title, int x, int y)
     return text.str();
 }
 
+bool XServer::InputMethodServerRuns(const std::string& name)
+{
+    const Atom server = XInternAtom(display, ("@server=" + name).c_str(), False);
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "XIM_SERVERS", False), 0, 1024,
+                           False, XA_ATOM, &actualType, &format, &count, &after, &data) == Success &&
+        data != nullptr)
+    {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        found = format == 32 && std::find(atoms, atoms + count, server) != atoms + count;
+        XFree(data);
+    }
+    return found;
+}
+
 std::string XServer::NetWmName(Window window)
 {
     return TextProperty(display, window, "_NET_WM_NAME");

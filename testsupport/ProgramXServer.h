@@ -110,6 +110,9 @@ public:
     // to close it: one click, and a click it misses is a fault.
     Window ClickForMenu(Window window, int x, int y, const std::vector<Window>& known,
                         MenuOpensOn opensOn = MenuOpensOn::Press);
+    // Whether an X input method server of this name ("fcitx" for "@im=fcitx") has told the
+    // display it is there (its "@server=NAME" among the root's XIM_SERVERS).
+    bool InputMethodServerRuns(const std::string& name);
     // The window that has the keyboard focus (0 when none, 1 when the pointer's window has it).
     Window FocusedWindow();
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,

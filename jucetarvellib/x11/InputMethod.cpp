@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <langinfo.h>
 #include <map>
@@ -75,16 +76,27 @@ public:
             return;
         juce::XWindowSystemUtilities::ScopedXLock lock;
         for (const auto& [window, context] : m_contexts)
-            XDestroyIC(context);
+            XDestroyIC(context.handle);
         m_contexts.clear();
         if (m_method != nullptr)
             XCloseIM(m_method);
+        if (m_fontSet != nullptr)
+            XFreeFontSet(display, m_fontSet);
     }
 
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
 private:
+    struct Context
+    {
+        XIC handle = nullptr;
+        // Over the spot: the method is told where the caret is, and where it was last told.
+        bool atCaret = false;
+        XPoint spot{};
+        bool spotSent = false;
+    };
+
     // Under JUCE's lock of the display (it holds it while it reads an event).
     static int NextEventFiltered(::Display* display, XEvent* event)
     {
@@ -114,17 +126,27 @@ private:
         if (event.type == kKeyPress || event.type == FocusIn)
             if (m_contexts.find(event.xany.window) == m_contexts.end() && IsJuceWindow(event.xany.window))
                 CreateContext(display, event.xany.window);
-        const XIC context = ContextOf(event.xany.window);
-        if (context != nullptr)
+        if (const auto found = m_contexts.find(event.xany.window); found != m_contexts.end())
         {
+            Context& context = found->second;
+            // The caret as JUCE has it before the method sees the key (a key the method takes
+            // leaves it where it is; a key JUCE has moved it with is followed by its release),
+            // after a click or a turn of the wheel has moved or scrolled it, and again after
+            // the window has moved: the method places its window from the spot it is told,
+            // on the screen as the window is then.
+            if (event.type == kKeyPress || event.type == KeyRelease || event.type == ButtonRelease ||
+                event.type == FocusIn)
+                TellCaret(event.xany.window, context, false);
+            else if (event.type == ConfigureNotify)
+                TellCaret(event.xany.window, context, true);
             if (event.type == FocusIn)
-                XSetICFocus(context);
+                XSetICFocus(context.handle);
             else if (event.type == FocusOut)
-                XUnsetICFocus(context);
+                XUnsetICFocus(context.handle);
             else if (event.type == DestroyNotify && event.xdestroywindow.window == event.xany.window)
             {
-                XDestroyIC(context);
-                m_contexts.erase(event.xany.window);
+                XDestroyIC(context.handle);
+                m_contexts.erase(found);
             }
         }
         // The method's own traffic and the keys it takes (a dead key, a Compose sequence's,
@@ -137,7 +159,46 @@ private:
     XIC ContextOf(::Window window) const
     {
         const auto found = m_contexts.find(window);
-        return found != m_contexts.end() ? found->second : nullptr;
+        return found != m_contexts.end() ? found->second.handle : nullptr;
+    }
+
+    // The caret of the window's focused text field, in the window's pixels: its left side at
+    // the foot of its line, where the method's candidates open below. False when the window
+    // has no text field in focus.
+    static bool CaretSpot(::Window window, XPoint& spot)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        const auto* field = dynamic_cast<juce::TextInputTarget*>(focused);
+        auto* peer = focused != nullptr ? focused->getPeer() : nullptr;
+        if (field == nullptr || peer == nullptr || reinterpret_cast<::Window>(peer->getNativeHandle()) != window)
+            return false;
+        const juce::Component& top = peer->getComponent();
+        const juce::Rectangle<float> caret = top.getLocalArea(focused, field->getCaretRectangle().toFloat());
+        // JUCE units to the window's pixels: the global scale, then the display's.
+        const double scale = static_cast<double>(top.getDesktopScaleFactor()) * peer->getPlatformScaleFactor();
+        const auto pixel = [scale](float value) {
+            return static_cast<short>(juce::jlimit(-32768.0, 32767.0, std::round(value * scale)));
+        };
+        spot.x = pixel(caret.getX());
+        spot.y = pixel(caret.getBottom());
+        return true;
+    }
+
+    // Tells an over-the-spot context where the caret is, when it has moved (or always).
+    static void TellCaret(::Window window, Context& context, bool always)
+    {
+        XPoint spot{};
+        if (!context.atCaret || !CaretSpot(window, spot))
+            return;
+        if (!always && context.spotSent && spot.x == context.spot.x && spot.y == context.spot.y)
+            return;
+        XVaNestedList attributes = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+        if (attributes == nullptr)
+            return;
+        XSetICValues(context.handle, XNPreeditAttributes, attributes, nullptr);
+        XFree(attributes);
+        context.spot = spot;
+        context.spotSent = true;
     }
 
     // The user's locale's method (XMODIFIERS names the server: "@im=ibus"), or Xlib's own
@@ -165,6 +226,8 @@ private:
                     break;
             }
         }
+        if (m_method != nullptr)
+            ChooseStyles(display);
         std::setlocale(LC_CTYPE, previous.c_str());
         if (m_method == nullptr)
             return false;
@@ -180,18 +243,6 @@ private:
             }
         };
         XSetIMValues(m_method, XNDestroyCallback, &destroyed, nullptr);
-        m_style = 0;
-        XIMStyles* styles = nullptr;
-        if (XGetIMValues(m_method, XNQueryInputStyle, &styles, nullptr) == nullptr && styles != nullptr)
-        {
-            // The method's own windows for the text being composed and its state: JUCE's text
-            // fields have no place for them.
-            for (const XIMStyle wanted : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNone | XIMStatusNone})
-                for (unsigned short i = 0; i < styles->count_styles && m_style == 0; ++i)
-                    if (styles->supported_styles[i] == wanted)
-                        m_style = wanted;
-            XFree(styles);
-        }
         if (m_style == 0)
         {
             XCloseIM(m_method);
@@ -200,14 +251,75 @@ private:
         return m_method != nullptr;
     }
 
+    // The text being composed and the method's state go in the method's own windows: JUCE's
+    // text fields have no place for them. Over the spot where the method offers it: told where
+    // the caret is, the method opens its window under it, as for GTK and Qt programs; otherwise
+    // the method puts its window where it likes (fcitx: at the window's bottom left corner).
+    // Xlib makes an over-the-spot context only with a font set, which the methods that compose
+    // in a window of their own never draw with: any font of the server will do. In the locale
+    // the method was opened in.
+    void ChooseStyles(::Display* display)
+    {
+        m_style = 0;
+        m_fallbackStyle = 0;
+        XIMStyles* styles = nullptr;
+        if (XGetIMValues(m_method, XNQueryInputStyle, &styles, nullptr) != nullptr || styles == nullptr)
+            return;
+        const auto offered = [styles](XIMStyle style) {
+            for (unsigned short i = 0; i < styles->count_styles; ++i)
+                if (styles->supported_styles[i] == style)
+                    return true;
+            return false;
+        };
+        for (const XIMStyle wanted : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNone | XIMStatusNone})
+            if (m_fallbackStyle == 0 && offered(wanted))
+                m_fallbackStyle = wanted;
+        for (const XIMStyle wanted : {XIMPreeditPosition | XIMStatusNothing, XIMPreeditPosition | XIMStatusNone})
+            if (m_style == 0 && offered(wanted))
+                m_style = wanted;
+        XFree(styles);
+        if (m_style != 0 && m_fontSet == nullptr)
+        {
+            char** missing = nullptr;
+            int missingCount = 0;
+            char* fallbackText = nullptr;
+            m_fontSet = XCreateFontSet(display, "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*", &missing, &missingCount,
+                                       &fallbackText);
+            if (missing != nullptr)
+                XFreeStringList(missing);
+        }
+        if (m_style == 0 || m_fontSet == nullptr)
+        {
+            m_style = m_fallbackStyle;
+            m_fallbackStyle = 0;
+        }
+    }
+
     void CreateContext(::Display* display, ::Window window)
     {
         if (!OpenMethod(display))
             return;
-        const XIC context =
-            XCreateIC(m_method, XNInputStyle, m_style, XNClientWindow, window, XNFocusWindow, window, nullptr);
-        if (context == nullptr)
+        Context created;
+        if ((m_style & XIMPreeditPosition) != 0)
+        {
+            // A spot until the caret is known: the window's top left corner.
+            XPoint spot{0, 0};
+            XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, m_fontSet, nullptr);
+            if (preedit != nullptr)
+            {
+                created.handle = XCreateIC(m_method, XNInputStyle, m_style, XNClientWindow, window, XNFocusWindow,
+                                           window, XNPreeditAttributes, preedit, nullptr);
+                XFree(preedit);
+            }
+            created.atCaret = created.handle != nullptr;
+        }
+        if (const XIMStyle style = (m_style & XIMPreeditPosition) != 0 ? m_fallbackStyle : m_style;
+            created.handle == nullptr && style != 0)
+            created.handle =
+                XCreateIC(m_method, XNInputStyle, style, XNClientWindow, window, XNFocusWindow, window, nullptr);
+        if (created.handle == nullptr)
             return;
+        const XIC context = created.handle;
         // The events the method wants to see besides JUCE's.
         unsigned long wanted = 0;
         XWindowAttributes attributes{};
@@ -215,7 +327,8 @@ private:
             XGetWindowAttributes(display, window, &attributes) != 0 &&
             (attributes.your_event_mask & static_cast<long>(wanted)) != static_cast<long>(wanted))
             XSelectInput(display, window, attributes.your_event_mask | static_cast<long>(wanted));
-        m_contexts[window] = context;
+        m_contexts[window] = created;
+        TellCaret(window, m_contexts[window], true);
         XSetICFocus(context);
     }
 
@@ -257,7 +370,10 @@ private:
     ::Display* m_display = nullptr;
     XIM m_method = nullptr;
     XIMStyle m_style = 0;
-    std::map<::Window, XIC> m_contexts;
+    // The style of a context that cannot be made over the spot; 0 when there is no other.
+    XIMStyle m_fallbackStyle = 0;
+    XFontSet m_fontSet = nullptr;
+    std::map<::Window, Context> m_contexts;
 };
 
 InputMethod::InputMethod()

@@ -8,8 +8,10 @@
 // an input context as it gets the focus or a key, hands every event to XFilterEvent before
 // JUCE sees it (an event the method takes reaches JUCE as no event) and answers JUCE's lookup
 // of a key press with the context's Xutf8LookupString. Text of more than one character (an
-// input method's committed word) goes to the focused text field as a whole. While Ctrl is
-// held the plain lookup answers, as before, so that shortcuts keep their keys.
+// input method's committed word) goes to the focused text field as a whole. Where the method
+// offers it the context is over the spot: the method is told where the focused field's caret
+// is, in the window's pixels, and opens its candidates under it. While Ctrl is held the plain
+// lookup answers, as before, so that shortcuts keep their keys.
 //
 // Thread: message thread, once JUCE's GUI is initialised; destroy it before JUCE closes its
 // display. The hooks stay in JUCE's table and pass everything on once it has gone.

@@ -212,6 +212,133 @@ TEST_F(ConsoleChannelNamesTest, DeadKeysAndComposeTypeTheCharactersMeant)
         << NamesFile() << Output();
 }
 
+// Chinese typed with fcitx5's pinyin through XIM, under a window manager, on a desktop at 2x
+// (GDK_SCALE; the window opens at 1.5x, as large as the screen has room for): the input
+// method's candidate window opens just under the rename editor's caret, not at a corner of the
+// console's window, there again after the window has moved, and each word chosen lands in the
+// name once.
+TEST_F(ConsoleChannelNamesTest, AnInputMethodsCandidatesOpenUnderTheCaret)
+{
+    if (!fs::exists("/usr/bin/fcitx5") || !fs::exists("/usr/share/fcitx5/addon/pinyin.conf"))
+        GTEST_SKIP() << "needs fcitx5 and fcitx5-pinyin (scripts/setup installs them)";
+    const fs::path fcitx = root / "config/fcitx5";
+    fs::create_directories(fcitx);
+    // Pinyin, on from the start, beside the US keyboard.
+    std::ofstream(fcitx / "profile") << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=pinyin\n\n"
+                                        "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
+                                        "[Groups/0/Items/1]\nName=pinyin\nLayout=\n\n[GroupOrder]\n0=Default\n";
+    std::ofstream(fcitx / "config") << "[Behavior]\nActiveByDefault=True\n";
+    ASSERT_NO_FATAL_FAILURE(RunWindowManager());
+    const std::string methodLog = (root / "fcitx5.log").string();
+    setenv("XMODIFIERS", "@im=fcitx", 1);
+    Child method({"/usr/bin/fcitx5", "--disable=all", "--enable=xcb,xim,keyboard,pinyin,punctuation,classicui"},
+                 methodLog);
+    const bool methodRuns = WaitUntil([&] { return x.InputMethodServerRuns("fcitx"); }, 30s);
+    const auto at = [](int value) { return value * 3 / 2; };
+    setenv("GDK_SCALE", "2", 1);
+    const Window window = methodRuns ? StartConsole(at(kNamesMuteX), at(kNamesMuteY), kNamesButtonColour) : Window{0};
+    unsetenv("GDK_SCALE");
+    unsetenv("XMODIFIERS");
+    ASSERT_TRUE(methodRuns) << ReadText(methodLog);
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(Settled());
+
+    x.DoubleClick(window, at(kNamesIn1NameX), at(kNamesNameY));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NearColour(x.PixelAt(window, at(kNamesStripNameX + 2), at(kNamesNameY)), kNamesEditorColour); },
+        10s))
+        << "no editor on the name\n"
+        << Output();
+    // The caret after the name's text, where the words go.
+    x.Key(window, "End");
+    // The right end of what the editor shows (its text, the caret after it) and the editor's
+    // foot, in the window's pixels, from its picture.
+    const int areaX = at(kNamesStripNameX) - 8, areaY = at(kNamesStripNameY) - 8;
+    const int areaW = at(kNamesStripNameW) + 16, areaH = at(kNamesStripNameH) + 16;
+    const auto textEnd = [&](int& right, int& top, int& bottom) {
+        const std::vector<long> picture = x.Pixels(window, areaX, areaY, areaW, areaH);
+        if (picture.size() != static_cast<size_t>(areaW * areaH))
+            return false;
+        const auto editor = [&](int column, int row) {
+            return NearColour(picture[static_cast<size_t>(row * areaW + column)], kNamesEditorColour);
+        };
+        // The editor's rows are mostly of its colour (the round buttons below have it inside).
+        int left = areaW, edge = -1;
+        top = areaH;
+        bottom = -1;
+        for (int row = 0; row < areaH; ++row)
+        {
+            int count = 0;
+            for (int column = 0; column < areaW; ++column)
+                count += editor(column, row) ? 1 : 0;
+            if (count < areaW / 2)
+                continue;
+            top = std::min(top, row);
+            bottom = row;
+            for (int column = 0; column < areaW; ++column)
+                if (editor(column, row))
+                {
+                    left = std::min(left, column);
+                    edge = std::max(edge, column);
+                }
+        }
+        right = -1;
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= edge; ++column)
+                if (!editor(column, row))
+                    right = std::max(right, column);
+        right += areaX;
+        top += areaY;
+        bottom += areaY;
+        return right >= areaX;
+    };
+    const auto candidates = [&] {
+        const std::vector<Window> found = x.FindWindows("Fcitx5 Input Window");
+        return found.empty() ? Window{0} : found.front();
+    };
+    int shownTo = -1;
+    for (const bool moved : {false, true})
+    {
+        SCOPED_TRACE(moved ? "after the window moved" : "at the start");
+        // After the word before, once it shows.
+        int caretX = 0, top = 0, bottom = 0;
+        ASSERT_TRUE(WaitUntil([&] { return textEnd(caretX, top, bottom) && caretX > shownTo; }, 10s))
+            << "the editor shows no more than before";
+        shownTo = caretX + 2;
+        ASSERT_TRUE(x.TypeText("nihao"));
+        Window popup = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (popup = candidates()) != 0; }, 20s)) << ReadText(methodLog);
+        // Where the candidates show, against the window.
+        int windowX = 0, windowY = 0, popupX = 0, popupY = 0;
+        const auto placed = [&] {
+            return x.Origin(window, windowX, windowY) && x.Origin(popup, popupX, popupY) &&
+                   std::abs(popupX - windowX - caretX) <= 6 && popupY - windowY >= top &&
+                   popupY - windowY <= bottom + 16;
+        };
+        EXPECT_TRUE(WaitUntil(placed, 10s))
+            << "candidates at " << popupX - windowX << ", " << popupY - windowY << " of the window; the caret at "
+            << caretX << ", the editor from " << top << " to " << bottom;
+        // The first candidate, 你好.
+        ASSERT_TRUE(x.TypeText(" "));
+        ASSERT_TRUE(WaitUntil([&] { return candidates() == 0; }, 20s)) << "the candidates stay";
+        if (!moved)
+        {
+            x.Move(window, windowX + 120, windowY + 80);
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    int nowX = 0, nowY = 0;
+                    return x.Origin(window, nowX, nowY) && nowX != windowX && nowY != windowY;
+                },
+                10s))
+                << "the window did not move";
+        }
+    }
+    x.Key(window, "Return");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return NamesFile().find("\"in1\": \"IN 1\u4f60\u597d\u4f60\u597d\"") != std::string::npos; }, 10s))
+        << NamesFile() << Output();
+}
+
 // USB 3-4 hidden from its name's menu: the pair leaves the main mix and the bus strip moves
 // up into its place; nothing is written to the unit; it stays hidden after a restart, and
 // the menu of another name brings it back.
