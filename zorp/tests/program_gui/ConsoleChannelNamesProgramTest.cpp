@@ -212,27 +212,26 @@ TEST_F(ConsoleChannelNamesTest, DeadKeysAndComposeTypeTheCharactersMeant)
         << NamesFile() << Output();
 }
 
-// Chinese typed with fcitx5's pinyin through XIM, under a window manager, on a desktop at 2x
+// Japanese typed with fcitx5's anthy through XIM, under a window manager, on a desktop at 2x
 // (GDK_SCALE; the window opens at 1.5x, as large as the screen has room for): the input
-// method's candidate window opens just under the rename editor's caret, not at a corner of the
-// console's window, there again after the window has moved, and each word chosen lands in the
-// name once.
+// method's window (the text being composed, then its candidates) opens just under the rename
+// editor's caret, not at a corner of the console's window, there again after the window has
+// moved, and each word committed lands in the name once.
 TEST_F(ConsoleChannelNamesTest, AnInputMethodsCandidatesOpenUnderTheCaret)
 {
-    if (!fs::exists("/usr/bin/fcitx5") || !fs::exists("/usr/share/fcitx5/addon/pinyin.conf"))
-        GTEST_SKIP() << "needs fcitx5 and fcitx5-pinyin (scripts/setup installs them)";
+    if (!fs::exists("/usr/bin/fcitx5") || !fs::exists("/usr/share/fcitx5/addon/anthy.conf"))
+        GTEST_SKIP() << "needs fcitx5 and fcitx5-anthy (scripts/setup installs them)";
     const fs::path fcitx = root / "config/fcitx5";
     fs::create_directories(fcitx);
-    // Pinyin, on from the start, beside the US keyboard.
-    std::ofstream(fcitx / "profile") << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=pinyin\n\n"
+    // Anthy, on from the start, beside the US keyboard.
+    std::ofstream(fcitx / "profile") << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=anthy\n\n"
                                         "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
-                                        "[Groups/0/Items/1]\nName=pinyin\nLayout=\n\n[GroupOrder]\n0=Default\n";
+                                        "[Groups/0/Items/1]\nName=anthy\nLayout=\n\n[GroupOrder]\n0=Default\n";
     std::ofstream(fcitx / "config") << "[Behavior]\nActiveByDefault=True\n";
     ASSERT_NO_FATAL_FAILURE(RunWindowManager());
     const std::string methodLog = (root / "fcitx5.log").string();
     setenv("XMODIFIERS", "@im=fcitx", 1);
-    Child method({"/usr/bin/fcitx5", "--disable=all", "--enable=xcb,xim,keyboard,pinyin,punctuation,classicui"},
-                 methodLog);
+    Child method({"/usr/bin/fcitx5", "--disable=all", "--enable=xcb,xim,keyboard,anthy,classicui"}, methodLog);
     const bool methodRuns = WaitUntil([&] { return x.InputMethodServerRuns("fcitx"); }, 30s);
     const auto at = [](int value) { return value * 3 / 2; };
     setenv("GDK_SCALE", "2", 1);
@@ -305,7 +304,7 @@ TEST_F(ConsoleChannelNamesTest, AnInputMethodsCandidatesOpenUnderTheCaret)
         ASSERT_TRUE(WaitUntil([&] { return textEnd(caretX, top, bottom) && caretX > shownTo; }, 10s))
             << "the editor shows no more than before";
         shownTo = caretX + 2;
-        ASSERT_TRUE(x.TypeText("nihao"));
+        ASSERT_TRUE(x.TypeText("nihao")); // にはお, in kana as it is typed
         Window popup = 0;
         ASSERT_TRUE(WaitUntil([&] { return (popup = candidates()) != 0; }, 20s)) << ReadText(methodLog);
         // Where the candidates show, against the window.
@@ -318,9 +317,9 @@ TEST_F(ConsoleChannelNamesTest, AnInputMethodsCandidatesOpenUnderTheCaret)
         EXPECT_TRUE(WaitUntil(placed, 10s))
             << "candidates at " << popupX - windowX << ", " << popupY - windowY << " of the window; the caret at "
             << caretX << ", the editor from " << top << " to " << bottom;
-        // The first candidate, 你好.
-        ASSERT_TRUE(x.TypeText(" "));
-        ASSERT_TRUE(WaitUntil([&] { return candidates() == 0; }, 20s)) << "the candidates stay";
+        // Committed as typed.
+        x.Key(window, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return candidates() == 0; }, 20s)) << "the input method's window stays";
         if (!moved)
         {
             x.Move(window, windowX + 120, windowY + 80);
@@ -335,7 +334,8 @@ TEST_F(ConsoleChannelNamesTest, AnInputMethodsCandidatesOpenUnderTheCaret)
     }
     x.Key(window, "Return");
     EXPECT_TRUE(WaitUntil(
-        [&] { return NamesFile().find("\"in1\": \"IN 1\u4f60\u597d\u4f60\u597d\"") != std::string::npos; }, 10s))
+        [&] { return NamesFile().find("\"in1\": \"IN 1\u306b\u306f\u304a\u306b\u306f\u304a\"") != std::string::npos; },
+        10s))
         << NamesFile() << Output();
 }
 
