@@ -324,7 +324,7 @@ void BM_PresetListOpenFrames(benchmark::State& state)
                 interval);
     std::printf("ratio longest wait for a frame around a list open / at rest: %.2f (%.0f ms; %.0f ms at rest)\n",
                 restGapMs > 0.0 ? openGapMs / restGapMs : 0.0, openGapMs, restGapMs);
-    std::printf("ratio preset list open of 10000 presets, click to the list shown / the frame interval at rest: %.1f "
+    std::printf("ratio preset list open of 10000 presets, click to the list shown / the frame interval at rest: %.2f "
                 "(%.0f ms; %.1f ms at rest)\n",
                 Median(openMs) / restIntervalMs, Median(openMs), restIntervalMs);
 }
