@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -46,10 +47,15 @@ struct MessageThreadTimer::Shared
             if (tickPosted)
                 continue;
             tickPosted = true;
+            posting = true;
             const uint64_t generation = startGeneration;
             lock.unlock();
+            if (void (*const hook)() = postHook.load())
+                hook();
             const bool posted = Post(generation);
             lock.lock();
+            posting = false;
+            changed.notify_all(); // a Stop waits for the post to be over
             if (!posted)
                 tickPosted = false;
         }
@@ -85,7 +91,12 @@ struct MessageThreadTimer::Shared
     Clock::time_point due;
     uint64_t startGeneration = 0; // a tick posted before the last start or stop is dropped
     bool tickPosted = false;
+    // In JUCE's queue, out of the lock: once stopped, the timer's thread is in no call of
+    // JUCE's, which may be shut down as soon as the last timer stopped.
+    bool posting = false;
     bool quit = false;
+    // Runs on the timer's thread just before each post (tests hold a post there).
+    static inline std::atomic<void (*)()> postHook{nullptr};
 };
 
 MessageThreadTimer::MessageThreadTimer(std::function<void()> onTick)
@@ -151,6 +162,15 @@ void MessageThreadTimer::Stop()
         ++m_shared->startGeneration;
     }
     m_shared->changed.notify_all();
+    // A post under way ends first: its tick is dropped, and from here on the thread touches
+    // nothing of JUCE's, whose message manager a program ending deletes once its meters stopped.
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    m_shared->changed.wait(lock, [this] { return !m_shared->posting; });
+}
+
+void MessageThreadTimer::SetPostHookForTesting(void (*hook)())
+{
+    Shared::postHook = hook;
 }
 
 } // namespace Tarvel

@@ -35,9 +35,14 @@ public:
     // and a tick already posted is dropped. The timer's thread is not woken for it: asleep
     // until the earlier time, it finds the later one when it wakes.
     void PutOff(int delayMs);
-    // No tick runs after this, not even one already due.
+    // No tick runs after this, not even one already due, and the timer's thread is in no call
+    // of JUCE's when it returns (a post under way ends first).
     void Stop();
     bool IsRunning() const { return m_running; }
+
+    // Runs hook on a timer's thread just before each post to JUCE's queue (null: none); for
+    // tests.
+    static void SetPostHookForTesting(void (*hook)());
 
 private:
     struct Shared;

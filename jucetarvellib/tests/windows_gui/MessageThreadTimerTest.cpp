@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -79,6 +80,43 @@ TEST(MessageThreadTimer, TicksOnTheMessageThreadUntilStoppedAndAgainWhenStarted)
     gone.reset();
     const int witnessed = witness;
     ASSERT_TRUE(OnScreen::PumpUntil([&] { return witness >= witnessed + 10; }));
+}
+
+// A post held on the timer's thread (as a loaded machine may hold it, inside JUCE's queue):
+// Stop returns only once it is over, so that nothing of the timer's is inside JUCE when a
+// program shuts JUCE down after stopping its last timer (which would use its freed queue).
+std::atomic<bool> g_postHeld{false};
+std::atomic<bool> g_releasePost{false};
+std::atomic<bool> g_postOver{false};
+
+TEST(MessageThreadTimer, StopWaitsForAPostUnderWay)
+{
+    g_postHeld = false;
+    g_releasePost = false;
+    g_postOver = false;
+    Tarvel::MessageThreadTimer::SetPostHookForTesting([] {
+        if (g_postOver)
+            return; // the later ticks pass
+        g_postHeld = true;
+        while (!g_releasePost)
+            std::this_thread::yield();
+        g_postOver = true;
+    });
+    Tarvel::MessageThreadTimer timer([] {});
+    timer.Start(1);
+    const auto held = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!g_postHeld && std::chrono::steady_clock::now() < held)
+        std::this_thread::yield();
+    ASSERT_TRUE(g_postHeld) << "no tick came due";
+    // Let go a moment after Stop began; with Stop not waiting it would return before.
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        g_releasePost = true;
+    });
+    timer.Stop();
+    EXPECT_TRUE(g_postOver) << "Stop returned while the timer's thread was still posting";
+    release.join();
+    Tarvel::MessageThreadTimer::SetPostHookForTesting(nullptr);
 }
 
 } // namespace
