@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -45,7 +47,9 @@ class CommandHost : public IUnitCommandHost
 public:
     CommandHost()
     {
-        const std::filesystem::path map = std::filesystem::temp_directory_path() / "qc-unit-command-map.xml";
+        // One file a process: ctest runs the suite's tests side by side, each removing its own.
+        const std::filesystem::path map =
+            std::filesystem::temp_directory_path() / ("qc-unit-command-map-" + std::to_string(::getpid()) + ".xml");
         std::ofstream(map) << kMap;
         loaded = registry.LoadDeviceParamFile(map.string());
         std::filesystem::remove(map);
