@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <mutex>
+#include <system_error>
 #include <set>
 #include <strings.h>
 #include <utility>
@@ -86,11 +89,44 @@ std::string ProgramFontFolders()
     return joined;
 }
 
-void LimitToolkitFontScan()
+namespace
 {
+
+std::mutex aheadMutex;
+std::future<std::string> ahead;
+bool aheadStarted = false;
+
+} // namespace
+
+void FindProgramFontFoldersAhead()
+{
+    std::lock_guard<std::mutex> lock(aheadMutex);
+    if (aheadStarted)
+        return;
+    aheadStarted = true;
     if (const char* chosen = std::getenv("JUCE_FONT_PATH"); chosen != nullptr && *chosen != '\0')
         return;
-    const std::string folders = ProgramFontFolders();
+    try
+    {
+        ahead = std::async(std::launch::async, &ProgramFontFolders);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: LimitToolkitFontScan asks fontconfig itself.
+    }
+}
+
+void LimitToolkitFontScan()
+{
+    std::future<std::string> found;
+    {
+        std::lock_guard<std::mutex> lock(aheadMutex);
+        found = std::move(ahead);
+        aheadStarted = true;
+    }
+    if (const char* chosen = std::getenv("JUCE_FONT_PATH"); chosen != nullptr && *chosen != '\0')
+        return;
+    const std::string folders = found.valid() ? found.get() : ProgramFontFolders();
     if (!folders.empty())
         setenv("JUCE_FONT_PATH", folders.c_str(), 1);
 }

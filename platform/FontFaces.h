@@ -18,7 +18,13 @@ std::string ProgramFontFolders();
 // JUCE reads every font file of every folder fontconfig knows, with FreeType, the first time a
 // program asks for a system face: 50 ms here, seconds on a desktop with many fonts, before the
 // window shows. Unless the user set JUCE_FONT_PATH, points it at ProgramFontFolders(), so that
-// JUCE reads only the folders of the faces the programs use. Call before the first font.
+// JUCE reads only the folders of the faces the programs use. Call before the first font, on the
+// thread that makes it; takes the folders FindProgramFontFoldersAhead found when it was called.
 void LimitToolkitFontScan();
+
+// Starts ProgramFontFolders() on a thread of its own (fontconfig's configuration takes a few
+// milliseconds to load), so that the program's start goes on meanwhile; LimitToolkitFontScan
+// then waits for its answer. Once a process, before its first font; later calls do nothing.
+void FindProgramFontFoldersAhead();
 
 } // namespace Tarvel::Platform

@@ -10,13 +10,21 @@ namespace
 {
 
 // The folders of the faces the programs draw with, as fc-match would give them (scripts/setup
-// installs Inter, Font Awesome and Liberation).
+// installs Inter, Font Awesome and Liberation), the same whether they were looked for ahead, on a
+// thread of their own, or when the scan is limited.
 TEST(FontFaces, ToolkitScanIsLimitedToTheProgramsFacesUnlessTheUserChose)
 {
+    ::unsetenv("JUCE_FONT_PATH");
+    Tarvel::Platform::FindProgramFontFoldersAhead();
+    Tarvel::Platform::LimitToolkitFontScan();
+    const char* ahead = std::getenv("JUCE_FONT_PATH");
+    ASSERT_NE(ahead, nullptr) << "the folders found ahead were not waited for";
+    const std::string foundAhead = ahead;
     ::unsetenv("JUCE_FONT_PATH");
     Tarvel::Platform::LimitToolkitFontScan();
     const char* chosen = std::getenv("JUCE_FONT_PATH");
     ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(foundAhead, chosen);
     const std::string folders = std::string(";") + chosen + ";";
     for (const char* face : {"/opentype/inter;", "/liberation;", "/font-awesome;"})
         EXPECT_NE(folders.find(face), std::string::npos) << face << " in " << chosen;

@@ -412,8 +412,9 @@ TEST_F(DriverManager, FirmwareDownloadThroughTheDriver)
 }
 
 // Read apart, a unit that answers at once is listed while a slow one is still being read, and
-// the slow one is announced when its own read has ended. A manager let go during such a read
-// ends with it and announces nothing more.
+// the slow one is announced when its own read has ended; a wait for the reads ends with it (and
+// not before), or at its deadline. A manager let go during such a read ends with it and
+// announces nothing more.
 TEST_F(DriverManager, ReadApartAFastUnitIsListedWhileASlowOneIsRead)
 {
     ASSERT_EQ(qcsim_inject_latency(kManagerDriverQl1, nullptr, -1, 300, 0), QCSIM_OK) << qcsim_last_error();
@@ -445,7 +446,10 @@ TEST_F(DriverManager, ReadApartAFastUnitIsListedWhileASlowOneIsRead)
         EXPECT_EQ(CountCalls("GetDeviceInstanceIdString", kManagerDriverQl1), 0u)
             << "the QL4 waited for the slow unit's identifier";
 
-        ASSERT_TRUE(waitUntil([&] { return manager->UnitsBeingRead() == 0; }));
+        EXPECT_FALSE(manager->WaitForUnitsRead(std::chrono::steady_clock::now() + 20ms))
+            << "the wait ended while a unit was still being read";
+        ASSERT_TRUE(manager->WaitForUnitsRead(std::chrono::steady_clock::now() + 60s));
+        EXPECT_EQ(manager->UnitsBeingRead(), 0u);
         const UniqueDeviceIdentifier ql1 = Find(*manager, kManagerDriverQl1);
         ASSERT_FALSE(ql1.uid.empty());
         const std::vector<RecordedEvent> events = listener.Events();

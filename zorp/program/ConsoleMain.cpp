@@ -20,6 +20,7 @@
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/CommandLine.h"
 #include "platform/DesktopWindows.h"
+#include "platform/FontFaces.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSearch.h"
 #include "platform/ProgramOptions.h"
@@ -242,6 +243,8 @@ int main(int argc, char* argv[])
         return HandOverToRunningConsole(arguments); // no second window: the first one comes forward
     }
     Tarvel::Baltaro::BaltaroApplication::screenshotPath = ScreenshotArgument(argc, argv);
+    // fontconfig loads its configuration while the toolkit opens the display and the window.
+    Tarvel::Platform::FindProgramFontFoldersAhead();
     juce::JUCEApplicationBase::createInstance = &CreateConsoleApplication;
     return Tarvel::RunJuceApplication(argc, argv);
 }

@@ -282,10 +282,9 @@ void BTManager::Init(const std::set<uint16_t>& productIds, const std::wstring& c
     m_deviceManager = std::move(manager);
     m_deviceManager->AddListener(this);
     // The units that answer promptly are all listed here, so that the start chooses among them
-    // as ever; a slower one comes as a plug when its own read has ended.
-    const auto readsEnd = std::chrono::steady_clock::now() + kStartReadWait;
-    while (m_deviceManager->UnitsBeingRead() > 0 && std::chrono::steady_clock::now() < readsEnd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // as ever; a slower one comes as a plug when its own read has ended. Woken by the last read's
+    // end: the window waits for this list.
+    m_deviceManager->WaitForUnitsRead(std::chrono::steady_clock::now() + kStartReadWait);
     {
         // Listed by the device manager already: taken by the loop below.
         std::lock_guard<std::mutex> lock(m_shared->mutex);

@@ -4,6 +4,8 @@
 
 #include <CLog.h>
 
+#include <thread>
+
 namespace Tarvel::USB
 {
 
@@ -37,6 +39,13 @@ void IDeviceManager::AddListener(ManagerListener* listener)
 {
     std::lock_guard<std::mutex> lock(m_listenerMutex);
     m_listeners.push_back(listener);
+}
+
+bool IDeviceManager::WaitForUnitsRead(std::chrono::steady_clock::time_point deadline)
+{
+    while (UnitsBeingRead() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return UnitsBeingRead() == 0;
 }
 
 void IDeviceManager::NotifyListeners(UniqueDeviceIdentifier device, bool plugged)

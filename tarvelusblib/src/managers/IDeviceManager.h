@@ -6,6 +6,7 @@
 #include "DfuProgress.h"
 #include "hotplug/HotplugHandler.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,10 @@ public:
     virtual bool EnumerateDevices() = 0;
     // How many units found by the driver are still being read, not yet listed nor announced.
     virtual size_t UnitsBeingRead() { return 0; }
+    // Waits until no unit is being read any more, or until the deadline; true when none is
+    // (a manager that is closing ends the wait, false). One that reads units apart wakes as the
+    // last read ends; this one looks at UnitsBeingRead every few milliseconds.
+    virtual bool WaitForUnitsRead(std::chrono::steady_clock::time_point deadline);
 
     // Not owned; must outlive the manager. There is no removal.
     void AddListener(ManagerListener* listener);

@@ -220,6 +220,13 @@ bool TUSBDeviceManager::WaitForReads()
     return !m_stopping;
 }
 
+bool TUSBDeviceManager::WaitForUnitsRead(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_readMutex);
+    m_readsChanged.wait_until(lock, deadline, [this] { return m_reading == 0 || m_stopping; });
+    return m_reading == 0 && !m_stopping;
+}
+
 size_t TUSBDeviceManager::UnitsBeingRead()
 {
     std::lock_guard<std::mutex> lock(m_readMutex);

@@ -60,6 +60,7 @@ public:
     bool HasDfuDevice() override;
     bool EnumerateDevices() override;
     size_t UnitsBeingRead() override;
+    bool WaitForUnitsRead(std::chrono::steady_clock::time_point deadline) override;
 
     // The driver index the listed device has now; false when it is not listed.
     bool GetDeviceIndex(const UniqueDeviceIdentifier& device, uint32_t& index);

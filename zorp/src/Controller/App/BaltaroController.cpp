@@ -8,6 +8,7 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
+#include "Controller/App/DeferredUpdateManager.h"
 #include "Controller/App/UnitCommandRunner.h"
 #include "Controller/App/UnitCommandService.h"
 #include "Controller/IPC/IPCConstants.h"
@@ -272,7 +273,10 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
 
     updateServer = GetUpdateServerAddress();
     TLOG("init", CLog::Info, "Auto-update server adress: " << updateServer);
-    updateManager = CreateUpdateManager(std::string(), updateServer, std::string());
+    // Made where it is first needed (the check thread, with an update server): the window does
+    // not wait for TLS to be set up.
+    updateManager = std::make_unique<DeferredUpdateManager>(
+        [server = updateServer] { return CreateUpdateManager(std::string(), server, std::string()); });
     updateManager->AddRequestHeaders(GetUpdateRequestHeaders());
 
     router.Start();

@@ -69,9 +69,10 @@ BaltaroControllerBase::~BaltaroControllerBase()
 void BaltaroControllerBase::Init(const LaunchOptions&, bool, bool showDriverDialog)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    ScanDeviceFolders();
+    // The units are read (a round trip to the driver each request) while the maps are looked at.
     const std::optional<std::string> classId = ReadGuidConf();
     StartFirstEnumeration(classId ? Widen(*classId) : std::wstring());
+    ScanDeviceFolders();
     if (!firstEnumerationWait)
     {
         WaitForFirstEnumeration(std::chrono::milliseconds::max());
