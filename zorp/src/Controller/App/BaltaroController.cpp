@@ -31,59 +31,6 @@ void Join(std::thread& thread)
 }
 } // namespace
 
-// The controller as the unit commands see it: each call is the controller's own.
-class BaltaroController::UnitCommandHost final : public IUnitCommandServiceHost
-{
-public:
-    explicit UnitCommandHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const override
-    {
-        return c.GetConnectedDevices();
-    }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return c.GetCurrentDeviceIdentifier(); }
-    std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const override { return c.GetModelName(id); }
-    bool ServesUnitCommands() const override { return c.ServesUnitCommands(); }
-    bool IsCommandLineSession() const override { return c.IsCommandLineSession(); }
-    bool IsClosing() const override { return c.IsClosing(); }
-    IBaltaroView* GetView() const override { return c.GetView(); }
-    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
-    {
-        return c.RequestDeviceSwitch(id);
-    }
-    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const override
-    {
-        return c.UnitHeldFromCommands(id);
-    }
-    bool HasStateController() const override { return c.GetStateController() != nullptr; }
-    bool CanWriteParam(uint32_t id) const override
-    {
-        const StateControllerPtr state = c.GetStateController();
-        return state != nullptr && state->CanWriteParam(id);
-    }
-    IParameterRouting& Routing() override { return c.router; }
-    void RunPresetJob(std::function<void()> job, std::function<bool()> mayStart, std::function<void()> dropped) override
-    {
-        c.GetPresetFileManager().RunJob(std::move(job), std::move(mayStart), std::move(dropped));
-    }
-    void ExportUnitPreset(const std::string& path) override { c.ExportUnitPreset(path); }
-    std::string ImportUnitPreset(const std::string& path) override { return c.ImportUnitPreset(path); }
-
-    void CallInGuiThread(std::function<void()> fn) override { c.CallInGuiThread(std::move(fn)); }
-    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const override
-    {
-        return c.session.IsUnitBeingOpened(id);
-    }
-    bool AreUnitsBeingRead() const override { return c.session.AreUnitsBeingRead(); }
-    size_t UnitsStillBeingRead() const override { return c.deviceManager ? c.deviceManager->UnitsBeingRead() : 0; }
-
-private:
-    BaltaroController& c;
-};
-
 // The controller as the whole-unit preset sees it.
 class BaltaroController::UnitPresetHost final : public IUnitPresetHost
 {
@@ -123,7 +70,7 @@ private:
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                     std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
 {
-    RunUnitCommand(controller.GetUnitCommandHost(), command, std::move(done), std::move(start));
+    RunUnitCommand(controller.CommandRooms(), command, std::move(done), std::move(start));
 }
 
 BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
@@ -139,8 +86,8 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     // The session's sibling rooms, now that they are all made.
     session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
                                      *firmwareCatalogue, firmwareCheck});
-    unitCommandHost = std::make_unique<UnitCommandHost>(*this);
-    unitCommands = std::make_unique<UnitCommandService>(*unitCommandHost);
+    unitCommands = std::make_unique<UnitCommandService>(
+        UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
     latestFirmwareHost = MakeLatestFirmwareHost();
     latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters, router, firmwareCheck);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
@@ -320,20 +267,9 @@ std::string BaltaroController::GetPresetFileExtension() const
 namespace Tarvel::Baltaro
 {
 
-IUnitCommandServiceHost& BaltaroController::GetUnitCommandHost()
+const UnitCommandRooms& BaltaroController::CommandRooms() const
 {
-    return *unitCommandHost;
-}
-
-std::string BaltaroController::GetModelName(const USB::UniqueDeviceIdentifier& id) const
-{
-    USB::DeviceIdentifier product;
-    product.vid = id.vid;
-    product.pid = id.pid;
-    const auto folder = deviceFolders.find(product);
-    if (folder == deviceFolders.end())
-        return std::string();
-    return std::filesystem::path(folder->second).stem().string();
+    return unitCommands->Rooms();
 }
 
 } // namespace Tarvel::Baltaro

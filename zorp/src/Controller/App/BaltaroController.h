@@ -26,6 +26,7 @@
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/GuardedCall.h"
+#include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/ParameterRouter.h"
@@ -46,7 +47,6 @@ namespace Tarvel::Baltaro
 {
 
 class BaltaroController;
-class IUnitCommandServiceHost;
 class UnitCommandService;
 
 // The device controller of the console: it wires the rooms that own their state and threads
@@ -56,8 +56,10 @@ class UnitCommandService;
 // UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
 // LatestFirmwareDownload, DeviceSwitchQueue. Each is handed, when it is made, the narrow
 // interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
-// the session's sibling rooms), and reaches the controller only through the host interface
-// of what it still asks of it (the device manager, the preferences, the view, the timers).
+// the session's sibling rooms, the commands' rooms), and reaches the controller only through
+// the host interface of what it still asks of it (the device manager, the preferences, the
+// view, the timers). The commands' own host is the controller itself (IUnitCommandHost: its
+// flags and its view).
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -75,7 +77,8 @@ class UnitCommandService;
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IDeviceSwitchTarget,
-                          public IBaltaroWindowHost
+                          public IBaltaroWindowHost,
+                          public IUnitCommandHost
 {
 public:
     // From the start of a firmware update until its unit is back, or the update failed
@@ -171,13 +174,6 @@ public:
     // The units plugged and unplugged, the one shown, the choice of another and the message
     // thread's half of an opening.
     UnitSession& Session() { return session; }
-    // Why a command cannot reach this unit, the open one, although it is open: the kernel's
-    // audio driver or another program holds it, as the driver says now. Empty when nothing
-    // is known to hold it from us. Message thread.
-    std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const
-    {
-        return unitHold->UnitHeldFromCommands(id);
-    }
     // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
     // SwitchDevice on the message thread.
     std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
@@ -190,17 +186,15 @@ public:
         return switches.Request(id, deadline);
     }
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override { return session.MayStillBeRead(id); }
-    // What the unit commands reach of this controller (RunUnitCommand, UnitCommandService).
-    IUnitCommandServiceHost& GetUnitCommandHost();
+    // The rooms the unit commands are carried out over (RunUnitCommand, UnitCommandService).
+    const UnitCommandRooms& CommandRooms() const;
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
-    bool IsClosing() const { return closing; }
+    bool IsClosing() const override { return closing; }
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
-    virtual bool ServesUnitCommands() const { return true; }
+    bool ServesUnitCommands() const override { return true; }
     // The connected units, in the device list's order (message thread).
     const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const { return connectedDevices; }
-    // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
-    std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const;
     // The model of the open unit with this serial as its channel names and a whole-unit
     // preset's side file name it ("QL4" also for a "New QL4" description); empty for a serial
     // that is not the open unit's.
@@ -215,7 +209,7 @@ public:
         savePreferencesOnShutdown = false;
         openOnlySerial = serial;
     }
-    bool IsCommandLineSession() const { return commandLineSession; }
+    bool IsCommandLineSession() const override { return commandLineSession; }
 
     // Whole-unit presets (UnitPresetFlow): the device preset file of the open unit and its side
     // file. Export and Import on a preset job's thread; the rest on the message thread.
@@ -355,10 +349,9 @@ protected:
     class UnitHoldHost;
     std::unique_ptr<UnitHoldHost> unitHoldHost;
     std::unique_ptr<UnitHoldFlow> unitHold;
-    // The jobs of their own: the message server's unit commands (they outlive the server)
-    // and the latest firmware's download. Both reach the controller through their hosts.
-    class UnitCommandHost;
-    std::unique_ptr<UnitCommandHost> unitCommandHost;
+    // The jobs of their own: the message server's unit commands (they outlive the server),
+    // handed the rooms they ask and the controller as their host, and the latest firmware's
+    // download, which reaches the controller through its host.
     std::unique_ptr<UnitCommandService> unitCommands;
     class LatestFirmwareHost;
     std::unique_ptr<ILatestFirmwareHost> latestFirmwareHost;

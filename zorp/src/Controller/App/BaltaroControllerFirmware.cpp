@@ -162,7 +162,7 @@ public:
     bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.session.GetDeviceRef()); }
     std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
     {
-        return c.GetModelName(unit);
+        return c.session.GetModelName(unit);
     }
     std::string GetFirmwareFilePattern() override { return c.GetFirmwareFileWildcard(); }
     bool IsFirmwareFileAccepted(const std::string& path) override { return c.IsFirmwareFileValid(path); }

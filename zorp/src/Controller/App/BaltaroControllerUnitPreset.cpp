@@ -10,7 +10,7 @@ std::string BaltaroController::GetChannelNamesModel(const std::string& serial) c
     const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
     if (current.serial.empty() || current.serial != serial)
         return std::string();
-    std::string model = GetModelName(current);
+    std::string model = session.GetModelName(current);
     // The newer descriptions' folders ("New QL4") name the same model.
     if (model.rfind("New ", 0) == 0)
         model.erase(0, 4);

@@ -18,7 +18,7 @@ namespace Tarvel::Baltaro
 // current one, once that unit's first state read has ended. Two switches are never run back to
 // back: the window repaints and takes input between them. Requests come from any thread; the
 // rest runs on the message thread.
-class DeviceSwitchQueue : public IUnitSessionSwitches
+class DeviceSwitchQueue : public IUnitSessionSwitches, public IUnitCommandSwitches
 {
 public:
     // What the queue asks of its host, the unit session.
@@ -52,7 +52,7 @@ public:
     // answered false and dropped.
     std::future<bool>
     Request(const USB::UniqueDeviceIdentifier& id,
-            std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+            std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max()) override;
     // Message thread: runs the latest switch asked for since the last one, and answers everyone
     // who asked; waits for the rest after the previous switch first.
     void RunQueued() override;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Controller/App/IUnitCommandRooms.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::BaltaroLib
@@ -23,13 +24,11 @@ class IUnitSessionRouting;
 // Each room implements its part; the controller hands the session the rooms once they are
 // all made (UnitSession::Connect).
 
-// The unit's hold beside the kernel's audio driver (UnitHoldFlow). Message thread.
-class IUnitSessionHold
+// The unit's hold beside the kernel's audio driver (UnitHoldFlow), with why a command cannot
+// reach the open unit although it is open (IUnitCommandHold). Message thread.
+class IUnitSessionHold : public IUnitCommandHold
 {
 public:
-    virtual ~IUnitSessionHold() = default;
-    // Why a command cannot reach the open unit although it is open; empty when nothing holds it.
-    virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
     // The banner and the hold's controls as the open unit's hold is now.
     virtual void ShowUnitHold() = 0;
     // The unit is left (a switch, an unplug): a hold taken from the kernel's driver is given back.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -95,11 +96,10 @@ USBParameter* UnitCommandRunnerFind(ParameterSet& registry, const std::string& n
 
 // Sets the value as a widget would: the registry (its views follow), then the unit. The
 // tally gathers whether the unit took the writes.
-std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(IUnitCommandHost& host, const USBParameter& param,
+std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(IParameterRouting& routing, const USBParameter& param,
                                                        float normalised)
 {
     const uint32_t id = param.id;
-    IParameterRouting& routing = host.Routing();
     const std::shared_ptr<UnitWriteTally> writes = routing.OpenWriteTally(param.name, false);
     routing.SetParamAndSend(id, normalised, true);
     writes->SetSubject(param.name + "=" + FormatUnitCommandValue(param));
@@ -107,7 +107,7 @@ std::shared_ptr<UnitWriteTally> UnitCommandRunnerApply(IUnitCommandHost& host, c
     return writes;
 }
 
-void UnitCommandRunnerPreset(IUnitCommandHost& host, const UnitCommand& command,
+void UnitCommandRunnerPreset(const UnitCommandRooms& rooms, const UnitCommand& command,
                              const std::function<void(UnitCommandAnswer)>& done,
                              const std::shared_ptr<UnitCommandStart>& start)
 {
@@ -119,20 +119,22 @@ void UnitCommandRunnerPreset(IUnitCommandHost& host, const UnitCommand& command,
         done(UnitCommandRunnerError(UnitCommandCode::Failed, "no preset file " + path));
         return;
     }
-    IUnitCommandHost* unit = &host;
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
     // One that never starts has been answered so by whoever gave it up.
     const auto mayStart = [start] { return !start || start->Start(); };
     // Dropped at a quit, or when its time had passed at its turn.
-    const auto dropped = [done, unit] {
+    IUnitCommandHost& host = rooms.host;
+    const auto dropped = [done, &host] {
         done(UnitCommandRunnerError(UnitCommandCode::NoAnswer,
-                                    unit->IsClosing() ? "the command was not carried out: the program is closing"
-                                                      : "the command was not carried out: it was not started in time"));
+                                    host.IsClosing() ? "the command was not carried out: the program is closing"
+                                                     : "the command was not carried out: it was not started in time"));
     };
-    host.RunPresetJob(
-        [unit, saving, path, done] {
+    IParameterRouting& routing = rooms.routing;
+    IUnitCommandPreset& preset = rooms.preset;
+    preset.RunPresetJob(
+        [&routing, &preset, saving, path, done] {
             if (!saving)
-                unit->Routing().BeginImport(); // its end marker ends it once the import is on the unit
+                routing.BeginImport(); // its end marker ends it once the import is on the unit
             std::string note;
             // Whether the unit took the values of a load: every write its import asks for.
             std::shared_ptr<UnitWriteTally> writes;
@@ -140,18 +142,18 @@ void UnitCommandRunnerPreset(IUnitCommandHost& host, const UnitCommand& command,
             {
                 if (saving)
                 {
-                    unit->ExportUnitPreset(path);
+                    preset.Export(path);
                 }
                 else
                 {
-                    writes = unit->Routing().OpenWriteTally("the preset " + path, true);
+                    writes = routing.OpenWriteTally("the preset " + path, true);
                     struct Closer
                     {
-                        IUnitCommandHost* unit;
+                        IParameterRouting& routing;
                         const std::shared_ptr<UnitWriteTally>& writes;
-                        ~Closer() { unit->Routing().CloseWriteTally(writes); }
-                    } closer{unit, writes};
-                    note = unit->ImportUnitPreset(path);
+                        ~Closer() { routing.CloseWriteTally(writes); }
+                    } closer{routing, writes};
+                    note = preset.Import(path);
                 }
             }
             catch (const PresetExportError& error)
@@ -261,12 +263,12 @@ namespace
 
 // One parameter for "--list-params --json": its name, type, range and unit, or its items,
 // whether the command line may change it, and its value now.
-std::string UnitCommandRunnerDetails(IUnitCommandHost& host, const USBParameter& param)
+std::string UnitCommandRunnerDetails(IUnitCommandUnits& units, const USBParameter& param)
 {
     nlohmann::json entry;
     entry["name"] = param.name;
     const bool writable = param.sendToDevice && param.valueType != ParamValueType::String &&
-                          param.address.type != ParamAddressType::Dfu && host.CanWriteParam(param.id);
+                          param.address.type != ParamAddressType::Dfu && units.CanWriteParam(param.id);
     if (param.valueType == ParamValueType::String)
         entry["type"] = "text";
     else if (UnitCommandRunnerHasItems(param))
@@ -291,11 +293,11 @@ std::string UnitCommandRunnerDetails(IUnitCommandHost& host, const USBParameter&
 
 // A second start of the console: this window comes to the front, and shows the unit named.
 // The window comes even when the unit is not connected: the user sees what is there.
-void RunShowCommand(IUnitCommandHost& host, const UnitCommand& command,
+void RunShowCommand(const UnitCommandRooms& rooms, const UnitCommand& command,
                     const std::function<void(UnitCommandAnswer)>& done)
 {
-    IBaltaroView* view = host.GetView();
-    if (!host.ServesUnitCommands() || view == nullptr)
+    IBaltaroView* view = rooms.host.GetView();
+    if (!rooms.host.ServesUnitCommands() || view == nullptr)
     {
         UnitCommandAnswer answer;
         answer.served = false; // no window here (the agent): the caller finds it itself
@@ -321,18 +323,18 @@ void RunShowCommand(IUnitCommandHost& host, const UnitCommand& command,
         done(UnitCommandRunnerAnswer(UnitCommandResult{}));
         return;
     }
-    for (const USB::UniqueDeviceIdentifier& unit : host.GetConnectedDevices())
+    for (const USB::UniqueDeviceIdentifier& unit : rooms.units.GetConnectedDevices())
         if (unit.serial == command.serial || unit.uid == command.serial)
         {
             // The other unit's interface replaces this one, settings and all: they open in it.
-            const bool switching = !unit.IsSameDevice(host.GetCurrentDeviceIdentifier());
+            const bool switching = !unit.IsSameDevice(rooms.units.GetCurrentDeviceIdentifier());
             // Asked first: the switch may build the interface before it returns.
             if (settings && switching)
                 view->OpenSettingsWithNextInterface();
             else if (settings)
                 view->ClickPreferencesButton();
             if (switching)
-                (void)host.RequestDeviceSwitch(unit);
+                (void)rooms.switches.Request(unit, std::chrono::steady_clock::time_point::max());
             done(UnitCommandRunnerAnswer(UnitCommandResult{}));
             return;
         }
@@ -343,16 +345,16 @@ void RunShowCommand(IUnitCommandHost& host, const UnitCommand& command,
 
 } // namespace
 
-void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::function<void(UnitCommandAnswer)> done,
-                    std::shared_ptr<UnitCommandStart> start)
+void RunUnitCommand(const UnitCommandRooms& rooms, const UnitCommand& command,
+                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
 {
     QC_ASSERT_MESSAGE_THREAD();
     if (command.action == UnitAction::Show)
     {
-        RunShowCommand(host, command, done);
+        RunShowCommand(rooms, command, done);
         return;
     }
-    const std::vector<USB::UniqueDeviceIdentifier>& units = host.GetConnectedDevices();
+    const std::vector<USB::UniqueDeviceIdentifier>& units = rooms.units.GetConnectedDevices();
     if (units.empty())
     {
         done(UnitCommandRunnerError(UnitCommandCode::NoUnit, "no unit is connected"));
@@ -362,7 +364,7 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
     {
         UnitCommandResult result;
         for (const USB::UniqueDeviceIdentifier& unit : units)
-            result.lines.push_back(host.GetModelName(unit) + " " + UnitCommandRunnerSerial(unit));
+            result.lines.push_back(rooms.units.GetModelName(unit) + " " + UnitCommandRunnerSerial(unit));
         done(UnitCommandRunnerAnswer(std::move(result)));
         return;
     }
@@ -380,14 +382,14 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
             return;
         }
     }
-    else if (units.size() > 1 && host.ServesUnitCommands() && !host.IsCommandLineSession() &&
+    else if (units.size() > 1 && rooms.host.ServesUnitCommands() && !rooms.host.IsCommandLineSession() &&
              std::any_of(units.begin(), units.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
-                 return unit.IsSameDevice(host.GetCurrentDeviceIdentifier());
+                 return unit.IsSameDevice(rooms.units.GetCurrentDeviceIdentifier());
              }))
     {
         // A running console: a command that names no unit is for the one its window shows.
         for (const USB::UniqueDeviceIdentifier& unit : units)
-            if (unit.IsSameDevice(host.GetCurrentDeviceIdentifier()))
+            if (unit.IsSameDevice(rooms.units.GetCurrentDeviceIdentifier()))
                 target = &unit;
     }
     else if (units.size() > 1)
@@ -407,22 +409,22 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
     if (command.action == UnitAction::List)
     {
         UnitCommandResult result;
-        result.lines.push_back(host.GetModelName(*target) + " " + UnitCommandRunnerSerial(*target));
+        result.lines.push_back(rooms.units.GetModelName(*target) + " " + UnitCommandRunnerSerial(*target));
         done(UnitCommandRunnerAnswer(std::move(result)));
         return;
     }
 
     // The rest needs the unit open here with its state read, which nothing can do while the
     // kernel's audio driver or another program holds it.
-    if (host.ServesUnitCommands() && host.HasStateController())
-        if (const std::string held = host.UnitHeldFromCommands(*target); !held.empty())
+    if (rooms.host.ServesUnitCommands() && rooms.units.HasStateController())
+        if (const std::string held = rooms.hold.UnitHeldFromCommands(*target); !held.empty())
         {
             done(UnitCommandRunnerError(UnitCommandCode::Failed, held));
             return;
         }
-    ParameterSet& registry = host.Routing().Registry();
-    const bool open = host.ServesUnitCommands() && host.HasStateController() &&
-                      host.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
+    ParameterSet& registry = rooms.routing.Registry();
+    const bool open = rooms.host.ServesUnitCommands() && rooms.units.HasStateController() &&
+                      rooms.units.GetCurrentDeviceIdentifier().IsSameDevice(*target) &&
                       UnitCommandRunnerFind(registry, "IsInit") != nullptr &&
                       registry.GetParamByName("IsInit").value.GetNumber() == 1.f;
     if (!open)
@@ -440,13 +442,13 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
         UnitCommandResult result;
         for (const auto& [id, param] : registry.deviceParams)
             if (!param.name.empty())
-                result.lines.push_back(command.details ? UnitCommandRunnerDetails(host, param) : param.name);
+                result.lines.push_back(command.details ? UnitCommandRunnerDetails(rooms.units, param) : param.name);
         done(UnitCommandRunnerAnswer(std::move(result)));
         return;
     }
     case UnitAction::PresetLoad:
     case UnitAction::PresetSave:
-        UnitCommandRunnerPreset(host, command, done, start);
+        UnitCommandRunnerPreset(rooms, command, done, start);
         return;
     default:
         break;
@@ -468,7 +470,7 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
     }
     // One the unit only reports (the window shows it, never writes it) would answer a value
     // it never wrote.
-    if (command.action != UnitAction::Get && !host.CanWriteParam(param->id))
+    if (command.action != UnitAction::Get && !rooms.units.CanWriteParam(param->id))
     {
         done(UnitCommandRunnerError(UnitCommandCode::BadValue,
                                     command.name + " is read from the unit and cannot be changed"));
@@ -547,7 +549,7 @@ void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::fun
     }
     std::shared_ptr<UnitWriteTally> writes;
     if (command.action != UnitAction::Get)
-        writes = UnitCommandRunnerApply(host, *param, normalised);
+        writes = UnitCommandRunnerApply(rooms.routing, *param, normalised);
     UnitCommandResult result;
     result.lines.push_back(command.name + "=" + FormatUnitCommandValue(*param));
     UnitCommandAnswer answer = UnitCommandRunnerAnswer(std::move(result));

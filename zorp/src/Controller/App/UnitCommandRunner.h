@@ -8,14 +8,14 @@
 
 #include "Controller/CommandLine/UnitCommand.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
-#include "Controller/App/IUnitCommandHost.h"
+#include "Controller/App/IUnitCommandRooms.h"
 
 namespace Tarvel::Baltaro
 {
 
 struct USBParameter;
 
-// Carries out one command of the command line on the host's open unit. Message
+// Carries out one command of the command line on the rooms' open unit. Message
 // thread; done is called once, on the message thread, or on the preset file job's thread
 // for a preset. The unit is the one of --serial, or the only one connected: a command
 // that names no connected unit, or leaves the choice open between several, is answered
@@ -27,8 +27,8 @@ struct USBParameter;
 // level), within its range.
 // With start (a command of the message server), a preset's file job starts only through it,
 // at its turn in the job queue: one given up by then, or at the program's end, does nothing.
-void RunUnitCommand(IUnitCommandHost& host, const UnitCommand& command, std::function<void(UnitCommandAnswer)> done,
-                    std::shared_ptr<UnitCommandStart> start = nullptr);
+void RunUnitCommand(const UnitCommandRooms& rooms, const UnitCommand& command,
+                    std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start = nullptr);
 
 // The value's text as the command line prints it.
 std::string FormatUnitCommandValue(const USBParameter& param);

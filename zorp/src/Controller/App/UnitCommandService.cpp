@@ -8,13 +8,17 @@
 
 #include <juce_events/juce_events.h>
 
+#include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/UnitCommandRunner.h"
 
 namespace Tarvel::Baltaro
 {
 
-UnitCommandService::UnitCommandService(IUnitCommandServiceHost& host)
-    : m_host(host)
+UnitCommandService::UnitCommandService(const UnitCommandRooms& rooms, IUnitCommandReads& reads,
+                                       IMessageThreadCalls& calls)
+    : m_rooms(rooms)
+    , m_reads(reads)
+    , m_calls(calls)
 {
 }
 
@@ -26,7 +30,7 @@ std::future<UnitCommandAnswer> UnitCommandService::RequestUnitCommand(const Unit
     auto once = std::make_shared<std::once_flag>();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_closed || m_host.IsClosing())
+        if (m_closed || m_rooms.host.IsClosing())
             return result;
         // Those answered, or given up, need no closing any more.
         m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
@@ -37,7 +41,7 @@ std::future<UnitCommandAnswer> UnitCommandService::RequestUnitCommand(const Unit
     auto done = [answer, once](UnitCommandAnswer outcome) {
         std::call_once(*once, [&] { answer->set_value(std::move(outcome)); });
     };
-    m_host.CallInGuiThread([this, command, start, done] { Run(command, start, done); });
+    m_calls.CallInGuiThread([this, command, start, done] { Run(command, start, done); });
     return result;
 }
 
@@ -45,7 +49,7 @@ bool UnitCommandService::NamesAListedUnit(const UnitCommand& command) const
 {
     if (command.serial.empty())
         return false;
-    const std::vector<USB::UniqueDeviceIdentifier>& units = m_host.GetConnectedDevices();
+    const std::vector<USB::UniqueDeviceIdentifier>& units = m_rooms.units.GetConnectedDevices();
     return std::any_of(units.begin(), units.end(), [&](const USB::UniqueDeviceIdentifier& unit) {
         return unit.serial == command.serial || unit.uid == command.serial;
     });
@@ -55,17 +59,17 @@ bool UnitCommandService::IsItsUnitBeingOpened(const UnitCommand& command) const
 {
     // A list or a show reads nothing of the unit; a controller that serves no command leaves
     // them to the command line at once.
-    if (command.action == UnitAction::List || command.action == UnitAction::Show || !m_host.ServesUnitCommands())
+    if (command.action == UnitAction::List || command.action == UnitAction::Show || !m_rooms.host.ServesUnitCommands())
         return false;
-    const std::vector<USB::UniqueDeviceIdentifier>& units = m_host.GetConnectedDevices();
-    const USB::UniqueDeviceIdentifier current = m_host.GetCurrentDeviceIdentifier();
+    const std::vector<USB::UniqueDeviceIdentifier>& units = m_rooms.units.GetConnectedDevices();
+    const USB::UniqueDeviceIdentifier current = m_rooms.units.GetCurrentDeviceIdentifier();
     for (const USB::UniqueDeviceIdentifier& unit : units)
     {
         // The unit RunUnitCommand takes: the one named, else the only one or the one shown.
         const bool its = command.serial.empty() ? units.size() == 1 || unit.IsSameDevice(current)
                                                 : unit.serial == command.serial || unit.uid == command.serial;
         if (its)
-            return m_host.IsUnitBeingOpened(unit);
+            return m_reads.IsUnitBeingOpened(unit);
     }
     return false;
 }
@@ -85,12 +89,13 @@ void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<U
     // not carried out when they take longer.
     // A list of every unit is answered with those ready, and says how many are still being read.
     const bool listAll = command.action == UnitAction::List && command.serial.empty();
-    if (start && listAll && m_host.AreUnitsBeingRead() && !m_host.GetConnectedDevices().empty() && !m_host.IsClosing())
+    if (start && listAll && m_reads.AreUnitsBeingRead() && !m_rooms.units.GetConnectedDevices().empty() &&
+        !m_rooms.host.IsClosing())
     {
         if (!start->Start())
             return; // given up: its client has been answered so
-        const size_t reading = m_host.UnitsStillBeingRead();
-        RunUnitCommand(m_host, command, [done, reading](UnitCommandAnswer answer) {
+        const size_t reading = m_reads.UnitsStillBeingRead();
+        RunUnitCommand(m_rooms, command, [done, reading](UnitCommandAnswer answer) {
             if (answer.result.code == UnitCommandCode::Success)
                 answer.result.note =
                     (reading == 0 ? std::string("more units are")
@@ -103,8 +108,8 @@ void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<U
     // A command whose unit is not listed yet waits as said above; so does one for a unit being
     // opened here (one that came back, say), which is answered only from what is read from the
     // unit then, never from the values held from before it went.
-    if (start && !m_host.IsClosing() &&
-        ((m_host.AreUnitsBeingRead() && !NamesAListedUnit(command)) || IsItsUnitBeingOpened(command)))
+    if (start && !m_rooms.host.IsClosing() &&
+        ((m_reads.AreUnitsBeingRead() && !NamesAListedUnit(command)) || IsItsUnitBeingOpened(command)))
     {
         if (now + std::chrono::milliseconds(200) > start->StartBy())
         {
@@ -125,7 +130,7 @@ void UnitCommandService::Run(const UnitCommand& command, const std::shared_ptr<U
     const bool preset = command.action == UnitAction::PresetLoad || command.action == UnitAction::PresetSave;
     if (start && !preset && !start->Start())
         return; // given up: its client has been answered so
-    RunUnitCommand(m_host, command, done, start);
+    RunUnitCommand(m_rooms, command, done, start);
 }
 
 void UnitCommandService::Close()

@@ -7,32 +7,26 @@
 #include <mutex>
 #include <vector>
 
-#include "Controller/App/IUnitCommandHost.h"
+#include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/CommandLine/IpcRequestHandler.h"
 
 namespace Tarvel::Baltaro
 {
 
-// What the service needs of the controller beside what the commands need.
-class IUnitCommandServiceHost : public IUnitCommandHost
-{
-public:
-    // Runs fn on the message thread, later. Any thread.
-    virtual void CallInGuiThread(std::function<void()> fn) = 0;
-    // Whether this unit's open is posted, or its state has not been read since it was opened.
-    virtual bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const = 0;
-    // Units found at the start are still being read, and how many the device manager reads.
-    virtual bool AreUnitsBeingRead() const = 0;
-    virtual size_t UnitsStillBeingRead() const = 0;
-};
+class IMessageThreadCalls;
 
 // Serves the command line's unit commands that reach the message server: each is posted to
-// the message thread and carried out there on the host's open unit (RunUnitCommand).
-// Held by the controller, which it must not outlive.
+// the message thread and carried out there on the rooms' open unit (RunUnitCommand).
+// Held by the controller, whose rooms it must not outlive.
 class UnitCommandService final : public IUnitCommandTarget
 {
 public:
-    explicit UnitCommandService(IUnitCommandServiceHost& host);
+    // Handed the rooms the commands are carried out over, what their start waits for (the unit
+    // session's reads) and the message-thread calls it posts them by.
+    UnitCommandService(const UnitCommandRooms& rooms, IUnitCommandReads& reads, IMessageThreadCalls& calls);
+
+    // The rooms the commands are carried out over (RunUnitCommand).
+    const UnitCommandRooms& Rooms() const { return m_rooms; }
 
     // Broken at once when the controller is shutting down: nobody would carry it out.
     std::future<UnitCommandAnswer> RequestUnitCommand(const UnitCommand& command,
@@ -59,7 +53,9 @@ private:
         std::shared_ptr<std::once_flag> once;
     };
 
-    IUnitCommandServiceHost& m_host;
+    const UnitCommandRooms m_rooms;
+    IUnitCommandReads& m_reads;
+    IMessageThreadCalls& m_calls;
     std::mutex m_mutex;
     bool m_closed = false;
     std::vector<Pending> m_pending; // guarded by m_mutex; those answered are dropped as new ones come

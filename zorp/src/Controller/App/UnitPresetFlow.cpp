@@ -126,6 +126,12 @@ void UnitPresetFlow::SetExtras(std::shared_ptr<IUnitPresetExtras> extras)
     m_extras = extras ? std::move(extras) : std::make_shared<NoUnitPresetExtras>();
 }
 
+void UnitPresetFlow::RunPresetJob(std::function<void()> job, std::function<bool()> mayStart,
+                                  std::function<void()> dropped)
+{
+    m_files.RunJob(std::move(job), std::move(mayStart), std::move(dropped));
+}
+
 void UnitPresetFlow::Export(const std::string& path)
 {
     m_files.RefuseOtherModelsName(path, "the preset was not saved: ");

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/IUnitPresetHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
 #include "Controller/App/IUnitSessionRooms.h"
@@ -20,7 +22,7 @@ class ParameterSet;
 //
 // Threads: Export and Import on a preset job's thread (BaltaroPresetFileManager::RunJob);
 // everything else, and the registry, on the message thread.
-class UnitPresetFlow : public IUnitSessionPreset
+class UnitPresetFlow : public IUnitSessionPreset, public IUnitCommandPreset
 {
 public:
     // Handed the open unit whose preset it shows, the message-thread calls it posts by, the
@@ -37,8 +39,11 @@ public:
     // that failed. A side file of another model refuses the load (UnitPresetRefused) before
     // anything is applied; one that cannot be read or taken leaves the values loaded, and the
     // load returns the words saying so (empty when all was taken).
-    void Export(const std::string& path);
-    std::string Import(const std::string& path);
+    void Export(const std::string& path) override;
+    std::string Import(const std::string& path) override;
+    // A command line's job on the preset file job's thread, queued with the window's own.
+    void RunPresetJob(std::function<void()> job, std::function<bool()> mayStart,
+                      std::function<void()> dropped) override;
 
     // The extras kept beside a whole-unit preset; none by default.
     void SetExtras(std::shared_ptr<IUnitPresetExtras> extras);

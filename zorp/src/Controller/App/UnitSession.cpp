@@ -666,6 +666,24 @@ void UnitSession::PostSelectDevice(const USB::UniqueDeviceIdentifier& id)
     });
 }
 
+std::string UnitSession::GetModelName(const USB::UniqueDeviceIdentifier& id) const
+{
+    USB::DeviceIdentifier product;
+    product.vid = id.vid;
+    product.pid = id.pid;
+    const IUnitSessionHost::DeviceFolderMap& folders = m_host.GetDeviceFolders();
+    const auto folder = folders.find(product);
+    if (folder == folders.end())
+        return std::string();
+    return std::filesystem::path(folder->second).stem().string();
+}
+
+bool UnitSession::CanWriteParam(uint32_t id) const
+{
+    const StateControllerPtr state = m_unit.StateController();
+    return state != nullptr && state->CanWriteParam(id);
+}
+
 bool UnitSession::IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const
 {
     QC_ASSERT_MESSAGE_THREAD();

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Controller/App/DeviceSwitchQueue.h"
+#include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/IUnitHoldHost.h"
 #include "Controller/App/IUnitOpeningHost.h"
 #include "Controller/App/IUnitSessionHost.h"
@@ -46,8 +49,14 @@ class ParameterSet;
 //
 // It is also the host of the message server's switch queue (DeviceSwitchQueue), whose switches
 // it runs on the message thread, after the rest between two and once no dialog runs its loop,
-// and what the unit's hold (UnitHoldFlow) asks of the open unit's registry and opening.
-class UnitSession : public IStateControllerHost, public DeviceSwitchQueue::IHost, public IUnitHoldSession
+// and what the unit's hold (UnitHoldFlow) asks of the open unit's registry and opening. The
+// command line's commands ask it of the units and the open one, and wait for their reads
+// (IUnitCommandUnits, IUnitCommandReads).
+class UnitSession : public IStateControllerHost,
+                    public DeviceSwitchQueue::IHost,
+                    public IUnitHoldSession,
+                    public IUnitCommandUnits,
+                    public IUnitCommandReads
 {
 public:
     // Handed the message-thread calls it posts through.
@@ -78,7 +87,9 @@ public:
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const;
     // Units found at the start are still being read (the first enumeration, the device
     // manager's reads, plugs not handled yet).
-    bool AreUnitsBeingRead() const;
+    bool AreUnitsBeingRead() const override;
+    // Those the device manager still reads.
+    size_t UnitsStillBeingRead() const override { return m_host.UnitsBeingRead(); }
     // The next unit that comes is the one shown (a unit that re-enumerates when initialised).
     void AcceptNextDevice(bool accept) { m_acceptNextDevice = accept; }
 
@@ -123,7 +134,7 @@ public:
     bool IsOpen(const USB::UniqueDeviceIdentifier& id) const override;
     // Its open is posted and has not run yet, or it is the open unit and its state has not
     // been read since ("IsInit" is not 1).
-    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const;
+    bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const override;
     // A first read handed to the opening thread has not been heard back yet.
     bool IsOpeningInProgress() const override { return m_opening.IsOpeningInProgress(); }
     // The serial of the unit whose values the registry holds (the one opened last).
@@ -139,6 +150,17 @@ public:
     std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const { return m_unit.DeviceRef(); }
     void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id) { m_unit.SetIdentifier(id); }
     void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev) { m_unit.SetDevice(std::move(dev)); }
+
+    // The connected units, in the device list's order (the host's).
+    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const override
+    {
+        return m_host.GetConnectedDevices();
+    }
+    // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
+    std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const override;
+    // Whether a state controller serves the open unit, and may write the parameter (any thread).
+    bool HasStateController() const override { return m_unit.StateController() != nullptr; }
+    bool CanWriteParam(uint32_t id) const override;
 
     // IStateControllerHost: the session is the host of the state controllers it has made.
     // Their values go to the router; the plugs, the device list and the open unit are the

@@ -1,8 +1,9 @@
-// A command of the command line, carried out through a host of its own: which unit it is for,
+// A command of the command line, carried out over rooms of its own: which unit it is for,
 // when it is left to the command line, and what it refuses before anything is written.
 #include "Controller/App/IParameterRouting.h"
 #include "Controller/App/UnitCommandRunner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,12 @@ USB::UniqueDeviceIdentifier Connected(const std::string& serial)
 }
 
 // The test's thread is the message thread. The registry holds the small map, the unit read.
-class CommandHost : public IUnitCommandHost
+// One object is every room but the routing.
+class CommandHost : public IUnitCommandHost,
+                    public IUnitCommandUnits,
+                    public IUnitCommandHold,
+                    public IUnitCommandSwitches,
+                    public IUnitCommandPreset
 {
 public:
     CommandHost()
@@ -64,7 +70,7 @@ public:
     bool IsCommandLineSession() const override { return commandLine; }
     bool IsClosing() const override { return false; }
     IBaltaroView* GetView() const override { return nullptr; }
-    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier&) override
+    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point) override
     {
         std::promise<bool> refused;
         refused.set_value(false);
@@ -73,19 +79,19 @@ public:
     std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier&) const override { return std::string(); }
     bool HasStateController() const override { return true; }
     bool CanWriteParam(uint32_t) const override { return true; }
-    IParameterRouting& Routing() override { return routing; }
     void RunPresetJob(std::function<void()>, std::function<bool()>, std::function<void()>) override
     {
         throw std::logic_error("no preset job in this test");
     }
-    void ExportUnitPreset(const std::string&) override {}
-    std::string ImportUnitPreset(const std::string&) override { return std::string(); }
+    void Export(const std::string&) override {}
+    std::string Import(const std::string&) override { return std::string(); }
 
     // Runs the command; the answer it gave (none: it gave none, or more than one).
     std::optional<UnitCommandAnswer> Run(UnitCommand command)
     {
         std::vector<UnitCommandAnswer> answers;
-        RunUnitCommand(*this, command, [&](UnitCommandAnswer answer) { answers.push_back(std::move(answer)); });
+        RunUnitCommand(UnitCommandRooms{*this, *this, *this, *this, *this, routing}, command,
+                       [&](UnitCommandAnswer answer) { answers.push_back(std::move(answer)); });
         if (answers.size() != 1)
             return std::nullopt;
         return answers.front();
