@@ -870,8 +870,29 @@ void BaltaroApplication::PlaceInsideHeldSize()
 {
     if (view == nullptr || getContentComponent() != view.get())
         return;
-    const juce::Rectangle<int> area = getContentComponentBorder().subtractedFrom(getLocalBounds());
     const std::vector<juce::Point<int>> sizes = view->ViewSizes();
+    // A window kept smaller than the smallest size (a tile on a 2x output, which XWayland shows
+    // at half its pixels): the interface takes a lower scale that fits, as on a small screen,
+    // and the scale it had again once the window grows back to it.
+    if (!sizes.empty() && heldSizePick < 0)
+    {
+        const juce::Rectangle<int> units = getContentComponentBorder().subtractedFrom(getLocalBounds());
+        const double scale = FittingScale(sizes.front(), PixelsOf(units.getWidth()), PixelsOf(units.getHeight()),
+                                          std::max(windowScale, heldScaleFrom));
+        if (scale != windowScale)
+        {
+            heldScaleFrom = std::max(heldScaleFrom, windowScale);
+            TLOG("window", CLog::Notice,
+                 "The interface at " << windowScale << "x is larger than the window the window manager keeps: it "
+                                     << "shows at " << scale << "x");
+            const juce::ScopedValueSetter<bool> guard(rescaling, true);
+            juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() *
+                                                              static_cast<float>(scale / windowScale));
+            workArea->Apply();
+            windowScale = scale;
+        }
+    }
+    const juce::Rectangle<int> area = getContentComponentBorder().subtractedFrom(getLocalBounds());
     const std::vector<std::string> names = view->GetBaseSizes();
     const auto current = std::find(names.begin(), names.end(), view->GetCurrentBaseSize());
     if (!sizes.empty() && sizes.size() == names.size() && current != names.end() && heldSizePick < 0)
