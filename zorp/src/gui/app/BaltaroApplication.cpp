@@ -882,9 +882,13 @@ void BaltaroApplication::PlaceInsideHeldSize()
         if (scale != windowScale)
         {
             heldScaleFrom = std::max(heldScaleFrom, windowScale);
-            TLOG("window", CLog::Notice,
-                 "The interface at " << windowScale << "x is larger than the window the window manager keeps: it "
-                                     << "shows at " << scale << "x");
+            if (scale < windowScale)
+                TLOG("window", CLog::Notice,
+                     "The interface at " << windowScale << "x is larger than the window the window manager keeps: "
+                                         << "it shows at " << scale << "x");
+            else
+                TLOG("window", CLog::Notice,
+                     "The window the window manager keeps has room for the interface at " << scale << "x again");
             const juce::ScopedValueSetter<bool> guard(rescaling, true);
             juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() *
                                                               static_cast<float>(scale / windowScale));
