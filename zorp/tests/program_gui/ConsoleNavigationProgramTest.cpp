@@ -712,7 +712,7 @@ TEST_F(ConsoleNavigationTest, TheLayoutsOwnCommaKeyOpensTheSettings)
 // window asks for: the interface shows at the largest of its sizes that fits the tile, in its
 // middle, on its own background (not in the tile's corner beside black), and the window stops
 // asking. A size the user chooses stays while it fits; a tile too small for every size shows
-// the smallest from its left edge.
+// the smallest at a lower scale that fits it, and a tile that grows again gets the scale back.
 TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMiddleOfItsTile)
 {
     ASSERT_TRUE(fs::exists("/usr/bin/i3")) << "scripts/setup installs i3-wm";
@@ -790,10 +790,10 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     // The user's size, while it fits.
     screen.Key(window, "minus", true);
     EXPECT_TRUE(centredAt(1.25)) << "Ctrl + -: " << width << " x " << height;
-    // Beside another tile: narrower than every size.
+    // Beside another tile: narrower than every size, so at 0.95x (950 of its 956 pixels).
     ASSERT_TRUE(i3("split h; open")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width < 1000; }, 30s));
-    EXPECT_TRUE(centredAt(1.0)) << width << " x " << height;
+    EXPECT_TRUE(centredAt(0.95)) << width << " x " << height;
     // Each tile's size is said, as the first one's was.
     EXPECT_NE(ConsoleOutput().find("The window manager keeps the window at " + std::to_string(width) + " x " +
                                    std::to_string(height)),

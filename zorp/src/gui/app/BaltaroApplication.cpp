@@ -881,7 +881,11 @@ void BaltaroApplication::PlaceInsideHeldSize()
                                           std::max(windowScale, heldScaleFrom));
         if (scale != windowScale)
         {
-            heldScaleFrom = std::max(heldScaleFrom, windowScale);
+            if (heldScaleFrom <= windowScale)
+            {
+                heldScaleFrom = windowScale;
+                heldGlobalScaleFrom = juce::Desktop::getInstance().getGlobalScaleFactor();
+            }
             if (scale < windowScale)
                 TLOG("window", CLog::Notice,
                      "The interface at " << windowScale << "x is larger than the window the window manager keeps: "
@@ -889,11 +893,18 @@ void BaltaroApplication::PlaceInsideHeldSize()
             else
                 TLOG("window", CLog::Notice,
                      "The window the window manager keeps has room for the interface at " << scale << "x again");
-            const juce::ScopedValueSetter<bool> guard(rescaling, true);
-            juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() *
-                                                              static_cast<float>(scale / windowScale));
-            workArea->Apply();
-            windowScale = scale;
+            {
+                const juce::ScopedValueSetter<bool> guard(rescaling, true);
+                // From the factor before the first step down, so that the way back up ends on it
+                // exactly (a step's rounding would leave the window a pixel short of its sizes).
+                juce::Desktop::getInstance().setGlobalScaleFactor(
+                    static_cast<float>(heldGlobalScaleFrom * scale / heldScaleFrom));
+                workArea->Apply();
+                windowScale = scale;
+            }
+            // The hints in the new scale's pixels: a window manager that lets the window float
+            // sizes it by them.
+            FixWindowSize();
         }
     }
     const juce::Rectangle<int> area = getContentComponentBorder().subtractedFrom(getLocalBounds());
