@@ -712,7 +712,7 @@ TEST_F(ConsoleNavigationTest, TheLayoutsOwnCommaKeyOpensTheSettings)
 // window asks for: the interface shows at the largest of its sizes that fits the tile, in its
 // middle, on its own background (not in the tile's corner beside black), and the window stops
 // asking. A size the user chooses stays while it fits; a tile too small for every size shows
-// the smallest from its left edge.
+// the smallest at a lower scale that fits it, and a tile that grows again gets the scale back.
 TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMiddleOfItsTile)
 {
     ASSERT_TRUE(fs::exists("/usr/bin/i3")) << "scripts/setup installs i3-wm";
@@ -790,10 +790,10 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     // The user's size, while it fits.
     screen.Key(window, "minus", true);
     EXPECT_TRUE(centredAt(1.25)) << "Ctrl + -: " << width << " x " << height;
-    // Beside another tile: narrower than every size.
+    // Beside another tile: narrower than every size, so at 0.95x (950 of its 956 pixels).
     ASSERT_TRUE(i3("split h; open")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width < 1000; }, 30s));
-    EXPECT_TRUE(centredAt(1.0)) << width << " x " << height;
+    EXPECT_TRUE(centredAt(0.95)) << width << " x " << height;
     // Each tile's size is said, as the first one's was.
     EXPECT_NE(ConsoleOutput().find("The window manager keeps the window at " + std::to_string(width) + " x " +
                                    std::to_string(height)),
@@ -1702,6 +1702,122 @@ TEST_F(ConsoleWorkAreaTest, UnderATilerThatKeepsItsSizeSilentlyTheInterfaceSitsI
         << ConsoleOutput();
     EXPECT_EQ(Count(ConsoleOutput(), "The window manager keeps the window at 1600 x 1000"), 1u) << ConsoleOutput();
     Quit(0);
+}
+
+// Under sway 1.7 and its XWayland, as on a Debian 12 tiling desktop (sway without a screen: its
+// headless outputs), with a 1920 x 1080 output at scale 1 and one of the same pixels at scale 2
+// right of it, which XWayland shows as 960 x 540: on either output the tile, maximised and
+// never resized on request, shows the whole interface in its middle on the interface's
+// background, at the largest size that fits it (below 1x on the 2x output), and lies on that
+// output. sway refuses root: there it runs as nobody and lets root on its XWayland.
+TEST_F(ConsoleWorkAreaTest, UnderSwayTheTileOnEitherOutputShowsTheWholeInterfaceInItsMiddle)
+{
+    const bool asRoot = geteuid() == 0;
+    for (const char* program : {"/usr/bin/sway", "/usr/bin/swaymsg", "/usr/bin/Xwayland", "/usr/bin/xhost"})
+        if (!fs::exists(program))
+            GTEST_SKIP() << "needs sway, xwayland and xhost (scripts/setup installs them)";
+    if (asRoot && !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs setpriv to run sway as nobody";
+    // sway's runtime folder, its own; under root the test's folder is only passed through.
+    const fs::path runtime = root / "sway";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    // Its XWayland's display, written once root may use it.
+    const fs::path displayFile = runtime / "display";
+    std::ofstream(runtime / "ready.sh") << (asRoot ? "xhost +si:localuser:root || exit 1\n" : "")
+                                        << "echo \"$DISPLAY\" > " << displayFile << ".new && mv " << displayFile
+                                        << ".new " << displayFile << "\n";
+    std::ofstream(runtime / "config") << "xwayland enable\ndefault_border normal\n"
+                                         "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1\n"
+                                         "output HEADLESS-2 resolution 1920x1080 position 1920 0 scale 2\n"
+                                         "exec sh "
+                                      << (runtime / "ready.sh") << "\n";
+    std::vector<std::string> command{"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime.string(), "WLR_BACKENDS=headless",
+                                     "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+    if (asRoot)
+    {
+        fs::permissions(root, fs::perms::others_exec, fs::perm_options::add);
+        for (const fs::path& path : {runtime, runtime / "config", runtime / "ready.sh"})
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+        command.insert(command.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    command.insert(command.end(), {"/usr/bin/sway", "-c", (runtime / "config").string()});
+    const std::string swayLog = (root / "sway.log").string();
+    servers.push_back(std::make_unique<Child>(command, swayLog));
+    ASSERT_TRUE(servers.back()->Started());
+    std::string socket;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const fs::directory_entry& entry : fs::directory_iterator(runtime))
+                if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+                    socket = entry.path().string();
+            return !socket.empty() && fs::exists(displayFile);
+        },
+        30s))
+        << ReadText(swayLog);
+    const auto swaymsg = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> call{"/usr/bin/swaymsg", "-s", socket};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        Child message(call, (root / "swaymsg.log").string());
+        return message.WaitFor(20s) == 0;
+    };
+    displayName = ReadText(displayFile.string());
+    displayName.erase(displayName.find_last_not_of("\n") + 1);
+    setenv("DISPLAY", displayName.c_str(), 1);
+    display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr) << displayName << "\n" << ReadText(swayLog);
+    ASSERT_TRUE(swaymsg({"create_output"})) << ReadText((root / "swaymsg.log").string());
+    const auto monitors = [&] {
+        std::vector<std::vector<int>> found;
+        int count = 0;
+        XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+        for (int i = 0; i < count; ++i)
+            found.push_back({info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height});
+        if (info != nullptr)
+            XRRFreeMonitors(info);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::vector<int>> expected = {{0, 0, 1920, 1080}, {1920, 0, 2880, 540}};
+    ASSERT_TRUE(WaitUntil([&] { return monitors() == expected; }, 30s)) << ReadText(swayLog);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+
+    const struct
+    {
+        const char* output;
+        double scale; // of the interface in the tile
+    } cases[] = {{"HEADLESS-1", 1.5}, {"HEADLESS-2", 0.75}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].output);
+        const std::vector<int>& monitor = expected[i];
+        ASSERT_TRUE(swaymsg({"focus", "output", cases[i].output}));
+        // A start where sway puts the window, not where the last one was left.
+        fs::remove(root / "config/Tarvel/Quillet Console/window.json");
+        StartConsole();
+        const Window window = WaitForWindow(screen);
+        ASSERT_NE(window, 0u) << ConsoleOutput(i);
+        int left = 0, top = 0, width = 0, height = 0;
+        const auto shown = [&] {
+            if (!screen.Origin(window, left, top) || !screen.Size(window, width, height) || left < monitor[0] ||
+                top < monitor[1] || left + width > monitor[2] || top + height > monitor[3])
+                return false;
+            const double s = cases[i].scale;
+            const int x0 = static_cast<int>(width - 1000 * s) / 2, y0 = static_cast<int>(height - 648 * s) / 2;
+            return x0 >= 0 && y0 >= 0 &&
+                   NavSameColour(screen.PixelAt(window, x0 + static_cast<int>(kNavMuteX * s),
+                                                y0 + static_cast<int>(kNavMuteY * s)),
+                                 kNavButtonColour) &&
+                   NavSameColour(screen.PixelAt(window, 2, 2), kNavBackgroundColour) &&
+                   NavSameColour(screen.PixelAt(window, width - 3, height - 3), kNavBackgroundColour);
+        };
+        EXPECT_TRUE(WaitUntil(shown, kNavStartLimit))
+            << left << "," << top << " " << width << " x " << height << ", corners " << std::hex
+            << screen.PixelAt(window, 2, 2) << " " << screen.PixelAt(window, width - 3, height - 3) << std::dec << "\n"
+            << ConsoleOutput(i);
+        Quit(i);
+    }
 }
 
 // An X server that goes away under the console (a logout, a restarted XWayland) ends it with

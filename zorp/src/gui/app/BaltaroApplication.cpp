@@ -870,8 +870,44 @@ void BaltaroApplication::PlaceInsideHeldSize()
 {
     if (view == nullptr || getContentComponent() != view.get())
         return;
-    const juce::Rectangle<int> area = getContentComponentBorder().subtractedFrom(getLocalBounds());
     const std::vector<juce::Point<int>> sizes = view->ViewSizes();
+    // A window kept smaller than the smallest size (a tile on a 2x output, which XWayland shows
+    // at half its pixels): the interface takes a lower scale that fits, as on a small screen,
+    // and the scale it had again once the window grows back to it.
+    if (!sizes.empty() && heldSizePick < 0)
+    {
+        const juce::Rectangle<int> units = getContentComponentBorder().subtractedFrom(getLocalBounds());
+        const double scale = FittingScale(sizes.front(), PixelsOf(units.getWidth()), PixelsOf(units.getHeight()),
+                                          std::max(windowScale, heldScaleFrom));
+        if (scale != windowScale)
+        {
+            if (heldScaleFrom <= windowScale)
+            {
+                heldScaleFrom = windowScale;
+                heldGlobalScaleFrom = juce::Desktop::getInstance().getGlobalScaleFactor();
+            }
+            if (scale < windowScale)
+                TLOG("window", CLog::Notice,
+                     "The interface at " << windowScale << "x is larger than the window the window manager keeps: "
+                                         << "it shows at " << scale << "x");
+            else
+                TLOG("window", CLog::Notice,
+                     "The window the window manager keeps has room for the interface at " << scale << "x again");
+            {
+                const juce::ScopedValueSetter<bool> guard(rescaling, true);
+                // From the factor before the first step down, so that the way back up ends on it
+                // exactly (a step's rounding would leave the window a pixel short of its sizes).
+                juce::Desktop::getInstance().setGlobalScaleFactor(
+                    static_cast<float>(heldGlobalScaleFrom * scale / heldScaleFrom));
+                workArea->Apply();
+                windowScale = scale;
+            }
+            // The hints in the new scale's pixels: a window manager that lets the window float
+            // sizes it by them.
+            FixWindowSize();
+        }
+    }
+    const juce::Rectangle<int> area = getContentComponentBorder().subtractedFrom(getLocalBounds());
     const std::vector<std::string> names = view->GetBaseSizes();
     const auto current = std::find(names.begin(), names.end(), view->GetCurrentBaseSize());
     if (!sizes.empty() && sizes.size() == names.size() && current != names.end() && heldSizePick < 0)

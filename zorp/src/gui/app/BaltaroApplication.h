@@ -195,6 +195,8 @@ private:
     bool placingContent = false; // while the view is moved inside the window
     bool askingFromHold = false; // while a size the user chose is asked for, held
     void PlaceInsideHeldSize();
+    double heldScaleFrom = 0.0;       // the scale before a kept size lowered it, 0: none
+    double heldGlobalScaleFrom = 1.0; // JUCE's global factor then
     // A window manager that keeps its size without a word (sway's XWayland, whose tiles are
     // maximised windows): no configure event follows the answer to its size, and the window on
     // the server keeps the manager's size, which the window then takes as one that insists.
