@@ -9,9 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "MessageThreadTimer.h"
 #include "OnScreenSupport.h"
@@ -89,6 +94,16 @@ std::atomic<bool> g_postHeld{false};
 std::atomic<bool> g_releasePost{false};
 std::atomic<bool> g_postOver{false};
 
+// Whether the thread sleeps (in a wait), as /proc says.
+bool Sleeping(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+
 TEST(MessageThreadTimer, StopWaitsForAPostUnderWay)
 {
     g_postHeld = false;
@@ -108,11 +123,15 @@ TEST(MessageThreadTimer, StopWaitsForAPostUnderWay)
     while (!g_postHeld && std::chrono::steady_clock::now() < held)
         std::this_thread::yield();
     ASSERT_TRUE(g_postHeld) << "no tick came due";
-    // Let go a moment after Stop began; with Stop not waiting it would return before.
-    std::thread release([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The post is let go once this thread waits: in Stop, or (Stop not waiting) in the join.
+    std::atomic<bool> stopping{false};
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread release([&] {
+        while (!stopping || !Sleeping(self))
+            std::this_thread::yield();
         g_releasePost = true;
     });
+    stopping = true;
     timer.Stop();
     EXPECT_TRUE(g_postOver) << "Stop returned while the timer's thread was still posting";
     release.join();
