@@ -6,12 +6,16 @@
 // and QC_PROGRAM_RESOURCE_DIR.
 #include <qcsim_control.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ProgramSession.h"
+#include "ProgramXServer.h"
 
 namespace BenchProgram
 {
@@ -49,5 +53,44 @@ struct Session
             std::filesystem::remove_all(root, ignored);
     }
 };
+
+// Whether two pixels are of one colour, each channel within 3 (a pixel not read, negative, is
+// of none).
+inline bool SameColour(long a, long b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+// The value at the fraction p of the sorted values (p = 1: the largest); 0 for none.
+inline double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+// The console's window once it shows colour at (atX, atY), which says its unit is drawn; 0 when
+// either did not come within 90 s.
+inline Window ConsoleShowing(ProgramSupport::XServer& x, int atX, int atY, long colour)
+{
+    using namespace std::chrono_literals;
+    Window window = 0;
+    ProgramSupport::WaitUntil(
+        [&] {
+            const std::vector<Window> found = x.FindWindows("Quillet Console");
+            window = found.empty() ? 0 : found.front();
+            return window != 0;
+        },
+        90s);
+    if (window == 0 || !ProgramSupport::WaitUntil([&] { return SameColour(x.PixelAt(window, atX, atY), colour); }, 90s))
+        return 0;
+    return window;
+}
 
 } // namespace BenchProgram

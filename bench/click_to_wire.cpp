@@ -39,6 +39,8 @@ namespace
 {
 
 using namespace ProgramSupport;
+using BenchProgram::Percentile;
+using BenchProgram::SameColour;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSerial = "QL4X240117";
@@ -54,24 +56,6 @@ constexpr auto kHold = std::chrono::milliseconds(40);
 double NowUs()
 {
     return std::chrono::duration<double, std::micro>(Clock::now().time_since_epoch()).count();
-}
-
-bool SameColour(long a, long b)
-{
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
 }
 
 bool IsWrite(const qcsim_log_entry& e)
@@ -205,15 +189,8 @@ void BM_Ql4ClickToWire(benchmark::State& state)
     }
     auto console =
         std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (session.root / "console.log").string());
-    Window window = 0;
-    WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows("Quillet Console");
-            window = found.empty() ? 0 : found.front();
-            return window != 0;
-        },
-        90s);
-    if (window == 0 || !WaitUntil([&] { return SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour); }, 90s))
+    const Window window = BenchProgram::ConsoleShowing(x, kMuteX, kMuteY, kButtonColour);
+    if (window == 0)
     {
         state.SkipWithError("the console did not show the QL4");
         return;

@@ -41,6 +41,7 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace ProgramSupport;
+using BenchProgram::SameColour;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kScenario = R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})";
@@ -60,16 +61,6 @@ constexpr long kAccentColour = 0x3FA7D6;
 double NowUs()
 {
     return std::chrono::duration<double, std::micro>(Clock::now().time_since_epoch()).count();
-}
-
-bool SameColour(long a, long b)
-{
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
 }
 
 double Median(std::vector<double> values)
@@ -216,15 +207,8 @@ void BM_PresetListOpenFrames(benchmark::State& state)
         return;
     }
     Child console({QC_CONSOLE_PROGRAM}, (session.root / "console.log").string());
-    Window window = 0;
-    WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows("Quillet Console");
-            window = found.empty() ? 0 : found.front();
-            return window != 0;
-        },
-        90s);
-    if (window == 0 || !WaitUntil([&] { return SameColour(x.PixelAt(window, kStripX, kStripY), kStripColour); }, 90s))
+    const Window window = BenchProgram::ConsoleShowing(x, kStripX, kStripY, kStripColour);
+    if (window == 0)
     {
         state.SkipWithError("the console did not show the QL1");
         return;

@@ -29,6 +29,8 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace ProgramSupport;
+using BenchProgram::Percentile;
+using BenchProgram::SameColour;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSerial = "QL4X240117";
@@ -40,24 +42,6 @@ constexpr uint32_t kMainMixMuteWord = 76;
 constexpr int kMuteX = 278, kMuteY = 314;
 constexpr long kButtonColour = 0x2A2E35;
 constexpr long kMuteOnColour = 0xE04848;
-
-bool SameColour(long a, long b)
-{
-    if (a < 0 || b < 0)
-        return false;
-    for (int shift : {0, 8, 16})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
-}
 
 void BM_Ql4ChangeToScreen(benchmark::State& state)
 {
@@ -75,15 +59,8 @@ void BM_Ql4ChangeToScreen(benchmark::State& state)
         return;
     }
     Child console({QC_CONSOLE_PROGRAM}, (session.root / "console.log").string());
-    Window window = 0;
-    WaitUntil(
-        [&] {
-            const std::vector<Window> found = x.FindWindows("Quillet Console");
-            window = found.empty() ? 0 : found.front();
-            return window != 0;
-        },
-        90s);
-    if (window == 0 || !WaitUntil([&] { return SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour); }, 90s))
+    const Window window = BenchProgram::ConsoleShowing(x, kMuteX, kMuteY, kButtonColour);
+    if (window == 0)
     {
         state.SkipWithError("the console did not show the QL4");
         return;
