@@ -17,6 +17,9 @@
 #include "ProgramSession.h"
 #include "ProgramXServer.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace BenchProgram
 {
 
@@ -91,6 +94,22 @@ inline Window ConsoleShowing(ProgramSupport::XServer& x, int atX, int atY, long 
     if (window == 0 || !ProgramSupport::WaitUntil([&] { return SameColour(x.PixelAt(window, atX, atY), colour); }, 90s))
         return 0;
     return window;
+}
+
+// The pointer of display moved to (x, y) of the window through XTest, and its first button
+// pressed or released; each returns once the server has taken it.
+inline void PointerTo(Display* display, Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XSync(display, False);
+}
+inline void PointerButton(Display* display, bool down)
+{
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
 }
 
 } // namespace BenchProgram

@@ -82,20 +82,8 @@ public:
         int event = 0, error = 0, major = 0, minor = 0;
         return display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor);
     }
-    void MoveTo(Window window, int x, int y)
-    {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-        XSync(display, False);
-    }
-    // The first button pressed or released; returns once the server has taken it.
-    void Button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-    }
+    void MoveTo(Window window, int x, int y) { BenchProgram::PointerTo(display, window, x, y); }
+    void Button(bool down) { BenchProgram::PointerButton(display, down); }
 
 private:
     Display* display;

@@ -136,19 +136,8 @@ public:
         return static_cast<int>(
             std::count_if(frames.begin(), frames.end(), [&](double start) { return start > from && start <= to; }));
     }
-    void MoveTo(Window window, int x, int y)
-    {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-        XSync(display, False);
-    }
-    void Button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-    }
+    void MoveTo(Window window, int x, int y) { BenchProgram::PointerTo(display, window, x, y); }
+    void Button(bool down) { BenchProgram::PointerButton(display, down); }
     void Key(const char* keysym)
     {
         const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(keysym));
