@@ -223,6 +223,12 @@ void XServer::Key(Window window, const char* keysym, bool ctrl, bool shift)
         send([&] { XTestFakeKeyEvent(display, control, True, CurrentTime); });
     if (shift)
         send([&] { XTestFakeKeyEvent(display, shiftKey, True, CurrentTime); });
+    // One press: a loaded machine may hold the test between the press and the release past the
+    // server's repeat delay, and the server would add presses of its own.
+    XKeyboardControl once{};
+    once.key = key;
+    once.auto_repeat_mode = AutoRepeatModeOff;
+    XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &once);
     send([&] { XTestFakeKeyEvent(display, key, True, CurrentTime); });
     send([&] { XTestFakeKeyEvent(display, key, False, CurrentTime); });
     if (shift)
