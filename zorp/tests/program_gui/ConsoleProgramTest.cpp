@@ -2178,9 +2178,10 @@ TEST_F(ConsoleProgramTest, TheSettingsWindowsUnitListSwitchesUnits)
     EXPECT_TRUE(RequestsTo(mark, kQl4Serial).empty()) << "the QL4 is still polled";
 }
 
-// A unit list left open while a unit goes and comes back closes: its items no longer stand
-// for the units, and a choice in it would open another unit than the one chosen.
-TEST_F(ConsoleProgramTest, AnOpenUnitListClosesWhenTheUnitsChange)
+// A unit list left open while a unit goes and comes back is opened again with the units as they
+// are: its old items no longer stand for the units (a choice in them would open another unit than
+// the one chosen), and the user who opened it still has a list to choose from.
+TEST_F(ConsoleProgramTest, AnOpenUnitListOpensAgainWithTheUnitsAsTheyChange)
 {
     ASSERT_EQ(qcsim_reset(R"({"devices": [
         {"model": "QL4", "serial": "QL4X240117"},
@@ -2195,14 +2196,35 @@ TEST_F(ConsoleProgramTest, AnOpenUnitListClosesWhenTheUnitsChange)
     x.Key(window, "comma", true);
     ASSERT_TRUE(WaitForColour(window, kSettingsInsideX, kSettingsInsideY, kPanelColour, 10s));
     const std::vector<Window> menus = x.OverrideRedirectWindows();
-    ASSERT_NE(x.ClickForMenu(window, kDeviceSelectionX, kDeviceSelectionY, menus), 0u) << "no unit list";
-
+    Window list = x.ClickForMenu(window, kDeviceSelectionX, kDeviceSelectionY, menus);
+    ASSERT_NE(list, 0u) << "no unit list";
+    const auto height = [&](Window menu) {
+        int width = 0, tall = 0;
+        return x.Size(menu, width, tall) ? tall : 0;
+    };
+    // The list of the units left, then of the three again: a new list each time, shorter, then
+    // as tall as the first.
+    const int three = height(list);
+    Window shorter = 0;
     ASSERT_EQ(qcsim_unplug(kQl1Serial), QCSIM_OK) << qcsim_last_error();
-    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s)) << "the list stays open after an unplug";
-    // Opened again and the unit back: it closes again.
-    ASSERT_NE(x.ClickForMenu(window, kDeviceSelectionX, kDeviceSelectionY, menus), 0u) << "no unit list";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shorter = x.NewMenu(menus);
+            return shorter != 0 && shorter != list && height(shorter) > 0 && height(shorter) < three;
+        },
+        10s))
+        << "no list of the units left after an unplug";
     ASSERT_EQ(qcsim_plug(kQl1Serial), QCSIM_OK) << qcsim_last_error();
-    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s)) << "the list stays open after a plug";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            list = x.NewMenu(menus);
+            return list != 0 && list != shorter && height(list) == three;
+        },
+        10s))
+        << "no list of the three units after a plug";
+    // It is a list to choose from: Escape closes it, and the settings stay.
+    x.Key(window, "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s)) << "the list stays open after Escape";
     EXPECT_TRUE(SameColour(x.PixelAt(window, kSettingsInsideX, kSettingsInsideY), kPanelColour))
         << "the settings went with the list";
 }

@@ -648,17 +648,26 @@ int32_t Combobox::ShowPopup()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     juce::Component::SafePointer<Combobox> self(this);
-    PopupModel model = BuildPopupModel();
-    m_popupItems = ValueNames();
-    m_popupItemsChanged = false;
-    const int result = model.menu.showMenu(model.options);
-    if (self == nullptr)
-        return result;
-    m_popupItems.reset();
-    if (std::exchange(m_popupItemsChanged, false))
-        return 0;
-    ApplyPopupResult(result, model);
-    return result;
+    // A popup whose items change while it is open is closed, for a choice in it would name
+    // another item than the one it shows (a unit list across a replug), and opened again with
+    // the items as they are now: the user who opened it still has a list to choose from.
+    for (;;)
+    {
+        PopupModel model = BuildPopupModel();
+        m_popupItems = ValueNames();
+        m_popupItemsChanged = false;
+        const int result = model.menu.showMenu(model.options);
+        if (self == nullptr)
+            return result;
+        m_popupItems.reset();
+        if (!std::exchange(m_popupItemsChanged, false))
+        {
+            ApplyPopupResult(result, model);
+            return result;
+        }
+        if (!HasController() || ValueNames().empty() || !isShowing() || !isEnabled())
+            return 0;
+    }
 }
 
 // ---- Component ---------------------------------------------------------------------------------

@@ -179,7 +179,8 @@ private:
     bool m_forceNotify = false;
     bool m_alignPopupRight = false;
     bool m_hasAdditionalParameter = false;
-    // The items an open popup shows, and whether they changed since it opened.
+    // The items an open popup shows, and whether they changed since it opened (it is then
+    // closed and opened again with the new items).
     std::optional<std::vector<std::string>> m_popupItems;
     bool m_popupItemsChanged = false;
     std::unique_ptr<ComboboxSignals> m_signals;
