@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,12 @@ public:
 
     // Configuration from "log.conf"; the caller holds GetMutex().
     void InitLog(const std::string& configurationPath, const std::string& outputFileOverride);
+    // The file work of InitLog done ahead, on any thread, so that a start does it while it
+    // waits on something else: the configuration read, the rotation counter advanced and the
+    // log file opened (SetLogFolder first). Nothing is enabled and nothing is written: the next
+    // InitLog of the same configuration, without a file override, takes them as they are (for
+    // another, they are dropped).
+    void PrepareLog(const std::string& configurationPath);
     static Settings ReadConfiguration(const std::string& path);
     void RedirectStdout(std::string fileName, bool extendedFileName, int rotationCount);
 
@@ -149,8 +156,29 @@ private:
     bool IsCategoryEnabled(std::string_view category, int level);
     int64_t Now() const;
     uint64_t ThreadId() const;
+    // A log file opened for its settings: the path it has (the name resolved in the log
+    // folder, its rotation index or time stamp added) and its stream; none when it did not open.
+    struct PreparedFile
+    {
+        std::string path;
+        std::unique_ptr<std::ofstream> stream;
+    };
+    // What PrepareLog read and opened for a configuration.
+    struct PreparedLog
+    {
+        std::string configurationPath;
+        Settings settings;
+        PreparedFile file;
+    };
+
     void RestoreStdoutLocked();
     void RedirectStdoutLocked(std::string fileName, bool extendedFileName, int rotationCount);
+    // With the file PrepareLog opened (or failed to open), or else opened here.
+    void RedirectStdoutLocked(std::string fileName, bool extendedFileName, int rotationCount,
+                              std::optional<PreparedFile> opened);
+    // Resolves the name (a bare one goes in the log folder), advances the rotation counter and
+    // opens the file, truncated.
+    PreparedFile OpenLogFileLocked(std::string fileName, bool extendedFileName, int rotationCount);
 
     void StartNextFileLocked();
 
@@ -166,6 +194,7 @@ private:
     Output* m_output = nullptr;
     uint8_t m_categoryWidth = 11;
     Settings m_settings;
+    std::unique_ptr<PreparedLog> m_prepared; // under m_writeMutex
     int64_t m_startTicks = 0;
     std::mutex m_mutex;      // category table
     std::mutex m_writeMutex; // one line at a time: format, write and flush; the other settings

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <locale>
 #include <unistd.h>
@@ -175,6 +176,10 @@ void CLog::InitLog(const std::string& configurationPath, const std::string& outp
     // The write lock keeps this step's own messages, and the swap of settings and of
     // standard output's buffer, apart from lines that other threads are writing.
     std::lock_guard<std::mutex> lock(m_writeMutex);
+    // What PrepareLog did for this configuration is taken as it is; for another one, it goes.
+    std::unique_ptr<PreparedLog> prepared = std::move(m_prepared);
+    if (prepared && (prepared->configurationPath != configurationPath || !outputFileOverride.empty()))
+        prepared.reset();
     if (configurationPath.empty())
     {
         std::cout << "#### Log conf file empty.\n";
@@ -183,14 +188,14 @@ void CLog::InitLog(const std::string& configurationPath, const std::string& outp
     {
         std::cout.setf(std::ios::left, std::ios::adjustfield);
         std::ifstream probe(configurationPath);
-        if (!probe.is_open())
+        if (!prepared && !probe.is_open())
         {
             std::cout << "Conf file " << configurationPath << " not found.\n";
         }
         else
         {
             probe.close();
-            Settings settings = ReadConfiguration(configurationPath);
+            Settings settings = prepared ? std::move(prepared->settings) : ReadConfiguration(configurationPath);
             // A second configuration must not leave standard output writing into the
             // stream that the move below closes.
             RestoreStdoutLocked();
@@ -211,7 +216,8 @@ void CLog::InitLog(const std::string& configurationPath, const std::string& outp
     if (!outputFileOverride.empty())
         m_settings.outputFileName = outputFileOverride;
     std::cout.flush();
-    RedirectStdoutLocked(m_settings.outputFileName, m_settings.extendedFileName, m_settings.rotationCount);
+    RedirectStdoutLocked(m_settings.outputFileName, m_settings.extendedFileName, m_settings.rotationCount,
+                         prepared ? std::optional<PreparedFile>(std::move(prepared->file)) : std::nullopt);
     // What was read goes where the log goes: a window started from a menu or a terminal
     // stays quiet unless console logging is asked for.
     if (m_redirectedOn.load(std::memory_order_relaxed) || m_settings.consoleLogging)
@@ -287,6 +293,12 @@ void CLog::RedirectStdout(std::string fileName, bool extendedFileName, int rotat
 
 void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int rotationCount)
 {
+    RedirectStdoutLocked(std::move(fileName), extendedFileName, rotationCount, std::nullopt);
+}
+
+void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int rotationCount,
+                                std::optional<PreparedFile> opened)
+{
     if (fileName.empty())
         return;
     std::replace(fileName.begin(), fileName.end(), '\\', '/');
@@ -294,6 +306,32 @@ void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int
     m_requestedFileName = fileName;
     m_requestedExtended = extendedFileName;
     m_requestedRotation = rotationCount;
+    PreparedFile file = opened ? std::move(*opened) : OpenLogFileLocked(fileName, extendedFileName, rotationCount);
+    if (!file.stream)
+        return;
+    fileName = std::move(file.path);
+    std::unique_ptr<std::ofstream> stream = std::move(file.stream);
+
+    // A log file opened earlier gives standard output back before its stream goes.
+    RestoreStdoutLocked();
+    m_settings.redirected = true;
+    if (m_settings.consoleLogging)
+    {
+        std::cout << "#### Redirect stdout to file " << fileName << '\n';
+        std::cout.flush();
+    }
+    m_previousStdoutBuffer = std::cout.rdbuf(stream->rdbuf());
+    m_openFilePath = fileName;
+    m_fileBytes = 0;
+    m_settings.outputStream = std::move(stream);
+    std::cout << "#### Stdout redirected to file " << fileName << '\n';
+    std::cout.flush();
+    m_redirectedOn.store(true, std::memory_order_relaxed);
+}
+
+CLog::PreparedFile CLog::OpenLogFileLocked(std::string fileName, bool extendedFileName, int rotationCount)
+{
+    std::replace(fileName.begin(), fileName.end(), '\\', '/');
     // A bare name is a file in the program's log folder, under $XDG_STATE_HOME, where logs
     // belong on Linux (not the Desktop).
     if (fileName.find('/') == std::string::npos)
@@ -302,7 +340,7 @@ void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int
         if (folder.empty() && Tarvel::Platform::GetStateHome(folder))
             folder += "/Tarvel";
         if (folder.empty())
-            return;
+            return {};
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         fileName = folder + "/" + fileName;
@@ -337,21 +375,18 @@ void CLog::RedirectStdoutLocked(std::string fileName, bool extendedFileName, int
 
     auto stream = std::make_unique<std::ofstream>(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!stream->is_open())
-        return;
+        return {};
+    return {std::move(fileName), std::move(stream)};
+}
 
-    // A log file opened earlier gives standard output back before its stream goes.
-    RestoreStdoutLocked();
-    m_settings.redirected = true;
-    if (m_settings.consoleLogging)
-    {
-        std::cout << "#### Redirect stdout to file " << fileName << '\n';
-        std::cout.flush();
-    }
-    m_previousStdoutBuffer = std::cout.rdbuf(stream->rdbuf());
-    m_openFilePath = fileName;
-    m_fileBytes = 0;
-    m_settings.outputStream = std::move(stream);
-    std::cout << "#### Stdout redirected to file " << fileName << '\n';
-    std::cout.flush();
-    m_redirectedOn.store(true, std::memory_order_relaxed);
+void CLog::PrepareLog(const std::string& configurationPath)
+{
+    if (configurationPath.empty() || !std::ifstream(configurationPath).is_open())
+        return;
+    Settings settings = ReadConfiguration(configurationPath);
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    PreparedFile file;
+    if (!settings.outputFileName.empty())
+        file = OpenLogFileLocked(settings.outputFileName, settings.extendedFileName, settings.rotationCount);
+    m_prepared = std::make_unique<PreparedLog>(PreparedLog{configurationPath, std::move(settings), std::move(file)});
 }

@@ -462,6 +462,65 @@ TEST_F(LogConfigurationTest, RotationOverSuccessiveStarts)
     EXPECT_EQ(entries, 4u); // app_0, app_1, app_2 and the counter
 }
 
+// The file work done ahead (a start does it while it waits on the display) is the InitLog's:
+// the counter advances once, the file is opened once, and nothing logs before InitLog. An
+// InitLog of another configuration, or with a file of its own, leaves what was prepared.
+TEST_F(LogConfigurationTest, ALogPreparedAheadIsTakenByItsInitLogOnly)
+{
+    fs::create_directories(m_root / "logs");
+    LogConfigurationWriteFile(m_root / "logs/app_N.log", "0");
+    LogConfigurationWriteFile(m_root / "logs/app_1.log", "the run before the last\n");
+    const fs::path conf = Conf("LogRotate 3\nOutputFile " + (m_root / "logs/app.log").string() + "\n");
+    CLog* log = CLog::GetInstance();
+    log->SetStdoutIsTerminalForTesting(false);
+    log->PrepareLog(conf.string());
+    EXPECT_EQ(ReadFile(m_root / "logs/app_N.log"), "1");
+    EXPECT_EQ(ReadFile(m_root / "logs/app_1.log"), "");
+    EXPECT_FALSE(log->IsRedirected());
+    CLog::Log("prepare", CLog::Error, "before the log is set up");
+    EXPECT_EQ(TakeCaptured(), "");
+
+    Init(conf);
+    CLog::Log("prepare", CLog::Error, "once it is");
+    EXPECT_EQ(log->GetOpenFilePath(), (m_root / "logs/app_1.log").string());
+    CLog::DestroyInstance();
+    EXPECT_EQ(ReadFile(m_root / "logs/app_N.log"), "1");
+    const std::string content = ReadFile(m_root / "logs/app_1.log");
+    EXPECT_EQ(content.rfind("#### Stdout redirected to file " + (m_root / "logs/app_1.log").string() + "\n", 0), 0u)
+        << content;
+    EXPECT_NE(content.find("once it is"), std::string::npos) << content;
+    EXPECT_EQ(content.find("before the log is set up"), std::string::npos) << content;
+    EXPECT_FALSE(fs::exists(m_root / "logs/app_2.log"));
+
+    struct Case
+    {
+        const char* what;
+        std::string configuration; // of the InitLog
+        std::string override;
+        fs::path opened;
+    };
+    const fs::path other = m_root / "other.conf";
+    LogConfigurationWriteFile(other, "ExtendedFilename 0\nOutputFile " + (m_root / "other.log").string() + "\n");
+    for (const Case& c :
+         {Case{"another configuration", other.string(), "", m_root / "other.log"},
+          Case{"a file of its own", conf.string(), (m_root / "own.log").string(), m_root / "own_0.log"}})
+    {
+        SCOPED_TRACE(c.what);
+        CLog::DestroyInstance();
+        CLog* fresh = CLog::GetInstance();
+        fresh->SetStdoutIsTerminalForTesting(false);
+        fresh->PrepareLog(conf.string());
+        {
+            std::lock_guard<std::mutex> lock(fresh->GetMutex());
+            fresh->InitLog(c.configuration, c.override);
+        }
+        CLog::Log("prepare", CLog::Error, std::string("after ") + c.what);
+        EXPECT_EQ(fresh->GetOpenFilePath(), c.opened.string());
+        CLog::DestroyInstance();
+        EXPECT_NE(ReadFile(c.opened).find(std::string("after ") + c.what), std::string::npos);
+    }
+}
+
 TEST_F(LogConfigurationTest, ExtendedFileNameFromTheStartTime)
 {
     ScopedUtc utc;

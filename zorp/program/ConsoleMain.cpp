@@ -243,8 +243,10 @@ int main(int argc, char* argv[])
         return HandOverToRunningConsole(arguments); // no second window: the first one comes forward
     }
     Tarvel::Baltaro::BaltaroApplication::screenshotPath = ScreenshotArgument(argc, argv);
-    // fontconfig loads its configuration while the toolkit opens the display and the window.
+    // fontconfig loads its configuration, and the log's file is opened, while the toolkit opens
+    // the display and the window.
     Tarvel::Platform::FindProgramFontFoldersAhead();
+    Tarvel::Baltaro::BaltaroApplication::StartLogSetUp();
     juce::JUCEApplicationBase::createInstance = &CreateConsoleApplication;
     return Tarvel::RunJuceApplication(argc, argv);
 }

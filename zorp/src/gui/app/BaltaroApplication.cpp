@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <system_error>
 
 #include "CLog.h"
 #include "Controller/Quillet/QuilletController.h"
@@ -47,6 +49,54 @@ using JuceTarvelLib::TLookAndFeel;
 
 std::string BaltaroApplication::screenshotPath;
 std::unique_ptr<Platform::HeldDisplayConnection> BaltaroApplication::displayProbe;
+
+namespace
+{
+
+std::mutex logSetUpMutex;
+std::future<void> logSetUp;
+
+} // namespace
+
+std::string BaltaroApplication::FindLogConfiguration()
+{
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile("log.conf", folder))
+        return std::string();
+    // Log files of their own, under $XDG_STATE_HOME, where the documents say.
+    if (std::string stateHome; Platform::GetStateHome(stateHome))
+        CLog::GetInstance()->SetLogFolder(stateHome + "/Tarvel/Quillet Console");
+    return folder;
+}
+
+void BaltaroApplication::StartLogSetUp()
+{
+    std::lock_guard<std::mutex> lock(logSetUpMutex);
+    if (logSetUp.valid())
+        return;
+    try
+    {
+        logSetUp = std::async(std::launch::async, [] {
+            if (const std::string folder = FindLogConfiguration(); !folder.empty())
+                CLog::GetInstance()->PrepareLog(folder + "log.conf");
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: initialise does the file work itself.
+    }
+}
+
+void BaltaroApplication::FinishLogSetUp()
+{
+    std::future<void> started;
+    {
+        std::lock_guard<std::mutex> lock(logSetUpMutex);
+        started = std::move(logSetUp);
+    }
+    if (started.valid())
+        started.get();
+}
 
 BaltaroApplication::BaltaroApplication()
     : juce::DocumentWindow(kTitle, juce::Colour(0xFF000000),
@@ -137,13 +187,11 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 
     options = ParseCommandLine(commandLine);
 
-    std::string logFolder;
-    if (Resources::GetInstance()->FindFile("log.conf", logFolder))
+    // The file work done ahead is taken up: the log logs from here on, as it always did.
+    FinishLogSetUp();
+    if (const std::string logFolder = FindLogConfiguration(); !logFolder.empty())
     {
         CLog* log = CLog::GetInstance();
-        // Log files of their own, under $XDG_STATE_HOME, where the documents say.
-        if (std::string stateHome; Platform::GetStateHome(stateHome))
-            log->SetLogFolder(stateHome + "/Tarvel/Quillet Console");
         {
             std::lock_guard<std::mutex> lock(log->GetMutex());
             log->InitLog(logFolder + "log.conf", std::string());

@@ -62,6 +62,11 @@ public:
     // The connection the program's entry found the X server with, closed once the window has
     // its own (a server without other clients would reset in between).
     static std::unique_ptr<Platform::HeldDisplayConnection> displayProbe;
+    // The log's file work (its configuration read, the rotation counter advanced, the file
+    // opened) on a thread of its own while the toolkit opens the display and builds the window,
+    // which waits mostly on the X server: the entry calls it just before the runner. initialise
+    // then sets the log up where it always did, taking what was prepared.
+    static void StartLogSetUp();
 
     BaltaroApplication();
     ~BaltaroApplication() override;
@@ -136,6 +141,10 @@ private:
     void Rescale(double scale);
     // The folder of the running program, where the agent lives.
     static std::string ProgramFolder();
+    // Where log.conf is (empty: nowhere) and the folder the log goes in.
+    static std::string FindLogConfiguration();
+    // Waits for the thread of StartLogSetUp, when there is one.
+    static void FinishLogSetUp();
 
     std::unique_ptr<Quillet::QuilletController> controller;
     std::unique_ptr<ConsoleView> view;
