@@ -9,6 +9,10 @@
 #include <mutex>
 #include <thread>
 
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,6 +212,77 @@ bool ReplaceProcess(const std::string& path, const std::vector<std::string>& arg
     if (!Spawn(path, arguments, child, error))
         return false;
     ::_exit(0);
+}
+
+namespace
+{
+
+// The processes whose parent is this one, by the parent field of each /proc entry's stat.
+std::vector<pid_t> ChildrenOfThisProcess()
+{
+    std::vector<pid_t> children;
+    const pid_t self = ::getpid();
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return children;
+    while (const dirent* entry = ::readdir(proc))
+    {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || pid <= 0)
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        if (fields >> state >> parent && parent == self)
+            children.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(proc);
+    return children;
+}
+
+} // namespace
+
+int EndChildrenLeftBehind(const std::vector<std::string>& programs)
+{
+    const auto image = [](const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path found = std::filesystem::canonical(path, error);
+        return error ? std::string() : found.string();
+    };
+    const std::string own = image("/proc/self/exe");
+    std::vector<std::string> named;
+    for (const std::string& program : programs)
+        if (std::string found = image(program); !found.empty())
+            named.push_back(std::move(found));
+    int ended = 0;
+    for (const pid_t child : ChildrenOfThisProcess())
+    {
+        const std::string runs = image("/proc/" + std::to_string(child) + "/exe");
+        if (runs.empty() || (runs != own && std::find(named.begin(), named.end(), runs) == named.end()))
+            continue;
+        if (::kill(child, SIGKILL) != 0)
+            continue;
+        ++ended;
+        // A killed child ends at once; a SIGCHLD handler of this process may reap it first.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < giveUp)
+        {
+            const pid_t done = ::waitpid(child, nullptr, WNOHANG);
+            if (done == child || (done < 0 && errno != EINTR))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return ended;
 }
 
 } // namespace Tarvel::Platform

@@ -34,4 +34,15 @@ bool StartDetachedProcess(const std::string& path, const std::vector<std::string
 // code 0, without its normal shutdown. Returns (false) only when the start failed.
 bool ReplaceProcess(const std::string& path, const std::vector<std::string>& arguments, std::string* error = nullptr);
 
+// Ends and reaps the children of this process that are still in its own image (forks that never
+// reached the program they were for) or that run one of the programs named (absolute paths);
+// returns how many. Others are left alone. The toolkit starts such children: JUCE's desktop asks
+// gsettings for the theme and the scale, and gives up on an answer after 200 ms without ending the
+// child, and a fork held on a lock another thread had (the heap checker's) never reaches
+// gsettings and holds every descriptor of this process (its instance lock, its X connection, the
+// output its parent reads) for as long as it lives: this process's life and after.
+int EndChildrenLeftBehind(const std::vector<std::string>& programs);
+// The program JUCE's desktop asks for the desktop's theme and scale.
+inline constexpr const char* kToolkitSettingsProgram = "/usr/bin/gsettings";
+
 } // namespace Tarvel::Platform

@@ -12,9 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -163,4 +166,48 @@ TEST_F(ProcessLauncherTest, BoundedWaitKillsAndReapsOnlyItsOwnLateChild)
     EXPECT_EQ(::kill(neighbour, 0), 0);
     ::kill(neighbour, SIGKILL);
     ::waitpid(neighbour, nullptr, 0);
+}
+
+// The children a program's toolkit left are ended and reaped: one still in this program's image
+// (a fork that never reached its program holds every descriptor of its parent) and one running a
+// program named; a child running another program is left alone.
+TEST_F(ProcessLauncherTest, ChildrenLeftBehindAreEndedAndReaped)
+{
+    const pid_t stuck = ::fork();
+    ASSERT_GE(stuck, 0);
+    if (stuck == 0)
+    {
+        for (;;)
+            ::pause();
+    }
+    const auto spawn = [](const char* path, std::vector<std::string> arguments) {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        return ::posix_spawn(&child, path, nullptr, nullptr, argv.data(), environ) == 0 ? child : pid_t{0};
+    };
+    const pid_t named = spawn("/bin/sleep", {"sleep", "1000"});
+    const pid_t other = spawn("/usr/bin/tail", {"tail", "-f", "/dev/null"});
+    ASSERT_NE(named, 0);
+    ASSERT_NE(other, 0);
+
+    EXPECT_EQ(EndChildrenLeftBehind({"/bin/sleep"}), 2);
+    for (const pid_t child : {stuck, named, other})
+    {
+        errno = 0;
+        const pid_t still = ::waitpid(child, nullptr, WNOHANG);
+        if (child == other)
+            EXPECT_EQ(still, 0) << "a child of another program was ended";
+        else
+            EXPECT_TRUE(still == -1 && errno == ECHILD) << "child " << child << " is still there";
+        // Left running, it would hold this test's output open after the test ended.
+        if (still == 0)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    EXPECT_EQ(EndChildrenLeftBehind({"/bin/sleep"}), 0);
 }

@@ -104,6 +104,11 @@ bool JUCEUpdaterApplication::moreThanOneInstanceAllowed()
 
 void JUCEUpdaterApplication::initialise(const juce::String&)
 {
+    // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
+    // up on a slow answer without ending the child: one held before it reached gsettings would
+    // keep this program's descriptors after it ended.
+    juce::Desktop::getInstance();
+    Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
     const UpdaterCommandLine& commandLine = GetUpdaterProcess().commandLine;
     xEvents = std::make_unique<XEventQueueWatch>();
     lookAndFeel = std::make_unique<UpdaterLookAndFeel>();

@@ -22,6 +22,7 @@
 #include "host/GeneratedStream.h"
 #include "host/InstrumentParameters.h"
 #include "host/SamplesManager.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/PlatformFolders.h"
 #include "platform/LostDisplay.h"
 #include "platform/OpenGLDriverPreload.h"
@@ -81,6 +82,11 @@ GalleryApplication::~GalleryApplication() = default;
 void GalleryApplication::initialise(const juce::String& commandLine)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
+    // up on a slow answer without ending the child: one held before it reached gsettings would
+    // keep this program's descriptors after it ended.
+    juce::Desktop::getInstance();
+    Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
     m_xEvents = std::make_unique<XEventQueueWatch>();
     // SIGTERM ends the gallery as its close button does, its window's images freed.
     Platform::InstallQuitSignals([] {

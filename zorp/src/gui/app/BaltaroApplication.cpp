@@ -39,6 +39,7 @@
 #include "platform/DesktopWindows.h"
 #include "platform/LostDisplay.h"
 #include "platform/OpenGLDriverPreload.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowSizeHints.h"
 
@@ -154,6 +155,11 @@ std::string BaltaroApplication::ProgramFolder()
 void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
+    // up on a slow answer without ending the child: one held before it reached gsettings would
+    // keep the instance lock and the window's connection after the console ended.
+    juce::Desktop::getInstance();
+    const int childrenLeft = Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
     xEvents = std::make_unique<XEventQueueWatch>();
     // A session's end or a service manager closes the console the way its window does.
     Platform::InstallQuitSignals([] {
@@ -198,6 +204,8 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
         }
         Resources::GetInstance()->SetResourcesFolder(logFolder);
     }
+    if (childrenLeft > 0)
+        TLOG("init", CLog::Warning, "Ended " << childrenLeft << " child process(es) the toolkit left at its start");
 
     SayUnusableFolders();
     // At rest the thread wakes some 16 times a second; a window's paint timer left at the
@@ -562,6 +570,8 @@ void BaltaroApplication::shutdown()
     // The quit has begun: a signal that comes now posts nothing into a message manager that
     // is going away.
     Platform::StopQuitSignals();
+    // A display change asks gsettings again, the same way.
+    Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
     SaveWindowPosition();
     // A fading tooltip's stand-in is a desktop window of its own: it goes while the display
     // it lives on is still open.
