@@ -52,7 +52,6 @@ public:
     void HandleBaseParam(uint32_t, float) override {}
     void HandleFirmwareAction(const USBParameter&, float) override {}
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
-    void MarkUnitPresetModified() override {}
 };
 
 // What the firmware check asks of the program: no check is made here.

@@ -63,7 +63,7 @@ void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     firmwareFlow.Start(upgrade, filePath, version);
 }
 
-void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, float value)
+void BaltaroController::HandleFirmwareAction(const USBParameter& param, float value)
 {
     if (value != 0.0f)
         return;
@@ -150,7 +150,9 @@ std::unique_ptr<IFirmwareCatalogueHost> BaltaroController::MakeFirmwareCatalogue
     return std::make_unique<FirmwareCatalogueHost>(*this);
 }
 
-// The controller as the firmware update sees it.
+// The controller as the firmware update sees it: the controller's own, the virtual calls a
+// derived controller makes its own (the file pattern and check, the start of an update, the
+// settings tab), the dialog factory, the view and the timers its timerCallback runs.
 class BaltaroController::FirmwareUpdateHost final : public IFirmwareUpdateHost
 {
 public:
@@ -159,11 +161,6 @@ public:
     {
     }
 
-    bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.session.GetDeviceRef()); }
-    std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
-    {
-        return c.session.GetModelName(unit);
-    }
     std::string GetFirmwareFilePattern() override { return c.GetFirmwareFileWildcard(); }
     bool IsFirmwareFileAccepted(const std::string& path) override { return c.IsFirmwareFileValid(path); }
     IBaltaroView* GetFirmwareView() const override { return c.view; }
@@ -187,7 +184,6 @@ public:
     {
         c.startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
     }
-    void ShowFirmwareNoDevice() override { c.session.ShowNoDevice(); }
     void OpenFirmwareSettings() override { c.OpenSettingsTab(); }
 
 private:
