@@ -53,8 +53,9 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
                                      *firmwareCatalogue, firmwareCheck});
     unitCommands = std::make_unique<UnitCommandService>(
         UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
-    latestFirmwareHost = MakeLatestFirmwareHost();
-    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters, router, firmwareCheck);
+    ILatestFirmwareHost& latestHost = *this;
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(latestHost, parameters, router, firmwareCheck);
+    firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);

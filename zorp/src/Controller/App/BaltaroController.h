@@ -59,10 +59,11 @@ class UnitCommandService;
 // the session's sibling rooms, the commands' rooms, the whole-unit preset the router marks),
 // and reaches the controller only through the host interface of what it still asks of it. The
 // device lists and the preferences file are the base's (IUnitSessionDevices). The controller
-// itself is the host of the session, the unit's hold, the whole-unit preset, the router and the
-// commands (its flags, its view and dialogs, the state controllers it makes, the stored values,
-// the base parameters); the firmware rooms reach it through adapters of its own (its virtual
-// firmware calls, its timers, the update service made by Init).
+// itself is the host of the session, the unit's hold, the whole-unit preset, the router, the
+// latest firmware's download and the commands (its flags, its view and dialogs, the state
+// controllers it makes, the stored values, the base parameters, the update service made by
+// Init); the firmware update and the check against the catalogue reach it through adapters of
+// its own (its virtual firmware calls, its timers, the unit to check, the update service).
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -85,7 +86,8 @@ class BaltaroController : public BaltaroControllerBase,
                           private IUnitSessionHost,
                           private IUnitHoldHost,
                           private IUnitPresetHost,
-                          private IParameterRouterHost
+                          private IParameterRouterHost,
+                          private ILatestFirmwareHost
 {
 public:
     using StateControllerPtr = BaltaroControllerBase::StateControllerPtr;
@@ -331,11 +333,13 @@ protected:
     bool skipSoftwareCheck = false;
     std::string updateServer;
     // The open unit's firmware against the catalogue, which reaches the controller through its
-    // host, and the check thread's loop that runs it (and answers UPDATE's catalogue requests).
+    // host and reads the registry under the router's lock, and the check thread's loop that runs
+    // it (and answers UPDATE's catalogue requests). The constructor hands it the firmware update
+    // and the latest firmware's download, made after it.
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
-    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router);
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
+        *firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router, router.RegistryMutex());
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host and is handed the session's part it asks.
@@ -351,10 +355,8 @@ protected:
     std::unique_ptr<UnitHoldFlow> unitHold;
     // The jobs of their own: the message server's unit commands (they outlive the server),
     // handed the rooms they ask and the controller as their host, and the latest firmware's
-    // download, which reaches the controller through its host.
+    // download, whose host is the controller (the update service, its address, the view).
     std::unique_ptr<UnitCommandService> unitCommands;
-    class LatestFirmwareHost;
-    std::unique_ptr<ILatestFirmwareHost> latestFirmwareHost;
     std::unique_ptr<LatestFirmwareDownload> latestFirmware;
     // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
@@ -371,10 +373,9 @@ protected:
     bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
     // The hosts of firmwareCatalogue and firmwareFlow (made while the members are: each only
-    // keeps the controller) and of latestFirmware.
+    // keeps the controller).
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
-    std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
 
 private:
     // What the rooms ask of the controller itself, through the hosts it implements.
@@ -384,6 +385,10 @@ private:
     // parameter the program keeps, in the preferences, then applied (OnInternalParamChanged).
     void HandleFirmwareAction(const USBParameter& param, float value) override;
     bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) override;
+    // The latest firmware's download's: the update service (none before Init), its address, the view.
+    IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
+    const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
+    IBaltaroView* GetFirmwareView() const override { return view; }
 };
 
 // RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.
