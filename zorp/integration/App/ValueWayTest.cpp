@@ -52,7 +52,6 @@ public:
     void HandleBaseParam(uint32_t, float) override {}
     void HandleFirmwareAction(const USBParameter&, float) override {}
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
-    void MarkUnitPresetModified() override {}
 };
 
 // What the firmware check asks of the program: no check is made here.
@@ -62,20 +61,16 @@ public:
     bool HasUnitToCheck() override { return false; }
     Tarvel::Baltaro::IUpdateManager* GetUpdateManager() override { return nullptr; }
     const std::string& GetUpdateServer() const override { return m_server; }
-    std::mutex& ParamQueueMutex() override { return m_mutex; }
     Tarvel::Baltaro::IBaltaroView* GetView() const override { return nullptr; }
     std::unique_ptr<Tarvel::Baltaro::ITarvelDialog> MakeFirmwareDialog(const std::string&, int, int) override
     {
         return nullptr;
     }
-    bool SayIfUnitLeft(const Tarvel::USB::UniqueDeviceIdentifier&, const std::string&) override { return false; }
     void OpenSettingsTab() override {}
     bool SaveParamToPreferences(const USBParameter&, const std::string&) override { return true; }
-    void DownloadLatestFirmware(const Tarvel::Baltaro::ProductKey&, bool) override {}
 
 private:
     std::string m_server;
-    std::mutex m_mutex;
 };
 
 // The state controller's host names the routing as where its values go; nothing else of it
@@ -217,7 +212,7 @@ TEST_F(ValueWay, AReportOfAnOpeningGoneIsDroppedOnTheMessageThread)
 TEST_F(ValueWay, TheUnitsFirmwareVersionReachesTheRegistry)
 {
     QuietCatalogueHost catalogueHost;
-    FirmwareCatalogueCheck firmware{catalogueHost, rig.registry, openUnit, calls, router};
+    FirmwareCatalogueCheck firmware{catalogueHost, rig.registry, openUnit, calls, router, router.RegistryMutex()};
     const uint32_t version = Record("Firmware Version").id;
     for (const bool posted : {false, true})
     {

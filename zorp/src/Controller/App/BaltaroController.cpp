@@ -31,42 +31,6 @@ void Join(std::thread& thread)
 }
 } // namespace
 
-// The controller as the whole-unit preset sees it.
-class BaltaroController::UnitPresetHost final : public IUnitPresetHost
-{
-public:
-    explicit UnitPresetHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    bool IsClosing() const override { return c.IsClosing(); }
-    IBaltaroView* GetView() const override { return c.GetView(); }
-    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
-    {
-        return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
-    }
-
-private:
-    BaltaroController& c;
-};
-
-// The controller as the unit's hold beside the kernel's audio driver sees it.
-class BaltaroController::UnitHoldHost final : public IUnitHoldHost
-{
-public:
-    explicit UnitHoldHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    IBaltaroView* GetView() const override { return c.GetView(); }
-    bool IsShutDown() const override { return c.shutDown; }
-
-private:
-    BaltaroController& c;
-};
-
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
                     std::function<void(UnitCommandAnswer)> done, std::shared_ptr<UnitCommandStart> start)
 {
@@ -78,18 +42,20 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
 {
     firmwareFlow.GetUpdater().driverClassId = kDefaultDriverClassId;
     presetFileManager = std::make_unique<BaltaroPresetFileManager>(&router);
-    unitPresetHost = std::make_unique<UnitPresetHost>(*this);
-    unitPreset = std::make_unique<UnitPresetFlow>(*unitPresetHost, parameters, session.Unit(), guiCalls,
-                                                  *presetFileManager, router);
-    unitHoldHost = std::make_unique<UnitHoldHost>(*this);
-    unitHold = std::make_unique<UnitHoldFlow>(*unitHoldHost, session, session.Unit(), guiCalls);
+    IUnitPresetHost& presetHost = *this;
+    unitPreset = std::make_unique<UnitPresetFlow>(presetHost, parameters, session.Unit(), guiCalls, *presetFileManager,
+                                                  router, firmwareFlow);
+    router.Connect(*unitPreset);
+    IUnitHoldHost& holdHost = *this;
+    unitHold = std::make_unique<UnitHoldFlow>(holdHost, session, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
     session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
                                      *firmwareCatalogue, firmwareCheck});
     unitCommands = std::make_unique<UnitCommandService>(
         UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
-    latestFirmwareHost = MakeLatestFirmwareHost();
-    latestFirmware = std::make_unique<LatestFirmwareDownload>(*latestFirmwareHost, parameters, router, firmwareCheck);
+    ILatestFirmwareHost& latestHost = *this;
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(latestHost, parameters, router, firmwareCheck);
+    firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);

@@ -56,10 +56,14 @@ class UnitCommandService;
 // UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
 // LatestFirmwareDownload, DeviceSwitchQueue. Each is handed, when it is made, the narrow
 // interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
-// the session's sibling rooms, the commands' rooms), and reaches the controller only through
-// the host interface of what it still asks of it (the device manager, the preferences, the
-// view, the timers). The commands' own host is the controller itself (IUnitCommandHost: its
-// flags and its view).
+// the session's sibling rooms, the commands' rooms, the whole-unit preset the router marks),
+// and reaches the controller only through the host interface of what it still asks of it. The
+// device lists and the preferences file are the base's (IUnitSessionDevices). The controller
+// itself is the host of the session, the unit's hold, the whole-unit preset, the router, the
+// latest firmware's download and the commands (its flags, its view and dialogs, the state
+// controllers it makes, the stored values, the base parameters, the update service made by
+// Init); the firmware update and the check against the catalogue reach it through adapters of
+// its own (its virtual firmware calls, its timers, the unit to check, the update service).
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -78,9 +82,16 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IDeviceSwitchTarget,
                           public IBaltaroWindowHost,
-                          public IUnitCommandHost
+                          public IUnitCommandHost,
+                          private IUnitSessionHost,
+                          private IUnitHoldHost,
+                          private IUnitPresetHost,
+                          private IParameterRouterHost,
+                          private ILatestFirmwareHost
 {
 public:
+    using StateControllerPtr = BaltaroControllerBase::StateControllerPtr;
+
     // From the start of a firmware update until its unit is back, or the update failed
     // (message thread).
     bool IsFirmwareUpdateUnderWay() const { return firmwareFlow.IsRunning() || firmwareFlow.IsRestartingAfterUpdate(); }
@@ -193,8 +204,6 @@ public:
     // Whether this controller carries out unit commands on the unit it has open; a
     // controller that opens no unit's parameters (the agent's) leaves them to the command line.
     bool ServesUnitCommands() const override { return true; }
-    // The connected units, in the device list's order (message thread).
-    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const { return connectedDevices; }
     // The model of the open unit with this serial as its channel names and a whole-unit
     // preset's side file name it ("QL4" also for a "New QL4" description); empty for a serial
     // that is not the open unit's.
@@ -222,13 +231,13 @@ public:
     // Applies the stored preferences of the application and of the open unit. With
     // keepUnchanged, an entry that the registry holds already is not applied again: the
     // registry holds the unit's own values (it is the unit opened last, plugged again).
-    void ApplyStoredPreferences(bool keepUnchanged = false);
+    void ApplyStoredPreferences(bool keepUnchanged = false) override;
     std::string GetPreferenceValue(const std::string& name) override;
     void LoadOrCreatePreferences();
 
     // A base parameter of the window (an id below the import's end marker) changed: the unit
     // selection, the window's size, the whole-unit preset's buttons. Message thread.
-    void HandleBaseParam(uint32_t id, float value);
+    void HandleBaseParam(uint32_t id, float value) override;
 
     // Firmware flows. The update and the upgrade from a chosen file are FirmwareUpdateFlow's;
     // these hand over to it.
@@ -236,7 +245,6 @@ public:
     {
         return FirmwareUpdateFlow::CataloguePackageCheck(sha256);
     }
-    void HandleFirmwareActionParam(const USBParameter& param, float value);
     // "Download Latest Firmware" (see LatestFirmwareDownload).
     // asked: the service has just answered the catalogue request (otherwise it is asked first).
     void DownloadLatestFirmware(const ProductKey& key, bool asked = false) { latestFirmware->Start(key, asked); }
@@ -276,8 +284,11 @@ public:
     void StartMessageServer();
 
 protected:
-    // Called through the interface it implements only (IBaltaroWindowHost) and the session's host.
+    // Called through the interfaces it implements only: the dialogs of the window
+    // (IBaltaroWindowHost) and of the state controllers (IUnitSessionHost), made by the dialog
+    // factory, also where there is no view (the agent, the command line).
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
+
     // The host of the state controllers this controller makes: the unit session, which sends
     // their values to the router (a test controller may tap them on their way).
     virtual IStateControllerHost& StateControllerHost() { return session; }
@@ -285,7 +296,7 @@ protected:
     // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
     // writes (made off the message thread, given the unit's own registry and mixer); none for a
     // model whose mix the unit itself keeps. Message thread.
-    virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
+    UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) override
     {
         (void)id;
         return {};
@@ -296,28 +307,22 @@ protected:
     {
         return session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
     }
-    // The device of deviceManager that is the same device as id (its record in listed), or null.
-    std::shared_ptr<BaltaroLib::BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
-                                                            USB::UniqueDeviceIdentifier* listed = nullptr) const;
 
     // The calls posted to the message thread, the router's reports among them; first, so that
     // it outlives every room that posts through it.
     MessageThreadCalls guiCalls;
     IBaltaroView* view = nullptr;
     // The units on the bus, the one shown (the open unit, with its state controller) and its
-    // opening, with their threads (it reaches the controller through its host). Shutdown ends
-    // its threads; it goes after the rooms declared below it, whose ends may still ask for the
-    // open unit.
-    class UnitSessionHost;
-    std::unique_ptr<IUnitSessionHost> sessionHost = MakeSessionHost();
-    // Handed the message-thread calls here and the router (made after it) by the constructor.
-    UnitSession session{*sessionHost, guiCalls, parameters};
+    // opening, with their threads. Shutdown ends its threads; it goes after the rooms declared
+    // below it, whose ends may still ask for the open unit. Handed the controller as its host
+    // (IUnitSessionHost), the base's device lists and preferences (IUnitSessionDevices) and the
+    // message-thread calls here, and the router (made after it) by the constructor.
+    UnitSession session{*this, *this, guiCalls, parameters};
     // Every value's way between the registry and the unit, with the sender thread, which takes
-    // the open unit's state controller from the session; it reaches the controller through its
-    // host. Shutdown stops it.
-    class ParameterRouterHost;
-    std::unique_ptr<IParameterRouterHost> routerHost = MakeRouterHost();
-    ParameterRouter router{*routerHost, guiCalls, parameters, session.Unit()};
+    // the open unit's state controller from the session; its host is the controller (the base
+    // parameters, the firmware actions, the program's own parameters), and the constructor
+    // hands it the whole-unit preset it marks. Shutdown stops it.
+    ParameterRouter router{*this, guiCalls, parameters, session.Unit()};
     std::unique_ptr<IUpdateManager> updateManager;
     std::atomic<bool> stopThreads{false};
     // Set while stored preferences are applied (message thread): restoring the values is no
@@ -328,33 +333,30 @@ protected:
     bool skipSoftwareCheck = false;
     std::string updateServer;
     // The open unit's firmware against the catalogue, which reaches the controller through its
-    // host, and the check thread's loop that runs it (and answers UPDATE's catalogue requests).
+    // host and reads the registry under the router's lock, and the check thread's loop that runs
+    // it (and answers UPDATE's catalogue requests). The constructor hands it the firmware update
+    // and the latest firmware's download, made after it.
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
-    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router);
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
+        *firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router, router.RegistryMutex());
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
-    // It reaches the controller through its host.
+    // It reaches the controller through its host and is handed the session's part it asks.
     class FirmwareUpdateHost;
     std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
-    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router};
+    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router, session};
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
-    // The whole-unit preset, over the preset files (it reaches the controller through its host).
-    class UnitPresetHost;
-    std::unique_ptr<UnitPresetHost> unitPresetHost;
+    // The whole-unit preset, over the preset files; its host is the controller (whether it is
+    // closing, the view), and it asks the firmware update whether the unit left meanwhile.
     std::unique_ptr<UnitPresetFlow> unitPreset;
-    // The unit's hold beside the kernel's audio driver, with its hold-change thread (it
-    // reaches the controller through its host).
-    class UnitHoldHost;
-    std::unique_ptr<UnitHoldHost> unitHoldHost;
+    // The unit's hold beside the kernel's audio driver, with its hold-change thread (its host
+    // is the controller: the view and whether Shutdown has begun).
     std::unique_ptr<UnitHoldFlow> unitHold;
     // The jobs of their own: the message server's unit commands (they outlive the server),
     // handed the rooms they ask and the controller as their host, and the latest firmware's
-    // download, which reaches the controller through its host.
+    // download, whose host is the controller (the update service, its address, the view).
     std::unique_ptr<UnitCommandService> unitCommands;
-    class LatestFirmwareHost;
-    std::unique_ptr<ILatestFirmwareHost> latestFirmwareHost;
     std::unique_ptr<LatestFirmwareDownload> latestFirmware;
     // The local message server, started by the constructor; it goes first.
     std::unique_ptr<IpcRequestHandler> ipcHandler;
@@ -370,13 +372,23 @@ protected:
     // that file (the agent) turns it off.
     bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
-    // The hosts of firmwareCatalogue, firmwareFlow and session (made while the members are:
-    // each only keeps the controller) and of latestFirmware.
+    // The hosts of firmwareCatalogue and firmwareFlow (made while the members are: each only
+    // keeps the controller).
     std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
-    std::unique_ptr<ILatestFirmwareHost> MakeLatestFirmwareHost();
-    std::unique_ptr<IUnitSessionHost> MakeSessionHost();
-    std::unique_ptr<IParameterRouterHost> MakeRouterHost();
+
+private:
+    // What the rooms ask of the controller itself, through the hosts it implements.
+    // Shutdown has begun (the session's and the unit's hold's host).
+    bool IsShutDown() const override { return shutDown; }
+    // The router's: a firmware action (the firmware buttons, on their release), and a
+    // parameter the program keeps, in the preferences, then applied (OnInternalParamChanged).
+    void HandleFirmwareAction(const USBParameter& param, float value) override;
+    bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) override;
+    // The latest firmware's download's: the update service (none before Init), its address, the view.
+    IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
+    const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
+    IBaltaroView* GetFirmwareView() const override { return view; }
 };
 
 // RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.

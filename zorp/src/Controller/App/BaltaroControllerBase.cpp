@@ -374,4 +374,50 @@ bool BaltaroControllerBase::MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifie
                         [&](const USB::UniqueDeviceIdentifier& unit) { return unit.IsSameDevice(id); });
 }
 
+std::shared_ptr<BaltaroLib::BTDevice>
+BaltaroControllerBase::FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
+                                         USB::UniqueDeviceIdentifier* listed) const
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!deviceManager)
+        return nullptr;
+    for (const BaltaroLib::BTManager::DeviceEntry& entry : deviceManager->GetDeviceList())
+    {
+        if (entry.identifier.IsSameDevice(id))
+        {
+            if (listed != nullptr)
+                *listed = entry.identifier;
+            return entry.device;
+        }
+    }
+    return nullptr;
+}
+
+USB::UniqueDeviceIdentifier
+BaltaroControllerBase::ListDevices(const USB::UniqueDeviceIdentifier& requested,
+                                   const std::optional<USB::UniqueDeviceIdentifier>& departing)
+{
+    // The device manager still lists a unit being unplugged: the lists leave it out.
+    departingDevice = departing;
+    try
+    {
+        const USB::UniqueDeviceIdentifier selected = BaltaroControllerBase::SelectDevice(requested);
+        departingDevice.reset();
+        return selected;
+    }
+    catch (...)
+    {
+        departingDevice.reset();
+        throw;
+    }
+}
+
+std::optional<std::string> BaltaroControllerBase::LastConnectedDevice() const
+{
+    for (const auto& [key, value] : preferences->GetPrefs())
+        if (key == "LastConnectedDevice")
+            return value;
+    return std::nullopt;
+}
+
 } // namespace Tarvel::Baltaro

@@ -16,6 +16,7 @@
 
 #include "BaltaroLib/BTManager.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
+#include "Controller/App/IUnitSessionDevices.h"
 #include "Controller/App/LaunchOptions.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/Preferences.h"
@@ -25,27 +26,18 @@
 namespace Tarvel::Baltaro
 {
 
-// Orders product identifiers by vendor id, then product id.
-struct DeviceIdentifierLess
-{
-    bool operator()(const USB::DeviceIdentifier& a, const USB::DeviceIdentifier& b) const
-    {
-        return a.vid != b.vid ? a.vid < b.vid : a.pid < b.pid;
-    }
-};
-
 // Base of the application controller: owns the device manager, the parameter registry and the
 // preferences; finds the device folders and picks the device to open (the open unit itself,
-// with its state controller, is the unit session's).
+// with its state controller, is the unit session's). It is what the unit session asks of the
+// device manager's side and of the preferences file (IUnitSessionDevices).
 //
 // Threads: construction, Init, SelectDevice and destruction on the message thread. The
 // registry, the device lists and deviceManager belong to the message thread. The first
 // enumeration of the units runs on a thread of its own, with a device manager that only it
 // sees until the message thread takes it (TakeFirstEnumeration).
-class BaltaroControllerBase : public BaltaroLib::BTManager::Listener
+class BaltaroControllerBase : public BaltaroLib::BTManager::Listener, public IUnitSessionDevices
 {
 public:
-    using DeviceFolderMap = std::map<USB::DeviceIdentifier, std::string, DeviceIdentifierLess>;
     using StateControllerPtr = std::shared_ptr<IDeviceStateController>;
 
     // The product ids of the small interfaces (0 included).
@@ -83,6 +75,33 @@ public:
     BaltaroLib::BTManager* GetDeviceManager() const { return deviceManager.get(); }
     bool IsInitialised() const { return initialised; }
 
+    // IUnitSessionDevices: the device lists, the first enumeration and the preferences file.
+    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const override { return connectedDevices; }
+    const std::vector<USB::DeviceIdentifier>& GetKnownModels() const override { return knownModels; }
+    const DeviceFolderMap& GetDeviceFolders() const override { return deviceFolders; }
+    // The device of deviceManager that is the same device as id (its record in listed), or null.
+    // Message thread.
+    std::shared_ptr<BaltaroLib::BTDevice>
+    FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
+                      USB::UniqueDeviceIdentifier* listed = nullptr) const override;
+    bool HasDeviceManager() const override { return deviceManager != nullptr; }
+    // The USB device manager inside deviceManager, or null. Any thread.
+    USB::IDeviceManager* GetUsbDeviceManager() const override;
+    // SelectDevice of this class, with the unit departing left out of the lists.
+    USB::UniqueDeviceIdentifier ListDevices(const USB::UniqueDeviceIdentifier& requested,
+                                            const std::optional<USB::UniqueDeviceIdentifier>& departing) override;
+    void ClearConnectedDevices() override { connectedDevices.clear(); }
+    bool IsFirstEnumerationRunning() const override { return firstEnumeration.joinable(); }
+    // Once it has ended: makes its device manager deviceManager and listens to it; false while
+    // it runs or once taken. Rethrows its failure (a missing driver after the driver's dialog
+    // when showDriverDialog is set). Message thread.
+    bool TakeFirstEnumeration(bool showDriverDialog) override;
+    size_t UnitsBeingRead() const override { return deviceManager ? deviceManager->UnitsBeingRead() : 0; }
+    // Units are still being read and the unit is not listed: it may be one of them. Any thread.
+    bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const override;
+    std::optional<std::string> LastConnectedDevice() const override;
+    void SavePreferences() override { preferences->Save(); }
+
 protected:
     void ScanDeviceFolders();
     // The first line of "guid.conf" in the resources folder; none when the file is missing.
@@ -90,21 +109,11 @@ protected:
     // The driver installer is a Windows program: nothing is started here; always false.
     bool RunDriverSetup();
 
-    // The USB device manager inside deviceManager, or null. Any thread.
-    USB::IDeviceManager* GetUsbDeviceManager() const;
-    // Units are still being read and the unit is not listed: it may be one of them. Any thread.
-    bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const;
-
     // The first enumeration: a device manager made and started on a thread of its own, which
     // calls onFirstEnumerationEnded (when set) as its last act.
     void StartFirstEnumeration(const std::wstring& classId);
     // Whether it has ended within the limit.
     bool WaitForFirstEnumeration(std::chrono::milliseconds limit);
-    bool IsFirstEnumerationRunning() const { return firstEnumeration.joinable(); }
-    // Once it has ended: makes its device manager deviceManager and listens to it; false while
-    // it runs or once taken. Rethrows its failure (a missing driver after the driver's dialog
-    // when showDriverDialog is set). Message thread.
-    bool TakeFirstEnumeration(bool showDriverDialog);
     // Waits for a first enumeration still running and drops what it made. Message thread; a
     // derived class whose onFirstEnumerationEnded reaches it calls it in its destructor.
     void EndFirstEnumeration();

@@ -1,5 +1,5 @@
-// The controller's side of the unit session: its host, the state controllers of the larger
-// models and the window's base parameters.
+// The controller's side of the unit session: the state controllers of the larger models, the
+// dialogs and the window's base parameters.
 #include "Controller/App/BaltaroController.h"
 
 #include <cmath>
@@ -19,82 +19,6 @@ namespace Tarvel::Baltaro
 
 using BaltaroLib::BTDevice;
 using namespace Internal;
-
-// The controller as the unit session sees it.
-class BaltaroController::UnitSessionHost final : public IUnitSessionHost
-{
-public:
-    explicit UnitSessionHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    bool IsShutDown() const override { return c.shutDown; }
-    bool IsCommandLineSession() const override { return c.commandLineSession; }
-    IBaltaroView* GetView() const override { return c.view; }
-
-    const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const override { return c.connectedDevices; }
-    const std::vector<USB::DeviceIdentifier>& GetKnownModels() const override { return c.knownModels; }
-    const DeviceFolderMap& GetDeviceFolders() const override { return c.deviceFolders; }
-    std::shared_ptr<BTDevice> FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
-                                                USB::UniqueDeviceIdentifier* listed) const override
-    {
-        return c.FindManagedDevice(id, listed);
-    }
-    bool HasDeviceManager() const override { return c.deviceManager != nullptr; }
-    USB::IDeviceManager* GetUsbDeviceManager() const override { return c.GetUsbDeviceManager(); }
-    USB::UniqueDeviceIdentifier ListDevices(const USB::UniqueDeviceIdentifier& requested,
-                                            const std::optional<USB::UniqueDeviceIdentifier>& departing) override
-    {
-        // The device manager still lists a unit being unplugged: the lists leave it out.
-        c.departingDevice = departing;
-        try
-        {
-            const USB::UniqueDeviceIdentifier selected = c.BaltaroControllerBase::SelectDevice(requested);
-            c.departingDevice.reset();
-            return selected;
-        }
-        catch (...)
-        {
-            c.departingDevice.reset();
-            throw;
-        }
-    }
-    void ClearConnectedDevices() override { c.connectedDevices.clear(); }
-    bool IsFirstEnumerationRunning() const override { return c.IsFirstEnumerationRunning(); }
-    bool TakeFirstEnumeration(bool showDriverDialog) override { return c.TakeFirstEnumeration(showDriverDialog); }
-    size_t UnitsBeingRead() const override { return c.deviceManager ? c.deviceManager->UnitsBeingRead() : 0; }
-    bool MayBeAmongUnitsRead(const USB::UniqueDeviceIdentifier& id) const override { return c.MayBeAmongUnitsRead(id); }
-
-    void CreateStateController(std::weak_ptr<BTDevice>& dev) override { c.CreateStateController(dev, c.parameters); }
-
-    std::optional<std::string> LastConnectedDevice() const override
-    {
-        for (const auto& [key, value] : c.preferences->GetPrefs())
-            if (key == "LastConnectedDevice")
-                return value;
-        return std::nullopt;
-    }
-    void ApplyStoredPreferences(bool keepUnchanged) override { c.ApplyStoredPreferences(keepUnchanged); }
-    void SavePreferences() override { c.preferences->Save(); }
-    UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) override
-    {
-        return c.MixOfUnitNotShown(id);
-    }
-
-    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
-    {
-        return c.MakeDialog(title, width, height);
-    }
-
-private:
-    BaltaroController& c;
-};
-
-std::unique_ptr<IUnitSessionHost> BaltaroController::MakeSessionHost()
-{
-    return std::make_unique<UnitSessionHost>(*this);
-}
 
 void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry)
 {
@@ -143,24 +67,6 @@ std::unique_ptr<ITarvelDialog> BaltaroController::MakeDialog(const std::string& 
     if (!dialogFactory)
         return nullptr;
     return dialogFactory(title, width, height, view, false);
-}
-
-std::shared_ptr<BTDevice> BaltaroController::FindManagedDevice(const USB::UniqueDeviceIdentifier& id,
-                                                               USB::UniqueDeviceIdentifier* listed) const
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    if (!deviceManager)
-        return nullptr;
-    for (const BaltaroLib::BTManager::DeviceEntry& entry : deviceManager->GetDeviceList())
-    {
-        if (entry.identifier.IsSameDevice(id))
-        {
-            if (listed != nullptr)
-                *listed = entry.identifier;
-            return entry.device;
-        }
-    }
-    return nullptr;
 }
 
 void BaltaroController::HandleBaseParam(uint32_t id, float value)

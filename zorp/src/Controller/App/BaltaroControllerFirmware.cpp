@@ -63,7 +63,7 @@ void BaltaroController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     firmwareFlow.Start(upgrade, filePath, version);
 }
 
-void BaltaroController::HandleFirmwareActionParam(const USBParameter& param, float value)
+void BaltaroController::HandleFirmwareAction(const USBParameter& param, float value)
 {
     if (value != 0.0f)
         return;
@@ -107,7 +107,9 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
     }
 }
 
-// The controller as the check against the catalogue sees it: each call is the controller's own.
+// The controller as the check against the catalogue sees it: each call is the controller's own (the
+// unit to check over its device manager and the session's unit, the update service its Init makes,
+// the dialog factory, the view, the virtual settings tab, the preferences).
 class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
 {
 public:
@@ -123,23 +125,17 @@ public:
     }
     IUpdateManager* GetUpdateManager() override { return c.updateManager.get(); }
     const std::string& GetUpdateServer() const override { return c.updateServer; }
-    std::mutex& ParamQueueMutex() override { return c.router.RegistryMutex(); }
 
     IBaltaroView* GetView() const override { return c.view; }
     std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
     {
         return c.dialogFactory ? c.dialogFactory(title, width, height, c.view, false) : nullptr;
     }
-    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
-    {
-        return c.firmwareFlow.SayIfUnitLeft(unit, dropped);
-    }
     void OpenSettingsTab() override { c.OpenSettingsTab(); }
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text) override
     {
         return c.SaveParamToPreferences(param, text);
     }
-    void DownloadLatestFirmware(const ProductKey& key, bool asked) override { c.DownloadLatestFirmware(key, asked); }
 
 private:
     BaltaroController& c;
@@ -150,7 +146,9 @@ std::unique_ptr<IFirmwareCatalogueHost> BaltaroController::MakeFirmwareCatalogue
     return std::make_unique<FirmwareCatalogueHost>(*this);
 }
 
-// The controller as the firmware update sees it.
+// The controller as the firmware update sees it: the controller's own, the virtual calls a
+// derived controller makes its own (the file pattern and check, the start of an update, the
+// settings tab), the dialog factory, the view and the timers its timerCallback runs.
 class BaltaroController::FirmwareUpdateHost final : public IFirmwareUpdateHost
 {
 public:
@@ -159,11 +157,6 @@ public:
     {
     }
 
-    bool IsFirmwareUnitConnected() const override { return BTDevice::IsConnected(c.session.GetDeviceRef()); }
-    std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const override
-    {
-        return c.session.GetModelName(unit);
-    }
     std::string GetFirmwareFilePattern() override { return c.GetFirmwareFileWildcard(); }
     bool IsFirmwareFileAccepted(const std::string& path) override { return c.IsFirmwareFileValid(path); }
     IBaltaroView* GetFirmwareView() const override { return c.view; }
@@ -187,7 +180,6 @@ public:
     {
         c.startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
     }
-    void ShowFirmwareNoDevice() override { c.session.ShowNoDevice(); }
     void OpenFirmwareSettings() override { c.OpenSettingsTab(); }
 
 private:
@@ -197,28 +189,6 @@ private:
 std::unique_ptr<IFirmwareUpdateHost> BaltaroController::MakeFirmwareUpdateHost()
 {
     return std::make_unique<FirmwareUpdateHost>(*this);
-}
-
-// The controller as the latest firmware's download sees it.
-class BaltaroController::LatestFirmwareHost final : public ILatestFirmwareHost
-{
-public:
-    explicit LatestFirmwareHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    IUpdateManager* GetFirmwareUpdateManager() override { return c.updateManager.get(); }
-    const std::string& GetFirmwareUpdateServer() const override { return c.updateServer; }
-    IBaltaroView* GetFirmwareView() const override { return c.view; }
-
-private:
-    BaltaroController& c;
-};
-
-std::unique_ptr<ILatestFirmwareHost> BaltaroController::MakeLatestFirmwareHost()
-{
-    return std::make_unique<LatestFirmwareHost>(*this);
 }
 
 } // namespace Tarvel::Baltaro

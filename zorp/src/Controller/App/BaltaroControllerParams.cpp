@@ -1,5 +1,5 @@
 // The controller's side of the parameter traffic: the message thread's calls, the stored
-// preferences, the routing's host.
+// preferences, what the routing asks of the controller (its host).
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
@@ -33,38 +33,14 @@ bool BaltaroControllerParamsParseFloat(const std::string& text, float& out)
 
 } // namespace
 
-// The controller as the parameter routing sees it.
-class BaltaroController::ParameterRouterHost final : public IParameterRouterHost
+bool BaltaroController::WriteInternalParam(const USBParameter& record, float value, const std::string& text)
 {
-public:
-    explicit ParameterRouterHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    void HandleBaseParam(uint32_t id, float value) override { c.HandleBaseParam(id, value); }
-    void HandleFirmwareAction(const USBParameter& record, float value) override
-    {
-        c.HandleFirmwareActionParam(record, value);
-    }
-    bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) override
-    {
-        // Kept in the preferences file, which is where such a value lives: one that could not
-        // be written there (a full disk) is not answered as written.
-        const bool stored =
-            c.SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
-        c.OnInternalParamChanged(record, value, text);
-        return stored;
-    }
-    void MarkUnitPresetModified() override { c.unitPreset->MarkModified(); }
-
-private:
-    BaltaroController& c;
-};
-
-std::unique_ptr<IParameterRouterHost> BaltaroController::MakeRouterHost()
-{
-    return std::make_unique<ParameterRouterHost>(*this);
+    // Kept in the preferences file, which is where such a value lives: one that could not be
+    // written there (a full disk) is not answered as written.
+    const bool stored =
+        SaveParamToPreferences(record, record.value.IsNumber() ? Internal::FixedText(value) : record.GetText());
+    OnInternalParamChanged(record, value, text);
+    return stored;
 }
 
 void BaltaroController::OnInternalParamChanged(const USBParameter& param, float value, const std::string&)

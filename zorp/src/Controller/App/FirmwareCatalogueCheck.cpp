@@ -13,6 +13,8 @@
 #include "HttpHeaders.h"
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/App/IBaltaroView.h"
+#include "Controller/App/IUnitLeftNotice.h"
+#include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IUnitReports.h"
 #include "BaltaroLib/BTDevice.h"
@@ -25,6 +27,8 @@ namespace Tarvel::Baltaro
 
 namespace
 {
+constexpr const char* kNotUpdated = "its firmware was not updated.";
+
 // The rack's firmware up to this word is its production firmware.
 constexpr uint16_t kLastProductionFirmware = 0x0111;
 
@@ -38,12 +42,14 @@ std::string FirmwareVersionText(uint16_t word)
 using namespace Internal;
 
 FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry,
-                                               const OpenUnit& unit, IMessageThreadCalls& calls, IUnitReports& reports)
+                                               const OpenUnit& unit, IMessageThreadCalls& calls, IUnitReports& reports,
+                                               std::mutex& registryLock)
     : m_host(host)
     , m_registry(registry)
     , m_unit(unit)
     , m_calls(calls)
     , m_reports(reports)
+    , m_registryLock(registryLock)
 {
 }
 
@@ -148,7 +154,8 @@ void FirmwareCatalogueCheck::AnswerFirmwareCatalogueRequest()
     m_calls.CallInGuiThread([this, key, known] {
         if (known)
         {
-            m_host.DownloadLatestFirmware(key, true);
+            if (m_latest != nullptr)
+                m_latest->Start(key, true);
             return;
         }
         const std::string text = "The update service at " + Tarvel::UpdateManager::UrlForLog(m_host.GetUpdateServer()) +
@@ -179,7 +186,7 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
         std::string deviceUid;
     } before;
     const bool read = m_calls.CallInGuiThreadAndWait([this, &before] {
-        std::lock_guard<std::mutex> lock(m_host.ParamQueueMutex());
+        std::lock_guard<std::mutex> lock(m_registryLock);
         try
         {
             before.version = m_registry.GetParamByName("Firmware Version").GetText();
@@ -231,7 +238,7 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
         uint32_t shownId = 0;
         uint32_t latestId = 0;
         {
-            std::lock_guard<std::mutex> lock(m_host.ParamQueueMutex());
+            std::lock_guard<std::mutex> lock(m_registryLock);
             // Another device opened meanwhile: the answer is not about it.
             if (m_unit.Identifier().uid != before.deviceUid)
                 return;
@@ -318,7 +325,7 @@ void FirmwareCatalogueCheck::ShowNewFirmwareDialog(const std::string& latest)
         "A new firmware version (" + latest + ") is available for this device. Would you like to update it ?", -1);
     // Asked about the unit shown now; it may leave while the question is open.
     dialog->AddButton("Update", HidingButton([this, unit = m_unit.Identifier()](ITarvelDialog*) {
-                          return m_host.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                          return (m_unitLeft != nullptr && m_unitLeft->SayIfUnitLeft(unit, kNotUpdated)) ||
                                  OnFirmwareUpdateChosen();
                       }));
     dialog->AddButton("Remind me later", CloseButton());
@@ -337,7 +344,7 @@ void FirmwareCatalogueCheck::ShowFirmwareOutOfDateDialog(const std::string& curr
                        -1);
     // Asked about the unit shown now; it may leave while the question is open.
     dialog->AddButton("Update", HidingButton([this, unit = m_unit.Identifier()](ITarvelDialog*) {
-                          return m_host.SayIfUnitLeft(unit, "its firmware was not updated.") ||
+                          return (m_unitLeft != nullptr && m_unitLeft->SayIfUnitLeft(unit, kNotUpdated)) ||
                                  OnFirmwareUpdateChosen();
                       }));
     dialog->AddButton("Cancel", CloseButton());

@@ -17,11 +17,15 @@ namespace Tarvel::Baltaro
 {
 
 class IBaltaroView;
+class ILatestFirmwareStart;
+class IUnitLeftNotice;
 class IUnitReports;
 class ParameterSet;
 struct USBParameter;
 
-// What the firmware check against the catalogue (FirmwareCatalogueCheck) needs of the controller.
+// What the firmware check against the catalogue (FirmwareCatalogueCheck) needs of the controller
+// itself: the unit to check, the update service made by its Init, its dialogs, its settings tab and
+// preferences.
 class IFirmwareCatalogueHost
 {
 public:
@@ -33,18 +37,12 @@ public:
     // The update service and its address (none: no check is made).
     virtual IUpdateManager* GetUpdateManager() = 0;
     virtual const std::string& GetUpdateServer() const = 0;
-    // The lock of the parameter queue, under which the registry's firmware records are read.
-    virtual std::mutex& ParamQueueMutex() = 0;
 
     // Message thread.
     virtual IBaltaroView* GetView() const = 0;
     virtual std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) = 0;
-    // True, and said, when the unit is no longer the open one: nothing more is done for it.
-    virtual bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) = 0;
     virtual void OpenSettingsTab() = 0;
     virtual bool SaveParamToPreferences(const USBParameter& param, const std::string& text) = 0;
-    // "Download Latest Firmware"; asked: the service has just answered the catalogue request.
-    virtual void DownloadLatestFirmware(const ProductKey& key, bool asked) = 0;
 };
 
 // The open unit's firmware against the update service's catalogue, on the check thread (it is
@@ -56,10 +54,19 @@ public:
 class FirmwareCatalogueCheck final : public IFirmwareCheckHost, public IUnitSessionFirmwareVersion
 {
 public:
-    // Handed the open unit it checks, the message-thread calls it posts and waits by and the
-    // routing the version's records take when posted.
+    // Handed the open unit it checks, the message-thread calls it posts and waits by, the
+    // routing the version's records take when posted and the lock of the routing's queue, under
+    // which the registry's firmware records are read off the message thread.
     FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry, const OpenUnit& unit,
-                           IMessageThreadCalls& calls, IUnitReports& reports);
+                           IMessageThreadCalls& calls, IUnitReports& reports, std::mutex& registryLock);
+    // The rooms made after it: the firmware update, which says whether the unit a dialog asked
+    // about left, and the latest firmware's download, which UPDATE's answered request starts.
+    // Once, before the check thread starts and any dialog shows. Message thread.
+    void Connect(IUnitLeftNotice& unitLeft, ILatestFirmwareStart& latest)
+    {
+        m_unitLeft = &unitLeft;
+        m_latest = &latest;
+    }
 
     // IFirmwareCheckHost (check thread).
     bool CanCheckFirmware() override { return m_host.HasUnitToCheck(); }
@@ -90,6 +97,9 @@ private:
     const OpenUnit& m_unit;
     IMessageThreadCalls& m_calls;
     IUnitReports& m_reports;
+    std::mutex& m_registryLock;
+    IUnitLeftNotice* m_unitLeft = nullptr;
+    ILatestFirmwareStart* m_latest = nullptr;
     // The version the dialog offered last (message thread).
     std::string m_lastShown;
     // The status UPDATE left when the service could not be reached, until a check reaches it

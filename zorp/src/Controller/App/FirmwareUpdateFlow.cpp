@@ -77,11 +77,12 @@ int32_t PackageRootProductId(const std::string& path)
 } // namespace
 
 FirmwareUpdateFlow::FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit,
-                                       IUnitReports& reports)
+                                       IUnitReports& reports, IFirmwareUpdateSession& session)
     : m_host(host)
     , m_parameters(parameters)
     , m_unit(unit)
     , m_reports(reports)
+    , m_session(session)
 {
 }
 
@@ -149,7 +150,7 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
         return false;
     }
 
-    if (!m_host.IsFirmwareUnitConnected())
+    if (!m_session.IsOpenUnitConnected())
     {
         if (view != nullptr)
             m_reports.SetParamTextInGuiThread(statusId, std::string("Firmware ") + (upgrade ? "upgrade" : "upload") +
@@ -282,7 +283,7 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
             // The panel says the restart; the unit counts as gone only if it is not back in time.
             m_restartUntil = std::chrono::steady_clock::now() + kRestartGrace;
             m_host.StartFirmwareRestartGrace(kRestartGrace);
-            m_host.ShowFirmwareNoDevice();
+            m_session.ShowNoDevice();
         });
     }
     else
@@ -297,7 +298,7 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
         for (size_t at = message.find(technical); at != std::string::npos; at = message.find(technical, at))
             message.replace(at, technical.size(), UnitAsKnown(unit));
         m_reports.CallInGuiThread([this, message, unit, statusId, upgradingId, unitLeft = result.unitLeft] {
-            const bool gone = !m_host.IsFirmwareUnitConnected() || !m_unit.Identifier().IsSameDevice(unit);
+            const bool gone = !m_session.IsOpenUnitConnected() || !m_unit.Identifier().IsSameDevice(unit);
             // A unit pulled during the transfer has nothing to restart for; one that is away
             // restarting after a refused flash has.
             m_parameters.SetParamText(statusId,
@@ -317,7 +318,7 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
             // A unit that went during the update is shown as gone, not as a mixer that answers
             // nothing; the page says what became of the update, and so do the settings once the
             // unit is back.
-            m_host.ShowFirmwareNoDevice();
+            m_session.ShowNoDevice();
             if (gone)
             {
                 m_pulledUnit = unit;
@@ -400,7 +401,7 @@ void FirmwareUpdateFlow::UpgradeFromChosenFile()
             // The unit as the user knows it; the product id only when it is none of ours.
             USB::UniqueDeviceIdentifier other = unit;
             other.pid = static_cast<decltype(other.pid)>(named);
-            const std::string model = m_host.GetFirmwareModelName(other);
+            const std::string model = m_session.GetModelName(other);
             std::ostringstream text;
             if (!model.empty())
                 text << "Firmware file refused: it is made for another unit, the " << model << ".";
@@ -466,7 +467,7 @@ bool FirmwareUpdateFlow::IsRestartingAfterUpdate() const
 void FirmwareUpdateFlow::SayOutcomeAfterOpen()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (m_running || !m_host.IsFirmwareUnitConnected())
+    if (m_running || !m_session.IsOpenUnitConnected())
         return;
     try
     {
@@ -513,7 +514,7 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
 bool FirmwareUpdateFlow::SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (m_host.IsFirmwareUnitConnected() && m_unit.Identifier().IsSameDevice(unit))
+    if (m_session.IsOpenUnitConnected() && m_unit.Identifier().IsSameDevice(unit))
         return false;
     std::string text = UnitAsKnown(unit) + " left: " + dropped;
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -525,7 +526,7 @@ bool FirmwareUpdateFlow::SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, 
 
 std::string FirmwareUpdateFlow::UnitAsKnown(const USB::UniqueDeviceIdentifier& unit) const
 {
-    const std::string model = m_host.GetFirmwareModelName(unit);
+    const std::string model = m_session.GetModelName(unit);
     if (model.empty())
         return "device " + unit.ToString();
     return "the " + model + (unit.serial.empty() ? std::string() : " " + unit.serial);

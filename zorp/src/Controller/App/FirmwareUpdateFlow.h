@@ -13,6 +13,8 @@
 #include "DeviceIdentifier.h"
 #include "FwUpdate/FirmwarePackage.h"
 #include "FwUpdate/TarvelUpdater.h"
+#include "Controller/App/IFirmwareUpdateSession.h"
+#include "Controller/App/IUnitLeftNotice.h"
 #include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/OpenUnit.h"
 #include "Controller/State/IUnitReports.h"
@@ -53,10 +55,6 @@ class IFirmwareUpdateHost
 {
 public:
     virtual ~IFirmwareUpdateHost() = default;
-    // Whether the open unit is on the bus. Any thread.
-    virtual bool IsFirmwareUnitConnected() const = 0;
-    // The model of a unit as its device folder is named; empty for an unknown product.
-    virtual std::string GetFirmwareModelName(const USB::UniqueDeviceIdentifier& unit) const = 0;
     // The file pattern of the open unit's firmware files, and whether a file suits it.
     virtual std::string GetFirmwareFilePattern() = 0;
     virtual bool IsFirmwareFileAccepted(const std::string& path) = 0;
@@ -68,10 +66,9 @@ public:
     virtual void StartConfirmedFirmwareUpdate(const std::string& path, const std::string& version) = 0;
     virtual USB::IDeviceManager* GetFirmwareDeviceManager() const = 0;
     // Message thread: the progress timer (its tick calls ShowProgress), the restart grace
-    // timer (its end shows the no-device panel again), that panel and the settings.
+    // timer (its end shows the no-device panel again) and the settings.
     virtual void SetFirmwareProgressTimer(bool running) = 0;
     virtual void StartFirmwareRestartGrace(std::chrono::milliseconds grace) = 0;
-    virtual void ShowFirmwareNoDevice() = 0;
     virtual void OpenFirmwareSettings() = 0;
 };
 
@@ -80,13 +77,14 @@ public:
 // thread that flashes or reads back the image, how the update ended, and the restart after a
 // success, during which the unit is not shown as gone; and "Firmware Upgrade", the upgrade
 // from a file the user picks, checked before anything reaches the unit.
-class FirmwareUpdateFlow : public IUnitSessionFirmware
+class FirmwareUpdateFlow : public IUnitSessionFirmware, public IUnitLeftNotice
 {
 public:
     // Handed the open unit it updates and the routing its values and posted calls take (any
     // thread: posted to the message thread, or told from the device's side).
-    FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit,
-                       IUnitReports& reports);
+    // Handed too the unit session: whether the unit is on the bus, its model, the no-device panel.
+    FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit, IUnitReports& reports,
+                       IFirmwareUpdateSession& session);
     // Joins the firmware thread.
     ~FirmwareUpdateFlow() override;
 
@@ -119,8 +117,8 @@ public:
     // An action asked for in a dialog about a unit that left while the dialog was open is
     // dropped: when the unit is no longer the open one on the bus, says so in the log and on
     // the no-device panel ("The QL4 QL4X240117 left: " + dropped) and answers true (message
-    // thread).
-    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped);
+    // thread). The whole-unit preset's dialogs ask it too.
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override;
 
     // The unpacking's check of a package against its catalogue checksum; none without one.
     static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256);
@@ -148,6 +146,7 @@ private:
     ParameterSet& m_parameters;
     const OpenUnit& m_unit;
     IUnitReports& m_reports;
+    IFirmwareUpdateSession& m_session;
     FwUpdate::TarvelUpdater m_updater;
     std::thread m_thread;
     std::string m_nextPackageSha256;

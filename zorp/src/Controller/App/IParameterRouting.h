@@ -11,6 +11,15 @@ namespace Tarvel::Baltaro
 
 class ParameterSet;
 
+// What the routing tells the whole-unit preset (UnitPresetFlow): a change of the user's, so
+// that the unit is no longer as its preset has it. Message thread.
+class IRoutingPresetMark
+{
+public:
+    virtual ~IRoutingPresetMark() = default;
+    virtual void MarkModified() = 0;
+};
+
 // The way of a value between the registry and the open unit, as the window's widgets and the
 // flows (the whole-unit preset, the command line) reach it. ParameterRouter is the one.
 class IParameterRouting

@@ -13,7 +13,8 @@ namespace Tarvel::Baltaro
 class BaltaroPresetFileManager;
 class IBaltaroView;
 
-// What the whole-unit preset (UnitPresetFlow) needs of the controller.
+// What the whole-unit preset (UnitPresetFlow) needs of the controller itself: whether it is
+// closing, and its window.
 class IUnitPresetHost
 {
 public:
@@ -22,10 +23,8 @@ public:
     // Any thread.
     virtual bool IsClosing() const = 0;
 
-    // Message thread.
+    // Message thread. Null without a window.
     virtual IBaltaroView* GetView() const = 0;
-    // True, and said, when the unit is no longer the open one: nothing more is done for it.
-    virtual bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) = 0;
 };
 
 } // namespace Tarvel::Baltaro

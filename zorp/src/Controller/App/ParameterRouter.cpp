@@ -193,8 +193,8 @@ void ParameterRouter::SendParamToDevice(uint32_t id, float value, const std::str
         {
             // A change of the user's, not a preset being loaded: the unit is no longer as
             // the window's whole-unit preset has it.
-            if ((record.flags & ParamFlags::Exportable) != 0 && !IsImportUnderWay())
-                m_host.MarkUnitPresetModified();
+            if ((record.flags & ParamFlags::Exportable) != 0 && !IsImportUnderWay() && m_preset != nullptr)
+                m_preset->MarkModified();
             // The setters write what the registry holds: a fader's or knob's earlier move still
             // queued would write the same value again.
             const bool continuous = !record.discrete && record.value.IsNumber();

@@ -39,8 +39,6 @@ public:
     // A parameter the program keeps rather than the unit (the small models' software mixer),
     // applied at once; false when it could not be kept where it lives (the preferences).
     virtual bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) = 0;
-    // A change of the user's: the unit is no longer as its whole-unit preset has it.
-    virtual void MarkUnitPresetModified() = 0;
 };
 
 // One pending device write of the queue; with a ticket when a command waits to know whether
@@ -76,6 +74,9 @@ public:
     ~ParameterRouter() override;
     ParameterRouter(const ParameterRouter&) = delete;
     ParameterRouter& operator=(const ParameterRouter&) = delete;
+    // The whole-unit preset a change of the user's marks modified (made after the router);
+    // none: nothing is marked. Once, before the first change. Message thread.
+    void Connect(IRoutingPresetMark& preset) { m_preset = &preset; }
 
     // The sender; Stop ends it (what is queued stays unsent). Message thread. Between Start and
     // Stop the sender's thread runs while there are writes and a while after them, and the next
@@ -179,6 +180,7 @@ private:
     std::string NameOf(uint32_t id);
 
     IParameterRouterHost& m_host;
+    IRoutingPresetMark* m_preset = nullptr;
     IMessageThreadCalls& m_calls;
     ParameterSet& m_registry;
     const OpenUnit& m_unit;

@@ -110,10 +110,12 @@ std::string UnitPresetSideFilePath(const std::string& presetPath)
 }
 
 UnitPresetFlow::UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit,
-                               IMessageThreadCalls& calls, BaltaroPresetFileManager& files, IParameterRouting& routing)
+                               IMessageThreadCalls& calls, BaltaroPresetFileManager& files, IParameterRouting& routing,
+                               IUnitLeftNotice& unitLeft)
     : m_host(host)
     , m_files(files)
     , m_routing(routing)
+    , m_unitLeft(unitLeft)
     , m_registry(registry)
     , m_unit(unit)
     , m_calls(calls)
@@ -339,7 +341,7 @@ void UnitPresetFlow::RunButton(bool load)
         load ? "Load a whole-unit preset" : "Save a whole-unit preset", "*." + extension, !load);
     if (path.empty())
         return;
-    if (m_host.SayIfUnitLeft(unit, load ? "the preset was not loaded." : "the preset was not saved."))
+    if (m_unitLeft.SayIfUnitLeft(unit, load ? "the preset was not loaded." : "the preset was not saved."))
         return;
     if (!load && fs::path(path).extension().empty())
         path += "." + extension;

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "Controller/App/IParameterRouting.h"
 #include "Controller/App/IUnitCommandRooms.h"
+#include "Controller/App/IUnitLeftNotice.h"
 #include "Controller/App/IUnitPresetHost.h"
 #include "Controller/Presets/IUnitPresetExtras.h"
 #include "Controller/App/IUnitSessionRooms.h"
@@ -22,15 +24,16 @@ class ParameterSet;
 //
 // Threads: Export and Import on a preset job's thread (BaltaroPresetFileManager::RunJob);
 // everything else, and the registry, on the message thread.
-class UnitPresetFlow : public IUnitSessionPreset, public IUnitCommandPreset
+class UnitPresetFlow : public IUnitSessionPreset, public IUnitCommandPreset, public IRoutingPresetMark
 {
 public:
     // Handed the open unit whose preset it shows, the message-thread calls it posts by, the
     // open unit's preset files (their extension, their jobs) and the way of the values: a load
     // is an import there (BeginImport when it is asked for; its end marker ends it on the
-    // unit), and its values are set as a widget sets them.
+    // unit), and its values are set as a widget sets them; and the firmware update's notice of
+    // a unit that left while the chooser was open (unitLeft).
     UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit, IMessageThreadCalls& calls,
-                   BaltaroPresetFileManager& files, IParameterRouting& routing);
+                   BaltaroPresetFileManager& files, IParameterRouting& routing, IUnitLeftNotice& unitLeft);
 
     // Throw as the preset files' Export and Import do. Afterwards the window's preset shows
     // the file's name, saved. The pair is saved as one (both to temporaries, the preset renamed
@@ -51,8 +54,8 @@ public:
     const std::string& GetPath() const { return m_path; }
     // The buttons' actions: a chooser, then a preset job.
     void RunButton(bool load);
-    // A change of the unit makes the preset shown modified.
-    void MarkModified();
+    // A change of the unit makes the preset shown modified (the router tells it).
+    void MarkModified() override;
     // The preset shown is this file's (none: empty).
     void Show(const std::string& path) override;
     // The widgets of a new interface show the registry's whole-unit preset, not their default.
@@ -62,6 +65,7 @@ private:
     IUnitPresetHost& m_host;
     BaltaroPresetFileManager& m_files;
     IParameterRouting& m_routing;
+    IUnitLeftNotice& m_unitLeft;
     ParameterSet& m_registry;
     const OpenUnit& m_unit;
     IMessageThreadCalls& m_calls;

@@ -157,13 +157,20 @@ private:
     UnitSession& s;
 };
 
-UnitSession::UnitSession(IUnitSessionHost& host, IMessageThreadCalls& calls, ParameterSet& registry)
+UnitSession::UnitSession(IUnitSessionHost& host, IUnitSessionDevices& devices, IMessageThreadCalls& calls,
+                         ParameterSet& registry)
     : m_host(host)
+    , m_devices(devices)
     , m_calls(calls)
     , m_registry(registry)
     , m_openingHost(std::make_unique<OpeningHost>(*this))
     , m_opening(*m_openingHost)
 {
+}
+
+bool UnitSession::IsOpenUnitConnected() const
+{
+    return BTDevice::IsConnected(GetDeviceRef());
 }
 
 UnitSession::~UnitSession()
@@ -201,7 +208,7 @@ void UnitSession::RefreshDeviceSelection(const USB::UniqueDeviceIdentifier& sele
 
 bool UnitSession::IsSupported(const USB::UniqueDeviceIdentifier& id) const
 {
-    return m_host.GetDeviceFolders().count(SessionProductOf(id)) != 0;
+    return m_devices.GetDeviceFolders().count(SessionProductOf(id)) != 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -209,12 +216,12 @@ bool UnitSession::IsSupported(const USB::UniqueDeviceIdentifier& id) const
 
 bool UnitSession::AreUnitsBeingRead() const
 {
-    return m_host.IsFirstEnumerationRunning() || m_host.UnitsBeingRead() > 0 || HasPlugsToHandle();
+    return m_devices.IsFirstEnumerationRunning() || m_devices.UnitsBeingRead() > 0 || HasPlugsToHandle();
 }
 
 void UnitSession::AwaitStartUnit(const std::string& serial, bool reading)
 {
-    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_host.GetConnectedDevices();
+    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_devices.GetConnectedDevices();
     if (!serial.empty() && reading &&
         std::none_of(connected.begin(), connected.end(),
                      [&](const USB::UniqueDeviceIdentifier& unit) { return NamesUnit(unit, serial); }))
@@ -226,20 +233,20 @@ void UnitSession::Start(const LaunchOptions& options, bool showDriverDialog)
     QC_ASSERT_MESSAGE_THREAD();
     m_launchOptions = options;
     m_showDriverDialog = showDriverDialog;
-    const bool listing = m_host.IsFirstEnumerationRunning();
-    m_host.ClearConnectedDevices();
+    const bool listing = m_devices.IsFirstEnumerationRunning();
+    m_devices.ClearConnectedDevices();
     SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
     m_awaitedAtStart.clear();
     AwaitStartUnit(options.serial, AreUnitsBeingRead());
 
-    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_host.GetConnectedDevices();
+    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_devices.GetConnectedDevices();
     if (listing)
         TLOG("init", CLog::Notice, "The units are still being read; the window starts without them.");
     else if (connected.empty() && !options.serial.empty() && m_awaitedAtStart.empty())
         TLOG("init", CLog::Warning, Internal::IgnoredSerialText(options.serial));
     if (connected.empty())
     {
-        const std::vector<USB::DeviceIdentifier>& models = m_host.GetKnownModels();
+        const std::vector<USB::DeviceIdentifier>& models = m_devices.GetKnownModels();
         if (!models.empty())
         {
             const USB::DeviceIdentifier product = SessionProductOf(models.front());
@@ -262,7 +269,7 @@ void UnitSession::JoinFirstEnumeration()
         return;
     try
     {
-        if (!m_host.TakeFirstEnumeration(m_showDriverDialog))
+        if (!m_devices.TakeFirstEnumeration(m_showDriverDialog))
             return; // taken at the start already
     }
     catch (const std::exception& error)
@@ -270,7 +277,7 @@ void UnitSession::JoinFirstEnumeration()
         TLOG("init", CLog::Error, "The units could not be listed: " << error.what());
         return;
     }
-    m_host.ClearConnectedDevices();
+    m_devices.ClearConnectedDevices();
     SelectDevice(USB::UniqueDeviceIdentifier(), std::nullopt);
     const bool reading = AreUnitsBeingRead();
     const std::string& serial = m_launchOptions.serial;
@@ -278,7 +285,7 @@ void UnitSession::JoinFirstEnumeration()
         AwaitStartUnit(serial, reading);
     else
         m_awaitedAtStart.clear();
-    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_host.GetConnectedDevices();
+    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_devices.GetConnectedDevices();
     if (connected.empty())
     {
         // Units still being read come as plugs, each when its read has ended.
@@ -299,7 +306,7 @@ void UnitSession::JoinFirstEnumeration()
 USB::UniqueDeviceIdentifier UnitSession::SelectLastDevice(const LaunchOptions& options)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_host.GetConnectedDevices();
+    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_devices.GetConnectedDevices();
     if (!options.serial.empty())
     {
         // The agent names a unit by its serial, or by its uid when it has none.
@@ -311,7 +318,7 @@ USB::UniqueDeviceIdentifier UnitSession::SelectLastDevice(const LaunchOptions& o
         TLOG("init", CLog::Warning, Internal::IgnoredSerialText(options.serial));
     }
 
-    if (const std::optional<std::string> last = m_host.LastConnectedDevice())
+    if (const std::optional<std::string> last = m_devices.LastConnectedDevice())
     {
         TLOG("init", CLog::Notice, "Last device serial number connected is " << *last);
         for (size_t i = 0; i < connected.size(); ++i)
@@ -350,7 +357,7 @@ void UnitSession::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& i
 
 bool UnitSession::MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const
 {
-    return HasPlugsToHandle() || m_host.MayBeAmongUnitsRead(id);
+    return HasPlugsToHandle() || m_devices.MayBeAmongUnitsRead(id);
 }
 
 void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)
@@ -435,7 +442,7 @@ void UnitSession::WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
     QC_ASSERT_MESSAGE_THREAD();
     if (m_host.IsCommandLineSession() || m_host.IsShutDown() || id.IsSameDevice(GetCurrentDeviceIdentifier()))
         return;
-    const std::shared_ptr<BTDevice> unit = m_host.FindManagedDevice(id);
+    const std::shared_ptr<BTDevice> unit = m_devices.FindManagedDevice(id);
     if (!BTDevice::IsConnected(unit) || DriverLacksAsioAndMixer(unit))
         return;
     UnitMixWriter::Write write;
@@ -472,7 +479,7 @@ USB::UniqueDeviceIdentifier UnitSession::SelectDevice(const USB::UniqueDeviceIde
                                                       const std::optional<USB::UniqueDeviceIdentifier>& departing)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    USB::UniqueDeviceIdentifier result = m_host.ListDevices(requested, departing);
+    USB::UniqueDeviceIdentifier result = m_devices.ListDevices(requested, departing);
     if (GetCurrentDevice())
         result = GetCurrentDeviceIdentifier();
     RefreshDeviceList(result);
@@ -484,8 +491,8 @@ USB::UniqueDeviceIdentifier UnitSession::SelectDevice(const USB::UniqueDeviceIde
 void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_host.GetConnectedDevices();
-    const IUnitSessionHost::DeviceFolderMap& folders = m_host.GetDeviceFolders();
+    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_devices.GetConnectedDevices();
+    const IUnitSessionDevices::DeviceFolderMap& folders = m_devices.GetDeviceFolders();
     std::vector<std::string> labels;
     int64_t selectedIndex = -1;
     for (size_t i = 0; i < connected.size(); ++i)
@@ -498,7 +505,7 @@ void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
             return;
         }
         std::string label = std::filesystem::path(folder->second).stem().string() + " ";
-        const std::string name = ReadDeviceName(entry, m_host.FindManagedDevice(entry));
+        const std::string name = ReadDeviceName(entry, m_devices.FindManagedDevice(entry));
         if (!name.empty())
             label += "- " + name;
         else if (!entry.serial.empty())
@@ -534,12 +541,12 @@ void UnitSession::RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected)
 void UnitSession::ChooseFromList(float value, size_t items)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_host.GetConnectedDevices();
-    const std::vector<USB::DeviceIdentifier>& models = m_host.GetKnownModels();
+    const std::vector<USB::UniqueDeviceIdentifier>& connected = m_devices.GetConnectedDevices();
+    const std::vector<USB::DeviceIdentifier>& models = m_devices.GetKnownModels();
     const auto index = static_cast<size_t>(ValueToIndex(value, static_cast<int64_t>(items)));
     if (index < connected.size())
     {
-        USB::IDeviceManager* usb = m_host.GetUsbDeviceManager();
+        USB::IDeviceManager* usb = m_devices.GetUsbDeviceManager();
         if (usb == nullptr)
             return;
         const USB::DfuState status = Internal::DfuStatus(*usb);
@@ -556,7 +563,7 @@ void UnitSession::ChooseFromList(float value, size_t items)
         m_calls.PostToGuiThread([this, chosen] {
             // The list may name a unit that has gone since it was shown: the open unit
             // then stays open, and the list is brought up to date by the removal.
-            if (BTDevice::IsConnected(GetDeviceRef()) && !BTDevice::IsConnected(m_host.FindManagedDevice(chosen)))
+            if (BTDevice::IsConnected(GetDeviceRef()) && !BTDevice::IsConnected(m_devices.FindManagedDevice(chosen)))
             {
                 TLOG("parameters", CLog::Warning,
                      "The chosen device " << chosen.ToString() << " is gone; the open one stays");
@@ -602,7 +609,7 @@ bool UnitSession::SwitchDevice(const USB::UniqueDeviceIdentifier& id)
 {
     QC_ASSERT_MESSAGE_THREAD();
     // Checked before anything of the open device is touched: it keeps running.
-    if (!BTDevice::IsConnected(m_host.FindManagedDevice(id)))
+    if (!BTDevice::IsConnected(m_devices.FindManagedDevice(id)))
     {
         TLOG("parameters", CLog::Error, "Could not switch to the device " << id.ToString() << ": not connected");
         return false;
@@ -671,7 +678,7 @@ std::string UnitSession::GetModelName(const USB::UniqueDeviceIdentifier& id) con
     USB::DeviceIdentifier product;
     product.vid = id.vid;
     product.pid = id.pid;
-    const IUnitSessionHost::DeviceFolderMap& folders = m_host.GetDeviceFolders();
+    const IUnitSessionDevices::DeviceFolderMap& folders = m_devices.GetDeviceFolders();
     const auto folder = folders.find(product);
     if (folder == folders.end())
         return std::string();
@@ -804,7 +811,7 @@ void UnitSession::PresetJobsLookedAt()
 bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    if (!m_host.HasDeviceManager())
+    if (!m_devices.HasDeviceManager())
         return false;
     m_retirement.End();
 
@@ -821,7 +828,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     // The device manager's own record: a request by text form (the message server) carries
     // no serial, and the preferences and labels need it.
     USB::UniqueDeviceIdentifier opened = id;
-    std::shared_ptr<BTDevice> dev = m_host.FindManagedDevice(id, &opened);
+    std::shared_ptr<BTDevice> dev = m_devices.FindManagedDevice(id, &opened);
     if (const std::shared_ptr<BTDevice> leaving = GetCurrentDevice(); leaving && leaving != dev)
         m_rooms->hold.LeaveUnit(leaving);
     SetDevice(dev);
@@ -848,11 +855,11 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
 
     try
     {
-        if (!Internal::IsDfuInProgress(m_host.GetUsbDeviceManager()) && id.uid != previous.uid)
+        if (!Internal::IsDfuInProgress(m_devices.GetUsbDeviceManager()) && id.uid != previous.uid)
             m_rooms->firmwareVersion.ForgetShownVersion();
         // The command line may have loaded a preset into this unit meanwhile: a save takes
         // in what the file holds now, before the unit's stored values are applied.
-        m_host.SavePreferences();
+        m_devices.SavePreferences();
         m_host.ApplyStoredPreferences(sameValues);
     }
     catch (const std::out_of_range&)
@@ -874,7 +881,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
         m_rooms->routing.UpdateParamFromDevice(m_registry.GetParamByName("Currently Upgrading").id, 0.0f, std::string(),
                                                true);
 
-    if (const std::shared_ptr<BTDevice> listed = m_host.FindManagedDevice(id))
+    if (const std::shared_ptr<BTDevice> listed = m_devices.FindManagedDevice(id))
         m_rooms->presetFiles.SetExtension(listed->GetPresetFileExtension());
     else
         TLOG("parameters", CLog::Info, "Could not set preset file extension");
@@ -888,7 +895,7 @@ void UnitSession::LoadParamXml(const USB::DeviceIdentifier& product, bool reload
     try
     {
         const std::string path =
-            (std::filesystem::path(m_host.GetDeviceFolders().at(SessionProductOf(product))) / "param.xml").string();
+            (std::filesystem::path(m_devices.GetDeviceFolders().at(SessionProductOf(product))) / "param.xml").string();
         FinishDeviceOpen(path, reload);
     }
     catch (const std::out_of_range& error)
@@ -1022,7 +1029,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
     {
         if (const StateControllerPtr controller = m_unit.StateController())
             controller->DetachFromInterface();
-        if (Internal::IsDfuInProgress(m_host.GetUsbDeviceManager()))
+        if (Internal::IsDfuInProgress(m_devices.GetUsbDeviceManager()))
             return;
     }
 
@@ -1031,7 +1038,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
     // behind this opening takes the old values for the unit's.
     if (dev.lock())
         MarkUnitStateUnknown();
-    m_host.CreateStateController(dev);
+    m_host.CreateStateController(dev, m_registry);
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())
     {
@@ -1074,7 +1081,7 @@ void UnitSession::ShowNoDevice()
     }
     const std::string name = m_registry.GetDeviceFolderName();
     std::string message = "Please connect your " + name;
-    if (m_host.GetDeviceFolders().size() >= 2)
+    if (m_devices.GetDeviceFolders().size() >= 2)
         message += " or select another device.";
     const bool connected = BTDevice::IsConnected(GetDeviceRef());
     const bool away = !connected && name != "NoDevice";

@@ -15,9 +15,11 @@
 #include <juce_events/juce_events.h>
 
 #include "Controller/App/DeviceSwitchQueue.h"
+#include "Controller/App/IFirmwareUpdateSession.h"
 #include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/IUnitHoldHost.h"
 #include "Controller/App/IUnitOpeningHost.h"
+#include "Controller/App/IUnitSessionDevices.h"
 #include "Controller/App/IUnitSessionHost.h"
 #include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/LaunchOptions.h"
@@ -51,16 +53,20 @@ class ParameterSet;
 // it runs on the message thread, after the rest between two and once no dialog runs its loop,
 // and what the unit's hold (UnitHoldFlow) asks of the open unit's registry and opening. The
 // command line's commands ask it of the units and the open one, and wait for their reads
-// (IUnitCommandUnits, IUnitCommandReads).
+// (IUnitCommandUnits, IUnitCommandReads). The firmware update asks it whether the open unit is
+// on the bus, a unit's model and the no-device panel (IFirmwareUpdateSession).
 class UnitSession : public IStateControllerHost,
                     public DeviceSwitchQueue::IHost,
                     public IUnitHoldSession,
                     public IUnitCommandUnits,
-                    public IUnitCommandReads
+                    public IUnitCommandReads,
+                    public IFirmwareUpdateSession
 {
 public:
-    // Handed the message-thread calls it posts through.
-    UnitSession(IUnitSessionHost& host, IMessageThreadCalls& calls, ParameterSet& registry);
+    // Handed the controller's own part (host), the device manager's side and the preferences
+    // file (devices: the controller's base) and the message-thread calls it posts through.
+    UnitSession(IUnitSessionHost& host, IUnitSessionDevices& devices, IMessageThreadCalls& calls,
+                ParameterSet& registry);
     ~UnitSession();
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
@@ -89,7 +95,7 @@ public:
     // manager's reads, plugs not handled yet).
     bool AreUnitsBeingRead() const override;
     // Those the device manager still reads.
-    size_t UnitsStillBeingRead() const override { return m_host.UnitsBeingRead(); }
+    size_t UnitsStillBeingRead() const override { return m_devices.UnitsBeingRead(); }
     // The next unit that comes is the one shown (a unit that re-enumerates when initialised).
     void AcceptNextDevice(bool accept) { m_acceptNextDevice = accept; }
 
@@ -115,7 +121,7 @@ public:
     // The selection list's labels and its value for the selected unit.
     void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
     // The away page or the no-device panel, as the registry and the unit say.
-    void ShowNoDevice();
+    void ShowNoDevice() override;
     // Detaches and drops the state controller of the open unit and forgets the device.
     void CloseCurrentStateController();
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has read it.
@@ -148,13 +154,15 @@ public:
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return m_unit.Device(); }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit.Identifier(); }
     std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const { return m_unit.DeviceRef(); }
+    // The current unit's device is on the bus (any thread).
+    bool IsOpenUnitConnected() const override;
     void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id) { m_unit.SetIdentifier(id); }
     void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev) { m_unit.SetDevice(std::move(dev)); }
 
-    // The connected units, in the device list's order (the host's).
+    // The connected units, in the device list's order (the controller's base's).
     const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const override
     {
-        return m_host.GetConnectedDevices();
+        return m_devices.GetConnectedDevices();
     }
     // The model of a unit, as its device folder is named ("QL4"); empty for an unknown product.
     std::string GetModelName(const USB::UniqueDeviceIdentifier& id) const override;
@@ -235,6 +243,7 @@ private:
     bool HasPlugsToHandle() const { return m_plugsToHandle->load() > 0; }
 
     IUnitSessionHost& m_host;
+    IUnitSessionDevices& m_devices;
     IMessageThreadCalls& m_calls;
     std::optional<UnitSessionRooms> m_rooms;
     ParameterSet& m_registry;

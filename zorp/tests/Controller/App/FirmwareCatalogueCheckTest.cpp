@@ -1,7 +1,11 @@
 // The check of the open unit's firmware against the catalogue, driven through a host of its
 // own: the catalogue's answer is taken for the unit it was asked about only, never for one
-// opened while the request was out.
+// opened while the request was out; UPDATE's answered request starts the latest firmware's
+// download, and an Update chosen for a unit that left meanwhile does nothing.
 #include "Controller/App/FirmwareCatalogueCheck.h"
+
+#include "Controller/App/IUnitLeftNotice.h"
+#include "Controller/App/LatestFirmwareDownload.h"
 
 #include "FirmwareTestSupport.h"
 #include "StateTestSupport.h"
@@ -48,16 +52,13 @@ public:
     bool HasUnitToCheck() override { return true; }
     IUpdateManager* GetUpdateManager() override { return &catalogue; }
     const std::string& GetUpdateServer() const override { return server; }
-    std::mutex& ParamQueueMutex() override { return queueMutex; }
     IBaltaroView* GetView() const override { return nullptr; }
     std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
     {
         return dialogs.Factory()(title, width, height, nullptr, false);
     }
-    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier&, const std::string&) override { return false; }
-    void OpenSettingsTab() override {}
+    void OpenSettingsTab() override { ++settingsOpened; }
     bool SaveParamToPreferences(const USBParameter&, const std::string&) override { return true; }
-    void DownloadLatestFirmware(const ProductKey&, bool) override {}
 
     void RunPosted()
     {
@@ -74,7 +75,38 @@ public:
     std::mutex queueMutex;
     FirmwareTest::DialogRecorder dialogs;
     std::vector<std::function<void()>> posted;
+    int settingsOpened = 0;
 };
+
+// The firmware update's notice of a unit that left and the latest firmware's download, as the
+// check is handed them.
+class LaterRooms : public IUnitLeftNotice, public ILatestFirmwareStart
+{
+public:
+    bool SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, const std::string& dropped) override
+    {
+        left.emplace_back(unit.uid, dropped);
+        return unitLeft;
+    }
+    void Start(const ProductKey& key, bool asked) override
+    {
+        started.emplace_back(key.sku + "/" + key.component, asked);
+    }
+
+    bool unitLeft = false;
+    std::vector<std::pair<std::string, std::string>> left;
+    std::vector<std::pair<std::string, bool>> started;
+};
+
+ParameterSet Ql4Registry(const std::string& firmware)
+{
+    ParameterSet registry;
+    EXPECT_TRUE(registry.LoadBaseParamFile(kSource + "/resources/param_base.xml"));
+    EXPECT_TRUE(registry.LoadDeviceParamFile(kSource + "/resources/devices/QL4/param.xml"));
+    registry.usbIds.sku = "QL4";
+    registry.SetParamText(registry.GetParamByName("Firmware Version").id, firmware, true);
+    return registry;
+}
 
 } // namespace
 
@@ -112,7 +144,7 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
                 host.unit.SetIdentifier(unitB);
             };
         StateTest::RecordingHost reports;
-        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports);
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports, host.queueMutex);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();
@@ -129,6 +161,77 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
             EXPECT_EQ(registry.GetParamByName("Last Shown Firmware Version").GetText(), "1.3.0");
             EXPECT_EQ(host.dialogs.Count("New Firmware Available"), 1u);
         }
+    }
+}
+
+// UPDATE's request, answered with the firmware, starts the latest firmware's download as one
+// the service has just answered; unanswered, it says so in the status and starts none.
+TEST(FirmwareCatalogueCheck, AnAnsweredRequestStartsTheDownloadItWasAskedFor)
+{
+    FirmwareTest::MessageThread messageThread;
+    for (const bool answered : {true, false})
+    {
+        SCOPED_TRACE(answered ? "answered" : "not answered");
+        ParameterSet registry = Ql4Registry("1.2.0");
+        CatalogueHost host;
+        if (answered)
+        {
+            ProductRecord latest;
+            latest.version = "1.3.0.7";
+            host.catalogue.SetProduct(latest);
+        }
+        StateTest::RecordingHost reports;
+        LaterRooms later;
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports, host.queueMutex);
+        check.Connect(later, later);
+
+        check.AnswerFirmwareCatalogueRequest();
+        host.RunPosted();
+        const std::string status = registry.GetParamByName("Upgrade Status").GetText();
+        if (answered)
+        {
+            ASSERT_EQ(later.started.size(), 1u);
+            EXPECT_EQ(later.started[0], std::make_pair(std::string("QL4/firmware"), true));
+        }
+        else
+        {
+            EXPECT_TRUE(later.started.empty());
+            EXPECT_NE(status.find("cannot be reached"), std::string::npos) << status;
+        }
+    }
+}
+
+// The offer's Update is asked of the unit it was offered for: when the firmware update says that
+// unit left, nothing more is done (the settings tab stays shut); else the settings open.
+TEST(FirmwareCatalogueCheck, UpdateChosenForAUnitThatLeftDoesNothing)
+{
+    FirmwareTest::MessageThread messageThread;
+    for (const bool left : {true, false})
+    {
+        SCOPED_TRACE(left ? "the unit left" : "the unit is still open");
+        ParameterSet registry = Ql4Registry("1.2.0");
+        CatalogueHost host;
+        USB::UniqueDeviceIdentifier unit;
+        unit.uid = "unit-a";
+        host.unit.SetIdentifier(unit);
+        ProductRecord newer;
+        newer.state = ProductUpdateNeeded;
+        newer.version = "1.3.0.7";
+        host.catalogue.SetProduct(newer);
+        StateTest::RecordingHost reports;
+        LaterRooms later;
+        later.unitLeft = left;
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports, host.queueMutex);
+        check.Connect(later, later);
+
+        ASSERT_TRUE(check.CheckFirmwareOnce());
+        host.RunPosted();
+        const std::vector<FirmwareTest::ShownDialog> shown = host.dialogs.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        shown[0].Click("Update");
+        ASSERT_EQ(later.left.size(), 1u);
+        EXPECT_EQ(later.left[0].first, "unit-a");
+        EXPECT_EQ(host.settingsOpened, left ? 0 : 1);
     }
 }
 

@@ -90,7 +90,7 @@ private:
 
 // The test's thread is the message thread: what the routing posts runs at once, or, with
 // holdPosts, when RunPosted runs it.
-class FakeRouterHost : public IParameterRouterHost, public IMessageThreadCalls
+class FakeRouterHost : public IParameterRouterHost, public IMessageThreadCalls, public IRoutingPresetMark
 {
 public:
     void CallInGuiThread(std::function<void()> fn) override
@@ -127,7 +127,7 @@ public:
     void HandleBaseParam(uint32_t, float) override {}
     void HandleFirmwareAction(const USBParameter&, float) override {}
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
-    void MarkUnitPresetModified() override { ++presetMarkedModified; }
+    void MarkModified() override { ++presetMarkedModified; }
 
     std::shared_ptr<RoutedUnit> unit = std::make_shared<RoutedUnit>();
     int presetMarkedModified = 0;
@@ -145,6 +145,7 @@ protected:
     {
         juce::MessageManager::getInstance();
         openUnit.ReplaceStateController(host.unit);
+        router.Connect(host);
         registry.loaded = true;
         Add(kRoutedFader, "Fader", false);
         Add(kRoutedSwitch, "Switch", true);

@@ -81,7 +81,7 @@ public:
     bool SetStateParam(uint32_t, float, const std::string&) override { return false; }
 };
 
-class PresetHost : public IUnitPresetHost, public IMessageThreadCalls
+class PresetHost : public IUnitPresetHost, public IMessageThreadCalls, public IUnitLeftNotice
 {
 public:
     explicit PresetHost(FakePresetHost& presets)
@@ -166,7 +166,7 @@ protected:
     ChooserView view;
     std::shared_ptr<Names> names = std::make_shared<Names>();
     OpenUnit openUnit;
-    UnitPresetFlow flow{host, presets.registry, openUnit, host, host.files, host.routing};
+    UnitPresetFlow flow{host, presets.registry, openUnit, host, host.files, host.routing, host};
     TempFolder folder;
 };
 

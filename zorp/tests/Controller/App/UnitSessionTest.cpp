@@ -86,6 +86,7 @@ struct FakeUnit
 // and the sibling rooms it is handed. The test's thread is the message thread: what the
 // session posts runs when the test runs it.
 class SessionHost : public IUnitSessionHost,
+                    public IUnitSessionDevices,
                     public IMessageThreadCalls,
                     public IUnitSessionRouting,
                     public IUnitSessionHold,
@@ -168,7 +169,7 @@ public:
 
     // The state controller is made for the unit the session has made current, and installed
     // in its open unit as the controller's is.
-    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev) override
+    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet&) override
     {
         if (dev.expired())
             return;
@@ -275,7 +276,7 @@ protected:
     // Where the state controllers' values would go; none is asked here.
     StateTest::RecordingHost reports;
     DialogView view;
-    UnitSession session{host, host, registry};
+    UnitSession session{host, host, host, registry};
     FakeUnit a{SessionUnit("A1")};
     FakeUnit b{SessionUnit("B2")};
 };

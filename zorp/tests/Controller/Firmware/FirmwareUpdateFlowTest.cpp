@@ -31,7 +31,9 @@ Tarvel::USB::UniqueDeviceIdentifier Ql4(const std::string& serial)
 // messages wait for the message thread. A value or a text set from outside a posted call is
 // a message of its own then, as the controller posts it from the update's thread. It is the
 // registry's way too, in the router's place.
-class FakeHost : public IFirmwareUpdateHost, public Tarvel::Baltaro::IUnitReports
+class FakeHost : public IFirmwareUpdateHost,
+                 public Tarvel::Baltaro::IUnitReports,
+                 public Tarvel::Baltaro::IFirmwareUpdateSession
 {
 public:
     explicit FakeHost(ParameterSet& registry)
@@ -39,7 +41,7 @@ public:
     {
     }
 
-    bool IsFirmwareUnitConnected() const override { return connected; }
+    bool IsOpenUnitConnected() const override { return connected; }
     void CallInGuiThread(std::function<void()> fn) override
     {
         if (queuePosts && !runningPosted)
@@ -70,7 +72,7 @@ public:
     void SetParamAndSend(uint32_t, float, bool, bool) override {}
     void SendParamToDevice(uint32_t, float, const std::string&, bool) override {}
     void UpdateClockSourceItems(Tarvel::Baltaro::USBParameter&, const std::vector<std::string>&) override {}
-    std::string GetFirmwareModelName(const Tarvel::USB::UniqueDeviceIdentifier& unit) const override
+    std::string GetModelName(const Tarvel::USB::UniqueDeviceIdentifier& unit) const override
     {
         return unit.pid == 0xAF70 ? "QL4" : std::string();
     }
@@ -82,7 +84,7 @@ public:
     Tarvel::USB::IDeviceManager* GetFirmwareDeviceManager() const override { return nullptr; }
     void SetFirmwareProgressTimer(bool) override {}
     void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override { graces.push_back(grace); }
-    void ShowFirmwareNoDevice() override { ++noDevicePanels; }
+    void ShowNoDevice() override { ++noDevicePanels; }
     void OpenFirmwareSettings() override { ++settingsOpened; }
 
     ParameterSet& parameters;
@@ -120,7 +122,7 @@ protected:
     FakeHost host{parameters};
     // The open unit: an identifier, no device or state controller.
     Tarvel::Baltaro::OpenUnit openUnit;
-    FirmwareUpdateFlow flow{host, parameters, openUnit, host};
+    FirmwareUpdateFlow flow{host, parameters, openUnit, host, host};
 };
 
 } // namespace
