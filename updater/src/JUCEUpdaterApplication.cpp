@@ -106,9 +106,10 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
 {
     // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
     // up on a slow answer without ending the child: one held before it reached gsettings would
-    // keep this program's descriptors after it ended.
+    // keep this program's descriptors after it ended. Off the window's way: the look-up reads
+    // every process's entry.
     juce::Desktop::getInstance();
-    Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
+    childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     const UpdaterCommandLine& commandLine = GetUpdaterProcess().commandLine;
     xEvents = std::make_unique<XEventQueueWatch>();
     lookAndFeel = std::make_unique<UpdaterLookAndFeel>();
@@ -124,6 +125,8 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
 
 void JUCEUpdaterApplication::shutdown()
 {
+    if (childrenSweep.joinable())
+        childrenSweep.join();
     if (window)
         GetUpdaterProcess().installComplete = window->installComplete;
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);

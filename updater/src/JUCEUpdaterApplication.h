@@ -1,5 +1,6 @@
 #pragma once
 
+#include <thread>
 #include "UpdaterCommandLine.h"
 #include "platform/DesktopWindows.h"
 
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<UpdaterWindow> window;
     std::unique_ptr<UpdaterLookAndFeel> lookAndFeel;
     std::unique_ptr<XEventQueueWatch> xEvents;
+    // Ends the children the toolkit left at the start; joined at the quit.
+    std::thread childrenSweep;
 };
 
 // What the program keeps outside the application object, since it is used once that is gone.

@@ -84,9 +84,10 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     JUCE_ASSERT_MESSAGE_THREAD
     // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
     // up on a slow answer without ending the child: one held before it reached gsettings would
-    // keep this program's descriptors after it ended.
+    // keep this program's descriptors after it ended. Off the window's way: the look-up reads
+    // every process's entry.
     juce::Desktop::getInstance();
-    Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
+    m_childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     m_xEvents = std::make_unique<XEventQueueWatch>();
     // SIGTERM ends the gallery as its close button does, its window's images freed.
     Platform::InstallQuitSignals([] {
@@ -168,6 +169,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
 void GalleryApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    if (m_childrenSweep.joinable())
+        m_childrenSweep.join();
     // Nothing is torn down while the OpenGL driver is still being loaded into the process.
     Platform::OpenGLDriverPreload::WaitForAll();
     // The quit has begun: a later signal posts nothing into a message manager going away.

@@ -7,6 +7,7 @@
 //
 // Thread: the message thread only.
 
+#include <thread>
 #include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,6 +52,8 @@ private:
     std::unique_ptr<GalleryView> m_view;
     std::unique_ptr<Window> m_window;
     std::unique_ptr<XEventQueueWatch> m_xEvents;
+    // Ends the children the toolkit left at the start; joined at the quit.
+    std::thread m_childrenSweep;
 };
 
 } // namespace Tarvel::Gallery

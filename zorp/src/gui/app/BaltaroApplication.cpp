@@ -54,6 +54,12 @@ std::unique_ptr<Platform::HeldDisplayConnection> BaltaroApplication::displayProb
 namespace
 {
 
+void EndChildrenTheToolkitLeft()
+{
+    if (const int left = Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); left > 0)
+        TLOG("init", CLog::Warning, "Ended " << left << " child process(es) the toolkit left at its start");
+}
+
 std::mutex logSetUpMutex;
 std::future<void> logSetUp;
 
@@ -155,11 +161,6 @@ std::string BaltaroApplication::ProgramFolder()
 void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
-    // up on a slow answer without ending the child: one held before it reached gsettings would
-    // keep the instance lock and the window's connection after the console ended.
-    juce::Desktop::getInstance();
-    const int childrenLeft = Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
     xEvents = std::make_unique<XEventQueueWatch>();
     // A session's end or a service manager closes the console the way its window does.
     Platform::InstallQuitSignals([] {
@@ -188,8 +189,19 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     // A picture of the interface is no user session: it starts no agent to linger after it.
     // Off the window's way: whether the agent runs is read from the kernel's lock table, a
     // read that waits for the other processors (tens of milliseconds on a busy machine).
+    // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
+    // up on a slow answer without ending the child: one held before it reached gsettings would
+    // keep the instance lock and the window's connection after the console ended. They are
+    // ended off the window's way too (the look-up reads every process's entry), and before the
+    // agent is started, which is a child of the console as well.
+    juce::Desktop::getInstance();
     if (screenshotPath.empty())
-        agentLaunch = std::thread([folder = ProgramFolder()] { LaunchAgentIfNotRunning(folder); });
+        agentLaunch = std::thread([folder = ProgramFolder()] {
+            EndChildrenTheToolkitLeft();
+            LaunchAgentIfNotRunning(folder);
+        });
+    else
+        agentLaunch = std::thread(EndChildrenTheToolkitLeft);
 
     options = ParseCommandLine(commandLine);
 
@@ -204,8 +216,6 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
         }
         Resources::GetInstance()->SetResourcesFolder(logFolder);
     }
-    if (childrenLeft > 0)
-        TLOG("init", CLog::Warning, "Ended " << childrenLeft << " child process(es) the toolkit left at its start");
 
     SayUnusableFolders();
     // At rest the thread wakes some 16 times a second; a window's paint timer left at the
