@@ -158,7 +158,8 @@ private:
     std::unique_ptr<JuceTimerWatch> timerWatch;
     static constexpr double kTimerThreadWakeUpBound = 100.0;
     LaunchOptions options;
-    std::thread agentLaunch; // starts the agent unless it runs; joined at the quit
+    // Ends the children the toolkit left, then starts the agent unless it runs; joined at the quit.
+    std::thread agentLaunch;
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
     // Screen pixels kept free for a title bar when the window is fitted before it shows.
