@@ -33,8 +33,8 @@ struct Record
 class RecordingManager : public IUpdateManager
 {
 public:
-    explicit RecordingManager(Record& record)
-        : record(record)
+    explicit RecordingManager(Record& into)
+        : record(into)
     {
     }
     void AddRequestHeader(const std::string& name, const std::string& value) override
