@@ -1186,10 +1186,11 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
     ASSERT_NE(window, 0u) << ConsoleOutput();
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     ASSERT_EQ(qcsim_set_state_word("QL4X240117", kCueMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
-    // The main mix shows first, with its tab on.
+    // The main mix shows first, with its tab on. (That the cue mix's mute, once read, is not the
+    // main mix's is seen below, after the cue page has shown it.) A loaded machine may show a
+    // black window for a moment as the painting passes to OpenGL: the page is waited for.
     EXPECT_TRUE(WaitForColour(window, kMainTabEdgeX, kTabEdgeY, kAccentColour, 10s));
-    std::this_thread::sleep_for(600ms);
-    EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour));
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
 
     const auto showsIo = [&] { return WaitForColour(window, kMuteX, kMuteY, kPanelColour, 10s); };
     const auto showsMain = [&] { return WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s); };
