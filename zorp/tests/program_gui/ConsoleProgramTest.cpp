@@ -2228,6 +2228,15 @@ TEST_F(ConsoleProgramTest, AnOpenUnitListOpensAgainWithTheUnitsAsTheyChange)
     EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s)) << "the list stays open after Escape";
     EXPECT_TRUE(SameColour(x.PixelAt(window, kSettingsInsideX, kSettingsInsideY), kPanelColour))
         << "the settings went with the list";
+
+    // A quit that comes while the list opens again for the units' change ends the console.
+    list = x.ClickForMenu(window, kDeviceSelectionX, kDeviceSelectionY, menus);
+    ASSERT_NE(list, 0u) << "no unit list";
+    ASSERT_EQ(qcsim_unplug(kQl1Serial), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(::kill(consoles.back()->Pid(), SIGTERM), 0);
+    const int status = consoles.back()->WaitFor(30s);
+    ASSERT_NE(status, -1) << "SIGTERM behind the open list did not end the console";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput();
 }
 
 // Ctrl + Tab steps from the main mix to cue 1 and cue 2; a drag of cue 2's first fader writes
