@@ -8,7 +8,8 @@ Reads the build's compile_commands.json. A target's sources are the entries whos
 in the target's CMakeFiles/<target>.dir/ folder (compile_commands.json's "output", or -o); the unity batches are checked as they are
 compiled. Sources outside the repository and the build folder (JUCE's, as Debian ships them)
 are left out. A precompiled header of GCC's is replaced by the header it was made from.
-Warnings are not errors here: GCC's set is the one the project keeps clean.
+Of clang's warnings only -Wuninitialized is kept, as an error (a member read in the initialiser
+of one made before it, which GCC does not see); GCC's set is the one the project keeps clean.
 
 Usage: check_clang_syntax.py COMPILER BUILD_DIR SOURCE_DIR JOBS TARGET...
 """
@@ -61,7 +62,7 @@ def clang_arguments(compiler, entry):
     while words and not is_compiler(words[0]):
         words.pop(0)
     words = words[1:]
-    result = [compiler, "-fsyntax-only", "-w"]
+    result = [compiler, "-fsyntax-only"]
     skip = False
     index = 0
     while index < len(words):
@@ -84,7 +85,10 @@ def clang_arguments(compiler, entry):
         if word.startswith("-Xclang"):
             continue
         result.append(word)
-    return result
+    # Of clang's warnings only one is kept, as an error: a member, or a variable, read before
+    # it is made, which GCC does not see in a member's initialiser (a member handed one
+    # declared after it). GCC's set is the one the project keeps clean otherwise.
+    return result + ["-Wno-everything", "-Werror=uninitialized"]
 
 
 def own_source(path, roots):
