@@ -23,6 +23,7 @@
 #include <png.h>
 #include <poll.h>
 #include <set>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -30,6 +31,8 @@
 #include <unistd.h>
 
 #include "ConsoleProgramFixture.h"
+
+#include <X11/extensions/Xdamage.h>
 
 namespace
 {
@@ -1187,8 +1190,7 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
     ASSERT_EQ(qcsim_set_state_word("QL4X240117", kCueMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
     // The main mix shows first, with its tab on. (That the cue mix's mute, once read, is not the
-    // main mix's is seen below, after the cue page has shown it.) A loaded machine may show a
-    // black window for a moment as the painting passes to OpenGL: the page is waited for.
+    // main mix's is seen below, after the cue page has shown it.)
     EXPECT_TRUE(WaitForColour(window, kMainTabEdgeX, kTabEdgeY, kAccentColour, 10s));
     EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
 
@@ -1253,6 +1255,150 @@ TEST_F(ConsoleProgramTest, TabsShowTheirPages)
         keyboard.Key(window, script.two, true);
         EXPECT_TRUE(showsMain()) << "Ctrl + 2 on " << script.layout;
     }
+}
+
+// One thread of a child process, stopped while the object lives (the others run on); Why() is
+// empty once it is stopped.
+class StoppedThread
+{
+public:
+    explicit StoppedThread(pid_t thread)
+        : tid(thread)
+    {
+        if (::ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0)
+        {
+            why = std::string("PTRACE_SEIZE: ") + std::strerror(errno);
+            return;
+        }
+        seized = true;
+        int status = 0;
+        if (::ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0)
+            why = std::string("PTRACE_INTERRUPT: ") + std::strerror(errno);
+        else if (::waitpid(tid, &status, __WALL) != tid || !WIFSTOPPED(status))
+            why = "the thread did not stop";
+    }
+    ~StoppedThread()
+    {
+        if (seized)
+            ::ptrace(PTRACE_DETACH, tid, nullptr, nullptr);
+    }
+    StoppedThread(const StoppedThread&) = delete;
+    StoppedThread& operator=(const StoppedThread&) = delete;
+    const std::string& Why() const { return why; }
+
+private:
+    pid_t tid;
+    bool seized = false;
+    std::string why;
+};
+
+// The id of the process's thread of that name (its comm); 0 when it has none.
+pid_t ThreadNamed(pid_t pid, const std::string& name)
+{
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    {
+        std::string comm = ReadText((task.path() / "comm").string());
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (comm == name)
+            return static_cast<pid_t>(std::stol(task.path().filename().string()));
+    }
+    return 0;
+}
+
+// WaitUntil's, looking every millisecond: for a state that lasts a few tens of them.
+bool WaitClosely(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The window's first painting comes in software; OpenGL takes over after it, in a window of
+// its own over the console's. Until OpenGL has drawn a frame the window keeps its software
+// picture: the first frame the render thread shows (the thread is held right after it, before
+// a second) is that picture, never the black of a buffer nothing was drawn in. The first frame
+// here is one that cannot draw the interface (its wait for the message thread gives up, as it
+// does after 200 ms on a loaded machine), which JUCE shows all the same.
+TEST_F(ConsoleProgramTest, KeepsItsSoftwarePictureUntilOpenGLDraws)
+{
+    Child& console = StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> closer(display, XCloseDisplay);
+    int damageEvent = 0;
+    int damageError = 0;
+    ASSERT_TRUE(XDamageQueryExtension(display, &damageEvent, &damageError));
+
+    // OpenGL's window, watched for drawing from its start: its first drawing is the first swap.
+    Window glWindow = 0;
+    ASSERT_TRUE(WaitClosely(
+        [&] {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, window, &root, &parent, &children, &count) && count > 0)
+                glWindow = children[0];
+            if (children != nullptr)
+                XFree(children);
+            return glWindow != 0;
+        },
+        kStartLimit))
+        << "no OpenGL window\n"
+        << ConsoleOutput();
+    // The server reports the window's whole area as the watch starts: that is no drawing.
+    const Damage damage = XDamageCreate(display, glWindow, XDamageReportRawRectangles);
+    XSync(display, False);
+    while (XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+    // What shows before OpenGL draws: the last software frame.
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(x.Size(window, width, height));
+    const std::vector<long> software = x.Pixels(window, 0, 0, width, height);
+    ASSERT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour))
+        << "OpenGL drew before it was watched: " << std::hex << x.PixelAt(window, kMuteX, kMuteY);
+
+    bool drawn = false;
+    ASSERT_TRUE(WaitClosely(
+        [&] {
+            while (!drawn && XPending(display) > 0)
+            {
+                XEvent event;
+                XNextEvent(display, &event);
+                drawn = event.type == damageEvent + XDamageNotify;
+            }
+            return drawn;
+        },
+        30s))
+        << "OpenGL never drew\n"
+        << ConsoleOutput();
+    {
+        const pid_t renderThread = ThreadNamed(console.Pid(), "OpenGL Renderer");
+        ASSERT_NE(renderThread, 0) << "no render thread";
+        const StoppedThread held(renderThread);
+        ASSERT_EQ(held.Why(), "");
+        EXPECT_TRUE(SameColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour))
+            << "mute " << std::hex << x.PixelAt(window, kMuteX, kMuteY);
+        EXPECT_TRUE(SamePicture(x.Pixels(window, 0, 0, width, height), software))
+            << "the first OpenGL frame is not the software picture";
+    }
+    XDamageDestroy(display, damage);
+    // OpenGL goes on and draws the page.
+    EXPECT_TRUE(WaitForColour(window, kMainTabEdgeX, kTabEdgeY, kAccentColour, 10s));
+    EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
 }
 
 // Desktop tools, the agent among them, find the window by its UTF-8 name.

@@ -282,6 +282,8 @@ void ViewComp::CreateContext()
     m_context->setMultisamplingEnabled(m_multisampling);
     m_watchdog = std::make_unique<LockWatchdog>(m_renderLock);
     m_self = this;
+    // Painted before JUCE installs the context's cached image on the host, which paints nothing.
+    m_softwarePicture = PaintSoftwarePicture();
     m_context->attachTo(*m_hostView);
     if (auto* popup = dynamic_cast<SmartComponent*>(m_errorPopup))
         popup->UpdateChildrenLayout();
@@ -382,6 +384,80 @@ void ViewComp::ReleaseContext()
     m_watchdog.reset();
     m_renderContext->openGLContext = nullptr;
     m_frameRendered = false;
+    // Its GL objects went with the context.
+    m_softwarePicture = {};
+    m_pictureTexture = 0;
+    m_pictureFrameBuffer = 0;
+}
+
+juce::Image ViewComp::PaintSoftwarePicture()
+{
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
+    const float scale = display != nullptr && display->scale > 0.0 ? static_cast<float>(display->scale) : 1.0f;
+    const int width = juce::roundToInt(static_cast<float>(getWidth()) * scale);
+    const int height = juce::roundToInt(static_cast<float>(getHeight()) * scale);
+    if (width <= 0 || height <= 0)
+        return {};
+    juce::Image picture(juce::Image::ARGB, width, height, true);
+    juce::Graphics g(picture);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    paintEntireComponent(g, true);
+    return picture;
+}
+
+void ViewComp::ShowSoftwarePicture(const char* why)
+{
+    if (m_frameRendered || !m_softwarePicture.isValid() || glBlitFramebuffer == nullptr || glGenFramebuffers == nullptr)
+        return;
+    const GLuint target = m_context != nullptr ? m_context->getFrameBufferID() : 0;
+    const int width = m_softwarePicture.getWidth();
+    const int height = m_softwarePicture.getHeight();
+    if (m_pictureFrameBuffer == 0)
+    {
+        const juce::Image::BitmapData pixels(m_softwarePicture, juce::Image::BitmapData::readOnly);
+        glGenTextures(1, &m_pictureTexture);
+        glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels.lineStride / pixels.pixelStride);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &m_pictureFrameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_pictureFrameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pictureTexture, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        if (!complete)
+        {
+            ReleaseSoftwarePicture();
+            return;
+        }
+    }
+    // Over the whole viewport JUCE set for the window; the picture's first row is the window's
+    // top, the frame buffer's first row its bottom.
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pictureFrameBuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1] + viewport[3], viewport[0] + viewport[2],
+                      viewport[1], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    TLOG("render", CLog::Debug, "Frame not drawn (" << why << "): the picture painted in software shown");
+}
+
+void ViewComp::ReleaseSoftwarePicture()
+{
+    if (m_pictureFrameBuffer != 0)
+        glDeleteFramebuffers(1, &m_pictureFrameBuffer);
+    if (m_pictureTexture != 0)
+        glDeleteTextures(1, &m_pictureTexture);
+    m_pictureFrameBuffer = 0;
+    m_pictureTexture = 0;
+    m_softwarePicture = {};
 }
 
 void ViewComp::RequestFullFrame()
@@ -511,8 +587,13 @@ void ViewComp::newOpenGLContextCreated()
 
 void ViewComp::renderOpenGL()
 {
-    if (!m_renderingEnabled || m_detaching)
+    if (m_detaching)
         return;
+    if (!m_renderingEnabled)
+    {
+        ShowSoftwarePicture("rendering off");
+        return;
+    }
     // The viewport JUCE set for the window as it knows it, the window's own size and its back
     // buffer's age: asked before the message thread is held (they may ask the X server).
     glGetIntegerv(GL_VIEWPORT, m_frameViewport.data());
@@ -539,11 +620,15 @@ void ViewComp::renderOpenGL()
     // show until the next change.
     if (!lock.isLocked() || (m_hostView != nullptr && !m_hostView->CanRenderFrame()))
     {
+        ShowSoftwarePicture(lock.isLocked() ? "the host is not ready" : "the message thread is busy");
         m_frameRequest.triggerAsyncUpdate();
         return;
     }
     if (!isVisible() || isInCachedImageTree())
+    {
+        ShowSoftwarePicture("the view is not shown");
         return;
+    }
     if (m_contextCreatedPending.exchange(false))
         OpenGLContextCreated();
 
@@ -580,6 +665,8 @@ void ViewComp::renderOpenGL()
         rc.hasDamageScissor = false;
     }
     rc.CountDownCacheLifetimes();
+    if (!m_frameRendered)
+        ReleaseSoftwarePicture();
     m_frameRendered = true;
     const uint64_t frame = ++m_frameCount;
     TLOG("render", CLog::Debug,
@@ -626,6 +713,7 @@ void ViewComp::openGLContextClosing()
     m_renderContext->FreeTextureCache();
     m_renderContext->programs.clear();
     m_renderContext->currentProgram.clear();
+    ReleaseSoftwarePicture();
     m_frameRendered = false;
 }
 

@@ -152,6 +152,14 @@ private:
     const char* ChooseFrameRegion(juce::RectangleList<int>& region);
     void RenderTree();
     void ShowLoadingErrorAlert();
+    // JUCE swaps the buffers after every frame, drawn or not, and the first frames' back buffer
+    // holds nothing (black): until the context has drawn a frame, one that cannot draw the tree
+    // (the message thread busy) copies this picture of it into the back buffer instead, so that
+    // the window keeps showing what it showed in software. Painted on the message thread as the
+    // context is made, used and released on the render thread (the context current).
+    juce::Image PaintSoftwarePicture();
+    void ShowSoftwarePicture(const char* why);
+    void ReleaseSoftwarePicture();
 
     std::string m_unusedText;
     std::unique_ptr<juce::OpenGLContext> m_context;
@@ -246,6 +254,10 @@ private:
     std::array<GLint, 4> m_frameViewport{};
     std::array<int, 2> m_frameDrawable{};
     int m_frameBackBufferAge = 0;
+    // The window's picture painted in software, and its texture and frame buffer.
+    juce::Image m_softwarePicture;
+    GLuint m_pictureTexture = 0;
+    GLuint m_pictureFrameBuffer = 0;
 };
 
 } // namespace Tarvel::JuceTarvelLib::DeclarativeUI
