@@ -753,7 +753,7 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     XServer screen;
     ASSERT_TRUE(screen.Open());
 
-    StartConsole();
+    Child& console = StartConsole();
     Window window = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -803,16 +803,42 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width > 1500; }, 30s));
     EXPECT_TRUE(centredAt(1.25)) << width << " x " << height;
     // Floating, the window has one of its sizes again, drawn whole from its corner.
+    const auto atItsOwnSize = [&] {
+        if (!WaitUntil(
+                [&] {
+                    return screen.Size(window, width, height) &&
+                           ((width == 1000 && height == 648) || (width == 1250 && height == 810) ||
+                            (width == 1500 && height == 972));
+                },
+                30s))
+            return ::testing::AssertionFailure() << "floating at " << width << " x " << height << "\n"
+                                                 << ConsoleOutput();
+        if (!centredAt(width / 1000.0))
+            return ::testing::AssertionFailure() << "not drawn whole at " << width << " x " << height << "\n"
+                                                 << screen.Describe(kNavTitle, kNavMuteX, kNavMuteY) << "\n"
+                                                 << ConsoleOutput();
+        return ::testing::AssertionSuccess();
+    };
     ASSERT_TRUE(i3("floating enable")) << ReadText((root / "i3-msg.log").string());
+    EXPECT_TRUE(atItsOwnSize());
+    // However slow the console is: the tile grows and the window floats while the console is
+    // stopped, so that i3 sizes the floating window by the hints of the narrow tile's lower
+    // scale (999 x 648), and the console hears of the larger tile only afterwards.
+    ASSERT_TRUE(i3("floating disable")) << ReadText((root / "i3-msg.log").string());
+    EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width > 1500; }, 30s));
+    ASSERT_TRUE(i3("split h; open")) << ReadText((root / "i3-msg.log").string());
+    EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width < 1000; }, 30s));
+    // Laid out in the narrow tile: below the interface at 0.95x is its background, where the
+    // larger tile's interface still was.
     EXPECT_TRUE(WaitUntil(
-        [&] {
-            return screen.Size(window, width, height) &&
-                   ((width == 1000 && height == 648) || (width == 1250 && height == 810) ||
-                    (width == 1500 && height == 972));
-        },
-        30s))
-        << width << " x " << height;
-    EXPECT_TRUE(centredAt(width / 1000.0)) << width << " x " << height;
+        [&] { return NavSameColour(screen.PixelAt(window, width / 2, (height + 616) / 2 + 4), kNavBackgroundColour); },
+        30s));
+    EXPECT_TRUE(centredAt(0.95)) << width << " x " << height;
+    console.Signal(SIGSTOP);
+    const bool floated = i3("kill") && i3("floating enable");
+    console.Signal(SIGCONT);
+    ASSERT_TRUE(floated) << ReadText((root / "i3-msg.log").string());
+    EXPECT_TRUE(atItsOwnSize());
 }
 
 // The window at the desktop's scale on screens of their own: a suite of its own, so that its

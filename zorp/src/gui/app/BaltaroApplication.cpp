@@ -839,6 +839,19 @@ void BaltaroApplication::FixWindowSize()
     }
 }
 
+double BaltaroApplication::HintsGlobalScale() const
+{
+    // Held at a lower scale than the window's own (a tile too small for it): the hints keep the
+    // window's own scale, so that a window manager that lets the window float sizes it at one of
+    // its own sizes, whichever tile they were written in (a slow console may not have heard yet
+    // that the tile grew). From hints in the lower scale's pixels it makes a size that is none
+    // of the window's (i3 turns 1000 x 648 into 999 x 648 by 0.95x's aspect), and the window
+    // stays held there.
+    if (heldBySize && heldScaleFrom > windowScale)
+        return heldGlobalScaleFrom;
+    return juce::Desktop::getInstance().getGlobalScaleFactor();
+}
+
 void BaltaroApplication::FixWindowSize(int width, int height)
 {
     // The window manager counts the screen's pixels; a scaled desktop (2x, 1.5x) has more of
@@ -847,7 +860,7 @@ void BaltaroApplication::FixWindowSize(int width, int height)
     auto* peer = getPeer();
     if (peer == nullptr || !isVisible())
         return;
-    const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
+    const double scale = peer->getPlatformScaleFactor() * HintsGlobalScale();
     const auto window = reinterpret_cast<Platform::WindowId>(peer->getNativeHandle());
     const int pixelWidth = juce::roundToInt(width * scale), pixelHeight = juce::roundToInt(height * scale);
     // A picture is taken at one size; a window with one size keeps it.
@@ -970,8 +983,7 @@ void BaltaroApplication::PlaceInsideHeldSize()
                 workArea->Apply();
                 windowScale = scale;
             }
-            // The hints in the new scale's pixels: a window manager that lets the window float
-            // sizes it by them.
+            // The hints for the new size (at the window's own scale, see HintsGlobalScale).
             FixWindowSize();
         }
     }

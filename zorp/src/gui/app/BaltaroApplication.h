@@ -207,6 +207,8 @@ private:
     void PlaceInsideHeldSize();
     double heldScaleFrom = 0.0;       // the scale before a kept size lowered it, 0: none
     double heldGlobalScaleFrom = 1.0; // JUCE's global factor then
+    // JUCE's global scale factor the size hints are written at.
+    double HintsGlobalScale() const;
     // A window manager that keeps its size without a word (sway's XWayland, whose tiles are
     // maximised windows): no configure event follows the answer to its size, and the window on
     // the server keeps the manager's size, which the window then takes as one that insists.
