@@ -773,10 +773,17 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
                     return false;
                 const int left = std::max(0, (width - static_cast<int>(1000 * scale + 0.5)) / 2);
                 const int top = std::max(0, (height - static_cast<int>(648 * scale + 0.5)) / 2);
+                // Where the window is higher than the interface, the rows just above and below
+                // it are the background: an interface at a larger scale would cover them.
+                const int bottom = top + static_cast<int>(648 * scale + 0.5);
                 return NavSameColour(screen.PixelAt(window, left + static_cast<int>(kNavMuteX * scale + 0.5),
                                                     top + static_cast<int>(kNavMuteY * scale + 0.5)),
                                      kNavButtonColour) &&
-                       (std::max(left, top) <= 2 || NavSameColour(screen.PixelAt(window, 2, 2), kNavBackgroundColour));
+                       (std::max(left, top) <= 2 ||
+                        NavSameColour(screen.PixelAt(window, 2, 2), kNavBackgroundColour)) &&
+                       (top <= 4 ||
+                        (NavSameColour(screen.PixelAt(window, width / 2, top - 4), kNavBackgroundColour) &&
+                         NavSameColour(screen.PixelAt(window, width / 2, bottom + 4), kNavBackgroundColour)));
             },
             30s);
     };

@@ -993,12 +993,16 @@ void BaltaroApplication::PlaceInsideHeldSize()
     if (!sizes.empty() && sizes.size() == names.size() && current != names.end() && heldSizePick < 0)
     {
         const auto fits = [&](size_t i) { return sizes[i].x <= area.getWidth() && sizes[i].y <= area.getHeight(); };
-        // A size the user chose while held where it fits, else the largest that fits, else
-        // the smallest (its top left corner shows).
-        size_t chosen = static_cast<size_t>(current - names.begin());
-        if (heldUserChoice != *current || !fits(chosen))
+        // A size the user chose while held where it fits (again, after a tile too small for
+        // it), else the largest that fits, else the smallest (its top left corner shows).
+        const auto userChoice = std::find(names.begin(), names.end(), heldUserChoice);
+        size_t chosen = 0;
+        if (userChoice != names.end() && fits(static_cast<size_t>(userChoice - names.begin())))
         {
-            chosen = 0;
+            chosen = static_cast<size_t>(userChoice - names.begin());
+        }
+        else
+        {
             for (size_t i = 0; i < sizes.size(); ++i)
                 if (fits(i))
                     chosen = i;
