@@ -109,6 +109,10 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     // keep this program's descriptors after it ended. Off the window's way: the look-up reads
     // every process's entry.
     juce::Desktop::getInstance();
+    // Made, the desktop has opened the toolkit's display and set the toolkit's handler of a
+    // lost connection, whose end by exit() would run the static destructors under the download
+    // and leave its part in Downloads: ours replaces it before anything else starts.
+    Platform::EndOnLostDisplay("quillet-updater", &RemoveWhatTheRunLeft);
     childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     const UpdaterCommandLine& commandLine = GetUpdaterProcess().commandLine;
     xEvents = std::make_unique<XEventQueueWatch>();
@@ -119,7 +123,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     window = std::make_unique<UpdaterWindow>(commandLine.sku, commandLine.server, commandLine.affinity);
     window->StartUpdate();
     GetUpdaterProcess().displayProbe.reset(); // the toolkit's connection is open
-    // The display is open by now, with the toolkit's handler, which this replaces.
+    // Once more, should the toolkit have opened its display again and set its handler anew.
     Platform::EndOnLostDisplay("quillet-updater", &RemoveWhatTheRunLeft);
 }
 

@@ -87,6 +87,10 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     // keep this program's descriptors after it ended. Off the window's way: the look-up reads
     // every process's entry.
     juce::Desktop::getInstance();
+    // Made, the desktop has opened the toolkit's display and set the toolkit's handler of a
+    // lost connection, whose end by exit() would run the static destructors under the
+    // gallery's threads: ours replaces it before any of them starts.
+    Platform::EndOnLostDisplay("tarvel-gallery", nullptr);
     m_childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     m_xEvents = std::make_unique<XEventQueueWatch>();
     // SIGTERM ends the gallery as its close button does, its window's images freed.
@@ -162,7 +166,7 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     // view paints in software and they stay empty.
     m_view->AttachOpenGLContext();
     m_view->grabKeyboardFocus();
-    // The display is open by now, with the toolkit's handler, which this replaces.
+    // Once more, should the toolkit have opened its display again and set its handler anew.
     Platform::EndOnLostDisplay("tarvel-gallery", nullptr);
 }
 

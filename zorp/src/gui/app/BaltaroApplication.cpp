@@ -113,6 +113,11 @@ BaltaroApplication::BaltaroApplication()
     setResizable(false, false);
     setBackgroundColour(juce::Colour(0xFF000000));
     setWantsKeyboardFocus(true);
+    // Made, the desktop has opened the toolkit's display and set the toolkit's handler of a
+    // lost connection, whose end by exit() would run the static destructors under the
+    // console's threads: ours replaces it before the window, the view and the controller.
+    juce::Desktop::getInstance();
+    EndOnLostDisplay();
     // Before the window exists: it reads its display's refresh rate when it is made.
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
@@ -233,7 +238,12 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     controller->SetFirstEnumerationWait(std::chrono::milliseconds(100));
     InitialiseController();
     ShowWindow();
-    // The display is open by now, with the toolkit's handler, which this replaces.
+    // Once more, should the toolkit have opened its display again and set its handler anew.
+    EndOnLostDisplay();
+}
+
+void BaltaroApplication::EndOnLostDisplay()
+{
     Platform::EndOnLostDisplay("quillet-console", [] {
         // Another thread that met the loss leaves the preferences as the last change wrote them.
         auto* app = dynamic_cast<BaltaroApplication*>(juce::JUCEApplicationBase::getInstance());

@@ -145,6 +145,9 @@ private:
     static std::string FindLogConfiguration();
     // Waits for the thread of StartLogSetUp, when there is one.
     static void FinishLogSetUp();
+    // Sets our end on a lost display (Platform::EndOnLostDisplay), which keeps the preferences
+    // once the controller is made.
+    static void EndOnLostDisplay();
 
     std::unique_ptr<Quillet::QuilletController> controller;
     std::unique_ptr<ConsoleView> view;
