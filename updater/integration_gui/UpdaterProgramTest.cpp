@@ -41,6 +41,7 @@
 #include "MallocChecks.h"
 #include "ProgramChild.h"
 #include "ProgramSession.h"
+#include "ProgramXProxy.h"
 // Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
 #include "ProgramXServer.h"
 
@@ -52,6 +53,7 @@ namespace
 using namespace std::chrono_literals;
 using ProgramSupport::Child;
 using ProgramSupport::MallocChecks;
+using ProgramSupport::XProxy;
 using ProgramSupport::XServer;
 using TestSupport::ReadText;
 using TestSupport::WaitUntil;
@@ -200,6 +202,8 @@ protected:
         if (path == std::string("/api/resources/soft/") + kSku + "/linux/latest")
         {
             channels.push_back(request.get("X-Channel", "<none>"));
+            if (catalogueAsked)
+                catalogueAsked();
             const std::string body = catalogue;
             const int status = catalogueStatus;
             const bool drip = dripCatalogue;
@@ -332,7 +336,8 @@ protected:
     std::vector<std::string> targets;  // the request target of every request, as sent
     int injected = 0;                  // requests that carried a header no one set
     int catalogueStatus = 200;
-    bool dripCatalogue = false; // the catalogue's head comes a byte at a time, never whole
+    bool dripCatalogue = false;           // the catalogue's head comes a byte at a time, never whole
+    std::function<void()> catalogueAsked; // run as the catalogue is asked for, before the answer
     // What the console would give after "--": blanks, an empty word and quotes included.
     const Arguments relaunch{"--serial", "QL4X 240117", "", "\"quoted\"", "--server"};
     fs::path Download() const { return root / "home/Downloads" / installerName; }
@@ -376,6 +381,7 @@ protected:
         std::error_code ignored;
         fs::remove(root / "product.args", ignored);
         std::lock_guard<std::mutex> lock(mutex);
+        catalogueAsked = nullptr;
         targets.clear();
         ranges.clear();
         channels.clear();
@@ -691,9 +697,10 @@ std::string DisplayNumber(const std::string& log)
     return std::string();
 }
 
-// A run that ends while its download is half done, by the title bar's close button or with
-// its display gone, leaves nothing in Downloads: a partial file there would be taken for the
-// installer.
+// A run that ends while its download is half done leaves nothing in Downloads: a partial file
+// there would be taken for the installer. It ends by the title bar's close button, or with its
+// display gone: the server ending under the shown window, or the connection lost as the window
+// is being made, before the program's start is over and while the download runs.
 TEST_F(UpdaterProgramTest, ARunEndedMidDownloadLeavesNoPartOfTheInstallerInDownloads)
 {
     {
@@ -706,9 +713,24 @@ TEST_F(UpdaterProgramTest, ARunEndedMidDownloadLeavesNoPartOfTheInstallerInDownl
         const auto size = fs::file_size(Download(), error);
         return !error && size > 0 && size < installer.size();
     };
-    for (const bool loseTheDisplay : {false, true})
+    enum class End
     {
-        SCOPED_TRACE(loseTheDisplay ? "the display goes away" : "the close button");
+        CloseButton,
+        ServerEnds,
+        LostAsTheWindowIsMade,
+    };
+    const struct
+    {
+        End how;
+        const char* name;
+    } ends[] = {
+        {End::CloseButton, "the close button"},
+        {End::ServerEnds, "the display goes away"},
+        {End::LostAsTheWindowIsMade, "the display is lost as the window is made"},
+    };
+    for (const auto& end : ends)
+    {
+        SCOPED_TRACE(end.name);
         ForgetTheRun();
         fs::path copyFolder;
         const Arguments arguments = ConsoleHandOver(copyFolder);
@@ -719,7 +741,7 @@ TEST_F(UpdaterProgramTest, ARunEndedMidDownloadLeavesNoPartOfTheInstallerInDownl
             std::string value;
             ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
         } restore{previousDisplay};
-        if (loseTheDisplay)
+        if (end.how == End::ServerEnds)
         {
             display = std::make_unique<Child>(
                 Arguments{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
@@ -731,14 +753,43 @@ TEST_F(UpdaterProgramTest, ARunEndedMidDownloadLeavesNoPartOfTheInstallerInDownl
                 << ReadText((root / "xvfb.log").string());
             setenv("DISPLAY", (":" + number).c_str(), 1);
         }
-        // This process's own connection goes before the server does.
+        // This process's own connection, to the server itself, goes before the server does.
         auto x = std::make_unique<XServer>();
         ASSERT_TRUE(x->Open());
+        std::unique_ptr<XProxy> proxy;
+        if (end.how == End::LostAsTheWindowIsMade)
+        {
+            proxy = std::make_unique<XProxy>();
+            ASSERT_TRUE(proxy->Open());
+            // The catalogue is asked for once the window object is made, and the window is
+            // made again as it shows, after the download has started.
+            std::lock_guard<std::mutex> lock(mutex);
+            catalogueAsked = [held = proxy.get()] { held->HoldAtNextShownWindow(); };
+            setenv("DISPLAY", proxy->Name().c_str(), 1);
+        }
         Child updater(arguments, UpdaterFiles(Output()));
         ASSERT_TRUE(updater.Started());
-        ASSERT_TRUE(WaitUntil([&] { return AutoUpdateWindow(*x) != 0 && partDownloaded(); }, 30s))
-            << ReadText(Output());
-        if (loseTheDisplay)
+        if (proxy)
+        {
+            // The updater waits on the server inside the making of its window, its start not
+            // over, while the download goes on.
+            ASSERT_TRUE(WaitUntil([&] { return proxy->Holding() && partDownloaded(); }, 30s))
+                << (proxy->Holding() ? "" : "no window was made after the catalogue was asked for\n")
+                << updater.Report() << ReadText(Output());
+            proxy->Cut();
+        }
+        else
+            ASSERT_TRUE(WaitUntil([&] { return AutoUpdateWindow(*x) != 0 && partDownloaded(); }, 30s))
+                << ReadText(Output());
+        if (end.how == End::CloseButton)
+        {
+            constexpr int kCloseX = 1 + 500 - 41 - 10;
+            x->Click(AutoUpdateWindow(*x), kCloseX + 20, 1 + 23);
+            EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
+            ExpectTheProductToldNotToUpdate();
+        }
+        else
         {
             x.reset();
             display.reset(); // the X server ends
@@ -746,14 +797,6 @@ TEST_F(UpdaterProgramTest, ARunEndedMidDownloadLeavesNoPartOfTheInstallerInDownl
             EXPECT_NE(ReadText(Output().string() + ".err").find("the connection to the X display was lost"),
                       std::string::npos)
                 << ReadText(Output().string() + ".err");
-        }
-        else
-        {
-            constexpr int kCloseX = 1 + 500 - 41 - 10;
-            x->Click(AutoUpdateWindow(*x), kCloseX + 20, 1 + 23);
-            EXPECT_EQ(updater.ExitCode(60s), 0) << ReadText(Output());
-            ASSERT_TRUE(WaitUntil([&] { return fs::exists(root / "product.args"); }, 20s)) << ReadText(Output());
-            ExpectTheProductToldNotToUpdate();
         }
         EXPECT_TRUE(fs::is_empty(root / "home/Downloads"));
         EXPECT_FALSE(fs::exists(copyFolder));

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "ConsoleProgramFixture.h"
+#include "ProgramXProxy.h"
 
 namespace
 {
@@ -1899,6 +1900,32 @@ TEST_F(ConsoleNavigationTest, ALostDisplayEndsTheConsoleCleanly)
               std::string::npos)
         << ConsoleOutput();
     EXPECT_NE(ReadText(preferences.string()).find("<"), std::string::npos) << "the preferences are gone";
+}
+
+// The display lost as the console starts, while its window is being made and before its view
+// and its controller are, ends it the same way, with a line saying why and status 1.
+TEST_F(ConsoleNavigationTest, ADisplayLostAsTheWindowIsMadeEndsTheConsoleCleanly)
+{
+    XProxy proxy;
+    ASSERT_TRUE(proxy.Open());
+    proxy.HoldAtNextShownWindow();
+    const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    struct RestoreDisplay
+    {
+        std::string value;
+        ~RestoreDisplay() { setenv("DISPLAY", value.c_str(), 1); }
+    } restore{previousDisplay};
+    setenv("DISPLAY", proxy.Name().c_str(), 1);
+    Child& console = StartConsole();
+    // The console waits on the server inside the making of its window.
+    ASSERT_TRUE(WaitUntil([&] { return proxy.Holding(); }, kNavStartLimit)) << console.Report() << ConsoleOutput();
+    proxy.Cut();
+    const int status = console.WaitFor(60s);
+    ASSERT_NE(status, -1) << "the console runs on without its display\n" << console.Report() << ConsoleOutput();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << ConsoleOutput();
+    EXPECT_NE(ConsoleOutput().find("quillet-console: the connection to the X display was lost; ending"),
+              std::string::npos)
+        << ConsoleOutput();
 }
 
 // A 4K desktop at twice the scale (XSETTINGS, as GNOME's and Xfce's settings daemons say it),
