@@ -8,6 +8,7 @@
 
 #include "GalleryProgramFixture.h"
 #include "MallocChecks.h"
+#include "ProgramXProxy.h"
 
 namespace
 {
@@ -26,6 +27,36 @@ TEST_F(GalleryProgramTest, AnArgumentThatIsNotUtf8IsTakenChecked)
     ASSERT_NO_FATAL_FAILURE(StartGallery({"--trace-parameters", "\xe0\xc2" + std::string(48, 'A') + "\xff\xfe"}));
     gallery->Signal(SIGTERM);
     EXPECT_EQ(gallery->ExitCode(60s), 0) << Output();
+}
+
+// The display lost as the gallery starts, while its window is being made after its start page
+// was built, ends it with a line saying why and status 1.
+TEST_F(GalleryProgramTest, ADisplayLostAsTheWindowIsMadeEndsTheGalleryCleanly)
+{
+    gallery.reset();
+    XProxy proxy;
+    ASSERT_TRUE(proxy.Open());
+    proxy.HoldAtNextShownWindow();
+    std::vector<std::string> variables{"DISPLAY=" + proxy.Name()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string(*variable).rfind("DISPLAY=", 0) != 0)
+            variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    const std::string output = (root / "lost.log").string();
+    Child lost(
+        {QC_GALLERY_PROGRAM},
+        Child::Options{.output = output, .errors = std::string(), .truncate = true, .environment = environment.data()});
+    ASSERT_TRUE(lost.Started());
+    // The gallery waits on the server inside the making of its window.
+    ASSERT_TRUE(WaitUntil([&] { return proxy.Holding(); }, 60s)) << lost.Report() << ReadText(output);
+    proxy.Cut();
+    EXPECT_EQ(lost.ExitCode(60s), 1) << ReadText(output);
+    EXPECT_NE(ReadText(output).find("tarvel-gallery: the connection to the X display was lost; ending"),
+              std::string::npos)
+        << ReadText(output);
 }
 
 // --help prints the usage and ends with 0 at once, a display there or not: no window opens.
