@@ -1224,11 +1224,11 @@ Window NavDock(Display* display, int screenWidth, int screenHeight, int pixels)
             XSync(display, False);
             int properties = 0;
             Atom* names = XListProperties(display, panel, &properties);
-            const bool managed =
+            const bool onADesktop =
                 names != nullptr && std::find(names, names + properties, desktop) != names + properties;
             if (names != nullptr)
                 XFree(names);
-            return managed;
+            return onADesktop;
         },
         20s);
     return managed ? panel : None;
