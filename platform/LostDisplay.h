@@ -11,7 +11,7 @@ namespace Tarvel::Platform
 // writes what the program must not lose; it may be null) on the thread that met the loss,
 // and ends the process with status 1 without exit handlers. Call as soon as the toolkit has
 // opened its display, since the toolkit sets a handler of its own then (JUCE's desktop opens it
-// as it is made: juce::Desktop::getInstance()); a later call sets it again.
+// as it is made: juce::Desktop::getInstance(), and sets it nowhere else).
 void EndOnLostDisplay(const char* program, void (*keep)());
 
 } // namespace Tarvel::Platform

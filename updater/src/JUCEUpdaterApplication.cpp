@@ -123,8 +123,6 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     window = std::make_unique<UpdaterWindow>(commandLine.sku, commandLine.server, commandLine.affinity);
     window->StartUpdate();
     GetUpdaterProcess().displayProbe.reset(); // the toolkit's connection is open
-    // Once more, should the toolkit have opened its display again and set its handler anew.
-    Platform::EndOnLostDisplay("quillet-updater", &RemoveWhatTheRunLeft);
 }
 
 void JUCEUpdaterApplication::shutdown()

@@ -166,8 +166,6 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     // view paints in software and they stay empty.
     m_view->AttachOpenGLContext();
     m_view->grabKeyboardFocus();
-    // Once more, should the toolkit have opened its display again and set its handler anew.
-    Platform::EndOnLostDisplay("tarvel-gallery", nullptr);
 }
 
 void GalleryApplication::shutdown()

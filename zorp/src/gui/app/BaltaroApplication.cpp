@@ -238,8 +238,6 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     controller->SetFirstEnumerationWait(std::chrono::milliseconds(100));
     InitialiseController();
     ShowWindow();
-    // Once more, should the toolkit have opened its display again and set its handler anew.
-    EndOnLostDisplay();
 }
 
 void BaltaroApplication::EndOnLostDisplay()
