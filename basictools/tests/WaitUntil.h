@@ -36,15 +36,17 @@ constexpr Duration ScaledWait(Duration limit)
     return limit * QC_TEST_WAIT_SCALE;
 }
 
-// Polls every 10 ms; false when the limit (scaled for a sanitizer's build) passes first.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+// Polls every 10 ms (or as often as asked, for a state that lasts only a few tens of
+// milliseconds); false when the limit (scaled for a sanitizer's build) passes first.
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+                      std::chrono::milliseconds every = std::chrono::milliseconds(10))
 {
     const auto end = std::chrono::steady_clock::now() + ScaledWait(limit);
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(every);
     }
     return true;
 }

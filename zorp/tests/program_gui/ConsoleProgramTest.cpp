@@ -1307,19 +1307,6 @@ pid_t ThreadNamed(pid_t pid, const std::string& name)
     return 0;
 }
 
-// WaitUntil's, looking every millisecond: for a state that lasts a few tens of them.
-bool WaitClosely(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 // The window's first painting comes in software; OpenGL takes over after it, in a window of
 // its own over the console's. Until OpenGL has drawn a frame the window keeps its software
 // picture: the first frame the render thread shows (the thread is held right after it, before
@@ -1340,19 +1327,19 @@ TEST_F(ConsoleProgramTest, KeepsItsSoftwarePictureUntilOpenGLDraws)
 
     // OpenGL's window, watched for drawing from its start: its first drawing is the first swap.
     Window glWindow = 0;
-    ASSERT_TRUE(WaitClosely(
+    ASSERT_TRUE(WaitUntil(
         [&] {
-            Window root = 0;
+            Window rootWindow = 0;
             Window parent = 0;
             Window* children = nullptr;
             unsigned int count = 0;
-            if (XQueryTree(display, window, &root, &parent, &children, &count) && count > 0)
+            if (XQueryTree(display, window, &rootWindow, &parent, &children, &count) && count > 0)
                 glWindow = children[0];
             if (children != nullptr)
                 XFree(children);
             return glWindow != 0;
         },
-        kStartLimit))
+        kStartLimit, 1ms))
         << "no OpenGL window\n"
         << ConsoleOutput();
     // The server reports the window's whole area as the watch starts: that is no drawing.
@@ -1372,7 +1359,7 @@ TEST_F(ConsoleProgramTest, KeepsItsSoftwarePictureUntilOpenGLDraws)
         << "OpenGL drew before it was watched: " << std::hex << x.PixelAt(window, kMuteX, kMuteY);
 
     bool drawn = false;
-    ASSERT_TRUE(WaitClosely(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             while (!drawn && XPending(display) > 0)
             {
@@ -1382,7 +1369,7 @@ TEST_F(ConsoleProgramTest, KeepsItsSoftwarePictureUntilOpenGLDraws)
             }
             return drawn;
         },
-        30s))
+        30s, 1ms))
         << "OpenGL never drew\n"
         << ConsoleOutput();
     {
