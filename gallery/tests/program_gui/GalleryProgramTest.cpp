@@ -29,9 +29,15 @@ TEST_F(GalleryProgramTest, AnArgumentThatIsNotUtf8IsTakenChecked)
     EXPECT_EQ(gallery->ExitCode(60s), 0) << Output();
 }
 
+// In a process of its own (a suite the build lists): run in the page tests' process, a loaded
+// parallel run left a later page's stream tracer still after it (why is not known yet).
+class GalleryLostDisplayTest : public GalleryProgramTest
+{
+};
+
 // The display lost as the gallery starts, while its window is being made after its start page
 // was built, ends it with a line saying why and status 1.
-TEST_F(GalleryProgramTest, ADisplayLostAsTheWindowIsMadeEndsTheGalleryCleanly)
+TEST_F(GalleryLostDisplayTest, ADisplayLostAsTheWindowIsMadeEndsTheGalleryCleanly)
 {
     gallery.reset();
     XProxy proxy;
