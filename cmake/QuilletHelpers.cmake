@@ -57,6 +57,14 @@ endfunction()
 # test code about 40 % faster than -O1): the code under test is the libraries', compiled as
 # they ship. Benchmarks are measured in the Release build that scripts/bench makes, where they
 # keep the full optimisation; in other builds they are only compiled.
+# A program whose atoms JUCE asks together as it opens its display
+# (Tarvel::JuceTarvelLib::AskToolkitAtomsTogether, jucetarvellib/x11/ToolkitAtoms.h): JUCE's look-ups
+# of its Xlib calls, compiled into the program, go through the wrapper there.
+function(qc_wrap_toolkit_lookups target)
+    target_link_options(${target} PRIVATE -Wl,--wrap=dlsym)
+    target_link_libraries(${target} PRIVATE tarvel_toolkit_lookups)
+endfunction()
+
 function(qc_test_program_flags target)
     cmake_parse_arguments(ARG "BENCH" "" "" ${ARGN})
     if(QC_SANITIZE STREQUAL "" AND NOT QC_FUZZ)

@@ -9,6 +9,7 @@
 #include "platform/DesktopWindows.h"
 #include "platform/ProgramOptions.h"
 #include "platform/RasterizerThreads.h"
+#include "ToolkitAtoms.h"
 
 namespace
 {
@@ -43,5 +44,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     juce::JUCEApplicationBase::createInstance = &CreateGalleryApplication;
+    Tarvel::JuceTarvelLib::AskToolkitAtomsTogether(); // the atoms of the display's opening, together
     return Tarvel::RunJuceApplication(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "UpdaterRunFolder.h"
 #include "UpdaterWindow.h"
 #include "DesktopScaleFollower.h"
+#include "ToolkitAtoms.h"
 #include "XEventQueueWatch.h"
 
 #include "CLog.h"
@@ -113,6 +114,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     // lost connection, whose end by exit() would run the static destructors under the download
     // and leave its part in Downloads: ours replaces it before anything else starts.
     Platform::EndOnLostDisplay("quillet-updater", &RemoveWhatTheRunLeft);
+    JuceTarvelLib::AskWindowAtomsTogether(); // the window's atoms, together
     childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     const UpdaterCommandLine& commandLine = GetUpdaterProcess().commandLine;
     xEvents = std::make_unique<XEventQueueWatch>();
@@ -195,6 +197,7 @@ int RunUpdaterProgram(int argc, char* argv[])
     if (displayReachable && !UpdaterServiceAddress(process.commandLine).empty())
     {
         juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
+        JuceTarvelLib::AskToolkitAtomsTogether(); // the atoms of the display's opening, together
         RunJuceApplication(argc, argv);
     }
 

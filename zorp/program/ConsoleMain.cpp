@@ -20,6 +20,7 @@
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/CommandLine.h"
 #include "platform/DesktopWindows.h"
+#include "ToolkitAtoms.h"
 #include "platform/FontFaces.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSearch.h"
@@ -247,6 +248,8 @@ int main(int argc, char* argv[])
     // the display and the window.
     Tarvel::Platform::FindProgramFontFoldersAhead();
     Tarvel::Baltaro::BaltaroApplication::StartLogSetUp();
+    // The atoms JUCE asks as it opens its display, asked together.
+    Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();
     juce::JUCEApplicationBase::createInstance = &CreateConsoleApplication;
     return Tarvel::RunJuceApplication(argc, argv);
 }

@@ -1,0 +1,117 @@
+// A window's making asks the X server for no atom it could have known: in a process of its own,
+// whose first window this is.
+// GoogleTest before Xlib, whose macros (Bool) would rename its own names.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MessagePump.h"
+#include "ProgramXServer.h"
+#include "ProgramSession.h"
+#include "ToolkitAtoms.h"
+
+namespace
+{
+
+struct Asked
+{
+    std::string name;
+    bool onlyIfExists = false;
+    Atom answer = None;
+};
+
+using InternAtom = Atom (*)(::Display*, const char*, Bool);
+InternAtom g_juceInternAtom = nullptr;
+std::vector<Asked> g_askedOfServer;
+
+// JUCE's asks, with those that went to the server (a request was sent for them) kept.
+Atom InternAtomSeen(::Display* display, const char* name, Bool onlyIfExists)
+{
+    const unsigned long before = NextRequest(display);
+    const Atom answer = g_juceInternAtom(display, name, onlyIfExists);
+    if (NextRequest(display) != before)
+        g_askedOfServer.push_back({name, onlyIfExists == True, answer});
+    return answer;
+}
+
+bool Viewable(juce::Component& window)
+{
+    juce::ComponentPeer* peer = window.getPeer();
+    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (peer == nullptr || display == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, reinterpret_cast<::Window>(peer->getNativeHandle()), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+} // namespace
+
+// Making, showing and placing a window as the programs do, under a window manager (whose names
+// the server then has), once the window's atoms were asked together: the only names still asked
+// of the server are those it does not have (answered None), which JUCE asks only if they exist.
+TEST(ToolkitAtoms, AWindowsMakingAsksTheServerOnlyForNamesItDoesNotHave)
+{
+    const std::filesystem::path folder = ProgramSupport::MakePrivateFolder("qc-toolkit-atoms");
+    ASSERT_FALSE(folder.empty());
+    auto manager = ProgramSupport::StartWindowManager((folder / "openbox.log").string());
+    ASSERT_NE(manager, nullptr) << "openbox does not manage the display";
+    juce::Desktop::getInstance(); // opens the display
+    ASSERT_NE(juce::XWindowSystem::getInstance()->getDisplay(), nullptr) << "no X display";
+    Tarvel::JuceTarvelLib::AskWindowAtomsTogether();
+    auto* symbols = juce::X11Symbols::getInstance();
+    g_juceInternAtom = symbols->xInternAtom;
+    symbols->xInternAtom = InternAtomSeen;
+    {
+        juce::DocumentWindow window("Atoms", juce::Colours::black,
+                                    juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+        window.setUsingNativeTitleBar(true);
+        window.setResizable(false, false);
+        window.centreWithSize(320, 200);
+        window.addToDesktop();
+        window.setVisible(true);
+        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Viewable(window); }, std::chrono::seconds(20)))
+            << "the window did not map";
+        window.removeFromDesktop();
+    }
+    symbols->xInternAtom = g_juceInternAtom;
+    manager.reset();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    for (const Asked& asked : g_askedOfServer)
+        EXPECT_EQ(asked.answer, static_cast<Atom>(None))
+            << asked.name << " (" << (asked.onlyIfExists ? "if it exists" : "created")
+            << ") was asked of the server though it was there";
+}
+
+// JUCE looks its Xlib calls up with dlsym as its desktop is made, and opens its display through
+// what it found: the display so opened already holds the atoms JUCE asks as it opens one, so
+// that none of them is a round trip of its own.
+TEST(ToolkitAtoms, TheDisplayTheToolkitOpensHoldsTheAtomsOfItsOpening)
+{
+    Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();
+    void* xlib = dlopen("libX11.so.6", RTLD_LOCAL | RTLD_NOW);
+    ASSERT_NE(xlib, nullptr);
+    const auto open = reinterpret_cast<::Display* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
+    ASSERT_NE(open, nullptr);
+    ::Display* display = open(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display";
+    for (const char* name : {"_NET_WM_PID", "XdndAware", "CLIPBOARD", "TARGETS", "_XSETTINGS_S0"})
+    {
+        const unsigned long before = NextRequest(display);
+        EXPECT_NE(XInternAtom(display, name, False), static_cast<Atom>(None)) << name;
+        EXPECT_EQ(NextRequest(display), before) << name << " was asked of the server on its own";
+    }
+    XCloseDisplay(display);
+    dlclose(xlib);
+}

@@ -1,0 +1,140 @@
+#include "ToolkitAtoms.h"
+
+// JUCE loads Xlib at run time and calls it through a table of its own, declared in its module
+// header when asked for.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+namespace Tarvel::JuceTarvelLib
+{
+
+namespace
+{
+
+// The names JUCE creates whenever it opens its display (its atoms table, the settings
+// manager's selection): created here a moment before it would.
+constexpr std::array kCreatedAtDisplayOpen{
+    "_NET_WM_USER_TIME",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_WM_PID",
+    "XdndAware",
+    "XdndEnter",
+    "XdndLeave",
+    "XdndPosition",
+    "XdndStatus",
+    "XdndDrop",
+    "XdndFinished",
+    "XdndSelection",
+    "XdndTypeList",
+    "XdndActionList",
+    "XdndActionCopy",
+    "XdndActionPrivate",
+    "XdndActionDescription",
+    "XdndActionMove",
+    "XdndActionLink",
+    "XdndActionAsk",
+    "_XEMBED",
+    "_XEMBED_INFO",
+    "UTF8_STRING",
+    "text/plain;charset=utf-8",
+    "text/plain",
+    "text/uri-list",
+    "CLIPBOARD",
+    "TARGETS",
+    "_XSETTINGS_SETTINGS",
+    "_XSETTINGS_S0",
+};
+
+// The names JUCE asks for only if they exist as it opens its display (the window manager's
+// protocols and states).
+constexpr std::array kAskedAtDisplayOpen{
+    "WM_PROTOCOLS", "WM_TAKE_FOCUS",       "WM_DELETE_WINDOW", "WM_CHANGE_STATE",      "WM_STATE",
+    "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",    "_NET_WM_STATE_HIDDEN", "_NET_WORKAREA",
+};
+
+// The names JUCE asks for as it makes, shows and places a window (the window manager's
+// protocols, states, actions and hints, the frame's extents, the work area), and those it
+// creates only for a feature (a compositing manager's selection, the icon, a maximise).
+constexpr std::array kWindowAtoms{
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_ALLOWED_ACTIONS",
+    "_NET_WM_ACTION_MOVE",
+    "_NET_WM_ACTION_RESIZE",
+    "_NET_WM_ACTION_FULLSCREEN",
+    "_NET_WM_ACTION_MINIMIZE",
+    "_NET_WM_ACTION_CLOSE",
+    "_NET_FRAME_EXTENTS",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON",
+    "_NET_WM_CM_S0",
+    "_MOTIF_WM_HINTS",
+    "_WIN_HINTS",
+    "KWM_WIN_DECORATION",
+    "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+};
+
+template <size_t N>
+void AskTogether(::Display* display, const std::array<const char*, N>& names, Bool onlyIfExists = True)
+{
+    std::array<char*, N> asked{};
+    for (size_t i = 0; i < N; ++i)
+        asked[i] = const_cast<char*>(names[i]); // Xlib's prototype; the names are only read
+    std::array<Atom, N> answers{};
+    // As JUCE asks them; Xlib keeps each answer that names an atom.
+    XInternAtoms(display, asked.data(), static_cast<int>(N), onlyIfExists, answers.data());
+}
+
+using OpenDisplay = ::Display* (*)(const char*);
+std::atomic<bool> g_askAtDisplayOpen{false};
+std::atomic<OpenDisplay> g_xOpenDisplay{nullptr};
+
+::Display* OpenDisplayAskingAtoms(const char* name)
+{
+    ::Display* display = g_xOpenDisplay.load()(name);
+    if (display != nullptr)
+    {
+        AskTogether(display, kCreatedAtDisplayOpen, False);
+        AskTogether(display, kAskedAtDisplayOpen);
+        AskTogether(display, kWindowAtoms);
+    }
+    return display;
+}
+
+} // namespace
+
+void AskWindowAtomsTogether()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    AskTogether(display, kWindowAtoms);
+}
+
+void AskToolkitAtomsTogether()
+{
+    g_askAtDisplayOpen = true;
+}
+
+void* ToolkitLookup(const char* name, void* found)
+{
+    if (found != nullptr && name != nullptr && g_askAtDisplayOpen.load() && std::strcmp(name, "XOpenDisplay") == 0)
+    {
+        g_xOpenDisplay = reinterpret_cast<OpenDisplay>(found);
+        return reinterpret_cast<void*>(&OpenDisplayAskingAtoms);
+    }
+    return found;
+}
+
+} // namespace Tarvel::JuceTarvelLib
