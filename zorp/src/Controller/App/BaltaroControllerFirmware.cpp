@@ -36,7 +36,7 @@ std::string FileNameOf(const std::string& path)
 
 std::string BaltaroController::GetFirmwareFileWildcard()
 {
-    if (!GetStateController())
+    if (!session.Unit().StateController())
         return std::string();
     const std::shared_ptr<BTDevice> dev = GetCurrentDevice();
     return dev ? dev->GetFirmwareFileWildcard() : std::string();
