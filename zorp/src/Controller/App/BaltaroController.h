@@ -58,15 +58,15 @@ class UnitCommandService;
 // interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
 // the session's sibling rooms, the commands' rooms, the whole-unit preset the router marks),
 // and reaches the controller only through the host interface of what it still asks of it. The
-// device lists and the preferences file are the base's (IUnitSessionDevices). The controller
-// itself is the host of the session, the unit's hold, the whole-unit preset, the router, the
-// latest firmware's download and the commands (its flags, its view and dialogs, the state
-// controllers it makes, the stored values, the base parameters, the update service made by
-// Init); the firmware update and the check against the catalogue reach it through adapters of
-// its own (its virtual firmware calls, its timers, the unit to check, the update service). A
-// derived controller, the window and the command line reach the rooms themselves: the
-// message-thread calls (guiCalls, a derived controller's), the session and its open unit with
-// the state controller (Session()), the router (Router()).
+// device lists and the preferences file are the base's (IUnitSessionDevices; the firmware rooms
+// are handed its USB device manager, IUsbDeviceManagerSource). The controller itself is the host
+// of the session, the unit's hold, the whole-unit preset, the router, the latest firmware's
+// download and the commands (its flags, its view and dialogs, the state controllers it makes, the
+// stored values, the base parameters, the update service made by Init); the firmware update and
+// the check against the catalogue reach it through adapters of its own (its virtual firmware
+// calls, its timers, the update service). A derived controller, the window and the command line
+// reach the rooms themselves: the message-thread calls (guiCalls, a derived controller's), the
+// session and its open unit with the state controller (Session()), the router (Router()).
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -321,19 +321,21 @@ protected:
     bool skipSoftwareCheck = false;
     std::string updateServer;
     // The open unit's firmware against the catalogue, which reaches the controller through its
-    // host and reads the registry under the router's lock, and the check thread's loop that runs
-    // it (and answers UPDATE's catalogue requests). The constructor hands it the firmware update
-    // and the latest firmware's download, made after it.
+    // host, asks the base's USB device manager whether a firmware procedure is running and reads
+    // the registry under the router's lock, and the check thread's loop that runs it (and answers
+    // UPDATE's catalogue requests). The constructor hands it the firmware update and the latest
+    // firmware's download, made after it.
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
     std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
-        *firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router, router.RegistryMutex());
+        *firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls, router, router.RegistryMutex());
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
-    // It reaches the controller through its host and is handed the session's part it asks.
+    // It reaches the controller through its host and is handed the session's part it asks and
+    // the base's USB device manager.
     class FirmwareUpdateHost;
     std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
-    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router, session};
+    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router, session, *this};
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     // The whole-unit preset, over the preset files; its host is the controller (whether it is
     // closing, the view), and it asks the firmware update whether the unit left meanwhile.
