@@ -47,7 +47,7 @@ public:
             return;
         auto next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
                                                                                     &registry, false);
-        StateControllerPtr old = ReplaceStateController(std::move(next));
+        StateControllerPtr old = session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
         if (old)
             old->DetachFromInterface();
     }
@@ -120,9 +120,9 @@ void BM_FaderDrag(benchmark::State& state)
             return;
         }
         const auto openBy = steady_clock::now() + 5s;
-        while (!controller->GetStateController() && steady_clock::now() < openBy)
+        while (!controller->Session().Unit().StateController() && steady_clock::now() < openBy)
             Pump(5);
-        if (!controller->GetStateController())
+        if (!controller->Session().Unit().StateController())
         {
             state.SkipWithError("the unit did not open");
             return;

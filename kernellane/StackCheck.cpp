@@ -267,7 +267,7 @@ protected:
         return PumpUntil(
             [&] {
                 return controller->GetCurrentDeviceIdentifier().serial == Unit().serial &&
-                       controller->GetStateController() && Value("IsInit") == 1.f;
+                       controller->Session().Unit().StateController() && Value("IsInit") == 1.f;
             },
             kStackBound);
     }
@@ -341,7 +341,10 @@ TEST_P(StackOnRealKernel, ControllerOverTheUsbDriver)
     // unit is back, its state is read into the registry again.
     ASSERT_TRUE(PlugGadget(unit.gadget, false));
     EXPECT_TRUE(PumpUntil(
-        [&] { return controller->GetCurrentDeviceIdentifier().uid.empty() && !controller->GetStateController(); },
+        [&] {
+            return controller->GetCurrentDeviceIdentifier().uid.empty() &&
+                   !controller->Session().Unit().StateController();
+        },
         kStackBound))
         << "the controller kept the unit that left";
     controller->GetParameters().SetParamValue(Param(unit.mute).id, 0.f, false);

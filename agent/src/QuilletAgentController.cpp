@@ -109,9 +109,9 @@ void QuilletAgentController::OnDeviceConnectionChanged(const USB::UniqueDeviceId
     // Watchers are made and dropped on the message thread only, where they tick. A removal
     // waits, so the watcher is gone before the device manager drops the device.
     if (connected)
-        CallInGuiThread([this, id] { HandleAgentConnection(id, true); });
+        guiCalls.CallInGuiThread([this, id] { HandleAgentConnection(id, true); });
     else
-        CallInGuiThreadAndWait([this, id] { HandleAgentConnection(id, false); });
+        guiCalls.CallInGuiThreadAndWait([this, id] { HandleAgentConnection(id, false); });
 }
 
 void QuilletAgentController::HandleAgentConnection(const USB::UniqueDeviceIdentifier& id, bool connected)

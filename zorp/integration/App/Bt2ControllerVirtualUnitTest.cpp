@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] {
             return controller->GetCurrentDeviceIdentifier().serial == kBt2 &&
                    dynamic_cast<Tarvel::Baltaro::BT2::Baltaro2StateController*>(
-                       controller->GetStateController().get()) &&
+                       controller->Session().Unit().StateController().get()) &&
                    Value("IsInit") == 1.f;
         }));
     }
@@ -172,7 +172,7 @@ TEST_F(Bt2OnTheController, AMapLackingATableNameOpensNoStateController)
     Start(48000, {}, false);
     ASSERT_TRUE(PumpUntil([&] { return controller->GetCurrentDeviceIdentifier().serial == kBt2; }));
     Pump(300ms);
-    EXPECT_FALSE(controller->GetStateController());
+    EXPECT_FALSE(controller->Session().Unit().StateController());
     EXPECT_GE(log.Count("no parameter with name Phone 2 GROUNDLIFT", "parameters"), 1u);
 }
 

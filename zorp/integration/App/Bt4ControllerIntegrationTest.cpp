@@ -136,14 +136,15 @@ protected:
         controller->SetView(&view);
         controller->Init(LaunchOptions{}, true, false);
         ASSERT_TRUE(PumpUntil([&] {
-            return dynamic_cast<Baltaro4StateController*>(controller->GetStateController().get()) != nullptr &&
+            return dynamic_cast<Baltaro4StateController*>(controller->Session().Unit().StateController().get()) !=
+                       nullptr &&
                    Value("IsInit") == 1.f;
         })) << "the BT4 did not open with its state controller";
     }
 
     Baltaro4StateController& State()
     {
-        return *dynamic_cast<Baltaro4StateController*>(controller->GetStateController().get());
+        return *dynamic_cast<Baltaro4StateController*>(controller->Session().Unit().StateController().get());
     }
     uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
     float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
@@ -255,7 +256,7 @@ TEST_F(Bt4OnVirtualUnit, WritesReachTheUnit)
     // Each name written opens the unit again, with a new state controller.
     const uint32_t name = Id("Device Name");
     EXPECT_TRUE(state.SetStateParam(name, 0.f, "A rather long unit name"));
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetStateController() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return controller->Session().Unit().StateController() != nullptr; }));
     EXPECT_TRUE(State().SetStateParam(name, 0.f, "Desk"));
     EXPECT_EQ(Word(342), 'D' | ('e' << 8));
     EXPECT_EQ(Word(344), 0) << "nothing of the longer name is left";
@@ -326,7 +327,7 @@ TEST_F(Bt4OnVirtualUnit, UnplugWhilePollingEndsCleanly)
     Start();
     PumpUntil([] { return false; }, 200ms);
     ASSERT_EQ(qcsim_unplug(kSerial), QCSIM_OK);
-    EXPECT_TRUE(PumpUntil([&] { return !controller->GetStateController(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !controller->Session().Unit().StateController(); }));
     PumpUntil([] { return false; }, 200ms);
     const auto begin = std::chrono::steady_clock::now();
     controller.reset();

@@ -101,14 +101,15 @@ protected:
     bool Opened()
     {
         return PumpUntil([&] {
-            return dynamic_cast<BaltaroXrStateController*>(controller->GetStateController().get()) != nullptr &&
+            return dynamic_cast<BaltaroXrStateController*>(controller->Session().Unit().StateController().get()) !=
+                       nullptr &&
                    Value("IsInit") == 1.f;
         });
     }
 
     BaltaroXrStateController& State()
     {
-        return *dynamic_cast<BaltaroXrStateController*>(controller->GetStateController().get());
+        return *dynamic_cast<BaltaroXrStateController*>(controller->Session().Unit().StateController().get());
     }
     uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
     float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
@@ -239,7 +240,8 @@ TEST_F(BtxrOnVirtualUnit, DeviceModeRestartsTheUnit)
     Load();
     Open();
     WidgetSets("Device Mode", 1.f);
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetStateController() == nullptr; })) << "the unit left the bus";
+    ASSERT_TRUE(PumpUntil([&] { return controller->Session().Unit().StateController() == nullptr; }))
+        << "the unit left the bus";
     ASSERT_TRUE(Opened()) << "and came back opened";
     EXPECT_EQ(BtxrControllerIntegrationWord(102), 1);
     EXPECT_TRUE(PumpUntil([&] {

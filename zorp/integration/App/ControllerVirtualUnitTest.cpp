@@ -83,15 +83,18 @@ protected:
     bool OpenedWithin(const std::string& serial)
     {
         return PumpUntil([&] {
-            return controller->GetCurrentDeviceIdentifier().serial == serial && controller->GetStateController() &&
+            return controller->GetCurrentDeviceIdentifier().serial == serial &&
+                   controller->Session().Unit().StateController() &&
                    controller->GetParameters().GetParamByName("IsInit").value.GetNumber() == 1.f;
         });
     }
 
     bool ClosedWithin()
     {
-        return PumpUntil(
-            [&] { return controller->GetCurrentDeviceIdentifier().uid.empty() && !controller->GetStateController(); });
+        return PumpUntil([&] {
+            return controller->GetCurrentDeviceIdentifier().uid.empty() &&
+                   !controller->Session().Unit().StateController();
+        });
     }
 
     uint32_t Id(const std::string& name) { return controller->GetParameters().GetParamByName(name).id; }
@@ -256,7 +259,7 @@ TEST_F(ControllerVirtualUnit, FailedOpeningIsLoggedAndShowsThePanel)
     ControllerTest::LogCapture log({"parameters"});
     controller->Init(LaunchOptions{}, true, false);
     EXPECT_TRUE(log.Has("error", "state controller failed"));
-    EXPECT_FALSE(controller->GetStateController());
+    EXPECT_FALSE(controller->Session().Unit().StateController());
     EXPECT_NE(view.LastNoDevice().message, "<none>");
 
     // Still working: the unit is opened when it next arrives.
@@ -360,7 +363,7 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
 
     // A well-formed request for a unit that is not on the bus: the open unit keeps running.
-    const auto open = controller->GetStateController();
+    const auto open = controller->Session().Unit().StateController();
     const auto openDevice = controller->GetCurrentDevice();
     Tarvel::USB::UniqueDeviceIdentifier absent = ql1;
     absent.uid = "USB\\VID_1D5A&PID_AF71\\QL1X999999";
@@ -375,7 +378,7 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
     askingForAbsent.join();
     EXPECT_NE(reply.find(R"("error": "switch_failed")"), std::string::npos) << reply;
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
-    EXPECT_EQ(controller->GetStateController(), open);
+    EXPECT_EQ(controller->Session().Unit().StateController(), open);
     EXPECT_EQ(controller->GetCurrentDevice(), openDevice);
     const uint32_t polls = CountCalls("AudioControlRequestGet");
     EXPECT_TRUE(PumpUntil([&] { return CountCalls("AudioControlRequestGet") > polls; }))
@@ -539,7 +542,7 @@ TEST_F(ControllerVirtualUnit, ChoosingAUnitThatHasGoneKeepsTheOpenOne)
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4) << "switched under the widget";
     Pump(300ms);
     EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);
-    EXPECT_TRUE(controller->GetStateController());
+    EXPECT_TRUE(controller->Session().Unit().StateController());
     EXPECT_FALSE(view.LastNoDevice().show);
 }
 

@@ -156,7 +156,8 @@ protected:
         controller->Init(LaunchOptions{}, true, false);
         ASSERT_TRUE(PumpUntil(
             [&] {
-                return dynamic_cast<BaltaroTowerStateController*>(controller->GetStateController().get()) != nullptr &&
+                return dynamic_cast<BaltaroTowerStateController*>(
+                           controller->Session().Unit().StateController().get()) != nullptr &&
                        Value("IsInit") == 1.f;
             },
             10s))
@@ -165,7 +166,7 @@ protected:
 
     BaltaroTowerStateController& State()
     {
-        return *dynamic_cast<BaltaroTowerStateController*>(controller->GetStateController().get());
+        return *dynamic_cast<BaltaroTowerStateController*>(controller->Session().Unit().StateController().get());
     }
     Tarvel::Baltaro::USBParameter& Record(const std::string& name)
     {

@@ -54,11 +54,13 @@ public:
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
 };
 
-// What the firmware check asks of the program: no check is made here.
-class QuietCatalogueHost : public Tarvel::Baltaro::IFirmwareCatalogueHost
+// What the firmware check asks of the program: no check is made here (no update service, no
+// USB device manager).
+class QuietCatalogueHost : public Tarvel::Baltaro::IFirmwareCatalogueHost,
+                           public Tarvel::Baltaro::IUsbDeviceManagerSource
 {
 public:
-    bool HasUnitToCheck() override { return false; }
+    Tarvel::USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
     Tarvel::Baltaro::IUpdateManager* GetUpdateManager() override { return nullptr; }
     const std::string& GetUpdateServer() const override { return m_server; }
     Tarvel::Baltaro::IBaltaroView* GetView() const override { return nullptr; }
@@ -212,7 +214,8 @@ TEST_F(ValueWay, AReportOfAnOpeningGoneIsDroppedOnTheMessageThread)
 TEST_F(ValueWay, TheUnitsFirmwareVersionReachesTheRegistry)
 {
     QuietCatalogueHost catalogueHost;
-    FirmwareCatalogueCheck firmware{catalogueHost, rig.registry, openUnit, calls, router, router.RegistryMutex()};
+    FirmwareCatalogueCheck firmware(catalogueHost, rig.registry, openUnit, catalogueHost, calls, router,
+                                    router.RegistryMutex());
     const uint32_t version = Record("Firmware Version").id;
     for (const bool posted : {false, true})
     {

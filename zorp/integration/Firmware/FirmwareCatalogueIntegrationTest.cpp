@@ -54,11 +54,11 @@ public:
         if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
             next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
                                                                                    &registry, false);
-        ReplaceStateController(next);
+        session.Unit().ReplaceStateController(next, parameters.deviceParamFile);
     }
     std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
-    bool Opened() { return GetStateController() && BTDevice::IsConnected(Session().GetDeviceRef()); }
+    bool Opened() { return session.Unit().StateController() && BTDevice::IsConnected(session.GetDeviceRef()); }
 };
 
 const TestHttps::Credentials& LocalhostCertificate()

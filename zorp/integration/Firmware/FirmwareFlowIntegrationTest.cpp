@@ -50,14 +50,14 @@ public:
         if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
             next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
                                                                                    &registry, false);
-        ReplaceStateController(next);
+        session.Unit().ReplaceStateController(next, parameters.deviceParamFile);
     }
 
     std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }
     float Value(const std::string& name) { return parameters.GetParamByName(name).value.GetNumber(); }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
     void SetText(const std::string& name, const std::string& text) { parameters.SetParamText(Id(name), text, true); }
-    bool Opened() { return GetStateController() && BTDevice::IsConnected(Session().GetDeviceRef()); }
+    bool Opened() { return session.Unit().StateController() && BTDevice::IsConnected(session.GetDeviceRef()); }
 };
 
 uint16_t FirmwareFlowIntegrationRevision()

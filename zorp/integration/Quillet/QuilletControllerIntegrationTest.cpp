@@ -78,7 +78,7 @@ TEST_F(QuilletOnVirtualUnits, InitialisationUnitComesBackWithItsNormalId)
     EXPECT_EQ(InitCommands(), (std::vector<std::pair<uint16_t, uint8_t>>{{0x0D00, 1}}));
     EXPECT_EQ(dialogs->entries[0].hidden, 1);
     EXPECT_FALSE(dialogs->entries[0].deleted);
-    EXPECT_EQ(controller->GetStateController(), nullptr);
+    EXPECT_EQ(controller->Session().Unit().StateController(), nullptr);
     EXPECT_TRUE(IsNoticeTimerRunning());
 
     ASSERT_TRUE(PumpUntil([&] { return CurrentPid() == 0xAF70 && Opened<Quillet4StateController>() != nullptr; }));
@@ -138,7 +138,8 @@ TEST_F(QuilletOnVirtualUnits, OkAfterTheUnitLeftOnlyHidesTheDialog)
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
     ASSERT_EQ(qcsim_unplug(kSerial), QCSIM_OK);
     ASSERT_TRUE(PumpUntil([&] {
-        return controller->GetStateController() == nullptr && controller->GetDeviceManager()->GetDeviceList().empty();
+        return controller->Session().Unit().StateController() == nullptr &&
+               controller->GetDeviceManager()->GetDeviceList().empty();
     }));
     qcsim_log_clear();
 
@@ -189,7 +190,7 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
     ASSERT_EQ(opened.first.count({Tarvel::USB::WatchKind::AsioValue, 1}), 1u);
     ASSERT_TRUE(opened.second);
 
-    const std::weak_ptr<Tarvel::Baltaro::IDeviceStateController> first = controller->GetStateController();
+    const std::weak_ptr<Tarvel::Baltaro::IDeviceStateController> first = controller->Session().Unit().StateController();
     ASSERT_TRUE(controller->Session().OpenDevice(controller->GetCurrentDeviceIdentifier(), true));
     ASSERT_NE(Opened<Quillet4StateController>(), nullptr);
     // Let go once the opening of its successor has ended.
@@ -263,7 +264,7 @@ TEST_F(QuilletOnVirtualUnits, UnitsReadAfterTheStartJoinAsAPlugWould)
     });
     EXPECT_EQ(controller->GetDeviceManager(), nullptr) << "the start waited for the units";
     EXPECT_TRUE(Items("BASE_Device Selection").empty());
-    EXPECT_EQ(controller->GetStateController(), nullptr);
+    EXPECT_EQ(controller->Session().Unit().StateController(), nullptr);
 
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }, 20s));
     EXPECT_EQ(Items("BASE_Device Selection"), (std::vector<std::string>{"QL4 - QL4X240117", "QL1 - QL1X240001"}));

@@ -61,7 +61,7 @@ protected:
     template <typename StateController>
     StateController* Opened()
     {
-        return dynamic_cast<StateController*>(controller->GetStateController().get());
+        return dynamic_cast<StateController*>(controller->Session().Unit().StateController().get());
     }
 
     int32_t CurrentPid() { return controller->GetCurrentDeviceIdentifier().pid; }
@@ -81,7 +81,7 @@ protected:
         if (qcsim_device_find(serial, &info) != QCSIM_OK || info.plugged == 0 || info.dfu_away != 0)
             return false;
         const auto device = controller->GetCurrentDevice();
-        return device && controller->GetStateController() &&
+        return device && controller->Session().Unit().StateController() &&
                Tarvel::BaltaroLib::BTDevice::IsConnected(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>(device)) &&
                controller->GetCurrentDeviceIdentifier().serial == serial;
     }

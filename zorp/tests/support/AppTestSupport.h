@@ -150,6 +150,7 @@ public:
     using BaltaroController::connectedDevices;
     using BaltaroController::deviceFolders;
     using BaltaroController::deviceManager;
+    using BaltaroController::guiCalls;
     using BaltaroController::initialised;
     using BaltaroController::knownModels;
 
@@ -194,7 +195,7 @@ public:
         default:
             return;
         }
-        StateControllerPtr old = ReplaceStateController(std::move(next));
+        StateControllerPtr old = session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
         if (old)
             old->DetachFromInterface();
     }

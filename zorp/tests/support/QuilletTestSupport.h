@@ -210,7 +210,6 @@ public:
     using QuilletController::FirmwareUpdateThread;
     using QuilletController::GetReconnectedDevice;
     using QuilletController::IsAwaitingReconnect;
-    using QuilletController::ReplaceStateController;
 };
 
 // The units awaiting initialisation have map folders of their own among the shipped maps.

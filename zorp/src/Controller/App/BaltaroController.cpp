@@ -57,7 +57,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     latestFirmware = std::make_unique<LatestFirmwareDownload>(latestHost, parameters, router, firmwareCheck);
     firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
     ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
-    onFirstEnumerationEnded = [this] { CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
+    onFirstEnumerationEnded = [this] { guiCalls.CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
     // The console takes the socket from an agent that holds it (the agent yields it).
     ipcServer->SetClaimsSocket(true);
@@ -111,7 +111,7 @@ void BaltaroController::Shutdown()
     EndFirstEnumeration();
     // The state controller's tasks stop now, so that a call of theirs to a slow unit ends
     // while the opening's read in progress ends with its own; none starts after them.
-    if (const StateControllerPtr running = GetStateController())
+    if (const StateControllerPtr running = session.Unit().StateController())
         running->PausePolling();
     if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
         open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
@@ -129,7 +129,7 @@ void BaltaroController::Shutdown()
     // A controller of a unit gone, its meters still falling, ends now.
     session.EndRetirement();
 
-    StateControllerPtr current = GetStateController();
+    StateControllerPtr current = session.Unit().StateController();
     // The views go with the program: nothing more is shown of the unit.
     if (current)
         current->DropReports();
@@ -139,7 +139,7 @@ void BaltaroController::Shutdown()
     KeepPreferences();
 
     current.reset();
-    ReplaceStateController(nullptr);
+    session.Unit().ReplaceStateController(nullptr);
     session.SetDevice({});
 
     if (view != nullptr)

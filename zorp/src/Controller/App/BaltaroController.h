@@ -58,17 +58,20 @@ class UnitCommandService;
 // interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
 // the session's sibling rooms, the commands' rooms, the whole-unit preset the router marks),
 // and reaches the controller only through the host interface of what it still asks of it. The
-// device lists and the preferences file are the base's (IUnitSessionDevices). The controller
-// itself is the host of the session, the unit's hold, the whole-unit preset, the router, the
-// latest firmware's download and the commands (its flags, its view and dialogs, the state
-// controllers it makes, the stored values, the base parameters, the update service made by
-// Init); the firmware update and the check against the catalogue reach it through adapters of
-// its own (its virtual firmware calls, its timers, the unit to check, the update service).
+// device lists and the preferences file are the base's (IUnitSessionDevices; the firmware rooms
+// are handed its USB device manager, IUsbDeviceManagerSource). The controller itself is the host
+// of the session, the unit's hold, the whole-unit preset, the router, the latest firmware's
+// download and the commands (its flags, its view and dialogs, the state controllers it makes, the
+// stored values, the base parameters, the update service made by Init); the firmware update and
+// the check against the catalogue reach it through adapters of its own (its virtual firmware
+// calls, its timers, the update service). A derived controller, the window and the command line
+// reach the rooms themselves: the message-thread calls (guiCalls, a derived controller's), the
+// session and its open unit with the state controller (Session()), the router (Router()).
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
-//   lists, the timers and every closure posted through CallInGuiThread. Hot-plug
-//   notices are handed to it; only the unplug of the current device waits for it.
+//   lists, the timers and every closure posted through guiCalls. Hot-plug notices are
+//   handed to it; only the unplug of the current device waits for it.
 // - sender thread (ParameterRouter's): takes the queued writes and hands them to a copy of
 //   the state controller; holds no lock during the transfer.
 // - check thread: the software check, then the firmware check loop.
@@ -166,9 +169,6 @@ public:
     {
         return session.GetCurrentDeviceIdentifier();
     }
-    // A copy that keeps the open unit's state controller alive while the caller uses it (the
-    // unit session's open unit); null without one. Any thread.
-    StateControllerPtr GetStateController() const { return session.Unit().StateController(); }
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
@@ -179,11 +179,9 @@ public:
     IParameterRouting& Routing() override { return router; }
     // The routing itself, with its queue's figures, for the program's own checks.
     ParameterRouter& Router() { return router; }
-    // Runs fn on the message thread: at once when called there, else posted in order
-    // (MessageThreadCalls, which the router posts through too).
-    void CallInGuiThread(std::function<void()> fn) { guiCalls.CallInGuiThread(std::move(fn)); }
     // The units plugged and unplugged, the one shown, the choice of another and the message
-    // thread's half of an opening.
+    // thread's half of an opening; its open unit (Unit()) holds the state controller, read from
+    // any thread.
     UnitSession& Session() { return session; }
     // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
     // SwitchDevice on the message thread.
@@ -270,11 +268,6 @@ public:
     // The extension of the open device's preset files; empty without a device.
     std::string GetPresetFileExtension() const override;
 
-    // Runs fn on the message thread and waits until it has run. Gives up (false) when
-    // the controller is being destroyed, so a caller on another thread never blocks a
-    // message thread that is waiting for it.
-    bool CallInGuiThreadAndWait(std::function<void()> fn) { return guiCalls.CallInGuiThreadAndWait(std::move(fn)); }
-
     BaltaroPresetFileManager& GetPresetFileManager() override { return *presetFileManager; }
     // The preset files' host is the router: their values take its way.
     IPresetFileHost& GetPresetFileHost() override { return router; }
@@ -301,18 +294,13 @@ protected:
         (void)id;
         return {};
     }
-    // Installs the open unit's new state controller, made over the registry's map, and returns
-    // the one it replaces (let go outside the open unit's lock). Message thread.
-    StateControllerPtr ReplaceStateController(StateControllerPtr next)
-    {
-        return session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
-    }
-
     // The calls posted to the message thread, the router's reports among them; first, so that
-    // it outlives every room that posts through it.
+    // it outlives every room that posts through it. A derived controller posts through it too
+    // (a wait gives up once Shutdown has begun).
     MessageThreadCalls guiCalls;
     IBaltaroView* view = nullptr;
-    // The units on the bus, the one shown (the open unit, with its state controller) and its
+    // The units on the bus, the one shown (the open unit, with its state controller, which a
+    // derived controller installs there over the registry's map, session.Unit()) and its
     // opening, with their threads. Shutdown ends its threads; it goes after the rooms declared
     // below it, whose ends may still ask for the open unit. Handed the controller as its host
     // (IUnitSessionHost), the base's device lists and preferences (IUnitSessionDevices) and the
@@ -333,19 +321,21 @@ protected:
     bool skipSoftwareCheck = false;
     std::string updateServer;
     // The open unit's firmware against the catalogue, which reaches the controller through its
-    // host and reads the registry under the router's lock, and the check thread's loop that runs
-    // it (and answers UPDATE's catalogue requests). The constructor hands it the firmware update
-    // and the latest firmware's download, made after it.
+    // host, asks the base's USB device manager whether a firmware procedure is running and reads
+    // the registry under the router's lock, and the check thread's loop that runs it (and answers
+    // UPDATE's catalogue requests). The constructor hands it the firmware update and the latest
+    // firmware's download, made after it.
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
     std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
-        *firmwareCatalogueHost, parameters, session.Unit(), guiCalls, router, router.RegistryMutex());
+        *firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls, router, router.RegistryMutex());
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
-    // It reaches the controller through its host and is handed the session's part it asks.
+    // It reaches the controller through its host and is handed the session's part it asks and
+    // the base's USB device manager.
     class FirmwareUpdateHost;
     std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
-    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router, session};
+    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router, session, *this};
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     // The whole-unit preset, over the preset files; its host is the controller (whether it is
     // closing, the view), and it asks the firmware update whether the unit left meanwhile.

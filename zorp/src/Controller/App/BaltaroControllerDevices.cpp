@@ -26,10 +26,10 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
         return;
     // The controller being replaced lets go of the device first: its teardown would
     // otherwise clear the watches and stop the polling that the new one starts.
-    if (const StateControllerPtr previous = GetStateController())
+    if (const StateControllerPtr previous = session.Unit().StateController())
         previous->ReleaseDevice();
     // Gone before the new one is made, so that a constructor that throws leaves none.
-    ReplaceStateController(nullptr);
+    session.Unit().ReplaceStateController(nullptr);
 
     StateControllerPtr next;
     switch (GetCurrentDeviceIdentifier().pid)
@@ -59,7 +59,7 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
     default:
         return;
     }
-    ReplaceStateController(std::move(next));
+    session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
 }
 
 std::unique_ptr<ITarvelDialog> BaltaroController::MakeDialog(const std::string& title, int width, int height)

@@ -36,7 +36,7 @@ std::string FileNameOf(const std::string& path)
 
 std::string BaltaroController::GetFirmwareFileWildcard()
 {
-    if (!GetStateController())
+    if (!session.Unit().StateController())
         return std::string();
     const std::shared_ptr<BTDevice> dev = GetCurrentDevice();
     return dev ? dev->GetFirmwareFileWildcard() : std::string();
@@ -108,8 +108,8 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
 }
 
 // The controller as the check against the catalogue sees it: each call is the controller's own (the
-// unit to check over its device manager and the session's unit, the update service its Init makes,
-// the dialog factory, the view, the virtual settings tab, the preferences).
+// update service its Init makes, the dialog factory, the view, the virtual settings tab, the
+// preferences).
 class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
 {
 public:
@@ -118,11 +118,6 @@ public:
     {
     }
 
-    bool HasUnitToCheck() override
-    {
-        USB::IDeviceManager* usb = c.GetUsbDeviceManager();
-        return usb != nullptr && !IsDfuInProgress(usb) && BTDevice::IsConnected(c.session.GetDeviceRef());
-    }
     IUpdateManager* GetUpdateManager() override { return c.updateManager.get(); }
     const std::string& GetUpdateServer() const override { return c.updateServer; }
 
@@ -168,7 +163,6 @@ public:
     {
         c.StartFirmwareUpdate(true, path, version);
     }
-    USB::IDeviceManager* GetFirmwareDeviceManager() const override { return c.GetUsbDeviceManager(); }
     void SetFirmwareProgressTimer(bool running) override
     {
         if (running)

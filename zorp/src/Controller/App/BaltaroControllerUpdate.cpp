@@ -93,7 +93,7 @@ void BaltaroController::CheckSoftwareUpdate(bool skip)
         firmwareCheck.Run();
         return;
     }
-    CallInGuiThread([this, programPath] { ShowSoftwareUpdateDialog(programPath); });
+    guiCalls.CallInGuiThread([this, programPath] { ShowSoftwareUpdateDialog(programPath); });
 }
 
 void BaltaroController::ShowSoftwareUpdateDialog(const std::string& programPath)
@@ -174,7 +174,7 @@ void BaltaroController::OpenSettingsTab()
     try
     {
         const uint32_t id = parameters.GetParamByName("SettingsTab").id;
-        CallInGuiThread([this, id] { SetParamAndSend(id, 2.0f, true); });
+        guiCalls.CallInGuiThread([this, id] { SetParamAndSend(id, 2.0f, true); });
     }
     catch (const std::out_of_range& error)
     {

@@ -42,15 +42,23 @@ std::string FirmwareVersionText(uint16_t word)
 using namespace Internal;
 
 FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry,
-                                               const OpenUnit& unit, IMessageThreadCalls& calls, IUnitReports& reports,
+                                               const OpenUnit& unit, const IUsbDeviceManagerSource& usb,
+                                               IMessageThreadCalls& calls, IUnitReports& reports,
                                                std::mutex& registryLock)
     : m_host(host)
     , m_registry(registry)
     , m_unit(unit)
+    , m_usb(usb)
     , m_calls(calls)
     , m_reports(reports)
     , m_registryLock(registryLock)
 {
+}
+
+bool FirmwareCatalogueCheck::CanCheckFirmware()
+{
+    USB::IDeviceManager* usb = m_usb.GetUsbDeviceManager();
+    return usb != nullptr && !IsDfuInProgress(usb) && BaltaroLib::BTDevice::IsConnected(m_unit.DeviceRef());
 }
 
 std::optional<uint16_t> FirmwareCatalogueCheck::ReadVersionWord()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Controller/App/FirmwareCheckLoop.h"
+#include "Controller/App/IUnitSessionDevices.h"
 #include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/OpenUnit.h"
@@ -24,17 +25,13 @@ class ParameterSet;
 struct USBParameter;
 
 // What the firmware check against the catalogue (FirmwareCatalogueCheck) needs of the controller
-// itself: the unit to check, the update service made by its Init, its dialogs, its settings tab and
-// preferences.
+// itself: the update service made by its Init, its dialogs, its settings tab and preferences.
 class IFirmwareCatalogueHost
 {
 public:
     virtual ~IFirmwareCatalogueHost() = default;
 
-    // Any thread.
-    // A unit is connected to check, with no firmware procedure of the driver running.
-    virtual bool HasUnitToCheck() = 0;
-    // The update service and its address (none: no check is made).
+    // Any thread: the update service and its address (none: no check is made).
     virtual IUpdateManager* GetUpdateManager() = 0;
     virtual const std::string& GetUpdateServer() const = 0;
 
@@ -54,11 +51,13 @@ public:
 class FirmwareCatalogueCheck final : public IFirmwareCheckHost, public IUnitSessionFirmwareVersion
 {
 public:
-    // Handed the open unit it checks, the message-thread calls it posts and waits by, the
-    // routing the version's records take when posted and the lock of the routing's queue, under
-    // which the registry's firmware records are read off the message thread.
+    // Handed the open unit it checks, the USB device manager whose firmware procedure it waits
+    // out, the message-thread calls it posts and waits by, the routing the version's records take
+    // when posted and the lock of the routing's queue, under which the registry's firmware records
+    // are read off the message thread.
     FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry, const OpenUnit& unit,
-                           IMessageThreadCalls& calls, IUnitReports& reports, std::mutex& registryLock);
+                           const IUsbDeviceManagerSource& usb, IMessageThreadCalls& calls, IUnitReports& reports,
+                           std::mutex& registryLock);
     // The rooms made after it: the firmware update, which says whether the unit a dialog asked
     // about left, and the latest firmware's download, which UPDATE's answered request starts.
     // Once, before the check thread starts and any dialog shows. Message thread.
@@ -69,7 +68,8 @@ public:
     }
 
     // IFirmwareCheckHost (check thread).
-    bool CanCheckFirmware() override { return m_host.HasUnitToCheck(); }
+    // The open unit is connected, and no firmware procedure of the driver is running.
+    bool CanCheckFirmware() override;
     // One check of the open unit's firmware; false when it was not made because no firmware
     // version has been read yet.
     bool CheckFirmwareOnce() override;
@@ -95,6 +95,7 @@ private:
     IFirmwareCatalogueHost& m_host;
     ParameterSet& m_registry;
     const OpenUnit& m_unit;
+    const IUsbDeviceManagerSource& m_usb;
     IMessageThreadCalls& m_calls;
     IUnitReports& m_reports;
     std::mutex& m_registryLock;

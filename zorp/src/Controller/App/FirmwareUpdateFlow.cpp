@@ -77,12 +77,14 @@ int32_t PackageRootProductId(const std::string& path)
 } // namespace
 
 FirmwareUpdateFlow::FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit,
-                                       IUnitReports& reports, IFirmwareUpdateSession& session)
+                                       IUnitReports& reports, IFirmwareUpdateSession& session,
+                                       const IUsbDeviceManagerSource& usb)
     : m_host(host)
     , m_parameters(parameters)
     , m_unit(unit)
     , m_reports(reports)
     , m_session(session)
+    , m_usb(usb)
 {
 }
 
@@ -226,7 +228,7 @@ void FirmwareUpdateFlow::Run(FirmwareUpdateTask task)
     FwUpdate::UpdateResult result;
     try
     {
-        USB::IDeviceManager* usb = m_host.GetFirmwareDeviceManager();
+        USB::IDeviceManager* usb = m_usb.GetUsbDeviceManager();
         if (!task.upgrade)
         {
             // The image read back goes into the file the user named.

@@ -15,6 +15,7 @@
 #include "FwUpdate/TarvelUpdater.h"
 #include "Controller/App/IFirmwareUpdateSession.h"
 #include "Controller/App/IUnitLeftNotice.h"
+#include "Controller/App/IUnitSessionDevices.h"
 #include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/OpenUnit.h"
 #include "Controller/State/IUnitReports.h"
@@ -49,8 +50,8 @@ struct FirmwareUpdateTask
     std::string packageSha256; // from the catalogue; empty for a file the user chose
 };
 
-// What the firmware update flow asks of the controller. The open unit, the registry's values
-// and the message thread it is handed itself.
+// What the firmware update flow asks of the controller. The open unit, the registry's values,
+// the message thread and the USB device manager it is handed itself.
 class IFirmwareUpdateHost
 {
 public:
@@ -64,7 +65,6 @@ public:
     virtual std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) = 0;
     // The update the user has confirmed, as the controller starts one.
     virtual void StartConfirmedFirmwareUpdate(const std::string& path, const std::string& version) = 0;
-    virtual USB::IDeviceManager* GetFirmwareDeviceManager() const = 0;
     // Message thread: the progress timer (its tick calls ShowProgress), the restart grace
     // timer (its end shows the no-device panel again) and the settings.
     virtual void SetFirmwareProgressTimer(bool running) = 0;
@@ -82,9 +82,10 @@ class FirmwareUpdateFlow : public IUnitSessionFirmware, public IUnitLeftNotice
 public:
     // Handed the open unit it updates and the routing its values and posted calls take (any
     // thread: posted to the message thread, or told from the device's side).
-    // Handed too the unit session: whether the unit is on the bus, its model, the no-device panel.
+    // Handed too the unit session: whether the unit is on the bus, its model, the no-device panel;
+    // and the USB device manager the firmware thread updates the unit through.
     FirmwareUpdateFlow(IFirmwareUpdateHost& host, ParameterSet& parameters, const OpenUnit& unit, IUnitReports& reports,
-                       IFirmwareUpdateSession& session);
+                       IFirmwareUpdateSession& session, const IUsbDeviceManagerSource& usb);
     // Joins the firmware thread.
     ~FirmwareUpdateFlow() override;
 
@@ -147,6 +148,7 @@ private:
     const OpenUnit& m_unit;
     IUnitReports& m_reports;
     IFirmwareUpdateSession& m_session;
+    const IUsbDeviceManagerSource& m_usb;
     FwUpdate::TarvelUpdater m_updater;
     std::thread m_thread;
     std::string m_nextPackageSha256;

@@ -31,18 +31,31 @@ struct DeviceIdentifierLess
     }
 };
 
+// The USB device manager inside the controller's device manager (its firmware procedure), as the
+// unit session and the firmware rooms (FirmwareUpdateFlow, FirmwareCatalogueCheck) ask it; null
+// without one. The controller's base (BaltaroControllerBase) implements it.
+//
+// Threads: any thread.
+class IUsbDeviceManagerSource
+{
+public:
+    virtual ~IUsbDeviceManagerSource() = default;
+
+    virtual USB::IDeviceManager* GetUsbDeviceManager() const = 0;
+};
+
 // What the unit session (UnitSession) asks of the device manager's side and of the preferences
 // file: the units and models of the selection list, the model folders by product, the units
 // still being read by the first enumeration, and the unit opened last. The controller's base
 // (BaltaroControllerBase), which owns them, implements it.
 //
 // Threads: the message thread, but for MayBeAmongUnitsRead and GetUsbDeviceManager (any thread).
-class IUnitSessionDevices
+class IUnitSessionDevices : public IUsbDeviceManagerSource
 {
 public:
     using DeviceFolderMap = std::map<USB::DeviceIdentifier, std::string, DeviceIdentifierLess>;
 
-    virtual ~IUnitSessionDevices() = default;
+    ~IUnitSessionDevices() override = default;
 
     virtual const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const = 0;
     virtual const std::vector<USB::DeviceIdentifier>& GetKnownModels() const = 0;
@@ -51,8 +64,6 @@ public:
     virtual std::shared_ptr<BaltaroLib::BTDevice>
     FindManagedDevice(const USB::UniqueDeviceIdentifier& id, USB::UniqueDeviceIdentifier* listed = nullptr) const = 0;
     virtual bool HasDeviceManager() const = 0;
-    // The USB device manager (its firmware procedure), or null.
-    virtual USB::IDeviceManager* GetUsbDeviceManager() const = 0;
     // Rebuilds the lists (without the unit departing) and returns the unit requested, or the
     // one the selection list's value names when none is (BaltaroControllerBase::SelectDevice).
     virtual USB::UniqueDeviceIdentifier ListDevices(const USB::UniqueDeviceIdentifier& requested,

@@ -195,7 +195,7 @@ void QuilletController::OpenSettingsTab()
     if (view == nullptr)
         return;
     const USBParameter record = parameters.GetParamByName("SettingsTab");
-    CallInGuiThread([this, id = record.id] { SetParamAndSend(id, 0.0f, true); });
+    guiCalls.CallInGuiThread([this, id = record.id] { SetParamAndSend(id, 0.0f, true); });
     view->ClickPreferencesButton();
 }
 
@@ -227,7 +227,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
     // The controller being replaced lets go of the device first: its teardown would
     // otherwise clear the watches and stop the polling that the new one starts on the same
     // device.
-    if (const StateControllerPtr previous = GetStateController())
+    if (const StateControllerPtr previous = session.Unit().StateController())
         previous->ReleaseDevice();
 
     const std::weak_ptr<BTDevice> listed = FindManagedDevice(id);
@@ -244,7 +244,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
         next = std::make_shared<QL2::Quillet2StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     }
-    ReplaceStateController(std::move(next));
+    session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
 }
 
 namespace
@@ -358,7 +358,7 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
         return false;
     }
 
-    StateControllerPtr old = ReplaceStateController(nullptr);
+    StateControllerPtr old = session.Unit().ReplaceStateController(nullptr);
     if (old)
         old->DetachFromInterface();
     old.reset();
@@ -415,7 +415,7 @@ void QuilletController::timerCallback(int timerId)
         BaltaroController::timerCallback(timerId);
         return;
     }
-    CallInGuiThread([this] {
+    guiCalls.CallInGuiThread([this] {
         if (view != nullptr)
             view->ShowNoDevice(true, kInitializedNotice);
     });
@@ -444,7 +444,8 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
     // Only what the unit's controller writes goes to it: the software mixer's preset
     // bookkeeping (its name, its factory and modified marks, the default preset's load) is
     // internal too and reaches no unit.
-    if (const StateControllerPtr controller = GetStateController(); controller && controller->CanWriteParam(param.id))
+    if (const StateControllerPtr controller = session.Unit().StateController();
+        controller && controller->CanWriteParam(param.id))
     {
         if (!controller->SetStateParam(param.id, value, text))
             controller->SetCommonParam(param.id, value, text);
@@ -509,7 +510,7 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     }
 
     // A QL1 or QL2 running its boot firmware leaves the bus during the update.
-    const StateControllerPtr controller = GetStateController();
+    const StateControllerPtr controller = session.Unit().StateController();
     const std::optional<Product> entry = QuilletControllerFindProduct(task->device.pid);
     bool bootMode = false;
     if (entry && entry->model == Model::QL1)
@@ -525,7 +526,7 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     if (bootMode)
     {
         ExpectReconnect();
-        CallInGuiThread([this, statusId = task->statusId] {
+        guiCalls.CallInGuiThread([this, statusId = task->statusId] {
             parameters.SetParamText(statusId, "Update in progress. Do not disconnect the device", true);
         });
     }

@@ -344,7 +344,7 @@ void BaltaroApplication::ShowWindow()
     if (!screenshotPath.empty())
     {
         screenshot = std::make_unique<ScreenshotWriter>(*view, screenshotPath, [this] {
-            if (controller->GetStateController() == nullptr)
+            if (controller->Session().Unit().StateController() == nullptr)
                 return false;
             try
             {

@@ -201,10 +201,10 @@ TEST_F(ControllerUnit, InternalAndBaseParametersWithoutDevice)
 TEST_F(ControllerUnit, CallsReachTheMessageThread)
 {
     int runs = 0;
-    controller->CallInGuiThread([&] { ++runs; });
+    controller->guiCalls.CallInGuiThread([&] { ++runs; });
     EXPECT_EQ(runs, 1) << "on the message thread the closure runs at once";
 
-    std::thread worker([&] { controller->CallInGuiThread([&] { ++runs; }); });
+    std::thread worker([&] { controller->guiCalls.CallInGuiThread([&] { ++runs; }); });
     worker.join();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(PumpUntil([&] { return runs == 2; }));
@@ -212,9 +212,9 @@ TEST_F(ControllerUnit, CallsReachTheMessageThread)
     // A throwing closure and a message without one are logged; the program goes on.
     ControllerTest::LogCapture log({"parameters"});
     std::thread thrower([&] {
-        controller->CallInGuiThread([] { throw std::out_of_range("no such parameter"); });
-        controller->CallInGuiThread(std::function<void()>());
-        controller->CallInGuiThread([&] { ++runs; });
+        controller->guiCalls.CallInGuiThread([] { throw std::out_of_range("no such parameter"); });
+        controller->guiCalls.CallInGuiThread(std::function<void()>());
+        controller->guiCalls.CallInGuiThread([&] { ++runs; });
     });
     thrower.join();
     EXPECT_TRUE(PumpUntil([&] { return runs == 3; }));
@@ -250,12 +250,12 @@ TEST_F(ControllerUnit, ABatchOfDeviceReportsReachesTheMessageThreadWhenItEnds)
             controller->Router().UpdateParamFromDevice(global, 0.5f, "", true);
             controller->Router().UpdateParamFromDevice(device, 0.75f, "", true);
             // Posted while the batch is open: it runs before the batch's reports.
-            controller->CallInGuiThread([&] {
+            controller->guiCalls.CallInGuiThread([&] {
                 seenInside = {Value("GlobalLevel"), Value("DeviceLevel")};
                 ++closures;
             });
         }
-        controller->CallInGuiThread([&] {
+        controller->guiCalls.CallInGuiThread([&] {
             seenAfter = {Value("GlobalLevel"), Value("DeviceLevel")};
             ++closures;
         });

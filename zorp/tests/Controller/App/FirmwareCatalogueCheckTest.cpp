@@ -38,8 +38,8 @@ public:
 };
 
 // The test's thread is the message thread: a wait for it runs at once, a post when the test
-// runs what was posted.
-class CatalogueHost : public IFirmwareCatalogueHost, public IMessageThreadCalls
+// runs what was posted. There is no USB device manager.
+class CatalogueHost : public IFirmwareCatalogueHost, public IMessageThreadCalls, public IUsbDeviceManagerSource
 {
 public:
     void CallInGuiThread(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
@@ -49,7 +49,7 @@ public:
         fn();
         return true;
     }
-    bool HasUnitToCheck() override { return true; }
+    USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
     IUpdateManager* GetUpdateManager() override { return &catalogue; }
     const std::string& GetUpdateServer() const override { return server; }
     IBaltaroView* GetView() const override { return nullptr; }
@@ -144,7 +144,7 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
                 host.unit.SetIdentifier(unitB);
             };
         StateTest::RecordingHost reports;
-        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports, host.queueMutex);
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();
@@ -182,7 +182,7 @@ TEST(FirmwareCatalogueCheck, AnAnsweredRequestStartsTheDownloadItWasAskedFor)
         }
         StateTest::RecordingHost reports;
         LaterRooms later;
-        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports, host.queueMutex);
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex);
         check.Connect(later, later);
 
         check.AnswerFirmwareCatalogueRequest();
@@ -221,7 +221,7 @@ TEST(FirmwareCatalogueCheck, UpdateChosenForAUnitThatLeftDoesNothing)
         StateTest::RecordingHost reports;
         LaterRooms later;
         later.unitLeft = left;
-        FirmwareCatalogueCheck check(host, registry, host.unit, host, reports, host.queueMutex);
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex);
         check.Connect(later, later);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());

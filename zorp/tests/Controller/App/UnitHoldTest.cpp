@@ -154,7 +154,7 @@ TEST_F(UnitHold, TakingAndGivingBackDoNotHoldTheMessageThread)
         // The message thread goes on: a message another thread posts now is handled while the
         // driver waits.
         std::atomic<bool> handled{false};
-        std::thread([&] { controller->CallInGuiThread([&handled] { handled = true; }); }).join();
+        std::thread([&] { controller->guiCalls.CallInGuiThread([&handled] { handled = true; }); }).join();
         EXPECT_TRUE(PumpUntil([&] { return handled.load(); }));
         EXPECT_TRUE(audio->probing);
         EXPECT_NE(view.text.find(step.underWay), std::string::npos) << view.text;

@@ -33,7 +33,8 @@ Tarvel::USB::UniqueDeviceIdentifier Ql4(const std::string& serial)
 // registry's way too, in the router's place.
 class FakeHost : public IFirmwareUpdateHost,
                  public Tarvel::Baltaro::IUnitReports,
-                 public Tarvel::Baltaro::IFirmwareUpdateSession
+                 public Tarvel::Baltaro::IFirmwareUpdateSession,
+                 public Tarvel::Baltaro::IUsbDeviceManagerSource
 {
 public:
     explicit FakeHost(ParameterSet& registry)
@@ -81,7 +82,7 @@ public:
     IBaltaroView* GetFirmwareView() const override { return view; }
     std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string&, int, int) override { return nullptr; }
     void StartConfirmedFirmwareUpdate(const std::string&, const std::string&) override {}
-    Tarvel::USB::IDeviceManager* GetFirmwareDeviceManager() const override { return nullptr; }
+    Tarvel::USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
     void SetFirmwareProgressTimer(bool) override {}
     void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override { graces.push_back(grace); }
     void ShowNoDevice() override { ++noDevicePanels; }
@@ -122,7 +123,7 @@ protected:
     FakeHost host{parameters};
     // The open unit: an identifier, no device or state controller.
     Tarvel::Baltaro::OpenUnit openUnit;
-    FirmwareUpdateFlow flow{host, parameters, openUnit, host, host};
+    FirmwareUpdateFlow flow{host, parameters, openUnit, host, host, host};
 };
 
 } // namespace

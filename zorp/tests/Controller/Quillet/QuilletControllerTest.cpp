@@ -126,7 +126,7 @@ TEST_F(QuilletUnit, InternalChangeMarksThePresetAndForwards)
 {
     auto state = std::make_shared<RecordingStateController>(&controller->GetParameters(), &controller->Session());
     RecordingStateController* fake = state.get();
-    controller->ReplaceStateController(state);
+    controller->Session().Unit().ReplaceStateController(state, controller->GetParameters().deviceParamFile);
 
     const uint32_t mark = Param("SLS_Preset_Modified").id;
     const Tarvel::Baltaro::USBParameter preset = Param("SLS_Input_Level_0_0");
@@ -160,7 +160,7 @@ TEST_F(QuilletUnit, InternalChangeMarksThePresetAndForwards)
     EXPECT_EQ(fake->calls[1].id, preset.id);
 
     // Without a state controller only the mark is kept.
-    controller->ReplaceStateController(nullptr);
+    controller->Session().Unit().ReplaceStateController(nullptr);
     controller->GetParameters().SetParamValue(mark, 0.0f, false);
     controller->OnInternalParamChanged(preset, 0.5f, "");
     EXPECT_EQ(Value("SLS_Preset_Modified"), 1.0f);
