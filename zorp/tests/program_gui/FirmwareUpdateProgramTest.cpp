@@ -153,7 +153,11 @@ protected:
         x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
         const Window chooser = WaitForTitledWindow("Select your Firmware File", 20s);
         ASSERT_NE(chooser, 0u) << "no file chooser\n" << Output();
-        std::this_thread::sleep_for(500ms); // the chooser lists its folder
+        // The keys go where the focus is: to the chooser once the window manager has given it
+        // the focus the console asks for as the chooser appears.
+        ASSERT_TRUE(WaitUntil([&] { return x.HasFocus(chooser); }, 20s))
+            << "the chooser does not have the keyboard focus\n"
+            << Output();
         int width = 0;
         int height = 0;
         ASSERT_TRUE(x.Size(chooser, width, height));
