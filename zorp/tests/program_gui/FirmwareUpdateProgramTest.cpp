@@ -207,17 +207,9 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
     qcsim_log_clear();
 
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
-    const Window question = WaitForTitledWindow("Firmware Update", 20s);
-    ASSERT_NE(question, 0u) << "no confirmation\n" << Output();
+    ASSERT_NE(WaitForTitledWindow("Firmware Update", 20s), 0u) << "no confirmation\n" << Output();
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u) << "flashed before the confirmation";
-    // Two buttons at the bottom right of its 600 x 160 content: "Update", then "Cancel".
-    std::this_thread::sleep_for(500ms);
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(x.Size(question, width, height));
-    const int border = std::max(0, (width - 600) / 2);
-    x.Click(question, border + 440, height - border - 16);
-    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s)) << "the question stays";
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
 
     EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << Output();
     // The restart that follows is said in the panel: no away page flashes meanwhile.
