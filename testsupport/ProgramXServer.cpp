@@ -372,6 +372,26 @@ Window XServer::FocusedWindow()
     return focus;
 }
 
+bool XServer::HasFocus(Window window)
+{
+    const Window root = DefaultRootWindow(display);
+    for (Window at = FocusedWindow(); at != 0 && at != PointerRoot && at != root;)
+    {
+        if (at == window)
+            return true;
+        Window parent = 0;
+        Window top = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &top, &parent, &children, &count))
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        at = parent;
+    }
+    return false;
+}
+
 Window XServer::ClickForMenu(Window window, int x, int y, const std::vector<Window>& known, MenuOpensOn opensOn)
 {
     Window menu = 0;

@@ -115,6 +115,9 @@ public:
     bool InputMethodServerRuns(const std::string& name);
     // The window that has the keyboard focus (0 when none, 1 when the pointer's window has it).
     Window FocusedWindow();
+    // Whether the keyboard focus is on the window or on a window inside it: where the keys
+    // typed now go.
+    bool HasFocus(Window window);
     // Presses (down) or releases a key (an X keysym name such as "Alt_L") and leaves it so,
     // for clicks and drags with a modifier held.
     void HoldKey(const char* keysym, bool down);

@@ -1042,15 +1042,21 @@ std::vector<std::string> CliWithoutADriver(const fs::path& root)
 TEST_F(ConsoleCommandLineTest, AValueALoadCutByItsBoundDidNotSendReadsAsTheUnitHoldsIt)
 {
     ASSERT_NE(StartConsole(), 0u) << ReadText((root / "console.log").string());
-    // The three mixes' mutes, each a bit of its mix's word: 8, 8 and 10 channels.
+    // The three mixes' mutes and solos, each a bit of its mix's word: 8, 8 and 10 channels, 52
+    // switches. The load writes each value the console holds otherwise than the preset, one
+    // call after the other: at 450 ms a call the 52 switches alone take 23.4 s, well past the
+    // 16.5 s after which the writes not sent are stopped (the 15 s in which a command starts
+    // and its answer's 3 s more, less the 1.5 s left to the write in hand). The 26 mutes and
+    // the 11 levels the load writes besides came to 37 writes, 16.65 s: within a write of the
+    // bound, so that a run whose calls took a little less than their 450 ms ended in time.
     const struct
     {
         const char* name;
         uint32_t word;
         int channels;
-    } mixes[] = {{"MainMixChanMute_", kMainMuteWord, 8},
-                 {"Cue1MixChanMute_", kMainMuteWord + 1, 8},
-                 {"Cue2MixChanMute_", kMainMuteWord + 2, 10}};
+    } mixes[] = {{"MainMixChanMute_", kMainMuteWord, 8},      {"Cue1MixChanMute_", kMainMuteWord + 1, 8},
+                 {"Cue2MixChanMute_", kMainMuteWord + 2, 10}, {"MainMixChanSolo_", kMainMuteWord + 3, 8},
+                 {"Cue1MixChanSolo_", kMainMuteWord + 4, 8},  {"Cue2MixChanSolo_", kMainMuteWord + 5, 10}};
     std::vector<std::string> gets;
     for (const auto& mix : mixes)
         for (int channel = 0; channel < mix.channels; ++channel)
@@ -1067,7 +1073,7 @@ TEST_F(ConsoleCommandLineTest, AValueALoadCutByItsBoundDidNotSendReadsAsTheUnitH
         return run.code == 0 && run.out == expected;
     };
     std::string why;
-    // Every mute on in the preset, off on the unit.
+    // Every switch on in the preset, off on the unit.
     for (const auto& mix : mixes)
         ASSERT_EQ(qcsim_set_state_word(kCliQl4, mix.word, static_cast<uint16_t>((1u << mix.channels) - 1)), QCSIM_OK);
     ASSERT_TRUE(WaitUntil([&] { return answersAsTheUnitHolds(why); }, kCliLimit)) << why;

@@ -94,7 +94,11 @@ protected:
             20s))
             << "no file chooser\n"
             << Output();
-        std::this_thread::sleep_for(500ms); // the chooser lists its folder
+        // The keys go where the focus is: to the chooser once the window manager has given it
+        // the focus the console asks for as the chooser appears.
+        ASSERT_TRUE(WaitUntil([&] { return x.HasFocus(chooser); }, 20s))
+            << "the chooser does not have the keyboard focus\n"
+            << Output();
     }
 
     // LOAD or SAVE, its entry, then the path typed into the file chooser of that title.

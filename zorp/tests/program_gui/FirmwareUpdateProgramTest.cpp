@@ -153,7 +153,11 @@ protected:
         x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
         const Window chooser = WaitForTitledWindow("Select your Firmware File", 20s);
         ASSERT_NE(chooser, 0u) << "no file chooser\n" << Output();
-        std::this_thread::sleep_for(500ms); // the chooser lists its folder
+        // The keys go where the focus is: to the chooser once the window manager has given it
+        // the focus the console asks for as the chooser appears.
+        ASSERT_TRUE(WaitUntil([&] { return x.HasFocus(chooser); }, 20s))
+            << "the chooser does not have the keyboard focus\n"
+            << Output();
         int width = 0;
         int height = 0;
         ASSERT_TRUE(x.Size(chooser, width, height));
@@ -203,17 +207,9 @@ TEST_F(FirmwareUpdateProgramTest, APackageFromAFileIsFlashedAndTheNewVersionShow
     qcsim_log_clear();
 
     ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
-    const Window question = WaitForTitledWindow("Firmware Update", 20s);
-    ASSERT_NE(question, 0u) << "no confirmation\n" << Output();
+    ASSERT_NE(WaitForTitledWindow("Firmware Update", 20s), 0u) << "no confirmation\n" << Output();
     EXPECT_EQ(FirmwareProgramCalls("StartDfuDownload"), 0u) << "flashed before the confirmation";
-    // Two buttons at the bottom right of its 600 x 160 content: "Update", then "Cancel".
-    std::this_thread::sleep_for(500ms);
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(x.Size(question, width, height));
-    const int border = std::max(0, (width - 600) / 2);
-    x.Click(question, border + 440, height - border - 16);
-    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Firmware Update").empty(); }, 10s)) << "the question stays";
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
 
     EXPECT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << Output();
     // The restart that follows is said in the panel: no away page flashes meanwhile.

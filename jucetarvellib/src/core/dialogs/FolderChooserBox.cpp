@@ -42,7 +42,10 @@ public:
         addAndMakeVisible(m_choose);
         addAndMakeVisible(m_cancel);
         m_list.setModel(this);
+        // The name filled in at the start is selected, so that a name typed at once replaces it
+        // rather than being added to its end.
         m_name.setText(ToJuceString(startName), false);
+        m_name.selectAll();
         m_name.onReturnKey = [this] { Choose(); };
         // The name has the keys from the start: Escape there cancels, as it does elsewhere.
         m_name.onEscapeKey = [this] { End(0); };
@@ -80,18 +83,18 @@ public:
         if (isShowing())
             FocusName();
     }
-    // What is typed goes into the name. The name filled in at the start is selected when the
-    // name first takes the keys, so that a name typed at once replaces it rather than being
-    // added to its end.
+    // What is typed goes into the name.
     void FocusName()
     {
         if (!m_name.hasKeyboardFocus(false))
             m_name.grabKeyboardFocus();
-        if (!m_nameFocusedOnce && m_name.hasKeyboardFocus(false))
-        {
-            m_nameFocusedOnce = true;
-            m_name.selectAll();
-        }
+    }
+    // A key that reached the box instead of one of its controls: typed into the name, which
+    // takes the keys from then on.
+    bool TypeIntoName(const juce::KeyPress& key)
+    {
+        FocusName();
+        return m_name.keyPressed(key);
     }
 
 private:
@@ -216,7 +219,6 @@ private:
     juce::Label m_place;
     juce::ListBox m_list;
     juce::TextEditor m_name;
-    bool m_nameFocusedOnce = false; // FocusName selected the start's name
     juce::TextButton m_choose;
     juce::TextButton m_cancel;
 };
@@ -229,6 +231,19 @@ public:
     {
     }
     void closeButtonPressed() override { exitModalState(0); }
+    // JUCE gives a key to the box itself when no control of it has the keyboard: while the box
+    // takes the focus for the first time (its window has the focus before the name takes it
+    // again), or between a focus that went and its return. A user typing as the box opens, on
+    // a slow machine, would lose those keys; they go into the name. Escape and Tab keep their
+    // meaning for the box.
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (!key.isKeyCode(juce::KeyPress::escapeKey) && !key.isKeyCode(juce::KeyPress::tabKey))
+            if (auto* content = dynamic_cast<FolderChooserContent*>(getContentComponent()))
+                if (content->TypeIntoName(key))
+                    return true;
+        return juce::DialogWindow::keyPressed(key);
+    }
     // Active again (after a raise of the program, say): the name has the keys again.
     void activeWindowStatusChanged() override
     {
