@@ -50,17 +50,20 @@ constexpr std::array kCreatedAtDisplayOpen{
     "_XSETTINGS_S0",
 };
 
-// The names JUCE asks for only if they exist as it opens its display (the window manager's
-// protocols and states).
-constexpr std::array kAskedAtDisplayOpen{
-    "WM_PROTOCOLS", "WM_TAKE_FOCUS",       "WM_DELETE_WINDOW", "WM_CHANGE_STATE",      "WM_STATE",
-    "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",    "_NET_WM_STATE_HIDDEN", "_NET_WORKAREA",
-};
-
-// The names JUCE asks for as it makes, shows and places a window (the window manager's
-// protocols, states, actions and hints, the frame's extents, the work area), and those it
-// creates only for a feature (a compositing manager's selection, the icon, a maximise).
-constexpr std::array kWindowAtoms{
+// The names JUCE asks for only if they exist as it opens its display and makes, shows and places
+// a window (the window manager's protocols, states, actions and hints, the frame's extents, the
+// work area), and those it creates only for a feature (a compositing manager's selection, the
+// icon, a maximise): asked the same way, so that nothing is created that JUCE would not create.
+constexpr std::array kAskedIfTheyExist{
+    "WM_PROTOCOLS",
+    "WM_TAKE_FOCUS",
+    "WM_DELETE_WINDOW",
+    "WM_CHANGE_STATE",
+    "WM_STATE",
+    "_NET_WM_PING",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_STATE_FULLSCREEN",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
@@ -104,23 +107,12 @@ std::atomic<OpenDisplay> g_xOpenDisplay{nullptr};
     if (display != nullptr)
     {
         AskTogether(display, kCreatedAtDisplayOpen, False);
-        AskTogether(display, kAskedAtDisplayOpen);
-        AskTogether(display, kWindowAtoms);
+        AskTogether(display, kAskedIfTheyExist);
     }
     return display;
 }
 
 } // namespace
-
-void AskWindowAtomsTogether()
-{
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    ::Display* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    AskTogether(display, kWindowAtoms);
-}
 
 void AskToolkitAtomsTogether()
 {

@@ -114,7 +114,6 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     // lost connection, whose end by exit() would run the static destructors under the download
     // and leave its part in Downloads: ours replaces it before anything else starts.
     Platform::EndOnLostDisplay("quillet-updater", &RemoveWhatTheRunLeft);
-    JuceTarvelLib::AskWindowAtomsTogether(); // the window's atoms, together
     childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     const UpdaterCommandLine& commandLine = GetUpdaterProcess().commandLine;
     xEvents = std::make_unique<XEventQueueWatch>();

@@ -12,7 +12,6 @@
 #include "rest/builder/RestFamilies.h"
 #include "devtools/debug/DebugWindow.h"
 #include "DesktopScaleFollower.h"
-#include "ToolkitAtoms.h"
 #include "core/graphics/TFont.h"
 #include "core/graphics/WindowPaintPacer.h"
 #include "core/graphics/TLookAndFeel.h"
@@ -92,7 +91,6 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     // lost connection, whose end by exit() would run the static destructors under the
     // gallery's threads: ours replaces it before any of them starts.
     Platform::EndOnLostDisplay("tarvel-gallery", nullptr);
-    JuceTarvelLib::AskWindowAtomsTogether(); // the window's atoms, together
     m_childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     m_xEvents = std::make_unique<XEventQueueWatch>();
     // SIGTERM ends the gallery as its close button does, its window's images freed.

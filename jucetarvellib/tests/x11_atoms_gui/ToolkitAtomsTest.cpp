@@ -58,7 +58,7 @@ bool Viewable(juce::Component& window)
 } // namespace
 
 // Making, showing and placing a window as the programs do, under a window manager (whose names
-// the server then has), once the window's atoms were asked together: the only names still asked
+// the server then has), the display opened asking the atoms together: the only names still asked
 // of the server are those it does not have (answered None), which JUCE asks only if they exist.
 TEST(ToolkitAtoms, AWindowsMakingAsksTheServerOnlyForNamesItDoesNotHave)
 {
@@ -66,9 +66,10 @@ TEST(ToolkitAtoms, AWindowsMakingAsksTheServerOnlyForNamesItDoesNotHave)
     ASSERT_FALSE(folder.empty());
     auto manager = ProgramSupport::StartWindowManager((folder / "openbox.log").string());
     ASSERT_NE(manager, nullptr) << "openbox does not manage the display";
+    ASSERT_EQ(juce::XWindowSystem::getInstanceWithoutCreating(), nullptr) << "the display was opened before";
+    Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();
     juce::Desktop::getInstance(); // opens the display
     ASSERT_NE(juce::XWindowSystem::getInstance()->getDisplay(), nullptr) << "no X display";
-    Tarvel::JuceTarvelLib::AskWindowAtomsTogether();
     auto* symbols = juce::X11Symbols::getInstance();
     g_juceInternAtom = symbols->xInternAtom;
     symbols->xInternAtom = InternAtomSeen;

@@ -22,7 +22,6 @@
 #include "DesktopScaleFollower.h"
 #include "InputMethod.h"
 #include "ShortcutKeys.h"
-#include "ToolkitAtoms.h"
 #include "WorkArea.h"
 #include "core/graphics/DisplayRefreshRate.h"
 #include "core/graphics/WindowPaintPacer.h"
@@ -119,8 +118,6 @@ BaltaroApplication::BaltaroApplication()
     // console's threads: ours replaces it before the window, the view and the controller.
     juce::Desktop::getInstance();
     EndOnLostDisplay();
-    // The window's atoms, asked of the X server together rather than one at a time.
-    JuceTarvelLib::AskWindowAtomsTogether();
     // Before the window exists: it reads its display's refresh rate when it is made.
     JuceTarvelLib::GiveDisplaysWithoutRateTheStandardRate();
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
