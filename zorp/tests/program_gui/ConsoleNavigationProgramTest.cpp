@@ -1118,12 +1118,26 @@ TEST_F(ConsoleWindowScaleTest, AScaleChangedWhileRunningCountsAtTheNextStart)
         int fromX = 0, fromY = 0;
         ASSERT_TRUE(screen.Origin(window, fromX, fromY));
         screen.Move(window, left, 120);
+        // Every place the window was seen at on the way, for a failure to say whether it moved
+        // and came back or never moved.
+        std::vector<std::pair<int, int>> seen{{fromX, fromY}};
         const auto moved = [&] {
             int nowX = 0, nowY = 0;
-            return screen.Origin(window, nowX, nowY) && (nowX != fromX || nowY != fromY);
+            if (!screen.Origin(window, nowX, nowY))
+                return false;
+            if (seen.back() != std::make_pair(nowX, nowY))
+                seen.emplace_back(nowX, nowY);
+            return nowX != fromX || nowY != fromY;
         };
-        EXPECT_TRUE(WaitUntil([&] { return moved() && changesSaid() > said; }, 20s)) << place() << "\n"
-                                                                                     << ConsoleOutput();
+        const auto placesSeen = [&] {
+            std::string text = "places seen:";
+            for (const auto& [seenX, seenY] : seen)
+                text += " " + std::to_string(seenX) + "," + std::to_string(seenY);
+            return text;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return moved() && changesSaid() > said; }, 20s))
+            << place() << ", moved to " << left << ",120; " << placesSeen() << "\n"
+            << ConsoleOutput();
         EXPECT_TRUE(atOneX()) << place();
         left += 40;
     }
