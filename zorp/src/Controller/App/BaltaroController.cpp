@@ -56,7 +56,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     ILatestFirmwareHost& latestHost = *this;
     latestFirmware = std::make_unique<LatestFirmwareDownload>(latestHost, parameters, router, firmwareCheck);
     firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
-    ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
+    ipcHandler = std::make_unique<IpcRequestHandler>(switches, session, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { guiCalls.CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
     // The console takes the socket from an agent that holds it (the agent yields it).
@@ -79,7 +79,7 @@ void BaltaroController::KeepPreferences()
 {
     if (!savePreferencesOnShutdown || !preferences)
         return;
-    preferences->SetPref("LastConnectedDevice", GetCurrentDeviceIdentifier().uid);
+    preferences->SetPref("LastConnectedDevice", session.GetCurrentDeviceIdentifier().uid);
     preferences->Save();
 }
 
@@ -113,7 +113,7 @@ void BaltaroController::Shutdown()
     // while the opening's read in progress ends with its own; none starts after them.
     if (const StateControllerPtr running = session.Unit().StateController())
         running->PausePolling();
-    if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
+    if (const std::shared_ptr<BaltaroLib::BTDevice> open = session.GetCurrentDevice())
         open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
     session.StopThreads();
     // A take or a give-back under way ends with the driver's answer; its answer posted here
@@ -133,7 +133,7 @@ void BaltaroController::Shutdown()
     // The views go with the program: nothing more is shown of the unit.
     if (current)
         current->DropReports();
-    if (current && GetCurrentDevice())
+    if (current && session.GetCurrentDevice())
         current->DetachFromInterface();
 
     KeepPreferences();

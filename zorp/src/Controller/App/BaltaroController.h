@@ -66,7 +66,10 @@ class UnitCommandService;
 // the check against the catalogue reach it through adapters of its own (its virtual firmware
 // calls, its timers, the update service). A derived controller, the window and the command line
 // reach the rooms themselves: the message-thread calls (guiCalls, a derived controller's), the
-// session and its open unit with the state controller (Session()), the router (Router()).
+// session and its open unit with the state controller (Session(); the window's part of it,
+// ShownUnit()), the router (Router(); the window's and the preset files' part, Routing()), the
+// whole-unit preset (UnitPreset()). The message server's handler is handed the switch queue and
+// the session.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -83,7 +86,6 @@ class UnitCommandService;
 //   meters fall; the writer of the mixes of the units not shown. Shutdown ends them.
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
-                          public IDeviceSwitchTarget,
                           public IBaltaroWindowHost,
                           public IUnitCommandHost,
                           private IUnitSessionHost,
@@ -141,11 +143,6 @@ public:
     virtual std::string GetFirmwareFileWildcard();
     virtual void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version);
     virtual bool IsFirmwareFileValid(const std::string& filePath);
-    // The product's map and interface (UnitSession::LoadParamXml).
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override
-    {
-        session.LoadParamXml(product, reload);
-    }
     std::string GetManualFileName() override;
     virtual std::string GetAppDisplayName();
     virtual void OnStartupFinished();
@@ -153,22 +150,6 @@ public:
     virtual std::string GetAppShortName();
 
     void timerCallback(int timerId) override;
-
-    // "Set, then send" (IParameterRouting::SetParamAndSend).
-    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false)
-    {
-        router.SetParamAndSend(id, value, notify, fromDevice);
-    }
-    void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice = false)
-    {
-        router.SetParamAndSend(id, text, notify, fromDevice);
-    }
-    // The unit shown and its device: the unit session's, read from any thread.
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return session.GetCurrentDevice(); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
-    {
-        return session.GetCurrentDeviceIdentifier();
-    }
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
@@ -183,18 +164,11 @@ public:
     // thread's half of an opening; its open unit (Unit()) holds the state controller, read from
     // any thread.
     UnitSession& Session() { return session; }
-    // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
-    // SwitchDevice on the message thread.
-    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
-    {
-        return switches.Request(id);
-    }
-    std::future<bool> RequestDeviceSwitchBy(const USB::UniqueDeviceIdentifier& id,
-                                            std::chrono::steady_clock::time_point deadline) override
-    {
-        return switches.Request(id, deadline);
-    }
-    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override { return session.MayStillBeRead(id); }
+    // The unit shown, as the window asks the session of it (IBaltaroWindowHost).
+    IShownUnit& ShownUnit() override { return session; }
+    // The whole-unit preset (UnitPresetFlow): the device preset file of the open unit and its
+    // side file (its extras, set by the window or the command line).
+    UnitPresetFlow& UnitPreset() { return *unitPreset; }
     // The rooms the unit commands are carried out over (RunUnitCommand, UnitCommandService).
     const UnitCommandRooms& CommandRooms() const;
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
@@ -218,12 +192,6 @@ public:
     }
     bool IsCommandLineSession() const override { return commandLineSession; }
 
-    // Whole-unit presets (UnitPresetFlow): the device preset file of the open unit and its side
-    // file. Export and Import on a preset job's thread; the rest on the message thread.
-    void ExportUnitPreset(const std::string& path) { unitPreset->Export(path); }
-    std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
-    void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
-    const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
     // False when the parameter is one the preferences keep and they could not be written.
     bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
     // Applies the stored preferences of the application and of the open unit. With
@@ -237,25 +205,9 @@ public:
     // selection, the window's size, the whole-unit preset's buttons. Message thread.
     void HandleBaseParam(uint32_t id, float value) override;
 
-    // Firmware flows. The update and the upgrade from a chosen file are FirmwareUpdateFlow's;
-    // these hand over to it.
-    static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256)
-    {
-        return FirmwareUpdateFlow::CataloguePackageCheck(sha256);
-    }
-    // "Download Latest Firmware" (see LatestFirmwareDownload).
-    // asked: the service has just answered the catalogue request (otherwise it is asked first).
-    void DownloadLatestFirmware(const ProductKey& key, bool asked = false) { latestFirmware->Start(key, asked); }
-    const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
+    // "Upgrade Latest Firmware": the downloaded package, checked against the catalogue's sum,
+    // handed to the firmware update (FirmwareUpdateFlow).
     void UpgradeToLatestFirmware(const ProductKey& key);
-    // The check against the catalogue is FirmwareCatalogueCheck's (check thread): one check of
-    // the open device's firmware; false when it was not made because no firmware version has
-    // been read yet.
-    bool CheckFirmwareOnce() { return firmwareCatalogue->CheckFirmwareOnce(); }
-    static std::string NormalizeFirmwareVersion(const std::string& text)
-    {
-        return FirmwareCatalogueCheck::NormalizeFirmwareVersion(text);
-    }
 
     // Software update.
     std::string GetUpdateServerAddress();

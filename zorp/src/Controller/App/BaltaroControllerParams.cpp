@@ -65,9 +65,9 @@ bool BaltaroController::SaveParamToPreferences(const USBParameter& param, const 
     }
     else if ((param.flags & ParamFlags::SavedInDevicePref) != 0)
     {
-        if (!GetCurrentDevice())
+        if (!session.GetCurrentDevice())
             return true;
-        key = "__" + GetCurrentDeviceIdentifier().serial + "__" + param.name;
+        key = "__" + session.GetCurrentDeviceIdentifier().serial + "__" + param.name;
     }
     else
     {
@@ -94,8 +94,8 @@ void BaltaroController::ApplyStoredPreferences(bool keepUnchanged)
         Applying& operator=(const Applying&) = delete;
     } applying(applyingStoredPreferences);
     std::string deviceKey = parameters.GetDeviceFolderName();
-    if (GetCurrentDevice())
-        deviceKey = GetCurrentDeviceIdentifier().serial;
+    if (session.GetCurrentDevice())
+        deviceKey = session.GetCurrentDeviceIdentifier().serial;
 
     // Applying an entry saves entries again: walk a copy.
     const PreferenceEntries entries = preferences->GetPrefs();
@@ -132,13 +132,13 @@ void BaltaroController::ApplyStoredPreferences(bool keepUnchanged)
                 continue;
             if (keepUnchanged && record->value.GetNumber() == value)
                 continue;
-            SetParamAndSend(id, value, true, true);
+            router.SetParamAndSend(id, value, true, true);
         }
         else
         {
             if (keepUnchanged && record->GetText() == storedValue)
                 continue;
-            SetParamAndSend(id, storedValue, true, true);
+            router.SetParamAndSend(id, storedValue, true, true);
         }
     }
 }

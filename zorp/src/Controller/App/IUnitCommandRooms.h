@@ -65,6 +65,15 @@ public:
     virtual size_t UnitsStillBeingRead() const = 0;
 };
 
+// What the message server's switch to a unit waits for before it is asked (UnitSession): the
+// unit may be one whose read has not ended yet, and so is not offered so far. Any thread.
+class IUnitsStillRead
+{
+public:
+    virtual ~IUnitsStillRead() = default;
+    virtual bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const = 0;
+};
+
 // Who holds the open unit from us (UnitHoldFlow).
 class IUnitCommandHold
 {

@@ -169,7 +169,7 @@ std::string QuilletController::ManualFileFor(int32_t productId)
 
 std::string QuilletController::GetManualFileName()
 {
-    return ManualFileFor(GetCurrentDeviceIdentifier().pid);
+    return ManualFileFor(session.GetCurrentDeviceIdentifier().pid);
 }
 
 bool QuilletController::IsFirmwareFileValid(const std::string&)
@@ -195,7 +195,7 @@ void QuilletController::OpenSettingsTab()
     if (view == nullptr)
         return;
     const USBParameter record = parameters.GetParamByName("SettingsTab");
-    guiCalls.CallInGuiThread([this, id = record.id] { SetParamAndSend(id, 0.0f, true); });
+    guiCalls.CallInGuiThread([this, id = record.id] { router.SetParamAndSend(id, 0.0f, true, false); });
     view->ClickPreferencesButton();
 }
 
@@ -503,7 +503,7 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     if (!firmwareFlow.Prepare(upgrade, filePath, version, *task))
         return;
 
-    if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())
+    if (const std::shared_ptr<BTDevice> dev = session.GetCurrentDevice())
     {
         task->device = IdentifierOf(*dev);
         dev->ClearWatches();
@@ -548,7 +548,7 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
 {
     // Packages for every file, whatever its extension.
     FwUpdate::TarvelUpdater& firmwareUpdater = firmwareFlow.GetUpdater();
-    firmwareUpdater.packageCheck = CataloguePackageCheck(task->packageSha256);
+    firmwareUpdater.packageCheck = Baltaro::FirmwareUpdateFlow::CataloguePackageCheck(task->packageSha256);
     FwUpdate::UpdateResult result = RunFirmwareUpdate(firmwareUpdater, task->device, task->filePath);
 
     if (!result.success && task->retry)

@@ -154,15 +154,15 @@ TEST_F(ControllerUnit, StoredPreferencesApplyByScopeAndTime)
 TEST_F(ControllerUnit, ANumberSetOnATextRecordClearsItsText)
 {
     LoadCustomMap();
-    controller->SetParamAndSend(Id("Nickname"), std::string("abc"), true);
+    controller->Router().SetParamAndSend(Id("Nickname"), std::string("abc"), true);
     ASSERT_EQ(controller->GetParameters().GetParamByName("Nickname").GetText(), "abc");
     // A number means nothing to a text record: it stays a text record, emptied, rather than
     // turning into a number.
-    controller->SetParamAndSend(Id("Nickname"), 0.5f, false);
+    controller->Router().SetParamAndSend(Id("Nickname"), 0.5f, false);
     const auto& nickname = controller->GetParameters().GetParamByName("Nickname");
     EXPECT_FALSE(nickname.value.IsNumber());
     EXPECT_EQ(nickname.GetText(), "");
-    controller->SetParamAndSend(Id("GlobalLevel"), 0.5f, false);
+    controller->Router().SetParamAndSend(Id("GlobalLevel"), 0.5f, false);
     EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.5f);
 }
 
@@ -172,7 +172,7 @@ TEST_F(ControllerUnit, InternalAndBaseParametersWithoutDevice)
     view.skins = {"Dark", "Light", "Blue"};
 
     // No device: the registry changes, the value is saved and handled by the application.
-    controller->SetParamAndSend(Id("Skin"), 1.f, true);
+    controller->Router().SetParamAndSend(Id("Skin"), 1.f, true);
     EXPECT_FLOAT_EQ(Value("Skin"), 1.f);
     EXPECT_EQ(controller->GetPreferenceValue("Skin"), "1.000000");
     EXPECT_EQ(view.Calls().back(), "SetDeviceSkin Blue");
