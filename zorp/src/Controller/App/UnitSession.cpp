@@ -22,6 +22,7 @@
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
+#include "Controller/Presets/IPresetFileJobs.h"
 #include "Controller/State/IDeviceStateController.h"
 
 namespace Tarvel::Baltaro
