@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controller/App/IUnitCommandRooms.h"
+#include "Controller/CommandLine/IUnitSwitchRequests.h"
 #include "Controller/CommandLine/UnitCommand.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
 #include "DeviceIdentifier.h"
