@@ -2,8 +2,6 @@
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
@@ -50,7 +48,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitHold = std::make_unique<UnitHoldFlow>(holdHost, session, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
     session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
-                                     *firmwareCatalogue, firmwareCheck});
+                                     *firmwareCatalogue, firmwareCheck, storedPreferences});
     unitCommands = std::make_unique<UnitCommandService>(
         UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
     ILatestFirmwareHost& latestHost = *this;
@@ -73,14 +71,6 @@ void BaltaroController::StartMessageServer()
 BaltaroController::~BaltaroController()
 {
     Shutdown();
-}
-
-void BaltaroController::KeepPreferences()
-{
-    if (!savePreferencesOnShutdown || !preferences)
-        return;
-    preferences->SetPref("LastConnectedDevice", session.GetCurrentDeviceIdentifier().uid);
-    preferences->Save();
 }
 
 void BaltaroController::Shutdown()
@@ -136,7 +126,7 @@ void BaltaroController::Shutdown()
     if (current && session.GetCurrentDevice())
         current->DetachFromInterface();
 
-    KeepPreferences();
+    storedPreferences.KeepLastUnit();
 
     current.reset();
     session.Unit().ReplaceStateController(nullptr);
@@ -166,7 +156,7 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     // Started here rather than with the controller: the program has set up its log by now, so
     // the server's start-up lines (why a runtime folder was refused) are written.
     StartMessageServer();
-    LoadOrCreatePreferences();
+    storedPreferences.LoadOrCreatePreferences();
     BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);
 
     std::string folder;
@@ -198,30 +188,6 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
 }
 
 void BaltaroController::OnStartupFinished() {}
-
-void BaltaroController::LoadOrCreatePreferences()
-{
-    try
-    {
-        const std::filesystem::path path(preferences->GetPrefFilePath());
-        if (path.empty())
-            return;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error) || std::filesystem::is_directory(path, error))
-        {
-            preferences->Load();
-            return;
-        }
-        const std::filesystem::path folder = path.parent_path();
-        if (!std::filesystem::is_directory(folder, error) && std::filesystem::is_directory(folder.parent_path(), error))
-            std::filesystem::create_directory(folder);
-        preferences->Save();
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("init", CLog::Error, "An error occured when processing preferences file : " << error.what());
-    }
-}
 
 std::string BaltaroController::GetPresetFileExtension() const
 {

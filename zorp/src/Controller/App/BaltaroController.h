@@ -30,6 +30,7 @@
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/ParameterRouter.h"
+#include "Controller/App/StoredPreferences.h"
 #include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitMixWriter.h"
 #include "Controller/App/UnitPresetFlow.h"
@@ -54,22 +55,23 @@ class UnitCommandService;
 // open unit (OpenUnit) and its opening, host of the state controllers; ParameterRouter, every
 // value's way between the registry and the device; the command line's UnitCommandService,
 // UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
-// LatestFirmwareDownload, DeviceSwitchQueue. Each is handed, when it is made, the narrow
-// interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
-// the session's sibling rooms, the commands' rooms, the whole-unit preset the router marks),
-// and reaches the controller only through the host interface of what it still asks of it. The
-// device lists and the preferences file are the base's (IUnitSessionDevices; the firmware rooms
-// are handed its USB device manager, IUsbDeviceManagerSource). The controller itself is the host
-// of the session, the unit's hold, the whole-unit preset, the router, the latest firmware's
-// download and the commands (its flags, its view and dialogs, the state controllers it makes, the
-// stored values, the base parameters, the update service made by Init); the firmware update and
-// the check against the catalogue reach it through adapters of its own (its virtual firmware
-// calls, its timers, the update service). A derived controller, the window and the command line
-// reach the rooms themselves: the message-thread calls (guiCalls, a derived controller's), the
-// session and its open unit with the state controller (Session(); the window's part of it,
-// ShownUnit()), the router (Router(); the window's and the preset files' part, Routing()), the
-// whole-unit preset (UnitPreset()). The message server's handler is handed the switch queue and
-// the session.
+// LatestFirmwareDownload, DeviceSwitchQueue, StoredPreferences. Each is handed, when it is made,
+// the narrow interfaces of the rooms it works with (the open unit, the message-thread calls, the
+// router, the session's sibling rooms, the commands' rooms, the whole-unit preset the router
+// marks, the stored values), and reaches the controller only through the host interface of what
+// it still asks of it. The device lists and the preferences file are the base's
+// (IUnitSessionDevices; the firmware rooms are handed its USB device manager,
+// IUsbDeviceManagerSource). The controller itself is the host of the session, the unit's hold,
+// the whole-unit preset, the router, the latest firmware's download and the commands (its flags,
+// its view and dialogs, the state controllers it makes, the base parameters, the update service
+// made by Init); the firmware update and the check against the catalogue reach it through
+// adapters of its own (its virtual firmware calls, its timers, the update service). A derived
+// controller, the window and the command line reach the rooms themselves: the message-thread
+// calls (guiCalls, a derived controller's), the session and its open unit with the state
+// controller (Session(); the window's part of it, ShownUnit()), the router (Router(); the
+// window's and the preset files' part, Routing()), the whole-unit preset (UnitPreset()), the
+// stored values (StoredValues()). The message server's handler is handed the switch queue and the
+// session.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -124,9 +126,6 @@ public:
     // derived class calls it first thing in its own destructor, so that no other thread
     // calls into the object while its classes are being taken down. Message thread; once.
     void Shutdown();
-    // What a quit writes of the preferences, for an end that cannot wait for the quit (a lost
-    // display). Message thread.
-    void KeepPreferences();
 
     // Listener notification of the device manager, from any thread (UnitSession).
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override
@@ -187,19 +186,15 @@ public:
     void SetCommandLineSession(const std::string& serial = std::string())
     {
         commandLineSession = true;
-        savePreferencesOnShutdown = false;
+        storedPreferences.SetKeepsLastUnit(false);
         openOnlySerial = serial;
     }
     bool IsCommandLineSession() const override { return commandLineSession; }
 
-    // False when the parameter is one the preferences keep and they could not be written.
-    bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
-    // Applies the stored preferences of the application and of the open unit. With
-    // keepUnchanged, an entry that the registry holds already is not applied again: the
-    // registry holds the unit's own values (it is the unit opened last, plugged again).
-    void ApplyStoredPreferences(bool keepUnchanged = false) override;
-    std::string GetPreferenceValue(const std::string& name) override;
-    void LoadOrCreatePreferences();
+    // The values the preferences file keeps (StoredPreferences): the window's stored values
+    // (IBaltaroWindowHost), and what the end of the program writes, also for an end that cannot
+    // wait for the quit (a lost display, KeepLastUnit). Message thread.
+    StoredPreferences& StoredValues() override { return storedPreferences; }
 
     // A base parameter of the window (an id below the import's end marker) changed: the unit
     // selection, the window's size, the whole-unit preset's buttons. Message thread.
@@ -263,11 +258,13 @@ protected:
     // parameters, the firmware actions, the program's own parameters), and the constructor
     // hands it the whole-unit preset it marks. Shutdown stops it.
     ParameterRouter router{*this, guiCalls, parameters, session.Unit()};
+    // The values the preferences file (the base's) keeps, the open unit's under its serial; the
+    // stored values applied take the router's way. The session and the check against the
+    // catalogue are handed it.
+    StoredPreferences storedPreferences{*preferences, parameters, session.Unit(), router,
+                                        [this] { return initialised; }};
     std::unique_ptr<IUpdateManager> updateManager;
     std::atomic<bool> stopThreads{false};
-    // Set while stored preferences are applied (message thread): restoring the values is no
-    // change of the user's to the preset.
-    bool applyingStoredPreferences = false;
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
     std::thread checkThread;
     bool skipSoftwareCheck = false;
@@ -279,8 +276,9 @@ protected:
     // firmware's download, made after it.
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
-    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
-        *firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls, router, router.RegistryMutex());
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls,
+                                                 router, router.RegistryMutex(), storedPreferences);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host and is handed the session's part it asks and
@@ -310,9 +308,6 @@ protected:
     // unit session is the queue's host: it runs them.
     DeviceSwitchQueue switches{session};
     bool shutDown = false;
-    // Shutdown remembers the last unit in the preferences file; a program that does not own
-    // that file (the agent) turns it off.
-    bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
     // The hosts of firmwareCatalogue and firmwareFlow (made while the members are: each only
     // keeps the controller).

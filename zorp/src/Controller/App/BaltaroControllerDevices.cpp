@@ -97,7 +97,7 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
             if (sizes[index] != view->GetCurrentBaseSize())
                 view->SetBaseResolution(sizes[index]);
         }
-        SaveParamToPreferences(record, FixedText(value));
+        storedPreferences.SaveParamToPreferences(record, FixedText(value));
         return;
     }
     TLOG("parameters", CLog::Error, "Unknown base parameter " << record.name << " (id " << id << ")");

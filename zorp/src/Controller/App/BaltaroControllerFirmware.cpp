@@ -109,8 +109,7 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
 }
 
 // The controller as the check against the catalogue sees it: each call is the controller's own (the
-// update service its Init makes, the dialog factory, the view, the virtual settings tab, the
-// preferences).
+// update service its Init makes, the dialog factory, the view, the virtual settings tab).
 class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
 {
 public:
@@ -128,10 +127,6 @@ public:
         return c.dialogFactory ? c.dialogFactory(title, width, height, c.view, false) : nullptr;
     }
     void OpenSettingsTab() override { c.OpenSettingsTab(); }
-    bool SaveParamToPreferences(const USBParameter& param, const std::string& text) override
-    {
-        return c.SaveParamToPreferences(param, text);
-    }
 
 private:
     BaltaroController& c;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Controller/App/IParameterRouting.h"
+#include "Controller/App/IStoredPreferences.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::Baltaro
@@ -43,9 +44,9 @@ public:
     // The unit's preset files: their jobs and the open unit's extension (empty without one).
     virtual BaltaroPresetFileManager& GetPresetFileManager() = 0;
     virtual std::string GetPresetFileExtension() const = 0;
-    // The application's preferences, and one stored value (empty when none is).
+    // The application's preferences, and the values they keep (one stored value).
     virtual IPreferences& GetPreferences() = 0;
-    virtual std::string GetPreferenceValue(const std::string& name) = 0;
+    virtual IWindowPreferences& StoredValues() = 0;
 
     // The window itself, as the controller sees it; null before it is set.
     virtual IBaltaroView* GetView() const = 0;

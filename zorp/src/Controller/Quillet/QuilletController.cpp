@@ -187,7 +187,7 @@ bool QuilletController::IsBootModeProduct(const std::string& product)
 
 void QuilletController::OnStartupFinished()
 {
-    ApplyStoredPreferences();
+    storedPreferences.ApplyStoredPreferences();
 }
 
 void QuilletController::OpenSettingsTab()
@@ -427,7 +427,7 @@ void QuilletController::timerCallback(int timerId)
 
 void QuilletController::OnInternalParamChanged(const USBParameter& param, float value, const std::string& text)
 {
-    if ((param.flags & Baltaro::ParamFlags::SavedInPreset) != 0 && !applyingStoredPreferences)
+    if ((param.flags & Baltaro::ParamFlags::SavedInPreset) != 0 && !storedPreferences.IsApplyingStoredPreferences())
     {
         const USBParameter& modified = parameters.GetParamByName("SLS_Preset_Modified");
         if (modified.value.GetNumber() < 0.5f)
@@ -439,7 +439,7 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
     }
     // The command line's session takes the stored mix into the registry only: the unit's mix is
     // the running console's (or the one left by the last), and a command writes what it asks.
-    if (IsCommandLineSession() && applyingStoredPreferences)
+    if (IsCommandLineSession() && storedPreferences.IsApplyingStoredPreferences())
         return;
     // Only what the unit's controller writes goes to it: the software mixer's preset
     // bookkeeping (its name, its factory and modified marks, the default preset's load) is

@@ -246,7 +246,7 @@ void BaltaroApplication::EndOnLostDisplay()
         // Another thread that met the loss leaves the preferences as the last change wrote them.
         auto* app = dynamic_cast<BaltaroApplication*>(juce::JUCEApplicationBase::getInstance());
         if (app != nullptr && app->controller && juce::MessageManager::existsAndIsCurrentThread())
-            app->controller->KeepPreferences();
+            app->controller->StoredValues().KeepLastUnit();
     });
 }
 
