@@ -34,23 +34,16 @@ namespace
 
 constexpr int RoundTripsPerIteration = 2000;
 
-class CurrentUnit : public Baltaro::IDeviceSwitchTarget
+class CurrentUnit : public Baltaro::IUnitCommandSwitches, public Baltaro::IUnitsStillRead
 {
 public:
-    explicit CurrentUnit(USB::UniqueDeviceIdentifier unit)
-        : m_unit(std::move(unit))
-    {
-    }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit; }
-    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier&) override
+    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point) override
     {
         std::promise<bool> done;
         done.set_value(false);
         return done.get_future();
     }
-
-private:
-    USB::UniqueDeviceIdentifier m_unit;
+    bool MayStillBeRead(const USB::UniqueDeviceIdentifier&) const override { return false; }
 };
 
 void BM_StatusRequestRoundTrip(benchmark::State& state)
@@ -65,8 +58,8 @@ void BM_StatusRequestRoundTrip(benchmark::State& state)
     unit.pid = 0x21;
     unit.uid = "A";
     unit.locationId = "1";
-    CurrentUnit target(unit);
-    Baltaro::IpcRequestHandler handler(target);
+    CurrentUnit target;
+    Baltaro::IpcRequestHandler handler(target, target);
     IPC::NamedPipeServer server("BenchServer");
     std::string path;
     if (!server.Start(handler.MakeRequestHandler()) || !IPC::GetSocketPath("BenchServer", path))

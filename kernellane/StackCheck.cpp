@@ -266,7 +266,7 @@ protected:
     {
         return PumpUntil(
             [&] {
-                return controller->GetCurrentDeviceIdentifier().serial == Unit().serial &&
+                return controller->Session().GetCurrentDeviceIdentifier().serial == Unit().serial &&
                        controller->Session().Unit().StateController() && Value("IsInit") == 1.f;
             },
             kStackBound);
@@ -342,7 +342,7 @@ TEST_P(StackOnRealKernel, ControllerOverTheUsbDriver)
     ASSERT_TRUE(PlugGadget(unit.gadget, false));
     EXPECT_TRUE(PumpUntil(
         [&] {
-            return controller->GetCurrentDeviceIdentifier().uid.empty() &&
+            return controller->Session().GetCurrentDeviceIdentifier().uid.empty() &&
                    !controller->Session().Unit().StateController();
         },
         kStackBound))

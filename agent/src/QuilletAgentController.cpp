@@ -23,7 +23,7 @@ QuilletAgentController::QuilletAgentController(std::unique_ptr<ConsoleRaiser> co
     : raiser(std::move(consoleRaiser))
 {
     // The console owns the preferences file; the agent never writes it.
-    savePreferencesOnShutdown = false;
+    storedPreferences.SetKeepsLastUnit(false);
     // The agent only stands in for the console on the message socket: a console that starts
     // takes it, and the agent takes it again once that console has ended.
     GetIpcServer().SetClaimsSocket(false);

@@ -78,7 +78,7 @@ protected:
         if (!expectController)
             return;
         ASSERT_TRUE(PumpUntil([&] {
-            return controller->GetCurrentDeviceIdentifier().serial == kBt2 &&
+            return controller->Session().GetCurrentDeviceIdentifier().serial == kBt2 &&
                    dynamic_cast<Tarvel::Baltaro::BT2::Baltaro2StateController*>(
                        controller->Session().Unit().StateController().get()) &&
                    Value("IsInit") == 1.f;
@@ -170,7 +170,7 @@ TEST_F(Bt2OnTheController, AMapLackingATableNameOpensNoStateController)
     }
     StateTest::LogLines log({"parameters"});
     Start(48000, {}, false);
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetCurrentDeviceIdentifier().serial == kBt2; }));
+    ASSERT_TRUE(PumpUntil([&] { return controller->Session().GetCurrentDeviceIdentifier().serial == kBt2; }));
     Pump(300ms);
     EXPECT_FALSE(controller->Session().Unit().StateController());
     EXPECT_GE(log.Count("no parameter with name Phone 2 GROUNDLIFT", "parameters"), 1u);

@@ -83,7 +83,7 @@ protected:
     bool OpenedWithin(const std::string& serial)
     {
         return PumpUntil([&] {
-            return controller->GetCurrentDeviceIdentifier().serial == serial &&
+            return controller->Session().GetCurrentDeviceIdentifier().serial == serial &&
                    controller->Session().Unit().StateController() &&
                    controller->GetParameters().GetParamByName("IsInit").value.GetNumber() == 1.f;
         });
@@ -92,7 +92,7 @@ protected:
     bool ClosedWithin()
     {
         return PumpUntil([&] {
-            return controller->GetCurrentDeviceIdentifier().uid.empty() &&
+            return controller->Session().GetCurrentDeviceIdentifier().uid.empty() &&
                    !controller->Session().Unit().StateController();
         });
     }
@@ -172,7 +172,7 @@ TEST_F(ControllerVirtualUnit, PlugUnplugAndSwitchBetweenTwoUnits)
     ASSERT_EQ(qcsim_plug(kQl1), QCSIM_OK);
     EXPECT_TRUE(PumpUntil([&] { return SelectionItems().size() == 2; }));
     Pump(100ms);
-    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);
+    EXPECT_EQ(controller->Session().GetCurrentDeviceIdentifier().serial, kQl4);
 
     // The user picks the second unit.
     controller->Router().SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
@@ -273,7 +273,7 @@ TEST_F(ControllerVirtualUnit, DestructionJoinsThreadsAndRemembersTheUnit)
 {
     // A QL1: the four-input state controller spends a second zeroing its meters when it goes.
     Start(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})", kQl1);
-    const std::string uid = controller->GetCurrentDeviceIdentifier().uid;
+    const std::string uid = controller->Session().GetCurrentDeviceIdentifier().uid;
     ASSERT_FALSE(uid.empty());
 
     // An unplug that waits for the message thread while that thread is destroying the
@@ -349,7 +349,7 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
     EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
     asking.join();
     EXPECT_NE(reply.find(R"("status": "success")"), std::string::npos) << reply;
-    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
+    EXPECT_EQ(controller->Session().GetCurrentDeviceIdentifier().serial, kQl1);
 
     // A unit that is not there is never reported as switched to.
     answered = false;
@@ -360,11 +360,11 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
     EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
     askingAgain.join();
     EXPECT_NE(reply.find(R"("error": "invalid_message")"), std::string::npos) << reply;
-    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
+    EXPECT_EQ(controller->Session().GetCurrentDeviceIdentifier().serial, kQl1);
 
     // A well-formed request for a unit that is not on the bus: the open unit keeps running.
     const auto open = controller->Session().Unit().StateController();
-    const auto openDevice = controller->GetCurrentDevice();
+    const auto openDevice = controller->Session().GetCurrentDevice();
     Tarvel::USB::UniqueDeviceIdentifier absent = ql1;
     absent.uid = "USB\\VID_1D5A&PID_AF71\\QL1X999999";
     absent.serial = "QL1X999999";
@@ -377,9 +377,9 @@ TEST_F(ControllerVirtualUnit, SwitchRequestedThroughTheMessageServer)
     EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
     askingForAbsent.join();
     EXPECT_NE(reply.find(R"("error": "switch_failed")"), std::string::npos) << reply;
-    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl1);
+    EXPECT_EQ(controller->Session().GetCurrentDeviceIdentifier().serial, kQl1);
     EXPECT_EQ(controller->Session().Unit().StateController(), open);
-    EXPECT_EQ(controller->GetCurrentDevice(), openDevice);
+    EXPECT_EQ(controller->Session().GetCurrentDevice(), openDevice);
     const uint32_t polls = CountCalls("AudioControlRequestGet");
     EXPECT_TRUE(PumpUntil([&] { return CountCalls("AudioControlRequestGet") > polls; }))
         << "the open unit is no longer polled";
@@ -456,7 +456,7 @@ TEST_F(ControllerVirtualUnit, ASwitchFloodCoalescesAndHoldsUpNoOtherRequest)
     }
     EXPECT_GT(successes, 0);
     EXPECT_LT(countGuis() - guisBefore, 10) << "one interface built per request";
-    EXPECT_TRUE(OpenedWithin(controller->GetCurrentDeviceIdentifier().serial));
+    EXPECT_TRUE(OpenedWithin(controller->Session().GetCurrentDeviceIdentifier().serial));
 }
 
 // The controller goes while a switch of the message server waits for the message thread:
@@ -539,9 +539,9 @@ TEST_F(ControllerVirtualUnit, ChoosingAUnitThatHasGoneKeepsTheOpenOne)
     controller->GetParameters().GetParamByName("BASE_Device Selection").items = shownItems;
 
     controller->Router().SendParamToDevice(Id("BASE_Device Selection"), 1.f, "", false);
-    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4) << "switched under the widget";
+    EXPECT_EQ(controller->Session().GetCurrentDeviceIdentifier().serial, kQl4) << "switched under the widget";
     Pump(300ms);
-    EXPECT_EQ(controller->GetCurrentDeviceIdentifier().serial, kQl4);
+    EXPECT_EQ(controller->Session().GetCurrentDeviceIdentifier().serial, kQl4);
     EXPECT_TRUE(controller->Session().Unit().StateController());
     EXPECT_FALSE(view.LastNoDevice().show);
 }

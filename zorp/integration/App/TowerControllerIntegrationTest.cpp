@@ -252,7 +252,7 @@ TEST_F(TowerOnVirtualUnit, SampleRateOfTheRegistryReachesTheUnit)
     ASSERT_TRUE(PumpUntil([&] { return Scaled("Sample Rate") == 48000.f; }));
 
     SetScaled("Sample Rate", 96000.f);
-    EXPECT_TRUE(PumpUntil([&] { return controller->GetCurrentDevice()->GetSampleRate() == 96000u; }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return controller->Session().GetCurrentDevice()->GetSampleRate() == 96000u; }, 10s));
     EXPECT_TRUE(PumpUntil([&] { return Scaled("SampleRateGroup") == 1.f; }));
     // The show words and the stereo words are posted apart: wait for both.
     EXPECT_TRUE(PumpUntil([&] {
@@ -266,7 +266,7 @@ TEST_F(TowerOnVirtualUnit, SampleRateOfTheRegistryReachesTheUnit)
 TEST_F(TowerOnVirtualUnit, ClockNamesCarryTheirFrequencyAndMetersMove)
 {
     Start(R"({"0.iCLOCKFREQINTERNAL": 2})");
-    const std::vector<std::string> names = controller->GetCurrentDevice()->GetClockSources();
+    const std::vector<std::string> names = controller->Session().GetCurrentDevice()->GetClockSources();
     ASSERT_FALSE(names.empty());
     const std::string decorated = names[0].substr(0, names[0].find('(')) + "(48kHz)";
     ASSERT_TRUE(PumpUntil(

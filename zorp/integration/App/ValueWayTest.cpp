@@ -57,7 +57,8 @@ public:
 // What the firmware check asks of the program: no check is made here (no update service, no
 // USB device manager).
 class QuietCatalogueHost : public Tarvel::Baltaro::IFirmwareCatalogueHost,
-                           public Tarvel::Baltaro::IUsbDeviceManagerSource
+                           public Tarvel::Baltaro::IUsbDeviceManagerSource,
+                           public Tarvel::Baltaro::IFirmwarePreferences
 {
 public:
     Tarvel::USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
@@ -215,7 +216,7 @@ TEST_F(ValueWay, TheUnitsFirmwareVersionReachesTheRegistry)
 {
     QuietCatalogueHost catalogueHost;
     FirmwareCatalogueCheck firmware(catalogueHost, rig.registry, openUnit, catalogueHost, calls, router,
-                                    router.RegistryMutex());
+                                    router.RegistryMutex(), catalogueHost);
     const uint32_t version = Record("Firmware Version").id;
     for (const bool posted : {false, true})
     {

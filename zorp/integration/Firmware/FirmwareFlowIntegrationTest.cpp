@@ -43,6 +43,8 @@ class FirmwareFlowIntegrationQl4Controller : public BaltaroController
 {
 public:
     ~FirmwareFlowIntegrationQl4Controller() override { Shutdown(); }
+    using BaltaroController::firmwareCatalogue;
+    using BaltaroController::latestFirmware;
     const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
     void CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry) override
     {
@@ -217,7 +219,7 @@ TEST_F(FirmwareOnVirtualQl4, EachNewerCatalogueVersionIsOfferedOnce)
     for (const Step& step : steps)
     {
         Catalogue(step.catalogue);
-        ASSERT_TRUE(controller->CheckFirmwareOnce());
+        ASSERT_TRUE(controller->firmwareCatalogue->CheckFirmwareOnce());
         Pump(20ms);
         EXPECT_EQ(dialogs.Count(title), step.dialogs) << step.catalogue;
         EXPECT_EQ(controller->Text("Latest Firmware"), step.latest);
@@ -251,7 +253,7 @@ TEST_F(FirmwareOnVirtualQl4, EachNewerCatalogueVersionIsOfferedOnce)
         return updates.fake->downloads == 1;
     }));
     EXPECT_EQ(view.preferenceClicks, 1);
-    EXPECT_TRUE(PumpUntil([&] { return !controller->GetLatestFirmwareDownload().IsFollowing(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !controller->latestFirmware->IsFollowing(); }));
 }
 
 TEST_F(FirmwareOnVirtualQl4, AFirmwareBelowTheMinimumIsOutOfDate)
@@ -259,7 +261,7 @@ TEST_F(FirmwareOnVirtualQl4, AFirmwareBelowTheMinimumIsOutOfDate)
     // 1.2.0 is below 1.2.10 in numbers, though not in text.
     controller->SetText("Minimum Firmware Version", "1.2.10");
     Catalogue("1.3.0");
-    ASSERT_TRUE(controller->CheckFirmwareOnce());
+    ASSERT_TRUE(controller->firmwareCatalogue->CheckFirmwareOnce());
     ASSERT_TRUE(PumpUntil([&] { return dialogs.Count("New Firmware Available") == 1; }));
     const ShownDialog offer = dialogs.Shown().back();
     EXPECT_EQ(offer.message, "This firmware version (1.2.0.65535) is out of date. Please update it.");
@@ -401,7 +403,7 @@ TEST_F(FirmwareOnVirtualQl4, UpdateWithoutAServiceSaysSo)
     controller->Router().SendParamToDevice(controller->Id("Download Latest Firmware"), 0.0f, "", false);
     EXPECT_EQ(controller->Text("Upgrade Status"), "No update service is set: put its address as \"server\" in " +
                                                       (folder / "config/Tarvel/Quillet Console") + "/update.json.");
-    EXPECT_FALSE(controller->GetLatestFirmwareDownload().IsFollowing());
+    EXPECT_FALSE(controller->latestFirmware->IsFollowing());
 }
 
 TEST_F(FirmwareOnVirtualQl4, UpdateWhenTheServiceGaveNothingSaysSo)
@@ -415,7 +417,7 @@ TEST_F(FirmwareOnVirtualQl4, UpdateWhenTheServiceGaveNothingSaysSo)
     EXPECT_TRUE(PumpUntil([&] { return controller->Text("Upgrade Status") == said; }, 20s))
         << controller->Text("Upgrade Status");
     EXPECT_GT(updates.fake->RefreshCount(), before);
-    EXPECT_FALSE(controller->GetLatestFirmwareDownload().IsFollowing());
+    EXPECT_FALSE(controller->latestFirmware->IsFollowing());
     std::lock_guard<std::mutex> lock(updates.fake->mutex);
     EXPECT_EQ(updates.fake->downloads, 0);
 }

@@ -170,7 +170,7 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
 {
     Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})");
     ASSERT_TRUE(PumpUntil([&] { return Opened<Quillet4StateController>() != nullptr; }));
-    const auto device = controller->GetCurrentDevice();
+    const auto device = controller->Session().GetCurrentDevice();
     ASSERT_TRUE(device);
     // (kind, entity) of every watch, and whether the poll thread runs.
     const auto watches = [&] {
@@ -191,11 +191,11 @@ TEST_F(QuilletOnVirtualUnits, ReplacingTheStateControllerKeepsTheNewOnesWatches)
     ASSERT_TRUE(opened.second);
 
     const std::weak_ptr<Tarvel::Baltaro::IDeviceStateController> first = controller->Session().Unit().StateController();
-    ASSERT_TRUE(controller->Session().OpenDevice(controller->GetCurrentDeviceIdentifier(), true));
+    ASSERT_TRUE(controller->Session().OpenDevice(controller->Session().GetCurrentDeviceIdentifier(), true));
     ASSERT_NE(Opened<Quillet4StateController>(), nullptr);
     // Let go once the opening of its successor has ended.
     ASSERT_TRUE(PumpUntil([&] { return first.expired(); })) << "the state controller was not replaced";
-    EXPECT_EQ(controller->GetCurrentDevice(), device);
+    EXPECT_EQ(controller->Session().GetCurrentDevice(), device);
 
     EXPECT_EQ(watches(), opened);
 }
@@ -224,7 +224,7 @@ TEST_F(QuilletOnVirtualUnits, ASwitchDuringTheFirstReadLeavesTheNewUnitStarted)
     };
     while (!ql1Read() && std::chrono::steady_clock::now() - started < 20s)
         std::this_thread::yield();
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetCurrentDeviceIdentifier().serial == kQl1; }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return controller->Session().GetCurrentDeviceIdentifier().serial == kQl1; }, 10s));
     EXPECT_TRUE(PumpUntil([&] { return Value("IsInit") == 1.0f; }, 10s));
     Pump(500ms);
     EXPECT_EQ(Value("IsInit"), 1.0f) << "the QL1 is shown as not read";
@@ -311,7 +311,7 @@ TEST_F(QuilletOnVirtualUnits, AStartAndASwitchOnEachModelWarnOfNoParameter)
         }
         ASSERT_TRUE(PumpUntil(
             [&] {
-                return units[i].find(controller->GetCurrentDeviceIdentifier().serial) != std::string::npos &&
+                return units[i].find(controller->Session().GetCurrentDeviceIdentifier().serial) != std::string::npos &&
                        Value("IsInit") == 1.0f;
             },
             10s));

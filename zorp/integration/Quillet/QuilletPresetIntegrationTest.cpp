@@ -89,7 +89,7 @@ TEST_F(QuilletPresets, ImportPutsBackTheExportedRegistryAndUnitState)
                                                   {"DigitalTrim_1", 0.75f},
                                                   {"AudioRoutingLoopbackOutput", 1.0f}};
     for (const auto& [name, value] : changes)
-        controller->SetParamAndSend(Id(name), value, true);
+        controller->Router().SetParamAndSend(Id(name), value, true);
     ASSERT_TRUE(PumpUntil([&] { return Sent() && StateRecord() != unitAtExport; }));
 
     const auto importDone = StartImport(path);

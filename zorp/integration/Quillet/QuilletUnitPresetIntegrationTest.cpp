@@ -62,7 +62,7 @@ protected:
     {
         Start(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})");
         ASSERT_TRUE(PumpUntil([&] { return UnitOpen(kSerial) && Value("IsInit") == 1.0f; }));
-        controller->SetUnitPresetExtras(extras);
+        controller->UnitPreset().SetExtras(extras);
     }
 
     // Runs the whole-unit preset's save or load as the window does; true once it has ended.
@@ -73,9 +73,9 @@ protected:
             controller->Routing().BeginImport();
         controller->GetPresetFileManager().RunJob([this, load, path, done] {
             if (load)
-                controller->ImportUnitPreset(path);
+                controller->UnitPreset().Import(path);
             else
-                controller->ExportUnitPreset(path);
+                controller->UnitPreset().Export(path);
             *done = true;
         });
         const bool ended = PumpUntil([&] { return done->load() && !controller->Routing().IsImportUnderWay(); }, 10s);
@@ -92,7 +92,7 @@ protected:
         controller->GetPresetFileManager().RunJob([this, path, said, done] {
             try
             {
-                *said = controller->ImportUnitPreset(path);
+                *said = controller->UnitPreset().Import(path);
             }
             catch (const std::exception& error)
             {
@@ -122,7 +122,7 @@ protected:
     {
         Start(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})");
         ASSERT_TRUE(PumpUntil([&] { return UnitOpen("QL1X240001") && Value("IsInit") == 1.0f; }));
-        controller->SetUnitPresetExtras(extras);
+        controller->UnitPreset().SetExtras(extras);
     }
 };
 
@@ -169,7 +169,7 @@ TEST_F(QuilletUnitPresets, TheSideFileTravelsWithThePreset)
     engine.update(FileText(path));
     EXPECT_EQ(written.value("preset_sha256", std::string()), Poco::DigestEngine::digestToHex(engine.digest()));
     EXPECT_EQ(Text("BASE_Unit Preset Name"), "studio");
-    EXPECT_EQ(controller->GetUnitPresetPath(), path);
+    EXPECT_EQ(controller->UnitPreset().GetPath(), path);
 
     ASSERT_TRUE(Run(true, path));
     EXPECT_EQ(extras->loadedFor, kSerial);
@@ -360,7 +360,7 @@ TEST_F(QuilletUnitPresets, AChangeOfTheUserMarksThePresetUnsaved)
 // loaded and says that the names could not be restored.
 TEST_F(QuilletUnitPresets, AnotherModelsPresetOrSideFileIsRefusedInWords)
 {
-    controller->SetUnitPresetExtras(std::make_shared<Tarvel::Baltaro::ChannelNamesPresetExtras>(
+    controller->UnitPreset().SetExtras(std::make_shared<Tarvel::Baltaro::ChannelNamesPresetExtras>(
         [](const std::string&) { return std::string("QL4"); }, nullptr));
     const std::string names = Tarvel::Baltaro::ChannelNames::FilePath(kSerial);
     const std::string own = env.folder / "own.ql4p";

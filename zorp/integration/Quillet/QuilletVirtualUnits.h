@@ -64,7 +64,7 @@ protected:
         return dynamic_cast<StateController*>(controller->Session().Unit().StateController().get());
     }
 
-    int32_t CurrentPid() { return controller->GetCurrentDeviceIdentifier().pid; }
+    int32_t CurrentPid() { return controller->Session().GetCurrentDeviceIdentifier().pid; }
 
     std::string Text(const std::string& name) { return controller->GetParameters().GetParamByName(name).GetText(); }
     float Value(const std::string& name) { return controller->GetParameters().GetParamByName(name).value.GetNumber(); }
@@ -80,10 +80,10 @@ protected:
         qcsim_device_info info{};
         if (qcsim_device_find(serial, &info) != QCSIM_OK || info.plugged == 0 || info.dfu_away != 0)
             return false;
-        const auto device = controller->GetCurrentDevice();
+        const auto device = controller->Session().GetCurrentDevice();
         return device && controller->Session().Unit().StateController() &&
                Tarvel::BaltaroLib::BTDevice::IsConnected(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>(device)) &&
-               controller->GetCurrentDeviceIdentifier().serial == serial;
+               controller->Session().GetCurrentDeviceIdentifier().serial == serial;
     }
 
     // The initialisation commands the units received: (wValue, first data byte).

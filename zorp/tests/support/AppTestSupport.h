@@ -175,7 +175,7 @@ public:
             return;
         locked->StopPolling();
         StateControllerPtr next;
-        switch (GetCurrentDeviceIdentifier().pid)
+        switch (session.GetCurrentDeviceIdentifier().pid)
         {
         case 0xAF70:
         case 0xAF72:

@@ -2,8 +2,6 @@
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
@@ -50,13 +48,13 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitHold = std::make_unique<UnitHoldFlow>(holdHost, session, session.Unit(), guiCalls);
     // The session's sibling rooms, now that they are all made.
     session.Connect(UnitSessionRooms{router, router, *unitHold, *unitPreset, firmwareFlow, switches, *presetFileManager,
-                                     *firmwareCatalogue, firmwareCheck});
+                                     *firmwareCatalogue, firmwareCheck, storedPreferences});
     unitCommands = std::make_unique<UnitCommandService>(
         UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
     ILatestFirmwareHost& latestHost = *this;
     latestFirmware = std::make_unique<LatestFirmwareDownload>(latestHost, parameters, router, firmwareCheck);
     firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
-    ipcHandler = std::make_unique<IpcRequestHandler>(*this, switchTimeLimit, unitCommands.get());
+    ipcHandler = std::make_unique<IpcRequestHandler>(switches, session, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { guiCalls.CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
     ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
     // The console takes the socket from an agent that holds it (the agent yields it).
@@ -73,14 +71,6 @@ void BaltaroController::StartMessageServer()
 BaltaroController::~BaltaroController()
 {
     Shutdown();
-}
-
-void BaltaroController::KeepPreferences()
-{
-    if (!savePreferencesOnShutdown || !preferences)
-        return;
-    preferences->SetPref("LastConnectedDevice", GetCurrentDeviceIdentifier().uid);
-    preferences->Save();
 }
 
 void BaltaroController::Shutdown()
@@ -113,7 +103,7 @@ void BaltaroController::Shutdown()
     // while the opening's read in progress ends with its own; none starts after them.
     if (const StateControllerPtr running = session.Unit().StateController())
         running->PausePolling();
-    if (const std::shared_ptr<BaltaroLib::BTDevice> open = GetCurrentDevice())
+    if (const std::shared_ptr<BaltaroLib::BTDevice> open = session.GetCurrentDevice())
         open->CallInterface([](const BaltaroLib::BTDevice::InterfacePtr& audio) { audio->RequestStopPolling(); });
     session.StopThreads();
     // A take or a give-back under way ends with the driver's answer; its answer posted here
@@ -133,10 +123,10 @@ void BaltaroController::Shutdown()
     // The views go with the program: nothing more is shown of the unit.
     if (current)
         current->DropReports();
-    if (current && GetCurrentDevice())
+    if (current && session.GetCurrentDevice())
         current->DetachFromInterface();
 
-    KeepPreferences();
+    storedPreferences.KeepLastUnit();
 
     current.reset();
     session.Unit().ReplaceStateController(nullptr);
@@ -166,7 +156,7 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     // Started here rather than with the controller: the program has set up its log by now, so
     // the server's start-up lines (why a runtime folder was refused) are written.
     StartMessageServer();
-    LoadOrCreatePreferences();
+    storedPreferences.LoadOrCreatePreferences();
     BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);
 
     std::string folder;
@@ -198,30 +188,6 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
 }
 
 void BaltaroController::OnStartupFinished() {}
-
-void BaltaroController::LoadOrCreatePreferences()
-{
-    try
-    {
-        const std::filesystem::path path(preferences->GetPrefFilePath());
-        if (path.empty())
-            return;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error) || std::filesystem::is_directory(path, error))
-        {
-            preferences->Load();
-            return;
-        }
-        const std::filesystem::path folder = path.parent_path();
-        if (!std::filesystem::is_directory(folder, error) && std::filesystem::is_directory(folder.parent_path(), error))
-            std::filesystem::create_directory(folder);
-        preferences->Save();
-    }
-    catch (const std::exception& error)
-    {
-        TLOG("init", CLog::Error, "An error occured when processing preferences file : " << error.what());
-    }
-}
 
 std::string BaltaroController::GetPresetFileExtension() const
 {

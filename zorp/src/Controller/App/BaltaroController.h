@@ -30,6 +30,7 @@
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/ParameterRouter.h"
+#include "Controller/App/StoredPreferences.h"
 #include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitMixWriter.h"
 #include "Controller/App/UnitPresetFlow.h"
@@ -54,19 +55,23 @@ class UnitCommandService;
 // open unit (OpenUnit) and its opening, host of the state controllers; ParameterRouter, every
 // value's way between the registry and the device; the command line's UnitCommandService,
 // UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
-// LatestFirmwareDownload, DeviceSwitchQueue. Each is handed, when it is made, the narrow
-// interfaces of the rooms it works with (the open unit, the message-thread calls, the router,
-// the session's sibling rooms, the commands' rooms, the whole-unit preset the router marks),
-// and reaches the controller only through the host interface of what it still asks of it. The
-// device lists and the preferences file are the base's (IUnitSessionDevices; the firmware rooms
-// are handed its USB device manager, IUsbDeviceManagerSource). The controller itself is the host
-// of the session, the unit's hold, the whole-unit preset, the router, the latest firmware's
-// download and the commands (its flags, its view and dialogs, the state controllers it makes, the
-// stored values, the base parameters, the update service made by Init); the firmware update and
-// the check against the catalogue reach it through adapters of its own (its virtual firmware
-// calls, its timers, the update service). A derived controller, the window and the command line
-// reach the rooms themselves: the message-thread calls (guiCalls, a derived controller's), the
-// session and its open unit with the state controller (Session()), the router (Router()).
+// LatestFirmwareDownload, DeviceSwitchQueue, StoredPreferences. Each is handed, when it is made,
+// the narrow interfaces of the rooms it works with (the open unit, the message-thread calls, the
+// router, the session's sibling rooms, the commands' rooms, the whole-unit preset the router
+// marks, the stored values), and reaches the controller only through the host interface of what
+// it still asks of it. The device lists and the preferences file are the base's
+// (IUnitSessionDevices; the firmware rooms are handed its USB device manager,
+// IUsbDeviceManagerSource). The controller itself is the host of the session, the unit's hold,
+// the whole-unit preset, the router, the latest firmware's download and the commands (its flags,
+// its view and dialogs, the state controllers it makes, the base parameters, the update service
+// made by Init); the firmware update and the check against the catalogue reach it through
+// adapters of its own (its virtual firmware calls, its timers, the update service). A derived
+// controller, the window and the command line reach the rooms themselves: the message-thread
+// calls (guiCalls, a derived controller's), the session and its open unit with the state
+// controller (Session(); the window's part of it, ShownUnit()), the router (Router(); the
+// window's and the preset files' part, Routing()), the whole-unit preset (UnitPreset()), the
+// stored values (StoredValues()). The message server's handler is handed the switch queue and the
+// session.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -83,7 +88,6 @@ class UnitCommandService;
 //   meters fall; the writer of the mixes of the units not shown. Shutdown ends them.
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
-                          public IDeviceSwitchTarget,
                           public IBaltaroWindowHost,
                           public IUnitCommandHost,
                           private IUnitSessionHost,
@@ -122,9 +126,6 @@ public:
     // derived class calls it first thing in its own destructor, so that no other thread
     // calls into the object while its classes are being taken down. Message thread; once.
     void Shutdown();
-    // What a quit writes of the preferences, for an end that cannot wait for the quit (a lost
-    // display). Message thread.
-    void KeepPreferences();
 
     // Listener notification of the device manager, from any thread (UnitSession).
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override
@@ -141,11 +142,6 @@ public:
     virtual std::string GetFirmwareFileWildcard();
     virtual void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version);
     virtual bool IsFirmwareFileValid(const std::string& filePath);
-    // The product's map and interface (UnitSession::LoadParamXml).
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override
-    {
-        session.LoadParamXml(product, reload);
-    }
     std::string GetManualFileName() override;
     virtual std::string GetAppDisplayName();
     virtual void OnStartupFinished();
@@ -153,22 +149,6 @@ public:
     virtual std::string GetAppShortName();
 
     void timerCallback(int timerId) override;
-
-    // "Set, then send" (IParameterRouting::SetParamAndSend).
-    void SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice = false)
-    {
-        router.SetParamAndSend(id, value, notify, fromDevice);
-    }
-    void SetParamAndSend(uint32_t id, const std::string& text, bool notify, bool fromDevice = false)
-    {
-        router.SetParamAndSend(id, text, notify, fromDevice);
-    }
-    // The unit shown and its device: the unit session's, read from any thread.
-    std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const { return session.GetCurrentDevice(); }
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
-    {
-        return session.GetCurrentDeviceIdentifier();
-    }
 
     // The view is not owned; set once after construction, cleared before it goes.
     void SetView(IBaltaroView* newView) { view = newView; }
@@ -183,18 +163,11 @@ public:
     // thread's half of an opening; its open unit (Unit()) holds the state controller, read from
     // any thread.
     UnitSession& Session() { return session; }
-    // IDeviceSwitchTarget: the message server's switch, queued (DeviceSwitchQueue) and run by
-    // SwitchDevice on the message thread.
-    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) override
-    {
-        return switches.Request(id);
-    }
-    std::future<bool> RequestDeviceSwitchBy(const USB::UniqueDeviceIdentifier& id,
-                                            std::chrono::steady_clock::time_point deadline) override
-    {
-        return switches.Request(id, deadline);
-    }
-    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override { return session.MayStillBeRead(id); }
+    // The unit shown, as the window asks the session of it (IBaltaroWindowHost).
+    IShownUnit& ShownUnit() override { return session; }
+    // The whole-unit preset (UnitPresetFlow): the device preset file of the open unit and its
+    // side file (its extras, set by the window or the command line).
+    UnitPresetFlow& UnitPreset() { return *unitPreset; }
     // The rooms the unit commands are carried out over (RunUnitCommand, UnitCommandService).
     const UnitCommandRooms& CommandRooms() const;
     // Set first thing in Shutdown: from then on nothing new is posted to the message thread.
@@ -213,49 +186,23 @@ public:
     void SetCommandLineSession(const std::string& serial = std::string())
     {
         commandLineSession = true;
-        savePreferencesOnShutdown = false;
+        storedPreferences.SetKeepsLastUnit(false);
         openOnlySerial = serial;
     }
     bool IsCommandLineSession() const override { return commandLineSession; }
 
-    // Whole-unit presets (UnitPresetFlow): the device preset file of the open unit and its side
-    // file. Export and Import on a preset job's thread; the rest on the message thread.
-    void ExportUnitPreset(const std::string& path) { unitPreset->Export(path); }
-    std::string ImportUnitPreset(const std::string& path) { return unitPreset->Import(path); }
-    void SetUnitPresetExtras(std::shared_ptr<IUnitPresetExtras> extras) { unitPreset->SetExtras(std::move(extras)); }
-    const std::string& GetUnitPresetPath() const { return unitPreset->GetPath(); }
-    // False when the parameter is one the preferences keep and they could not be written.
-    bool SaveParamToPreferences(const USBParameter& param, const std::string& text);
-    // Applies the stored preferences of the application and of the open unit. With
-    // keepUnchanged, an entry that the registry holds already is not applied again: the
-    // registry holds the unit's own values (it is the unit opened last, plugged again).
-    void ApplyStoredPreferences(bool keepUnchanged = false) override;
-    std::string GetPreferenceValue(const std::string& name) override;
-    void LoadOrCreatePreferences();
+    // The values the preferences file keeps (StoredPreferences): the window's stored values
+    // (IBaltaroWindowHost), and what the end of the program writes, also for an end that cannot
+    // wait for the quit (a lost display, KeepLastUnit). Message thread.
+    StoredPreferences& StoredValues() override { return storedPreferences; }
 
     // A base parameter of the window (an id below the import's end marker) changed: the unit
     // selection, the window's size, the whole-unit preset's buttons. Message thread.
     void HandleBaseParam(uint32_t id, float value) override;
 
-    // Firmware flows. The update and the upgrade from a chosen file are FirmwareUpdateFlow's;
-    // these hand over to it.
-    static FwUpdate::PackageCheck CataloguePackageCheck(const std::string& sha256)
-    {
-        return FirmwareUpdateFlow::CataloguePackageCheck(sha256);
-    }
-    // "Download Latest Firmware" (see LatestFirmwareDownload).
-    // asked: the service has just answered the catalogue request (otherwise it is asked first).
-    void DownloadLatestFirmware(const ProductKey& key, bool asked = false) { latestFirmware->Start(key, asked); }
-    const LatestFirmwareDownload& GetLatestFirmwareDownload() const { return *latestFirmware; }
+    // "Upgrade Latest Firmware": the downloaded package, checked against the catalogue's sum,
+    // handed to the firmware update (FirmwareUpdateFlow).
     void UpgradeToLatestFirmware(const ProductKey& key);
-    // The check against the catalogue is FirmwareCatalogueCheck's (check thread): one check of
-    // the open device's firmware; false when it was not made because no firmware version has
-    // been read yet.
-    bool CheckFirmwareOnce() { return firmwareCatalogue->CheckFirmwareOnce(); }
-    static std::string NormalizeFirmwareVersion(const std::string& text)
-    {
-        return FirmwareCatalogueCheck::NormalizeFirmwareVersion(text);
-    }
 
     // Software update.
     std::string GetUpdateServerAddress();
@@ -311,11 +258,13 @@ protected:
     // parameters, the firmware actions, the program's own parameters), and the constructor
     // hands it the whole-unit preset it marks. Shutdown stops it.
     ParameterRouter router{*this, guiCalls, parameters, session.Unit()};
+    // The values the preferences file (the base's) keeps, the open unit's under its serial; the
+    // stored values applied take the router's way. The session and the check against the
+    // catalogue are handed it.
+    StoredPreferences storedPreferences{*preferences, parameters, session.Unit(), router,
+                                        [this] { return initialised; }};
     std::unique_ptr<IUpdateManager> updateManager;
     std::atomic<bool> stopThreads{false};
-    // Set while stored preferences are applied (message thread): restoring the values is no
-    // change of the user's to the preset.
-    bool applyingStoredPreferences = false;
     std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
     std::thread checkThread;
     bool skipSoftwareCheck = false;
@@ -327,8 +276,9 @@ protected:
     // firmware's download, made after it.
     class FirmwareCatalogueHost;
     std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
-    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
-        *firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls, router, router.RegistryMutex());
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
+        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls,
+                                                 router, router.RegistryMutex(), storedPreferences);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host and is handed the session's part it asks and
@@ -358,9 +308,6 @@ protected:
     // unit session is the queue's host: it runs them.
     DeviceSwitchQueue switches{session};
     bool shutDown = false;
-    // Shutdown remembers the last unit in the preferences file; a program that does not own
-    // that file (the agent) turns it off.
-    bool savePreferencesOnShutdown = true;
     bool commandLineSession = false;
     // The hosts of firmwareCatalogue and firmwareFlow (made while the members are: each only
     // keeps the controller).

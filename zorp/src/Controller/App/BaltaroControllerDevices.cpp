@@ -32,7 +32,7 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
     session.Unit().ReplaceStateController(nullptr);
 
     StateControllerPtr next;
-    switch (GetCurrentDeviceIdentifier().pid)
+    switch (session.GetCurrentDeviceIdentifier().pid)
     {
     case kBt2ProductId:
         next = std::make_shared<BT2::Baltaro2StateController>(&registry, &StateControllerHost(), dev);
@@ -42,7 +42,7 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
     case BtTower::BaltaroTowerStateController::kProductId:
         try
         {
-            const uint16_t pid = GetCurrentDeviceIdentifier().pid;
+            const uint16_t pid = session.GetCurrentDeviceIdentifier().pid;
             if (pid == kBt4ProductId)
                 next = std::make_shared<BT4::Baltaro4StateController>(&StateControllerHost(), &registry, dev);
             else if (pid == kBtxrProductId)
@@ -97,7 +97,7 @@ void BaltaroController::HandleBaseParam(uint32_t id, float value)
             if (sizes[index] != view->GetCurrentBaseSize())
                 view->SetBaseResolution(sizes[index]);
         }
-        SaveParamToPreferences(record, FixedText(value));
+        storedPreferences.SaveParamToPreferences(record, FixedText(value));
         return;
     }
     TLOG("parameters", CLog::Error, "Unknown base parameter " << record.name << " (id " << id << ")");

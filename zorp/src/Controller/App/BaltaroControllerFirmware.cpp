@@ -38,15 +38,15 @@ std::string BaltaroController::GetFirmwareFileWildcard()
 {
     if (!session.Unit().StateController())
         return std::string();
-    const std::shared_ptr<BTDevice> dev = GetCurrentDevice();
+    const std::shared_ptr<BTDevice> dev = session.GetCurrentDevice();
     return dev ? dev->GetFirmwareFileWildcard() : std::string();
 }
 
 bool BaltaroController::IsFirmwareFileValid(const std::string& filePath)
 {
-    if (!GetCurrentDevice())
+    if (!session.GetCurrentDevice())
         return false;
-    switch (GetCurrentDeviceIdentifier().pid)
+    switch (session.GetCurrentDeviceIdentifier().pid)
     {
     case kBt2ProductId:
         return FileNameOf(filePath).rfind("baltaro_", 0) == 0;
@@ -73,7 +73,7 @@ void BaltaroController::HandleFirmwareAction(const USBParameter& param, float va
     else if (param.name == "Firmware Upload")
         StartFirmwareUpdate(false, std::string(), std::string());
     else if (param.name == "Download Latest Firmware")
-        DownloadLatestFirmware(key);
+        latestFirmware->Start(key, false);
     else if (param.name == "Upgrade Latest Firmware")
         UpgradeToLatestFirmware(key);
     else
@@ -98,7 +98,8 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
         }
         // Checked again by the unpacking, on the bytes it flashes: the file may change meanwhile.
         firmwareFlow.SetNextPackageSha256(product.sha256);
-        StartFirmwareUpdate(true, product.downloadedFile, NormalizeFirmwareVersion(product.version));
+        StartFirmwareUpdate(true, product.downloadedFile,
+                            FirmwareCatalogueCheck::NormalizeFirmwareVersion(product.version));
         firmwareFlow.SetNextPackageSha256(std::string());
     }
     catch (const std::out_of_range& error)
@@ -108,8 +109,7 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
 }
 
 // The controller as the check against the catalogue sees it: each call is the controller's own (the
-// update service its Init makes, the dialog factory, the view, the virtual settings tab, the
-// preferences).
+// update service its Init makes, the dialog factory, the view, the virtual settings tab).
 class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
 {
 public:
@@ -127,10 +127,6 @@ public:
         return c.dialogFactory ? c.dialogFactory(title, width, height, c.view, false) : nullptr;
     }
     void OpenSettingsTab() override { c.OpenSettingsTab(); }
-    bool SaveParamToPreferences(const USBParameter& param, const std::string& text) override
-    {
-        return c.SaveParamToPreferences(param, text);
-    }
 
 private:
     BaltaroController& c;

@@ -7,7 +7,7 @@ namespace Tarvel::Baltaro
 
 std::string BaltaroController::GetChannelNamesModel(const std::string& serial) const
 {
-    const USB::UniqueDeviceIdentifier current = GetCurrentDeviceIdentifier();
+    const USB::UniqueDeviceIdentifier current = session.GetCurrentDeviceIdentifier();
     if (current.serial.empty() || current.serial != serial)
         return std::string();
     std::string model = session.GetModelName(current);

@@ -153,7 +153,7 @@ void BaltaroController::timerCallback(int timerId)
 std::string BaltaroController::GetManualFileName()
 {
     // The line's general manual for a model without one of its own, and without a unit.
-    const BaltaroLib::UnitModel* model = BaltaroLib::FindUnitModel(GetCurrentDeviceIdentifier().pid);
+    const BaltaroLib::UnitModel* model = BaltaroLib::FindUnitModel(session.GetCurrentDeviceIdentifier().pid);
     return std::string(model != nullptr ? model->manual : BaltaroLib::UnitModelNamed("BT2").manual);
 }
 
@@ -174,7 +174,7 @@ void BaltaroController::OpenSettingsTab()
     try
     {
         const uint32_t id = parameters.GetParamByName("SettingsTab").id;
-        guiCalls.CallInGuiThread([this, id] { SetParamAndSend(id, 2.0f, true); });
+        guiCalls.CallInGuiThread([this, id] { router.SetParamAndSend(id, 2.0f, true, false); });
     }
     catch (const std::out_of_range& error)
     {

@@ -44,8 +44,9 @@ using namespace Internal;
 FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry,
                                                const OpenUnit& unit, const IUsbDeviceManagerSource& usb,
                                                IMessageThreadCalls& calls, IUnitReports& reports,
-                                               std::mutex& registryLock)
+                                               std::mutex& registryLock, IFirmwarePreferences& preferences)
     : m_host(host)
+    , m_preferences(preferences)
     , m_registry(registry)
     , m_unit(unit)
     , m_usb(usb)
@@ -379,7 +380,7 @@ bool FirmwareCatalogueCheck::OnSkipFirmwareVersionChosen()
     try
     {
         const USBParameter& shown = m_registry.GetParamByName("Last Shown Firmware Version");
-        m_host.SaveParamToPreferences(shown, shown.GetText());
+        m_preferences.SaveParamToPreferences(shown, shown.GetText());
     }
     catch (const std::out_of_range& error)
     {

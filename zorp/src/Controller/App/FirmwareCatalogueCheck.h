@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Controller/App/FirmwareCheckLoop.h"
+#include "Controller/App/IStoredPreferences.h"
 #include "Controller/App/IUnitSessionDevices.h"
 #include "Controller/App/IUnitSessionRooms.h"
 #include "Controller/App/MessageThreadCalls.h"
@@ -25,7 +26,7 @@ class ParameterSet;
 struct USBParameter;
 
 // What the firmware check against the catalogue (FirmwareCatalogueCheck) needs of the controller
-// itself: the update service made by its Init, its dialogs, its settings tab and preferences.
+// itself: the update service made by its Init, its dialogs and its settings tab.
 class IFirmwareCatalogueHost
 {
 public:
@@ -39,7 +40,6 @@ public:
     virtual IBaltaroView* GetView() const = 0;
     virtual std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) = 0;
     virtual void OpenSettingsTab() = 0;
-    virtual bool SaveParamToPreferences(const USBParameter& param, const std::string& text) = 0;
 };
 
 // The open unit's firmware against the update service's catalogue, on the check thread (it is
@@ -54,10 +54,11 @@ public:
     // Handed the open unit it checks, the USB device manager whose firmware procedure it waits
     // out, the message-thread calls it posts and waits by, the routing the version's records take
     // when posted and the lock of the routing's queue, under which the registry's firmware records
-    // are read off the message thread.
+    // are read off the message thread, and the stored values, where the version whose offer
+    // was skipped is kept.
     FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, ParameterSet& registry, const OpenUnit& unit,
                            const IUsbDeviceManagerSource& usb, IMessageThreadCalls& calls, IUnitReports& reports,
-                           std::mutex& registryLock);
+                           std::mutex& registryLock, IFirmwarePreferences& preferences);
     // The rooms made after it: the firmware update, which says whether the unit a dialog asked
     // about left, and the latest firmware's download, which UPDATE's answered request starts.
     // Once, before the check thread starts and any dialog shows. Message thread.
@@ -93,6 +94,7 @@ private:
     bool OnSkipFirmwareVersionChosen();
 
     IFirmwareCatalogueHost& m_host;
+    IFirmwarePreferences& m_preferences;
     ParameterSet& m_registry;
     const OpenUnit& m_unit;
     const IUsbDeviceManagerSource& m_usb;

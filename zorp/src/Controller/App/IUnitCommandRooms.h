@@ -1,14 +1,13 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "Controller/App/IParameterRouting.h"
+#include "Controller/CommandLine/IUnitSwitchRequests.h"
 #include "DeviceIdentifier.h"
 
 namespace Tarvel::Baltaro
@@ -73,16 +72,6 @@ public:
     // Why a command cannot reach the open unit although it is open: the kernel's audio driver
     // or another program holds it. Empty when nothing is known to hold it from us.
     virtual std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier& id) const = 0;
-};
-
-// The message server's switch to another unit (DeviceSwitchQueue). Any thread.
-class IUnitCommandSwitches
-{
-public:
-    virtual ~IUnitCommandSwitches() = default;
-    // A switch that has not begun by the deadline is answered false.
-    virtual std::future<bool> Request(const USB::UniqueDeviceIdentifier& id,
-                                      std::chrono::steady_clock::time_point deadline) = 0;
 };
 
 // Whole-unit presets (UnitPresetFlow). The job runs on the preset file job's thread, in the

@@ -19,12 +19,12 @@ class IBaltaroView;
 class ParameterSet;
 
 // What the unit session (UnitSession) needs of the controller itself: its flags, its window and
-// dialogs, the making of state controllers, the stored values applied and the mix of a unit not
-// shown; the controller implements it. The device manager's side and the preferences file it
-// asks of the controller's base (IUnitSessionDevices); the sibling rooms an opening touches (the
-// routing, the unit's hold, the whole-unit preset, the firmware update and version, the
-// switches, the preset files) it is handed itself (UnitSessionRooms), as it is the
-// message-thread calls.
+// dialogs, the making of state controllers and the mix of a unit not shown; the controller
+// implements it. The device manager's side and the preferences file it asks of the controller's
+// base (IUnitSessionDevices); the sibling rooms an opening touches (the routing, the unit's hold,
+// the whole-unit preset, the firmware update and version, the switches, the preset files, the
+// stored values applied) it is handed itself (UnitSessionRooms), as it is the message-thread
+// calls.
 //
 // Threads: the message thread, but for IsShutDown (any thread).
 class IUnitSessionHost
@@ -45,9 +45,6 @@ public:
     // The making of a state controller over the registry for the open unit's device (installed
     // in the open unit).
     virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) = 0;
-    // The stored values of the application and of the open unit applied; with keepUnchanged,
-    // not those the registry holds already.
-    virtual void ApplyStoredPreferences(bool keepUnchanged) = 0;
     // The mix of a unit plugged but not shown (none: the unit keeps its own).
     virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Controller/App/IStoredPreferences.h"
 #include "Controller/App/IUnitCommandRooms.h"
 #include "DeviceIdentifier.h"
 
@@ -112,6 +113,8 @@ struct UnitSessionRooms
     IPresetFileJobs& presetFiles;
     IUnitSessionFirmwareVersion& firmwareVersion;
     IUnitSessionFirmwareCheck& firmwareCheck;
+    // The stored values, applied once a unit's map is loaded (StoredPreferences).
+    IUnitSessionPreferences& preferences;
 };
 
 } // namespace Tarvel::Baltaro

@@ -22,6 +22,7 @@
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
+#include "Controller/Presets/IPresetFileJobs.h"
 #include "Controller/State/IDeviceStateController.h"
 
 namespace Tarvel::Baltaro
@@ -860,7 +861,7 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
         // The command line may have loaded a preset into this unit meanwhile: a save takes
         // in what the file holds now, before the unit's stored values are applied.
         m_devices.SavePreferences();
-        m_host.ApplyStoredPreferences(sameValues);
+        m_rooms->preferences.ApplyStoredPreferences(sameValues);
     }
     catch (const std::out_of_range&)
     {
@@ -1022,7 +1023,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
                                                               << paramMapPath);
             TLOG("init", CLog::Error, "USB Parameters were not loaded");
         }
-        m_host.ApplyStoredPreferences(false);
+        m_rooms->preferences.ApplyStoredPreferences(false);
     }
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())

@@ -15,6 +15,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Controller/App/DeviceSwitchQueue.h"
+#include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/App/IFirmwareUpdateSession.h"
 #include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/IUnitHoldHost.h"
@@ -53,13 +54,17 @@ class ParameterSet;
 // it runs on the message thread, after the rest between two and once no dialog runs its loop,
 // and what the unit's hold (UnitHoldFlow) asks of the open unit's registry and opening. The
 // command line's commands ask it of the units and the open one, and wait for their reads
-// (IUnitCommandUnits, IUnitCommandReads). The firmware update asks it whether the open unit is
-// on the bus, a unit's model and the no-device panel (IFirmwareUpdateSession).
+// (IUnitCommandUnits, IUnitCommandReads), as the message server's switch does
+// (IUnitsStillRead); the window asks it of the unit shown (IShownUnit). The firmware update asks
+// it whether the open unit is on the bus, a unit's model and the no-device panel
+// (IFirmwareUpdateSession).
 class UnitSession : public IStateControllerHost,
                     public DeviceSwitchQueue::IHost,
                     public IUnitHoldSession,
                     public IUnitCommandUnits,
                     public IUnitCommandReads,
+                    public IUnitsStillRead,
+                    public IShownUnit,
                     public IFirmwareUpdateSession
 {
 public:
@@ -89,8 +94,9 @@ public:
     // waits for it, so the state controller is gone before the device manager drops the unit).
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected);
-    // Plugs told and not handled yet, or a unit the device manager is still reading.
-    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const;
+    // Plugs told and not handled yet, or a unit the device manager is still reading (the
+    // message server's switch waits for it).
+    bool MayStillBeRead(const USB::UniqueDeviceIdentifier& id) const override;
     // Units found at the start are still being read (the first enumeration, the device
     // manager's reads, plugs not handled yet).
     bool AreUnitsBeingRead() const override;
@@ -111,8 +117,9 @@ public:
     void OpenDeviceOrShowNone(const USB::UniqueDeviceIdentifier& id);
     // Opens the unit now; true when it is connected afterwards. retry: once more if it is not.
     bool OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry);
-    // The product's map and interface for the unit being opened (or the model's page).
-    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload);
+    // The product's map and interface for the unit being opened (or the model's page); the
+    // window's reload (IShownUnit).
+    void LoadParamXml(const USB::DeviceIdentifier& product, bool reload) override;
     // Rebuilds the device lists (without the unit departing) and picks the unit to show: the
     // open one, else the one requested, else the one the selection list's value names; the
     // selection list follows, and the firmware check wakes.

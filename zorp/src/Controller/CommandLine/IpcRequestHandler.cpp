@@ -48,9 +48,10 @@ void Refuse(IPC::IMessageServer::Session& session, bool replyRequested, const st
 
 } // namespace
 
-IpcRequestHandler::IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit,
-                                     IUnitCommandTarget* unitCommands)
-    : m_target(target)
+IpcRequestHandler::IpcRequestHandler(IUnitCommandSwitches& switches, const IUnitsStillRead& reads,
+                                     std::chrono::milliseconds switchTimeLimit, IUnitCommandTarget* unitCommands)
+    : m_switches(switches)
+    , m_reads(reads)
     , m_switchTimeLimit(switchTimeLimit)
     , m_unitCommands(unitCommands)
 {
@@ -129,9 +130,9 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
         // still being opened, and only the message thread knows when that has ended.
         // A unit still being read at the start is waited for within the switch's time.
         const auto deadline = std::chrono::steady_clock::now() + m_switchTimeLimit;
-        while (m_target.MayStillBeRead(requested) && std::chrono::steady_clock::now() < deadline)
+        while (m_reads.MayStillBeRead(requested) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::future<bool> switched = m_target.RequestDeviceSwitchBy(requested, deadline);
+        std::future<bool> switched = m_switches.Request(requested, deadline);
         bool done = false;
         if (switched.valid() && switched.wait_until(deadline) == std::future_status::ready)
         {

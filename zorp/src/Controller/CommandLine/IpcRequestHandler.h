@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controller/CommandLine/IUnitSwitchRequests.h"
 #include "Controller/CommandLine/UnitCommand.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
 #include "DeviceIdentifier.h"
@@ -13,32 +14,6 @@
 
 namespace Tarvel::Baltaro
 {
-
-// What the request handler needs of the controller.
-class IDeviceSwitchTarget
-{
-public:
-    virtual ~IDeviceSwitchTarget() = default;
-    // A copy of the current device, taken so that it never overlaps the message thread's
-    // changes to it.
-    virtual USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const = 0;
-    // Posts the whole switch to the device (its opening and the device list's refresh) to
-    // the message thread. The result is true once the device is the current one; false when
-    // it is not on the bus (the open device is left as it is), when it could not be opened,
-    // or when the controller is going away.
-    virtual std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier& id) = 0;
-    // The same, answered by the deadline: a switch that has not begun by then (it waits for a
-    // dialog of the window, say) is answered false and never run, so that an asker told it
-    // failed finds nothing done later.
-    virtual std::future<bool> RequestDeviceSwitchBy(const USB::UniqueDeviceIdentifier& id,
-                                                    std::chrono::steady_clock::time_point deadline)
-    {
-        (void)deadline;
-        return RequestDeviceSwitch(id);
-    }
-    // The unit may be one whose read has not ended yet: it is not offered so far. Any thread.
-    virtual bool MayStillBeRead(const USB::UniqueDeviceIdentifier&) const { return false; }
-};
 
 // The answer to a command of the command line: served is false when the unit it names is
 // not the one held open here (the command line then opens the unit itself). With writes,
@@ -115,9 +90,15 @@ public:
     // building its interface, on a loaded machine and behind a switch already running.
     static constexpr std::chrono::milliseconds SwitchTimeLimit{10000};
 
-    // Without a unit command target, every unit command is answered "not served".
-    explicit IpcRequestHandler(IDeviceSwitchTarget& target, std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit,
-                               IUnitCommandTarget* unitCommands = nullptr);
+    // The switches are posted to the message thread (the controller's DeviceSwitchQueue): a
+    // result is true once the unit is the current one; false when it is not on the bus (the
+    // open unit is left as it is), when it could not be opened, when it had not begun by the
+    // deadline (it is then never run, so that an asker told it failed finds nothing done
+    // later), or when the controller is going away. Without a unit command target, every unit
+    // command is answered "not served".
+    IpcRequestHandler(IUnitCommandSwitches& switches, const IUnitsStillRead& reads,
+                      std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit,
+                      IUnitCommandTarget* unitCommands = nullptr);
 
     // Runs on the server's thread; nothing thrown leaves it.
     void OnIpcRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
@@ -132,7 +113,8 @@ private:
 
     void HandleUnitCommand(IPC::IMessageServer::Session& session, const std::string& body, bool replyRequested);
 
-    IDeviceSwitchTarget& m_target;
+    IUnitCommandSwitches& m_switches;
+    const IUnitsStillRead& m_reads;
     std::chrono::milliseconds m_switchTimeLimit;
     IUnitCommandTarget* m_unitCommands;
 };

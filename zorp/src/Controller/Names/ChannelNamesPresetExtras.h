@@ -6,7 +6,7 @@
 // file.
 //
 // Wiring (once the controller and the view are made):
-//   controller->SetUnitPresetExtras(view->MakeUnitPresetExtras());
+//   controller->UnitPreset().SetExtras(view->MakeUnitPresetExtras());
 //
 // Thread: message thread (as the controller calls it).
 

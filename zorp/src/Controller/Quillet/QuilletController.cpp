@@ -169,7 +169,7 @@ std::string QuilletController::ManualFileFor(int32_t productId)
 
 std::string QuilletController::GetManualFileName()
 {
-    return ManualFileFor(GetCurrentDeviceIdentifier().pid);
+    return ManualFileFor(session.GetCurrentDeviceIdentifier().pid);
 }
 
 bool QuilletController::IsFirmwareFileValid(const std::string&)
@@ -187,7 +187,7 @@ bool QuilletController::IsBootModeProduct(const std::string& product)
 
 void QuilletController::OnStartupFinished()
 {
-    ApplyStoredPreferences();
+    storedPreferences.ApplyStoredPreferences();
 }
 
 void QuilletController::OpenSettingsTab()
@@ -195,7 +195,7 @@ void QuilletController::OpenSettingsTab()
     if (view == nullptr)
         return;
     const USBParameter record = parameters.GetParamByName("SettingsTab");
-    guiCalls.CallInGuiThread([this, id = record.id] { SetParamAndSend(id, 0.0f, true); });
+    guiCalls.CallInGuiThread([this, id = record.id] { router.SetParamAndSend(id, 0.0f, true, false); });
     view->ClickPreferencesButton();
 }
 
@@ -427,7 +427,7 @@ void QuilletController::timerCallback(int timerId)
 
 void QuilletController::OnInternalParamChanged(const USBParameter& param, float value, const std::string& text)
 {
-    if ((param.flags & Baltaro::ParamFlags::SavedInPreset) != 0 && !applyingStoredPreferences)
+    if ((param.flags & Baltaro::ParamFlags::SavedInPreset) != 0 && !storedPreferences.IsApplyingStoredPreferences())
     {
         const USBParameter& modified = parameters.GetParamByName("SLS_Preset_Modified");
         if (modified.value.GetNumber() < 0.5f)
@@ -439,7 +439,7 @@ void QuilletController::OnInternalParamChanged(const USBParameter& param, float 
     }
     // The command line's session takes the stored mix into the registry only: the unit's mix is
     // the running console's (or the one left by the last), and a command writes what it asks.
-    if (IsCommandLineSession() && applyingStoredPreferences)
+    if (IsCommandLineSession() && storedPreferences.IsApplyingStoredPreferences())
         return;
     // Only what the unit's controller writes goes to it: the software mixer's preset
     // bookkeeping (its name, its factory and modified marks, the default preset's load) is
@@ -503,7 +503,7 @@ void QuilletController::StartFirmwareUpdate(bool upgrade, const std::string& fil
     if (!firmwareFlow.Prepare(upgrade, filePath, version, *task))
         return;
 
-    if (const std::shared_ptr<BTDevice> dev = GetCurrentDevice())
+    if (const std::shared_ptr<BTDevice> dev = session.GetCurrentDevice())
     {
         task->device = IdentifierOf(*dev);
         dev->ClearWatches();
@@ -548,7 +548,7 @@ void QuilletController::FirmwareUpdateThread(std::unique_ptr<FirmwareTask> task)
 {
     // Packages for every file, whatever its extension.
     FwUpdate::TarvelUpdater& firmwareUpdater = firmwareFlow.GetUpdater();
-    firmwareUpdater.packageCheck = CataloguePackageCheck(task->packageSha256);
+    firmwareUpdater.packageCheck = Baltaro::FirmwareUpdateFlow::CataloguePackageCheck(task->packageSha256);
     FwUpdate::UpdateResult result = RunFirmwareUpdate(firmwareUpdater, task->device, task->filePath);
 
     if (!result.success && task->retry)

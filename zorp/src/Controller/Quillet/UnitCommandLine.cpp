@@ -135,7 +135,7 @@ public:
                 controller->SetCommandLineSession(command.serial);
                 // A preset saved or loaded here carries the unit's channel names, as from the window.
                 Quillet::QuilletController* unit = controller.get();
-                controller->SetUnitPresetExtras(std::make_shared<ChannelNamesPresetExtras>(
+                controller->UnitPreset().SetExtras(std::make_shared<ChannelNamesPresetExtras>(
                     [unit](const std::string& serial) { return unit->GetChannelNamesModel(serial); }, nullptr));
                 openDeadline = std::chrono::steady_clock::now() + openLimit;
                 UnitCommandLineOpen(*controller, command, openLimit);

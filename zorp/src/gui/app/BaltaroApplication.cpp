@@ -232,7 +232,7 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     view->SetController(controller.get());
     controller->SetView(view.get());
     // A whole-unit preset carries the unit's channel names and hidden channels beside it.
-    controller->SetUnitPresetExtras(view->MakeUnitPresetExtras());
+    controller->UnitPreset().SetExtras(view->MakeUnitPresetExtras());
     // The window does not wait for a unit that is slow to give its identifier: past this, it
     // shows without units, and they join when they have been read.
     controller->SetFirstEnumerationWait(std::chrono::milliseconds(100));
@@ -246,7 +246,7 @@ void BaltaroApplication::EndOnLostDisplay()
         // Another thread that met the loss leaves the preferences as the last change wrote them.
         auto* app = dynamic_cast<BaltaroApplication*>(juce::JUCEApplicationBase::getInstance());
         if (app != nullptr && app->controller && juce::MessageManager::existsAndIsCurrentThread())
-            app->controller->KeepPreferences();
+            app->controller->StoredValues().KeepLastUnit();
     });
 }
 

@@ -612,7 +612,7 @@ bool SoftwareMixerToolbar::WarnsAbout(const char* preference)
 {
     if (m_controller == nullptr)
         return true;
-    const std::string stored = m_controller->GetPreferenceValue(preference);
+    const std::string stored = m_controller->StoredValues().GetPreferenceValue(preference);
     if (stored.empty())
         return true;
     // A stored text that is not a number keeps the question.

@@ -628,11 +628,12 @@ bool BaltaroView::RequestParameterReload()
     IBaltaroWindowHost* controller = m_controller;
     // Posted, and after any dialog's loop: the reload replaces the interface.
     AfterDialogs([controller] {
-        const auto device = controller->GetCurrentDeviceIdentifier();
+        IShownUnit& shown = controller->ShownUnit();
+        const auto device = shown.GetCurrentDeviceIdentifier();
         USB::DeviceIdentifier product;
         product.vid = device.vid;
         product.pid = device.pid;
-        controller->LoadParamXml(product, true);
+        shown.LoadParamXml(product, true);
     });
     return true;
 }

@@ -102,7 +102,7 @@ void QuilletView::ShowChannelNames()
     m_channelNames.reset();
     if (m_controller == nullptr || m_deviceBuilder == nullptr || m_deviceBuilder->GetRootComponent() == nullptr)
         return;
-    const std::string serial = m_controller->GetCurrentDeviceIdentifier().serial;
+    const std::string serial = m_controller->ShownUnit().GetCurrentDeviceIdentifier().serial;
     const std::string model = ChannelNamesView::ModelOfDescription(GetDeviceGuiFile());
     if (serial.empty() || ChannelsOfModel(model).empty())
         return;

@@ -132,7 +132,7 @@ TEST_F(ControllerUnit, StoredPreferencesApplyByScopeAndTime)
     prefs.SetPref("GlobalLevel_bad", "x");
     prefs.SetPref("Skin", "not a number");
 
-    controller->ApplyStoredPreferences();
+    controller->StoredValues().ApplyStoredPreferences();
     EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.25f);
     EXPECT_FLOAT_EQ(Value("DeviceLevel"), 0.5f) << "the entry of another unit is ignored";
     EXPECT_FLOAT_EQ(Value("InitOnly"), 0.75f);
@@ -140,13 +140,13 @@ TEST_F(ControllerUnit, StoredPreferencesApplyByScopeAndTime)
     EXPECT_FLOAT_EQ(Value("Skin"), 0.f) << "a value that is not a number is skipped";
     EXPECT_EQ(controller->GetParameters().GetParamByName("Nickname").GetText(), "abc");
     // Applying saves again, in the fixed-point text of the value.
-    EXPECT_EQ(controller->GetPreferenceValue("GlobalLevel"), "0.250000");
+    EXPECT_EQ(controller->StoredValues().GetPreferenceValue("GlobalLevel"), "0.250000");
 
     // Once started, load-at-start-only values stay as they are.
     for (const char* name : {"GlobalLevel", "InitOnly"})
         controller->GetParameters().SetParamValue(Id(name), 0.f, false);
     controller->initialised = true;
-    controller->ApplyStoredPreferences();
+    controller->StoredValues().ApplyStoredPreferences();
     EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.25f);
     EXPECT_FLOAT_EQ(Value("InitOnly"), 0.f);
 }
@@ -154,15 +154,15 @@ TEST_F(ControllerUnit, StoredPreferencesApplyByScopeAndTime)
 TEST_F(ControllerUnit, ANumberSetOnATextRecordClearsItsText)
 {
     LoadCustomMap();
-    controller->SetParamAndSend(Id("Nickname"), std::string("abc"), true);
+    controller->Router().SetParamAndSend(Id("Nickname"), std::string("abc"), true);
     ASSERT_EQ(controller->GetParameters().GetParamByName("Nickname").GetText(), "abc");
     // A number means nothing to a text record: it stays a text record, emptied, rather than
     // turning into a number.
-    controller->SetParamAndSend(Id("Nickname"), 0.5f, false);
+    controller->Router().SetParamAndSend(Id("Nickname"), 0.5f, false);
     const auto& nickname = controller->GetParameters().GetParamByName("Nickname");
     EXPECT_FALSE(nickname.value.IsNumber());
     EXPECT_EQ(nickname.GetText(), "");
-    controller->SetParamAndSend(Id("GlobalLevel"), 0.5f, false);
+    controller->Router().SetParamAndSend(Id("GlobalLevel"), 0.5f, false);
     EXPECT_FLOAT_EQ(Value("GlobalLevel"), 0.5f);
 }
 
@@ -172,9 +172,9 @@ TEST_F(ControllerUnit, InternalAndBaseParametersWithoutDevice)
     view.skins = {"Dark", "Light", "Blue"};
 
     // No device: the registry changes, the value is saved and handled by the application.
-    controller->SetParamAndSend(Id("Skin"), 1.f, true);
+    controller->Router().SetParamAndSend(Id("Skin"), 1.f, true);
     EXPECT_FLOAT_EQ(Value("Skin"), 1.f);
-    EXPECT_EQ(controller->GetPreferenceValue("Skin"), "1.000000");
+    EXPECT_EQ(controller->StoredValues().GetPreferenceValue("Skin"), "1.000000");
     EXPECT_EQ(view.Calls().back(), "SetDeviceSkin Blue");
     EXPECT_NE(env.PreferencesText().find("name=\"Skin\" value=\"1.000000\""), std::string::npos);
 
@@ -190,7 +190,7 @@ TEST_F(ControllerUnit, InternalAndBaseParametersWithoutDevice)
         controller->Router().SendParamToDevice(Id("BASE_Size"), c.value, "", false);
         EXPECT_EQ(view.currentSize, c.size);
     }
-    EXPECT_FALSE(controller->GetPreferenceValue("BASE_Size").empty());
+    EXPECT_FALSE(controller->StoredValues().GetPreferenceValue("BASE_Size").empty());
 
     ControllerTest::LogCapture log({"parameters"});
     controller->Router().SendParamToDevice(Id("BASE_Show_Loading_Screen"), 1.f, "", false);

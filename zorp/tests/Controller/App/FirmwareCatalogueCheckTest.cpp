@@ -39,7 +39,10 @@ public:
 
 // The test's thread is the message thread: a wait for it runs at once, a post when the test
 // runs what was posted. There is no USB device manager.
-class CatalogueHost : public IFirmwareCatalogueHost, public IMessageThreadCalls, public IUsbDeviceManagerSource
+class CatalogueHost : public IFirmwareCatalogueHost,
+                      public IMessageThreadCalls,
+                      public IUsbDeviceManagerSource,
+                      public IFirmwarePreferences
 {
 public:
     void CallInGuiThread(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
@@ -144,7 +147,7 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
                 host.unit.SetIdentifier(unitB);
             };
         StateTest::RecordingHost reports;
-        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex);
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex, host);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();
@@ -182,7 +185,7 @@ TEST(FirmwareCatalogueCheck, AnAnsweredRequestStartsTheDownloadItWasAskedFor)
         }
         StateTest::RecordingHost reports;
         LaterRooms later;
-        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex);
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex, host);
         check.Connect(later, later);
 
         check.AnswerFirmwareCatalogueRequest();
@@ -221,7 +224,7 @@ TEST(FirmwareCatalogueCheck, UpdateChosenForAUnitThatLeftDoesNothing)
         StateTest::RecordingHost reports;
         LaterRooms later;
         later.unitLeft = left;
-        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex);
+        FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex, host);
         check.Connect(later, later);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());

@@ -93,6 +93,7 @@ class SessionHost : public IUnitSessionHost,
                     public IUnitSessionPreset,
                     public IUnitSessionFirmware,
                     public IUnitSessionSwitches,
+                    public IUnitSessionPreferences,
                     public IPresetFileJobs,
                     public IUnitSessionFirmwareVersion,
                     public IUnitSessionFirmwareCheck
@@ -251,7 +252,7 @@ protected:
         registry.RebuildNameIndex();
         host.session = &session;
         host.view = &view;
-        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host, host, host});
+        session.Connect(UnitSessionRooms{host, reports, host, host, host, host, host, host, host, host});
     }
 
     // The unit is plugged and its arrival handled as the device manager's notice would be.
@@ -336,7 +337,7 @@ TEST_F(UnitSessionTest, ASwitchOpensTheOtherUnitAndOneNotOnTheBusLeavesTheOpenOn
 TEST_F(UnitSessionTest, TheSwitchQueueRunsItsSwitchesThroughTheSession)
 {
     DeviceSwitchQueue queue{session};
-    session.Connect(UnitSessionRooms{host, reports, host, host, host, queue, host, host, host});
+    session.Connect(UnitSessionRooms{host, reports, host, host, host, queue, host, host, host, host});
     Arrive(a);
     host.Plug(b);
 

@@ -28,6 +28,7 @@ class UnitController : public BaltaroController
 {
 public:
     ~UnitController() override { Shutdown(); }
+    using BaltaroController::latestFirmware;
     using BaltaroController::latestSoftwareInfo;
 
     void UseUpdateManager(std::unique_ptr<IUpdateManager> manager) { updateManager = std::move(manager); }
@@ -50,7 +51,7 @@ public:
     void StartFirmwareUpdate(bool upgrade, const std::string& path, const std::string& version) override
     {
         started.push_back({upgrade ? "upgrade" : "upload", path, version});
-        check = CataloguePackageCheck(firmwareFlow.GetNextPackageSha256());
+        check = FirmwareUpdateFlow::CataloguePackageCheck(firmwareFlow.GetNextPackageSha256());
     }
     std::vector<std::vector<std::string>> started;
     // What the unpacking of this update will apply to the package's bytes.
@@ -90,9 +91,6 @@ protected:
 
 TEST(FirmwareVersions, NormalizeParseAndCompare)
 {
-    ControllerTest::TempFolder folder;
-    ScopedEnv config("XDG_CONFIG_HOME", folder.Path());
-    UnitController controller;
     struct Case
     {
         std::string text;
@@ -108,7 +106,7 @@ TEST(FirmwareVersions, NormalizeParseAndCompare)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(controller.NormalizeFirmwareVersion(c.text), c.normalized) << c.text;
+        EXPECT_EQ(FirmwareCatalogueCheck::NormalizeFirmwareVersion(c.text), c.normalized) << c.text;
         std::array<int, 3> parts{7, 7, 7};
         ParseVersionNumbers(c.text, parts);
         EXPECT_EQ(parts, c.parts) << c.text;
@@ -363,17 +361,17 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
                 product.state = c.state;
         };
         // The service has just answered the catalogue request.
-        controller->DownloadLatestFirmware(ProductKey{"QL4", "firmware"}, true);
+        controller->latestFirmware->Start(ProductKey{"QL4", "firmware"}, true);
         EXPECT_EQ(controller->Text("Upgrade Status"), "Downloading latest firmware");
-        EXPECT_TRUE(controller->GetLatestFirmwareDownload().IsFollowing());
-        ASSERT_TRUE(PumpUntil([&] { return !controller->GetLatestFirmwareDownload().IsFollowing(); }, 5s)) << c.state;
+        EXPECT_TRUE(controller->latestFirmware->IsFollowing());
+        ASSERT_TRUE(PumpUntil([&] { return !controller->latestFirmware->IsFollowing(); }, 5s)) << c.state;
         EXPECT_FLOAT_EQ(controller->GetParameters().GetParamByName("Upgrade Progress").value.GetNumber(), 0.25f);
         EXPECT_EQ(controller->Text("Upgrade Status"), c.status);
-        EXPECT_EQ(controller->GetLatestFirmwareDownload().IsButtonResetPending(), c.upgradeTimer);
+        EXPECT_EQ(controller->latestFirmware->IsButtonResetPending(), c.upgradeTimer);
         // The button is put back once, and the reset stops itself.
         if (c.upgradeTimer)
         {
-            EXPECT_TRUE(PumpUntil([&] { return !controller->GetLatestFirmwareDownload().IsButtonResetPending(); }, 2s));
+            EXPECT_TRUE(PumpUntil([&] { return !controller->latestFirmware->IsButtonResetPending(); }, 2s));
         }
         fake->onSwitch = nullptr;
     }

@@ -45,7 +45,7 @@ enum class Switching
 
 // A controller stand-in with a message thread of its own: a switch posted to it selects the
 // device and refreshes the list there, and answers as told.
-class FakeController : public Baltaro::IDeviceSwitchTarget
+class FakeController : public Baltaro::IUnitCommandSwitches, public Baltaro::IUnitsStillRead
 {
 public:
     FakeController(UniqueDeviceIdentifier current, Switching switching)
@@ -64,13 +64,14 @@ public:
         m_thread.join();
     }
 
-    UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override
+    UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         ++m_reads;
         return m_current;
     }
-    std::future<bool> RequestDeviceSwitch(const UniqueDeviceIdentifier& id) override
+    // The deadline is not looked at: every switch asked for is run.
+    std::future<bool> Request(const UniqueDeviceIdentifier& id, std::chrono::steady_clock::time_point) override
     {
         auto done = std::make_shared<std::promise<bool>>();
         std::future<bool> result = done->get_future();
@@ -109,6 +110,7 @@ public:
         m_wake.notify_all();
         return result;
     }
+    bool MayStillBeRead(const UniqueDeviceIdentifier&) const override { return false; }
 
     // Whether every switch ran on the stand-in's message thread.
     bool SwitchedOnMessageThread()
@@ -200,7 +202,7 @@ class HandlerTest : public ::testing::Test
 protected:
     void Serve(FakeController& controller, std::chrono::milliseconds timeLimit = IpcRequestHandler::SwitchTimeLimit)
     {
-        handler = std::make_unique<IpcRequestHandler>(controller, timeLimit);
+        handler = std::make_unique<IpcRequestHandler>(controller, controller, timeLimit);
         ASSERT_TRUE(server.Start(handler->MakeRequestHandler()));
     }
     std::string Ask(const std::string& frame, int timeoutMs = 3000)
@@ -361,7 +363,7 @@ TEST_F(HandlerTest, LocalMessagesAreFromUnknownClients)
 TEST(IpcRequestHandler, NoSessionNoWork)
 {
     FakeController controller(IpcRequestHandlerUnit("A", "1"), Switching::Opens);
-    IpcRequestHandler handler(controller);
+    IpcRequestHandler handler(controller, controller);
     handler.OnIpcRequest(nullptr, SwitchBody(IpcRequestHandlerUnit("B", "2")), true);
     EXPECT_TRUE(controller.Selected().empty());
 }

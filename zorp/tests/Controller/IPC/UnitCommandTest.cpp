@@ -208,16 +208,16 @@ public:
     UnitCommandAnswer answer;
 };
 
-class NoSwitches : public IDeviceSwitchTarget
+class NoSwitches : public IUnitCommandSwitches, public IUnitsStillRead
 {
 public:
-    USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return {}; }
-    std::future<bool> RequestDeviceSwitch(const USB::UniqueDeviceIdentifier&) override
+    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point) override
     {
         std::promise<bool> promise;
         promise.set_value(false);
         return promise.get_future();
     }
+    bool MayStillBeRead(const USB::UniqueDeviceIdentifier&) const override { return false; }
 };
 
 class UnitCommandServer : public ::testing::Test
@@ -225,7 +225,7 @@ class UnitCommandServer : public ::testing::Test
 protected:
     void Start(IUnitCommandTarget* target)
     {
-        handler = std::make_unique<IpcRequestHandler>(switches, IpcRequestHandler::SwitchTimeLimit, target);
+        handler = std::make_unique<IpcRequestHandler>(switches, switches, IpcRequestHandler::SwitchTimeLimit, target);
         ASSERT_TRUE(server.Start(handler->MakeRequestHandler()));
         ASSERT_TRUE(IpcTest::WaitFor([&] {
             IpcTest::Client probe(runtime.SocketPath("ZorpServer"));

@@ -432,7 +432,7 @@ TEST_F(SoftwareMixerToolbarTest, OverwriteQuestionFollowsThePreferenceAndCountsU
     EXPECT_EQ(PopupTitle(), "Rename Preset");
     Popup().checkbox->SetToggleState(true);
     Answer(1);
-    EXPECT_EQ(controller->GetPreferenceValue(SoftwareMixerToolbar::kWarnOverwrite), "0.000000");
+    EXPECT_EQ(controller->StoredValues().GetPreferenceValue(SoftwareMixerToolbar::kWarnOverwrite), "0.000000");
     EXPECT_FALSE(Popup().isVisible());
     EXPECT_EQ(toolbar->GetCurrentName(), "Live");
 }
