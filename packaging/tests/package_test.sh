@@ -17,7 +17,7 @@ expected=(
   bin/quillet-console bin/quillet-console-agent bin/quillet-updater bin/qcsim
   lib/quillet-console/quillet-console lib/quillet-console/quillet-console-agent
   lib/quillet-console/quillet-updater lib/quillet-console/libtusbaudio_sim.so
-  lib/quillet-console/libtusbaudio_usb.so lib/udev/rules.d/70-tarvel-usb.rules
+  lib/quillet-console/libtusbaudio_usb.so lib/quillet-console/quillet-update.so lib/udev/rules.d/70-tarvel-usb.rules
   lib/quillet-console/resources/log.conf lib/quillet-console/resources/gui_base.xml
   lib/quillet-console/resources/param_base.xml lib/quillet-console/resources/devices/QL4/gui.xml
   lib/quillet-console/resources/devices/QL1/param.xml lib/quillet-console/resources/fonts/Tarvel.ttf
