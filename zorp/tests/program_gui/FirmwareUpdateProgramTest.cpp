@@ -111,9 +111,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            SetUpConsoleWorld("qc-fw", "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\nupdate_manager info\n",
-                              scenario));
+        ASSERT_NO_FATAL_FAILURE(SetUpConsoleWorld(
+            "qc-fw", "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\nupdate_manager info\n", scenario));
         if (!updateService.empty())
         {
             const fs::path settings = root / "config/Tarvel/Quillet Console";

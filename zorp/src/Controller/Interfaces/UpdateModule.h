@@ -17,11 +17,12 @@ inline constexpr const char* kUpdateModuleFileName = "quillet-update.so";
 // The module's one entry point, of type UpdateModuleEntry.
 inline constexpr const char* kUpdateModuleEntryName = "QuilletMakeUpdateManager";
 
-extern "C" {
-// Makes the module's update manager (scanner path, server address, affinity), which the caller
-// owns; may throw.
-typedef IUpdateManager* UpdateModuleEntry(const std::string& scannerPath, const std::string& server,
-                                          const std::string& affinity);
+extern "C"
+{
+    // Makes the module's update manager (scanner path, server address, affinity), which the caller
+    // owns; may throw.
+    typedef IUpdateManager* UpdateModuleEntry(const std::string& scannerPath, const std::string& server,
+                                              const std::string& affinity);
 }
 
 } // namespace Tarvel::Baltaro

@@ -411,8 +411,7 @@ TEST_F(UpdateFlowTest, AnUpdateModuleThatCannotBeLoadedFailsTheChecksSayingWhy)
             local->CheckSoftwareUpdate(false);
             ended = true;
         });
-        const std::string failure =
-            "Software update check failed: The update module " + c.path + " cannot be loaded: ";
+        const std::string failure = "Software update check failed: The update module " + c.path + " cannot be loaded: ";
         EXPECT_TRUE(PumpUntil([&] { return log.Has("error", failure); })) << c.path << "\n" << log.Messages("error");
         EXPECT_TRUE(log.Has("error", c.why)) << log.Messages("error");
         EXPECT_FALSE(ended.load()) << c.path << ": the firmware loop does not run";
