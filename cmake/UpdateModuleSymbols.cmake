@@ -6,8 +6,10 @@
 # information), are the program's, one copy for the process. Run as
 #   cmake -DNM=nm -DMODULE=quillet-update.so -DARCHIVES_FILE=archives.txt -DMODE=write
 #         -DLIST=out.list -DOPTIONS=out.rsp -P UpdateModuleSymbols.cmake
-# it writes the program's dynamic list (LIST) and a linker response file (OPTIONS) that exports
-# those symbols and pulls their archive members into the program; with
+# it writes the program's dynamic list (LIST) and a response file of the compiler driver's link
+# options (OPTIONS: GCC and clang read it alike, where clang would read one passed on to the
+# linker itself) that exports those symbols and pulls their archive members into the program;
+# with
 #   -DMODE=check -DPROGRAMS=quillet-console|quillet-console-agent -DREADELF=readelf
 # it checks the built programs: each exports every one of them and needs neither Poco nor
 # libssl at start. Both modes fail when the module defines a function or object of the
@@ -95,10 +97,10 @@ endif()
 
 if(MODE STREQUAL "write")
     set(list_text "{\n")
-    set(options_text "--dynamic-list=${LIST}\n")
+    set(options_text "-Wl,--dynamic-list=${LIST}\n")
     foreach(name IN LISTS taken)
         string(APPEND list_text "  ${name};\n")
-        string(APPEND options_text "--undefined=${name}\n")
+        string(APPEND options_text "-Wl,--undefined=${name}\n")
     endforeach()
     string(APPEND list_text "};\n")
     # Rewritten only when they change, so that the programs are linked again only then.
