@@ -17,7 +17,7 @@ expected=(
   bin/quillet-console bin/quillet-console-agent bin/quillet-updater bin/qcsim
   lib/quillet-console/quillet-console lib/quillet-console/quillet-console-agent
   lib/quillet-console/quillet-updater lib/quillet-console/libtusbaudio_sim.so
-  lib/quillet-console/libtusbaudio_usb.so lib/udev/rules.d/70-tarvel-usb.rules
+  lib/quillet-console/libtusbaudio_usb.so lib/quillet-console/quillet-update.so lib/udev/rules.d/70-tarvel-usb.rules
   lib/quillet-console/resources/log.conf lib/quillet-console/resources/gui_base.xml
   lib/quillet-console/resources/param_base.xml lib/quillet-console/resources/devices/QL4/gui.xml
   lib/quillet-console/resources/devices/QL1/param.xml lib/quillet-console/resources/fonts/Tarvel.ttf
@@ -85,8 +85,10 @@ else
   overrides="$work/root/usr/share/lintian/overrides/quillet-console"
   word='("[^"*]+"|[^"*[:space:]]+)'
   narrow="^quillet-console: spelling-error-in-binary $word $word \\[usr/lib/quillet-console/[^]*]+\\]\$"
-  if grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vqE "$narrow"; then
-    grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vE "$narrow"
+  # And the update module's calls, none of which the compiler leaves to a checking one (below).
+  module_fortify='^quillet-console: hardening-no-fortify-functions \[usr/lib/quillet-console/quillet-update\.so\]$'
+  if grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vE "$module_fortify" | grep -vqE "$narrow"; then
+    grep -vE '^[[:space:]]*(#|$)' "$overrides" | grep -vE "$module_fortify" | grep -vE "$narrow"
     fail "a lintian override that is not one word in one program"
   fi
   # Every ELF file of the package hardened as Debian checks it: PIE, stack protector, fortified
@@ -102,6 +104,14 @@ else
       skip=()
       if grep -qE '^(QC_SANITIZE:STRING=.+|CMAKE_BUILD_TYPE:STRING=Debug)$' "$build/CMakeCache.txt"; then
         skip=(--nofortify --nocfprotection)
+      elif [ "${file##*/}" = quillet-update.so ]; then
+        # The update module has no call that the compiler leaves to a checking one: it is
+        # enough that every one of its sources was compiled with the checks.
+        skip=(--nofortify)
+        if grep -E '"command": .*(quillet_update_module|updatemanager_objects)\.dir/' "$build/compile_commands.json" |
+          grep -vq -- '-D_FORTIFY_SOURCE='; then
+          fail "a source of the update module was compiled without _FORTIFY_SOURCE"
+        fi
       fi
       hardening-check "${skip[@]}" "$file" >"$work/hardening.log" 2>&1 ||
         { cat "$work/hardening.log"; fail "hardening-check: ${file#"$work/root/"}"; }

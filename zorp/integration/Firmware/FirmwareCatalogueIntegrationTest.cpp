@@ -25,6 +25,7 @@
 #include "LocalHttpsServer.h"
 #include "Resources.h"
 #include "SSLContextInitializer.h"
+#include "UpdateModule/UpdateManagerAdapter.h"
 #include "platform/DriverRegistry.h"
 
 using namespace FirmwareTest;
@@ -83,6 +84,12 @@ class FirmwareThroughTheCatalogue : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The update manager of the update module, linked into this program (which has no
+        // module beside it).
+        Tarvel::Baltaro::SetUpdateManagerFactory(
+            [](const std::string& scanner, const std::string& address, const std::string& affinity) {
+                return std::make_unique<Tarvel::Baltaro::UpdateManagerAdapter>(scanner, address, affinity);
+            });
         std::filesystem::create_directories(folder / "runtime");
         std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
         std::filesystem::create_directories(folder / "home");
@@ -118,6 +125,7 @@ protected:
     {
         controller.reset();
         server.reset();
+        Tarvel::Baltaro::SetUpdateManagerFactory(nullptr);
         Tarvel::Resources::GetInstance()->SetResourcesFolder(previousResources);
         qcsim_clear_faults();
     }

@@ -490,7 +490,8 @@ TEST_F(ConsoleDevicePresetTest, TheChoosersCloseAsAskedAndTakeANameTypedAtOnce)
         Window box = 0;
         ASSERT_NO_FATAL_FAILURE(OpenChooser(buttonX, title, box));
         x.AskToClose(box);
-        EXPECT_TRUE(WaitUntil([&] { return x.FindWindows(title).empty(); }, 20s)) << "the chooser stays";
+        // clang 14 captures no structured binding.
+        EXPECT_TRUE(WaitUntil([&, named = title] { return x.FindWindows(named).empty(); }, 20s)) << "the chooser stays";
     }
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
     consoleProcess.reset(); // before its window manager

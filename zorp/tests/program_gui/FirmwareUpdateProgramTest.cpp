@@ -111,8 +111,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            SetUpConsoleWorld("qc-fw", "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\n", scenario));
+        ASSERT_NO_FATAL_FAILURE(SetUpConsoleWorld(
+            "qc-fw", "LogInRelease 1\nLogOutputColors 0\ninit notice\nusb notice\nupdate_manager info\n", scenario));
         if (!updateService.empty())
         {
             const fs::path settings = root / "config/Tarvel/Quillet Console";
@@ -487,6 +487,10 @@ TEST_F(FirmwareOfferProgramTest, RemindMeLaterDownloadsNothing)
 
     Window question = offer();
     ASSERT_NE(question, 0u) << "no offer\n" << Output();
+    // The catalogue was read by the update module, which logs through the console's own logger.
+    EXPECT_NE(Output().find("Initialize UpdateManager"), std::string::npos)
+        << "the update module's log line is not in the console's log\n"
+        << Output();
     EXPECT_EQ(Requests(kPackagePath), 0u) << "downloaded before the offer was answered";
     ASSERT_TRUE(answer(question, 440)) << "the offer stays";
     // What would be downloaded at once would be asked for within moments.

@@ -177,9 +177,14 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     updateServer = GetUpdateServerAddress();
     TLOG("init", CLog::Info, "Auto-update server adress: " << updateServer);
     // Made where it is first needed (the check thread, with an update server): the window does
-    // not wait for TLS to be set up.
-    updateManager = std::make_unique<DeferredUpdateManager>(
-        [server = updateServer] { return CreateUpdateManager(std::string(), server, std::string()); });
+    // not wait for TLS to be set up, nor for the update module to be loaded. The module is
+    // opened once the message thread is through the start (the window shown): for as long as
+    // the dynamic loader binds it (Poco, OpenSSL), it holds the lock that every new thread and
+    // every other library opened needs, and the start makes both.
+    updateManager = std::make_unique<DeferredUpdateManager>([this, server = updateServer] {
+        guiCalls.CallInGuiThreadAndWait([] {});
+        return CreateUpdateManager(std::string(), server, std::string());
+    });
     updateManager->AddRequestHeaders(GetUpdateRequestHeaders());
 
     router.Start();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Controller/App/DeferredUpdateManager.h"
+#include "Controller/App/UpdateModuleLoader.h"
 #include "stlutils/StlUtils.h"
 
 using namespace FirmwareTest;
@@ -374,5 +376,62 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
             EXPECT_TRUE(PumpUntil([&] { return !controller->latestFirmware->IsButtonResetPending(); }, 2s));
         }
         fake->onSwitch = nullptr;
+    }
+}
+
+// An update module that cannot be loaded: the software check fails saying why in the dynamic
+// loader's words, no question is asked, the firmware loop still runs; the manager refuses
+// everything else and knows no product.
+TEST_F(UpdateFlowTest, AnUpdateModuleThatCannotBeLoadedFailsTheChecksSayingWhy)
+{
+    const std::string notElf = folder.Write("program/not-elf.so", std::string(256, 'x'));
+    struct Case
+    {
+        std::string path;
+        std::string why; // in the check's failure
+    };
+    const std::vector<Case> cases = {
+        {folder / "program/quillet-update.so", "cannot open shared object file: No such file or directory"},
+        {notElf, "invalid ELF header"},
+        {QC_TEST_SHARED_LIBRARY, "undefined symbol: QuilletMakeUpdateManager"},
+        {"quillet-update.so", "its path is not absolute"},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerTest::LogCapture log({"update"});
+        auto local = std::make_unique<UnitController>();
+        local->UseUpdateManager(std::make_unique<DeferredUpdateManager>(
+            [path = c.path] { return LoadUpdateManager(path, std::string(), "https://main.test", std::string()); }));
+        local->UseServer("https://main.test");
+        local->SetDialogFactory(dialogs.Factory());
+        std::atomic<bool> ended{false};
+        std::thread check([&] {
+            local->CheckSoftwareUpdate(false);
+            ended = true;
+        });
+        const std::string failure = "Software update check failed: The update module " + c.path + " cannot be loaded: ";
+        EXPECT_TRUE(PumpUntil([&] { return log.Has("error", failure); })) << c.path << "\n" << log.Messages("error");
+        EXPECT_TRUE(log.Has("error", c.why)) << log.Messages("error");
+        EXPECT_FALSE(ended.load()) << c.path << ": the firmware loop does not run";
+        local->StopThreads();
+        check.join();
+        EXPECT_EQ(dialogs.Count("Software update available"), 0u) << c.path;
+
+        std::unique_ptr<IUpdateManager> manager = LoadUpdateManager(c.path, "", "https://main.test", "");
+        ASSERT_NE(manager, nullptr);
+        try
+        {
+            manager->RefreshProduct(ProductDescription{ProductKey{"QL4", "firmware"}, "1.0.0.65535"});
+            ADD_FAILURE() << c.path << ": a firmware catalogue request seemed to go";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.why), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(manager->LastCatalogueAnswered());
+        EXPECT_THROW(manager->GetProduct(ProductKey{"QL4", "firmware"}), std::out_of_range);
+        EXPECT_FALSE(manager->LaunchAutoUpdate(LatestVersionInfo{}, "/nowhere", {}));
+        manager->LaunchDownload(ProductKey{"QL4", "firmware"}, false, "", "");
+        manager->SwitchProductState();
     }
 }

@@ -1,4 +1,4 @@
-#include "Controller/App/UpdateManagerAdapter.h"
+#include "UpdateModule/UpdateManagerAdapter.h"
 
 #include "AutoUpdater.h"
 #include "HttpClient.h"
@@ -21,12 +21,6 @@ Lib::ProductKey LibraryKey(const ProductKey& key)
     return Lib::ProductKey{key.sku, key.component};
 }
 } // namespace
-
-std::unique_ptr<IUpdateManager> CreateDefaultUpdateManager(const std::string& scannerPath, const std::string& server,
-                                                           const std::string& affinity)
-{
-    return std::make_unique<UpdateManagerAdapter>(scannerPath, server, affinity);
-}
 
 UpdateManagerAdapter::UpdateManagerAdapter(const std::string& scannerPath, const std::string& server,
                                            const std::string&)
