@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Tarvel::IPC;
@@ -365,6 +366,23 @@ long ServerThreadSwitches(const std::string& name)
     }
     return -1;
 }
+
+// Whether the server thread, found by its name, is blocked in poll() (its wait for work), not on
+// the way there: a count of its switches taken before would count the rest of its last request.
+bool ServerThreadInPoll(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name)
+            continue;
+        std::ifstream syscall(task.path() / "syscall");
+        long number = -1;
+        return static_cast<bool>(syscall >> number) && number == SYS_poll;
+    }
+    return false;
+}
 } // namespace
 
 // With nothing to serve the server thread sleeps, a connected client or not; a local message
@@ -376,6 +394,7 @@ TEST_F(ServerTest, AnIdleServerSleepsUntilSomethingComes)
     ASSERT_TRUE(server.Start(recorder.Handler()));
     Client client(path);
     ASSERT_EQ(client.Ask(RequestFrame("C", "a")), Reply("echo:a"));
+    ASSERT_TRUE(WaitFor([] { return ServerThreadInPoll("qc-idle-server"); })) << "the server never waits in poll()";
     const long before = ServerThreadSwitches("qc-idle-server");
     ASSERT_GE(before, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
