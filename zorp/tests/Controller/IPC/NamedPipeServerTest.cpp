@@ -350,20 +350,29 @@ TEST_F(ServerTest, LocalMessagesReachTheHandlerInOrder)
 
 namespace
 {
-// The server thread's voluntary context switches so far, found by its name.
-long ServerThreadSwitches(const std::string& name)
+// The /proc folder of the process's thread of that name; empty when there is none.
+std::filesystem::path ThreadFolder(const std::string& name)
 {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
     {
         std::ifstream comm(task.path() / "comm");
         std::string line;
-        if (!std::getline(comm, line) || line != name)
-            continue;
-        std::ifstream status(task.path() / "status");
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                return std::stol(line.substr(line.find(':') + 1));
+        if (std::getline(comm, line) && line == name)
+            return task.path();
     }
+    return {};
+}
+
+// The server thread's voluntary context switches so far, found by its name.
+long ServerThreadSwitches(const std::string& name)
+{
+    const std::filesystem::path folder = ThreadFolder(name);
+    if (folder.empty())
+        return -1;
+    std::ifstream status(folder / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
     return -1;
 }
 
@@ -371,17 +380,10 @@ long ServerThreadSwitches(const std::string& name)
 // the way there: a count of its switches taken before would count the rest of its last request.
 bool ServerThreadInPoll(const std::string& name)
 {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (!std::getline(comm, line) || line != name)
-            continue;
-        std::ifstream syscall(task.path() / "syscall");
-        long number = -1;
-        return static_cast<bool>(syscall >> number) && number == SYS_poll;
-    }
-    return false;
+    const std::filesystem::path folder = ThreadFolder(name);
+    std::ifstream syscall(folder / "syscall");
+    long number = -1;
+    return !folder.empty() && static_cast<bool>(syscall >> number) && number == SYS_poll;
 }
 } // namespace
 
