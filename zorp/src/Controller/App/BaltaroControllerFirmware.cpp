@@ -82,7 +82,8 @@ void BaltaroController::HandleFirmwareAction(const USBParameter& param, float va
 
 void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
 {
-    if (!updateManager)
+    IUpdateManager* updateManager = softwareUpdate.GetFirmwareUpdateManager();
+    if (updateManager == nullptr)
         return;
     try
     {
@@ -109,7 +110,7 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
 }
 
 // The controller as the check against the catalogue sees it: each call is the controller's own (the
-// update service its Init makes, the dialog factory, the view, the virtual settings tab).
+// update service of its software check, the dialog factory, the view, the virtual settings tab).
 class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
 {
 public:
@@ -118,8 +119,8 @@ public:
     {
     }
 
-    IUpdateManager* GetUpdateManager() override { return c.updateManager.get(); }
-    const std::string& GetUpdateServer() const override { return c.updateServer; }
+    IUpdateManager* GetUpdateManager() override { return c.softwareUpdate.GetFirmwareUpdateManager(); }
+    const std::string& GetUpdateServer() const override { return c.softwareUpdate.GetFirmwareUpdateServer(); }
 
     IBaltaroView* GetView() const override { return c.view; }
     std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
