@@ -8,7 +8,6 @@
 #include "Controller/App/ControllerInternals.h"
 #include "Controller/App/UnitCommandRunner.h"
 #include "Controller/App/UnitCommandService.h"
-#include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
 #include "Controller/MessageThreadCheck.h"
 
@@ -44,18 +43,10 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
         UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
     latestFirmware = std::make_unique<LatestFirmwareDownload>(softwareUpdate, parameters, router, firmwareCheck);
     firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
-    ipcHandler = std::make_unique<IpcRequestHandler>(switches, session, switchTimeLimit, unitCommands.get());
+    const ILocalMessageServerHost& serverHost = *this;
+    messageServer =
+        std::make_unique<LocalMessageServer>(serverHost, switches, session, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { guiCalls.CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
-    ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
-    // The console takes the socket from an agent that holds it (the agent yields it).
-    ipcServer->SetClaimsSocket(true);
-}
-
-void BaltaroController::StartMessageServer()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    if (!shutDown && !commandLineSession)
-        ipcServer->Start(ipcHandler->MakeRequestHandler());
 }
 
 BaltaroController::~BaltaroController()
@@ -84,7 +75,7 @@ void BaltaroController::Shutdown()
     // given up. Each handler in progress then has its answer, so the server stops at once.
     unitCommands->Close();
     presetFileManager->Close();
-    ipcServer->Stop();
+    messageServer->Stop();
     // A first enumeration still running ends with its reads of the units; its manager, never
     // taken, goes with it.
     EndFirstEnumeration();
@@ -143,7 +134,7 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     QC_ASSERT_MESSAGE_THREAD();
     // Started here rather than with the controller: the program has set up its log by now, so
     // the server's start-up lines (why a runtime folder was refused) are written.
-    StartMessageServer();
+    messageServer->Start();
     storedPreferences.LoadOrCreatePreferences();
     BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);
 

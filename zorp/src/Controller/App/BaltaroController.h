@@ -28,6 +28,7 @@
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/LocalMessageServer.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/ParameterRouter.h"
 #include "Controller/App/SoftwareUpdateCheck.h"
@@ -73,8 +74,9 @@ class UnitCommandService;
 // calls (guiCalls, a derived controller's), the session and its open unit with the state
 // controller (Session(); the window's part of it, ShownUnit()), the router (Router(); the
 // window's and the preset files' part, Routing()), the whole-unit preset (UnitPreset()), the
-// stored values (StoredValues()). The message server's handler is handed the switch queue and the
-// session.
+// stored values (StoredValues()). The local message server (LocalMessageServer) is handed the
+// switch queue, the session and the unit commands; a derived controller sets its socket
+// (messageServer->Server()) and starts it.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -98,7 +100,8 @@ class BaltaroController : public BaltaroControllerBase,
                           private IUnitHoldHost,
                           private IUnitPresetHost,
                           private IParameterRouterHost,
-                          private ISoftwareUpdateHost
+                          private ISoftwareUpdateHost,
+                          private ILocalMessageServerHost
 {
 public:
     using StateControllerPtr = BaltaroControllerBase::StateControllerPtr;
@@ -216,9 +219,6 @@ public:
     // The preset files' host is the router: their values take its way.
     IPresetFileHost& GetPresetFileHost() override { return router; }
     IPreferences& GetPreferences() override { return BaltaroControllerBase::GetPreferences(); }
-    IPC::IPCServer& GetIpcServer() { return *ipcServer; }
-    // Starts the local message server; once the log is set up (Init does it first thing).
-    void StartMessageServer();
 
 protected:
     // Called through the interfaces it implements only: the dialogs of the window
@@ -297,9 +297,11 @@ protected:
     // download, whose host is the software check (the update service, its address, the view).
     std::unique_ptr<UnitCommandService> unitCommands;
     std::unique_ptr<LatestFirmwareDownload> latestFirmware;
-    // The local message server, started by the constructor; it goes first.
-    std::unique_ptr<IpcRequestHandler> ipcHandler;
-    std::unique_ptr<IPC::IPCServer> ipcServer;
+    // The local message server and its request handler, handed the switch queue, the session
+    // (what a switch waits for) and the unit commands; the controller is its host (whether
+    // Shutdown has begun, the command line's session). Started by Init (an agent's too); it
+    // goes first.
+    std::unique_ptr<LocalMessageServer> messageServer;
 
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
@@ -315,7 +317,7 @@ protected:
 
 private:
     // What the rooms ask of the controller itself, through the hosts it implements.
-    // Shutdown has begun (the session's and the unit's hold's host).
+    // Shutdown has begun (the session's, the unit's hold's and the message server's host).
     bool IsShutDown() const override { return shutDown; }
     // The router's: a firmware action (the firmware buttons, on their release), and a
     // parameter the program keeps, in the preferences, then applied (OnInternalParamChanged).
