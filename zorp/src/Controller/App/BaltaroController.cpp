@@ -42,7 +42,7 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
     unitCommands = std::make_unique<UnitCommandService>(
         UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
     latestFirmware = std::make_unique<LatestFirmwareDownload>(softwareUpdate, parameters, router, firmwareCheck);
-    firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
+    firmwareCatalogue->Connect(firmwareFlow, *latestFirmware, softwareUpdate);
     const ILocalMessageServerHost& serverHost = *this;
     messageServer =
         std::make_unique<LocalMessageServer>(serverHost, switches, session, switchTimeLimit, unitCommands.get());

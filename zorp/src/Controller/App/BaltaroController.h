@@ -100,6 +100,7 @@ class BaltaroController : public BaltaroControllerBase,
                           private IUnitHoldHost,
                           private IUnitPresetHost,
                           private IParameterRouterHost,
+                          private IFirmwareCatalogueHost,
                           private ISoftwareUpdateHost,
                           private ILocalMessageServerHost
 {
@@ -153,7 +154,8 @@ public:
     // The program's names, in the software check's request and offer (ISoftwareUpdateHost).
     std::string GetAppDisplayName() override;
     virtual void OnStartupFinished();
-    virtual void OpenSettingsTab();
+    // The settings tab, opened by the firmware rooms (IFirmwareCatalogueHost among them).
+    void OpenSettingsTab() override;
     std::string GetAppShortName() override;
 
     void timerCallback(int timerId) override;
@@ -262,16 +264,15 @@ protected:
                                         [this] { return initialised; }};
     // Set by Shutdown: the check thread's firmware loop ends (Wake makes it see it).
     std::atomic<bool> stopThreads{false};
-    // The open unit's firmware against the catalogue, which reaches the controller through its
-    // host, asks the base's USB device manager whether a firmware procedure is running and reads
-    // the registry under the router's lock, and the check thread's loop that runs it (and answers
-    // UPDATE's catalogue requests). The constructor hands it the firmware update and the latest
-    // firmware's download, made after it.
-    class FirmwareCatalogueHost;
-    std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
-    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls,
-                                                 router, router.RegistryMutex(), storedPreferences);
+    // The open unit's firmware against the catalogue, whose host is the controller (the view,
+    // the dialogs, the settings tab), which asks the base's USB device manager whether a firmware
+    // procedure is running and reads the registry under the router's lock, and the check
+    // thread's loop that runs it (and answers UPDATE's catalogue requests). The constructor hands
+    // it the firmware update, the latest firmware's download and the software check's update
+    // service, made after it.
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
+        static_cast<IFirmwareCatalogueHost&>(*this), parameters, session.Unit(), *this, guiCalls, router,
+        router.RegistryMutex(), storedPreferences);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
     // The program against the update service, with the check thread, which runs the firmware
     // check loop once the software check is over; its host is the controller (the program's
@@ -310,9 +311,7 @@ protected:
     DeviceSwitchQueue switches{session};
     bool shutDown = false;
     bool commandLineSession = false;
-    // The hosts of firmwareCatalogue and firmwareFlow (made while the members are: each only
-    // keeps the controller).
-    std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
+    // The host of firmwareFlow (made while the members are: it only keeps the controller).
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
 
 private:

@@ -37,8 +37,9 @@ public:
 // the check thread: the update module is loaded only once the message thread is through the
 // start), and the check thread, which asks the service for the latest program, offers a newer
 // one in a dialog (installed only when the catalogue gives its checksum) and otherwise runs the
-// firmware check loop until the stop. It is also what the latest firmware's download asks of
-// the update service (ILatestFirmwareHost).
+// firmware check loop until the stop. It is also the update service of the check against the
+// catalogue (IUpdateService) and what the latest firmware's download asks of the update service
+// (ILatestFirmwareHost).
 //
 // Threads: SetUp, UseService, Start, Join and the offer on the message thread; Check on the
 // check thread; CancelRequests and the service's getters on any thread (the service is set
@@ -80,9 +81,10 @@ public:
     // Joins the check thread, which ends once the firmware loop has been told to stop.
     void Join();
 
-    // ILatestFirmwareHost: the update service (none before SetUp), its address, the view.
-    IUpdateManager* GetFirmwareUpdateManager() override { return m_manager.get(); }
-    const std::string& GetFirmwareUpdateServer() const override { return m_server; }
+    // IUpdateService: the update manager (none before SetUp) and its address; ILatestFirmwareHost:
+    // the view too.
+    IUpdateManager* GetUpdateManager() override { return m_manager.get(); }
+    const std::string& GetUpdateServer() const override { return m_server; }
     IBaltaroView* GetFirmwareView() const override { return m_host.GetView(); }
 
 private:

@@ -231,8 +231,8 @@ TEST_F(SoftwareCheckRoom, TheUpdateManagerIsMadeOnTheCheckThreadAfterTheMessageT
 
     SoftwareUpdateCheck check(host, calls, loop);
     check.SetUp();
-    EXPECT_EQ(check.GetFirmwareUpdateServer(), "https://main.test");
-    ASSERT_NE(check.GetFirmwareUpdateManager(), nullptr);
+    EXPECT_EQ(check.GetUpdateServer(), "https://main.test");
+    ASSERT_NE(check.GetUpdateManager(), nullptr);
     EXPECT_EQ(made.load(), 0) << "made on the message thread";
     check.Start(false);
     check.Join();
