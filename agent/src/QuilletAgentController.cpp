@@ -26,8 +26,8 @@ QuilletAgentController::QuilletAgentController(std::unique_ptr<ConsoleRaiser> co
     storedPreferences.SetKeepsLastUnit(false);
     // The agent only stands in for the console on the message socket: a console that starts
     // takes it, and the agent takes it again once that console has ended.
-    GetIpcServer().SetClaimsSocket(false);
-    GetIpcServer().SetYieldsSocket(true);
+    messageServer->Server().SetClaimsSocket(false);
+    messageServer->Server().SetYieldsSocket(true);
 }
 
 QuilletAgentController::~QuilletAgentController()
@@ -59,7 +59,7 @@ bool QuilletAgentController::IsSupported(const USB::UniqueDeviceIdentifier& id) 
 void QuilletAgentController::Init(const Baltaro::LaunchOptions& options, bool skip, bool showDriverDialog)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    StartMessageServer();
+    messageServer->Start();
     BaltaroControllerBase::Init(options, skip, showDriverDialog);
     ScanDeviceFolders();
     connectedDevices.clear();

@@ -54,26 +54,21 @@ public:
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
 };
 
-// What the firmware check asks of the program: no check is made here (no update service, no
-// USB device manager).
+// What the firmware check asks of the program: no check is made here (it is connected to no
+// update service, and there is no USB device manager).
 class QuietCatalogueHost : public Tarvel::Baltaro::IFirmwareCatalogueHost,
                            public Tarvel::Baltaro::IUsbDeviceManagerSource,
                            public Tarvel::Baltaro::IFirmwarePreferences
 {
 public:
     Tarvel::USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
-    Tarvel::Baltaro::IUpdateManager* GetUpdateManager() override { return nullptr; }
-    const std::string& GetUpdateServer() const override { return m_server; }
     Tarvel::Baltaro::IBaltaroView* GetView() const override { return nullptr; }
-    std::unique_ptr<Tarvel::Baltaro::ITarvelDialog> MakeFirmwareDialog(const std::string&, int, int) override
+    std::unique_ptr<Tarvel::Baltaro::ITarvelDialog> MakeDialog(const std::string&, int, int) override
     {
         return nullptr;
     }
     void OpenSettingsTab() override {}
     bool SaveParamToPreferences(const USBParameter&, const std::string&) override { return true; }
-
-private:
-    std::string m_server;
 };
 
 // The state controller's host names the routing as where its values go; nothing else of it

@@ -146,13 +146,13 @@ class TestController : public BaltaroController
 {
 public:
     using BaltaroController::BaltaroController;
-    using BaltaroController::checkThread;
     using BaltaroController::connectedDevices;
     using BaltaroController::deviceFolders;
     using BaltaroController::deviceManager;
     using BaltaroController::guiCalls;
     using BaltaroController::initialised;
     using BaltaroController::knownModels;
+    using BaltaroController::softwareUpdate;
 
     std::function<void()> onCreateStateController; // runs first, may throw
 

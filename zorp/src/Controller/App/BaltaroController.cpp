@@ -6,10 +6,8 @@
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
 #include "Controller/App/ControllerInternals.h"
-#include "Controller/App/DeferredUpdateManager.h"
 #include "Controller/App/UnitCommandRunner.h"
 #include "Controller/App/UnitCommandService.h"
-#include "Controller/IPC/IPCConstants.h"
 #include "Resources.h"
 #include "Controller/MessageThreadCheck.h"
 
@@ -19,14 +17,6 @@ namespace Tarvel::Baltaro
 namespace
 {
 constexpr const char* kDefaultDriverClassId = "{BBEA25D9-7416-45E4-9479-D58D928BAC51}";
-
-// The worker threads only post to the message thread and never run Shutdown, which asserts
-// the message thread: the thread that joins them is never one of them.
-void Join(std::thread& thread)
-{
-    if (thread.joinable())
-        thread.join();
-}
 } // namespace
 
 void RunUnitCommand(BaltaroController& controller, const UnitCommand& command,
@@ -51,21 +41,12 @@ BaltaroController::BaltaroController(std::chrono::milliseconds switchTimeLimit)
                                      *firmwareCatalogue, firmwareCheck, storedPreferences});
     unitCommands = std::make_unique<UnitCommandService>(
         UnitCommandRooms{*this, session, *unitHold, switches, *unitPreset, router}, session, guiCalls);
-    ILatestFirmwareHost& latestHost = *this;
-    latestFirmware = std::make_unique<LatestFirmwareDownload>(latestHost, parameters, router, firmwareCheck);
-    firmwareCatalogue->Connect(firmwareFlow, *latestFirmware);
-    ipcHandler = std::make_unique<IpcRequestHandler>(switches, session, switchTimeLimit, unitCommands.get());
+    latestFirmware = std::make_unique<LatestFirmwareDownload>(softwareUpdate, parameters, router, firmwareCheck);
+    firmwareCatalogue->Connect(firmwareFlow, *latestFirmware, softwareUpdate);
+    const ILocalMessageServerHost& serverHost = *this;
+    messageServer =
+        std::make_unique<LocalMessageServer>(serverHost, switches, session, switchTimeLimit, unitCommands.get());
     onFirstEnumerationEnded = [this] { guiCalls.CallInGuiThread([this] { session.JoinFirstEnumeration(); }); };
-    ipcServer = std::make_unique<IPC::IPCServer>(IPC::ControllerServerName);
-    // The console takes the socket from an agent that holds it (the agent yields it).
-    ipcServer->SetClaimsSocket(true);
-}
-
-void BaltaroController::StartMessageServer()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    if (!shutDown && !commandLineSession)
-        ipcServer->Start(ipcHandler->MakeRequestHandler());
 }
 
 BaltaroController::~BaltaroController()
@@ -87,15 +68,14 @@ void BaltaroController::Shutdown()
     guiCalls.Close();
     // The check thread's request to the update service (and any it would make) ends now: the
     // quit waits for no service, however slowly it answers.
-    if (updateManager)
-        updateManager->CancelRequests();
+    softwareUpdate.CancelRequests();
     switches.Close();
     // The commands not started yet are answered so and never started; of the preset jobs the
     // queued ones are dropped, and the one running ends promptly, its waits for this thread
     // given up. Each handler in progress then has its answer, so the server stops at once.
     unitCommands->Close();
     presetFileManager->Close();
-    ipcServer->Stop();
+    messageServer->Stop();
     // A first enumeration still running ends with its reads of the units; its manager, never
     // taken, goes with it.
     EndFirstEnumeration();
@@ -142,7 +122,7 @@ void BaltaroController::Shutdown()
     stopThreads = true;
     firmwareCheck.Wake();
     router.Stop();
-    Join(checkThread);
+    softwareUpdate.Join();
     firmwareFlow.Join();
     latestFirmware->Stop();
     stopTimer(UpgradeProgressTimer);
@@ -152,10 +132,9 @@ void BaltaroController::Shutdown()
 void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool showDriverDialog)
 {
     QC_ASSERT_MESSAGE_THREAD();
-    skipSoftwareCheck = skipCheck;
     // Started here rather than with the controller: the program has set up its log by now, so
     // the server's start-up lines (why a runtime folder was refused) are written.
-    StartMessageServer();
+    messageServer->Start();
     storedPreferences.LoadOrCreatePreferences();
     BaltaroControllerBase::Init(options, skipCheck, showDriverDialog);
 
@@ -174,22 +153,12 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
         TakeFirstEnumeration(showDriverDialog);
     session.Start(options, showDriverDialog);
 
-    updateServer = GetUpdateServerAddress();
-    TLOG("init", CLog::Info, "Auto-update server adress: " << updateServer);
-    // Made where it is first needed (the check thread, with an update server): the window does
-    // not wait for TLS to be set up, nor for the update module to be loaded. The module is
-    // opened once the message thread is through the start (the window shown): for as long as
-    // the dynamic loader binds it (Poco, OpenSSL), it holds the lock that every new thread and
-    // every other library opened needs, and the start makes both.
-    updateManager = std::make_unique<DeferredUpdateManager>([this, server = updateServer] {
-        guiCalls.CallInGuiThreadAndWait([] {});
-        return CreateUpdateManager(std::string(), server, std::string());
-    });
-    updateManager->AddRequestHeaders(GetUpdateRequestHeaders());
+    // The update service: its address, and its manager, made on the check thread.
+    softwareUpdate.SetUp();
 
     router.Start();
     if (!commandLineSession)
-        checkThread = std::thread([this, skip = skipSoftwareCheck] { CheckSoftwareUpdate(skip); });
+        softwareUpdate.Start(skipCheck);
 }
 
 void BaltaroController::OnStartupFinished() {}

@@ -28,8 +28,10 @@
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/LatestFirmwareDownload.h"
+#include "Controller/App/LocalMessageServer.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/ParameterRouter.h"
+#include "Controller/App/SoftwareUpdateCheck.h"
 #include "Controller/App/StoredPreferences.h"
 #include "Controller/App/UnitHoldFlow.h"
 #include "Controller/App/UnitMixWriter.h"
@@ -54,24 +56,27 @@ class UnitCommandService;
 // and ends them in a safe order (Shutdown). The rooms: UnitSession, the units on the bus, the
 // open unit (OpenUnit) and its opening, host of the state controllers; ParameterRouter, every
 // value's way between the registry and the device; the command line's UnitCommandService,
-// UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow,
-// LatestFirmwareDownload, DeviceSwitchQueue, StoredPreferences. Each is handed, when it is made,
+// UnitPresetFlow, UnitHoldFlow, FirmwareCatalogueCheck, FirmwareUpdateFlow, SoftwareUpdateCheck
+// (the update service and the check thread), LatestFirmwareDownload, DeviceSwitchQueue,
+// StoredPreferences. Each is handed, when it is made,
 // the narrow interfaces of the rooms it works with (the open unit, the message-thread calls, the
 // router, the session's sibling rooms, the commands' rooms, the whole-unit preset the router
 // marks, the stored values), and reaches the controller only through the host interface of what
 // it still asks of it. The device lists and the preferences file are the base's
 // (IUnitSessionDevices; the firmware rooms are handed its USB device manager,
 // IUsbDeviceManagerSource). The controller itself is the host of the session, the unit's hold,
-// the whole-unit preset, the router, the latest firmware's download and the commands (its flags,
-// its view and dialogs, the state controllers it makes, the base parameters, the update service
-// made by Init); the firmware update and the check against the catalogue reach it through
-// adapters of its own (its virtual firmware calls, its timers, the update service). A derived
+// the whole-unit preset, the router, the software check and the commands (its flags, its view
+// and dialogs, the state controllers it makes, the base parameters, the program's names); the
+// latest firmware's download reaches the update service through the software check; the
+// firmware update and the check against the catalogue reach the controller through adapters of
+// its own (its virtual firmware calls, its timers, the software check's update service). A derived
 // controller, the window and the command line reach the rooms themselves: the message-thread
 // calls (guiCalls, a derived controller's), the session and its open unit with the state
 // controller (Session(); the window's part of it, ShownUnit()), the router (Router(); the
 // window's and the preset files' part, Routing()), the whole-unit preset (UnitPreset()), the
-// stored values (StoredValues()). The message server's handler is handed the switch queue and the
-// session.
+// stored values (StoredValues()). The local message server (LocalMessageServer) is handed the
+// switch queue, the session and the unit commands; a derived controller sets its socket
+// (messageServer->Server()) and starts it.
 //
 // Threads:
 // - message thread: construction, Init, destruction, the view, the registry, the device
@@ -79,7 +84,8 @@ class UnitCommandService;
 //   handed to it; only the unplug of the current device waits for it.
 // - sender thread (ParameterRouter's): takes the queued writes and hands them to a copy of
 //   the state controller; holds no lock during the transfer.
-// - check thread: the software check, then the firmware check loop.
+// - check thread (SoftwareUpdateCheck's): the software check, then the firmware check loop;
+//   Shutdown joins it.
 // - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
 //   a give-back; Shutdown joins it.
 // - firmware thread: one firmware update at a time.
@@ -94,7 +100,9 @@ class BaltaroController : public BaltaroControllerBase,
                           private IUnitHoldHost,
                           private IUnitPresetHost,
                           private IParameterRouterHost,
-                          private ILatestFirmwareHost
+                          private IFirmwareCatalogueHost,
+                          private ISoftwareUpdateHost,
+                          private ILocalMessageServerHost
 {
 public:
     using StateControllerPtr = BaltaroControllerBase::StateControllerPtr;
@@ -143,10 +151,12 @@ public:
     virtual void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version);
     virtual bool IsFirmwareFileValid(const std::string& filePath);
     std::string GetManualFileName() override;
-    virtual std::string GetAppDisplayName();
+    // The program's names, in the software check's request and offer (ISoftwareUpdateHost).
+    std::string GetAppDisplayName() override;
     virtual void OnStartupFinished();
-    virtual void OpenSettingsTab();
-    virtual std::string GetAppShortName();
+    // The settings tab, opened by the firmware rooms (IFirmwareCatalogueHost among them).
+    void OpenSettingsTab() override;
+    std::string GetAppShortName() override;
 
     void timerCallback(int timerId) override;
 
@@ -204,14 +214,6 @@ public:
     // handed to the firmware update (FirmwareUpdateFlow).
     void UpgradeToLatestFirmware(const ProductKey& key);
 
-    // Software update.
-    std::string GetUpdateServerAddress();
-    std::map<std::string, std::string> GetUpdateRequestHeaders();
-    bool HasFirstUpdateMarker();
-    bool HasSecondUpdateMarker();
-    void CheckSoftwareUpdate(bool skip);
-    void ShowSoftwareUpdateDialog(const std::string& programPath);
-
     // The extension of the open device's preset files; empty without a device.
     std::string GetPresetFileExtension() const override;
 
@@ -219,9 +221,6 @@ public:
     // The preset files' host is the router: their values take its way.
     IPresetFileHost& GetPresetFileHost() override { return router; }
     IPreferences& GetPreferences() override { return BaltaroControllerBase::GetPreferences(); }
-    IPC::IPCServer& GetIpcServer() { return *ipcServer; }
-    // Starts the local message server; once the log is set up (Init does it first thing).
-    void StartMessageServer();
 
 protected:
     // Called through the interfaces it implements only: the dialogs of the window
@@ -263,23 +262,24 @@ protected:
     // catalogue are handed it.
     StoredPreferences storedPreferences{*preferences, parameters, session.Unit(), router,
                                         [this] { return initialised; }};
-    std::unique_ptr<IUpdateManager> updateManager;
+    // Set by Shutdown: the check thread's firmware loop ends (Wake makes it see it).
     std::atomic<bool> stopThreads{false};
-    std::unique_ptr<LatestVersionInfo> latestSoftwareInfo;
-    std::thread checkThread;
-    bool skipSoftwareCheck = false;
-    std::string updateServer;
-    // The open unit's firmware against the catalogue, which reaches the controller through its
-    // host, asks the base's USB device manager whether a firmware procedure is running and reads
-    // the registry under the router's lock, and the check thread's loop that runs it (and answers
-    // UPDATE's catalogue requests). The constructor hands it the firmware update and the latest
-    // firmware's download, made after it.
-    class FirmwareCatalogueHost;
-    std::unique_ptr<IFirmwareCatalogueHost> firmwareCatalogueHost = MakeFirmwareCatalogueHost();
-    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue =
-        std::make_unique<FirmwareCatalogueCheck>(*firmwareCatalogueHost, parameters, session.Unit(), *this, guiCalls,
-                                                 router, router.RegistryMutex(), storedPreferences);
+    // The open unit's firmware against the catalogue, whose host is the controller (the view,
+    // the dialogs, the settings tab), which asks the base's USB device manager whether a firmware
+    // procedure is running and reads the registry under the router's lock, and the check
+    // thread's loop that runs it (and answers UPDATE's catalogue requests). The constructor hands
+    // it the firmware update, the latest firmware's download and the software check's update
+    // service, made after it.
+    std::unique_ptr<FirmwareCatalogueCheck> firmwareCatalogue = std::make_unique<FirmwareCatalogueCheck>(
+        static_cast<IFirmwareCatalogueHost&>(*this), parameters, session.Unit(), *this, guiCalls, router,
+        router.RegistryMutex(), storedPreferences);
     FirmwareCheckLoop firmwareCheck{*firmwareCatalogue, stopThreads};
+    // The program against the update service, with the check thread, which runs the firmware
+    // check loop once the software check is over; its host is the controller (the program's
+    // names, the view and the dialogs). Init sets up the service and starts the thread;
+    // Shutdown cancels the service's requests and joins the thread. It is the update service
+    // of the latest firmware's download and of the check against the catalogue.
+    SoftwareUpdateCheck softwareUpdate{*this, guiCalls, firmwareCheck};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
     // It reaches the controller through its host and is handed the session's part it asks and
     // the base's USB device manager.
@@ -295,12 +295,14 @@ protected:
     std::unique_ptr<UnitHoldFlow> unitHold;
     // The jobs of their own: the message server's unit commands (they outlive the server),
     // handed the rooms they ask and the controller as their host, and the latest firmware's
-    // download, whose host is the controller (the update service, its address, the view).
+    // download, whose host is the software check (the update service, its address, the view).
     std::unique_ptr<UnitCommandService> unitCommands;
     std::unique_ptr<LatestFirmwareDownload> latestFirmware;
-    // The local message server, started by the constructor; it goes first.
-    std::unique_ptr<IpcRequestHandler> ipcHandler;
-    std::unique_ptr<IPC::IPCServer> ipcServer;
+    // The local message server and its request handler, handed the switch queue, the session
+    // (what a switch waits for) and the unit commands; the controller is its host (whether
+    // Shutdown has begun, the command line's session). Started by Init (an agent's too); it
+    // goes first.
+    std::unique_ptr<LocalMessageServer> messageServer;
 
     // Set first thing in Shutdown: from then on, waits for the message thread give up.
     std::atomic<bool> closing{false};
@@ -309,23 +311,17 @@ protected:
     DeviceSwitchQueue switches{session};
     bool shutDown = false;
     bool commandLineSession = false;
-    // The hosts of firmwareCatalogue and firmwareFlow (made while the members are: each only
-    // keeps the controller).
-    std::unique_ptr<IFirmwareCatalogueHost> MakeFirmwareCatalogueHost();
+    // The host of firmwareFlow (made while the members are: it only keeps the controller).
     std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
 
 private:
     // What the rooms ask of the controller itself, through the hosts it implements.
-    // Shutdown has begun (the session's and the unit's hold's host).
+    // Shutdown has begun (the session's, the unit's hold's and the message server's host).
     bool IsShutDown() const override { return shutDown; }
     // The router's: a firmware action (the firmware buttons, on their release), and a
     // parameter the program keeps, in the preferences, then applied (OnInternalParamChanged).
     void HandleFirmwareAction(const USBParameter& param, float value) override;
     bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) override;
-    // The latest firmware's download's: the update service (none before Init), its address, the view.
-    IUpdateManager* GetFirmwareUpdateManager() override { return updateManager.get(); }
-    const std::string& GetFirmwareUpdateServer() const override { return updateServer; }
-    IBaltaroView* GetFirmwareView() const override { return view; }
 };
 
 // RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.

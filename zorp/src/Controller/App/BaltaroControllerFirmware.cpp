@@ -82,7 +82,8 @@ void BaltaroController::HandleFirmwareAction(const USBParameter& param, float va
 
 void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
 {
-    if (!updateManager)
+    IUpdateManager* updateManager = softwareUpdate.GetUpdateManager();
+    if (updateManager == nullptr)
         return;
     try
     {
@@ -106,35 +107,6 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
     {
         TLOG("parameters", CLog::Error, "Can't upgrade to latest firmware: " << error.what());
     }
-}
-
-// The controller as the check against the catalogue sees it: each call is the controller's own (the
-// update service its Init makes, the dialog factory, the view, the virtual settings tab).
-class BaltaroController::FirmwareCatalogueHost final : public IFirmwareCatalogueHost
-{
-public:
-    explicit FirmwareCatalogueHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
-
-    IUpdateManager* GetUpdateManager() override { return c.updateManager.get(); }
-    const std::string& GetUpdateServer() const override { return c.updateServer; }
-
-    IBaltaroView* GetView() const override { return c.view; }
-    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
-    {
-        return c.dialogFactory ? c.dialogFactory(title, width, height, c.view, false) : nullptr;
-    }
-    void OpenSettingsTab() override { c.OpenSettingsTab(); }
-
-private:
-    BaltaroController& c;
-};
-
-std::unique_ptr<IFirmwareCatalogueHost> BaltaroController::MakeFirmwareCatalogueHost()
-{
-    return std::make_unique<FirmwareCatalogueHost>(*this);
 }
 
 // The controller as the firmware update sees it: the controller's own, the virtual calls a

@@ -56,6 +56,12 @@ FirmwareCatalogueCheck::FirmwareCatalogueCheck(IFirmwareCatalogueHost& host, Par
 {
 }
 
+const std::string& FirmwareCatalogueCheck::UpdateServer() const
+{
+    static const std::string none;
+    return m_service != nullptr ? m_service->GetUpdateServer() : none;
+}
+
 bool FirmwareCatalogueCheck::CanCheckFirmware()
 {
     USB::IDeviceManager* usb = m_usb.GetUsbDeviceManager();
@@ -146,20 +152,19 @@ void FirmwareCatalogueCheck::AnswerFirmwareCatalogueRequest()
             TLOG("parameters", CLog::Error, "Can't ask for the latest firmware: " << error.what());
         }
     });
-    if (!before.valid || !m_host.GetUpdateManager())
+    if (!before.valid || !UpdateManager())
         return;
     const ProductKey key{before.sku, kFirmwareComponent};
     try
     {
-        m_host.GetUpdateManager()->RefreshProduct(ProductDescription{key, before.version + ".65535"});
+        UpdateManager()->RefreshProduct(ProductDescription{key, before.version + ".65535"});
     }
     catch (const std::exception& error)
     {
         TLOG("update", CLog::Error, "Firmware catalogue request failed: " << error.what());
     }
     // What the service answered now: a catalogue read before does not stand for it.
-    const bool known =
-        m_host.GetUpdateManager()->LastCatalogueAnswered() && CatalogueHasVersion(*m_host.GetUpdateManager(), key);
+    const bool known = UpdateManager()->LastCatalogueAnswered() && CatalogueHasVersion(*UpdateManager(), key);
     m_calls.CallInGuiThread([this, key, known] {
         if (known)
         {
@@ -167,7 +172,7 @@ void FirmwareCatalogueCheck::AnswerFirmwareCatalogueRequest()
                 m_latest->Start(key, true);
             return;
         }
-        const std::string text = "The update service at " + Tarvel::UpdateManager::UrlForLog(m_host.GetUpdateServer()) +
+        const std::string text = "The update service at " + Tarvel::UpdateManager::UrlForLog(UpdateServer()) +
                                  " cannot be reached, or it has no firmware for this unit.";
         TLOG("update", CLog::Error, text);
         try
@@ -216,7 +221,7 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
     if (before.version.empty() || before.version == "Unknown")
         return false;
     // Without a server or a product in the catalogue there is nothing to ask.
-    if (before.sku.empty() || m_host.GetUpdateServer().empty() || !m_host.GetUpdateManager())
+    if (before.sku.empty() || UpdateServer().empty() || !UpdateManager())
         return true;
 
     const std::string installed = before.version + ".65535";
@@ -224,8 +229,8 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
     ProductRecord product;
     try
     {
-        m_host.GetUpdateManager()->RefreshProduct(ProductDescription{key, installed});
-        product = m_host.GetUpdateManager()->GetProduct(key);
+        UpdateManager()->RefreshProduct(ProductDescription{key, installed});
+        product = UpdateManager()->GetProduct(key);
     }
     catch (const std::out_of_range& error)
     {
@@ -238,7 +243,7 @@ bool FirmwareCatalogueCheck::CheckFirmwareOnce()
         return true;
     }
 
-    const bool answered = m_host.GetUpdateManager()->LastCatalogueAnswered();
+    const bool answered = UpdateManager()->LastCatalogueAnswered();
     std::function<void()> dialog;
     m_calls.CallInGuiThreadAndWait([&] {
         bool newer = false;
@@ -327,7 +332,7 @@ std::string FirmwareCatalogueCheck::NormalizeFirmwareVersion(const std::string& 
 
 void FirmwareCatalogueCheck::ShowNewFirmwareDialog(const std::string& latest)
 {
-    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeFirmwareDialog("New Firmware Available", 600, 130);
+    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeDialog("New Firmware Available", 600, 130);
     if (!dialog)
         return;
     dialog->SetMessage(
@@ -345,7 +350,7 @@ void FirmwareCatalogueCheck::ShowNewFirmwareDialog(const std::string& latest)
 
 void FirmwareCatalogueCheck::ShowFirmwareOutOfDateDialog(const std::string& current)
 {
-    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeFirmwareDialog("New Firmware Available", 600, 130);
+    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeDialog("New Firmware Available", 600, 130);
     if (!dialog)
         return;
     dialog->SetMessage("This firmware version" + (current.empty() ? std::string(" ") : " (" + current + ") ") +

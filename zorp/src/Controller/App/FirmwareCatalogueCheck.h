@@ -9,6 +9,7 @@
 #include "Controller/App/IStoredPreferences.h"
 #include "Controller/App/IUnitSessionDevices.h"
 #include "Controller/App/IUnitSessionRooms.h"
+#include "Controller/App/IUpdateService.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/OpenUnit.h"
 #include "Controller/Interfaces/ITarvelDialog.h"
@@ -26,19 +27,16 @@ class ParameterSet;
 struct USBParameter;
 
 // What the firmware check against the catalogue (FirmwareCatalogueCheck) needs of the controller
-// itself: the update service made by its Init, its dialogs and its settings tab.
+// itself: its view, its dialogs and its settings tab. Message thread.
 class IFirmwareCatalogueHost
 {
 public:
     virtual ~IFirmwareCatalogueHost() = default;
 
-    // Any thread: the update service and its address (none: no check is made).
-    virtual IUpdateManager* GetUpdateManager() = 0;
-    virtual const std::string& GetUpdateServer() const = 0;
-
-    // Message thread.
+    // Null without a window.
     virtual IBaltaroView* GetView() const = 0;
-    virtual std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) = 0;
+    // A dialog over the window; null when none can be shown.
+    virtual std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) = 0;
     virtual void OpenSettingsTab() = 0;
 };
 
@@ -60,12 +58,14 @@ public:
                            const IUsbDeviceManagerSource& usb, IMessageThreadCalls& calls, IUnitReports& reports,
                            std::mutex& registryLock, IFirmwarePreferences& preferences);
     // The rooms made after it: the firmware update, which says whether the unit a dialog asked
-    // about left, and the latest firmware's download, which UPDATE's answered request starts.
-    // Once, before the check thread starts and any dialog shows. Message thread.
-    void Connect(IUnitLeftNotice& unitLeft, ILatestFirmwareStart& latest)
+    // about left, the latest firmware's download, which UPDATE's answered request starts, and
+    // the update service (the software check's; until then no check is made). Once, before the
+    // check thread starts and any dialog shows. Message thread.
+    void Connect(IUnitLeftNotice& unitLeft, ILatestFirmwareStart& latest, IUpdateService& service)
     {
         m_unitLeft = &unitLeft;
         m_latest = &latest;
+        m_service = &service;
     }
 
     // IFirmwareCheckHost (check thread).
@@ -92,6 +92,9 @@ private:
     void ShowFirmwareOutOfDateDialog(const std::string& current);
     bool OnFirmwareUpdateChosen();
     bool OnSkipFirmwareVersionChosen();
+    // The update service's manager and address; none before Connect.
+    IUpdateManager* UpdateManager() const { return m_service != nullptr ? m_service->GetUpdateManager() : nullptr; }
+    const std::string& UpdateServer() const;
 
     IFirmwareCatalogueHost& m_host;
     IFirmwarePreferences& m_preferences;
@@ -103,6 +106,7 @@ private:
     std::mutex& m_registryLock;
     IUnitLeftNotice* m_unitLeft = nullptr;
     ILatestFirmwareStart* m_latest = nullptr;
+    IUpdateService* m_service = nullptr;
     // The version the dialog offered last (message thread).
     std::string m_lastShown;
     // The status UPDATE left when the service could not be reached, until a check reaches it

@@ -33,19 +33,31 @@ public:
     virtual void AskCatalogue() = 0;
 };
 
+// The check thread's loop as the software check sees it: what the thread runs once the
+// software check is over (SoftwareUpdateCheck).
+class IFirmwareCheckRun
+{
+public:
+    virtual ~IFirmwareCheckRun() = default;
+    // Runs on the calling thread (the check thread) until the stop.
+    virtual void Run() = 0;
+};
+
 // The check thread's loop: the open unit's firmware is checked against the catalogue every
 // 100 passes of 200 ms (and at the first pass), a check that could not be made is tried again
 // at the next pass, and a catalogue request (UPDATE) is answered at once. Between checks the
 // thread sleeps through the passes in one pause, which the stop or a request ends early. With
 // a check due and no unit to check it sleeps until woken: a unit opened wakes it.
-class FirmwareCheckLoop final : public IUnitSessionFirmwareCheck, public IFirmwareCatalogueRequest
+class FirmwareCheckLoop final : public IUnitSessionFirmwareCheck,
+                                public IFirmwareCatalogueRequest,
+                                public IFirmwareCheckRun
 {
 public:
     // stop: set by the controller when its threads end; Wake makes the loop see it.
     FirmwareCheckLoop(IFirmwareCheckHost& host, const std::atomic<bool>& stop);
 
     // Runs on the calling thread (the check thread) until the stop.
-    void Run();
+    void Run() override;
     // Has the loop ask the catalogue once more (any thread).
     void AskCatalogue() override;
     // Ends the pause at once (any thread): for the stop, and when a unit may have come to check.

@@ -31,13 +31,13 @@ LatestFirmwareDownload::~LatestFirmwareDownload()
 
 void LatestFirmwareDownload::Start(const ProductKey& key, bool asked)
 {
-    IUpdateManager* updateManager = m_host.GetFirmwareUpdateManager();
+    IUpdateManager* updateManager = m_host.GetUpdateManager();
     if (updateManager == nullptr)
         return;
     try
     {
         const uint32_t statusId = m_parameters.GetParamByName("Upgrade Status").id;
-        if (m_host.GetFirmwareUpdateServer().empty())
+        if (m_host.GetUpdateServer().empty())
         {
             const std::string text = std::string("No update service is set: put its address as \"server\" in ") +
                                      Tarvel::UpdateManager::UpdateSettingsFolder() + "/" +
@@ -105,7 +105,7 @@ void LatestFirmwareDownload::timerCallback(int timerId)
 
 void LatestFirmwareDownload::UpdateProgress()
 {
-    IUpdateManager* updateManager = m_host.GetFirmwareUpdateManager();
+    IUpdateManager* updateManager = m_host.GetUpdateManager();
     if (updateManager == nullptr)
     {
         stopTimer(ProgressTimer);

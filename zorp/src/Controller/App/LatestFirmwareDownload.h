@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Controller/App/FirmwareCheckLoop.h"
+#include "Controller/App/IUpdateService.h"
 #include "Controller/Interfaces/IUpdateManager.h"
 
 namespace Tarvel::Baltaro
@@ -15,15 +16,11 @@ class IBaltaroView;
 class IUnitReports;
 class ParameterSet;
 
-// What the latest firmware's download asks of the controller. Message thread.
-class ILatestFirmwareHost
+// What the latest firmware's download asks of the software check (SoftwareUpdateCheck): the
+// update service and the view. Message thread.
+class ILatestFirmwareHost : public IUpdateService
 {
 public:
-    virtual ~ILatestFirmwareHost() = default;
-    // Null before the controller's Init.
-    virtual IUpdateManager* GetFirmwareUpdateManager() = 0;
-    // The update service's address; empty when none is set.
-    virtual const std::string& GetFirmwareUpdateServer() const = 0;
     // Null without a window.
     virtual IBaltaroView* GetFirmwareView() const = 0;
 };

@@ -293,7 +293,7 @@ TEST_F(ControllerUnit, MissingDriverShowsTheDialogOnlyWhenAsked)
         EXPECT_THROW(fresh.Init(LaunchOptions{}, true, showDialog), Tarvel::BaltaroLib::DriverNotFoundException);
         EXPECT_FALSE(fresh.IsInitialised());
         EXPECT_FALSE(fresh.Router().IsSending());
-        EXPECT_FALSE(fresh.checkThread.joinable());
+        EXPECT_FALSE(fresh.softwareUpdate.Started());
         if (showDialog)
         {
             ASSERT_EQ(log->shown, 1);

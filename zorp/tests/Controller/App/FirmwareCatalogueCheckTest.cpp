@@ -40,6 +40,7 @@ public:
 // The test's thread is the message thread: a wait for it runs at once, a post when the test
 // runs what was posted. There is no USB device manager.
 class CatalogueHost : public IFirmwareCatalogueHost,
+                      public IUpdateService,
                       public IMessageThreadCalls,
                       public IUsbDeviceManagerSource,
                       public IFirmwarePreferences
@@ -56,7 +57,7 @@ public:
     IUpdateManager* GetUpdateManager() override { return &catalogue; }
     const std::string& GetUpdateServer() const override { return server; }
     IBaltaroView* GetView() const override { return nullptr; }
-    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
     {
         return dialogs.Factory()(title, width, height, nullptr, false);
     }
@@ -147,7 +148,9 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
                 host.unit.SetIdentifier(unitB);
             };
         StateTest::RecordingHost reports;
+        LaterRooms later;
         FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex, host);
+        check.Connect(later, later, host);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();
@@ -186,7 +189,7 @@ TEST(FirmwareCatalogueCheck, AnAnsweredRequestStartsTheDownloadItWasAskedFor)
         StateTest::RecordingHost reports;
         LaterRooms later;
         FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex, host);
-        check.Connect(later, later);
+        check.Connect(later, later, host);
 
         check.AnswerFirmwareCatalogueRequest();
         host.RunPosted();
@@ -225,7 +228,7 @@ TEST(FirmwareCatalogueCheck, UpdateChosenForAUnitThatLeftDoesNothing)
         LaterRooms later;
         later.unitLeft = left;
         FirmwareCatalogueCheck check(host, registry, host.unit, host, host, reports, host.queueMutex, host);
-        check.Connect(later, later);
+        check.Connect(later, later, host);
 
         ASSERT_TRUE(check.CheckFirmwareOnce());
         host.RunPosted();

@@ -31,17 +31,19 @@ class UnitController : public BaltaroController
 public:
     ~UnitController() override { Shutdown(); }
     using BaltaroController::latestFirmware;
-    using BaltaroController::latestSoftwareInfo;
+    using BaltaroController::softwareUpdate;
 
-    void UseUpdateManager(std::unique_ptr<IUpdateManager> manager) { updateManager = std::move(manager); }
-    void UseServer(const std::string& server) { updateServer = server; }
+    // The update service of the software check and of the firmware rooms.
+    void UseService(std::unique_ptr<IUpdateManager> manager, const std::string& server)
+    {
+        softwareUpdate.UseService(std::move(manager), server);
+    }
     // As the controller stops its threads: the flag, then a wake of the firmware loop.
     void StopThreads()
     {
         stopThreads = true;
         firmwareCheck.Wake();
     }
-    void SkipSoftwareCheckSetting(bool skip) { skipSoftwareCheck = skip; }
     bool LoadQl4Maps()
     {
         return parameters.LoadBaseParamFile(kSource + "/resources/param_base.xml") &&
@@ -69,7 +71,7 @@ protected:
         controller = std::make_unique<UnitController>();
         controller->SetView(&view);
         controller->SetDialogFactory(dialogs.Factory());
-        controller->UseUpdateManager(std::make_unique<ForwardingUpdateManager>(fake));
+        controller->UseService(std::make_unique<ForwardingUpdateManager>(fake), std::string());
         ASSERT_TRUE(controller->LoadQl4Maps());
     }
     void TearDown() override
@@ -89,7 +91,158 @@ protected:
     std::unique_ptr<UnitController> controller;
 };
 
+// The message-thread calls of the software check with no message thread: its posts are kept
+// for the test to run, its waits counted.
+class RecordedCalls final : public IMessageThreadCalls
+{
+public:
+    void CallInGuiThread(std::function<void()> fn) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted.push_back(std::move(fn));
+    }
+    void PostToGuiThread(std::function<void()> fn) override { CallInGuiThread(std::move(fn)); }
+    bool CallInGuiThreadAndWait(std::function<void()> fn) override
+    {
+        fn();
+        ++waits;
+        return true;
+    }
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+    std::atomic<int> waits{0};
+};
+
+// The firmware check loop, which only says it ran, and where.
+class RecordedLoop final : public IFirmwareCheckRun
+{
+public:
+    void Run() override
+    {
+        thread = std::this_thread::get_id();
+        ++runs;
+    }
+    std::atomic<int> runs{0};
+    std::thread::id thread;
+};
+
+class NamedHost final : public ISoftwareUpdateHost
+{
+public:
+    explicit NamedHost(DialogRecorder& dialogs)
+        : m_dialogs(dialogs)
+    {
+    }
+    std::string GetAppShortName() override { return "zorp"; }
+    std::string GetAppDisplayName() override { return "Test Console"; }
+    IBaltaroView* GetView() const override { return nullptr; }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override
+    {
+        return m_dialogs.Factory()(title, width, height, nullptr, false);
+    }
+
+private:
+    DialogRecorder& m_dialogs;
+};
+
+// The software check with no controller: the user's update settings in a folder of the test's.
+class SoftwareCheckRoom : public ::testing::Test
+{
+protected:
+    ControllerTest::TempFolder folder;
+    ScopedEnv config{"XDG_CONFIG_HOME", folder / "config"};
+    DialogRecorder dialogs;
+    NamedHost host{dialogs};
+    RecordedCalls calls;
+    RecordedLoop loop;
+    std::shared_ptr<FakeUpdateManager> manager = std::make_shared<FakeUpdateManager>();
+};
+
 } // namespace
+
+// The check thread runs the firmware loop once the software check is over, unless a newer
+// program is offered: then the offer is posted to the message thread instead.
+TEST_F(SoftwareCheckRoom, TheCheckThreadRunsTheFirmwareLoopUnlessANewerProgramIsOffered)
+{
+    struct Case
+    {
+        const char* what;
+        bool skip;
+        std::string server;
+        bool newer;
+        int loopRuns;
+        size_t offers;
+        int versionChecks;
+    };
+    const std::vector<Case> cases = {
+        {"skip flag", true, "https://main.test", true, 1, 0, 0},
+        {"no server set", false, "", true, 1, 0, 0},
+        {"same version", false, "https://main.test", false, 1, 0, 1},
+        {"newer version", false, "https://main.test", true, 0, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        RecordedCalls posts;
+        RecordedLoop firmware;
+        auto service = std::make_shared<FakeUpdateManager>();
+        service->software.version = "1.4.0.0";
+        service->software.newerAvailable = c.newer;
+        SoftwareUpdateCheck check(host, posts, firmware);
+        check.UseService(std::make_unique<ForwardingUpdateManager>(service), c.server);
+        check.Start(c.skip);
+        EXPECT_TRUE(check.Started()) << c.what;
+        check.Join();
+        EXPECT_FALSE(check.Started()) << c.what;
+        EXPECT_EQ(firmware.runs.load(), c.loopRuns) << c.what;
+        if (c.loopRuns > 0)
+            EXPECT_NE(firmware.thread, std::this_thread::get_id()) << c.what << ": not on the check thread";
+        EXPECT_EQ(service->versionChecks, c.versionChecks) << c.what;
+        ASSERT_EQ(posts.posted.size(), c.offers) << c.what;
+        if (c.offers == 0)
+            continue;
+        const size_t before = dialogs.Count("Software update available");
+        posts.posted.front()();
+        ASSERT_EQ(dialogs.Count("Software update available"), before + 1) << c.what;
+        EXPECT_EQ(dialogs.Shown().back().message,
+                  "A new update is available for Test Console (version 1.4.0.0). Do you want to install it ?");
+    }
+}
+
+// The update manager (the update module, in the program) is made on the check thread, after
+// the message thread has been waited through, for the server the user's settings name.
+TEST_F(SoftwareCheckRoom, TheUpdateManagerIsMadeOnTheCheckThreadAfterTheMessageThreadsWait)
+{
+    folder.Write("config/Tarvel/Quillet Console/update.json", R"({"server": "https://main.test"})");
+    std::atomic<int> made{0};
+    int waitsBefore = -1;
+    std::string madeFor;
+    std::thread::id madeOn;
+    SetUpdateManagerFactory([&](const std::string&, const std::string& server, const std::string&) {
+        waitsBefore = calls.waits.load();
+        madeFor = server;
+        madeOn = std::this_thread::get_id();
+        ++made;
+        return std::unique_ptr<IUpdateManager>(std::make_unique<ForwardingUpdateManager>(manager));
+    });
+    struct RestoreFactory
+    {
+        ~RestoreFactory() { SetUpdateManagerFactory(nullptr); }
+    } restore;
+
+    SoftwareUpdateCheck check(host, calls, loop);
+    check.SetUp();
+    EXPECT_EQ(check.GetUpdateServer(), "https://main.test");
+    ASSERT_NE(check.GetUpdateManager(), nullptr);
+    EXPECT_EQ(made.load(), 0) << "made on the message thread";
+    check.Start(false);
+    check.Join();
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_EQ(waitsBefore, 1) << "made before the message thread was waited through";
+    EXPECT_NE(madeOn, std::this_thread::get_id());
+    EXPECT_EQ(madeFor, "https://main.test");
+    EXPECT_EQ(manager->versionChecks, 1);
+    EXPECT_EQ(loop.runs.load(), 1);
+}
 
 TEST(FirmwareVersions, NormalizeParseAndCompare)
 {
@@ -224,8 +377,8 @@ TEST_F(UpdateFlowTest, TheLatestPackageIsInstalledOnlyWhenItsChecksumMatches)
 TEST_F(UpdateFlowTest, ServerAndHeadersComeFromTheUserSettingsAndMarkers)
 {
     // Nothing configured: no address, no header.
-    EXPECT_EQ(controller->GetUpdateServerAddress(), "");
-    EXPECT_TRUE(controller->GetUpdateRequestHeaders().empty());
+    EXPECT_EQ(SoftwareUpdateCheck::GetUpdateServerAddress(), "");
+    EXPECT_TRUE(SoftwareUpdateCheck::GetUpdateRequestHeaders().empty());
 
     folder.Write("config/Tarvel/Quillet Console/update.json",
                  R"({"server": "https://main.test", "alternativeServer1": "https://alt1.test",
@@ -251,27 +404,27 @@ TEST_F(UpdateFlowTest, ServerAndHeadersComeFromTheUserSettingsAndMarkers)
         std::filesystem::remove(SettingsFolder() + "/" + kThirdUpdateMarkerName);
         for (const char* marker : c.markers)
             folder.Write(std::string("config/Tarvel/Quillet Console/") + marker, "");
-        EXPECT_EQ(controller->GetUpdateServerAddress(), c.server);
-        const auto headers = controller->GetUpdateRequestHeaders();
+        EXPECT_EQ(SoftwareUpdateCheck::GetUpdateServerAddress(), c.server);
+        const auto headers = SoftwareUpdateCheck::GetUpdateRequestHeaders();
         EXPECT_EQ(headers, c.header ? (std::map<std::string, std::string>{{"X-Key", "v"}})
                                     : (std::map<std::string, std::string>{}));
     }
 
     // A malformed file counts as no settings.
     folder.Write("config/Tarvel/Quillet Console/update.json", "{\"server\": ");
-    EXPECT_EQ(controller->GetUpdateServerAddress(), "");
+    EXPECT_EQ(SoftwareUpdateCheck::GetUpdateServerAddress(), "");
 }
 
 TEST_F(UpdateFlowTest, ANewerProgramIsOfferedAndNoFirmwareCheckFollows)
 {
-    controller->UseServer("https://main.test");
+    controller->UseService(std::make_unique<ForwardingUpdateManager>(fake), "https://main.test");
     folder.Write("config/Tarvel/Quillet Console/update.json", R"({"checkHeaderValue": "check"})");
     folder.Write(std::string("config/Tarvel/Quillet Console/") + kFirstUpdateMarkerName, "");
     fake->software.version = "1.4.0.0";
     fake->software.newerAvailable = true;
 
     // The check thread ends after posting the question instead of checking firmware.
-    std::thread check([this] { controller->CheckSoftwareUpdate(false); });
+    std::thread check([this] { controller->softwareUpdate.Check(false); });
     check.join();
     EXPECT_EQ(fake->lastVersionCheck,
               (std::vector<std::string>{"Quillet Console", "1.3.1.1122", "https://main.test", "check"}));
@@ -288,10 +441,14 @@ TEST_F(UpdateFlowTest, ANewerProgramIsOfferedAndNoFirmwareCheckFollows)
     ASSERT_EQ(dialogs.Count("Software update available"), 2u);
     EXPECT_EQ(dialogs.Shown().back().message,
               "The update cannot be installed: the catalogue gives no checksum for it.");
-    controller->latestSoftwareInfo->installerSha256 = kAbcSha256;
-    question.Click("Yes");
+    fake->software.installerSha256 = kAbcSha256;
+    std::thread again([this] { controller->softwareUpdate.Check(false); });
+    again.join();
+    ASSERT_TRUE(PumpUntil([&] { return dialogs.Count("Software update available") == 3; }));
+    const ShownDialog checked = dialogs.Shown().back();
+    checked.Click("Yes");
     EXPECT_EQ(fake->launches.size(), 1u);
-    question.Click("No");
+    checked.Click("No");
     EXPECT_EQ(fake->launches.size(), 1u);
 }
 
@@ -315,13 +472,12 @@ TEST_F(UpdateFlowTest, WithoutAnOfferTheFirmwareChecksStart)
         auto local = std::make_unique<UnitController>();
         auto manager = std::make_shared<FakeUpdateManager>();
         manager->software.newerAvailable = c.newer;
-        local->UseUpdateManager(std::make_unique<ForwardingUpdateManager>(manager));
-        local->UseServer(c.server);
+        local->UseService(std::make_unique<ForwardingUpdateManager>(manager), c.server);
         local->SetDialogFactory(dialogs.Factory());
 
         std::atomic<bool> ended{false};
         std::thread check([&] {
-            local->CheckSoftwareUpdate(c.skip);
+            local->softwareUpdate.Check(c.skip);
             ended = true;
         });
         // The firmware loop runs until the threads are told to stop.
@@ -348,7 +504,7 @@ TEST_F(UpdateFlowTest, TheDownloadTimerFollowsTheProductState)
         {ProductInstallerAvailable, "Downloading latest firmware", true},
     };
     // A service is set and its catalogue has given the firmware.
-    controller->UseServer("https://updates.test");
+    controller->UseService(std::make_unique<ForwardingUpdateManager>(fake), "https://updates.test");
     for (const Case& c : cases)
     {
         ProductRecord record;
@@ -400,13 +556,13 @@ TEST_F(UpdateFlowTest, AnUpdateModuleThatCannotBeLoadedFailsTheChecksSayingWhy)
     {
         ControllerTest::LogCapture log({"update"});
         auto local = std::make_unique<UnitController>();
-        local->UseUpdateManager(std::make_unique<DeferredUpdateManager>(
-            [path = c.path] { return LoadUpdateManager(path, std::string(), "https://main.test", std::string()); }));
-        local->UseServer("https://main.test");
+        auto module = std::make_unique<DeferredUpdateManager>(
+            [path = c.path] { return LoadUpdateManager(path, std::string(), "https://main.test", std::string()); });
+        local->UseService(std::move(module), "https://main.test");
         local->SetDialogFactory(dialogs.Factory());
         std::atomic<bool> ended{false};
         std::thread check([&] {
-            local->CheckSoftwareUpdate(false);
+            local->softwareUpdate.Check(false);
             ended = true;
         });
         const std::string failure = "Software update check failed: The update module " + c.path + " cannot be loaded: ";
