@@ -26,6 +26,16 @@ juce::TextEditor* NameBox(juce::Component& box)
     return nullptr;
 }
 
+juce::TextButton* ButtonOf(juce::Component& box, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::TextButton*>(&box); button != nullptr && button->getButtonText() == text)
+        return button;
+    for (juce::Component* child : box.getChildren())
+        if (juce::TextButton* button = ButtonOf(*child, text))
+            return button;
+    return nullptr;
+}
+
 void Type(juce::Component& box, const std::string& text)
 {
     for (const char c : text)
@@ -64,6 +74,91 @@ TEST(FolderChooserOnScreenTest, EveryKeyTypedAsTheBoxTakesTheFocusGoesIntoTheNam
     juce::Timer::callAfterDelay(20, typeOnceTheNameHasTheKeys);
     ChooseInFolderBox("Keys", folder.string(), "start.ql4", "*.ql4", FolderBoxMode::Save, nullptr);
     EXPECT_EQ(typed, "abc.ql4");
+    EXPECT_FALSE(watchdog.fired);
+    fs::remove_all(folder);
+}
+
+// When the name loses the keyboard, JUCE reads it into its text value a message later and sets it
+// back to that value a message after that. On a slow machine keys wait in the queue as the box
+// takes the focus, and are typed between the two: each key stays.
+TEST(FolderChooserOnScreenTest, KeysTypedWhileAFocusLossIsStillOnTheQueueStay)
+{
+    OnScreen::Watchdog watchdog(20000);
+    const fs::path folder = fs::temp_directory_path() / ("qc-chooser-queue-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string typed;
+    juce::DialogWindow* box = nullptr;
+    juce::TextEditor* name = nullptr;
+    // Each step is one message on the queue, behind those the step before has posted.
+    const auto typeThen = [&](const std::string& text, std::function<void()> next) {
+        return [&, text, next] {
+            Type(*box, text);
+            juce::MessageManager::callAsync(next);
+        };
+    };
+    const std::function<void()> end = [&] {
+        typed = name->getText().toStdString();
+        box->exitModalState(0);
+    };
+    // The focus goes and comes back: JUCE's reading of the name waits behind this message,
+    // its setting back behind the next one.
+    const std::function<void()> afterTheRead = typeThen("c.ql4", end);
+    const std::function<void()> afterTheLoss = typeThen("b", afterTheRead);
+    std::function<void()> start;
+    start = [&] {
+        box = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
+        name = box != nullptr ? NameBox(*box) : nullptr;
+        if (name == nullptr || !name->hasKeyboardFocus(false) || box->getPeer() == nullptr)
+        {
+            juce::Timer::callAfterDelay(20, start);
+            return;
+        }
+        Type(*box, "a");
+        box->getPeer()->handleFocusLoss();
+        box->getPeer()->handleFocusGain();
+        juce::MessageManager::callAsync(afterTheLoss);
+    };
+    juce::Timer::callAfterDelay(20, start);
+    ChooseInFolderBox("Keys", folder.string(), "", "*.ql4", FolderBoxMode::Save, nullptr);
+    EXPECT_EQ(typed, "abc.ql4");
+    EXPECT_FALSE(watchdog.fired);
+    fs::remove_all(folder);
+}
+
+// A folder's name typed, and the button clicked in the same turn of the loop (a slow machine
+// reads both at once): the box enters the folder and empties the name, which stays empty once
+// the messages the keys have left behind have come.
+TEST(FolderChooserOnScreenTest, AFolderNameTypedEntersItAndTheNameStaysEmpty)
+{
+    OnScreen::Watchdog watchdog(20000);
+    const fs::path folder = fs::temp_directory_path() / ("qc-chooser-enter-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "sub");
+    std::string left = "not read";
+    juce::DialogWindow* box = nullptr;
+    juce::TextEditor* name = nullptr;
+    const std::function<void()> end = [&] {
+        left = name->getText().toStdString();
+        box->exitModalState(0);
+    };
+    const std::function<void()> afterOne = [&] { juce::MessageManager::callAsync(end); };
+    std::function<void()> start;
+    start = [&] {
+        box = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
+        name = box != nullptr ? NameBox(*box) : nullptr;
+        if (name == nullptr || !name->hasKeyboardFocus(false) || box->getPeer() == nullptr)
+        {
+            juce::Timer::callAfterDelay(20, start);
+            return;
+        }
+        Type(*box, "sub");
+        juce::TextButton* save = ButtonOf(*box, "Save");
+        ASSERT_NE(save, nullptr);
+        save->onClick();
+        juce::MessageManager::callAsync(afterOne);
+    };
+    juce::Timer::callAfterDelay(20, start);
+    ChooseInFolderBox("Keys", folder.string(), "", "*.ql4", FolderBoxMode::Save, nullptr);
+    EXPECT_EQ(left, "");
     EXPECT_FALSE(watchdog.fired);
     fs::remove_all(folder);
 }
