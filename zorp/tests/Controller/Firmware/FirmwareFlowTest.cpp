@@ -7,10 +7,14 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Controller/App/DeferredUpdateManager.h"
 #include "Controller/App/UpdateModuleLoader.h"
@@ -25,6 +29,15 @@ namespace
 const std::string kSource = QC_DEFAULT_SOURCE_DIR;
 // SHA-256 of "abc".
 const std::string kAbcSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+// Whether a thread of this process is blocked in a futex wait (a condition variable's, a
+// mutex's), as the kernel says.
+bool WaitsInFutex(pid_t thread)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    return file >> call && call == SYS_futex;
+}
 
 class UnitController : public BaltaroController
 {
@@ -476,12 +489,15 @@ TEST_F(UpdateFlowTest, WithoutAnOfferTheFirmwareChecksStart)
         local->SetDialogFactory(dialogs.Factory());
 
         std::atomic<bool> ended{false};
+        std::atomic<pid_t> checkThread{0};
         std::thread check([&] {
+            checkThread = gettid();
             local->softwareUpdate.Check(c.skip);
             ended = true;
         });
-        // The firmware loop runs until the threads are told to stop.
-        Pump(300ms);
+        // The firmware loop runs until the threads are told to stop: with the software check
+        // over, the check thread waits in the loop's pause (a unit to check would wake it).
+        EXPECT_TRUE(PumpUntil([&] { return checkThread != 0 && WaitsInFutex(checkThread); })) << c.what;
         EXPECT_FALSE(ended.load()) << c.what;
         local->StopThreads();
         check.join();
@@ -561,13 +577,17 @@ TEST_F(UpdateFlowTest, AnUpdateModuleThatCannotBeLoadedFailsTheChecksSayingWhy)
         local->UseService(std::move(module), "https://main.test");
         local->SetDialogFactory(dialogs.Factory());
         std::atomic<bool> ended{false};
+        std::atomic<pid_t> checkThread{0};
         std::thread check([&] {
+            checkThread = gettid();
             local->softwareUpdate.Check(false);
             ended = true;
         });
         const std::string failure = "Software update check failed: The update module " + c.path + " cannot be loaded: ";
         EXPECT_TRUE(PumpUntil([&] { return log.Has("error", failure); })) << c.path << "\n" << log.Messages("error");
         EXPECT_TRUE(log.Has("error", c.why)) << log.Messages("error");
+        // Past the failure, the check thread waits in the firmware loop's pause.
+        EXPECT_TRUE(PumpUntil([&] { return WaitsInFutex(checkThread); })) << c.path;
         EXPECT_FALSE(ended.load()) << c.path << ": the firmware loop does not run";
         local->StopThreads();
         check.join();
