@@ -922,12 +922,24 @@ class Build:
                 self.flags += ["-I", os.path.join(repository, root)]
             self.flags += ["-isystem", JUCE_MODULES]
 
+    def ctest(self, *arguments):
+        """ctest over the build's tests, run from a folder of its own: ctest writes its log
+        (Testing/Temporary/LastTest.log) where it runs, and in the build folder it would
+        overwrite the log of the test run this check may be part of, with the output of every
+        test that failed in it."""
+        if not hasattr(self, "ctest_folder"):
+            self.ctest_folder = tempfile.TemporaryDirectory(prefix="qc-doc-ctest-")
+            build = os.path.abspath(self.folder).replace("\\", "\\\\").replace('"', '\\"').replace("$", "\\$")
+            with open(os.path.join(self.ctest_folder.name, "CTestTestfile.cmake"), "w", encoding="utf-8") as testfile:
+                testfile.write(f'subdirs("{build}")\n')
+        return subprocess.run(["ctest", *arguments], cwd=self.ctest_folder.name, capture_output=True, text=True)
+
     def test_names(self):
         """The tests of the build (`ctest -N`), listed once; none without a build folder."""
         if not hasattr(self, "listed"):
             self.listed = []
             if self.folder and os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
-                listing = subprocess.run(["ctest", "-N"], cwd=self.folder, capture_output=True, text=True)
+                listing = self.ctest("-N")
                 self.listed = re.findall(r"^\s*Test\s+#\d+: (\S+)$", listing.stdout, re.M)
         return self.listed
 
@@ -957,7 +969,7 @@ class Build:
         if not hasattr(self, "printed"):
             self.printed = set()
             if self.folder and os.path.exists(os.path.join(self.folder, "CTestTestfile.cmake")):
-                listing = subprocess.run(["ctest", "--print-labels"], cwd=self.folder, capture_output=True, text=True)
+                listing = self.ctest("--print-labels")
                 self.printed = set(re.findall(r"^\s+(\S+)$", listing.stdout.split("All Labels:", 1)[-1], re.M))
         return self.printed
 
@@ -967,7 +979,7 @@ class Build:
         if not hasattr(self, "selected"):
             self.selected = {}
         if (flag, pattern) not in self.selected:
-            listing = subprocess.run(["ctest", "-N", flag, pattern], cwd=self.folder, capture_output=True, text=True)
+            listing = self.ctest("-N", flag, pattern)
             total = re.search(r"Total Tests:\s*(\d+)", listing.stdout)
             self.selected[flag, pattern] = total is not None and int(total.group(1)) == 0
         return self.selected[flag, pattern]

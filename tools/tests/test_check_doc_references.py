@@ -302,6 +302,15 @@ class CheckDocReferencesTest(unittest.TestCase):
                           "`kernel` is no label of the build's tests",
                           "`View.Opens` is no test of the build",
                           "`lib_tests.Vue.Paints` is no test of the build"])
+        # The check may run inside the build's own test run: the run's log, with the output of
+        # the tests that failed, is left as it was.
+        log = os.path.join(build, "Testing", "Temporary", "LastTest.log")
+        os.makedirs(os.path.dirname(log), exist_ok=True)
+        with open(log, "w", encoding="utf-8") as out:
+            out.write("the output of a test that failed\n")
+        self.check({"docs/A.md": document}, build)
+        with open(log, encoding="utf-8") as written:
+            self.assertEqual(written.read(), "the output of a test that failed\n")
 
     def test_the_working_tree_is_read(self):
         self.write({**TREE, "docs/A.md": "# A\n\nSee `lib/src/core/view/View.h`.\n"})
