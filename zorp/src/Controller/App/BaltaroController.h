@@ -68,8 +68,9 @@ class UnitCommandService;
 // the whole-unit preset, the router, the software check and the commands (its flags, its view
 // and dialogs, the state controllers it makes, the base parameters, the program's names); the
 // latest firmware's download reaches the update service through the software check; the
-// firmware update and the check against the catalogue reach the controller through adapters of
-// its own (its virtual firmware calls, its timers, the software check's update service). A derived
+// firmware update and the check against the catalogue have the controller as their host too
+// (its view and dialogs, the settings tab, its virtual firmware calls and the firmware update's
+// timers) and are handed the software check's update service. A derived
 // controller, the window and the command line reach the rooms themselves: the message-thread
 // calls (guiCalls, a derived controller's), the session and its open unit with the state
 // controller (Session(); the window's part of it, ShownUnit()), the router (Router(); the
@@ -101,6 +102,7 @@ class BaltaroController : public BaltaroControllerBase,
                           private IUnitPresetHost,
                           private IParameterRouterHost,
                           private IFirmwareCatalogueHost,
+                          private IFirmwareUpdateHost,
                           private ISoftwareUpdateHost,
                           private ILocalMessageServerHost
 {
@@ -147,9 +149,12 @@ public:
     // reaches the caller).
     void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
     virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
-    virtual std::string GetFirmwareFileWildcard();
-    virtual void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version);
-    virtual bool IsFirmwareFileValid(const std::string& filePath);
+    // The open unit's firmware files (their pattern, whether a file suits the unit) and the start
+    // of an update, which a derived controller makes its own; the firmware update asks them
+    // (IFirmwareUpdateHost).
+    std::string GetFirmwareFileWildcard() override;
+    void StartFirmwareUpdate(bool upgrade, const std::string& filePath, const std::string& version) override;
+    bool IsFirmwareFileValid(const std::string& filePath) override;
     std::string GetManualFileName() override;
     // The program's names, in the software check's request and offer (ISoftwareUpdateHost).
     std::string GetAppDisplayName() override;
@@ -281,11 +286,11 @@ protected:
     // of the latest firmware's download and of the check against the catalogue.
     SoftwareUpdateCheck softwareUpdate{*this, guiCalls, firmwareCheck};
     // The firmware update, its thread and the restart after it; the upgrade from a chosen file.
-    // It reaches the controller through its host and is handed the session's part it asks and
-    // the base's USB device manager.
-    class FirmwareUpdateHost;
-    std::unique_ptr<IFirmwareUpdateHost> firmwareUpdateHost = MakeFirmwareUpdateHost();
-    FirmwareUpdateFlow firmwareFlow{*firmwareUpdateHost, parameters, session.Unit(), router, session, *this};
+    // Its host is the controller (the firmware files' rules and the start of an update, which a
+    // derived controller makes its own, the view, the dialogs, the timers); it is handed the
+    // session's part it asks and the base's USB device manager.
+    FirmwareUpdateFlow firmwareFlow{
+        static_cast<IFirmwareUpdateHost&>(*this), parameters, session.Unit(), router, session, *this};
     std::unique_ptr<BaltaroPresetFileManager> presetFileManager;
     // The whole-unit preset, over the preset files; its host is the controller (whether it is
     // closing, the view), and it asks the firmware update whether the unit left meanwhile.
@@ -311,8 +316,6 @@ protected:
     DeviceSwitchQueue switches{session};
     bool shutDown = false;
     bool commandLineSession = false;
-    // The host of firmwareFlow (made while the members are: it only keeps the controller).
-    std::unique_ptr<IFirmwareUpdateHost> MakeFirmwareUpdateHost();
 
 private:
     // What the rooms ask of the controller itself, through the hosts it implements.
@@ -322,6 +325,10 @@ private:
     // parameter the program keeps, in the preferences, then applied (OnInternalParamChanged).
     void HandleFirmwareAction(const USBParameter& param, float value) override;
     bool WriteInternalParam(const USBParameter& record, float value, const std::string& text) override;
+    // The firmware update's: its progress timer (a tick shows the progress) and the grace of the
+    // restart after it (its end shows the no-device panel), the controller's multi-timer's.
+    void SetFirmwareProgressTimer(bool running) override;
+    void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override;
 };
 
 // RunUnitCommand (UnitCommandRunner.h) on the controller's open unit.

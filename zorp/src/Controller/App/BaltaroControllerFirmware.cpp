@@ -109,48 +109,17 @@ void BaltaroController::UpgradeToLatestFirmware(const ProductKey& key)
     }
 }
 
-// The controller as the firmware update sees it: the controller's own, the virtual calls a
-// derived controller makes its own (the file pattern and check, the start of an update, the
-// settings tab), the dialog factory, the view and the timers its timerCallback runs.
-class BaltaroController::FirmwareUpdateHost final : public IFirmwareUpdateHost
+void BaltaroController::SetFirmwareProgressTimer(bool running)
 {
-public:
-    explicit FirmwareUpdateHost(BaltaroController& controller)
-        : c(controller)
-    {
-    }
+    if (running)
+        startTimer(UpgradeProgressTimer, 100);
+    else
+        stopTimer(UpgradeProgressTimer);
+}
 
-    std::string GetFirmwareFilePattern() override { return c.GetFirmwareFileWildcard(); }
-    bool IsFirmwareFileAccepted(const std::string& path) override { return c.IsFirmwareFileValid(path); }
-    IBaltaroView* GetFirmwareView() const override { return c.view; }
-    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) override
-    {
-        return c.dialogFactory ? c.dialogFactory(title, width, height, c.view, false) : nullptr;
-    }
-    void StartConfirmedFirmwareUpdate(const std::string& path, const std::string& version) override
-    {
-        c.StartFirmwareUpdate(true, path, version);
-    }
-    void SetFirmwareProgressTimer(bool running) override
-    {
-        if (running)
-            c.startTimer(UpgradeProgressTimer, 100);
-        else
-            c.stopTimer(UpgradeProgressTimer);
-    }
-    void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override
-    {
-        c.startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
-    }
-    void OpenFirmwareSettings() override { c.OpenSettingsTab(); }
-
-private:
-    BaltaroController& c;
-};
-
-std::unique_ptr<IFirmwareUpdateHost> BaltaroController::MakeFirmwareUpdateHost()
+void BaltaroController::StartFirmwareRestartGrace(std::chrono::milliseconds grace)
 {
-    return std::make_unique<FirmwareUpdateHost>(*this);
+    startTimer(RestartGraceTimer, static_cast<int>(grace.count()));
 }
 
 } // namespace Tarvel::Baltaro

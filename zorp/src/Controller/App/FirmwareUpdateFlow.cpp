@@ -95,7 +95,7 @@ FirmwareUpdateFlow::~FirmwareUpdateFlow()
 
 std::string FirmwareUpdateFlow::ChosenFilePattern()
 {
-    std::string wildcard = m_host.GetFirmwareFilePattern();
+    std::string wildcard = m_host.GetFirmwareFileWildcard();
     if (IsBlank(wildcard))
         wildcard = "*";
     return wildcard;
@@ -113,7 +113,7 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
         return false;
 
     const std::string wildcard = ChosenFilePattern();
-    IBaltaroView* view = m_host.GetFirmwareView();
+    IBaltaroView* view = m_host.GetView();
 
     if (!filePath.empty())
     {
@@ -144,7 +144,7 @@ bool FirmwareUpdateFlow::Prepare(bool upgrade, const std::string& filePath, cons
         return false;
     }
 
-    if (wildcard == "*.bin" && !m_host.IsFirmwareFileAccepted(chosenPath))
+    if (wildcard == "*.bin" && !m_host.IsFirmwareFileValid(chosenPath))
     {
         TLOG("usb", CLog::Error, kInvalidFileText);
         if (view != nullptr)
@@ -314,7 +314,7 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
                                        : message.empty() ? std::string("The update stopped.")
                                                          : "The update stopped: " + message;
             TLOG("usb", CLog::Warning, reason);
-            IBaltaroView* view = m_host.GetFirmwareView();
+            IBaltaroView* view = m_host.GetView();
             if (view != nullptr && view->SetFirmwareWarningLabel(reason))
                 m_failureShown = true;
             // A unit that went during the update is shown as gone, not as a mixer that answers
@@ -338,7 +338,7 @@ void FirmwareUpdateFlow::ReportEnd(const FwUpdate::UpdateResult& result, bool up
 void FirmwareUpdateFlow::UpgradeFromChosenFile()
 {
     QC_ASSERT_MESSAGE_THREAD();
-    IBaltaroView* view = m_host.GetFirmwareView();
+    IBaltaroView* view = m_host.GetView();
     if (m_unit.StateController() == nullptr || view == nullptr)
         return;
     const std::string wildcard = ChosenFilePattern();
@@ -416,14 +416,14 @@ void FirmwareUpdateFlow::UpgradeFromChosenFile()
         }
         version = package.version;
     }
-    else if (wildcard == "*.bin" && !m_host.IsFirmwareFileAccepted(path))
+    else if (wildcard == "*.bin" && !m_host.IsFirmwareFileValid(path))
     {
         TLOG("usb", CLog::Error, kInvalidFileText);
         m_parameters.SetParamText(statusId, kInvalidFileText, true);
         return;
     }
 
-    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeFirmwareDialog("Firmware Update", 600, 160);
+    std::unique_ptr<ITarvelDialog> dialog = m_host.MakeDialog("Firmware Update", 600, 160);
     if (!dialog)
     {
         // Nobody can confirm: nothing is flashed.
@@ -436,7 +436,7 @@ void FirmwareUpdateFlow::UpgradeFromChosenFile()
                        -1);
     dialog->AddButton("Update", HidingButton([this, path, version, unit](ITarvelDialog*) {
                           if (!SayIfUnitLeft(unit, kNotUpdatedText))
-                              m_host.StartConfirmedFirmwareUpdate(path, version);
+                              m_host.StartFirmwareUpdate(true, path, version);
                           return true;
                       }));
     dialog->AddButton("Cancel", HidingButton([](ITarvelDialog*) {
@@ -480,7 +480,7 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
             // Back with its new firmware: said once, where the update was started.
             m_successUnit.reset();
             m_parameters.SetParamText(statusId, "Success", true);
-            m_host.OpenFirmwareSettings();
+            m_host.OpenSettingsTab();
             return;
         }
         // The restart that follows a failed update keeps its words up.
@@ -500,7 +500,7 @@ void FirmwareUpdateFlow::SayOutcomeAfterOpen()
         // An outcome of before (another unit's, or this one's before a replug) no longer holds.
         m_successUnit.reset();
         m_parameters.SetParamText(statusId, std::string(), true);
-        IBaltaroView* view = m_host.GetFirmwareView();
+        IBaltaroView* view = m_host.GetView();
         if (view != nullptr && m_failureShown)
         {
             view->SetFirmwareWarningLabel(std::string());
@@ -521,7 +521,7 @@ bool FirmwareUpdateFlow::SayIfUnitLeft(const USB::UniqueDeviceIdentifier& unit, 
     std::string text = UnitAsKnown(unit) + " left: " + dropped;
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     TLOG("usb", CLog::Warning, text);
-    if (IBaltaroView* view = m_host.GetFirmwareView())
+    if (IBaltaroView* view = m_host.GetView())
         view->SetAwayNote(text);
     return true;
 }

@@ -57,19 +57,19 @@ class IFirmwareUpdateHost
 public:
     virtual ~IFirmwareUpdateHost() = default;
     // The file pattern of the open unit's firmware files, and whether a file suits it.
-    virtual std::string GetFirmwareFilePattern() = 0;
-    virtual bool IsFirmwareFileAccepted(const std::string& path) = 0;
+    virtual std::string GetFirmwareFileWildcard() = 0;
+    virtual bool IsFirmwareFileValid(const std::string& path) = 0;
     // Null without a window.
-    virtual IBaltaroView* GetFirmwareView() const = 0;
+    virtual IBaltaroView* GetView() const = 0;
     // A dialog of the window; null when none can be shown.
-    virtual std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string& title, int width, int height) = 0;
-    // The update the user has confirmed, as the controller starts one.
-    virtual void StartConfirmedFirmwareUpdate(const std::string& path, const std::string& version) = 0;
+    virtual std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) = 0;
+    // An update as the controller starts one (the update the user has confirmed: an upgrade).
+    virtual void StartFirmwareUpdate(bool upgrade, const std::string& path, const std::string& version) = 0;
     // Message thread: the progress timer (its tick calls ShowProgress), the restart grace
     // timer (its end shows the no-device panel again) and the settings.
     virtual void SetFirmwareProgressTimer(bool running) = 0;
     virtual void StartFirmwareRestartGrace(std::chrono::milliseconds grace) = 0;
-    virtual void OpenFirmwareSettings() = 0;
+    virtual void OpenSettingsTab() = 0;
 };
 
 // The firmware update of the open unit, from its start to what is said once the unit is back:

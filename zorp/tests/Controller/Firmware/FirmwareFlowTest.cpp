@@ -208,7 +208,9 @@ TEST_F(SoftwareCheckRoom, TheCheckThreadRunsTheFirmwareLoopUnlessANewerProgramIs
         EXPECT_FALSE(check.Started()) << c.what;
         EXPECT_EQ(firmware.runs.load(), c.loopRuns) << c.what;
         if (c.loopRuns > 0)
+        {
             EXPECT_NE(firmware.thread, std::this_thread::get_id()) << c.what << ": not on the check thread";
+        }
         EXPECT_EQ(service->versionChecks, c.versionChecks) << c.what;
         ASSERT_EQ(posts.posted.size(), c.offers) << c.what;
         if (c.offers == 0)

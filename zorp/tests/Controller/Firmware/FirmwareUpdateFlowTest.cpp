@@ -77,16 +77,16 @@ public:
     {
         return unit.pid == 0xAF70 ? "QL4" : std::string();
     }
-    std::string GetFirmwareFilePattern() override { return "*.ql4"; }
-    bool IsFirmwareFileAccepted(const std::string&) override { return true; }
-    IBaltaroView* GetFirmwareView() const override { return view; }
-    std::unique_ptr<ITarvelDialog> MakeFirmwareDialog(const std::string&, int, int) override { return nullptr; }
-    void StartConfirmedFirmwareUpdate(const std::string&, const std::string&) override {}
+    std::string GetFirmwareFileWildcard() override { return "*.ql4"; }
+    bool IsFirmwareFileValid(const std::string&) override { return true; }
+    IBaltaroView* GetView() const override { return view; }
+    std::unique_ptr<ITarvelDialog> MakeDialog(const std::string&, int, int) override { return nullptr; }
+    void StartFirmwareUpdate(bool, const std::string&, const std::string&) override {}
     Tarvel::USB::IDeviceManager* GetUsbDeviceManager() const override { return nullptr; }
     void SetFirmwareProgressTimer(bool) override {}
     void StartFirmwareRestartGrace(std::chrono::milliseconds grace) override { graces.push_back(grace); }
     void ShowNoDevice() override { ++noDevicePanels; }
-    void OpenFirmwareSettings() override { ++settingsOpened; }
+    void OpenSettingsTab() override { ++settingsOpened; }
 
     ParameterSet& parameters;
     IBaltaroView* view = nullptr;
