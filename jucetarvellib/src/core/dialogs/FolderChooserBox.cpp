@@ -1,7 +1,7 @@
 #include "core/dialogs/FolderChooserBox.h"
 
 #include "CLog.h"
-#include "core/widgets/textbox/KeptTextEditor.h"
+#include "KeptTextEditor.h"
 #include "JuceText.h"
 #include "platform/DesktopWindows.h"
 

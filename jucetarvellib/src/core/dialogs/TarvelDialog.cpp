@@ -12,7 +12,7 @@
 #include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 #include "core/graphics/TColour.h"
-#include "core/widgets/textbox/KeptTextEditor.h"
+#include "KeptTextEditor.h"
 
 namespace Tarvel::JuceTarvelLib
 {

@@ -8,7 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/widgets/textbox/KeptTextEditor.h"
+#include "KeptTextEditor.h"
 
 #include "rest/sounddesign/SoundDesignerModeController.h"
 

@@ -13,7 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/widgets/textbox/KeptTextEditor.h"
+#include "KeptTextEditor.h"
 
 #include <functional>
 #include <memory>

@@ -12,7 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/widgets/textbox/KeptTextEditor.h"
+#include "KeptTextEditor.h"
 
 #include <map>
 #include <memory>

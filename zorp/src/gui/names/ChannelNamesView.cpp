@@ -13,7 +13,7 @@
 #include "Controller/Names/AudioServerNames.h"
 #include "gui/mixer/MixerComponent.h"
 #include "core/widgets/combobox/Combobox.h"
-#include "core/widgets/textbox/KeptTextEditor.h"
+#include "KeptTextEditor.h"
 
 namespace Tarvel::Baltaro
 {

@@ -19,7 +19,7 @@
 #include <rapidxml.hpp>
 
 #include "core/component/SmartComponent.h"
-#include "core/widgets/textbox/KeptTextEditor.h"
+#include "KeptTextEditor.h"
 #include "core/widgets/textbox/TextBoxAttribute.h"
 
 namespace Tarvel::JuceTarvelLib
