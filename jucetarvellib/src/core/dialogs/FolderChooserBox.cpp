@@ -1,6 +1,7 @@
 #include "core/dialogs/FolderChooserBox.h"
 
 #include "CLog.h"
+#include "KeptTextEditor.h"
 #include "JuceText.h"
 #include "platform/DesktopWindows.h"
 
@@ -46,12 +47,6 @@ public:
         // rather than being added to its end.
         m_name.setText(ToJuceString(startName), false);
         m_name.selectAll();
-        // JUCE reads the name into its text value a message after the name loses the keyboard
-        // and sets the name back to that value a message later: keys typed between the two
-        // (waiting in the queue of a slow machine while the box takes the focus, which leaves
-        // the name and comes back as it opens) would be undone. A second holder of the value has
-        // JUCE keep it up to date at each key, and setting the name back then changes nothing.
-        m_nameText.referTo(m_name.getTextValue());
         m_name.onReturnKey = [this] { Choose(); };
         // The name has the keys from the start: Escape there cancels, as it does elsewhere.
         m_name.onEscapeKey = [this] { End(0); };
@@ -189,8 +184,7 @@ private:
         }
         if (fs::is_directory(path, error))
         {
-            // Not clear(), which leaves the text value behind: JUCE would set the name back to it.
-            m_name.setText({}, false);
+            m_name.clear(); // the name and its held text value together
             Enter(path);
             return;
         }
@@ -225,8 +219,7 @@ private:
     std::string m_chosen;
     juce::Label m_place;
     juce::ListBox m_list;
-    juce::TextEditor m_name;
-    juce::Value m_nameText; // the name's own text value, held so that JUCE keeps it current
+    KeptTextEditor m_name; // keeps the keys typed as the box takes the focus
     juce::TextButton m_choose;
     juce::TextButton m_cancel;
 };

@@ -12,6 +12,7 @@
 #include "language/description/XMLUtils.h"
 #include "XmlTools.h"
 #include "core/graphics/TColour.h"
+#include "KeptTextEditor.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -131,7 +132,7 @@ void TarvelDialog::AddTextEditor(const std::string& name, const std::string& lab
                                  int height, int maxLength, Callback callback)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto editor = std::make_unique<juce::TextEditor>(name);
+    auto editor = std::make_unique<KeptTextEditor>(name);
     addAndMakeVisible(*editor);
     editor->setWantsKeyboardFocus(true);
     maxTextLength = maxLength;

@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KeptTextEditor.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -71,7 +73,7 @@ public:
     UtilityRequest CaptureDesigner() const;
     void Run(const UtilityRequest& request);
 
-    juce::TextEditor affixText;
+    KeptTextEditor affixText;
     juce::ComboBox positionCombo;
     juce::ComboBox actionCombo;
     juce::TextButton affixButton{"OK"};
@@ -79,7 +81,7 @@ public:
     juce::TextButton checkButton{"Check"};
     TypeaheadEditor parameterField;
     juce::ComboBox operatorCombo;
-    juce::TextEditor valueText;
+    KeptTextEditor valueText;
     juce::TextButton getSetButton{"GET"};
     juce::TextButton resetResultsButton{"Reset RL"};
     juce::ComboBox instrumentCombo;

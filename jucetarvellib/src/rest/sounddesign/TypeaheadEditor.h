@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KeptTextEditor.h"
+
 #include "rest/sounddesign/SoundDesignerModeController.h"
 
 #include <functional>
@@ -92,7 +94,7 @@ private:
     std::vector<std::string> matches;
     std::vector<std::string> names;
     std::vector<std::string> loweredNames;
-    juce::TextEditor textField;
+    KeptTextEditor textField;
     SoundDesignerModeController* controller;
     std::string reminder;
     uint32_t parameterSelector = 1;

@@ -13,6 +13,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KeptTextEditor.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,7 +85,7 @@ public:
     juce::Label titleLabel;
     juce::TextButton saveButton{"Save"};
     juce::Label namePrompt{{}, "Define the tutorial title:"};
-    juce::TextEditor nameField;
+    KeptTextEditor nameField;
     juce::TextButton nameSaveButton{"Save"};
     juce::TextButton cancelButton{"Cancel"};
     juce::Label nameTakenLabel{{}, "Name already exists, save under another name."};

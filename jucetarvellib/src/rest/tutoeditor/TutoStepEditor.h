@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KeptTextEditor.h"
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -43,7 +45,7 @@ public:
     int index;
     TutoEditorController& controller;
     TELookAndFeel lookAndFeel;
-    juce::TextEditor textField;
+    KeptTextEditor textField;
     juce::ComboBox styleBox;
     juce::TextButton removeButton{"Remove"};
     juce::Colour backgroundColour;
@@ -79,7 +81,7 @@ public:
     TutoEditorController& controller;
     TELookAndFeel lookAndFeel;
     juce::Label titleLabel{{}, "Step Title "};
-    juce::TextEditor nameField;
+    KeptTextEditor nameField;
     juce::Label presetLabel;
     juce::TextButton presetButton{"Save current state as preloaded preset"};
     juce::Component rowsContainer;

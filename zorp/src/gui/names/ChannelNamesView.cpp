@@ -13,6 +13,7 @@
 #include "Controller/Names/AudioServerNames.h"
 #include "gui/mixer/MixerComponent.h"
 #include "core/widgets/combobox/Combobox.h"
+#include "KeptTextEditor.h"
 
 namespace Tarvel::Baltaro
 {
@@ -751,7 +752,7 @@ void ChannelNamesView::StartRename(SmartComponent* nameComponent)
     std::string current;
     for (const std::string& id : ids)
         current += (current.empty() ? "" : " / ") + m_names->GetName(id);
-    m_editor = std::make_unique<juce::TextEditor>("Channel Name Editor");
+    m_editor = std::make_unique<JuceTarvelLib::KeptTextEditor>("Channel Name Editor");
     juce::TextEditor& editor = *m_editor;
     editor.setFont(juce::Font(std::max(10.0f, static_cast<float>(nameComponent->getHeight()) * 0.7f)));
     editor.setJustification(juce::Justification::centred);

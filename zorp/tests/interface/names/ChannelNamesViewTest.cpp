@@ -301,6 +301,30 @@ TEST_F(ChannelNamesViewTest, TheEditorSaysWhenANameCanTakeNoMore)
     }
 }
 
+// The editor loses the keyboard (the console's window deactivated on a slow machine) with keys
+// still waiting: JUCE reads the name into its text value a message later and sets the name back
+// to that value a message after that. The key typed between the two is in the name the rename
+// keeps when it ends on that loss.
+TEST_F(ChannelNamesViewTest, AKeyTypedWhileTheFocusLossIsOnTheQueueIsInTheNameKept)
+{
+    Build("QL4");
+    names->StartRename(&Component("Mixer 1 Channel 0_Name"));
+    juce::TextEditor* editor = names->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insertTextAtCaret("Vo");
+    editor->focusLost(juce::Component::focusChangedDirectly);
+    // Behind JUCE's reading of the name, ahead of its setting back and of the rename's end.
+    juce::MessageManager::callAsync([this] {
+        if (juce::TextEditor* still = names->GetEditor())
+            still->insertTextAtCaret("x");
+    });
+    ASSERT_TRUE(
+        ControllerTest::PumpMessagesUntil([this] { return names->GetEditor() == nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(Text("Mixer 1 Channel 0_Name"), "Vox");
+    EXPECT_EQ(names->GetNames().GetName("in1"), "Vox");
+}
+
 // A name too long for its place on a strip ends in an ellipsis: the last ink of the label lies
 // low, along the baseline, where a letter cut at the edge would reach up to the top of the text.
 TEST_F(ChannelNamesViewTest, ALongNameEndsInAnEllipsis)

@@ -104,7 +104,7 @@ void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
 // ---- Construction ------------------------------------------------------------------------------
 
 TextBox::Editor::Editor(const juce::String& name)
-    : juce::TextEditor(name)
+    : KeptTextEditor(name)
 {
     // The box never sets that option; it follows releases itself, while it edits.
     jassert(!getClicksOutsideDismissVirtualKeyboard());

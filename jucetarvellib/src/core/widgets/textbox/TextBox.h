@@ -19,6 +19,7 @@
 #include <rapidxml.hpp>
 
 #include "core/component/SmartComponent.h"
+#include "KeptTextEditor.h"
 #include "core/widgets/textbox/TextBoxAttribute.h"
 
 namespace Tarvel::JuceTarvelLib
@@ -52,8 +53,9 @@ private:
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
 {
 public:
-    // The inner editor, with the undo transaction JUCE keeps protected made reachable.
-    class Editor : public juce::TextEditor
+    // The inner editor, with the undo transaction JUCE keeps protected made reachable, keeping
+    // the keys typed while a loss of the keyboard is on the queue (KeptTextEditor).
+    class Editor : public KeptTextEditor
     {
     public:
         using juce::TextEditor::newTransaction;
