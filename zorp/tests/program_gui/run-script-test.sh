@@ -19,12 +19,18 @@ unset DISPLAY QC_SIM_DAEMON QC_SIM_SCENARIO QC_TUSBAUDIO_LIBRARY
     mkdir -m 700 "$tmp/missing"
 ) &
 maker=$!
-QC_RUN_NO_BUILD=1 QC_RUN_BUILD_DIR="$build_dir" "$source_dir/scripts/run" >"$tmp/run.log" 2>&1
+# The picture goes to the test's own folder: the build folder is compared by another test meanwhile.
+QC_RUN_NO_BUILD=1 QC_RUN_BUILD_DIR="$build_dir" QC_RUN_PICTURE="$tmp/quillet-console.png" "$source_dir/scripts/run" \
+    >"$tmp/run.log" 2>&1
 status=$?
 cat "$tmp/run.log"
 failed=0
 if [ "$status" -ne 0 ]; then
     echo "FAILED: scripts/run ended with $status: the console did not show the unit" >&2
+    failed=1
+fi
+if [ ! -s "$tmp/quillet-console.png" ] || ! grep -q "^Screenshot written to $tmp/quillet-console.png\$" "$tmp/run.log"; then
+    echo "FAILED: scripts/run wrote no picture of the console where it was asked to" >&2
     failed=1
 fi
 if ! grep -q "^run: XDG_RUNTIME_DIR is not used: .*; using $tmp/state instead" "$tmp/run.log"; then
