@@ -31,11 +31,14 @@ dry_run() {
     (cd "$build" && ninja -f "$copy" -n 2>&1) || true
 }
 # Every file of the build folder by content, but the logs: those of the configure itself,
-# Ninja's log and dependency record, and the test results say nothing of what it wrote.
+# Ninja's log and dependency record, the test results and an install's record of what it
+# installed (cmake --install and CPack write it here, the package's test among them, which may
+# run meanwhile) say nothing of what it wrote.
 snapshot() {
     (cd "$build" && find . -type f \
         ! -path './Testing/*' ! -name "$copy" ! -name 'CMakeOutput.log' ! -name 'CMakeError.log' \
-        ! -name 'CMakeConfigureLog.yaml' ! -name '.ninja_log' ! -name '.ninja_deps' -print0 |
+        ! -name 'CMakeConfigureLog.yaml' ! -name '.ninja_log' ! -name '.ninja_deps' \
+        ! -name 'install_manifest*.txt' -print0 |
         xargs -0 -r -n 64 -P 4 sha1sum | sort -k 2) >"$1"
 }
 
