@@ -33,12 +33,14 @@ dry_run() {
 # Every file of the build folder by content, but the logs: those of the configure itself,
 # Ninja's log and dependency record, the test results and an install's record of what it
 # installed (cmake --install and CPack write it here, the package's test among them, which may
-# run meanwhile) say nothing of what it wrote.
+# run meanwhile) and the test lists ctest itself writes when it starts (a test binary's listed
+# tests, "NAME[1]_tests.cmake", made by any ctest run from the binary, one beside the check too)
+# say nothing of what it wrote.
 snapshot() {
     (cd "$build" && find . -type f \
         ! -path './Testing/*' ! -name "$copy" ! -name 'CMakeOutput.log' ! -name 'CMakeError.log' \
         ! -name 'CMakeConfigureLog.yaml' ! -name '.ninja_log' ! -name '.ninja_deps' \
-        ! -name 'install_manifest*.txt' -print0 |
+        ! -name 'install_manifest*.txt' ! -name '*\[[0-9]*\]_tests.cmake' -print0 |
         xargs -0 -r -n 64 -P 4 sha1sum | sort -k 2) >"$1"
 }
 
