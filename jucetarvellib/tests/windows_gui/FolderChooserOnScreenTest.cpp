@@ -18,22 +18,27 @@ using namespace Tarvel::JuceTarvelLib;
 
 juce::TextEditor* NameBox(juce::Component& box)
 {
-    if (auto* editor = dynamic_cast<juce::TextEditor*>(&box))
-        return editor;
-    for (juce::Component* child : box.getChildren())
-        if (juce::TextEditor* editor = NameBox(*child))
-            return editor;
-    return nullptr;
+    return OnScreen::FirstOf<juce::TextEditor>(box);
 }
 
 juce::TextButton* ButtonOf(juce::Component& box, const juce::String& text)
 {
-    if (auto* button = dynamic_cast<juce::TextButton*>(&box); button != nullptr && button->getButtonText() == text)
-        return button;
-    for (juce::Component* child : box.getChildren())
-        if (juce::TextButton* button = ButtonOf(*child, text))
-            return button;
-    return nullptr;
+    return OnScreen::FirstOf<juce::TextButton>(
+        box, [&](juce::TextButton& button) { return button.getButtonText() == text; });
+}
+
+// Runs `act` on the open box and its name once the name has the keys (the box is opened after
+// this is called, by the test's own ChooseInFolderBox).
+void OnceTheNameHasTheKeys(std::function<void(juce::DialogWindow&, juce::TextEditor&)> act)
+{
+    auto box = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
+    juce::TextEditor* name = box != nullptr ? NameBox(*box) : nullptr;
+    if (name == nullptr || !name->hasKeyboardFocus(false) || box->getPeer() == nullptr)
+    {
+        juce::Timer::callAfterDelay(20, [act = std::move(act)]() mutable { OnceTheNameHasTheKeys(std::move(act)); });
+        return;
+    }
+    act(*box, *name);
 }
 
 void Type(juce::Component& box, const std::string& text)
@@ -52,26 +57,17 @@ TEST(FolderChooserOnScreenTest, EveryKeyTypedAsTheBoxTakesTheFocusGoesIntoTheNam
     const fs::path folder = fs::temp_directory_path() / ("qc-chooser-keys-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::string typed;
-    std::function<void()> typeOnceTheNameHasTheKeys;
-    typeOnceTheNameHasTheKeys = [&] {
-        auto* box = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
-        juce::TextEditor* name = box != nullptr ? NameBox(*box) : nullptr;
-        if (name == nullptr || !name->hasKeyboardFocus(false) || box->getPeer() == nullptr)
-        {
-            juce::Timer::callAfterDelay(20, typeOnceTheNameHasTheKeys);
-            return;
-        }
-        juce::ComponentPeer& peer = *box->getPeer();
-        Type(*box, "a");
+    OnceTheNameHasTheKeys([&](juce::DialogWindow& box, juce::TextEditor& name) {
+        juce::ComponentPeer& peer = *box.getPeer();
+        Type(box, "a");
         peer.handleFocusLoss();
-        Type(*box, "b");
+        Type(box, "b");
         peer.handleFocusGain();
-        box->grabKeyboardFocus();
-        Type(*box, "c.ql4");
-        typed = name->getText().toStdString();
-        box->exitModalState(0);
-    };
-    juce::Timer::callAfterDelay(20, typeOnceTheNameHasTheKeys);
+        box.grabKeyboardFocus();
+        Type(box, "c.ql4");
+        typed = name.getText().toStdString();
+        box.exitModalState(0);
+    });
     ChooseInFolderBox("Keys", folder.string(), "start.ql4", "*.ql4", FolderBoxMode::Save, nullptr);
     EXPECT_EQ(typed, "abc.ql4");
     EXPECT_FALSE(watchdog.fired);
@@ -104,21 +100,14 @@ TEST(FolderChooserOnScreenTest, KeysTypedWhileAFocusLossIsStillOnTheQueueStay)
     // its setting back behind the next one.
     const std::function<void()> afterTheRead = typeThen("c.ql4", end);
     const std::function<void()> afterTheLoss = typeThen("b", afterTheRead);
-    std::function<void()> start;
-    start = [&] {
-        box = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
-        name = box != nullptr ? NameBox(*box) : nullptr;
-        if (name == nullptr || !name->hasKeyboardFocus(false) || box->getPeer() == nullptr)
-        {
-            juce::Timer::callAfterDelay(20, start);
-            return;
-        }
-        Type(*box, "a");
-        box->getPeer()->handleFocusLoss();
-        box->getPeer()->handleFocusGain();
+    OnceTheNameHasTheKeys([&](juce::DialogWindow& open, juce::TextEditor& openName) {
+        box = &open;
+        name = &openName;
+        Type(open, "a");
+        open.getPeer()->handleFocusLoss();
+        open.getPeer()->handleFocusGain();
         juce::MessageManager::callAsync(afterTheLoss);
-    };
-    juce::Timer::callAfterDelay(20, start);
+    });
     ChooseInFolderBox("Keys", folder.string(), "", "*.ql4", FolderBoxMode::Save, nullptr);
     EXPECT_EQ(typed, "abc.ql4");
     EXPECT_FALSE(watchdog.fired);
@@ -141,22 +130,15 @@ TEST(FolderChooserOnScreenTest, AFolderNameTypedEntersItAndTheNameStaysEmpty)
         box->exitModalState(0);
     };
     const std::function<void()> afterOne = [&] { juce::MessageManager::callAsync(end); };
-    std::function<void()> start;
-    start = [&] {
-        box = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
-        name = box != nullptr ? NameBox(*box) : nullptr;
-        if (name == nullptr || !name->hasKeyboardFocus(false) || box->getPeer() == nullptr)
-        {
-            juce::Timer::callAfterDelay(20, start);
-            return;
-        }
-        Type(*box, "sub");
-        juce::TextButton* save = ButtonOf(*box, "Save");
+    OnceTheNameHasTheKeys([&](juce::DialogWindow& open, juce::TextEditor& openName) {
+        box = &open;
+        name = &openName;
+        Type(open, "sub");
+        juce::TextButton* save = ButtonOf(open, "Save");
         ASSERT_NE(save, nullptr);
         save->onClick();
         juce::MessageManager::callAsync(afterOne);
-    };
-    juce::Timer::callAfterDelay(20, start);
+    });
     ChooseInFolderBox("Keys", folder.string(), "", "*.ql4", FolderBoxMode::Save, nullptr);
     EXPECT_EQ(left, "");
     EXPECT_FALSE(watchdog.fired);

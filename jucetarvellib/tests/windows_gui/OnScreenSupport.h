@@ -18,6 +18,19 @@
 namespace OnScreen
 {
 
+// The first component of type T in the tree under `root` (itself included) that `matches`.
+template <typename T>
+T* FirstOf(
+    juce::Component& root, const std::function<bool(T&)>& matches = [](T&) { return true; })
+{
+    if (auto* found = dynamic_cast<T*>(&root); found != nullptr && matches(*found))
+        return found;
+    for (juce::Component* child : root.getChildren())
+        if (T* found = FirstOf<T>(*child, matches))
+            return found;
+    return nullptr;
+}
+
 // Runs the action from the message loop, after what is queued already.
 inline void Post(std::function<void()> action)
 {

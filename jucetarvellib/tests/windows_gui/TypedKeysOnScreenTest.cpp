@@ -38,12 +38,7 @@ void Type(juce::Component& window, const std::string& text)
 
 juce::TextEditor* EditorIn(juce::Component& component)
 {
-    if (auto* editor = dynamic_cast<juce::TextEditor*>(&component))
-        return editor;
-    for (juce::Component* child : component.getChildren())
-        if (juce::TextEditor* editor = EditorIn(*child))
-            return editor;
-    return nullptr;
+    return OnScreen::FirstOf<juce::TextEditor>(component);
 }
 
 // A field once it has the keyboard: its window, its editor, and how the field takes the keyboard
