@@ -55,7 +55,13 @@ foreach(entry IN LISTS module_symbols)
     string(APPEND names_text "${name}\n")
 endforeach()
 string(RANDOM LENGTH 8 suffix)
-set(names_file ${CMAKE_CURRENT_BINARY_DIR}/quillet-update-names-${suffix}.txt)
+# In the temporary folder, not the working one: the check runs as a test from the build folder,
+# which another test compares meanwhile.
+set(temp_folder "$ENV{TMPDIR}")
+if(NOT temp_folder)
+    set(temp_folder /tmp)
+endif()
+set(names_file ${temp_folder}/quillet-update-names-${suffix}.txt)
 file(WRITE ${names_file} "${names_text}")
 # Looked up as variables (defined_<name>, strong_<name>): lists would be searched end to end.
 qc_read_symbols(symbols -g --defined-only ${ARCHIVES} FILTER ${names_file})
