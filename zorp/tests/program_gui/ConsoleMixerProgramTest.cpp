@@ -1424,3 +1424,136 @@ TEST_F(ConsoleMixerTest, AnUnplugShowsTheAwayPageWhileTheMetersFall)
     for (std::string line; std::getline(lines, line);)
         EXPECT_EQ(line.find("| error "), std::string::npos) << line;
 }
+
+// Two units of one model are two units: switched from one to the other by a second start
+// (--serial), the arriving unit keeps its own mix on the wire, the command line reads its
+// own values, and what the settings write for its names is its own, never the previous
+// unit's. A QL4 (its mix in the unit) and a QL2 (its mix in the driver's mixer).
+TEST_F(ConsoleMixerTest, ASwitchBetweenTwoUnitsOfOneModelKeepsEachUnitsOwn)
+{
+    struct Case
+    {
+        const char* model;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"QL4", "QL4X240117", "QL4X240118"}, {"QL2", "QL2X240002", "QL2X240099"}};
+    const fs::path channels = root / "config/Tarvel/Quillet Console/channels";
+    fs::create_directories(root / "system/wireplumber/main.lua.d");
+    std::ofstream(root / "system/wireplumber/wireplumber.conf") << "# WirePlumber 0.4.13\n";
+    std::ofstream(root / "system/wireplumber/main.lua.d/50-alsa-config.lua") << "alsa_monitor.rules = {}\n";
+    const fs::path rules = root / "config/wireplumber/main.lua.d";
+    const auto run = [&](const std::vector<std::string>& arguments, std::string& out) {
+        const std::string log = (root / "command.log").string();
+        fs::remove(log);
+        std::vector<std::string> command{QC_CONSOLE_PROGRAM};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Child child(command, log);
+        const int code = child.WaitFor(60s);
+        out = ReadText(log);
+        return code;
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.model);
+        consoleProcess.reset();
+        fs::remove_all(channels);
+        fs::remove_all(rules);
+        fs::create_directories(channels);
+        std::ofstream(channels / (std::string(entry.first) + ".json")) << R"({"version": 1, "names": {"in2": "Kick"}})";
+        const std::string scenario = std::string(R"({"devices": [{"model": ")") + entry.model + R"(", "serial": ")" +
+                                     entry.first + R"("}, {"model": ")" + entry.model + R"(", "serial": ")" +
+                                     entry.second + R"("}]})";
+        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
+        consoleProcess = std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM, "--serial", entry.first},
+                                                 (root / "console.log").string());
+        unsetenv("XDG_DATA_DIRS");
+        const Window window = WaitForTitledWindow(kMixerTitle, kMixerStartLimit);
+        ASSERT_NE(window, 0u) << Output();
+        const bool ql4 = std::string(entry.model) == "QL4";
+        std::string out;
+        if (ql4)
+        {
+            ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour, 60s)) << Output();
+            ASSERT_TRUE(Quiet());
+            ASSERT_EQ(run({"--set", "Mixer 1 Channel 0 Level=-10"}, out), 0) << out;
+            ASSERT_TRUE(Quiet());
+        }
+        else
+        {
+            ASSERT_TRUE(WaitUntil([&] { return x.CountPixels(window, 430, 552, 70, 8, {0x4CC46B}) >= 8; }, 60s))
+                << Output();
+            ASSERT_TRUE(Quiet());
+            x.Click(window, 356, 414); // mix 1's IN 1
+            ASSERT_TRUE(Quiet());
+            for (int press = 0; press < 4; ++press)
+                x.Key(window, "Down");
+        }
+        // What the first unit's change did to it, and what the second unit holds before it is shown.
+        const auto crosspointsOf = [](const char* serial) { return DriverMixOf(serial).crosspoints; };
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return ql4 ? UnitWord(entry.first, kMainLeft) != UnitWord(entry.second, kMainLeft)
+                           : crosspointsOf(entry.first) != crosspointsOf(entry.second);
+            },
+            20s))
+            << "the first unit's change did not reach it";
+        ASSERT_TRUE(Quiet());
+        const uint16_t secondWord = UnitWord(entry.second, kMainLeft);
+        const auto secondMix = crosspointsOf(entry.second);
+
+        const uint32_t mark = qcsim_log_count();
+        const std::string secondLog = (root / "second.log").string();
+        Child second({QC_CONSOLE_PROGRAM, "--serial", entry.second}, secondLog);
+        ASSERT_EQ(second.WaitFor(60s), 0) << ReadText(secondLog);
+        // Shown: its state is read.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                size_t reads = 0;
+                for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+                {
+                    qcsim_log_entry e{};
+                    if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && std::string(e.serial) == entry.second &&
+                        e.direction == QCSIM_DIR_IN)
+                        ++reads;
+                }
+                return reads >= 6;
+            },
+            30s))
+            << "the second unit is not read\n"
+            << Output();
+        ASSERT_TRUE(Quiet(1500ms));
+        if (ql4)
+        {
+            EXPECT_EQ(UnitWord(entry.second, kMainLeft), secondWord) << "the second unit got the first one's mix";
+            ASSERT_EQ(run({"--get", "Mixer 1 Channel 0 Level"}, out), 0) << out;
+            EXPECT_EQ(out.find("=-10"), std::string::npos) << "the console answers the first unit's value: " << out;
+        }
+        else
+        {
+            EXPECT_EQ(crosspointsOf(entry.second), secondMix)
+                << "the second unit's driver mixer got the first one's mix";
+        }
+
+        EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+        if (!ql4)
+            continue;
+        // The names written for the audio server are the unit's own.
+        x.Click(window, 939, 68); // SETTINGS
+        const fs::path secondRule = rules / (std::string("51-quillet-console-") + entry.second + ".lua");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                x.Click(window, 651, 478); // NAMES TO AUDIO SERVER
+                return WaitUntil([&] { return fs::exists(secondRule) || fs::exists(rules); }, 2s);
+            },
+            20s))
+            << Output();
+        EXPECT_TRUE(WaitUntil([&] { return fs::exists(secondRule); }, 5s))
+            << "no rule for the unit shown; written: "
+            << (fs::exists(rules) ? fs::directory_iterator(rules)->path().string() : std::string());
+        EXPECT_FALSE(fs::exists(rules / (std::string("51-quillet-console-") + entry.first + ".lua")));
+        EXPECT_EQ(ReadText(secondRule.string()).find("Kick"), std::string::npos) << ReadText(secondRule.string());
+        EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+    }
+}

@@ -561,6 +561,15 @@ TEST_F(ConsoleProgramTest, ScreenshotIsAPictureOfTheInterface)
     const std::vector<uint32_t> pixels = ReadPng(picture);
     ASSERT_FALSE(pixels.empty()) << "not a PNG";
     EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 10u) << "blank";
+
+    // A unit asked for that is not there gives no picture of another one.
+    const std::string none = (root / "none.png").string();
+    Child& refused = StartConsole({"--serial", "NOPE", "--screenshot", none});
+    const int refusedStatus = refused.WaitFor(kStartLimit);
+    ASSERT_NE(refusedStatus, -1) << ConsoleOutput(1);
+    EXPECT_TRUE(WIFEXITED(refusedStatus) && WEXITSTATUS(refusedStatus) == 3) << ConsoleOutput(1);
+    EXPECT_FALSE(std::filesystem::exists(none));
+    EXPECT_NE(ConsoleOutput(1).find("no screenshot: no unit NOPE is connected"), std::string::npos) << ConsoleOutput(1);
 }
 
 TEST_F(ConsoleProgramTest, UnitAndScreenFollowEachOther)

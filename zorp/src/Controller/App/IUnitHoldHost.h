@@ -44,9 +44,6 @@ public:
     virtual void WriteShownMix(const std::shared_ptr<IDeviceStateController>& controller) = 0;
     // Whether the open unit's first state read has not ended yet.
     virtual bool IsOpeningInProgress() const = 0;
-    // The serial of the unit whose values the registry holds (the one opened last); none
-    // before the first opening.
-    virtual std::optional<std::string> GetRegistryUnitSerial() const = 0;
 };
 
 } // namespace Tarvel::Baltaro

@@ -36,8 +36,6 @@ public:
     virtual void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) = 0;
     // The unit is opened: the hold is taken as the preferences say.
     virtual void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>& unit) = 0;
-    // Once after a take or give-back: the unit's map is to be loaded afresh.
-    virtual bool TakeFreshMapForHeldUnit() = 0;
 };
 
 // The whole-unit preset shown in the window (UnitPresetFlow). Message thread.

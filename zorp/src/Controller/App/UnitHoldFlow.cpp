@@ -362,7 +362,6 @@ void UnitHoldFlow::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     stopTimer(UnitHoldWatchTimer);
     m_ownedUnitButtonWord.reset();
     m_unitRestsWhileHeld = false;
-    m_freshMapForHeldUnit = false;
     if (!unit)
         return;
     const uint32_t hold = UnitHoldOf(unit);
@@ -376,10 +375,6 @@ void UnitHoldFlow::OwnUnit(const std::shared_ptr<BTDevice>& unit)
     m_shownUnitHold = hold;
     m_unitRestsWhileHeld = hold == USB::AudioInterface::kHoldKernelDriver;
     startTimer(UnitHoldWatchTimer, m_unitRestsWhileHeld ? kHeldWatchPeriodMs : kHoldWatchPeriodMs);
-    // Nothing of a held unit can be read: its page starts from its map and its own stored
-    // values, not from what the registry holds of the unit shown before.
-    const std::optional<std::string> registrySerial = m_session.GetRegistryUnitSerial();
-    m_freshMapForHeldUnit = m_unitRestsWhileHeld && registrySerial && *registrySerial != serial;
     if (hold == USB::AudioInterface::kHoldOtherProgram && m_unitOwnerLock)
     {
         // The agent lets the unit go at its next watch step: looked at on a timer, so that the
@@ -476,12 +471,6 @@ void UnitHoldFlow::StopWatches()
     stopTimer(UnitButtonTimer);
     stopTimer(UnitHandOverTimer);
     stopTimer(UnitHoldWatchTimer);
-}
-
-bool UnitHoldFlow::TakeFreshMapForHeldUnit()
-{
-    QC_ASSERT_MESSAGE_THREAD();
-    return std::exchange(m_freshMapForHeldUnit, false);
 }
 
 void UnitHoldFlow::timerCallback(int timerId)

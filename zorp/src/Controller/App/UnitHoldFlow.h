@@ -68,10 +68,6 @@ public:
     void JoinUnitHoldChange();
     // Stops the watches (the controller's shutdown).
     void StopWatches();
-    // Set by OwnUnit when the unit is held by the kernel's driver and the registry holds
-    // another unit's values: its page starts from its map, not from those values. Cleared by
-    // the reading.
-    bool TakeFreshMapForHeldUnit() override;
 
 private:
     enum class UnitHoldChange
@@ -114,7 +110,6 @@ private:
     std::string m_unitHoldSaid;                                     // see SayUnitHoldAnswer
     uint32_t m_unitHoldSaidFor = USB::AudioInterface::kHoldUnknown; // the hold it was said at
     bool m_unitRestsWhileHeld = false;                              // RestWhileHeld
-    bool m_freshMapForHeldUnit = false;                             // see TakeFreshMapForHeldUnit
     UnitHoldChange m_unitHoldChange = UnitHoldChange::None;         // under way on m_unitHoldThread
     std::thread m_unitHoldThread;                                   // started and joined on the message thread
 };

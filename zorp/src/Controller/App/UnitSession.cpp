@@ -724,9 +724,9 @@ bool UnitSession::IsOpen(const USB::UniqueDeviceIdentifier& id) const
            BTDevice::IsConnected(GetDeviceRef());
 }
 
-std::optional<std::string> UnitSession::GetRegistryUnitSerial() const
+bool UnitSession::RegistryHoldsUnit(const USB::UniqueDeviceIdentifier& unit) const
 {
-    return m_registryDevice ? std::optional<std::string>(m_registryDevice->serial) : std::nullopt;
+    return m_registryDevice && m_registryDevice->IsSameDevice(unit);
 }
 
 void UnitSession::MarkUnitStateUnknown()
@@ -848,10 +848,12 @@ bool UnitSession::OpenDevice(const USB::UniqueDeviceIdentifier& id, bool retry)
     const USB::UniqueDeviceIdentifier previous = GetCurrentDeviceIdentifier();
     SetCurrentDevice(opened);
     const std::string mapBefore = m_registry.deviceParamFile;
-    LoadParamXml(SessionProductOf(id), false);
+    // Another unit, of the same model or not, gets a page and a registry of its own: what the
+    // registry, the page and its names hold belong to the unit they were made for.
+    const bool sameUnit = RegistryHoldsUnit(opened);
+    LoadParamXml(SessionProductOf(id), !sameUnit);
     // The unit opened last, plugged again, with its map kept: the registry holds its values.
-    const bool sameValues =
-        m_registryDevice && m_registryDevice->IsSameDevice(opened) && m_registry.deviceParamFile == mapBefore;
+    const bool sameValues = sameUnit && m_registry.deviceParamFile == mapBefore;
     m_registryDevice = opened;
 
     try
@@ -913,7 +915,7 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
     // The window's whole-unit preset was the previous unit's.
     m_rooms->preset.Show(std::string());
     IBaltaroView* view = m_host.GetView();
-    reload = reload || paramMapPath != m_registry.deviceParamFile || m_rooms->hold.TakeFreshMapForHeldUnit();
+    reload = reload || paramMapPath != m_registry.deviceParamFile;
     if (reload && view != nullptr)
         view->UnloadDeviceGUI();
 

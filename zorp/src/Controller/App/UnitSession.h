@@ -150,8 +150,6 @@ public:
     bool IsUnitBeingOpened(const USB::UniqueDeviceIdentifier& id) const override;
     // A first read handed to the opening thread has not been heard back yet.
     bool IsOpeningInProgress() const override { return m_opening.IsOpeningInProgress(); }
-    // The serial of the unit whose values the registry holds (the one opened last).
-    std::optional<std::string> GetRegistryUnitSerial() const override;
 
     // The open unit: its device, its state controller and its map (read from any thread;
     // changed by the session on the message thread).
@@ -237,6 +235,9 @@ private:
         UnitSession& m_session;
     };
 
+    // Whether the registry, the page and its names hold this unit's values (its identity, never
+    // its model or map, decides).
+    bool RegistryHoldsUnit(const USB::UniqueDeviceIdentifier& unit) const;
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
     void LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BaltaroLib::BTDevice>& dev);
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);

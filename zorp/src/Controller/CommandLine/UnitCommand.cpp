@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <utility>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <utf8.h>
 
 #include "Controller/IPC/IPCConstants.h"
 #include "Controller/IPC/VRNMessage.h"
@@ -90,6 +92,67 @@ bool UnitActionFromKeyword(const std::string& keyword, UnitAction& out)
         }
     }
     return false;
+}
+
+// JSON carries text: a word that is not UTF-8 (a serial or a file name in another encoding)
+// goes as its bytes, in hex under KEY_hex, and comes back as the same bytes.
+void PutWord(pt::ptree& payload, const std::string& key, const std::string& value)
+{
+    if (utf8::is_valid(value.begin(), value.end()))
+    {
+        payload.put(key, value);
+        return;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(value.size() * 2);
+    for (const char c : value)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    payload.put(key + "_hex", hex);
+}
+
+bool GetWord(const pt::ptree& payload, const std::string& key, std::string& out)
+{
+    const boost::optional<std::string> hex = payload.get_optional<std::string>(key + "_hex");
+    if (!hex)
+    {
+        out = payload.get<std::string>(key, "");
+        return true;
+    }
+    if (hex->size() % 2 != 0)
+        return false;
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    std::string bytes;
+    bytes.reserve(hex->size() / 2);
+    for (size_t i = 0; i < hex->size(); i += 2)
+    {
+        const int high = digit((*hex)[i]);
+        const int low = digit((*hex)[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+// An answer's words are shown, not used: bytes that are not UTF-8 are shown as U+FFFD.
+std::string ShownText(const std::string& text)
+{
+    if (utf8::is_valid(text.begin(), text.end()))
+        return text;
+    std::string shown;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(shown));
+    return shown;
 }
 
 std::string UnitCommandJsonText(const pt::ptree& tree)
@@ -186,9 +249,14 @@ bool ParseUnitCommandLine(const std::vector<std::string>& arguments, std::vector
             error = "unknown argument: " + argument;
             return false;
         }
-        // Several parameters read or set at once; any other command comes alone.
-        const bool several = option->action == UnitAction::Get || option->action == UnitAction::Set;
-        if (!commands.empty() && (!several || commands.front().action != option->action))
+        // Several parameters read, or set and toggled, at once; any other command comes alone.
+        const auto isChange = [](UnitAction action) {
+            return action == UnitAction::Set || action == UnitAction::Toggle;
+        };
+        const bool several = option->action == UnitAction::Get || isChange(option->action);
+        const bool sameKind = !commands.empty() && (commands.front().action == option->action ||
+                                                    (isChange(commands.front().action) && isChange(option->action)));
+        if (!commands.empty() && (!several || !sameKind))
         {
             error = "one command at a time: " + argument + " follows another command";
             return false;
@@ -267,12 +335,12 @@ std::string ToUnitCommandJson(const UnitCommand& command, int64_t timestamp)
     tree.put(MessageKeys::Time, std::to_string(timestamp));
     pt::ptree payload;
     payload.put("action", UnitActionKeyword(command.action));
-    payload.put("name", command.name);
-    payload.put("value", command.value);
-    payload.put("file", command.file);
-    payload.put("serial", command.serial);
+    PutWord(payload, "name", command.name);
+    PutWord(payload, "value", command.value);
+    PutWord(payload, "file", command.file);
+    PutWord(payload, "serial", command.serial);
     if (!command.display.empty())
-        payload.put("display", command.display);
+        PutWord(payload, "display", command.display);
     if (command.relative)
         payload.put("relative", "1");
     if (command.details)
@@ -297,11 +365,10 @@ bool ParseUnitCommandJson(const std::string& body, UnitCommand& out)
     UnitCommand command;
     if (!UnitActionFromKeyword(payload.get<std::string>("action", ""), command.action))
         return false;
-    command.name = payload.get<std::string>("name", "");
-    command.value = payload.get<std::string>("value", "");
-    command.file = payload.get<std::string>("file", "");
-    command.serial = payload.get<std::string>("serial", "");
-    command.display = payload.get<std::string>("display", "");
+    if (!GetWord(payload, "name", command.name) || !GetWord(payload, "value", command.value) ||
+        !GetWord(payload, "file", command.file) || !GetWord(payload, "serial", command.serial) ||
+        !GetWord(payload, "display", command.display))
+        return false;
     command.relative = payload.get<std::string>("relative", "") == "1";
     command.details = payload.get<std::string>("details", "") == "1";
     command.checkOnly = payload.get<std::string>("check", "") == "1";
@@ -336,15 +403,15 @@ std::string ToUnitCommandReplyJson(const UnitCommandResult& result, bool served,
     for (const std::string& line : result.lines)
     {
         pt::ptree item;
-        item.put_value(line);
+        item.put_value(ShownText(line));
         lines.push_back(std::make_pair(std::string(), item));
     }
     body.put_child("lines", lines);
     if (result.code == UnitCommandCode::Success && !result.note.empty())
-        body.put("note", result.note);
+        body.put("note", ShownText(result.note));
     tree.put_child(MessageKeys::Result, body);
     if (result.code != UnitCommandCode::Success)
-        tree.put(MessageKeys::ErrorText, result.error);
+        tree.put(MessageKeys::ErrorText, ShownText(result.error));
     return UnitCommandJsonText(tree);
 }
 

@@ -340,18 +340,36 @@ void BaltaroApplication::ShowWindow()
 
     if (!screenshotPath.empty())
     {
-        screenshot = std::make_unique<ScreenshotWriter>(*view, screenshotPath, [this] {
-            if (controller->Session().Unit().StateController() == nullptr)
-                return false;
-            try
-            {
-                return controller->GetParameters().GetParamByName("IsInit").value.GetNumber() >= 0.5f;
-            }
-            catch (const std::exception&)
-            {
-                return false;
-            }
-        });
+        // A picture of the unit asked for (--serial), never of another one shown in its place.
+        const std::string serial = options.serial;
+        const auto namesUnit = [serial](const USB::UniqueDeviceIdentifier& unit) {
+            return serial.empty() || unit.serial == serial || unit.uid == serial;
+        };
+        screenshot = std::make_unique<ScreenshotWriter>(
+            *view, screenshotPath,
+            [this, namesUnit] {
+                if (controller->Session().Unit().StateController() == nullptr ||
+                    !namesUnit(controller->Session().GetCurrentDeviceIdentifier()))
+                    return false;
+                try
+                {
+                    return controller->GetParameters().GetParamByName("IsInit").value.GetNumber() >= 0.5f;
+                }
+                catch (const std::exception&)
+                {
+                    return false;
+                }
+            },
+            std::chrono::seconds(60), ScreenshotWriter::Finish{},
+            [this, namesUnit, serial]() -> std::string {
+                const UnitSession& session = controller->Session();
+                if (serial.empty() || session.AreUnitsBeingRead())
+                    return {};
+                const auto& connected = session.GetConnectedDevices();
+                if (std::any_of(connected.begin(), connected.end(), namesUnit))
+                    return {};
+                return "no unit " + serial + " is connected";
+            });
     }
 }
 

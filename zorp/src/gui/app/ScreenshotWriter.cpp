@@ -8,11 +8,12 @@ namespace Tarvel::Baltaro
 {
 
 ScreenshotWriter::ScreenshotWriter(juce::Component& component, std::string file, ReadyCheck readyCheck,
-                                   std::chrono::milliseconds limit, Finish onFinish)
+                                   std::chrono::milliseconds limit, Finish onFinish, RefusalCheck refusalCheck)
     : target(component)
     , path(std::move(file))
     , ready(std::move(readyCheck))
     , finish(std::move(onFinish))
+    , refusal(std::move(refusalCheck))
     , deadline(std::chrono::steady_clock::now() + limit)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -65,6 +66,13 @@ void ScreenshotWriter::timerCallback()
 {
     if (ended)
         return;
+    if (refusal)
+        if (const std::string why = refusal(); !why.empty())
+        {
+            std::fprintf(stderr, "quillet-console: no screenshot: %s\n", why.c_str());
+            End(kRefusedExitCode);
+            return;
+        }
     // A picture of nothing but one colour is taken again: the interface is still being laid
     // out or painted.
     juce::Image image;

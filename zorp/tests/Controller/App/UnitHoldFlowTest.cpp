@@ -96,7 +96,6 @@ public:
     void MarkUnitStateUnknown() override {}
     void WriteShownMix(const std::shared_ptr<IDeviceStateController>&) override {}
     bool IsOpeningInProgress() const override { return false; }
-    std::optional<std::string> GetRegistryUnitSerial() const override { return std::nullopt; }
     bool IsShutDown() const override { return shutDown; }
 
     void RunPosted()

@@ -201,7 +201,6 @@ public:
     void NotifyViews() override {}
     void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) override { left.push_back(leaving); }
     void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>&) override {}
-    bool TakeFreshMapForHeldUnit() override { return false; }
     void ShowUnitHold() override {}
     std::string UnitHeldFromCommands(const UnitId&) const override { return {}; }
 

@@ -99,7 +99,13 @@ TEST(UnitCommandLine, SeveralParametersStepsAndJson)
         {{"--set", "Level-=3"}, true, 1, false, "Level", "-3", true},
         {{"--set", "Level-=-2.5", "--set", "Mute=On"}, true, 2, false, "Level", "2.5", true},
         {{"--json", "--list-params"}, true, 1, true, "", "", false},
+        // Words that are not UTF-8 reach the console as the same bytes.
+        {{"--get", "A\xe9", "--serial", "QL4X\xe9"}, true, 1, false, "A\xe9", "", false},
+        {{"--preset-load", "/tmp/\xff\xfe.ql4p"}, true, 1, false, "", "", false},
+        {{"--toggle", "A", "--toggle", "B"}, true, 2, false, "A", "", false},
+        {{"--toggle", "A", "--set", "B=1", "--toggle", "C"}, true, 3, false, "A", "", false},
         {{"--get", "A", "--set", "B=1"}, false, 0, false, "", "", false},
+        {{"--toggle", "A", "--get", "B"}, false, 0, false, "", "", false},
         {{"--list", "--list"}, false, 0, false, "", "", false},
         {{"--json"}, false, 0, false, "", "", false},
     };
@@ -130,6 +136,7 @@ TEST(UnitCommandLine, SeveralParametersStepsAndJson)
             EXPECT_EQ(back.relative, command.relative);
             EXPECT_EQ(back.details, command.details);
             EXPECT_EQ(back.serial, command.serial);
+            EXPECT_EQ(back.file, command.file);
         }
     }
 }
