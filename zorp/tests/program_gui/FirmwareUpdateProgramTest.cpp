@@ -1012,6 +1012,47 @@ TEST_F(FirmwareSlowFlashTest, AQuitDuringAnUpdateWaitsWithTheWindowUpForTheUnit)
     EXPECT_TRUE(x.FindWindows(kConsoleTitle).empty());
 }
 
+// The same beside a QL1.
+class FirmwareSlowFlashBesideAnotherUnitTest : public FirmwareUpdateProgramTest
+{
+protected:
+    FirmwareSlowFlashBesideAnotherUnitTest()
+    {
+        scenario = R"({"reenumerate_delay_ms": 0,
+            "dfu": {"init_ms": 50, "enter_ms": 100, "bytes_per_ms": 1, "leave_ms": 200},
+            "devices": [{"model": "QL4", "serial": "QL4X240117", "revision": "0x0120"},
+                        {"model": "QL1", "serial": "QL1X240001"}]})";
+    }
+};
+
+// A second start naming the other unit during an update is refused with the reason: the
+// window keeps the unit being updated, which comes back with its new firmware; once the
+// update has ended the same start switches.
+TEST_F(FirmwareSlowFlashBesideAnotherUnitTest, ASecondStartDuringAnUpdateIsRefusedWithTheReason)
+{
+    const std::string package = FirmwareProgramPackage(root / "QL4 firmware 1.3.5.ql4", 0x0135, true);
+    OpenSettings();
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(package));
+    ASSERT_NO_FATAL_FAILURE(ConfirmUpdate());
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramCalls("StartDfuDownload") == 1; }, 30s)) << Output();
+    const std::string secondLog = (root / "second.log").string();
+    {
+        Child second({QC_CONSOLE_PROGRAM, "--serial", kFirmwareProgramQl1}, secondLog);
+        EXPECT_EQ(second.ExitCode(60s), 1) << ReadText(secondLog);
+    }
+    EXPECT_NE(ReadText(secondLog).find("the firmware of QL4X240117 is being updated"), std::string::npos)
+        << ReadText(secondLog);
+    ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 120s)) << Output();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Child again({QC_CONSOLE_PROGRAM, "--serial", kFirmwareProgramQl1}, secondLog);
+            return again.WaitFor(60s) == 0;
+        },
+        60s))
+        << ReadText(secondLog) << Output();
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}
+
 // The firmware file chooser opens over the console's window, wherever the window is.
 TEST_F(FirmwareUpdateProgramTest, TheChooserOpensOverTheConsole)
 {

@@ -51,6 +51,25 @@ void DeviceSwitchQueue::RunQueued()
         return;
     }
     m_host.RunQueuedAfter(std::chrono::milliseconds(0));
+    // A switch waits behind a firmware update: those who cannot wait so long learn it failed.
+    if (m_host.IsUpdatingFirmware())
+    {
+        std::vector<Asker> late;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::vector<Asker> waiting;
+            for (Asker& asker : std::exchange(m_queued, {}))
+                (now >= asker.deadline ? late : waiting).push_back(std::move(asker));
+            m_queued = std::move(waiting);
+            if (m_queued.empty())
+                m_posted = false;
+        }
+        for (const Asker& asker : late)
+            Answer(asker.answer, false);
+        if (!m_queued.empty())
+            m_host.RunQueuedAfter(UpdatePoll);
+        return;
+    }
     // A dialog's loop runs under the handler of a widget that the switch would free: the
     // switch waits for the dialog's end, and those who cannot wait so long learn it failed.
     const bool waitForDialog = m_host.IsDialogOpen();

@@ -42,9 +42,14 @@ public:
         virtual bool IsDialogOpen() const { return false; }
         // Calls RunQueued again once no dialog runs its loop.
         virtual void RunQueuedAfterDialogs() {}
+        // A unit's firmware is being updated: another unit's page would be one that nothing
+        // serves until the update ends.
+        virtual bool IsUpdatingFirmware() const { return false; }
     };
 
     static constexpr std::chrono::milliseconds Rest{150};
+    // How often a switch that waits for a firmware update looks again.
+    static constexpr std::chrono::milliseconds UpdatePoll{250};
 
     explicit DeviceSwitchQueue(IHost& host);
 

@@ -50,6 +50,8 @@ public:
     // without one).
     virtual bool HasStateController() const = 0;
     virtual bool CanWriteParam(uint32_t id) const = 0;
+    // A unit's firmware is being updated here.
+    virtual bool IsUpdatingFirmware() const = 0;
 };
 
 // What the message server's commands wait for before they are carried out (UnitSession).

@@ -329,6 +329,18 @@ void RunShowCommand(const UnitCommandRooms& rooms, const UnitCommand& command,
             // The other unit's interface replaces this one, settings and all: they open in it.
             const bool switching = !unit.IsSameDevice(rooms.units.GetCurrentDeviceIdentifier());
             // Asked first: the switch may build the interface before it returns.
+            // The unit being updated stays shown until its update has ended: another unit's page
+            // would be one that nothing serves meanwhile.
+            if (switching && rooms.units.IsUpdatingFirmware())
+            {
+                const std::string why = "the firmware of " + rooms.units.GetCurrentDeviceIdentifier().serial +
+                                        " is being updated: the console shows it until the update has ended; "
+                                        "ask for " +
+                                        command.serial + " again then";
+                TLOG("init", CLog::Notice, "A switch to " << command.serial << " is refused: " << why);
+                done(UnitCommandRunnerError(UnitCommandCode::Failed, why));
+                return;
+            }
             if (settings && switching)
                 view->OpenSettingsWithNextInterface();
             else if (settings)

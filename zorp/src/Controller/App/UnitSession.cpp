@@ -645,6 +645,11 @@ void UnitSession::RunQueuedAfter(std::chrono::milliseconds pause)
         m_switchRest.stopTimer();
 }
 
+bool UnitSession::IsUpdatingFirmware() const
+{
+    return m_rooms && m_rooms->firmware.IsRunning();
+}
+
 void UnitSession::RunQueuedAfterDialogs()
 {
     TLOG("init", CLog::Notice, "A switch to another unit waits for the open dialog to end");

@@ -196,6 +196,7 @@ public:
     void RunQueuedAfter(std::chrono::milliseconds pause) override;
     bool IsDialogOpen() const override { return MustWaitToReplaceInterface(); }
     void RunQueuedAfterDialogs() override;
+    bool IsUpdatingFirmware() const override;
 
     // The mix of a unit plugged but not shown, queued when it has one.
     void WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id);

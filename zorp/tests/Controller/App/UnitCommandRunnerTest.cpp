@@ -79,6 +79,7 @@ public:
     std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier&) const override { return std::string(); }
     bool HasStateController() const override { return true; }
     bool CanWriteParam(uint32_t) const override { return true; }
+    bool IsUpdatingFirmware() const override { return false; }
     void RunPresetJob(std::function<void()>, std::function<bool()>, std::function<void()>) override
     {
         throw std::logic_error("no preset job in this test");

@@ -204,7 +204,7 @@ public:
     void ShowUnitHold() override {}
     std::string UnitHeldFromCommands(const UnitId&) const override { return {}; }
 
-    bool IsRunning() const override { return false; }
+    bool IsRunning() const override { return updating; }
     bool IsRestartingAfterUpdate() const override { return false; }
     void SayOutcomeAfterOpen() override {}
     void ForgetShownVersion() override {}
@@ -227,6 +227,7 @@ public:
     std::vector<std::shared_ptr<BaltaroLib::BTDevice>> left;
     int enumerationsTaken = 0;
     int checkWakes = 0;
+    bool updating = false; // a firmware update runs
 
 private:
     ParameterSet& m_registry;
@@ -361,6 +362,40 @@ TEST_F(UnitSessionTest, TheSwitchQueueRunsItsSwitchesThroughTheSession)
     EXPECT_TRUE(answer.get());
     EXPECT_EQ(Shown(), "B2");
     EXPECT_TRUE(session.IsOpen(b.id));
+    session.StopThreads();
+}
+
+// A switch asked for while a unit's firmware is being updated waits for the update's end: the
+// unit being updated stays shown, and one who cannot wait that long learns it failed.
+TEST_F(UnitSessionTest, ASwitchWaitsBehindAFirmwareUpdate)
+{
+    DeviceSwitchQueue queue{session};
+    session.Connect(UnitSessionRooms{host, reports, host, host, host, queue, host, host, host, host});
+    Arrive(a);
+    host.Plug(b);
+
+    host.updating = true;
+    std::future<bool> waits = queue.Request(b.id);
+    std::future<bool> late = queue.Request(b.id, std::chrono::steady_clock::now());
+    host.RunPosted();
+    queue.RunQueued();
+    EXPECT_EQ(Shown(), "A1") << "switched during the update";
+    ASSERT_EQ(late.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_FALSE(late.get());
+    EXPECT_EQ(waits.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    host.updating = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waits.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        queue.RunQueued();
+        host.RunPosted();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(waits.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the switch was not answered";
+    EXPECT_TRUE(waits.get());
+    EXPECT_EQ(Shown(), "B2");
     session.StopThreads();
 }
 
