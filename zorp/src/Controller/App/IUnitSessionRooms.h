@@ -47,6 +47,9 @@ public:
     virtual void Show(const std::string& path) = 0;
     // Tells the preset's views again, as a new interface shows the registry's one.
     virtual void NotifyViews() = 0;
+    // The unit is shown again: a load into it that was cut short while another unit was shown
+    // (or none) is said now, its preset shown as changed.
+    virtual void SayLoadLeftUndone(const USB::UniqueDeviceIdentifier& unit) = 0;
 };
 
 // The firmware update (FirmwareUpdateFlow). Message thread.

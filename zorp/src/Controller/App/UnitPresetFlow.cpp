@@ -122,6 +122,55 @@ UnitPresetFlow::UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, co
 {
 }
 
+UnitPresetFlow::~UnitPresetFlow()
+{
+    std::lock_guard<std::mutex> lock(m_life->mutex);
+    m_life->alive = false;
+}
+
+namespace
+{
+std::string UnitKey(const USB::UniqueDeviceIdentifier& unit)
+{
+    return unit.serial.empty() ? unit.uid : unit.serial;
+}
+} // namespace
+
+void UnitPresetFlow::SayLoadOutcome(const USB::UniqueDeviceIdentifier& unit, const std::string& path,
+                                    const std::string& text)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    TLOG("preset", CLog::Warning, text);
+    const bool shown = m_unit.StateController() != nullptr && BaltaroLib::BTDevice::IsConnected(m_unit.Device()) &&
+                       m_unit.Identifier().IsSameDevice(unit);
+    if (!shown)
+    {
+        TLOG("preset", CLog::Notice, "Said when " << UnitKey(unit) << " is shown again");
+        m_loadsLeftUndone[UnitKey(unit)] = {path, text};
+        return;
+    }
+    // The unit holds part of the preset: its name is no longer the unit's whole state.
+    if (m_path == path)
+        MarkModified();
+    if (IBaltaroView* view = m_host.GetView())
+        view->ShowFailure("Load Preset", text);
+}
+
+void UnitPresetFlow::SayLoadLeftUndone(const USB::UniqueDeviceIdentifier& unit)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const auto cut = m_loadsLeftUndone.find(UnitKey(unit));
+    if (cut == m_loadsLeftUndone.end())
+        return;
+    const auto [path, text] = cut->second;
+    m_loadsLeftUndone.erase(cut);
+    TLOG("preset", CLog::Notice, "Said again now that " << UnitKey(unit) << " is shown: " << text);
+    Show(path);
+    MarkModified();
+    if (IBaltaroView* view = m_host.GetView())
+        view->ShowFailure("Load Preset", text);
+}
+
 void UnitPresetFlow::SetExtras(std::shared_ptr<IUnitPresetExtras> extras)
 {
     QC_ASSERT_MESSAGE_THREAD();
@@ -352,7 +401,7 @@ void UnitPresetFlow::RunButton(bool load)
         if (load)
             m_routing.EndImport();
     };
-    const auto job = [this, load, path] {
+    const auto job = [this, load, path, unit] {
         try
         {
             if (!load)
@@ -360,8 +409,34 @@ void UnitPresetFlow::RunButton(bool load)
                 Export(path);
                 return;
             }
+            // Whether the unit takes every value: a switch or an unplug may cut the writes short,
+            // which is said where the unit is shown, now or when it is shown again.
+            const std::shared_ptr<UnitWriteTally> writes =
+                m_routing.OpenWriteTally("The preset " + fs::path(path).filename().string(), true);
+            std::string note;
+            try
+            {
+                note = Import(path);
+            }
+            catch (...)
+            {
+                m_routing.CloseWriteTally(writes);
+                throw;
+            }
+            m_routing.CloseWriteTally(writes);
+            writes->WhenDone([this, life = m_life, writes, unit, path] {
+                const UnitCommandResult judged = writes->Judge(UnitCommandResult{});
+                if (judged.code == UnitCommandCode::Success)
+                    return;
+                std::lock_guard<std::mutex> lock(life->mutex);
+                if (!life->alive)
+                    return;
+                m_calls.PostToGuiThread([this, life, unit, path, text = judged.error] {
+                    if (life->alive)
+                        SayLoadOutcome(unit, path, text);
+                });
+            });
             // The values are on the unit; the user still learns that the names are not.
-            const std::string note = Import(path);
             if (!note.empty())
                 throw std::runtime_error("Preset loaded, but " + note + ".");
         }

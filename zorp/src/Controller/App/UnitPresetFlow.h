@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,9 @@ public:
     // a unit that left while the chooser was open (unitLeft).
     UnitPresetFlow(IUnitPresetHost& host, ParameterSet& registry, const OpenUnit& unit, IMessageThreadCalls& calls,
                    BaltaroPresetFileManager& files, IParameterRouting& routing, IUnitLeftNotice& unitLeft);
+    ~UnitPresetFlow() override;
+    UnitPresetFlow(const UnitPresetFlow&) = delete;
+    UnitPresetFlow& operator=(const UnitPresetFlow&) = delete;
 
     // Throw as the preset files' Export and Import do. Afterwards the window's preset shows
     // the file's name, saved. The pair is saved as one (both to temporaries, the preset renamed
@@ -60,8 +65,20 @@ public:
     void Show(const std::string& path) override;
     // The widgets of a new interface show the registry's whole-unit preset, not their default.
     void NotifyViews() override;
+    void SayLoadLeftUndone(const USB::UniqueDeviceIdentifier& unit) override;
 
 private:
+    // Whether the flow still is, for the outcome of a load's writes, which may come from the
+    // sender's thread as the flow goes.
+    struct Life
+    {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    // A window's load whose writes the unit did not all take (text: what it took and not),
+    // said where the unit is shown: now, or when it is shown again.
+    void SayLoadOutcome(const USB::UniqueDeviceIdentifier& unit, const std::string& path, const std::string& text);
+
     IUnitPresetHost& m_host;
     BaltaroPresetFileManager& m_files;
     IParameterRouting& m_routing;
@@ -71,6 +88,10 @@ private:
     IMessageThreadCalls& m_calls;
     std::shared_ptr<IUnitPresetExtras> m_extras = std::make_shared<NoUnitPresetExtras>();
     std::string m_path;
+    const std::shared_ptr<Life> m_life = std::make_shared<Life>();
+    // The loads cut short while their unit was not shown, by the unit's serial (its uid
+    // without one): the preset's file and what is to be said.
+    std::map<std::string, std::pair<std::string, std::string>> m_loadsLeftUndone;
 };
 
 } // namespace Tarvel::Baltaro

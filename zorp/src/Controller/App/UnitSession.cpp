@@ -981,6 +981,8 @@ void UnitSession::FinishDeviceOpen(const std::string& paramMapPath, bool reload)
     else if (view != nullptr && DriverLacksAsioAndMixer(dev))
         view->SetFirmwareWarningLabel(kLinuxDriverNotice);
     m_rooms->hold.ShowUnitHold();
+    if (BTDevice::IsConnected(dev))
+        m_rooms->preset.SayLoadLeftUndone(GetCurrentDeviceIdentifier());
 }
 
 void UnitSession::WriteShownMix(const StateControllerPtr& controller)

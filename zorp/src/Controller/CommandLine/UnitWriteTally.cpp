@@ -43,6 +43,7 @@ void UnitWriteTally::Add()
 
 void UnitWriteTally::Finish(const std::string& name, bool written, size_t acknowledged, bool uncertain)
 {
+    std::function<void()> done;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_finished;
@@ -57,17 +58,39 @@ void UnitWriteTally::Finish(const std::string& name, bool written, size_t acknow
             else if (std::find(m_notWritten.begin(), m_notWritten.end(), name) == m_notWritten.end())
                 m_notWritten.push_back(name);
         }
+        if (m_closed && m_finished >= m_queued)
+            done = std::exchange(m_whenDone, {});
     }
     m_changed.notify_all();
+    if (done)
+        done();
 }
 
 void UnitWriteTally::Close()
 {
+    std::function<void()> done;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closed = true;
+        if (m_finished >= m_queued)
+            done = std::exchange(m_whenDone, {});
     }
     m_changed.notify_all();
+    if (done)
+        done();
+}
+
+void UnitWriteTally::WhenDone(std::function<void()> fn)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!(m_closed && m_finished >= m_queued))
+        {
+            m_whenDone = std::move(fn);
+            return;
+        }
+    }
+    fn();
 }
 
 void UnitWriteTally::Stop()

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ public:
 
     // Closed, and every write queued has its outcome.
     bool IsDone() const;
+    // Calls fn once IsDone, on the thread that made it so (at once when it is already); one
+    // call a tally.
+    void WhenDone(std::function<void()> fn);
     // Waits for IsDone until the deadline; whether it came.
     bool WaitUntilDone(std::chrono::steady_clock::time_point deadline) const;
 
@@ -73,6 +77,7 @@ private:
     size_t m_acknowledged = 0; // requests on the wire
     std::vector<std::string> m_notWritten;
     size_t m_uncertain = 0; // of the writes not written, those the unit may have taken
+    std::function<void()> m_whenDone;
 };
 
 // One queued write's share of the tallies open when it was queued: its outcome goes to each

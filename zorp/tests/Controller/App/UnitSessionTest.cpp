@@ -199,6 +199,7 @@ public:
 
     void Show(const std::string&) override {}
     void NotifyViews() override {}
+    void SayLoadLeftUndone(const UnitId&) override {}
     void LeaveUnit(const std::shared_ptr<BaltaroLib::BTDevice>& leaving) override { left.push_back(leaving); }
     void OwnUnit(const std::shared_ptr<BaltaroLib::BTDevice>&) override {}
     void ShowUnitHold() override {}
