@@ -597,3 +597,47 @@ TEST_F(ConsoleChannelNamesTest, NamesInAnyScriptShowInGlyphs)
             << "beside the meter";
     }
 }
+
+// What is open on a unit's page when a second start switches to another unit of the same
+// model ends with that page: a name being typed is kept for the unit it was typed for (never
+// lost, never the other unit's), and a name's menu closes rather than stay over the next unit.
+TEST_F(ConsoleChannelNamesTest, WhatIsOpenOnAPageEndsWithItsUnitAtASwitch)
+{
+    constexpr const char* kOther = "QL4X240118";
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+        {"model": "QL4", "serial": "QL4X240118"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    const Window window = StartConsole(kNamesMuteX, kNamesMuteY, kNamesButtonColour, {"--serial", kNamesSerial});
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(Settled());
+    const auto switchTo = [&](const char* serial) {
+        const std::string log = (root / "second.log").string();
+        Child second({QC_CONSOLE_PROGRAM, "--serial", serial}, log);
+        return second.WaitFor(60s) == 0;
+    };
+    const fs::path otherFile = root / "config/Tarvel/Quillet Console/channels" / (std::string(kOther) + ".json");
+
+    // A name being typed.
+    x.DoubleClick(window, kNamesIn1NameX, kNamesNameY);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NearColour(x.PixelAt(window, kNamesStripNameX + 2, kNamesNameY), kNamesEditorColour); }, 10s))
+        << "no editor on the name\n"
+        << Output();
+    Type(window, "vox");
+    ASSERT_TRUE(switchTo(kOther));
+    EXPECT_TRUE(WaitUntil([&] { return NamesFile().find("\"in1\": \"vox\"") != std::string::npos; }, 20s))
+        << "the typed name is lost: " << NamesFile() << Output();
+    EXPECT_EQ(ReadText(otherFile.string()).find("vox"), std::string::npos) << ReadText(otherFile.string());
+
+    // A name's menu.
+    ASSERT_TRUE(
+        WaitUntil([&] { return NearColour(x.PixelAt(window, kNamesMuteX, kNamesMuteY), kNamesButtonColour); }, 30s));
+    ASSERT_TRUE(Settled());
+    const std::vector<Window> before = x.OverrideRedirectWindows();
+    x.RightClick(window, kNamesIn1NameX, kNamesNameY);
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(before) != 0; }, 10s)) << "no menu";
+    ASSERT_TRUE(switchTo(kNamesSerial));
+    EXPECT_TRUE(WaitUntil([&] { return x.NewMenu(before) == 0; }, 20s)) << "the menu stays over the next unit";
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+}

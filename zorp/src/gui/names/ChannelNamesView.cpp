@@ -61,6 +61,9 @@ ChannelNamesView::~ChannelNamesView()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     *m_alive = false;
+    // The page goes (another unit is shown, or the window closes) with a name being typed: it
+    // is the unit's it was typed for, kept as Return would keep it.
+    EndRename(true, false);
     m_editorFocus.reset();
     m_limitNote.reset();
     m_editor.reset();
@@ -841,7 +844,7 @@ void ChannelNamesView::RenameLater(juce::Component::SafePointer<SmartComponent> 
     });
 }
 
-void ChannelNamesView::EndRename(bool keep)
+void ChannelNamesView::EndRename(bool keep, bool show)
 {
     if (m_editor == nullptr)
         return;
@@ -873,7 +876,8 @@ void ChannelNamesView::EndRename(bool keep)
             m_names->SetName(ids[1], text.substr(slash + 1));
     }
     Save();
-    Apply();
+    if (show)
+        Apply();
 }
 
 void ChannelNamesView::OpenMenu(SmartComponent* nameComponent)

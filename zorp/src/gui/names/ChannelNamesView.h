@@ -169,7 +169,8 @@ private:
     // juce::ComponentListener: a side of a pair shown or hidden.
     void componentVisibilityChanged(juce::Component& component) override;
     void Save();
-    void EndRename(bool keep);
+    // show: the page shows the names kept (not as it goes).
+    void EndRename(bool keep, bool show = true);
     // Shows or hides the word that the name being typed can take no more characters.
     void ShowNameLimit();
     void RenameLater(juce::Component::SafePointer<SmartComponent> nameComponent);

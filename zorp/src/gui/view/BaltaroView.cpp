@@ -303,6 +303,9 @@ void BaltaroView::ClearDeviceGuiError()
 void BaltaroView::UnloadDeviceGUI()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // A menu opened on this page (a strip's name, the mix presets, a list) is the unit's it was
+    // opened for: it closes with the page, so that no pick in it acts on the next unit.
+    juce::PopupMenu::dismissAllActiveMenus();
     ClearDeviceGuiError();
     m_deviceBuilder.reset();
     SmartComponent* deviceView = m_baseBuilder.FindComponent(BaltaroUIBuilder::kDeviceViewName);
