@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/graphics/BaseLookAndFeel.h"
 #include "core/graphics/gl/OpenGLRenderContext.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI

@@ -5,6 +5,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include "core/component/IComponentFX.h"
 #include "core/graphics/gl/OpenGLRenderContext.h"
 #include "core/graphics/TarvelImageManager.h"
 

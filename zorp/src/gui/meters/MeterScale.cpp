@@ -5,11 +5,13 @@
 #include <sstream>
 
 #include "CException.h"
+#include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 
 namespace Tarvel::Baltaro
 {
 
+using namespace JuceTarvelLib;
 using namespace JuceTarvelLib::DeclarativeUI;
 
 MeterScale::MeterScale(const std::string& name)

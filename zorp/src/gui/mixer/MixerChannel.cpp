@@ -10,6 +10,7 @@
 
 #include "CLog.h"
 #include "Controller/App/IBaltaroWindowHost.h"
+#include "Controller/ParameterSet.h"
 #include "gui/actions/WritePause.h"
 #include "core/binding/ParametersAttributes.h"
 #include "core/builder/UIBuilder.h"
