@@ -101,7 +101,7 @@ protected:
             std::make_shared<Quillet4StateController>(&host, rig.device, &rig.registry, false);
         unit = std::static_pointer_cast<Quillet4StateController>(made);
         openUnit.SetDevice(rig.device);
-        openUnit.ReplaceStateController(made, rig.registry.deviceParamFile);
+        openUnit.ReplaceStateController(made);
         rig.audio->AddListener(unit.get());
         unit->ReadAll();
         router.Start();

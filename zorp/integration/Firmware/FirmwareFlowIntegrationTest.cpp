@@ -52,7 +52,7 @@ public:
         if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
             next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
                                                                                    &registry, false);
-        session.Unit().ReplaceStateController(next, parameters.deviceParamFile);
+        session.Unit().ReplaceStateController(next);
     }
 
     std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }

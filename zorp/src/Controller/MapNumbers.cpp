@@ -176,16 +176,6 @@ bool ParseHex(std::string_view text, uint32_t& out)
     return true;
 }
 
-std::string FormatFixed(double value)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text.setf(std::ios::fixed);
-    text.precision(6);
-    text << value;
-    return text.str();
-}
-
 std::string FormatDefault(double value)
 {
     std::ostringstream text;

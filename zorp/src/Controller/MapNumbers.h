@@ -26,8 +26,6 @@ float ParseFloatLenient(std::string_view text);
 // An unsigned hexadecimal number with or without "0x", the whole text; false otherwise.
 bool ParseHex(std::string_view text, uint32_t& out);
 
-// "%f" of a number: six decimals, C locale.
-std::string FormatFixed(double value);
 // The stream's default form of a number (six significant digits), C locale.
 std::string FormatDefault(double value);
 

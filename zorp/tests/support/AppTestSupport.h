@@ -195,7 +195,7 @@ public:
         default:
             return;
         }
-        StateControllerPtr old = session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
+        StateControllerPtr old = session.Unit().ReplaceStateController(std::move(next));
         if (old)
             old->DetachFromInterface();
     }

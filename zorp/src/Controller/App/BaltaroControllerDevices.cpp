@@ -59,7 +59,7 @@ void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, Para
     default:
         return;
     }
-    session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
+    session.Unit().ReplaceStateController(std::move(next));
 }
 
 std::unique_ptr<ITarvelDialog> BaltaroController::MakeDialog(const std::string& title, int width, int height)

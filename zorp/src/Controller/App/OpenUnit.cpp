@@ -33,12 +33,6 @@ OpenUnit::StateControllerPtr OpenUnit::StateController() const
     return m_stateController;
 }
 
-std::string OpenUnit::MapFile() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_mapFile;
-}
-
 void OpenUnit::SetIdentifier(const USB::UniqueDeviceIdentifier& id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -51,11 +45,10 @@ void OpenUnit::SetDevice(std::weak_ptr<BaltaroLib::BTDevice> device)
     m_device = std::move(device);
 }
 
-OpenUnit::StateControllerPtr OpenUnit::ReplaceStateController(StateControllerPtr next, std::string mapFile)
+OpenUnit::StateControllerPtr OpenUnit::ReplaceStateController(StateControllerPtr next)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stateController.swap(next);
-    m_mapFile = m_stateController ? std::move(mapFile) : std::string();
     return next;
 }
 

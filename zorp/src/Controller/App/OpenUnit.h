@@ -39,21 +39,18 @@ public:
     std::weak_ptr<BaltaroLib::BTDevice> DeviceRef() const;
     // A copy that keeps the state controller alive while it is used; null without one.
     StateControllerPtr StateController() const;
-    // The device map the state controller was made over; empty without one.
-    std::string MapFile() const;
 
     void SetIdentifier(const USB::UniqueDeviceIdentifier& id);
     void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> device);
-    // Installs a state controller made over mapFile and returns the one it replaces, so that
-    // the caller lets that go outside the lock (its destructor joins its polling thread).
-    StateControllerPtr ReplaceStateController(StateControllerPtr next, std::string mapFile = std::string());
+    // Installs a state controller and returns the one it replaces, so that the caller lets
+    // that go outside the lock (its destructor joins its polling thread).
+    StateControllerPtr ReplaceStateController(StateControllerPtr next);
 
 private:
     mutable std::mutex m_mutex;
     USB::UniqueDeviceIdentifier m_id;             // guarded by m_mutex
     std::weak_ptr<BaltaroLib::BTDevice> m_device; // guarded by m_mutex
     StateControllerPtr m_stateController;         // guarded by m_mutex
-    std::string m_mapFile;                        // guarded by m_mutex
 };
 
 } // namespace Tarvel::Baltaro

@@ -162,11 +162,6 @@ const ChannelInfo* ChannelNames::Find(const std::string& id) const
     return found == m_channels->end() ? nullptr : &*found;
 }
 
-bool ChannelNames::HasChannel(const std::string& id) const
-{
-    return Find(id) != nullptr;
-}
-
 std::string ChannelNames::GetDefaultName(const std::string& id) const
 {
     const ChannelInfo* channel = Find(id);

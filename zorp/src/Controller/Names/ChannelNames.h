@@ -54,7 +54,6 @@ public:
     const std::string& Model() const { return m_model; }
     const std::string& Serial() const { return m_serial; }
     const std::vector<ChannelInfo>& Channels() const { return *m_channels; }
-    bool HasChannel(const std::string& id) const;
 
     // The user's name, else the unit's; empty for an id the model does not have.
     std::string GetName(const std::string& id) const;

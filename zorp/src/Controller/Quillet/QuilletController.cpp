@@ -244,7 +244,7 @@ void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Balt
         next = std::make_shared<QL2::Quillet2StateController>(&StateControllerHost(), listed, &registry, bootMode);
         break;
     }
-    session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
+    session.Unit().ReplaceStateController(std::move(next));
 }
 
 namespace

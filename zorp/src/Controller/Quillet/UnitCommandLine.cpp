@@ -156,11 +156,6 @@ private:
 
 } // namespace
 
-UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command, std::chrono::milliseconds openLimit)
-{
-    return HeadlessUnitSession(openLimit).Run(command);
-}
-
 namespace
 {
 

@@ -17,8 +17,4 @@ namespace Tarvel::Baltaro
 // status (UnitCommandCode). Takes the calling thread as the message thread.
 int RunUnitCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
-// The command carried out by a controller of this process's own. Message thread.
-UnitCommandResult RunHeadlessUnitCommand(const UnitCommand& command,
-                                         std::chrono::milliseconds openLimit = std::chrono::seconds(30));
-
 } // namespace Tarvel::Baltaro

@@ -101,14 +101,6 @@ bool IDeviceStateController::WriteDeviceWord(uint16_t index, uint16_t subIndex, 
     return device->SetParam(index, subIndex, bytes, flag);
 }
 
-bool IDeviceStateController::WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text)
-{
-    if (text.size() < 2)
-        return false;
-    const auto value = static_cast<uint16_t>(static_cast<uint8_t>(text[0]) | (static_cast<uint8_t>(text[1]) << 8));
-    return WriteDeviceWord(index, subIndex, value, 0);
-}
-
 bool IDeviceStateController::PausePolling()
 {
     std::lock_guard<std::mutex> lock(m_runLock);

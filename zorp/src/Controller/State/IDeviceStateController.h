@@ -177,9 +177,6 @@ protected:
     // is gone. The flag byte selects the request family: 0 or 1 on the small models, the
     // state block on the multi-state ones.
     bool WriteDeviceWord(uint16_t index, uint16_t subIndex, uint16_t value, uint8_t flag);
-    // The first two bytes of the text as one word, first byte low. Shorter texts write
-    // nothing (false).
-    bool WriteDeviceBytes(uint16_t index, uint16_t subIndex, const std::string& text);
 
     // Task: whether this device is the driver's current ASIO device, reported every run.
     void UpdateCurrentAsioDevice();

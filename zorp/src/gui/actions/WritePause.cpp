@@ -23,9 +23,4 @@ std::chrono::microseconds SetWritePause(std::chrono::microseconds pause)
     return std::chrono::microseconds(g_pauseUs.exchange(pause.count()));
 }
 
-std::chrono::microseconds GetWritePause()
-{
-    return std::chrono::microseconds(g_pauseUs.load());
-}
-
 } // namespace Tarvel::Baltaro

@@ -17,6 +17,5 @@ void PauseAfterWrite();
 
 // The pause length for every later write; returns the previous one.
 std::chrono::microseconds SetWritePause(std::chrono::microseconds pause);
-std::chrono::microseconds GetWritePause();
 
 } // namespace Tarvel::Baltaro

@@ -624,23 +624,6 @@ void BaltaroView::CloseSettingsWindow()
         window->Hide();
 }
 
-bool BaltaroView::RequestParameterReload()
-{
-    if (m_controller == nullptr)
-        return false;
-    IBaltaroWindowHost* controller = m_controller;
-    // Posted, and after any dialog's loop: the reload replaces the interface.
-    AfterDialogs([controller] {
-        IShownUnit& shown = controller->ShownUnit();
-        const auto device = shown.GetCurrentDeviceIdentifier();
-        USB::DeviceIdentifier product;
-        product.vid = device.vid;
-        product.pid = device.pid;
-        shown.LoadParamXml(product, true);
-    });
-    return true;
-}
-
 void BaltaroView::FlashDeviceCombo()
 {
     JUCE_ASSERT_MESSAGE_THREAD

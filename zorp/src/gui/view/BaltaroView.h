@@ -146,8 +146,6 @@ public:
     // Slots "OpenShortcuts" (of "Device View") and "ClosePreferences" (of the view).
     void OpenShortcutsPanel();
     void CloseSettingsWindow();
-    // Posts the controller's reload of the device's parameter map; false without controller.
-    bool RequestParameterReload();
     // Before the window shows (the unit's interface built as the console starts) nothing is
     // attached: the window's first frame is painted in software, and the context comes after it.
     void AttachOpenGLContext()

@@ -126,7 +126,7 @@ TEST_F(QuilletUnit, InternalChangeMarksThePresetAndForwards)
 {
     auto state = std::make_shared<RecordingStateController>(&controller->GetParameters(), &controller->Session());
     RecordingStateController* fake = state.get();
-    controller->Session().Unit().ReplaceStateController(state, controller->GetParameters().deviceParamFile);
+    controller->Session().Unit().ReplaceStateController(state);
 
     const uint32_t mark = Param("SLS_Preset_Modified").id;
     const Tarvel::Baltaro::USBParameter preset = Param("SLS_Input_Level_0_0");
