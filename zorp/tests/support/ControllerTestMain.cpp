@@ -18,10 +18,11 @@ class MessageManagerReset : public ::testing::EmptyTestEventListener
 {
     void OnTestEnd(const ::testing::TestInfo&) override
     {
-        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-            return;
+        // A timer started without a message manager (a session's timers in a test that pumps
+        // no messages) leaves JUCE's timer thread behind all the same: it goes too.
         juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::deleteInstance();
     }
 };
 
