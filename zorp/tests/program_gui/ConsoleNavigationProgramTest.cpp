@@ -2425,6 +2425,23 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
         << "the name typed behind the switch was not saved\n"
         << ConsoleOutput();
     EXPECT_EQ(second.WaitFor(60s), 0) << ReadText(secondLog);
+
+    // Its unit unplugged under an open "Save Preset As": the popup goes with the unit (it took the
+    // keys under the away page, and a name typed there was saved unseen), and does not come back
+    // with it.
+    Child back({QC_CONSOLE_PROGRAM, "--serial", kNavQl1}, secondLog);
+    ASSERT_EQ(back.WaitFor(60s), 0) << ReadText(secondLog);
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL1 interface";
+    const size_t takenAgain = keysTaken();
+    ASSERT_TRUE(menuItem(3)) << "no save-as popup";
+    ASSERT_TRUE(WaitUntil([&] { return keysTaken() > takenAgain; }, 30s)) << ConsoleOutput();
+    ASSERT_EQ(qcsim_unplug(kNavQl1), QCSIM_OK);
+    ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput().find("Away page:") != std::string::npos; }, 30s))
+        << ConsoleOutput();
+    ASSERT_EQ(qcsim_plug(kNavQl1), QCSIM_OK);
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL1 interface\n"
+                                                                                              << ConsoleOutput();
+    EXPECT_FALSE(popupShown()) << "the popup stayed open for the unit that left";
 }
 
 // The QL4's output meters: columns through the left meters of OUT 1-2 and LOOPBACK, the state

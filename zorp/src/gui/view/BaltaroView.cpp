@@ -22,6 +22,7 @@
 #include "core/graphics/TarvelImageManager.h"
 #include "core/midi/BasicMidiAssignmentManager.h"
 #include "gui/mixer/MixerComponent.h"
+#include "gui/presets/SoftwareMixerToolbar.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/toolbar/ChooserFolders.h"
 #include "core/widgets/combobox/Combobox.h"
@@ -357,6 +358,13 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     if (SmartComponent* shortcuts = FindDeviceComponent("ShortcutsPanel");
         shortcuts != nullptr && shortcuts->isVisible())
         shortcuts->Hide();
+    // What was opened for the unit that left closes with it: a name typed under the away page
+    // would be saved unseen, and a menu's pick would act on nothing shown.
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (const char* entry :
+         {SoftwareMixerToolbar::kSaveAsPopup, SoftwareMixerToolbar::kRenamePopup, SoftwareMixerToolbar::kNewPopup})
+        if (SmartComponent* popup = FindDeviceComponent(entry); popup != nullptr && popup->isVisible())
+            popup->Hide();
     LayoutNoDevice();
     SmartComponent* label = m_noDevicePanel->GetChild("No Device Label", false);
     if (label == nullptr)
