@@ -230,16 +230,27 @@ void TutoEditorController::LoadTutoFromPath(const std::string& path)
 bool TutoEditorController::SaveTuto()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (!FileExists(tutoPath) || !loaded || root == nullptr)
+    if (!loaded || root == nullptr)
+    {
+        lastError = "No tutorial is loaded.";
         return false;
+    }
+    if (!FileExists(tutoPath))
+    {
+        lastError = "Not saved: the file " + tutoPath + " is gone.";
+        return false;
+    }
     AnchorZones();
     for (auto& step : steps)
         step.WriteComponentsAndListeners(*document);
-    if (!SaveXmlFile(tutoPath, document.get()))
+    std::string reason;
+    if (!SaveXmlFile(tutoPath, document.get(), &reason))
     {
-        TLOG("gui", CLog::Error, "[SaveTuto] Could not write " << tutoPath);
+        TLOG("gui", CLog::Error, "[SaveTuto] Could not write " << tutoPath << " : " << reason);
+        lastError = "Not saved: could not write " + tutoPath + ": " + reason;
         return false;
     }
+    lastError.clear();
     // The tours play what was saved from their next start on.
     if (tutorialAction != nullptr && uiBuilder != nullptr)
         tutorialAction->ReloadTutos(*uiBuilder);
@@ -250,11 +261,23 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
 {
     const std::string folder = TutorialsFolder();
     std::error_code error;
-    if (tutorialAction == nullptr || !fs::is_directory(folder, error))
-        return true;
+    if (tutorialAction == nullptr)
+    {
+        lastError = "No tutorials to add to.";
+        return false;
+    }
+    if (!fs::is_directory(folder, error))
+    {
+        TLOG("gui", CLog::Error, "[CreateTuto] No tutorials folder " << folder);
+        lastError = "Not saved: the tutorials folder " + folder + " is missing.";
+        return false;
+    }
     const std::string path = folder + "/" + name + ".xml";
     if (fs::exists(path, error))
+    {
+        lastError = kNameTaken;
         return false;
+    }
     std::string content = EmptyTutorialTemplate;
     if (duplicate && loaded)
     {
@@ -265,8 +288,10 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
     if (!Platform::WriteFileAtomically(path, content, &reason))
     {
         TLOG("gui", CLog::Error, "[CreateTuto] Could not write " << path << " : " << reason);
+        lastError = "Not saved: could not write " + path + ": " + reason;
         return false;
     }
+    lastError.clear();
     SaveTuto();
     if (uiBuilder != nullptr)
         tutorialAction->ReloadTutos(*uiBuilder);

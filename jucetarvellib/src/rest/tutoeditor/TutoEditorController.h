@@ -71,10 +71,15 @@ public:
 
     void LoadTutoFromName(const std::string& name);
     void LoadTutoFromPath(const std::string& path);
-    // False when tutoPath names no file, there is no tutorial, or the file cannot be written.
+    // False when tutoPath names no file, there is no tutorial, or the file cannot be written;
+    // lastError then says why.
     bool SaveTuto();
-    // False when a tutorial of that name exists, or the new file cannot be written (logged).
+    // False when a tutorial of that name exists, the tutorials' folder is missing, or the new
+    // file cannot be written (logged); lastError then says which.
     bool CreateTuto(const std::string& name, bool duplicate);
+    // Why the last SaveTuto or CreateTuto that failed did not save, as the user is told it.
+    std::string lastError;
+    static constexpr const char* kNameTaken = "Name already exists, save under another name.";
     void DeleteTuto();
     void ExportTutorials(std::string destination, bool all);
     void BackupTutorials();

@@ -12,6 +12,7 @@
 #include "rest/tutorials/TutorialAction.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Tarvel::JuceTarvelLib::TutoEditor
 {
@@ -206,7 +207,11 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
     }
     else if (button == &saveButton)
     {
-        controller.SaveTuto();
+        // The title says whether it was saved: what failed, or the name alone again.
+        const bool saved = controller.SaveTuto();
+        const juce::String name = Tarvel::ToJuceString(std::filesystem::path(controller.tutoPath).stem().string());
+        titleLabel.setText(saved ? name : name + " - " + Tarvel::ToJuceString(controller.lastError),
+                           juce::dontSendNotification);
     }
     else if (button == &nameSaveButton)
     {
@@ -218,6 +223,8 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
         }
         if (!controller.CreateTuto(name.toStdString(), duplicate))
         {
+            // A taken name, or the reason nothing could be written.
+            nameTakenLabel.setText(Tarvel::ToJuceString(controller.lastError), juce::dontSendNotification);
             nameTakenLabel.setVisible(true);
             return;
         }
