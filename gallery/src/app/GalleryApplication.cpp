@@ -107,7 +107,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
         if (std::string stateHome; Platform::GetStateHome(stateHome))
             log->SetLogFolder(stateHome + "/Tarvel/Tarvel Gallery");
         std::lock_guard<std::mutex> lock(log->GetMutex());
-        log->InitLog(logFolder + "log.conf", std::string());
+        // The shared configuration names the console's file: the gallery's log is its own.
+        log->InitLog(logFolder + "log.conf", "tarvel-gallery.log");
     }
     juce::LookAndFeel::setDefaultLookAndFeel(JuceTarvelLib::TLookAndFeel::GetInstance());
     // The pages use the editors and instruments as well as the core's families.
