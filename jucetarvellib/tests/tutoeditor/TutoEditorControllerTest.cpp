@@ -315,6 +315,23 @@ TEST_F(EditorFixture, AnchorZonesToTheToolbarAndWriteThemInText)
     rootComponent.removeAllChildren();
 }
 
+// What a quit asks about: edits since the load or the last save, and only those.
+TEST_F(EditorFixture, UnsavedEditsAreThoseSinceTheLoadOrTheSave)
+{
+    AddTutorial("Edited", R"(<rootnode><screen title="a" cond="next"/><screen title="b"/></rootnode>)");
+    auto& editor = Controller();
+    EXPECT_FALSE(editor.HasUnsavedEdits()) << "nothing loaded";
+    editor.LoadTutoFromName("Edited");
+    EXPECT_FALSE(editor.HasUnsavedEdits());
+    editor.CurrentStep()->texts.push_back({"more", StyleBody});
+    EXPECT_TRUE(editor.HasUnsavedEdits());
+    ASSERT_TRUE(editor.SaveTuto());
+    EXPECT_NE(ReadFileToString(tutorials + "/Edited.xml").find("more"), std::string::npos);
+    EXPECT_FALSE(editor.HasUnsavedEdits());
+    editor.CurrentStep()->texts.back().style = StyleHeader;
+    EXPECT_TRUE(editor.HasUnsavedEdits());
+}
+
 TEST_F(EditorFixture, CreateDuplicateAndDelete)
 {
     AddTutorial("Base", R"(<rootnode><screen title="b" cond="next"/></rootnode>)");

@@ -221,10 +221,47 @@ void TutoEditorController::LoadTutoFromPath(const std::string& path)
         }
     }
     loaded = true;
+    savedSteps = StepsFingerprint();
     currentStep = 0;
     ShowCurrentZones();
     RefreshSelection();
     Notify();
+}
+
+std::string TutoEditorController::StepsFingerprint() const
+{
+    // Every field a step's editor changes, each ended so that no two steps read alike.
+    std::string out;
+    const auto add = [&out](const std::string& text) {
+        out += std::to_string(text.size());
+        out += ':';
+        out += text;
+    };
+    for (const StepController& step : steps)
+    {
+        add(std::to_string(step.id));
+        add(step.title);
+        add(step.preset);
+        for (const std::string& name : step.components)
+            add("c" + name);
+        for (const std::string& name : step.listeners)
+            add("l" + name);
+        for (const auto& [name, value] : step.signals)
+            add("s" + name + "=" + std::to_string(value));
+        for (const StepText& text : step.texts)
+            add("t" + std::to_string(text.style) + text.text);
+        for (const TutoZone& zone : step.zones)
+            add("z" + zone.id + " " + zone.parentName + " " + std::to_string(zone.offsetY) + " " +
+                std::to_string(zone.scaledRect.x) + " " + std::to_string(zone.scaledRect.y) + " " +
+                std::to_string(zone.scaledRect.w) + " " + std::to_string(zone.scaledRect.h));
+        out += ';';
+    }
+    return out;
+}
+
+bool TutoEditorController::HasUnsavedEdits() const
+{
+    return loaded && root != nullptr && StepsFingerprint() != savedSteps;
 }
 
 bool TutoEditorController::SaveTuto()
@@ -251,6 +288,7 @@ bool TutoEditorController::SaveTuto()
         return false;
     }
     lastError.clear();
+    savedSteps = StepsFingerprint();
     // The tours play what was saved from their next start on.
     if (tutorialAction != nullptr && uiBuilder != nullptr)
         tutorialAction->ReloadTutos(*uiBuilder);

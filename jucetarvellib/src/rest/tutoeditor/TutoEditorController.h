@@ -77,6 +77,9 @@ public:
     // False when a tutorial of that name exists, the tutorials' folder is missing, or the new
     // file cannot be written (logged); lastError then says which.
     bool CreateTuto(const std::string& name, bool duplicate);
+    // Whether the loaded tutorial's steps differ from what was loaded or saved last (a quit
+    // then asks before they are lost).
+    bool HasUnsavedEdits() const;
     // Why the last SaveTuto or CreateTuto that failed did not save, as the user is told it.
     std::string lastError;
     static constexpr const char* kNameTaken = "Name already exists, save under another name.";
@@ -124,6 +127,9 @@ public:
     std::map<int, std::unique_ptr<SignalTarget>> signalTargets;
     size_t currentStep = 0; // steps.size() when there is none
     std::string tutoPath;
+    // The steps as loaded or saved last (StepsFingerprint).
+    std::string savedSteps;
+    std::string StepsFingerprint() const;
     uint8_t tutoIndex = 0;
     std::vector<std::string> spellWarnings;
     std::string tutorialsPresetSubfolder;

@@ -198,6 +198,16 @@ void TutoEditorToolbar::OpenTutorial(const std::string& name)
     migrationButton.setVisible(false);
 }
 
+bool TutoEditorToolbar::SaveAndShow()
+{
+    // The title says whether it was saved: what failed, or the name alone again.
+    const bool saved = controller.SaveTuto();
+    const juce::String name = Tarvel::ToJuceString(std::filesystem::path(controller.tutoPath).stem().string());
+    titleLabel.setText(saved ? name : name + " - " + Tarvel::ToJuceString(controller.lastError),
+                       juce::dontSendNotification);
+    return saved;
+}
+
 void TutoEditorToolbar::buttonClicked(juce::Button* button)
 {
     if (button == &menuButton)
@@ -207,11 +217,7 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
     }
     else if (button == &saveButton)
     {
-        // The title says whether it was saved: what failed, or the name alone again.
-        const bool saved = controller.SaveTuto();
-        const juce::String name = Tarvel::ToJuceString(std::filesystem::path(controller.tutoPath).stem().string());
-        titleLabel.setText(saved ? name : name + " - " + Tarvel::ToJuceString(controller.lastError),
-                           juce::dontSendNotification);
+        SaveAndShow();
     }
     else if (button == &nameSaveButton)
     {
