@@ -15,6 +15,7 @@
 
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -281,7 +282,21 @@ bool TutoEditorController::SaveTuto()
     for (auto& step : steps)
         step.WriteComponentsAndListeners(*document);
     std::string reason;
-    if (!SaveXmlFile(tutoPath, document.get(), &reason))
+    bool written = false;
+    try
+    {
+        written = SaveXmlFile(tutoPath, document.get(), &reason);
+    }
+    catch (const utf8::exception&)
+    {
+        // The printer checks every text; the file stays as it was.
+        reason = "its text holds bytes that are no UTF-8";
+    }
+    catch (const std::exception& error)
+    {
+        reason = error.what();
+    }
+    if (!written)
     {
         TLOG("gui", CLog::Error, "[SaveTuto] Could not write " << tutoPath << " : " << reason);
         lastError = "Not saved: could not write " + tutoPath + ": " + reason;
