@@ -68,8 +68,9 @@ void PrintXmlToStream(std::ostream& stream, const rapidxml::xml_node<>* node);
 std::string NodeToString(const rapidxml::xml_node<>* node);
 
 // Prints the document and writes it through a temporary file renamed over path. False
-// when no document is given or the file cannot be written; the old file then stays.
-bool SaveXmlFile(const std::string& path, const rapidxml::xml_document<>* document);
+// when no document is given or the file cannot be written; the old file then stays, and
+// error (when given) receives the reason.
+bool SaveXmlFile(const std::string& path, const rapidxml::xml_document<>* document, std::string* error = nullptr);
 
 // ---- Boolean attributes ----
 

@@ -28,10 +28,10 @@ std::string ToFileSystemPath(std::string_view path)
     return result;
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view content)
+bool WriteFileReplacing(const std::string& path, std::string_view content, std::string* error)
 {
     const std::string target = ToFileSystemPath(path);
-    return Tarvel::Platform::WriteFileAtomically(target, content);
+    return Tarvel::Platform::WriteFileAtomically(target, content, error);
 }
 
 } // namespace XmlToolsDetail
@@ -86,13 +86,17 @@ std::string ReadFileToString(const std::wstring& path)
     return ReadFileToString(narrow);
 }
 
-bool SaveXmlFile(const std::string& path, const rapidxml::xml_document<>* document)
+bool SaveXmlFile(const std::string& path, const rapidxml::xml_document<>* document, std::string* error)
 {
     if (document == nullptr)
+    {
+        if (error != nullptr)
+            *error = "no document";
         return false;
+    }
     // Printed in full first, so that a value the printer rejects leaves the file untouched.
     const std::string content = NodeToString(document);
-    return XmlToolsDetail::WriteFileReplacing(path, content);
+    return XmlToolsDetail::WriteFileReplacing(path, content, error);
 }
 
 bool ReplaceNodeInFile(const std::string& path, const rapidxml::xml_node<>* node)

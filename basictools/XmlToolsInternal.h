@@ -28,6 +28,6 @@ std::string ToFileSystemPath(std::string_view path);
 
 // Writes content to a temporary file in the folder of path, flushes it to disk and renames
 // it over path. On failure the temporary file is removed and the old file stays.
-bool WriteFileReplacing(const std::string& path, std::string_view content);
+bool WriteFileReplacing(const std::string& path, std::string_view content, std::string* error = nullptr);
 
 } // namespace XmlToolsDetail

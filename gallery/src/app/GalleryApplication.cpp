@@ -39,6 +39,7 @@ public:
     // issued before the resize (seen under openbox on a loaded machine).
     explicit Window(GalleryView& view)
         : juce::DocumentWindow(kTitle, juce::Colours::black, juce::DocumentWindow::closeButton, false)
+        , m_view(view)
     {
         setUsingNativeTitleBar(true);
         setResizable(false, false);
@@ -51,7 +52,11 @@ public:
         addToDesktop();
         setVisible(true);
     }
-    void closeButtonPressed() override { juce::JUCEApplicationBase::quit(); }
+    // Asks first while the tutorial editor has unsaved edits.
+    void closeButtonPressed() override
+    {
+        m_view.QuitAfterAsking([] { juce::JUCEApplicationBase::quit(); });
+    }
 
     // A stale size from the window manager is answered with the window's own size again, a
     // few times, rather than shrinking the pages to it.
@@ -71,6 +76,7 @@ public:
     }
 
 private:
+    GalleryView& m_view;
     int m_width = 0;
     int m_height = 0;
     int m_staleSizeRequests = 0;
@@ -107,7 +113,8 @@ void GalleryApplication::initialise(const juce::String& commandLine)
         if (std::string stateHome; Platform::GetStateHome(stateHome))
             log->SetLogFolder(stateHome + "/Tarvel/Tarvel Gallery");
         std::lock_guard<std::mutex> lock(log->GetMutex());
-        log->InitLog(logFolder + "log.conf", std::string());
+        // The shared configuration names the console's file: the gallery's log is its own.
+        log->InitLog(logFolder + "log.conf", "tarvel-gallery.log");
     }
     juce::LookAndFeel::setDefaultLookAndFeel(JuceTarvelLib::TLookAndFeel::GetInstance());
     // The pages use the editors and instruments as well as the core's families.

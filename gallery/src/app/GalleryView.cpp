@@ -334,6 +334,37 @@ void GalleryView::OpenTutorialEditor()
         m_tutorialEditor->content.toolbar.OpenTutorial(action->tutorials.front().name);
 }
 
+void GalleryView::QuitAfterAsking(std::function<void()> quit)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_tutorialEditor == nullptr || !m_tutorialEditor->controller.HasUnsavedEdits())
+    {
+        quit();
+        return;
+    }
+    juce::Component::SafePointer<GalleryView> self(this);
+    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                     .withIconType(juce::MessageBoxIconType::QuestionIcon)
+                                     .withTitle("Unsaved tutorial")
+                                     .withMessage("The tutorial has changes that are not saved. Save them?")
+                                     .withButton("Save")
+                                     .withButton("Discard")
+                                     .withButton("Cancel")
+                                     .withAssociatedComponent(this),
+                                 [self, quit = std::move(quit)](int answer) {
+                                     // Save 1, Discard 2, Cancel 0.
+                                     if (self == nullptr || answer == 0)
+                                         return;
+                                     if (answer == 1 && self->m_tutorialEditor != nullptr)
+                                     {
+                                         self->m_tutorialEditor->content.toolbar.SaveAndShow();
+                                         if (self->m_tutorialEditor->controller.HasUnsavedEdits())
+                                             return; // the editor's title says why
+                                     }
+                                     quit();
+                                 });
+}
+
 void GalleryView::CloseTutorialEditor()
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -89,6 +89,10 @@ public:
     // tool window opens again, where it was, over the new page.
     bool Rebuild() override;
 
+    // Runs quit at once, or, while the tutorial editor holds unsaved edits, after asking
+    // whether to save them (Save, Discard, Cancel); a save that fails quits nothing.
+    void QuitAfterAsking(std::function<void()> quit);
+
 private:
     void ClosePage();
     // Opens the debug tool window over the page shown (its builder's components).

@@ -311,7 +311,8 @@ bool GalleryBrowserController::SavePreset(const PresetDataId& preset, int)
     saved.mId.mMode = eMode_Single;
     if (saved.mId.mSoundDesigner.empty())
         saved.mId.mSoundDesigner = previous.mSoundDesigner.empty() ? "Me" : previous.mSoundDesigner;
-    // The name and the bank become a file and its folder: each must be one plain name.
+    // The name and the bank become a file and its folder: each must be one plain name. A
+    // failed write throws PresetArchiveError, which the toolbar that asked tells the user.
     if (!saved.SaveToFile(presetsFolder.string()))
         return false;
     Scan();

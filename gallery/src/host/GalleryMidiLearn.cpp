@@ -23,6 +23,17 @@ GalleryMidiLearn::GalleryMidiLearn(InstrumentParameters& parameters)
     config.SetFactory(true);
     StoreMidiConfig({kDefaultConfig, true}, config, false);
     SetCurrentMidiConfigName({kDefaultConfig, true});
+    // What the user saved before: the configurations, offered again, and the one set as the
+    // default of the controller in use, which is current from the start on.
+    LoadAllMIDIConfigs(false);
+    const std::string remembered = GetRememberedConfig(GetMidiControllerIndex(GetCurrentFallbackMidiConfigName()));
+    if (!remembered.empty() && HasMidiConfig({remembered, false}))
+        SetCurrentMidiConfigName({remembered, false});
+    else if (const JuceTarvelLib::MidiConfigKey& named = GetDefaultConfig();
+             !named.name.empty() && HasMidiConfig(named))
+        SetCurrentMidiConfigName(named);
+    else
+        SetCurrentMidiConfigName({kDefaultConfig, true});
 }
 
 GalleryMidiLearn::~GalleryMidiLearn() = default;

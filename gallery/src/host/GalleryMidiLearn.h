@@ -29,7 +29,8 @@ class GalleryMidiLearn : public JuceTarvelLib::BasicMidiAssignmentManager, publi
 public:
     // The slot "SetLearnMode" (int: on when not 0), for a page's learn button.
     static constexpr const char* kLearnModeSlot = "SetLearnMode";
-    // The factory configuration current at start.
+    // The factory configuration current at start, unless the user's configuration file (read
+    // at start) names another as the default of the controller in use.
     static constexpr const char* kDefaultConfig = "Gallery";
 
     explicit GalleryMidiLearn(InstrumentParameters& parameters);

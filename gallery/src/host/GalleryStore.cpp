@@ -56,12 +56,15 @@ const GalleryStorePack* GalleryStoreFind(int32_t productId)
 
 // Copies the folder's regular files and folders below the destination; a link or a special
 // file is refused, and nothing in place is replaced.
-bool GalleryStoreCopyTree(const fs::path& source, const fs::path& destination)
+bool GalleryStoreCopyTree(const fs::path& source, const fs::path& destination, std::string& why)
 {
     std::error_code error;
     fs::create_directories(destination, error);
     if (error)
+    {
+        why = "Could not make " + destination.string() + ": " + error.message();
         return false;
+    }
     for (fs::recursive_directory_iterator it(source, error), end; !error && it != end; it.increment(error))
     {
         const fs::path target = destination / it->path().lexically_relative(source);
@@ -71,10 +74,18 @@ bool GalleryStoreCopyTree(const fs::path& source, const fs::path& destination)
         else if (type == fs::file_type::regular)
             fs::copy_file(it->path(), target, fs::copy_options::none, error);
         else
+        {
+            why = "Not a file nor a folder: " + it->path().string();
             return false;
+        }
         if (error)
+        {
+            why = "Could not write " + target.string() + ": " + error.message();
             return false;
+        }
     }
+    if (error)
+        why = "Could not read " + source.string() + ": " + error.message();
     return !error;
 }
 
@@ -240,10 +251,12 @@ bool GalleryStore::DownloadStorePack(int32_t productId, const std::string& desti
     const fs::path source = m_catalogue / std::string(pack->name);
     std::error_code error;
     fs::remove_all(destination, error);
-    if (!GalleryStoreCopyTree(source, destination))
+    m_downloadError.clear();
+    if (!GalleryStoreCopyTree(source, destination, m_downloadError))
     {
         fs::remove_all(destination, error);
-        CLog::Log("soundstore", CLog::Error, "The download of " + std::string(pack->name) + " failed");
+        CLog::Log("soundstore", CLog::Error,
+                  "The download of " + std::string(pack->name) + " failed: " + m_downloadError);
         return false;
     }
     std::weak_ptr<bool> alive = m_alive;

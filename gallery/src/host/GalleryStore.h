@@ -87,6 +87,8 @@ public:
     // for an id the catalogue does not have or a pack that cannot be copied.
     bool DownloadStorePack(int32_t productId, const std::string& destinationFolder,
                            const std::string& contentKind) override;
+    // The cause of the last download that failed (a full disk: the file it could not write).
+    std::string LastStoreDownloadError() const override { return m_downloadError; }
     void ReportStoreEvent(const std::string& category, const std::string& action, const std::string& payload,
                           int value) override;
 
@@ -96,6 +98,7 @@ private:
     GalleryPresetManager& m_library;
     InstrumentParameters& m_parameters;
     std::filesystem::path m_catalogue;
+    std::string m_downloadError;
     // Lets a finishing download that outlives the store do nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

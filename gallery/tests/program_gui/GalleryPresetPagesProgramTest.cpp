@@ -214,6 +214,34 @@ TEST_F(GalleryPresetPagesTest, TutorialPageStepsThroughTheTourOfTheGallery)
     EXPECT_TRUE(lit(pageTileX));
 }
 
+// The library has more presets than the list's height shows: the wheel brings up the last
+// ones, and a row of those loads its preset.
+TEST_F(GalleryPresetPagesTest, PresetsPageListScrollsToItsLastRows)
+{
+    Open(kPresetsRow);
+    ASSERT_TRUE(WaitUntil([&] { return RowShown(11); }, 20s));
+    const auto rows = [&] { return x.Pixels(window, kListX, kListY, kListW - 20, 12 * kRowH); };
+    const std::vector<long> firstRows = rows();
+    x.Wheel(window, kListX + 60, kListY + 100, -30);
+    ASSERT_TRUE(WaitUntil([&] { return rows() != firstRows; }, 10s)) << "the wheel shows no other rows";
+    // Once the wheel has stopped moving it, the lowest row shown is Warm Pad, the last of the
+    // names.
+    std::vector<long> shown = rows();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> now = rows();
+            const bool still = now == shown;
+            shown = now;
+            return still;
+        },
+        10s));
+    int last = 11;
+    while (last > 0 && !RowShown(last))
+        --last;
+    x.Click(window, kListX + 60, kListY + last * kRowH + kRowH / 2);
+    EXPECT_TRUE(Traces("Filter 1 Cutoff", "1200 Hz")) << "row " << last << "\n" << Output();
+}
+
 TEST_F(GalleryPresetPagesTest, PresetsPageTagListsItsPresets)
 {
     Open(kPresetsRow);

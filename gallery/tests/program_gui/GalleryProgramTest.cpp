@@ -29,6 +29,16 @@ TEST_F(GalleryProgramTest, AnArgumentThatIsNotUtf8IsTakenChecked)
     EXPECT_EQ(gallery->ExitCode(60s), 0) << Output();
 }
 
+// The gallery logs into a file of its own name, in its own folder: not into the console's.
+TEST_F(GalleryProgramTest, ItsLogIsItsOwn)
+{
+    const fs::path folder = root / "state/Tarvel/Tarvel Gallery";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(folder / "tarvel-gallery_0.log"); }, 20s)) << Output();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        EXPECT_EQ(entry.path().filename().string().rfind("quillet-console", 0), std::string::npos) << entry.path();
+}
+
 // In a process of its own (a suite the build lists): run in the page tests' process, a loaded
 // parallel run left a later page's stream tracer still after it (why is not known yet).
 class GalleryLostDisplayTest : public GalleryProgramTest

@@ -10,6 +10,12 @@
 #include "core/widgets/buttons/Button.h"
 #include "core/widgets/textbox/TextBox.h"
 #include "core/widgets/windows/MessagePopup.h"
+#include "platform/AtomicFile.h"
+
+#include "BasicToolsTestSupport.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -222,6 +228,28 @@ TEST_F(MidiToolbar, AFailedSaveKeepsTheMark)
     EXPECT_EQ(menus.back()[2], "Save Current Config");
     Choose(TarvelToolbarMidiConfig::kSave);
     EXPECT_EQ(Label(), "Mine*");
+}
+
+// Save As onto a disk that takes nothing: the name keeps its mark and the popup says why,
+// the cause being the disk's.
+TEST_F(MidiToolbar, AFailedSaveAsIsToldWithItsCause)
+{
+    writesSucceed = false;
+    Choose(TarvelToolbarMidiConfig::kSaveAs);
+    TextBox& editor = *toolbar->GetNameEditor();
+    editor.GetEditor().setText("Fresh", false);
+    toolbar->textEditorReturnKeyPressed(editor.GetEditor());
+    EXPECT_EQ(Label(), "Fresh*");
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(message->message->GetText().rfind("The MIDI configurations could not be saved. ", 0), 0u)
+        << message->message->GetText();
+
+    const std::string path = (folder.Path() / "plugin.prefmidi.xml").string();
+    midi.SetXmlFileWriter(nullptr);
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(ENOSPC);
+    EXPECT_FALSE(midi.SaveMIDIConfigs(path, false));
+    Tarvel::Platform::SetAtomicWriteFaultForTesting(0);
+    EXPECT_EQ(midi.LastWriteError(), "Could not write " + path + ": " + std::strerror(ENOSPC));
 }
 
 TEST_F(MidiToolbar, ImportAndExportGoThroughTheChooser)

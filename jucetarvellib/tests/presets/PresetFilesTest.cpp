@@ -154,6 +154,19 @@ TEST(PresetFiles, AFailedWriteKeepsTheOldFile)
     Tarvel::Platform::SetAtomicWriteFaultForTesting(0);
     EXPECT_EQ(Contents(file), before);
     EXPECT_EQ(Contents(misplaced), before);
+
+    // A bank folder that cannot be made (a file lies where it would go) fails the same way,
+    // naming the folder.
+    WriteText(root.Synth() / "User" / "Blocked", "not a folder");
+    try
+    {
+        PresetData::WritePresetFile(root.Synth() / "User" / "Blocked" / "Name", preset);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const PresetArchiveError& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("Blocked"), std::string::npos) << error.what();
+    }
 }
 
 TEST(PresetFiles, NamesThatWouldLeaveTheirFolderAreRefused)

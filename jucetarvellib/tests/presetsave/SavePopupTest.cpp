@@ -144,6 +144,17 @@ TEST_F(SaveFixture, OkHandsOverTheTrimmedIdentityOnce)
     Click(*popup->GetCancelButton());
     EXPECT_EQ(listener.saved.size(), 1u);
     EXPECT_EQ(listener.closed, 2);
+
+    // A preset's own type and subtype, which the taxonomy does not know, go over unchanged.
+    PresetDataId typed = Preset("Bank B", "Bells");
+    typed.mType = "Keys";
+    typed.mSubtype = "Chimes";
+    popup->InitForPreset(typed, &listener, 0);
+    popup->Show();
+    Click(*popup->GetOkButton());
+    ASSERT_EQ(listener.saved.size(), 2u);
+    EXPECT_EQ(listener.saved[1].mSubtype, "Chimes");
+    EXPECT_EQ(listener.saved[1].mType, "Keys");
 }
 
 TEST_F(SaveFixture, RefusedChecksStopTheSave)

@@ -436,6 +436,21 @@ TEST_F(ToolbarFixture, SaveStampsTimeSaveAsClearsThePlaylistNumber)
     EXPECT_EQ(log.events, (std::vector<std::string>{"1"}));
 }
 
+TEST_F(ToolbarFixture, AFailedWriteIsToldWithItsCause)
+{
+    Toolbar* toolbar = Build();
+    SignalLog log;
+    log.Listen(*toolbar, "SaveDone", "none");
+    controller->saveThrows = "Could not write preset file /p/User/Mine/Lead: No space left on device";
+    PresetDataId chosen;
+    chosen.mName = "Lead";
+    toolbar->PopupSaveOk(chosen, 0);
+    EXPECT_TRUE(log.events.empty());
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->title->GetText(), "Save Preset");
+    EXPECT_EQ(popup->message->GetText(), "The preset \"Lead\" could not be saved. " + controller->saveThrows);
+}
+
 TEST_F(ToolbarFixture, OpeningPresetItemAndSelection)
 {
     EXPECT_EQ(FindItem(Build()->BuildSettingsMenu(), "Save as Opening Preset")->isEnabled, true);

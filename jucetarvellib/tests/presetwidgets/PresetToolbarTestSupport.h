@@ -11,6 +11,7 @@
 
 #include "rest/presettoolbar/SimpleBrowserToolbarPreset.h"
 #include "core/widgets/buttons/Button.h"
+#include "core/presets/data/PresetArchive.h"
 #include "core/widgets/windows/MessagePopup.h"
 
 #include <nlohmann/json.hpp>
@@ -69,6 +70,8 @@ public:
     bool SavePreset(const PresetDataId& preset, int mode) override
     {
         saved.emplace_back(preset, mode);
+        if (!saveThrows.empty())
+            throw PresetArchiveError(PresetArchiveError::eOutputStream, saveThrows);
         return saveResult;
     }
     void GetNewPresetTemplatePath(std::string& path) override { path = templatePath; }
@@ -80,6 +83,7 @@ public:
     int registrations = 0;
     int filterClears = 0;
     bool canSave = true, canSaveAs = true, canDelete = true, saveResult = true;
+    std::string saveThrows; // what a failed write says, when not empty
     std::vector<std::pair<PresetDataId, int>> saved;
     std::string templatePath;
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -314,11 +315,29 @@ TEST_F(EditorFixture, AnchorZonesToTheToolbarAndWriteThemInText)
     rootComponent.removeAllChildren();
 }
 
+// What a quit asks about: edits since the load or the last save, and only those.
+TEST_F(EditorFixture, UnsavedEditsAreThoseSinceTheLoadOrTheSave)
+{
+    AddTutorial("Edited", R"(<rootnode><screen title="a" cond="next"/><screen title="b"/></rootnode>)");
+    auto& editor = Controller();
+    EXPECT_FALSE(editor.HasUnsavedEdits()) << "nothing loaded";
+    editor.LoadTutoFromName("Edited");
+    EXPECT_FALSE(editor.HasUnsavedEdits());
+    editor.CurrentStep()->texts.push_back({"more", StyleBody});
+    EXPECT_TRUE(editor.HasUnsavedEdits());
+    ASSERT_TRUE(editor.SaveTuto());
+    EXPECT_NE(ReadFileToString(tutorials + "/Edited.xml").find("more"), std::string::npos);
+    EXPECT_FALSE(editor.HasUnsavedEdits());
+    editor.CurrentStep()->texts.back().style = StyleHeader;
+    EXPECT_TRUE(editor.HasUnsavedEdits());
+}
+
 TEST_F(EditorFixture, CreateDuplicateAndDelete)
 {
     AddTutorial("Base", R"(<rootnode><screen title="b" cond="next"/></rootnode>)");
     auto& editor = Controller();
     EXPECT_FALSE(editor.CreateTuto("Base", false));
+    EXPECT_EQ(editor.lastError, TutoEditorController::kNameTaken);
     EXPECT_TRUE(editor.CreateTuto("Fresh", true)); // nothing loaded: the empty template
     EXPECT_EQ(ReadFileToString(tutorials + "/Fresh.xml"), EmptyTutorialTemplate);
     ASSERT_TRUE(editor.loaded);
@@ -332,6 +351,11 @@ TEST_F(EditorFixture, CreateDuplicateAndDelete)
     EXPECT_FALSE(editor.loaded);
     editor.AddStep();
     EXPECT_TRUE(editor.steps.empty());
+
+    // Without the tutorials' folder nothing is written, and that is no success.
+    fs::remove_all(tutorials);
+    EXPECT_FALSE(editor.CreateTuto("Lost", false));
+    EXPECT_NE(editor.lastError.find("tutorials folder"), std::string::npos) << editor.lastError;
 }
 
 namespace
@@ -391,6 +415,10 @@ TEST_F(EditorFixture, StepPresetsAndSavesGoThroughTheAtomicWrite)
     editor.CurrentStep()->title = "changed";
     EXPECT_FALSE(editor.SaveTuto());
     EXPECT_EQ(ReadFileToString(tutorials + "/Intro.xml"), before);
+    // Each failure says why, in the words the editor shows.
+    EXPECT_EQ(editor.lastError.rfind("Not saved: could not write ", 0), 0u) << editor.lastError;
+    EXPECT_NE(editor.lastError.find(std::strerror(ENOSPC)), std::string::npos) << editor.lastError;
     EXPECT_FALSE(editor.CreateTuto("Unwritable", false));
     EXPECT_TRUE(log.Contains("gui", CLog::Error, "[CreateTuto] Could not write"));
+    EXPECT_NE(editor.lastError.find(std::strerror(ENOSPC)), std::string::npos) << editor.lastError;
 }

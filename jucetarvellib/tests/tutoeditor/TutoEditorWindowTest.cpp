@@ -109,6 +109,18 @@ TEST_F(ContentFixture, MovingStepsReordersTheScreens)
     EXPECT_EQ(RowTitles(), (std::vector<std::string>{"b", "a", "c*"}));
 }
 
+// A tutorial whose words are no UTF-8 (a Latin-1 title) cannot be printed: the save says so,
+// and the file stays as it was.
+TEST_F(ContentFixture, AnUnprintableTutorialIsNotSavedAndSaysWhy)
+{
+    const std::string text = "<rootnode><screen title=\"caf\xE9\"/></rootnode>";
+    Load("Latin", text);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(controller.SaveTuto());
+    EXPECT_EQ(controller.lastError.rfind("Not saved: ", 0), 0u) << controller.lastError;
+    EXPECT_EQ(ReadFileToString(tutorials + "/Latin.xml"), text);
+}
+
 TEST_F(ContentFixture, RowsSelectAndRemoveTheirStep)
 {
     Load("Three", ThreeScreens);

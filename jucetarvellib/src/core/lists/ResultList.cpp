@@ -188,6 +188,12 @@ void ResultList::InitAfterAllGUILoaded()
 {
     SmartComponent::InitAfterAllGUILoaded();
     FindContainer();
+    // The list grows to all its rows: only a scrolling parent shows those past its height.
+    if (m_container == nullptr)
+        TLOG("description", CLog::Warning,
+             "The result list \"" << getName().toStdString()
+                                  << "\" lies in no zoomablecomponent attached to it "
+                                     "(attached_comp): the rows past its height can never be shown");
 }
 
 void ResultList::UpdateAfterChildrenLoading()

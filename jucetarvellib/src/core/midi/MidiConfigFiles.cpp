@@ -322,13 +322,23 @@ void WriteMidiConfigElement(rapidxml::xml_document<>& document, rapidxml::xml_no
 
 bool MidiConfigManager::WriteDocument(const std::string& path, const rapidxml::xml_document<>* document)
 {
+    m_lastWriteError.clear();
     if (m_writer)
-        return m_writer(path, document);
+    {
+        if (m_writer(path, document))
+            return true;
+        m_lastWriteError = "the file " + path + " could not be written";
+        return false;
+    }
     std::error_code error;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, error);
-    return SaveXmlFile(path, document);
+    std::string reason;
+    if (SaveXmlFile(path, document, &reason))
+        return true;
+    m_lastWriteError = "Could not write " + path + ": " + (error ? error.message() : reason);
+    return false;
 }
 
 bool MidiConfigManager::WriteConfigFile(
@@ -346,7 +356,7 @@ bool MidiConfigManager::WriteConfigFile(
         fill(document, root);
         if (!WriteDocument(path, &document))
         {
-            QC_MIDI_LOG(CLog::Error, " Failed to save midi config pref on file " << path);
+            QC_MIDI_LOG(CLog::Error, " Failed to save midi config pref on file " << path << ": " << m_lastWriteError);
             return false;
         }
         return true;
@@ -356,6 +366,7 @@ bool MidiConfigManager::WriteConfigFile(
         const std::string what = exception.what();
         TLOG("description", CLog::Error,
              "[XML] Error on write midi config file " << path << (what.empty() ? "" : " : ") << what);
+        m_lastWriteError = "Could not write " + path + (what.empty() ? "" : ": ") + what;
         return false;
     }
 }

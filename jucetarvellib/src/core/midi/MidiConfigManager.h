@@ -145,6 +145,8 @@ public:
     }
     const MidiConfigKey& GetDefaultConfig() const { return m_defaultConfig; }
     void SetXmlFileWriter(XmlFileWriter writer) { m_writer = std::move(writer); }
+    // Why the last failed write of a configuration file failed (the file and the cause).
+    const std::string& LastWriteError() const { return m_lastWriteError; }
 
 private:
     struct SlotState
@@ -173,6 +175,7 @@ private:
     bool m_currentFirst = false;
     std::array<std::string, kNbControllerModels> m_remembered;
     MidiConfigKey m_defaultConfig;
+    std::string m_lastWriteError;
     int32_t m_defaultTakeover = 0;
     SlotStates m_slotStates1;
     SlotStates m_slotStates2;

@@ -311,8 +311,9 @@ void TarvelToolbarMidiConfig::RunMenuItem(int id)
     case kSave:
     {
         MidiAssignmentConfig copy = m_manager->GetCurrentMidiConfig(false);
-        if (!m_manager->SaveMidiConfigOnDefaultFile(copy, false))
-            TLOG("gui", CLog::Error, "Cannot save MIDI configs");
+        m_manager->SaveMidiConfigOnDefaultFile(copy, false);
+        if (m_manager->GetCurrentMidiConfig(false).IsModified())
+            TellWriteFailure("Save Current Config");
         RefreshLabel();
         break;
     }
@@ -327,11 +328,16 @@ void TarvelToolbarMidiConfig::RunMenuItem(int id)
             [this] {
                 Withdraw();
                 m_manager->DeleteMidiConfig({m_manager->GetCurrentMidiConfigName(), false});
-                m_manager->SaveAllMIDIConfigs();
+                const bool written = m_manager->SaveAllMIDIConfigs();
                 Withdraw();
                 m_manager->SelectMidiConfigForController(m_manager->GetCurrentFallbackMidiConfigName());
                 RefreshLabel();
                 Publish();
+                if (!written)
+                {
+                    TellWriteFailure("Delete Current Config");
+                    return false;
+                }
                 return true;
             },
             true, true);
@@ -343,14 +349,16 @@ void TarvelToolbarMidiConfig::RunMenuItem(int id)
         if (row >= 0)
         {
             m_manager->SetRememberedConfig(row, m_manager->GetCurrentMidiConfigName());
-            m_manager->SaveAllMIDIConfigs();
+            if (!m_manager->SaveAllMIDIConfigs())
+                TellWriteFailure("Set User Config As Default");
         }
         break;
     case kResetDefault:
         if (row >= 0)
         {
             m_manager->SetRememberedConfig(row, {});
-            m_manager->SaveAllMIDIConfigs();
+            if (!m_manager->SaveAllMIDIConfigs())
+                TellWriteFailure("Reset Factory Default Config");
         }
         break;
     case kImport:
@@ -489,8 +497,24 @@ void TarvelToolbarMidiConfig::SaveAs(const std::string& name)
     m_manager->SetCurrentMidiConfigName({cut, false});
     m_manager->SetCurrentFallbackMidiConfigName(model);
     if (!m_manager->SaveAllMIDIConfigs())
-        TLOG("gui", CLog::Error, "Cannot save MIDI configs");
+    {
+        // Only the window holds it: the mark says so, and the popup why.
+        m_manager->GetCurrentMidiConfig(false).SetModified(true);
+        TellWriteFailure("Save Current Config As... ");
+    }
     RefreshLabel();
+}
+
+void TarvelToolbarMidiConfig::TellWriteFailure(const std::string& title)
+{
+    const std::string& cause = m_manager->LastWriteError();
+    TLOG("gui", CLog::Error, "Cannot save MIDI configs: " << cause);
+    if (m_messagePopup == nullptr)
+        return;
+    m_messagePopup->Reset();
+    m_messagePopup->SetTitle(title);
+    m_messagePopup->SetMessage("The MIDI configurations could not be saved. " + cause);
+    m_messagePopup->GetComponent().Show();
 }
 
 void TarvelToolbarMidiConfig::Import()

@@ -99,6 +99,8 @@ public:
     void OpenSavePopup();
     void CheckSaveAs();
     void SaveAs(const std::string& name);
+    // Says in the message popup that writing the configurations failed, and why.
+    void TellWriteFailure(const std::string& title);
     void Import();
     void Export();
     // Runs the action at once, or after the unsaved-changes dialog when the current

@@ -288,6 +288,8 @@ void PresetSavePopup::BuildPresetDataId(PresetDataId& out)
             m_typeSelector->selectedType = *type;
             m_typeSelector->previousType = *type;
         }
+        else if (!m_editedPreset.mType.empty() && out.mSubtype == m_editedPreset.mSubtype)
+            out.mType = m_editedPreset.mType; // the subtype the preset came with keeps its type
         else
             out.mType = "Custom";
     }

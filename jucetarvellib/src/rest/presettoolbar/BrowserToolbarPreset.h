@@ -196,6 +196,8 @@ public:
     // Saving, the opening preset and deleting.
     void ConfirmOpeningPreset();
     bool WriteOpeningPreset();
+    // Says in the message popup that the save of that preset failed, and why.
+    void TellSaveFailure(const std::string& name, const std::string& cause);
     void DeleteCurrentPreset();
 
     // Seams.

@@ -4,6 +4,7 @@
 #include "CLog.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
 #include "rest/presetbrowser/views/PresetBrowser.h"
+#include "core/presets/data/PresetArchive.h"
 #include "core/presets/data/PresetFiles.h"
 #include "core/presets/manager/IPresetParamWrapper.h"
 #include "core/presets/taxonomy/InstrumentVariations.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/windows/MessagePopup.h"
 
 #include <chrono>
+#include <filesystem>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -89,14 +91,39 @@ void BrowserToolbarPreset::RequestSave(SaveRequest& request)
 
 void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& chosen, int)
 {
-    if (Controller().SavePreset(chosen, m_saveMode))
+    // A failed write throws (a full disk, a folder that cannot be made): the user is told why.
+    std::string cause;
+    try
     {
-        saveDone();
-        return;
+        if (Controller().SavePreset(chosen, m_saveMode))
+        {
+            saveDone();
+            return;
+        }
+    }
+    catch (const PresetArchiveError& error)
+    {
+        cause = error.what();
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        cause = error.what();
     }
     TLOG("preset", CLog::Error,
-         GetFileNameFromPath(__FILE__, "/\\")
-             << ":" << __LINE__ << " [PopupSaveOk] could not save preset ... " << chosen.ToString());
+         GetFileNameFromPath(__FILE__, "/\\") << ":" << __LINE__ << " [PopupSaveOk] could not save preset ... "
+                                              << chosen.ToString() << (cause.empty() ? "" : ": ") << cause);
+    if (!cause.empty())
+        TellSaveFailure(chosen.mName, cause);
+}
+
+void BrowserToolbarPreset::TellSaveFailure(const std::string& name, const std::string& cause)
+{
+    if (messagePopup == nullptr)
+        return;
+    messagePopup->Reset();
+    messagePopup->IMessagePopup::SetTitle("Save Preset");
+    messagePopup->IMessagePopup::SetMessage("The preset \"" + name + "\" could not be saved. " + cause);
+    messagePopup->Show();
 }
 
 void BrowserToolbarPreset::PopupSaveClosed()
@@ -131,7 +158,20 @@ bool BrowserToolbarPreset::WriteOpeningPreset()
         if (index >= 0 && static_cast<size_t>(index) < found->second.values.size())
             suffix = found->second.values[static_cast<size_t>(index)];
     }
-    return PresetData::WritePresetFile(GetDefaultPresetFilePath(suffix), data);
+    try
+    {
+        return PresetData::WritePresetFile(GetDefaultPresetFilePath(suffix), data);
+    }
+    catch (const PresetArchiveError& error)
+    {
+        TellSaveFailure(data.mId.mName, error.what());
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        TellSaveFailure(data.mId.mName, error.what());
+    }
+    // The popup now says why: it stays open with that.
+    return false;
 }
 
 void BrowserToolbarPreset::DeleteCurrentPreset()

@@ -8,6 +8,7 @@
 #include "rest/soundstore/PackInfoViewer.h"
 #include "rest/soundstore/SoundStoreController.h"
 #include "rest/soundstore/StoreResultList.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 #include "core/widgets/buttons/Button.h"
 #include "core/widgets/textbox/SmartSearchBar.h"
 #include "core/widgets/windows/MessagePopup.h"
@@ -128,7 +129,8 @@ void SoundStore::BindParts(SShared& shared)
         commentsContainer = GetChild("Sound Store Comments Container", true);
         commentsText = GetChild("Sound Store Preset Comments", true);
         offlinePopup = registered("Offline Popup");
-        resultList = dynamic_cast<StoreResultList*>(GetChild("Store PRL Body", true));
+        // In the zoomable view that scrolls it, or not.
+        resultList = dynamic_cast<StoreResultList*>(ZoomableComponent::FindPartBelow(*this, "Store PRL Body"));
         resultHeader = dynamic_cast<StoreResultListHeader*>(GetChild("Store PRL Header", true));
         for (SmartComponent* badge : {sidePanelBadge, toolbarBadge})
             if (badge != nullptr)

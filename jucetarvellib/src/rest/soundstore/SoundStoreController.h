@@ -143,7 +143,11 @@ public:
     // with its SHA-256) is replaced by the pack's new version while the user has not changed
     // it; one the user changed is kept and named in GetKeptFiles(); any other file in the way
     // refuses the install.
+    // False when the pack's files could not be carried in; the store's message popup is not
+    // told here (its callers do, TellInstallFailure).
     bool InstallDownloadedPack(const std::string& name);
+    // Says in the store's message popup that the pack could not be installed, and why.
+    void TellInstallFailure(const std::string& name, const std::string& cause);
     // The files the last install kept because the user had changed them.
     const std::vector<std::string>& GetKeptFiles() const { return keptFiles; }
     void AddPackPresetsToDB(int32_t productId, bool isPreview);
@@ -218,6 +222,9 @@ private:
     // The pending download of timer 2.
     int32_t m_retryProductId = 0;
     std::string m_retryName;
+    // Why the last InstallDownloadedPack failed (empty when it did not say).
+    std::string m_installFailure;
+    bool InstallDownloadedPackFiles(const std::string& name);
     std::filesystem::path m_ownTemporaryFolder;
     // Product id to the name GetPackName finds, rebuilt with the catalogue.
     std::unordered_map<int32_t, std::string> m_namesById;

@@ -12,6 +12,7 @@
 #include "rest/soundstore/PresetPackFile.h"
 #include "rest/soundstore/SoundStore.h"
 #include "core/widgets/status/StatusBars.h"
+#include "core/widgets/windows/MessagePopup.h"
 
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
@@ -81,8 +82,16 @@ bool PackInstallSameBytes(const fs::path& first, const fs::path& second)
     return a.eof() && b.eof();
 }
 
+// What the last refused install step said, for the store's window.
+std::string& PackInstallLastRefusal()
+{
+    static std::string said;
+    return said;
+}
+
 void PackInstallRefused(const std::string& what)
 {
+    PackInstallLastRefusal() = what;
     TLOG(kSoundStoreInstallCategory, CLog::Error, "Error when installing downloaded preset pack: " << what);
 }
 
@@ -585,6 +594,7 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& na
             SetDownloadStatus(productId, 0);
             // The request is over: the pack is no longer pending.
             ComputePackState(productId);
+            TellInstallFailure(name, presetManager->LastStoreDownloadError());
         }
         else
         {
@@ -648,6 +658,7 @@ void SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     if (!InstallDownloadedPack(name))
     {
         ComputePackState(productId);
+        TellInstallFailure(name, m_installFailure);
         return;
     }
     if (productId == currentPack.productId)
@@ -707,9 +718,34 @@ void SoundStoreController::InstallCurrentPack()
         if (presetManager != nullptr)
             presetManager->ReportStoreEvent("Store", "Install Current Pack", name, 0);
     }
+    else
+        TellInstallFailure(name, m_installFailure);
+}
+
+void SoundStoreController::TellInstallFailure(const std::string& name, const std::string& cause)
+{
+    TLOG(kSoundStoreInstallCategory, CLog::Error, "The pack " << name << " could not be installed: " << cause);
+    MessagePopup* popup = store != nullptr ? store->messagePopup : nullptr;
+    if (popup == nullptr)
+        return;
+    popup->Reset();
+    popup->IMessagePopup::SetTitle("Install");
+    popup->IMessagePopup::SetMessage("The pack \"" + name + "\" could not be installed." +
+                                     (cause.empty() ? std::string() : " " + cause));
+    popup->Show();
 }
 
 bool SoundStoreController::InstallDownloadedPack(const std::string& name)
+{
+    m_installFailure.clear();
+    PackInstallLastRefusal().clear();
+    const bool installed = InstallDownloadedPackFiles(name);
+    if (!installed && m_installFailure.empty())
+        m_installFailure = PackInstallLastRefusal();
+    return installed;
+}
+
+bool SoundStoreController::InstallDownloadedPackFiles(const std::string& name)
 {
     const fs::path folder = DownloadFolder(name);
     if (folder.empty())
@@ -791,6 +827,7 @@ bool SoundStoreController::InstallDownloadedPack(const std::string& name)
     catch (const fs::filesystem_error& e)
     {
         TLOG(kSoundStoreInstallCategory, CLog::Error, "Error when installing downloaded preset pack:" << e.what());
+        m_installFailure = e.what();
         return false;
     }
 }

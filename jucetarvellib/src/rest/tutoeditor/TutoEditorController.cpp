@@ -15,6 +15,7 @@
 
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -221,25 +222,88 @@ void TutoEditorController::LoadTutoFromPath(const std::string& path)
         }
     }
     loaded = true;
+    savedSteps = StepsFingerprint();
     currentStep = 0;
     ShowCurrentZones();
     RefreshSelection();
     Notify();
 }
 
+std::string TutoEditorController::StepsFingerprint() const
+{
+    // Every field a step's editor changes, each ended so that no two steps read alike.
+    std::string out;
+    const auto add = [&out](const std::string& text) {
+        out += std::to_string(text.size());
+        out += ':';
+        out += text;
+    };
+    for (const StepController& step : steps)
+    {
+        add(std::to_string(step.id));
+        add(step.title);
+        add(step.preset);
+        for (const std::string& name : step.components)
+            add("c" + name);
+        for (const std::string& name : step.listeners)
+            add("l" + name);
+        for (const auto& [name, value] : step.signals)
+            add("s" + name + "=" + std::to_string(value));
+        for (const StepText& text : step.texts)
+            add("t" + std::to_string(text.style) + text.text);
+        for (const TutoZone& zone : step.zones)
+            add("z" + zone.id + " " + zone.parentName + " " + std::to_string(zone.offsetY) + " " +
+                std::to_string(zone.scaledRect.x) + " " + std::to_string(zone.scaledRect.y) + " " +
+                std::to_string(zone.scaledRect.w) + " " + std::to_string(zone.scaledRect.h));
+        out += ';';
+    }
+    return out;
+}
+
+bool TutoEditorController::HasUnsavedEdits() const
+{
+    return loaded && root != nullptr && StepsFingerprint() != savedSteps;
+}
+
 bool TutoEditorController::SaveTuto()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (!FileExists(tutoPath) || !loaded || root == nullptr)
+    if (!loaded || root == nullptr)
+    {
+        lastError = "No tutorial is loaded.";
         return false;
+    }
+    if (!FileExists(tutoPath))
+    {
+        lastError = "Not saved: the file " + tutoPath + " is gone.";
+        return false;
+    }
     AnchorZones();
     for (auto& step : steps)
         step.WriteComponentsAndListeners(*document);
-    if (!SaveXmlFile(tutoPath, document.get()))
+    std::string reason;
+    bool written = false;
+    try
     {
-        TLOG("gui", CLog::Error, "[SaveTuto] Could not write " << tutoPath);
+        written = SaveXmlFile(tutoPath, document.get(), &reason);
+    }
+    catch (const utf8::exception&)
+    {
+        // The printer checks every text; the file stays as it was.
+        reason = "its text holds bytes that are no UTF-8";
+    }
+    catch (const std::exception& error)
+    {
+        reason = error.what();
+    }
+    if (!written)
+    {
+        TLOG("gui", CLog::Error, "[SaveTuto] Could not write " << tutoPath << " : " << reason);
+        lastError = "Not saved: could not write " + tutoPath + ": " + reason;
         return false;
     }
+    lastError.clear();
+    savedSteps = StepsFingerprint();
     // The tours play what was saved from their next start on.
     if (tutorialAction != nullptr && uiBuilder != nullptr)
         tutorialAction->ReloadTutos(*uiBuilder);
@@ -250,11 +314,23 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
 {
     const std::string folder = TutorialsFolder();
     std::error_code error;
-    if (tutorialAction == nullptr || !fs::is_directory(folder, error))
-        return true;
+    if (tutorialAction == nullptr)
+    {
+        lastError = "No tutorials to add to.";
+        return false;
+    }
+    if (!fs::is_directory(folder, error))
+    {
+        TLOG("gui", CLog::Error, "[CreateTuto] No tutorials folder " << folder);
+        lastError = "Not saved: the tutorials folder " + folder + " is missing.";
+        return false;
+    }
     const std::string path = folder + "/" + name + ".xml";
     if (fs::exists(path, error))
+    {
+        lastError = kNameTaken;
         return false;
+    }
     std::string content = EmptyTutorialTemplate;
     if (duplicate && loaded)
     {
@@ -265,8 +341,10 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
     if (!Platform::WriteFileAtomically(path, content, &reason))
     {
         TLOG("gui", CLog::Error, "[CreateTuto] Could not write " << path << " : " << reason);
+        lastError = "Not saved: could not write " + path + ": " + reason;
         return false;
     }
+    lastError.clear();
     SaveTuto();
     if (uiBuilder != nullptr)
         tutorialAction->ReloadTutos(*uiBuilder);

@@ -71,10 +71,18 @@ public:
 
     void LoadTutoFromName(const std::string& name);
     void LoadTutoFromPath(const std::string& path);
-    // False when tutoPath names no file, there is no tutorial, or the file cannot be written.
+    // False when tutoPath names no file, there is no tutorial, or the file cannot be written;
+    // lastError then says why.
     bool SaveTuto();
-    // False when a tutorial of that name exists, or the new file cannot be written (logged).
+    // False when a tutorial of that name exists, the tutorials' folder is missing, or the new
+    // file cannot be written (logged); lastError then says which.
     bool CreateTuto(const std::string& name, bool duplicate);
+    // Whether the loaded tutorial's steps differ from what was loaded or saved last (a quit
+    // then asks before they are lost).
+    bool HasUnsavedEdits() const;
+    // Why the last SaveTuto or CreateTuto that failed did not save, as the user is told it.
+    std::string lastError;
+    static constexpr const char* kNameTaken = "Name already exists, save under another name.";
     void DeleteTuto();
     void ExportTutorials(std::string destination, bool all);
     void BackupTutorials();
@@ -119,6 +127,9 @@ public:
     std::map<int, std::unique_ptr<SignalTarget>> signalTargets;
     size_t currentStep = 0; // steps.size() when there is none
     std::string tutoPath;
+    // The steps as loaded or saved last (StepsFingerprint).
+    std::string savedSteps;
+    std::string StepsFingerprint() const;
     uint8_t tutoIndex = 0;
     std::vector<std::string> spellWarnings;
     std::string tutorialsPresetSubfolder;

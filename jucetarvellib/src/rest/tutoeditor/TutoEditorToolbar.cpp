@@ -12,6 +12,7 @@
 #include "rest/tutorials/TutorialAction.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Tarvel::JuceTarvelLib::TutoEditor
 {
@@ -197,6 +198,16 @@ void TutoEditorToolbar::OpenTutorial(const std::string& name)
     migrationButton.setVisible(false);
 }
 
+bool TutoEditorToolbar::SaveAndShow()
+{
+    // The title says whether it was saved: what failed, or the name alone again.
+    const bool saved = controller.SaveTuto();
+    const juce::String name = Tarvel::ToJuceString(std::filesystem::path(controller.tutoPath).stem().string());
+    titleLabel.setText(saved ? name : name + " - " + Tarvel::ToJuceString(controller.lastError),
+                       juce::dontSendNotification);
+    return saved;
+}
+
 void TutoEditorToolbar::buttonClicked(juce::Button* button)
 {
     if (button == &menuButton)
@@ -206,7 +217,7 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
     }
     else if (button == &saveButton)
     {
-        controller.SaveTuto();
+        SaveAndShow();
     }
     else if (button == &nameSaveButton)
     {
@@ -218,6 +229,8 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
         }
         if (!controller.CreateTuto(name.toStdString(), duplicate))
         {
+            // A taken name, or the reason nothing could be written.
+            nameTakenLabel.setText(Tarvel::ToJuceString(controller.lastError), juce::dontSendNotification);
             nameTakenLabel.setVisible(true);
             return;
         }

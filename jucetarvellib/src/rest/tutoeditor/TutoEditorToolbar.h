@@ -58,6 +58,8 @@ public:
     void resized() override;
     void buttonClicked(juce::Button* button) override;
     void SetMode(int mode);
+    // "Save": saves the tutorial, the title then saying whether it was saved and why not.
+    bool SaveAndShow();
 
     // The "Menu" button's menu, and what a chosen id does.
     juce::PopupMenu BuildMenu() const;

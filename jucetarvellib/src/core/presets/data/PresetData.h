@@ -63,7 +63,8 @@ public:
 
     // Files on disk (root / "Factory" or "User" / pack / name). Malformed files throw
     // PresetArchiveError naming the file; writes replace the file atomically, so a failed write
-    // leaves the old file as it was.
+    // (a full disk, a folder that cannot be made) leaves the old file as it was and throws
+    // PresetArchiveError naming the file and the cause.
     enum ReadFlags
     {
         eRead_CheckAgainstFileSystem = 1, // name and pack from where the file lies

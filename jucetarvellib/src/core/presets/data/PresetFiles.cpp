@@ -66,8 +66,7 @@ void WriteAtomically(const std::filesystem::path& file, const std::string& text)
     std::string error;
     if (!Platform::WriteFileAtomically(file.string(), text, &error))
     {
-        PRESET_LOG_LOCATED(CLog::Error,
-                           "could not reopen preset for save for error checking permissions: " << file.string());
+        PRESET_LOG_LOCATED(CLog::Error, "could not write preset file " << file.string() << ": " << error);
         throw PresetArchiveError(PresetArchiveError::eOutputStream,
                                  "Could not write preset file " + file.string() + ": " + error);
     }
@@ -218,10 +217,22 @@ bool PresetData::WritePresetFile(const std::filesystem::path& file, PresetData& 
         PRESET_LOG_LOCATED(CLog::Error, "Couldn't write preset file, empty path");
         return false;
     }
-    if (std::filesystem::exists(file))
+    std::error_code seen;
+    if (std::filesystem::exists(file, seen))
         PRESET_LOG_LOCATED(CLog::Info, "Writing preset to a file that already exists.");
     if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path());
+    {
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (error)
+        {
+            PRESET_LOG_LOCATED(CLog::Error,
+                               "could not make the folder of preset file " << file.string() << ": " << error.message());
+            throw PresetArchiveError(PresetArchiveError::eOutputStream, "Could not make the folder " +
+                                                                            file.parent_path().string() + ": " +
+                                                                            error.message());
+        }
+    }
     std::string text = WritePresetArchive(preset);
     // Checked before the file is replaced, so a preset that does not survive its own archive
     // never overwrites a good file.

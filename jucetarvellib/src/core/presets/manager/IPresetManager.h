@@ -98,6 +98,8 @@ public:
     {
         return false;
     }
+    // Why the last refused download failed, in words the store shows (empty: not known).
+    virtual std::string LastStoreDownloadError() const { return {}; }
     virtual void OnStoreFirstOpened() {}
     virtual bool SetStoreActive(bool /*active*/) { return false; }
     virtual void ReportStoreEvent(const std::string& /*category*/, const std::string& /*action*/,

@@ -151,6 +151,32 @@ void ZoomableComponent::ReadZoomableAttributes(const XmlNode& node, SShared& con
 
 // ---- Loading and layout -------------------------------------------------------------------------
 
+namespace
+{
+
+DeclarativeUI::SmartComponent* ZoomableViewedPart(juce::Component& from, const juce::String& name)
+{
+    for (juce::Component* child : from.getChildren())
+    {
+        if (auto* smart = dynamic_cast<DeclarativeUI::SmartComponent*>(child);
+            smart != nullptr && child->getName() == name)
+            return smart;
+        if (DeclarativeUI::SmartComponent* found = ZoomableViewedPart(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DeclarativeUI::SmartComponent* ZoomableComponent::FindPartBelow(DeclarativeUI::SmartComponent& from,
+                                                                const std::string& name)
+{
+    if (DeclarativeUI::SmartComponent* found = from.GetChild(name, true))
+        return found;
+    return ZoomableViewedPart(from, juce::String(name));
+}
+
 void ZoomableComponent::UpdateAfterChildrenLoading()
 {
     const std::string name = getName().toStdString();

@@ -44,6 +44,11 @@ public:
         kDragScrollTimer = 1,
     };
 
+    // The smart component of that name below from, also one a zoomable view below shows in its
+    // viewport (taken out of the smart children, where GetChild no longer finds it); null when
+    // there is none.
+    static DeclarativeUI::SmartComponent* FindPartBelow(DeclarativeUI::SmartComponent& from, const std::string& name);
+
     ZoomableComponent(const std::string& name, const std::string& attached, const std::string& controller,
                       bool zoomingOn, bool stretch, bool combos, bool keyboard);
     ~ZoomableComponent() override;

@@ -39,6 +39,13 @@ bool Agree()
     return true;
 }
 
+// A part whose text, whatever it is set to, would draw nothing: no size or no colour.
+bool DrawsNoText(SmartComponent& part)
+{
+    TextDrawable& text = part.GetTextDrawable();
+    return !(text.GetFontSize() > 0.0f) || text.GetColour().getAlpha() == 0;
+}
+
 } // namespace
 
 SmartComponent* IMessagePopup::FindPart(const std::string& suffix)
@@ -71,6 +78,17 @@ void IMessagePopup::BindComponents()
         if (buttons[static_cast<size_t>(i)].button != nullptr && listener != nullptr)
             DeclarativeUI::AddListener(buttons[static_cast<size_t>(i)].button, listener);
     }
+    // The popup's words are set as it opens: a part without a text colour or size would show
+    // an empty question with blank answers.
+    std::vector<std::string> blank;
+    if (DrawsNoText(*message))
+        blank.push_back(name + " Message");
+    for (int i = 0; i < kButtonCount; ++i)
+        if (Button* button = buttons[static_cast<size_t>(i)].button; button != nullptr && DrawsNoText(*button))
+            blank.push_back(name + " Buttons " + std::to_string(i + 1));
+    for (const std::string& part : blank)
+        TLOG("description", CLog::Warning,
+             "The message popup's part \"" << part << "\" draws no text: it needs a text-color and a text-fontsize");
     Reset();
 }
 

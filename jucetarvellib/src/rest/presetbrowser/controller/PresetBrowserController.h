@@ -336,6 +336,8 @@ public:
     virtual bool CanSave() { return false; }
     virtual bool CanSaveAs() { return false; }
     virtual bool CanDelete() { return false; }
+    // A write that fails may throw PresetArchiveError, as PresetData's writes do: the toolbar
+    // says its cause.
     virtual bool SavePreset(const PresetDataId& preset, int mode)
     {
         (void)preset, (void)mode;

@@ -10,6 +10,7 @@
 #include "core/presets/manager/IPresetManager.h"
 #include "core/presets/taxonomy/ProductCatalogue.h"
 #include "core/widgets/buttons/Button.h"
+#include "core/widgets/layout/ZoomableComponent.h"
 #include "core/widgets/textbox/TextBox.h"
 
 #include <boost/signals2/signal.hpp>
@@ -266,7 +267,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     if (controller->editing)
         return;
 
-    const auto child = [this](const char* name) { return GetChild(name, true); };
+    // A list in the zoomable view that scrolls it is found there too.
+    const auto child = [this](const char* name) { return ZoomableComponent::FindPartBelow(*this, name); };
     const auto button = [&child](const char* name) { return dynamic_cast<Button*>(child(name)); };
     clearSearchButton = button("clear_searchbar_button");
     listen(clearSearchButton);
