@@ -1763,6 +1763,16 @@ TEST_F(ConsoleWorkAreaTest, AfterTheScreenShrinksAndGrowsBackTheSizeKeysAndTheMa
             },
             20s);
     };
+    // The hints reach the largest size that fits again: a maximise takes it, and its end gives
+    // the size before back.
+    EXPECT_TRUE(WaitUntil([&] { return screen.SizeHints(window).find(" max 1488x964 ") != std::string::npos; }, 20s))
+        << screen.SizeHints(window);
+    screen.Maximise(window, true);
+    EXPECT_TRUE(WaitUntil([&] { return screen.Maximised(window); }, 20s)) << screen.SizeHints(window);
+    EXPECT_TRUE(hasSize(1488, 964)) << screen.SizeHints(window) << "\n" << screen.Describe(kNavTitle, 0, 0);
+    screen.Maximise(window, false);
+    EXPECT_TRUE(WaitUntil([&] { return !screen.Maximised(window); }, 20s)) << screen.SizeHints(window);
+    EXPECT_TRUE(hasSize(850, 551)) << screen.SizeHints(window) << "\n" << screen.Describe(kNavTitle, 0, 0);
     for (const auto& [width, height] : {std::pair{1062, 688}, {1275, 826}, {1488, 964}})
     {
         screen.Key(window, "equal", true);
@@ -1770,11 +1780,6 @@ TEST_F(ConsoleWorkAreaTest, AfterTheScreenShrinksAndGrowsBackTheSizeKeysAndTheMa
                                             << screen.Describe(kNavTitle, 0, 0) << "\n"
                                             << ConsoleOutput();
     }
-    screen.Key(window, "minus", true);
-    EXPECT_TRUE(hasSize(1275, 826)) << screen.Describe(kNavTitle, 0, 0);
-    screen.Maximise(window, true);
-    EXPECT_TRUE(WaitUntil([&] { return screen.Maximised(window); }, 20s)) << screen.SizeHints(window);
-    EXPECT_TRUE(hasSize(1488, 964)) << screen.SizeHints(window) << "\n" << screen.Describe(kNavTitle, 0, 0);
     EXPECT_EQ(Count(ConsoleOutput(), "The window manager keeps the window at"), 0u) << ConsoleOutput();
     Quit(0);
 }
