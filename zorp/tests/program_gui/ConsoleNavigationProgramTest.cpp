@@ -810,6 +810,9 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     ASSERT_TRUE(i3("kill")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width > 1500; }, 30s));
     EXPECT_TRUE(centredAt(1.25)) << width << " x " << height;
+    EXPECT_NE(ConsoleOutput().find("The window the window manager keeps has room for the interface at 1x again"),
+              std::string::npos)
+        << ConsoleOutput();
     // Floating, the window has one of its sizes again, drawn whole from its corner.
     const auto atItsOwnSize = [&] {
         if (!WaitUntil(
@@ -829,6 +832,12 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     };
     ASSERT_TRUE(i3("floating enable")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(atItsOwnSize());
+    // Which the log says, and not that i3 keeps the window at that size.
+    const std::string floating = std::to_string(width) + " x " + std::to_string(height);
+    EXPECT_NE(ConsoleOutput().find("The window has its own size again: " + floating), std::string::npos)
+        << ConsoleOutput();
+    EXPECT_EQ(ConsoleOutput().find("The window manager keeps the window at " + floating + ","), std::string::npos)
+        << ConsoleOutput();
     // However slow the console is: the tile grows and the window floats while the console is
     // stopped, so that i3 sizes the floating window by the hints of the narrow tile's lower
     // scale (999 x 648), and the console hears of the larger tile only afterwards.
@@ -1686,8 +1695,53 @@ TEST_F(ConsoleWorkAreaTest, AScreenThatShrinksUnderTheWindowGetsItWholeAgain)
             << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
             << ConsoleOutput(index);
         EXPECT_EQ(Count(ConsoleOutput(index), "The window no longer fits the screen"), 1u) << ConsoleOutput(index);
+        if (c.undock)
+        {
+            EXPECT_NE(ConsoleOutput(index).find(
+                          "The window no longer fits the screen (1024 x 600 pixels to use); it shrinks to 0.85x"),
+                      std::string::npos)
+                << ConsoleOutput(index);
+        }
         Quit(index);
     }
+}
+
+// A screen that shrinks below the smallest scale (1024 x 600 to 800 x 480): the window takes
+// 0.75x with its top left corner, frame included, on the screen, and the log says that it still
+// does not fit.
+TEST_F(ConsoleWorkAreaTest, BelowTheSmallestScaleTheLogSaysTheWindowStillDoesNotFit)
+{
+    StartScreen("floor", 1024, 600);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return WholeInside(screen, window, NavWorkArea(display)); }, kNavStartLimit))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    ASSERT_TRUE(NavSetMode(display, 800, 480));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> frame = Frame(screen, window);
+            return ScaleOf(frame) == 0.75 && frame[0] >= 0 && frame[1] >= 0;
+        },
+        30s))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ConsoleOutput().find(
+                       "The window no longer fits the screen (800 x 480 pixels to use); it shrinks to 0.75x") !=
+                   std::string::npos;
+        },
+        30s))
+        << ConsoleOutput();
+    EXPECT_NE(ConsoleOutput().find("At 0.75x, the smallest scale its text is readable at, the window is still larger "
+                                   "than the screen: it keeps its top left corner on the screen"),
+              std::string::npos)
+        << ConsoleOutput();
+    Quit(0);
 }
 
 // On an 800 x 600 screen the window opens whole, its frame's borders inside the screen's width
@@ -1724,8 +1778,12 @@ TEST_F(ConsoleWorkAreaTest, OnTheSecondOfTwoMonitorsTheWindowFitsThatMonitor)
         << Describe(Frame(screen, window), second) << "\n"
         << ConsoleOutput();
     EXPECT_EQ(ScaleOf(Frame(screen, window)), 0.85);
-    EXPECT_NE(ConsoleOutput().find("(1024 x 600 pixels to use); it opens at 0.85x"), std::string::npos)
+    EXPECT_NE(ConsoleOutput().find("The window at 1x does not fit the screen (1024 x 600 pixels to use); it opens at "
+                                   "0.85x"),
+              std::string::npos)
         << ConsoleOutput();
+    // The saved place is on that monitor: it is taken, not called off the screens.
+    EXPECT_EQ(ConsoleOutput().find("off the screens"), std::string::npos) << ConsoleOutput();
     Quit(0);
 }
 
@@ -1949,6 +2007,14 @@ TEST_F(ConsoleWorkAreaTest, UnderSwayTheTileOnEitherOutputShowsTheWholeInterface
             << left << "," << top << " " << width << " x " << height << ", corners " << std::hex
             << screen.PixelAt(window, 2, 2) << " " << screen.PixelAt(window, width - 3, height - 3) << std::dec << "\n"
             << ConsoleOutput(i);
+        // Lower than the window's scale, which the log says.
+        if (cases[i].scale < 1.0)
+        {
+            EXPECT_NE(ConsoleOutput(i).find("The interface at 1x is larger than the window the window manager keeps: "
+                                            "it shows at 0.75x"),
+                      std::string::npos)
+                << ConsoleOutput(i);
+        }
         Quit(i);
     }
 }
@@ -2768,6 +2834,13 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
             << origin(window).first << "," << origin(window).second << " instead of " << centred.first << ","
             << centred.second;
         ASSERT_TRUE(quit());
+        if (kept[0] == '{')
+        {
+            EXPECT_NE(ConsoleOutput(consoles.size() - 1)
+                          .find("The saved window position is off the screens; the window opens centred."),
+                      std::string::npos)
+                << ConsoleOutput(consoles.size() - 1);
+        }
     }
 }
 
