@@ -1744,6 +1744,53 @@ TEST_F(ConsoleWorkAreaTest, BelowTheSmallestScaleTheLogSaysTheWindowStillDoesNot
     Quit(0);
 }
 
+// The window's icon (_NET_WM_ICON) comes at each size task switchers and title bars draw, each
+// drawn at its size: the icon's panel in the middle, its transparent corner outside it.
+TEST_F(ConsoleWorkAreaTest, TheWindowsIconComesAtEachSizeADesktopDraws)
+{
+    StartScreen("icon", 1280, 800);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    std::vector<unsigned long> icon;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            icon.clear();
+            if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                   XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                data != nullptr)
+            {
+                const auto* items = reinterpret_cast<const unsigned long*>(data);
+                icon.assign(items, items + count);
+            }
+            if (data != nullptr)
+                XFree(data);
+            return !icon.empty();
+        },
+        kNavStartLimit))
+        << ConsoleOutput();
+    std::vector<unsigned long> sizes;
+    for (size_t at = 0; at + 2 <= icon.size();)
+    {
+        const unsigned long side = icon[at];
+        ASSERT_EQ(icon[at + 1], side);
+        ASSERT_LE(at + 2 + side * side, icon.size());
+        const unsigned long* pixels = icon.data() + at + 2;
+        sizes.push_back(side);
+        EXPECT_LT(pixels[0] >> 24 & 0xFF, 0x40u) << side << " x " << side << ": its corner";
+        EXPECT_EQ(pixels[side / 2 * side + side / 2] >> 24 & 0xFF, 0xFFu) << side << " x " << side << ": its middle";
+        at += 2 + side * side;
+    }
+    EXPECT_EQ(sizes, (std::vector<unsigned long>{16, 32, 48, 64, 128}));
+    Quit(0);
+}
+
 // On an 800 x 600 screen the window opens whole, its frame's borders inside the screen's width
 // too.
 TEST_F(ConsoleWorkAreaTest, OnAnSvgaScreenTheFrameFitsTheWidth)

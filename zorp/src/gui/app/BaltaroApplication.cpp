@@ -33,6 +33,7 @@
 #include "gui/app/ConsoleDialog.h"
 #include "gui/app/ConsoleView.h"
 #include "gui/app/ScreenshotWriter.h"
+#include "gui/app/WindowIcon.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
 #include "platform/DesktopScale.h"
@@ -1223,6 +1224,9 @@ void BaltaroApplication::parentHierarchyChanged()
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(namedWindow));
     namedWindow = peer->getNativeHandle();
     Platform::SetWindowName(reinterpret_cast<Platform::WindowId>(namedWindow), kTitle);
+    // Its icon at each size a desktop draws it at, as the desktop's icon file has it.
+    static const std::vector<Platform::WindowIconImage> icons = WindowIconImages();
+    Platform::SetWindowIcon(reinterpret_cast<Platform::WindowId>(namedWindow), icons);
     if (screenshotPath.empty())
     {
         // JUCE's window that is not resizable refuses a maximise; its sizes are the hints'.
