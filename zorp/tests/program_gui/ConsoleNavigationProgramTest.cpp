@@ -1150,6 +1150,27 @@ TEST_F(ConsoleWindowScaleTest, AScaleChangedWhileRunningCountsAtTheNextStart)
         EXPECT_TRUE(atOneX()) << place();
         left += 40;
     }
+    // The daemon's end is no change of the scale: the log says that it ended, not that the
+    // scale went to 1x.
+    const auto onesSaid = [&] {
+        const std::string output = ConsoleOutput();
+        size_t count = 0;
+        for (size_t at = output.find("(scale 1x)"); at != std::string::npos; at = output.find("(scale 1x)", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t ones = onesSaid();
+    kill(settingsDaemon.Pid(), SIGTERM);
+    EXPECT_NE(settingsDaemon.WaitFor(20s), -1);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ConsoleOutput().find(
+                       "The desktop's settings daemon ended; the console keeps 1x until its next start") !=
+                   std::string::npos;
+        },
+        20s))
+        << ConsoleOutput();
+    EXPECT_EQ(onesSaid(), ones) << ConsoleOutput();
     kill(console.Pid(), SIGTERM);
     const int status = console.WaitFor(30s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

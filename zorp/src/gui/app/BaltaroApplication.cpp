@@ -124,7 +124,14 @@ BaltaroApplication::BaltaroApplication()
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
     // A scale changed while the console runs counts at its next start.
-    JuceTarvelLib::KeepDesktopSettingsOfTheStart([this] {
+    JuceTarvelLib::KeepDesktopSettingsOfTheStart([this](bool ended) {
+        // A daemon that ends takes its settings along: no scale was asked for.
+        if (ended)
+        {
+            TLOG("window", CLog::Notice,
+                 "The desktop's settings daemon ended; the console keeps " << windowScale << "x until its next start");
+            return;
+        }
         const Platform::DesktopScale now = Platform::ReadDesktopScale();
         TLOG("window", CLog::Notice,
              "The desktop's settings changed (scale " << now.factor << "x); the console keeps " << windowScale
