@@ -83,6 +83,32 @@ bool SetWindowName(WindowId window, const std::string& title)
     return exists;
 }
 
+bool SetWindowIcon(WindowId window, const std::vector<WindowIconImage>& images)
+{
+    // The property's CARDINALs are longs to Xlib, whatever their 32 bits on the wire.
+    std::vector<unsigned long> data;
+    for (const WindowIconImage& image : images)
+    {
+        if (image.size <= 0 || image.pixels.size() != static_cast<size_t>(image.size) * static_cast<size_t>(image.size))
+            continue;
+        data.push_back(static_cast<unsigned long>(image.size));
+        data.push_back(static_cast<unsigned long>(image.size));
+        data.insert(data.end(), image.pixels.begin(), image.pixels.end());
+    }
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
+    if (display == nullptr || window == 0 || data.empty())
+        return false;
+    auto* previous = XSetErrorHandler(IgnoreError);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XWindowAttributes attributes{};
+    const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return exists;
+}
+
 namespace
 {
 

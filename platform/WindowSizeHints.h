@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/DesktopWindows.h"
 
@@ -45,5 +47,16 @@ bool IsWindowMaximised(WindowId window);
 // Sets the window's _NET_WM_NAME and _NET_WM_ICON_NAME (UTF-8) to title. False when there is
 // no display or the window is gone. Same thread rules as SetWindowSizeRange.
 bool SetWindowName(WindowId window, const std::string& title);
+
+// One image of a window's icon: its side in pixels and its pixels, row by row, each 0xAARRGGBB.
+struct WindowIconImage
+{
+    int size = 0;
+    std::vector<uint32_t> pixels;
+};
+// Sets the window's _NET_WM_ICON to these images, each at its size (task switchers and title
+// bars take the one nearest the size they draw, rather than scaling one down). False when
+// there is no display, no image or the window is gone. Same thread rules as SetWindowName.
+bool SetWindowIcon(WindowId window, const std::vector<WindowIconImage>& images);
 
 } // namespace Tarvel::Platform

@@ -38,7 +38,7 @@ namespace
 {
 
 int (*g_previousNext)(::Display*, XEvent*) = nullptr;
-std::function<void()> g_settingsChanged;
+std::function<void(bool)> g_settingsChanged;
 
 // Under JUCE's lock of the display, as it reads an event.
 int NextEventWithoutSettingsChanges(::Display* display, XEvent* event)
@@ -52,17 +52,19 @@ int NextEventWithoutSettingsChanges(::Display* display, XEvent* event)
         return result;
     // JUCE passes by an event of no window.
     event->xany.window = None;
+    // The settings window destroyed: the daemon ended (its settings are gone, not changed).
+    const bool ended = event->type == DestroyNotify;
     if (g_settingsChanged)
-        juce::MessageManager::callAsync([] {
+        juce::MessageManager::callAsync([ended] {
             if (g_settingsChanged)
-                g_settingsChanged();
+                g_settingsChanged(ended);
         });
     return result;
 }
 
 } // namespace
 
-void KeepDesktopSettingsOfTheStart(std::function<void()> changed)
+void KeepDesktopSettingsOfTheStart(std::function<void(bool ended)> changed)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     g_settingsChanged = std::move(changed);

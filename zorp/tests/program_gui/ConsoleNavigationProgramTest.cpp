@@ -810,6 +810,9 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     ASSERT_TRUE(i3("kill")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(WaitUntil([&] { return screen.Size(window, width, height) && width > 1500; }, 30s));
     EXPECT_TRUE(centredAt(1.25)) << width << " x " << height;
+    EXPECT_NE(ConsoleOutput().find("The window the window manager keeps has room for the interface at 1x again"),
+              std::string::npos)
+        << ConsoleOutput();
     // Floating, the window has one of its sizes again, drawn whole from its corner.
     const auto atItsOwnSize = [&] {
         if (!WaitUntil(
@@ -829,6 +832,12 @@ TEST_F(ConsoleNavigationTest, UnderATilingWindowManagerTheInterfaceSitsInTheMidd
     };
     ASSERT_TRUE(i3("floating enable")) << ReadText((root / "i3-msg.log").string());
     EXPECT_TRUE(atItsOwnSize());
+    // Which the log says, and not that i3 keeps the window at that size.
+    const std::string floating = std::to_string(width) + " x " + std::to_string(height);
+    EXPECT_NE(ConsoleOutput().find("The window has its own size again: " + floating), std::string::npos)
+        << ConsoleOutput();
+    EXPECT_EQ(ConsoleOutput().find("The window manager keeps the window at " + floating + ","), std::string::npos)
+        << ConsoleOutput();
     // However slow the console is: the tile grows and the window floats while the console is
     // stopped, so that i3 sizes the floating window by the hints of the narrow tile's lower
     // scale (999 x 648), and the console hears of the larger tile only afterwards.
@@ -1141,6 +1150,27 @@ TEST_F(ConsoleWindowScaleTest, AScaleChangedWhileRunningCountsAtTheNextStart)
         EXPECT_TRUE(atOneX()) << place();
         left += 40;
     }
+    // The daemon's end is no change of the scale: the log says that it ended, not that the
+    // scale went to 1x.
+    const auto onesSaid = [&] {
+        const std::string output = ConsoleOutput();
+        size_t count = 0;
+        for (size_t at = output.find("(scale 1x)"); at != std::string::npos; at = output.find("(scale 1x)", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t ones = onesSaid();
+    kill(settingsDaemon.Pid(), SIGTERM);
+    EXPECT_NE(settingsDaemon.WaitFor(20s), -1);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ConsoleOutput().find(
+                       "The desktop's settings daemon ended; the console keeps 1x until its next start") !=
+                   std::string::npos;
+        },
+        20s))
+        << ConsoleOutput();
+    EXPECT_EQ(onesSaid(), ones) << ConsoleOutput();
     kill(console.Pid(), SIGTERM);
     const int status = console.WaitFor(30s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -1461,6 +1491,87 @@ protected:
         return count;
     }
 
+    // sway 1.7 and its XWayland, as on a Debian 12 tiling desktop (sway without a screen: its
+    // headless outputs), with a 1920 x 1080 output at scale 1 and one of the same pixels at scale
+    // 2 right of it, which XWayland shows as 960 x 540 (kSwayMonitors), as $DISPLAY. sway
+    // refuses root: there it runs as nobody and lets root on its XWayland. Skips without sway.
+    void StartSway(const std::string& moreConfig = "")
+    {
+        const bool asRoot = geteuid() == 0;
+        for (const char* program : {"/usr/bin/sway", "/usr/bin/swaymsg", "/usr/bin/Xwayland", "/usr/bin/xhost"})
+            if (!fs::exists(program))
+                GTEST_SKIP() << "needs sway, xwayland and xhost (scripts/setup installs them)";
+        if (asRoot && !fs::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "needs setpriv to run sway as nobody";
+        // sway's runtime folder, its own; under root the test's folder is only passed through.
+        const fs::path runtime = root / "sway";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        // Its XWayland's display, written once root may use it.
+        const fs::path displayFile = runtime / "display";
+        std::ofstream(runtime / "ready.sh")
+            << (asRoot ? "xhost +si:localuser:root || exit 1\n" : "") << "echo \"$DISPLAY\" > " << displayFile
+            << ".new && mv " << displayFile << ".new " << displayFile << "\n";
+        std::ofstream(runtime / "config") << "xwayland enable\ndefault_border normal\n"
+                                             "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1\n"
+                                             "output HEADLESS-2 resolution 1920x1080 position 1920 0 scale 2\n"
+                                             "exec sh "
+                                          << (runtime / "ready.sh") << "\n"
+                                          << moreConfig;
+        std::vector<std::string> command{"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime.string(), "WLR_BACKENDS=headless",
+                                         "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+        if (asRoot)
+        {
+            fs::permissions(root, fs::perms::others_exec, fs::perm_options::add);
+            for (const fs::path& path : {runtime, runtime / "config", runtime / "ready.sh"})
+                ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+            command.insert(command.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        }
+        command.insert(command.end(), {"/usr/bin/sway", "-c", (runtime / "config").string()});
+        const std::string swayLog = (root / "sway.log").string();
+        servers.push_back(std::make_unique<Child>(command, swayLog));
+        ASSERT_TRUE(servers.back()->Started());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(runtime))
+                    if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+                        swaySocket = entry.path().string();
+                return !swaySocket.empty() && fs::exists(displayFile);
+            },
+            30s))
+            << ReadText(swayLog);
+        displayName = ReadText(displayFile.string());
+        displayName.erase(displayName.find_last_not_of("\n") + 1);
+        setenv("DISPLAY", displayName.c_str(), 1);
+        display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr) << displayName << "\n" << ReadText(swayLog);
+        ASSERT_TRUE(SwayMessage({"create_output"})) << ReadText((root / "swaymsg.log").string());
+        const auto monitors = [&] {
+            std::vector<std::vector<int>> found;
+            int count = 0;
+            XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+            for (int i = 0; i < count; ++i)
+                found.push_back({info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height});
+            if (info != nullptr)
+                XRRFreeMonitors(info);
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return monitors() == kSwayMonitors; }, 30s)) << ReadText(swayLog);
+    }
+
+    bool SwayMessage(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> call{"/usr/bin/swaymsg", "-s", swaySocket};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        Child message(call, (root / "swaymsg.log").string());
+        return message.WaitFor(20s) == 0;
+    }
+
+    // The X server's monitors under sway, left, top, right and bottom.
+    static inline const std::vector<std::vector<int>> kSwayMonitors = {{0, 0, 1920, 1080}, {1920, 0, 2880, 540}};
+    std::string swaySocket;
+
     const std::string previousDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     std::vector<std::unique_ptr<Child>> servers;
     std::unique_ptr<Child> manager;
@@ -1492,8 +1603,21 @@ bool NavSetMode(Display* display, int width, int height)
         info.dotClock = 60ul * info.width * info.height;
         info.name = name.data();
         info.nameLength = static_cast<unsigned>(name.size());
-        const RRMode mode = XRRCreateMode(display, root, &info);
-        XRRAddOutputMode(display, resources->outputs[0], mode);
+        // A mode of that size the server has already (its first, or one made before) is taken.
+        RRMode mode = None;
+        for (int i = 0; i < resources->nmode; ++i)
+            if (resources->modes[i].width == info.width && resources->modes[i].height == info.height)
+                mode = resources->modes[i].id;
+        if (mode == None)
+        {
+            mode = XRRCreateMode(display, root, &info);
+            XRRAddOutputMode(display, resources->outputs[0], mode);
+        }
+        // A screen that grows holds the larger mode first.
+        const int screen = DefaultScreen(display);
+        const int wider = std::max(width, DisplayWidth(display, screen));
+        const int higher = std::max(height, DisplayHeight(display, screen));
+        XRRSetScreenSize(display, root, wider, higher, wider * 254 / 960, higher * 254 / 960);
         done = XRRSetCrtcConfig(display, resources, resources->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
                                 resources->outputs, 1) == RRSetConfigSuccess;
         XRRSetScreenSize(display, root, width, height, width * 254 / 960, height * 254 / 960);
@@ -1592,8 +1716,100 @@ TEST_F(ConsoleWorkAreaTest, AScreenThatShrinksUnderTheWindowGetsItWholeAgain)
             << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
             << ConsoleOutput(index);
         EXPECT_EQ(Count(ConsoleOutput(index), "The window no longer fits the screen"), 1u) << ConsoleOutput(index);
+        if (c.undock)
+        {
+            EXPECT_NE(ConsoleOutput(index).find(
+                          "The window no longer fits the screen (1024 x 600 pixels to use); it shrinks to 0.85x"),
+                      std::string::npos)
+                << ConsoleOutput(index);
+        }
         Quit(index);
     }
+}
+
+// A screen that shrinks below the smallest scale (1024 x 600 to 800 x 480): the window takes
+// 0.75x with its top left corner, frame included, on the screen, and the log says that it still
+// does not fit.
+TEST_F(ConsoleWorkAreaTest, BelowTheSmallestScaleTheLogSaysTheWindowStillDoesNotFit)
+{
+    StartScreen("floor", 1024, 600);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return WholeInside(screen, window, NavWorkArea(display)); }, kNavStartLimit))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    ASSERT_TRUE(NavSetMode(display, 800, 480));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<long> frame = Frame(screen, window);
+            return ScaleOf(frame) == 0.75 && frame[0] >= 0 && frame[1] >= 0;
+        },
+        30s))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ConsoleOutput().find(
+                       "The window no longer fits the screen (800 x 480 pixels to use); it shrinks to 0.75x") !=
+                   std::string::npos;
+        },
+        30s))
+        << ConsoleOutput();
+    EXPECT_NE(ConsoleOutput().find("At 0.75x, the smallest scale its text is readable at, the window is still larger "
+                                   "than the screen: it keeps its top left corner on the screen"),
+              std::string::npos)
+        << ConsoleOutput();
+    Quit(0);
+}
+
+// The window's icon (_NET_WM_ICON) comes at each size task switchers and title bars draw, each
+// drawn at its size: the icon's panel in the middle, its transparent corner outside it.
+TEST_F(ConsoleWorkAreaTest, TheWindowsIconComesAtEachSizeADesktopDraws)
+{
+    StartScreen("icon", 1280, 800);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    std::vector<unsigned long> icon;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            icon.clear();
+            if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                   XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                data != nullptr)
+            {
+                const auto* items = reinterpret_cast<const unsigned long*>(data);
+                icon.assign(items, items + count);
+            }
+            if (data != nullptr)
+                XFree(data);
+            return !icon.empty();
+        },
+        kNavStartLimit))
+        << ConsoleOutput();
+    std::vector<unsigned long> sizes;
+    for (size_t at = 0; at + 2 <= icon.size();)
+    {
+        const unsigned long side = icon[at];
+        ASSERT_EQ(icon[at + 1], side);
+        ASSERT_LE(at + 2 + side * side, icon.size());
+        const unsigned long* pixels = icon.data() + at + 2;
+        sizes.push_back(side);
+        EXPECT_LT(pixels[0] >> 24 & 0xFF, 0x40u) << side << " x " << side << ": its corner";
+        EXPECT_EQ(pixels[side / 2 * side + side / 2] >> 24 & 0xFF, 0xFFu) << side << " x " << side << ": its middle";
+        at += 2 + side * side;
+    }
+    EXPECT_EQ(sizes, (std::vector<unsigned long>{16, 32, 48, 64, 128}));
+    Quit(0);
 }
 
 // On an 800 x 600 screen the window opens whole, its frame's borders inside the screen's width
@@ -1630,8 +1846,67 @@ TEST_F(ConsoleWorkAreaTest, OnTheSecondOfTwoMonitorsTheWindowFitsThatMonitor)
         << Describe(Frame(screen, window), second) << "\n"
         << ConsoleOutput();
     EXPECT_EQ(ScaleOf(Frame(screen, window)), 0.85);
-    EXPECT_NE(ConsoleOutput().find("(1024 x 600 pixels to use); it opens at 0.85x"), std::string::npos)
+    EXPECT_NE(ConsoleOutput().find("The window at 1x does not fit the screen (1024 x 600 pixels to use); it opens at "
+                                   "0.85x"),
+              std::string::npos)
         << ConsoleOutput();
+    // The saved place is on that monitor: it is taken, not called off the screens.
+    EXPECT_EQ(ConsoleOutput().find("off the screens"), std::string::npos) << ConsoleOutput();
+    Quit(0);
+}
+
+// A screen that shrinks and grows back (a laptop undocked, then docked again): the window keeps
+// the scale it shrank to, and every size works again. Ctrl + "+" takes each larger size that fits
+// (one of its own sizes, which comes back rounded, is never taken for the window manager's),
+// and a maximise the largest that fits.
+TEST_F(ConsoleWorkAreaTest, AfterTheScreenShrinksAndGrowsBackTheSizeKeysAndTheMaximiseWork)
+{
+    StartScreen("redock", 1920, 1080);
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    StartConsole();
+    const Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return WholeInside(screen, window, NavWorkArea(display)); }, kNavStartLimit))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    ASSERT_TRUE(NavSetMode(display, 1024, 600));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ScaleOf(Frame(screen, window)) == 0.85 && WholeInside(screen, window, NavWorkArea(display)); },
+        30s))
+        << Describe(Frame(screen, window), NavWorkArea(display)) << "\n"
+        << ConsoleOutput();
+    ASSERT_TRUE(NavSetMode(display, 1920, 1080));
+    ASSERT_TRUE(WaitUntil([&] { return NavWorkArea(display)[2] == 1920 && NavWorkArea(display)[3] == 1080; }, 20s))
+        << "openbox kept its work area\n"
+        << ReadText(managerLog);
+    // Each size at 0.85x, a pixel either way (JUCE rounds 1062.5).
+    const auto hasSize = [&](int width, int height) {
+        return WaitUntil(
+            [&] {
+                int w = 0, h = 0;
+                return screen.Size(window, w, h) && std::abs(w - width) <= 1 && std::abs(h - height) <= 1;
+            },
+            20s);
+    };
+    // The hints reach the largest size that fits again: a maximise takes it, and its end gives
+    // the size before back.
+    EXPECT_TRUE(WaitUntil([&] { return screen.SizeHints(window).find(" max 1488x964 ") != std::string::npos; }, 20s))
+        << screen.SizeHints(window);
+    screen.Maximise(window, true);
+    EXPECT_TRUE(WaitUntil([&] { return screen.Maximised(window); }, 20s)) << screen.SizeHints(window);
+    EXPECT_TRUE(hasSize(1488, 964)) << screen.SizeHints(window) << "\n" << screen.Describe(kNavTitle, 0, 0);
+    screen.Maximise(window, false);
+    EXPECT_TRUE(WaitUntil([&] { return !screen.Maximised(window); }, 20s)) << screen.SizeHints(window);
+    EXPECT_TRUE(hasSize(850, 551)) << screen.SizeHints(window) << "\n" << screen.Describe(kNavTitle, 0, 0);
+    for (const auto& [width, height] : {std::pair{1062, 688}, {1275, 826}, {1488, 964}})
+    {
+        screen.Key(window, "equal", true);
+        EXPECT_TRUE(hasSize(width, height)) << width << " x " << height << "\n"
+                                            << screen.Describe(kNavTitle, 0, 0) << "\n"
+                                            << ConsoleOutput();
+    }
+    EXPECT_EQ(Count(ConsoleOutput(), "The window manager keeps the window at"), 0u) << ConsoleOutput();
     Quit(0);
 }
 
@@ -1760,74 +2035,10 @@ TEST_F(ConsoleWorkAreaTest, UnderATilerThatKeepsItsSizeSilentlyTheInterfaceSitsI
 // output. sway refuses root: there it runs as nobody and lets root on its XWayland.
 TEST_F(ConsoleWorkAreaTest, UnderSwayTheTileOnEitherOutputShowsTheWholeInterfaceInItsMiddle)
 {
-    const bool asRoot = geteuid() == 0;
-    for (const char* program : {"/usr/bin/sway", "/usr/bin/swaymsg", "/usr/bin/Xwayland", "/usr/bin/xhost"})
-        if (!fs::exists(program))
-            GTEST_SKIP() << "needs sway, xwayland and xhost (scripts/setup installs them)";
-    if (asRoot && !fs::exists("/usr/bin/setpriv"))
-        GTEST_SKIP() << "needs setpriv to run sway as nobody";
-    // sway's runtime folder, its own; under root the test's folder is only passed through.
-    const fs::path runtime = root / "sway";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    // Its XWayland's display, written once root may use it.
-    const fs::path displayFile = runtime / "display";
-    std::ofstream(runtime / "ready.sh") << (asRoot ? "xhost +si:localuser:root || exit 1\n" : "")
-                                        << "echo \"$DISPLAY\" > " << displayFile << ".new && mv " << displayFile
-                                        << ".new " << displayFile << "\n";
-    std::ofstream(runtime / "config") << "xwayland enable\ndefault_border normal\n"
-                                         "output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1\n"
-                                         "output HEADLESS-2 resolution 1920x1080 position 1920 0 scale 2\n"
-                                         "exec sh "
-                                      << (runtime / "ready.sh") << "\n";
-    std::vector<std::string> command{"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime.string(), "WLR_BACKENDS=headless",
-                                     "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
-    if (asRoot)
-    {
-        fs::permissions(root, fs::perms::others_exec, fs::perm_options::add);
-        for (const fs::path& path : {runtime, runtime / "config", runtime / "ready.sh"})
-            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
-        command.insert(command.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
-    command.insert(command.end(), {"/usr/bin/sway", "-c", (runtime / "config").string()});
-    const std::string swayLog = (root / "sway.log").string();
-    servers.push_back(std::make_unique<Child>(command, swayLog));
-    ASSERT_TRUE(servers.back()->Started());
-    std::string socket;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const fs::directory_entry& entry : fs::directory_iterator(runtime))
-                if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
-                    socket = entry.path().string();
-            return !socket.empty() && fs::exists(displayFile);
-        },
-        30s))
-        << ReadText(swayLog);
-    const auto swaymsg = [&](const std::vector<std::string>& arguments) {
-        std::vector<std::string> call{"/usr/bin/swaymsg", "-s", socket};
-        call.insert(call.end(), arguments.begin(), arguments.end());
-        Child message(call, (root / "swaymsg.log").string());
-        return message.WaitFor(20s) == 0;
-    };
-    displayName = ReadText(displayFile.string());
-    displayName.erase(displayName.find_last_not_of("\n") + 1);
-    setenv("DISPLAY", displayName.c_str(), 1);
-    display = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(display, nullptr) << displayName << "\n" << ReadText(swayLog);
-    ASSERT_TRUE(swaymsg({"create_output"})) << ReadText((root / "swaymsg.log").string());
-    const auto monitors = [&] {
-        std::vector<std::vector<int>> found;
-        int count = 0;
-        XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-        for (int i = 0; i < count; ++i)
-            found.push_back({info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height});
-        if (info != nullptr)
-            XRRFreeMonitors(info);
-        std::sort(found.begin(), found.end());
-        return found;
-    };
-    const std::vector<std::vector<int>> expected = {{0, 0, 1920, 1080}, {1920, 0, 2880, 540}};
-    ASSERT_TRUE(WaitUntil([&] { return monitors() == expected; }, 30s)) << ReadText(swayLog);
+    ASSERT_NO_FATAL_FAILURE(StartSway());
+    if (IsSkipped())
+        return;
+    const std::vector<std::vector<int>> expected = kSwayMonitors;
     XServer screen;
     ASSERT_TRUE(screen.Open());
 
@@ -1840,7 +2051,7 @@ TEST_F(ConsoleWorkAreaTest, UnderSwayTheTileOnEitherOutputShowsTheWholeInterface
     {
         SCOPED_TRACE(cases[i].output);
         const std::vector<int>& monitor = expected[i];
-        ASSERT_TRUE(swaymsg({"focus", "output", cases[i].output}));
+        ASSERT_TRUE(SwayMessage({"focus", "output", cases[i].output}));
         // A start where sway puts the window, not where the last one was left.
         fs::remove(root / "config/Tarvel/Quillet Console/window.json");
         StartConsole();
@@ -1864,8 +2075,75 @@ TEST_F(ConsoleWorkAreaTest, UnderSwayTheTileOnEitherOutputShowsTheWholeInterface
             << left << "," << top << " " << width << " x " << height << ", corners " << std::hex
             << screen.PixelAt(window, 2, 2) << " " << screen.PixelAt(window, width - 3, height - 3) << std::dec << "\n"
             << ConsoleOutput(i);
+        // Lower than the window's scale, which the log says.
+        if (cases[i].scale < 1.0)
+        {
+            EXPECT_NE(ConsoleOutput(i).find("The interface at 1x is larger than the window the window manager keeps: "
+                                            "it shows at 0.75x"),
+                      std::string::npos)
+                << ConsoleOutput(i);
+        }
         Quit(i);
     }
+}
+
+// Under sway, a floating window on the 2x output, where XWayland has only 960 x 540 pixels, is
+// fitted to that output (0.75x) and lies inside it, whether it opens there or is moved there from
+// the 1x output; the place kept at the quit is where it was then.
+TEST_F(ConsoleWorkAreaTest, UnderSwayAFloatingWindowOnTheSmallOutputIsFittedToIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSway("for_window [title=\"^Quillet Console$\"] floating enable\n"));
+    if (IsSkipped())
+        return;
+    XServer screen;
+    ASSERT_TRUE(screen.Open());
+    const fs::path placement = root / "config/Tarvel/Quillet Console/window.json";
+    int left = 0, top = 0, width = 0, height = 0;
+    const auto inside = [&](Window window, const std::vector<int>& monitor, double scale) {
+        return screen.Origin(window, left, top) && screen.Size(window, width, height) && left >= monitor[0] &&
+               top >= monitor[1] && left + width <= monitor[2] && top + height <= monitor[3] &&
+               width == std::lround(1000 * scale) && height == std::lround(648 * scale) &&
+               NavSameColour(screen.PixelAt(window, static_cast<int>(kNavMuteX * scale + 0.5),
+                                            static_cast<int>(kNavMuteY * scale + 0.5)),
+                             kNavButtonColour);
+    };
+    const auto where = [&] {
+        return std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + " x " +
+               std::to_string(height);
+    };
+    const std::string title = "[title=\"^Quillet Console$\"]";
+
+    // Opened floating there.
+    ASSERT_TRUE(SwayMessage({"focus", "output", "HEADLESS-2"}));
+    fs::remove(placement);
+    StartConsole();
+    Window window = WaitForWindow(screen);
+    ASSERT_NE(window, 0u) << ConsoleOutput(0);
+    EXPECT_TRUE(WaitUntil([&] { return inside(window, kSwayMonitors[1], 0.75); }, kNavStartLimit)) << where() << "\n"
+                                                                                                   << ConsoleOutput(0);
+    Quit(0);
+
+    // Opened floating on the 1x output, then moved.
+    ASSERT_TRUE(SwayMessage({"focus", "output", "HEADLESS-1"}));
+    fs::remove(placement);
+    StartConsole();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (window = WaitForWindow(screen)) != 0 && inside(window, kSwayMonitors[0], 1.0); }, kNavStartLimit))
+        << where() << "\n"
+        << ConsoleOutput(1);
+    ASSERT_TRUE(SwayMessage({title, "move", "container", "to", "output", "HEADLESS-2"}))
+        << ReadText((root / "swaymsg.log").string());
+    EXPECT_TRUE(WaitUntil([&] { return inside(window, kSwayMonitors[1], 0.75); }, 60s)) << where() << "\n"
+                                                                                        << ConsoleOutput(1);
+    EXPECT_NE(ConsoleOutput(1).find("The window no longer fits the screen (960 x 540 pixels to use); it shrinks to "
+                                    "0.75x"),
+              std::string::npos)
+        << ConsoleOutput(1);
+    Quit(1);
+    const std::string kept = ReadText(placement.string());
+    const size_t at = kept.find("\"x\":");
+    ASSERT_NE(at, std::string::npos) << kept;
+    EXPECT_GE(std::atoi(kept.c_str() + at + 4), kSwayMonitors[1][0]) << kept;
 }
 
 // An X server that goes away under the console (a logout, a restarted XWayland) ends it with
@@ -2641,6 +2919,13 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
             << origin(window).first << "," << origin(window).second << " instead of " << centred.first << ","
             << centred.second;
         ASSERT_TRUE(quit());
+        if (kept[0] == '{')
+        {
+            EXPECT_NE(ConsoleOutput(consoles.size() - 1)
+                          .find("The saved window position is off the screens; the window opens centred."),
+                      std::string::npos)
+                << ConsoleOutput(consoles.size() - 1);
+        }
     }
 }
 

@@ -33,6 +33,7 @@
 #include "gui/app/ConsoleDialog.h"
 #include "gui/app/ConsoleView.h"
 #include "gui/app/ScreenshotWriter.h"
+#include "gui/app/WindowIcon.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/PlatformFolders.h"
 #include "platform/DesktopScale.h"
@@ -123,7 +124,14 @@ BaltaroApplication::BaltaroApplication()
     // A 2x or 1.5x desktop shows the window at its size, not at half of it.
     scaleSource = JuceTarvelLib::FollowDesktopScale(&windowScale);
     // A scale changed while the console runs counts at its next start.
-    JuceTarvelLib::KeepDesktopSettingsOfTheStart([this] {
+    JuceTarvelLib::KeepDesktopSettingsOfTheStart([this](bool ended) {
+        // A daemon that ends takes its settings along: no scale was asked for.
+        if (ended)
+        {
+            TLOG("window", CLog::Notice,
+                 "The desktop's settings daemon ended; the console keeps " << windowScale << "x until its next start");
+            return;
+        }
         const Platform::DesktopScale now = Platform::ReadDesktopScale();
         TLOG("window", CLog::Notice,
              "The desktop's settings changed (scale " << now.factor << "x); the console keeps " << windowScale
@@ -136,7 +144,7 @@ BaltaroApplication::BaltaroApplication()
     keptSizeCheck.check = [this] { CheckKeptSize(); };
     // Sized and placed inside the work area, and kept there when a panel comes or moves, or the
     // screen shrinks.
-    workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { FitShrunkArea(); });
+    workArea = std::make_unique<JuceTarvelLib::WorkAreaWatch>([this] { Refit(); });
     addToDesktop();
     displayProbe.reset(); // the window's connection is open
     // The console sits open all day, mostly still: its window's paint timer rests meanwhile.
@@ -190,6 +198,15 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     // The window keeps the keyboard focus whenever no part of the view has it (when the window
     // manager focuses the window, after a size change): its shortcuts are the view's.
     addKeyListener(view.get());
+    // The keys and the menu offer the sizes the window's rule keeps where the window is.
+    view->SetSizeFitRule([this](size_t index) {
+        const juce::Displays::Display* display =
+            juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
+        if (display == nullptr)
+            return true;
+        const WindowFit::Ask ask = AskFor(*display);
+        return ask.sizes.empty() || WindowFit::SizeFits(ask, index);
+    });
 
     // A picture of the interface is no user session: it starts no agent to linger after it.
     // Off the window's way: whether the agent runs is read from the kernel's lock table, a
@@ -304,26 +321,11 @@ void BaltaroApplication::ShowWindow()
     // Without a base interface the view has no size of its own; the window still shows.
     if (view->getWidth() <= 0 || view->getHeight() <= 0)
         view->setSize(800, 600);
-    // Fitted to the screen it opens on: the one of its saved place, else the main one.
+    // Fitted to the monitor it opens on: the one of its saved place, else the main one.
     if (screenshotPath.empty())
         savedPlace = WindowPlacement::Load(WindowPlacement::FilePath());
-    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Displays::Display* opening = displays.getPrimaryDisplay();
-    if (savedPlace)
-        for (const juce::Displays::Display& display : displays.displays)
-            if (display.totalArea.contains(savedPlace->x, savedPlace->y))
-                opening = &display;
-    if (opening != nullptr)
-        setBounds(opening->userArea.getX(), opening->userArea.getY(), view->getWidth(), view->getHeight());
-    FitWorkArea();
-    // Centred on that display (JUCE's centreWithSize takes the main one).
-    if (const juce::Displays::Display* display =
-            juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds()))
-        setBounds(display->userArea.withSizeKeepingCentre(view->getWidth(), view->getHeight()));
-    else
-        centreWithSize(view->getWidth(), view->getHeight());
+    FitAtStart();
     setContentNonOwned(view.get(), true);
-    RestoreWindowPosition();
     setVisible(true);
     FixWindowSize();
     view->AttachOpenGLContextAfterFirstFrame();
@@ -373,165 +375,229 @@ void BaltaroApplication::ShowWindow()
     }
 }
 
-void BaltaroApplication::FitWorkArea()
+WindowFit::Ask BaltaroApplication::AskFor(const juce::Displays::Display& display)
 {
-    // A picture is taken at the interface's own size, whatever the screen.
-    if (!screenshotPath.empty())
-        return;
-    const std::vector<std::string> sizes = view->GetBaseSizes();
-    const auto current = std::find(sizes.begin(), sizes.end(), view->GetCurrentBaseSize());
-    if (current == sizes.end())
-        return;
-    size_t index = static_cast<size_t>(current - sizes.begin());
-    if (index > 0 && !view->SizeFitsScreen(index))
+    WindowFit::Ask ask;
+    const double scale = display.scale;
+    ask.monitor = {display.topLeftPhysical.x, display.topLeftPhysical.y,
+                   juce::roundToInt(display.totalArea.getWidth() * scale),
+                   juce::roundToInt(display.totalArea.getHeight() * scale)};
+    // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
+    // pixel or two (1365 of a 1366 screen at 3x).
+    const juce::Rectangle<int> pixels = workArea != nullptr ? workArea->Pixels(display) : juce::Rectangle<int>();
+    ask.workArea = {pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight()};
+    // JUCE gives the frame in the peer's units, which the global scale factor is not in.
+    if (const juce::ComponentPeer* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
+        {
+            const double platform = peer->getPlatformScaleFactor();
+            ask.frame = {juce::roundToInt(frame->getLeft() * platform), juce::roundToInt(frame->getTop() * platform),
+                         juce::roundToInt(frame->getRight() * platform),
+                         juce::roundToInt(frame->getBottom() * platform)};
+        }
+    for (const juce::Point<int>& size : WindowSizes())
+        ask.sizes.push_back({size.x, size.y});
+    if (view != nullptr)
     {
-        while (index > 0 && !view->SizeFitsScreen(index))
-            --index;
+        const std::vector<std::string> names = view->GetBaseSizes();
+        const auto current = std::find(names.begin(), names.end(), view->GetCurrentBaseSize());
+        ask.size = static_cast<size_t>(current - names.begin());
+        if (names.size() != ask.sizes.size() || current == names.end())
+            ask.sizes.clear();
+    }
+    ask.scale = windowScale;
+    ask.x = display.topLeftPhysical.x + juce::roundToInt((getX() - display.totalArea.getX()) * scale);
+    ask.y = display.topLeftPhysical.y + juce::roundToInt((getY() - display.totalArea.getY()) * scale);
+    ask.keepWhileMaximised = keepSizeWhileMaximised;
+    return ask;
+}
+
+bool BaltaroApplication::FrameKnown() const
+{
+    const juce::ComponentPeer* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+    const auto frame = peer->getFrameSizeIfPresent();
+    return frame && (*frame).getTopAndBottom() > 0;
+}
+
+juce::Point<int> BaltaroApplication::UnitsOf(const juce::Displays::Display& display, int x, int y, bool towardsRight,
+                                             bool towardsBottom)
+{
+    const auto units = [&](int pixels, int physicalOrigin, int origin, bool up) {
+        const double exact = (pixels - physicalOrigin) / display.scale;
+        return origin + static_cast<int>(up ? std::ceil(exact - 1e-9) : std::floor(exact + 1e-9));
+    };
+    return {units(x, display.topLeftPhysical.x, display.totalArea.getX(), towardsRight),
+            units(y, display.topLeftPhysical.y, display.totalArea.getY(), towardsBottom)};
+}
+
+void BaltaroApplication::FitAtStart()
+{
+    const juce::Displays* displays = &juce::Desktop::getInstance().getDisplays();
+    // The monitor the saved place's corner is on, else the primary one; a place on none (a
+    // monitor unplugged since) opens centred.
+    juce::Rectangle<int> opening;
+    if (const juce::Displays::Display* primary = displays->getPrimaryDisplay())
+        opening = primary->totalArea;
+    const bool onAMonitor =
+        savedPlace && std::any_of(displays->displays.begin(), displays->displays.end(), [&](const auto& display) {
+            return display.totalArea.contains(savedPlace->x, savedPlace->y);
+        });
+    if (onAMonitor)
+        for (const juce::Displays::Display& display : displays->displays)
+            if (display.totalArea.contains(savedPlace->x, savedPlace->y))
+                opening = display.totalArea;
+    if (savedPlace && !onAMonitor && screenshotPath.empty())
+        TLOG("window", CLog::Notice, "The saved window position is off the screens; the window opens centred.");
+    const auto find = [&] { return displays->getDisplayForRect(opening); };
+    const juce::Displays::Display* display = find();
+    if (display == nullptr)
+    {
+        centreWithSize(view->getWidth(), view->getHeight());
+        return;
+    }
+    // A picture is taken at the interface's own size, whatever the screen, in the middle of it.
+    if (!screenshotPath.empty())
+    {
+        setBounds(display->userArea.withSizeKeepingCentre(view->getWidth(), view->getHeight()));
+        return;
+    }
+    setBounds(opening.getX(), opening.getY(), view->getWidth(), view->getHeight());
+    WindowFit::Ask ask = AskFor(*display);
+    // The window manager takes the place asked for as its frame's corner, which is the one saved.
+    ask.centred = !onAMonitor;
+    if (onAMonitor)
+    {
+        ask.x = display->topLeftPhysical.x +
+                juce::roundToInt((savedPlace->x - display->totalArea.getX()) * display->scale) + ask.frame.left;
+        ask.y = display->topLeftPhysical.y +
+                juce::roundToInt((savedPlace->y - display->totalArea.getY()) * display->scale) + ask.frame.top;
+    }
+    const WindowFit::Result result = WindowFit::Fit(ask);
+    const std::vector<std::string> names = view->GetBaseSizes();
+    if (!ask.sizes.empty() && result.size != ask.size)
+    {
         TLOG("init", CLog::Notice,
-             "The window at " << *current << " does not fit the screen; it opens at " << sizes[index]);
+             "The window at " << names[ask.size] << " does not fit the screen; it opens at " << names[result.size]);
         try
         {
-            view->SetWindowSize(static_cast<int>(index));
+            view->SetWindowSize(static_cast<int>(result.size));
         }
         catch (const std::exception& error)
         {
             TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
         }
     }
-    if (index > 0)
-        return;
-    // The smallest size, in the screen's pixels, with room for the window manager's frame
-    // (not known before the window shows: a title bar's height is kept free).
-    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
-    if (display == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0)
-        return;
-    // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
-    // pixel or two (1365 of a 1366 screen at 3x).
-    const juce::Rectangle<int> pixels = workArea->Pixels(*display);
-    const double width = pixels.getWidth() - kFrameWidthAllowance;
-    const double height = pixels.getHeight() - kFrameAllowance;
-    const juce::Point<int> units(view->getWidth(), view->getHeight());
-    const auto fits = [&](double scale) { return units.x * scale <= width && units.y * scale <= height; };
-    const double scale = FittingScale(units, width, height, std::max(windowScale, 1.0));
-    if (scale == windowScale)
-        return;
-    TLOG("init", CLog::Notice,
-         "The window at " << windowScale << "x does not fit the screen (" << pixels.getWidth() << " x "
-                          << pixels.getHeight() << " pixels to use); it opens at " << scale << "x");
-    if (!fits(scale))
+    if (result.scale != windowScale)
+    {
+        TLOG("init", CLog::Notice,
+             "The window at " << windowScale << "x does not fit the screen (" << result.roomWidth << " x "
+                              << result.roomHeight << " pixels to use); it opens at " << result.scale << "x");
+        juce::Desktop::getInstance().setGlobalScaleFactor(
+            static_cast<float>(juce::Desktop::getInstance().getGlobalScaleFactor() * result.scale / windowScale));
+        workArea->Apply();
+        windowScale = result.scale;
+    }
+    if (result.outcome == WindowFit::Outcome::TooLarge)
         TLOG("init", CLog::Warning,
-             "At " << scale
+             "At " << result.scale
                    << "x, the smallest scale its text is readable at, the window is still larger than the screen: "
                       "it keeps its top left corner on the screen");
-    juce::Desktop::getInstance().setGlobalScaleFactor(juce::Desktop::getInstance().getGlobalScaleFactor() * scale /
-                                                      windowScale);
-    workArea->Apply();
-    windowScale = scale;
+    // Placed at the scale and size taken (JUCE found its displays anew at a new scale).
+    display = find();
+    if (display == nullptr)
+        return;
+    const juce::Point<int> corner =
+        UnitsOf(*display, result.window.x - ask.frame.left, result.window.y - ask.frame.top, true, true);
+    setBounds(corner.x, corner.y, view->getWidth(), view->getHeight());
+    fittedMonitor = ask.monitor;
 }
 
-double BaltaroApplication::FittingScale(juce::Point<int> units, double width, double height, double from)
+void BaltaroApplication::Refit()
 {
-    const auto fits = [&](double scale) { return units.x * scale <= width && units.y * scale <= height; };
-    double scale = from;
-    while (scale > 1.0 && !fits(scale))
-        scale -= 0.25;
-    const double highest = std::min(from, 1.0);
-    scale = std::max(scale, highest);
-    // A netbook's 1024 x 600 screen, or panels that leave less: below 1x in twentieths, down
-    // to the scale at which the interface's smallest text stays readable.
-    if (!fits(scale) && units.x > 0 && units.y > 0)
-    {
-        const double fitting = std::min(width / units.x, height / units.y);
-        scale = std::clamp(std::floor(fitting * 20.0 + 1e-9) / 20.0, std::min(kSmallestScale, highest), highest);
-    }
-    return scale;
-}
-
-void BaltaroApplication::FitShrunkArea()
-{
-    auto* peer = getPeer();
-    const std::vector<std::string> names = view != nullptr ? view->GetBaseSizes() : std::vector<std::string>{};
-    const std::vector<juce::Point<int>> sizes = WindowSizes();
-    const auto current = std::find(names.begin(), names.end(), view != nullptr ? view->GetCurrentBaseSize() : "");
+    if (view == nullptr || getPeer() == nullptr || !isVisible() || !screenshotPath.empty() || heldBySize || rescaling ||
+        refitting || fixedWidth <= 0 || fixedHeight <= 0)
+        return;
+    const juce::ScopedValueSetter<bool> guard(refitting, true);
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
-    // A picture keeps its size; a window held at the window manager's size has the size it has.
-    if (peer == nullptr || !isVisible() || !screenshotPath.empty() || heldBySize || fixedWidth <= 0 ||
-        display == nullptr || sizes.empty() || sizes.size() != names.size() || current == names.end())
+    if (display == nullptr)
+        return;
+    WindowFit::Ask ask = AskFor(*display);
+    if (ask.sizes.empty())
+        return;
+    fittedMonitor = ask.monitor;
+    // A maximised window has the window manager's size: its hints follow the screen alone.
+    if (WindowManagerMaximised())
     {
-        KeepOnScreen();
+        FixWindowSize();
         return;
     }
-    // The screen's pixels that the window and its frame may take (a title bar's height kept
-    // while the frame is not known yet).
-    double frameWidth = kFrameWidthAllowance;
-    double frameHeight = kFrameAllowance;
-    if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
-    {
-        frameWidth = frame->getLeftAndRight() * peer->getPlatformScaleFactor();
-        frameHeight = frame->getTopAndBottom() * peer->getPlatformScaleFactor();
-    }
-    const juce::Rectangle<int> pixels = workArea->Pixels(*display);
-    const double width = pixels.getWidth() - frameWidth;
-    const double height = pixels.getHeight() - frameHeight;
-    const size_t index = static_cast<size_t>(current - names.begin());
-    const auto fits = [&](size_t i) {
-        return juce::roundToInt(sizes[i].x * windowScale) <= width &&
-               juce::roundToInt(sizes[i].y * windowScale) <= height;
-    };
-    if (fits(index))
+    const WindowFit::Result result = WindowFit::Fit(ask);
+    const std::vector<std::string> names = view->GetBaseSizes();
+    if (result.outcome == WindowFit::Outcome::Asked)
     {
         shrinkSaid.clear();
-        KeepOnScreen();
-        return;
     }
-    std::ostringstream said;
-    said << "The window no longer fits the screen (" << pixels.getWidth() << " x " << pixels.getHeight()
-         << " pixels to use); it";
-    // The largest of its sizes that fits, else the smallest at a lower scale.
-    for (size_t i = index; i-- > 0;)
-        if (fits(i))
-        {
-            said << " takes the size " << names[i];
-            if (said.str() != shrinkSaid)
-                TLOG("window", CLog::Notice, said.str());
-            shrinkSaid = said.str();
-            try
-            {
-                view->SetWindowSize(static_cast<int>(i));
-            }
-            catch (const std::exception& error)
-            {
-                TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
-            }
-            KeepOnScreen();
-            return;
-        }
-    const juce::Point<int> smallest = sizes.front();
-    const double scale = FittingScale(smallest, width, height, windowScale);
-    if (scale < windowScale)
-        said << " shrinks to " << scale << "x";
     else
-        said << " is at " << windowScale << "x, the smallest scale its text is readable at: it keeps its top left "
-             << "corner on the screen";
-    if (said.str() != shrinkSaid)
-        TLOG("window", CLog::Notice, said.str());
-    shrinkSaid = said.str();
-    if (scale < windowScale)
     {
-        Rescale(scale);
-        if (index > 0)
+        std::ostringstream said;
+        said << "The window no longer fits the screen (" << result.roomWidth << " x " << result.roomHeight
+             << " pixels to use); it";
+        if (result.scale < ask.scale)
+            said << " shrinks to " << result.scale << "x";
+        else if (result.outcome == WindowFit::Outcome::TooLarge)
+            said << " is at " << result.scale << "x, the smallest scale its text is readable at: it keeps its top "
+                 << "left corner on the screen";
+        else
+            said << " takes the size " << names[result.size];
+        if (said.str() != shrinkSaid)
         {
-            try
-            {
-                view->SetWindowSize(0);
-            }
-            catch (const std::exception& error)
-            {
-                TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
-            }
+            TLOG("window", CLog::Notice, said.str());
+            // Below the smallest scale the window still does not fit: said too.
+            if (result.outcome == WindowFit::Outcome::TooLarge && result.scale < ask.scale)
+                TLOG("window", CLog::Warning,
+                     "At " << result.scale
+                           << "x, the smallest scale its text is readable at, the window is still larger than the "
+                              "screen: it keeps its top left corner on the screen");
+        }
+        shrinkSaid = said.str();
+    }
+    if (result.scale < windowScale)
+        Rescale(result.scale);
+    if (result.size != ask.size)
+    {
+        try
+        {
+            view->SetWindowSize(static_cast<int>(result.size));
+        }
+        catch (const std::exception& error)
+        {
+            TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
         }
     }
-    KeepOnScreen();
+    // Placed at the scale and the size taken, frame included, inside the monitor's work area.
+    display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
+    if (display == nullptr)
+        return;
+    ask = AskFor(*display);
+    ask.size = result.size;
+    // Before the window manager has framed the window (and where it draws no frame of X's, as
+    // sway does) the window's own corner goes inside the area: room kept for a frame to come
+    // would move the window by it.
+    if (!FrameKnown())
+        ask.frame = {};
+    const WindowFit::Result placed = WindowFit::Fit(ask);
+    if (placed.window.x != ask.x || placed.window.y != ask.y)
+    {
+        // JUCE asks for the content's place, from which it takes the frame's corner itself.
+        // Rounded towards the inside of the area: up from its left and top edges, down from
+        // the others.
+        const juce::Point<int> corner =
+            UnitsOf(*display, placed.window.x, placed.window.y, placed.window.x > ask.x, placed.window.y > ask.y);
+        setTopLeftPosition(corner.x, corner.y);
+    }
+    FixWindowSize();
 }
 
 void BaltaroApplication::Rescale(double scale)
@@ -555,26 +621,6 @@ void BaltaroApplication::Rescale(double scale)
     }
     if (view != nullptr)
         view->repaint();
-}
-
-void BaltaroApplication::RestoreWindowPosition()
-{
-    // A picture is taken of the window where it opens; only a user's window moves.
-    if (!screenshotPath.empty())
-        return;
-    const std::optional<WindowPlacement::Position> saved = savedPlace;
-    if (!saved)
-        return;
-    // Only where the whole window is on one of the screens there are now: a screen unplugged
-    // since, or a smaller one, leaves it centred.
-    const juce::Rectangle<int> wanted = getBounds().withPosition(saved->x, saved->y);
-    for (const juce::Displays::Display& display : juce::Desktop::getInstance().getDisplays().displays)
-        if (display.userArea.contains(wanted))
-        {
-            setTopLeftPosition(saved->x, saved->y);
-            return;
-        }
-    TLOG("window", CLog::Notice, "The saved window position is off the screens; the window opens centred.");
 }
 
 void BaltaroApplication::SaveWindowPosition()
@@ -660,13 +706,51 @@ void BaltaroApplication::resized()
         PlaceInsideHeldSize();
         return;
     }
-    const bool ownSize = fixedWidth > 0 && fixedHeight > 0 && getWidth() == fixedWidth && getHeight() == fixedHeight;
+    // Sizes the window asked for are compared in the units it asked in: a size that comes back
+    // rounded (1250 units at 0.85x are 1062.5 pixels, and come back as 1249 units) is still its
+    // own, never one the window manager holds.
+    const double unitPixels = PixelsOf(1000) / 1000.0;
+    const auto same = [&](int width, int height) {
+        return WindowFit::SameSize(getWidth(), width, unitPixels) &&
+               WindowFit::SameSize(getHeight(), height, unitPixels);
+    };
+    bool ownSize = fixedWidth > 0 && fixedHeight > 0 && same(fixedWidth, fixedHeight);
+    // Held, a size that is one of the window's own (i3 floating the window gives it the size it
+    // asked for as it mapped): the hold ends there, at that size.
+    if (heldBySize && !ownSize)
+    {
+        const std::vector<juce::Point<int>> sizes = WindowSizes();
+        for (size_t i = 0; i < sizes.size(); ++i)
+            if (same(sizes[i].x, sizes[i].y))
+            {
+                heldBySize = false;
+                heldSizePick = -1;
+                heldUserChoice.clear();
+                heldSaidWidth = heldSaidHeight = 0;
+                TLOG("window", CLog::Notice,
+                     "The window has its own size again: " << PixelsOf(getWidth()) << " x " << PixelsOf(getHeight()));
+                try
+                {
+                    const juce::ScopedValueSetter<bool> answering(answeringResize, true);
+                    view->SetWindowSize(static_cast<int>(i));
+                }
+                catch (const std::exception& error)
+                {
+                    TLOG("gui", CLog::Warning, "The window size could not be chosen: " << error.what());
+                }
+                ownSize = same(fixedWidth, fixedHeight);
+                break;
+            }
+    }
     // Our size asked for again is ours at once, before the window manager answers: not the
     // end of the answers. Nor is a size the window manager gives again after an answer; another
     // is a new one (a user's drag), answered anew.
+    // The content keeps the size asked for where the window's came back rounded.
+    const bool rounded = ownSize && (getWidth() != fixedWidth || getHeight() != fixedHeight);
     if (ownSize && askingAgain)
     {
-        juce::DocumentWindow::resized();
+        if (!rounded)
+            juce::DocumentWindow::resized();
         return;
     }
     if (!ownSize && (getWidth() != insistedWidth || getHeight() != insistedHeight))
@@ -697,8 +781,7 @@ void BaltaroApplication::resized()
         PlaceInsideHeldSize();
         return;
     }
-    if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight) &&
-        staleSizeRequests < kMaxStaleSizeRequests)
+    if (fixedWidth > 0 && fixedHeight > 0 && !ownSize && staleSizeRequests < kMaxStaleSizeRequests)
     {
         ++staleSizeRequests;
         // A maximised window at a size of the user's takes the size the window manager makes of
@@ -732,8 +815,10 @@ void BaltaroApplication::resized()
             // The window may have the size it keeps again by now (a size the window manager
             // passed through): nothing is left to answer. A size seen since has an answer of its
             // own, which is the one to give (asking for the size kept would undo it).
+            const double unit = self != nullptr ? self->PixelsOf(1000) / 1000.0 : 1.0;
             if (self == nullptr || answer != self->sizeAnswers ||
-                (self->getWidth() == self->fixedWidth && self->getHeight() == self->fixedHeight))
+                (WindowFit::SameSize(self->getWidth(), self->fixedWidth, unit) &&
+                 WindowFit::SameSize(self->getHeight(), self->fixedHeight, unit)))
                 return;
             if (nearest >= 0)
             {
@@ -750,7 +835,7 @@ void BaltaroApplication::resized()
         });
         return;
     }
-    if (fixedWidth > 0 && fixedHeight > 0 && (getWidth() != fixedWidth || getHeight() != fixedHeight))
+    if (fixedWidth > 0 && fixedHeight > 0 && !ownSize)
     {
         // The window manager insists: each answer was given the same size back. The window
         // takes it; the interface does not (laid out at a size of its own only).
@@ -761,11 +846,12 @@ void BaltaroApplication::resized()
         PlaceInsideHeldSize();
         return;
     }
-    juce::DocumentWindow::resized();
+    if (!rounded)
+        juce::DocumentWindow::resized();
     FixWindowSize();
     // The window manager may carry out a new size after the move that was to keep it on the
     // screen, or place the window anew: the size it confirms is checked again.
-    KeepOnScreen();
+    Refit();
 }
 
 int BaltaroApplication::PixelsOf(int units) const
@@ -805,7 +891,9 @@ void BaltaroApplication::CheckKeptSize()
     if (!JuceTarvelLib::WindowSizeOnTheServer(window, width, height))
         return;
     const double scale = peer->getPlatformScaleFactor() * juce::Desktop::getInstance().getGlobalScaleFactor();
-    if (width == juce::roundToInt(fixedWidth * scale) && height == juce::roundToInt(fixedHeight * scale))
+    // Within a pixel of the size asked is that size (each way of the trip rounds).
+    if (std::abs(width - juce::roundToInt(fixedWidth * scale)) <= 1 &&
+        std::abs(height - juce::roundToInt(fixedHeight * scale)) <= 1)
         return;
     heldBySize = true;
     ++sizeAnswers; // an answer still posted would ask once more
@@ -830,8 +918,15 @@ void BaltaroApplication::moved()
             if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
             {
                 frameKeptOnScreen = true;
-                KeepOnScreen();
+                Refit();
+                return;
             }
+    // Moved onto another monitor (by the window manager, which may place a new window on a
+    // monitor of its choice, or the user): fitted to that one.
+    if (const juce::Displays::Display* display =
+            juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds()))
+        if (const WindowFit::Box monitor = AskFor(*display).monitor; fittedMonitor != monitor)
+            Refit();
 }
 
 void BaltaroApplication::WindowStateChanged()
@@ -900,35 +995,23 @@ void BaltaroApplication::FixWindowSize(int width, int height)
         WriteSizeHints(window, range);
         return;
     }
-    // From the smallest size to the largest that fits the screen (or the current one), at the
-    // interface's aspect. No resize steps: with the aspect as well, openbox snaps every size
-    // asked for back to the current one.
-    const std::string current = view->GetCurrentBaseSize();
-    const std::vector<std::string> names = view->GetBaseSizes();
-    for (size_t i = 0; i < sizes.size(); ++i)
+    // By the rule: from the smallest size to the largest that fits the monitor the window is on
+    // (the current one at least), at the interface's aspect. No resize steps: with the aspect
+    // as well, openbox snaps every size asked for back to the current one.
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
+    if (display == nullptr)
     {
-        const int w = juce::roundToInt(sizes[i].x * scale), h = juce::roundToInt(sizes[i].y * scale);
-        range.minWidth = std::min(range.minWidth, w);
-        range.minHeight = std::min(range.minHeight, h);
-        // A size chosen while the window is maximised is kept (the window manager would make
-        // it the largest again); the largest that fits is what a maximise takes.
-        if (keepSizeWhileMaximised ? i < names.size() && names[i] == current
-                                   : (view->SizeFitsScreen(i) || (i < names.size() && names[i] == current)))
-        {
-            range.maxWidth = std::max(range.maxWidth, w);
-            range.maxHeight = std::max(range.maxHeight, h);
-        }
+        WriteSizeHints(window, range);
+        return;
     }
-    // A window manager ends the maximise of a window that takes one size alone (openbox
-    // does): the smallest size kept while maximised leaves it a pixel to spare.
-    if (keepSizeWhileMaximised && range.minWidth == range.maxWidth && range.minHeight == range.maxHeight)
+    WindowFit::Ask ask = AskFor(*display);
+    ask.scale = scale;
+    if (ask.sizes.size() != sizes.size())
     {
-        --range.minWidth;
-        --range.minHeight;
+        WriteSizeHints(window, range);
+        return;
     }
-    range.aspectWidth = pixelWidth;
-    range.aspectHeight = pixelHeight;
-    WriteSizeHints(window, range);
+    WriteSizeHints(window, WindowFit::Hints(ask));
 }
 
 void BaltaroApplication::WriteSizeHints(Platform::WindowId window, const Platform::WindowSizeRange& range)
@@ -984,8 +1067,8 @@ void BaltaroApplication::PlaceInsideHeldSize()
     if (!sizes.empty() && heldSizePick < 0)
     {
         const juce::Rectangle<int> units = getContentComponentBorder().subtractedFrom(getLocalBounds());
-        const double scale = FittingScale(sizes.front(), PixelsOf(units.getWidth()), PixelsOf(units.getHeight()),
-                                          std::max(windowScale, heldScaleFrom));
+        const double scale = WindowFit::FittingScale({sizes.front().x, sizes.front().y}, PixelsOf(units.getWidth()),
+                                                     PixelsOf(units.getHeight()), std::max(windowScale, heldScaleFrom));
         if (scale != windowScale)
         {
             if (heldScaleFrom <= windowScale)
@@ -1128,42 +1211,14 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
         juce::DocumentWindow::childBoundsChanged(child);
     }
     if (child != nullptr && child == getContentComponent())
-        KeepOnScreen();
-}
-
-void BaltaroApplication::KeepOnScreen()
-{
-    auto* peer = getPeer();
-    if (peer == nullptr || !isVisible() || fixedWidth <= 0 || fixedHeight <= 0)
-        return;
-    const juce::Rectangle<int> bounds(getX(), getY(), fixedWidth, fixedHeight);
-    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds);
-    if (display == nullptr)
-        return;
-    // JUCE gives the frame in the peer's units, which the global scale factor is not in:
-    // below 1x a frame read as the component's units would leave the title bar under a panel.
-    juce::BorderSize<int> frame;
-    if (const auto border = peer->getFrameSizeIfPresent())
-    {
-        const double global = juce::Desktop::getInstance().getGlobalScaleFactor();
-        const auto units = [global](int side) { return static_cast<int>(std::ceil(side / global - 1e-6)); };
-        frame = {units(border->getTop()), units(border->getLeft()), units(border->getBottom()),
-                 units(border->getRight())};
-    }
-    const juce::Rectangle<int> area = frame.subtractedFrom(display->userArea);
-    // The top left corner wins where the window is larger than the area: the title bar and
-    // the toolbar stay reachable.
-    const int x = std::max(area.getX(), std::min(bounds.getX(), area.getRight() - bounds.getWidth()));
-    const int y = std::max(area.getY(), std::min(bounds.getY(), area.getBottom() - bounds.getHeight()));
-    if (x != bounds.getX() || y != bounds.getY())
-        setTopLeftPosition(x, y);
+        Refit();
 }
 
 void BaltaroApplication::parentSizeChanged()
 {
     juce::DocumentWindow::parentSizeChanged();
     if (workArea != nullptr && workArea->Apply() && !rescaling)
-        KeepOnScreen();
+        Refit();
 }
 
 void BaltaroApplication::parentHierarchyChanged()
@@ -1176,6 +1231,9 @@ void BaltaroApplication::parentHierarchyChanged()
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(namedWindow));
     namedWindow = peer->getNativeHandle();
     Platform::SetWindowName(reinterpret_cast<Platform::WindowId>(namedWindow), kTitle);
+    // Its icon at each size a desktop draws it at, as the desktop's icon file has it.
+    static const std::vector<Platform::WindowIconImage> icons = WindowIconImages();
+    Platform::SetWindowIcon(reinterpret_cast<Platform::WindowId>(namedWindow), icons);
     if (screenshotPath.empty())
     {
         // JUCE's window that is not resizable refuses a maximise; its sizes are the hints'.

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Controller/App/LaunchOptions.h"
+#include "gui/app/WindowFit.h"
 #include "gui/app/WindowPlacement.h"
 #include "platform/WindowSizeHints.h"
 
@@ -108,7 +109,6 @@ private:
     // once, on standard error, in the log and in the settings window: what it holds is lost.
     void SayUnusableFolders();
     void ShowWindow();
-    void RestoreWindowPosition();
     void SaveWindowPosition();
     // Tells the window manager which sizes the window takes: the window's own sizes (min and
     // max, the aspect), or this one size alone while the window is
@@ -122,20 +122,22 @@ private:
     // The index of the size nearest this one among those that fit the screen; -1: none known,
     // or the current one.
     int NearestWindowSize(int width, int height);
-    // Moves the window, frame included, back inside the usable area of the screen it is on
-    // when a larger size would take part of it off that screen.
-    void KeepOnScreen();
-    // At the start: the user's window size when it fits the screen's work area, else the
-    // largest of the window's sizes that does; below the smallest, the scale is lowered by
-    // quarter steps (a 2x desktop on a small screen) until the window fits.
-    void FitWorkArea();
-    // The scale, from `from` down, at which a window of these units fits so many pixels: in
-    // quarter steps to 1x, then the largest twentieth, down to the smallest scale.
-    static double FittingScale(juce::Point<int> units, double width, double height, double from);
-    // While it runs: a screen or work area that no longer holds the window, frame included (a
-    // smaller mode, a panel that comes), gets the largest of its sizes that fits, else the
-    // smallest at a lower scale; then the window is kept inside it. Said once in the log.
-    void FitShrunkArea();
+    // The window's size, scale, place and hints by the one rule (WindowFit) for the monitor it
+    // is on, at each event that may change them: a scale change, a work area or screen that
+    // changes, a size the view takes, the window manager's configure (a move onto another
+    // monitor). A smaller size or a lower scale is said once in the log.
+    void Refit();
+    // At the start: on the monitor of the saved place (else the primary one), the user's size
+    // where it fits, else by the rule.
+    void FitAtStart();
+    // Whether the window manager's frame of the window is known.
+    bool FrameKnown() const;
+    // What the rule is asked for the window on this display, in the screen's pixels.
+    WindowFit::Ask AskFor(const juce::Displays::Display& display);
+    // A place in the screen's pixels on the display in the window's units, rounded towards the
+    // display's inside.
+    static juce::Point<int> UnitsOf(const juce::Displays::Display& display, int x, int y, bool towardsRight,
+                                    bool towardsBottom);
     // Takes this scale for the window (JUCE's global factor), the window keeping its size in
     // units.
     void Rescale(double scale);
@@ -165,17 +167,12 @@ private:
     std::thread agentLaunch;
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
-    // Screen pixels kept free for a title bar when the window is fitted before it shows.
-    static constexpr double kFrameAllowance = 40.0;
-    // And for the frame's left and right borders.
-    static constexpr double kFrameWidthAllowance = 10.0;
-    // The lowest scale a screen too small for 1x gets: the interface's 16-unit text is 12
-    // pixels high there.
-    static constexpr double kSmallestScale = 0.75;
     void* namedWindow = nullptr;    // the native window last given its name
     bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
     bool rescaling = false;         // while JUCE takes a new scale for the window
     std::string shrinkSaid;         // what the log said of the screen too small, empty: nothing
+    WindowFit::Box fittedMonitor;   // the monitor the window was fitted to last
+    bool refitting = false;         // while the rule's result is applied
     // Where the window was left, read at the start.
     std::optional<WindowPlacement::Position> savedPlace;
     // The size the window keeps: its content's size with the border (0: not known yet). A late

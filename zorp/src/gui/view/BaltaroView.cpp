@@ -474,6 +474,8 @@ bool BaltaroView::SizeFitsScreen(size_t index) const
         return false;
     if (index == 0)
         return true;
+    if (m_sizeFits)
+        return m_sizeFits(index);
     const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
     const juce::Component* window = getTopLevelComponent();
     const juce::Displays::Display* display = window != nullptr && window->isOnDesktop()

@@ -131,6 +131,8 @@ public:
     // usable area of the screen the window is on (the main screen before it shows). The
     // smallest size is always offered, so that there is one.
     bool SizeFitsScreen(size_t index) const override;
+    // The window's own rule of which sizes fit where it is, which SizeFitsScreen asks once set.
+    void SetSizeFitRule(std::function<bool(size_t)> rule) { m_sizeFits = std::move(rule); }
     // The view's size at each of the window's sizes, in its units, in their order (the
     // interface scales as a whole); empty while the current size is not known.
     std::vector<juce::Point<int>> ViewSizes() const;
@@ -206,6 +208,7 @@ protected:
     MidiManagerRelease m_midiManagerRelease;
     BaltaroPresetManager m_presetManager;
     BaltaroUIBuilder m_baseBuilder;
+    std::function<bool(size_t)> m_sizeFits;
     std::unique_ptr<BaltaroUIBuilder> m_deviceBuilder;
     SmartComponent* m_noDevicePanel = nullptr;
     std::unique_ptr<UnitHoldBanner> m_unitHoldBanner;
