@@ -342,6 +342,7 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_noDevicePanel == nullptr)
         return;
+    const bool wasAway = m_noDevicePanel->isVisible();
     m_noDevicePanel->setVisible(show);
     UpdateNoDeviceSelection();
     if (show && m_unitHoldBanner)
@@ -359,12 +360,16 @@ void BaltaroView::ShowNoDevice(bool show, const std::string& message)
         shortcuts != nullptr && shortcuts->isVisible())
         shortcuts->Hide();
     // What was opened for the unit that left closes with it: a name typed under the away page
-    // would be saved unseen, and a menu's pick would act on nothing shown.
-    juce::PopupMenu::dismissAllActiveMenus();
-    for (const char* entry :
-         {SoftwareMixerToolbar::kSaveAsPopup, SoftwareMixerToolbar::kRenamePopup, SoftwareMixerToolbar::kNewPopup})
-        if (SmartComponent* popup = FindDeviceComponent(entry); popup != nullptr && popup->isVisible())
-            popup->Hide();
+    // would be saved unseen, and a menu's pick would act on nothing shown. The away page's own
+    // list stays open when the page is said again.
+    if (!wasAway)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        for (const char* entry :
+             {SoftwareMixerToolbar::kSaveAsPopup, SoftwareMixerToolbar::kRenamePopup, SoftwareMixerToolbar::kNewPopup})
+            if (SmartComponent* popup = FindDeviceComponent(entry); popup != nullptr && popup->isVisible())
+                popup->Hide();
+    }
     LayoutNoDevice();
     SmartComponent* label = m_noDevicePanel->GetChild("No Device Label", false);
     if (label == nullptr)
