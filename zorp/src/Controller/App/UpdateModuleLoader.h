@@ -13,11 +13,16 @@ namespace Tarvel::Baltaro
 // is ever taken for it). Empty when the program's own path cannot be read.
 std::string UpdateModulePath();
 
-// Opens the update module at this absolute path and makes its update manager. The module stays
-// loaded to the process's end (the managers it makes, and the threads they start, run its code).
-// Never null: when the module is missing, cannot be loaded or has no entry point, or its entry
-// point fails, the manager returned knows no product and fails every check, saying why (the
-// dynamic loader's words); the reason is logged once here.
+// Opens the update module at this absolute path and makes its update manager. The file is read
+// once, to a bounded size and only when it is a regular file, checked (an ELF shared object
+// whose every segment and section table lie within it) and loaded from a sealed private copy
+// of it, so that a file cut, rewritten or replaced later never reaches what is mapped; the
+// module must give the program's kUpdateModuleVersion. The module stays loaded to the
+// process's end (the managers it makes, and the threads they start, run its code), and a path
+// loaded once gives that module again. Never null: when the module is missing, cannot be loaded,
+// has no entry point or another version, or its entry point fails (whatever it throws), the
+// manager returned knows no product and fails every check, saying why ("... cannot be loaded:
+// " and the reason, the dynamic loader's words where it gave them); the reason is logged once here.
 std::unique_ptr<IUpdateManager> LoadUpdateManager(const std::string& modulePath, const std::string& scannerPath,
                                                   const std::string& server, const std::string& affinity);
 

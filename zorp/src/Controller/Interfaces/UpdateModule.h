@@ -16,6 +16,10 @@ namespace Tarvel::Baltaro
 inline constexpr const char* kUpdateModuleFileName = "quillet-update.so";
 // The module's one entry point, of type UpdateModuleEntry.
 inline constexpr const char* kUpdateModuleEntryName = "QuilletMakeUpdateManager";
+// The module's version, an unsigned int the module exports under this name; the program loads
+// only a module of its own version. One more whenever IUpdateManager or the entry point changes.
+inline constexpr const char* kUpdateModuleVersionName = "QuilletUpdateModuleVersion";
+inline constexpr unsigned kUpdateModuleVersion = 1;
 
 extern "C"
 {

@@ -8,11 +8,13 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -564,12 +566,25 @@ TEST_F(UpdateFlowTest, AnUpdateModuleThatCannotBeLoadedFailsTheChecksSayingWhy)
         std::string path;
         std::string why; // in the check's failure
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {folder / "program/quillet-update.so", "cannot open shared object file: No such file or directory"},
         {notElf, "invalid ELF header"},
         {QC_TEST_SHARED_LIBRARY, "undefined symbol: QuilletMakeUpdateManager"},
         {"quillet-update.so", "its path is not absolute"},
+        {QC_TEST_UPDATE_MODULE_THROWS, "its entry point threw something that is no std::exception"},
+        {QC_TEST_UPDATE_MODULE_OTHER_VERSION, "its version is 2, the program's 1"},
     };
+    // The real module cut short: the dynamic loader would map pages past the file's end.
+    std::ifstream whole(QC_UPDATE_MODULE, std::ios::binary);
+    const std::string module((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(module.size(), 1024u * 1024u);
+    for (size_t kib : {4, 64, 512})
+        cases.push_back({folder.Write("program/cut-" + std::to_string(kib) + ".so", module.substr(0, kib * 1024)),
+                         "it is cut short"});
+    // A FIFO: never opened for reading (no writer ever comes).
+    const std::string fifo = folder / "program/fifo.so";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "it is not a regular file"});
     for (const Case& c : cases)
     {
         ControllerTest::LogCapture log({"update"});
@@ -612,4 +627,25 @@ TEST_F(UpdateFlowTest, AnUpdateModuleThatCannotBeLoadedFailsTheChecksSayingWhy)
         manager->LaunchDownload(ProductKey{"QL4", "firmware"}, false, "", "");
         manager->SwitchProductState();
     }
+}
+
+// A module rewritten in place once loaded (an upgrade's copy over it, a cut): the manager it
+// made runs on, from the copy that was loaded; the same path gives that module again.
+TEST_F(UpdateFlowTest, AModuleRewrittenOnceLoadedRunsOnFromItsCopy)
+{
+    std::ifstream original(QC_TEST_UPDATE_MODULE_WORKS, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    const std::string path = folder.Write("program/quillet-update.so", bytes);
+    std::unique_ptr<IUpdateManager> manager = LoadUpdateManager(path, "", "https://main.test", "");
+    ASSERT_EQ(manager->GetProduct(ProductKey{"QL4", "firmware"}).version, "QL4 from the test module");
+
+    {
+        std::ofstream rewritten(path, std::ios::binary | std::ios::trunc);
+        rewritten << std::string(bytes.size() / 2, '\xCC');
+    }
+    EXPECT_EQ(manager->GetProduct(ProductKey{"QL1", "firmware"}).version, "QL1 from the test module");
+    std::unique_ptr<IUpdateManager> again = LoadUpdateManager(path, "", "https://main.test", "");
+    EXPECT_EQ(again->GetProduct(ProductKey{"QL4", "firmware"}).version, "QL4 from the test module");
+    manager.reset();
+    again.reset();
 }
