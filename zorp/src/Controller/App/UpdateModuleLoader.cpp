@@ -125,7 +125,10 @@ struct Descriptor
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    const int fd;
+    // Kept open for good: the dynamic loader knows a loaded object by its name, so that
+    // another copy opened later under this number would be taken for it.
+    void Keep() { fd = -1; }
+    int fd;
 };
 
 // The module's bytes, read once from a regular file of at most kModuleSizeLimit bytes (a FIFO
@@ -222,7 +225,7 @@ UpdateModuleEntry* LoadEntry(const std::string& modulePath, std::string& why)
         why = ElfFault(bytes);
     if (!why.empty())
         return nullptr;
-    const Descriptor copy(SealedCopy(bytes, why));
+    Descriptor copy(SealedCopy(bytes, why));
     if (copy.fd < 0)
         return nullptr;
     bytes = std::vector<char>();
@@ -234,6 +237,7 @@ UpdateModuleEntry* LoadEntry(const std::string& modulePath, std::string& why)
         why = LoaderError(copyName, modulePath, "unknown error");
         return nullptr;
     }
+    copy.Keep();
     dlerror();
     auto* entry = reinterpret_cast<UpdateModuleEntry*>(dlsym(module, kUpdateModuleEntryName));
     if (entry == nullptr)
