@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace qcsim::daemon
@@ -22,6 +24,16 @@ thread_local bool t_inWatchThread = false;
 
 constexpr uint32_t kNoDaemon = TSTATUS_NO_DEVICE;
 constexpr auto kNoticeWait = std::chrono::seconds(5);
+// The longest a call waits for the daemon's answer (the slowest simulated flash takes a few
+// seconds): a daemon that stopped answering fails the call, as a driver that lost its device.
+// QC_SIM_ANSWER_LIMIT_MS shortens it for the tests.
+long AnswerLimitMs()
+{
+    const char* text = std::getenv("QC_SIM_ANSWER_LIMIT_MS");
+    const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return value > 0 ? value : 30000L;
+}
+
 // How often the watch thread tries to reach a daemon that went away.
 constexpr auto kWatchRetry = std::chrono::milliseconds(100);
 // Image bytes per frame, leaving room for the header and the length.
@@ -96,6 +108,24 @@ std::string ErrnoText(const std::string& what)
     return what + ": " + std::strerror(errno);
 }
 
+// Sets how long a receive on the connection waits (0: for ever).
+void LimitReceive(int fd, long ms)
+{
+    const timeval limit{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+// Why a receive gave nothing.
+std::string NoAnswer(ssize_t n)
+{
+    if (n == 0)
+        return "the daemon closed the connection";
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return "no answer from the daemon within " + std::to_string(AnswerLimitMs()) + " ms";
+    return ErrnoText("no answer from the daemon");
+}
+
 } // namespace
 
 RemoteDriver::RemoteDriver(std::string socketPath, std::string unusable)
@@ -147,6 +177,7 @@ int RemoteDriver::Connect(std::string& error)
     const int fd = Tarvel::Platform::ConnectSocket(m_path, error);
     if (fd < 0)
         return -1;
+    LimitReceive(fd, AnswerLimitMs());
     Writer hello(static_cast<uint16_t>(Call::Hello), 0);
     hello.U64(m_token);
     uint8_t buffer[kHeaderSize + 64];
@@ -156,7 +187,7 @@ int RemoteDriver::Connect(std::string& error)
     try
     {
         if (n <= 0)
-            throw FrameError(n == 0 ? "the daemon closed the connection" : ErrnoText("no answer from the daemon"));
+            throw FrameError(NoAnswer(n));
         const Header h = ReadHeader(buffer, static_cast<size_t>(n));
         if (h.call != (static_cast<uint16_t>(Call::Hello) | kReplyBit))
             throw FrameError("the daemon did not greet back");
@@ -253,7 +284,7 @@ bool RemoteDriver::Exchange(Call call, Writer& request, Reply& reply)
         try
         {
             if (n <= 0)
-                throw FrameError(n == 0 ? "the daemon closed the connection" : ErrnoText("no answer from the daemon"));
+                throw FrameError(NoAnswer(n));
             if (static_cast<size_t>(n) > kMaxFrame)
                 throw FrameError("the daemon's answer is larger than a frame");
             reply.frame.assign(received.begin(), received.begin() + n);
@@ -332,6 +363,8 @@ int RemoteDriver::OpenWatch(uint64_t& seq, std::string& error)
         if (h.call != (static_cast<uint16_t>(Call::Watch) | kReplyBit))
             throw FrameError("the daemon does not send notices");
         seq = r.U64();
+        // Notices come when units come and go: the watch waits for them without a bound.
+        LimitReceive(fd, 0);
     }
     catch (const FrameError& e)
     {

@@ -326,6 +326,23 @@ TEST_F(SharedDaemon, SigtermEndsItCleanlyAndItsClientsThenSeeNoDevice)
     EXPECT_NE(OpenUnit(a, kSerial), 0u);
 }
 
+// A daemon that stops answering (SIGSTOP) fails the calls that wait for it once the answer's
+// bound has passed, as a lost device does, rather than holding its caller for good; it serves
+// again once it goes on.
+TEST_F(SharedDaemon, ADaemonThatStopsAnsweringFailsTheCallsWaitingForIt)
+{
+    ASSERT_EQ(::kill(daemon.Pid(), SIGSTOP), 0);
+    ::setenv("QC_SIM_ANSWER_LIMIT_MS", "300", 1);
+    {
+        RemoteDriver stalled{runtime.Socket()};
+        EXPECT_EQ(stalled.EnumerateDevices(), TSTATUS_NO_DEVICE);
+        EXPECT_EQ(stalled.GetDeviceCount(), 0u);
+    }
+    ::unsetenv("QC_SIM_ANSWER_LIMIT_MS");
+    ::kill(daemon.Pid(), SIGCONT);
+    EXPECT_NE(OpenUnit(a, kSerial), 0u);
+}
+
 // A daemon that goes takes its units with it, and one started again brings them back: its
 // clients hear it as an unplug and a plug, so they open their units again instead of keeping
 // handles the new daemon never gave out, even when they make no call in between.
