@@ -464,23 +464,50 @@ TEST_F(ConsoleDevicePresetTest, SpecialFilesWhereTheChooserLooksHoldNothing)
     }
 }
 
-// A desktop dialog that ignores SIGTERM does not hold the quit: the console ends on SIGTERM
-// while the dialog is open, and the dialog program is gone with it.
-TEST_F(ConsoleDevicePresetTest, ADialogProgramThatIgnoresSigtermDoesNotHoldTheQuit)
+// A desktop dialog that holds on does not hold the quit: one that ignores SIGTERM, one whose
+// child keeps writing to its output after it ended, one that prints without end (ended once it
+// printed too much, before any quit). The console ends on SIGTERM, and the dialog program and
+// what it started are gone with it.
+TEST_F(ConsoleDevicePresetTest, ADialogProgramThatHoldsOnDoesNotHoldTheQuit)
 {
     const fs::path started = root / "zenity.pid";
-    const FakeZenity zenity(root, "trap '' TERM\necho $$ > '" + started.string() + "'\nwhile :; do sleep 1; done\n");
-    window = Start();
-    ASSERT_NE(window, 0u) << Output();
-    ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetSaveX));
-    ASSERT_TRUE(WaitUntil([&] { return !ReadText(started.string()).empty(); }, 20s)) << Output();
-    const pid_t dialog = static_cast<pid_t>(std::stol(ReadText(started.string())));
-    consoleProcess->Signal(SIGTERM);
-    EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
-    if (::kill(dialog, 0) == 0)
+    const std::string pid = "echo $$ > '" + started.string() + "'\n";
+    struct Case
     {
-        ADD_FAILURE() << "the dialog program still runs";
-        ::kill(dialog, SIGKILL);
+        const char* what;
+        std::string body;
+        bool endsAlone; // ended by the console before the quit
+    };
+    const Case cases[] = {
+        {"ignores SIGTERM", "trap '' TERM\n" + pid + "while :; do sleep 1; done\n", false},
+        {"leaves a writing child",
+         "sh -c \"trap '' TERM; " + pid.substr(0, pid.size() - 1) +
+             "; while :; do echo x; sleep 0.05; done\" &\nwait\n",
+         false},
+        {"prints without end", pid + "exec yes /tmp/a-path-printed-for-ever\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::error_code gone;
+        fs::remove(started, gone);
+        const FakeZenity zenity(root, c.body);
+        window = Start();
+        ASSERT_NE(window, 0u) << Output();
+        ASSERT_NO_FATAL_FAILURE(ClickEntryOf(kDevicePresetSaveX));
+        ASSERT_TRUE(WaitUntil([&] { return !ReadText(started.string()).empty(); }, 20s)) << Output();
+        const pid_t dialog = static_cast<pid_t>(std::stol(ReadText(started.string())));
+        if (c.endsAlone)
+        {
+            EXPECT_TRUE(WaitUntil([&] { return ::kill(dialog, 0) != 0; }, 30s)) << "the printing dialog runs on";
+        }
+        consoleProcess->Signal(SIGTERM);
+        EXPECT_EQ(consoleProcess->ExitCode(60s), 0) << Output();
+        if (::kill(dialog, 0) == 0)
+        {
+            ADD_FAILURE() << "the dialog program or its child still runs";
+            ::kill(dialog, SIGKILL);
+        }
     }
 }
 

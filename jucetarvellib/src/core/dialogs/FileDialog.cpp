@@ -29,6 +29,10 @@ namespace
 
 // How long a dialog program told to end (its window's program quits) has before it is killed.
 constexpr std::chrono::seconds kDialogProgramTermGrace{2};
+// The most a dialog program may print (its chosen paths), and how long what is left in its
+// output once it ended is read.
+constexpr size_t kDialogOutputLimit = 1024 * 1024;
+constexpr std::chrono::milliseconds kDialogOutputGrace{1000};
 
 std::string FindOnPath(const std::string& name)
 {
@@ -99,8 +103,14 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+    // In a process group of its own, so that what it starts is ended with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0)
@@ -111,16 +121,23 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
     }
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     bool open = true;
+    bool tooLong = false;
     int status = 0;
     bool ended = false;
     bool quitting = false;
+    // What it prints is kept up to kDialogOutputLimit; a program that prints more is ended.
     const auto drain = [&] {
         char buffer[4096];
         for (;;)
         {
             const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n > 0)
+            if (n > 0 && output.size() + static_cast<size_t>(n) <= kDialogOutputLimit)
                 output.append(buffer, static_cast<size_t>(n));
+            else if (n > 0)
+            {
+                tooLong = true;
+                return;
+            }
             else
             {
                 if (n == 0)
@@ -129,7 +146,7 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
             }
         }
     };
-    while (!ended)
+    while (!ended && !tooLong)
     {
         drain();
         const pid_t done = ::waitpid(child, &status, WNOHANG);
@@ -149,10 +166,13 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
         ::poll(&wait, 1, 20);
 #endif
     }
+    if (tooLong)
+        TLOG("gui", CLog::Warning,
+             arguments.front() << " printed more than " << kDialogOutputLimit << " bytes: it is ended");
     if (!ended)
     {
         // A program that ignores SIGTERM would hold the quit for good: after a bound, SIGKILL.
-        ::kill(child, SIGTERM);
+        ::kill(-child, SIGTERM);
         const auto deadline = std::chrono::steady_clock::now() + kDialogProgramTermGrace;
         pid_t done = 0;
         while (done == 0 && std::chrono::steady_clock::now() < deadline)
@@ -160,7 +180,7 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
             done = ::waitpid(child, &status, WNOHANG);
             if (done < 0 && errno == EINTR)
                 done = 0;
-            if (done == 0 && open)
+            if (done == 0 && open && !tooLong)
             {
                 pollfd wait{out[0], POLLIN, 0};
                 ::poll(&wait, 1, 20);
@@ -177,25 +197,30 @@ bool RunDialogProgram(const std::vector<std::string>& arguments, unsigned long w
                  arguments.front() << " did not end on SIGTERM within "
                                    << std::chrono::duration_cast<std::chrono::seconds>(kDialogProgramTermGrace).count()
                                    << " s: it is killed");
-            ::kill(child, SIGKILL);
+            ::kill(-child, SIGKILL);
             while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
             {
             }
         }
     }
-    while (open)
+    // What it started and left behind (a child still holding its output) goes with it; what
+    // is left in the pipe is read within a bound.
+    ::kill(-child, SIGKILL);
+    const auto readDeadline = std::chrono::steady_clock::now() + kDialogOutputGrace;
+    while (open && !tooLong && std::chrono::steady_clock::now() < readDeadline)
     {
         pollfd wait{out[0], POLLIN, 0};
         // A signal (another child's SIGCHLD) is no end of the output.
-        const int ready = ::poll(&wait, 1, 1000);
+        const int ready = ::poll(&wait, 1, 50);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready < 0)
             break;
-        drain();
+        if (ready > 0)
+            drain();
     }
     ::close(out[0]);
-    return ended && !quitting && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ended && !quitting && !tooLong && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
