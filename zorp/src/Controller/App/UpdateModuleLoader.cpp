@@ -211,6 +211,9 @@ std::string LoaderError(const std::string& copyName, const std::string& modulePa
 // The entry points of the modules loaded so far, by path: each is loaded once, and stays.
 std::mutex loadedMutex;
 std::map<std::string, UpdateModuleEntry*> loadedModules;
+// Why a module that was loaded is refused (no entry point, another version), by path: it stays
+// loaded, and is not loaded again at every check.
+std::map<std::string, std::string> refusedModules;
 
 // The module's entry point, loaded from a sealed private copy of the file (so that nothing done
 // to the file later reaches the mapping), or null and why.
@@ -219,6 +222,11 @@ UpdateModuleEntry* LoadEntry(const std::string& modulePath, std::string& why)
     const std::lock_guard<std::mutex> lock(loadedMutex);
     if (const auto loaded = loadedModules.find(modulePath); loaded != loadedModules.end())
         return loaded->second;
+    if (const auto refused = refusedModules.find(modulePath); refused != refusedModules.end())
+    {
+        why = refused->second;
+        return nullptr;
+    }
     std::vector<char> bytes;
     why = ReadModule(modulePath, bytes);
     if (why.empty())
@@ -243,17 +251,20 @@ UpdateModuleEntry* LoadEntry(const std::string& modulePath, std::string& why)
     if (entry == nullptr)
     {
         why = LoaderError(copyName, modulePath, std::string(kUpdateModuleEntryName) + " is null");
+        refusedModules.emplace(modulePath, why);
         return nullptr;
     }
     const auto* version = static_cast<const unsigned*>(dlsym(module, kUpdateModuleVersionName));
     if (version == nullptr)
     {
         why = "it gives no version (" + LoaderError(copyName, modulePath, "null") + ")";
+        refusedModules.emplace(modulePath, why);
         return nullptr;
     }
     if (*version != kUpdateModuleVersion)
     {
         why = "its version is " + std::to_string(*version) + ", the program's " + std::to_string(kUpdateModuleVersion);
+        refusedModules.emplace(modulePath, why);
         return nullptr;
     }
     loadedModules.emplace(modulePath, entry);
