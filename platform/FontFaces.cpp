@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <thread>
 #include <mutex>
 #include <system_error>
 #include <set>
@@ -92,9 +95,55 @@ std::string ProgramFontFolders()
 namespace
 {
 
+// The look-up of the folders on a thread of its own: fontconfig reads its configuration files,
+// which a FIFO or a link to /dev/zero holds for good, so that the start waits for it with a
+// bound and then goes on without it.
+struct Lookup
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool found = false;
+    std::string folders;
+};
+
 std::mutex aheadMutex;
-std::future<std::string> ahead;
+std::shared_ptr<Lookup> ahead;
 bool aheadStarted = false;
+
+std::shared_ptr<Lookup> StartLookup()
+{
+    auto lookup = std::make_shared<Lookup>();
+    try
+    {
+        std::thread([lookup] {
+            std::string folders = ProgramFontFolders();
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->folders = std::move(folders);
+            lookup->found = true;
+            lookup->done.notify_all();
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        lookup->folders = ProgramFontFolders(); // no thread: asked here
+        lookup->found = true;
+    }
+    return lookup;
+}
+
+// Where Debian puts the faces the programs draw with, for a fontconfig that gave no answer.
+std::string KnownFontFolders()
+{
+    std::string joined;
+    for (const char* folder : {"/usr/share/fonts/opentype/inter", "/usr/share/fonts/truetype/font-awesome",
+                               "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"})
+    {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error))
+            joined += (joined.empty() ? "" : ";") + std::string(folder);
+    }
+    return joined;
+}
 
 } // namespace
 
@@ -106,27 +155,33 @@ void FindProgramFontFoldersAhead()
     aheadStarted = true;
     if (const char* chosen = std::getenv("JUCE_FONT_PATH"); chosen != nullptr && *chosen != '\0')
         return;
-    try
-    {
-        ahead = std::async(std::launch::async, &ProgramFontFolders);
-    }
-    catch (const std::system_error&)
-    {
-        // No thread: LimitToolkitFontScan asks fontconfig itself.
-    }
+    ahead = StartLookup();
 }
 
 void LimitToolkitFontScan()
 {
-    std::future<std::string> found;
+    std::shared_ptr<Lookup> lookup;
     {
         std::lock_guard<std::mutex> lock(aheadMutex);
-        found = std::move(ahead);
+        lookup = std::move(ahead);
         aheadStarted = true;
     }
     if (const char* chosen = std::getenv("JUCE_FONT_PATH"); chosen != nullptr && *chosen != '\0')
         return;
-    const std::string folders = found.valid() ? found.get() : ProgramFontFolders();
+    if (!lookup)
+        lookup = StartLookup();
+    std::string folders;
+    {
+        std::unique_lock<std::mutex> lock(lookup->mutex);
+        if (lookup->done.wait_for(lock, kFontLookupLimit, [&] { return lookup->found; }))
+            folders = lookup->folders;
+    }
+    if (!lookup->found)
+    {
+        folders = KnownFontFolders();
+        std::fprintf(stderr, "fontconfig gave no answer within %lld ms: the faces are read from %s\n",
+                     static_cast<long long>(kFontLookupLimit.count()), folders.c_str());
+    }
     if (!folders.empty())
         setenv("JUCE_FONT_PATH", folders.c_str(), 1);
 }

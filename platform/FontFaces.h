@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 // Interface descriptions name Windows typefaces. Each one that Linux lacks maps to the
@@ -20,7 +21,10 @@ std::string ProgramFontFolders();
 // window shows. Unless the user set JUCE_FONT_PATH, points it at ProgramFontFolders(), so that
 // JUCE reads only the folders of the faces the programs use. Call before the first font, on the
 // thread that makes it; takes the folders FindProgramFontFoldersAhead found when it was called.
+// Waits for fontconfig at most kFontLookupLimit (its configuration a FIFO holds it for good):
+// past it, says so on standard error and points JUCE at the folders Debian puts those faces in.
 void LimitToolkitFontScan();
+inline constexpr std::chrono::milliseconds kFontLookupLimit{5000};
 
 // Starts ProgramFontFolders() on a thread of its own (fontconfig's configuration takes a few
 // milliseconds to load), so that the program's start goes on meanwhile; LimitToolkitFontScan

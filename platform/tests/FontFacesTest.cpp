@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -39,6 +43,30 @@ TEST(FontFaces, ToolkitScanIsLimitedToTheProgramsFacesUnlessTheUserChose)
     Tarvel::Platform::LimitToolkitFontScan();
     EXPECT_STREQ(std::getenv("JUCE_FONT_PATH"), "/my/fonts");
     ::unsetenv("JUCE_FONT_PATH");
+}
+
+// A fontconfig whose configuration is a FIFO without a writer never answers: the start waits
+// for it no longer than its bound, and JUCE reads the folders Debian puts the faces in.
+TEST(FontFaces, AFontconfigThatNeverAnswersHoldsTheStartOnlyForItsBound)
+{
+    char folder[] = "/tmp/qc-fonts-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/fonts.conf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("FONTCONFIG_FILE", fifo.c_str(), 1);
+    ::unsetenv("JUCE_FONT_PATH");
+    Tarvel::Platform::FindProgramFontFoldersAhead();
+    Tarvel::Platform::LimitToolkitFontScan();
+    const char* chosen = std::getenv("JUCE_FONT_PATH");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_NE(std::string(chosen).find("/truetype/liberation"), std::string::npos) << chosen;
+    ::unsetenv("JUCE_FONT_PATH");
+    ::unsetenv("FONTCONFIG_FILE");
+    // The look-up still waits in the FIFO; a writer that comes and goes lets it end.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
