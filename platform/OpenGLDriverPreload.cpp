@@ -1,5 +1,7 @@
 #include "OpenGLDriverPreload.h"
 
+#include "QuitSignals.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -97,7 +99,11 @@ bool OpenGLDriverPreload::WaitForAll()
     Loading& loading = LoadingNow();
     std::unique_lock<std::mutex> lock(loading.mutex);
     const bool waited = loading.count > 0;
-    loading.ended.wait(lock, [&] { return loading.count == 0; });
+    if (!loading.ended.wait_for(lock, kQuitWait, [&] { return loading.count == 0; }))
+    {
+        lock.unlock();
+        EndQuitNow("the OpenGL driver's load");
+    }
     return waited;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -32,8 +33,11 @@ public:
 
     // Waits until no preload of the process is still loading the driver; true when one was.
     // A quit calls it before it tears anything down: the driver loads into the process while
-    // the display, the input method and the libraries the quit closes are still whole.
+    // the display, the input method and the libraries the quit closes are still whole. A load
+    // that has not ended within kQuitWait (a driver reading a FIFO never does) ends the process
+    // there (EndQuitNow in QuitSignals.h): nothing may be torn down under it.
     static bool WaitForAll();
+    static constexpr std::chrono::milliseconds kQuitWait{4000};
 
 private:
     struct State;

@@ -60,6 +60,8 @@ public:
     std::string Restart(const std::vector<std::string>& arguments = {});
 
     bool Running() const { return daemon != nullptr && daemon->Started(); }
+    // The daemon's process (to stop and go on, as a peer that stops answering); -1 without one.
+    pid_t Pid() const { return daemon != nullptr ? daemon->Pid() : -1; }
     const std::filesystem::path& Runtime() const { return runtime; }
     std::filesystem::path Socket() const { return socket; }
     std::string Log() const { return (runtime / "daemon.log").string(); }

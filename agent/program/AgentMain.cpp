@@ -24,8 +24,12 @@ using Agent = Tarvel::VindleAgent<Tarvel::QuilletAgentController>;
 // A session's end, a stop or Ctrl+C becomes the system's request to quit.
 void AgentMainInstallQuitSignals()
 {
+    Tarvel::Platform::SetLateQuitLog("quillet-console-agent", nullptr);
     Tarvel::Platform::InstallQuitSignals([] {
         juce::MessageManager::callAsync([] {
+            // The message thread took the quit: it has the quit's time to end.
+            Tarvel::Platform::StartQuitDeadline(Tarvel::Platform::kQuitLimit);
+            Tarvel::Platform::QuitWaitsFor("the quit's steps");
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
         });

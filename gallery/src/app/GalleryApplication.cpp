@@ -100,8 +100,12 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     m_childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
     m_xEvents = std::make_unique<XEventQueueWatch>();
     // SIGTERM ends the gallery as its close button does, its window's images freed.
+    Platform::SetLateQuitLog("tarvel-gallery", nullptr);
     Platform::InstallQuitSignals([] {
         juce::MessageManager::callAsync([] {
+            // The message thread took the quit: it has the quit's time to end.
+            Platform::StartQuitDeadline(Platform::kQuitLimit);
+            Platform::QuitWaitsFor("the quit's steps");
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
         });
@@ -180,8 +184,11 @@ void GalleryApplication::shutdown()
     JUCE_ASSERT_MESSAGE_THREAD
     if (m_childrenSweep.joinable())
         m_childrenSweep.join();
+    Platform::StartQuitDeadline(Platform::kQuitLimit, false);
     // Nothing is torn down while the OpenGL driver is still being loaded into the process.
+    Platform::QuitWaitsFor("the OpenGL driver's load");
     Platform::OpenGLDriverPreload::WaitForAll();
+    Platform::QuitWaitsFor("the gallery's window and view");
     // The quit has begun: a later signal posts nothing into a message manager going away.
     Platform::StopQuitSignals();
     // A drag image snapping back, or a fading tooltip, is a desktop window of its own: it goes

@@ -25,6 +25,7 @@
 #include <set>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -812,6 +813,51 @@ TEST_F(ConsoleProgramTest, AQuitWhileTheOpenGLDriverLoadsWaitsForTheLoad)
     const size_t waited = log.find("The quit waited for the OpenGL driver's load");
     ASSERT_NE(called, std::string::npos) << log;
     EXPECT_NE(waited, std::string::npos) << "the quit went on while the driver loaded\n" << log;
+}
+
+// A quit under a party that stalls ends within the quit's deadline, saying what it no longer
+// waits for: the OpenGL driver reading a FIFO (~/.drirc, which it never finishes), the
+// simulator daemon stopped (SIGSTOP) under the units' threads. Each ends with status 0.
+TEST_F(ConsoleProgramTest, AQuitUnderAStalledPartyEndsSayingWhatItStillWaitedFor)
+{
+    struct Case
+    {
+        const char* what;
+        bool drirc; // else the daemon stops
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the driver reads a FIFO", true, "the quit ends without waiting longer for the OpenGL driver's load"},
+        {"the daemon stopped", false, "the quit did not end within 10000 ms; it still waited for"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const fs::path drirc = root / ".drirc";
+        std::error_code gone;
+        fs::remove(drirc, gone);
+        if (c.drirc)
+        {
+            ASSERT_EQ(::mkfifo(drirc.c_str(), 0600), 0);
+        }
+        Child& console = StartConsole();
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(i);
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(i);
+        if (!c.drirc)
+        {
+            ASSERT_EQ(::kill(daemon->Pid(), SIGSTOP), 0);
+        }
+        ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
+        const int status = console.WaitFor(60s);
+        if (!c.drirc)
+            ::kill(daemon->Pid(), SIGCONT);
+        ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput(i);
+        EXPECT_NE(ConsoleOutput(i).find(c.line), std::string::npos) << ConsoleOutput(i);
+        fs::remove(drirc, gone);
+    }
 }
 
 // The simulator daemon restarts under a running console: the console opens the unit again,

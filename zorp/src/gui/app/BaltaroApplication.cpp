@@ -176,8 +176,12 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     JUCE_ASSERT_MESSAGE_THREAD
     xEvents = std::make_unique<XEventQueueWatch>();
     // A session's end or a service manager closes the console the way its window does.
+    // Past the quit's deadline the console logs what it still waited for, and ends.
+    Platform::SetLateQuitLog("quillet-console", [](const std::string& line) { TLOG("exit", CLog::Error, line); });
     Platform::InstallQuitSignals([] {
         juce::MessageManager::callAsync([] {
+            Platform::StartQuitDeadline(Platform::kQuitLimit);
+            Platform::QuitWaitsFor("the quit's first steps");
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
         });
@@ -644,17 +648,22 @@ void BaltaroApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     TLOG("exit", CLog::Info, "Shutdown called");
+    // Every wait from here on has a bound, and so has the quit; what is kept is saved first.
+    Platform::StartQuitDeadline(Platform::kQuitLimit, false);
+    SaveWindowPosition();
     // Nothing is torn down while the OpenGL driver is still being loaded into the process.
+    Platform::QuitWaitsFor("the OpenGL driver's load");
     if (Platform::OpenGLDriverPreload::WaitForAll())
         TLOG("exit", CLog::Info, "The quit waited for the OpenGL driver's load");
+    Platform::QuitWaitsFor("the agent's start");
     if (agentLaunch.joinable())
         agentLaunch.join();
     // The quit has begun: a signal that comes now posts nothing into a message manager that
     // is going away.
     Platform::StopQuitSignals();
     // A display change asks gsettings again, the same way.
+    Platform::QuitWaitsFor("the toolkit's settings programs");
     Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
-    SaveWindowPosition();
     // A fading tooltip's stand-in is a desktop window of its own: it goes while the display
     // it lives on is still open.
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
@@ -668,6 +677,7 @@ void BaltaroApplication::shutdown()
     // The controller must not reach the view from here on. Both go here, the view first, and
     // the controller with every thread of its own (the units' polling, the checks, the
     // commands): before the look, the fonts, the images and the log they use.
+    Platform::QuitWaitsFor("the view and the controller's threads (the units' polling, the checks)");
     if (controller)
         controller->SetView(nullptr);
     if (view)
@@ -675,6 +685,8 @@ void BaltaroApplication::shutdown()
     clearContentComponent();
     view.reset();
     controller.reset();
+    Platform::QuitWaitsFor("the look, the fonts, the images and the log");
+    Platform::SetLateQuitLog("quillet-console", nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     TLookAndFeel::DestroyInstance();
     JuceTarvelLib::TarvelImageManager::DestroyInstance();
@@ -1268,6 +1280,8 @@ void BaltaroApplication::QuitUnlessUpdating()
         juce::JUCEApplicationBase::quit();
         return;
     }
+    // Put off on purpose: the quit's deadline starts again once the update is through.
+    Platform::HoldQuitDeadline();
     if (quitAfterUpdate.isTimerRunning())
         return;
     const std::string text = "A firmware update is under way: the console quits once the unit is back.";
