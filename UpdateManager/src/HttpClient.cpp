@@ -447,6 +447,8 @@ void HttpClient::SendRequestWithin(const std::string& requestedUrl, const std::m
             TLOG("web", CLog::Error,
                  "Request " << mTarget << " refused: the header " << (IsHeaderToken(name) ? name : "name")
                             << " holds a character a header cannot carry");
+            mFailure = "no request was sent: the header " + (IsHeaderToken(name) ? name : std::string("name")) +
+                       " holds a character a header cannot carry";
             mResult = ResultFailed;
             return;
         }

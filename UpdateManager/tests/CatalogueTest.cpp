@@ -203,6 +203,8 @@ TEST_F(CatalogueTest, AHeaderThatWouldEndItsLineIsNotSent)
         else
         {
             EXPECT_TRUE(paths.empty()) << c.value;
+            EXPECT_EQ(channel.GetCatalogueFailure(),
+                      "no request was sent: the header X-Update holds a character a header cannot carry");
         }
     }
     UpdateManager badName("", server->BaseUrl(), "linux", {{"X-Update: yes\r\nX-Injected", "1"}});

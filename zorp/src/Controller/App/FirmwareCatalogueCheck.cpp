@@ -326,7 +326,10 @@ std::string FirmwareCatalogueCheck::NormalizeFirmwareVersion(const std::string& 
     }
     if (parts.size() >= 3)
         return stlutils::join(".", parts.begin(), parts.begin() + 3);
-    TLOG("update", CLog::Error, "Error in firmware revision found on the server: " << text);
+    TLOG("update", CLog::Error,
+         "Error in firmware revision found on the server: "
+             << (text.empty() ? std::string("it gave no revision")
+                              : "\"" + text + "\" has " + std::to_string(parts.size()) + " parts, not three"));
     return text;
 }
 

@@ -276,6 +276,7 @@ TEST(FirmwareVersions, NormalizeParseAndCompare)
         {"1-10_2", "1-10_2", {1, 10, 2}},    {"4.x.1", "4.x.1", {4, 7, 7}},
         {"1.2.3.65535", "1.2.3", {1, 2, 3}},
     };
+    ControllerTest::LogCapture log({"update"});
     for (const Case& c : cases)
     {
         EXPECT_EQ(FirmwareCatalogueCheck::NormalizeFirmwareVersion(c.text), c.normalized) << c.text;
@@ -283,6 +284,11 @@ TEST(FirmwareVersions, NormalizeParseAndCompare)
         ParseVersionNumbers(c.text, parts);
         EXPECT_EQ(parts, c.parts) << c.text;
     }
+    // What is wrong with a revision is said, an empty one too.
+    EXPECT_TRUE(log.Has("error", "Error in firmware revision found on the server: it gave no revision"))
+        << log.Messages("error");
+    EXPECT_TRUE(log.Has("error", "Error in firmware revision found on the server: \"2.0\" has 2 parts, not three"))
+        << log.Messages("error");
 
     struct Order
     {
@@ -576,10 +582,10 @@ TEST_F(UpdateFlowTest, AnUpdateModuleThatCannotBeLoadedFailsTheChecksSayingWhy)
     };
     // The real module cut short: the dynamic loader would map pages past the file's end.
     std::ifstream whole(QC_UPDATE_MODULE, std::ios::binary);
-    const std::string module((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-    ASSERT_GT(module.size(), 1024u * 1024u);
+    const std::string built((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(built.size(), 1024u * 1024u);
     for (size_t kib : {4, 64, 512})
-        cases.push_back({folder.Write("program/cut-" + std::to_string(kib) + ".so", module.substr(0, kib * 1024)),
+        cases.push_back({folder.Write("program/cut-" + std::to_string(kib) + ".so", built.substr(0, kib * 1024)),
                          "it is cut short"});
     // A FIFO: never opened for reading (no writer ever comes).
     const std::string fifo = folder / "program/fifo.so";
