@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -858,6 +859,92 @@ TEST_F(ConsoleProgramTest, AQuitUnderAStalledPartyEndsSayingWhatItStillWaitedFor
         EXPECT_NE(ConsoleOutput(i).find(c.line), std::string::npos) << ConsoleOutput(i);
         fs::remove(drirc, gone);
     }
+}
+
+// An update module that cannot be loaded beside the console (cut at 4, 64 or 512 KiB, a FIFO,
+// one whose entry point throws what is no std::exception) is said in the log, and the console
+// works and quits cleanly; one rewritten in place once loaded changes nothing in the console.
+TEST_F(ConsoleProgramTest, AModuleThatCannotBeLoadedLeavesAWorkingConsole)
+{
+    const fs::path program = MakePrivateFolder((BinaryDir() / "qc-module").c_str());
+    ASSERT_FALSE(program.empty());
+    fs::create_hard_link(QC_CONSOLE_PROGRAM, program / "quillet-console");
+    const fs::path module = program / "quillet-update.so";
+    const fs::path settings = root / "config/Tarvel/Quillet Console";
+    fs::create_directories(settings);
+    std::ofstream(settings / "update.json") << R"({"server": "https://127.0.0.1:9"})";
+    std::ofstream(root / "data/Tarvel/Quillet Console/resources/log.conf") << kLogConfiguration << "update info\n";
+    std::ifstream whole(fs::path(QC_CONSOLE_PROGRAM).parent_path() / "quillet-update.so", std::ios::binary);
+    const std::string built((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(built.size(), 1024u * 1024u);
+    struct Case
+    {
+        std::string what;
+        std::function<void()> make;
+        const char* why; // in the log; null: loaded, then rewritten
+    };
+    std::vector<Case> cases;
+    for (size_t kib : {4, 64, 512})
+        cases.push_back({"cut at " + std::to_string(kib) + " KiB",
+                         [&, kib] { std::ofstream(module, std::ios::binary) << built.substr(0, kib * 1024); },
+                         "it is cut short"});
+    cases.push_back({"a FIFO", [&] { ASSERT_EQ(::mkfifo(module.c_str(), 0600), 0); }, "it is not a regular file"});
+    cases.push_back({"throws", [&] { fs::copy_file(QC_TEST_UPDATE_MODULE_THROWS, module); },
+                     "its entry point threw something that is no std::exception"});
+    cases.push_back({"rewritten", [&] { std::ofstream(module, std::ios::binary) << built; }, nullptr});
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        std::error_code gone;
+        fs::remove(module, gone);
+        c.make();
+        const std::string output = (root / ("module" + std::to_string(i) + ".log")).string();
+        Child console({(program / "quillet-console").string()}, output);
+        const auto log = [&] { return ReadText(output); };
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << log();
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << log();
+        // Loaded, the module asks the service, which is not there.
+        const std::string failed = c.why != nullptr ? "Software update check failed: The update module " +
+                                                          module.string() + " cannot be loaded: "
+                                                    : "Error connecting to https://127.0.0.1:9/api/resources/soft";
+        ASSERT_TRUE(WaitUntil([&] { return log().find(failed) != std::string::npos; }, 60s)) << log();
+        if (c.why != nullptr)
+        {
+            EXPECT_NE(log().find(c.why), std::string::npos) << log();
+        }
+        else
+        {
+            // The file is cut and written over under the console; the firmware check runs the
+            // module's code again (every 20 s).
+            const auto asked = [&] {
+                const std::string text = log();
+                size_t count = 0;
+                for (size_t at = text.find("firmware/QL4/latest: Connection refused"); at != std::string::npos;
+                     at = text.find("firmware/QL4/latest: Connection refused", at + 1))
+                    ++count;
+                return count;
+            };
+            const size_t before = asked();
+            std::ofstream(module, std::ios::binary | std::ios::trunc) << std::string(built.size() / 2, '\xCC');
+            EXPECT_TRUE(WaitUntil([&] { return asked() > before; }, 90s)) << log();
+        }
+        // The console still answers: a click on the first mute turns it on.
+        x.Click(window, kMuteX, kMuteY);
+        EXPECT_TRUE(WaitUntil([&] { return !NearColour(x.PixelAt(window, kMuteX, kMuteY), kButtonColour); }, 20s))
+            << log();
+        x.Click(window, kMuteX, kMuteY);
+        ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
+        const int status = console.WaitFor(60s);
+        ASSERT_NE(status, -1) << "SIGTERM did not end the console";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log();
+        if (c.why == nullptr)
+        {
+            EXPECT_EQ(log().find("cannot be loaded"), std::string::npos) << log();
+        }
+    }
+    fs::remove_all(program);
 }
 
 // The simulator daemon restarts under a running console: the console opens the unit again,
