@@ -360,7 +360,14 @@ void HttpClient::ResetSession(bool secure, const std::string& host, uint16_t por
     }
     const Poco::Timespan connectLimit(std::min<Poco::Timespan::TimeDiff>(
         kTimeout.totalMicroseconds(), std::chrono::microseconds(mHeadLimit).count()));
-    session->setTimeout(connectLimit, kTimeout, kTimeout);
+    // A read waits as long as the stall and head limits allow (their watch cuts the socket):
+    // a body that pauses for longer than kTimeout but keeps the floor is no failure.
+    const Poco::Timespan receiveLimit(
+        std::chrono::microseconds(
+            std::max({std::chrono::milliseconds(kTimeout.totalMilliseconds()), mStallLimit, mHeadLimit}) +
+            std::chrono::seconds(5))
+            .count());
+    session->setTimeout(connectLimit, kTimeout, receiveLimit);
     session->setKeepAlive(true); // the connection serves the next request to the same host
     mResponseStream = nullptr;
     mSession = std::move(session);

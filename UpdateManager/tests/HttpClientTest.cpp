@@ -384,6 +384,32 @@ TEST_F(HttpClientTest, ADrippingCatalogueIsSaidAsCut)
     }
 }
 
+// A download that pauses for 25 s, longer than a socket's usual timeout, but keeps the floor
+// (8 KiB a minute) is read whole: only the stall limit cuts a body.
+TEST_F(HttpClientTest, ABodyThatPausesButKeepsTheFloorIsReadWhole)
+{
+    using namespace std::chrono_literals;
+    const std::string body(2 * HttpClient::kChunkSize, 'p');
+    TestHttps::LocalServer pausing(
+        &Pki::Get().localhost, [&](Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) {
+            response.setContentLength64(static_cast<Poco::Int64>(body.size()));
+            std::ostream& out = response.send();
+            out.write(body.data(), static_cast<std::streamsize>(HttpClient::kChunkSize));
+            out.flush();
+            std::this_thread::sleep_for(25s);
+            out.write(body.data() + HttpClient::kChunkSize, static_cast<std::streamsize>(HttpClient::kChunkSize));
+            out.flush();
+        });
+    HttpClient client;
+    client.SendRequest(pausing.BaseUrl() + "/file.bin", {});
+    ASSERT_TRUE(client.IsAccepted());
+    std::ostringstream whole;
+    ReadAll(client, whole);
+    EXPECT_EQ(client.GetResult(), HttpClient::ResultComplete) << client.GetFailure();
+    EXPECT_EQ(whole.str().size(), body.size());
+    EXPECT_TRUE(whole.str() == body);
+}
+
 TEST_F(HttpClientTest, JsonAnswers)
 {
     HttpClient client;
