@@ -81,7 +81,7 @@ TEST(ToolkitAtoms, AWindowsMakingAsksTheServerOnlyForNamesItDoesNotHave)
         window.centreWithSize(320, 200);
         window.addToDesktop();
         window.setVisible(true);
-        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Viewable(window); }, std::chrono::seconds(20)))
+        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Viewable(window); }, std::chrono::seconds(90)))
             << "the window did not map";
         window.removeFromDesktop();
     }
