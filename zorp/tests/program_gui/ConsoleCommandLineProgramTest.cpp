@@ -308,6 +308,9 @@ TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
          6,
          "MainMixChanLevelLeft_0 is read from the unit and cannot be changed"},
         {{"--preset-load", "/nonexistent/studio.ql4p"}, &kCliOneQl4, 1, "no preset file /nonexistent/studio.ql4p"},
+        // What is there instead is said as it is.
+        {{"--preset-load", "/"}, &kCliOneQl4, 1, "/ is a folder, not a preset file"},
+        {{"--preset-load", "/dev/null"}, &kCliOneQl4, 1, "/dev/null is not a regular file"},
         // A save that fails says why, as the file system does.
         {{"--preset-save", "/nonexistent/studio.ql4p"},
          &kCliOneQl4,

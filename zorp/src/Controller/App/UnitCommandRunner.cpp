@@ -116,7 +116,16 @@ void UnitCommandRunnerPreset(const UnitCommandRooms& rooms, const UnitCommand& c
     std::error_code failed;
     if (!saving && !std::filesystem::is_regular_file(path, failed))
     {
-        done(UnitCommandRunnerError(UnitCommandCode::Failed, "no preset file " + path));
+        // What is there, said as it is: a folder or a special file is no missing file.
+        const std::filesystem::file_status status = std::filesystem::status(path, failed);
+        std::string why = "no preset file " + path;
+        if (std::filesystem::is_directory(status))
+            why = path + " is a folder, not a preset file";
+        else if (std::filesystem::exists(status))
+            why = path + " is not a regular file (a FIFO, a device or a socket), not a preset file";
+        else if (failed && failed != std::errc::no_such_file_or_directory)
+            why = "cannot read " + path + ": " + failed.message();
+        done(UnitCommandRunnerError(UnitCommandCode::Failed, why));
         return;
     }
     // The job reports its own end: the error goes to whoever gave the command, not to a popup.
