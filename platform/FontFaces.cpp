@@ -110,9 +110,65 @@ std::mutex aheadMutex;
 std::shared_ptr<Lookup> ahead;
 bool aheadStarted = false;
 
+// Where Debian puts the faces the programs draw with, for a fontconfig that gave no answer.
+std::string KnownFontFolders()
+{
+    std::string joined;
+    for (const char* folder : {"/usr/share/fonts/opentype/inter", "/usr/share/fonts/truetype/font-awesome",
+                               "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"})
+    {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error))
+            joined += (joined.empty() ? "" : ";") + std::string(folder);
+    }
+    return joined;
+}
+
+// The user's own fontconfig files that are there but are no regular files (a FIFO, a link to
+// /dev/zero, a device): fontconfig would wait for a FIFO for good and read /dev/zero without
+// end, so that it is not asked at all. Empty when there is none.
+std::string SpecialFontconfigFile()
+{
+    std::vector<std::filesystem::path> files;
+    if (const char* file = std::getenv("FONTCONFIG_FILE"); file != nullptr && *file != '\0')
+        files.emplace_back(file);
+    std::filesystem::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/')
+        config = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+        config = std::filesystem::path(home) / ".config";
+    if (!config.empty())
+    {
+        files.push_back(config / "fontconfig/fonts.conf");
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(config / "fontconfig/conf.d", error), end;
+             !error && entry != end; entry.increment(error))
+            files.push_back(entry->path());
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+        files.push_back(std::filesystem::path(home) / ".fonts.conf");
+    for (const std::filesystem::path& file : files)
+    {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(file, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+            !std::filesystem::is_directory(status))
+            return file.string();
+    }
+    return std::string();
+}
+
 std::shared_ptr<Lookup> StartLookup()
 {
     auto lookup = std::make_shared<Lookup>();
+    if (const std::string special = SpecialFontconfigFile(); !special.empty())
+    {
+        lookup->folders = KnownFontFolders();
+        lookup->found = true;
+        std::fprintf(stderr, "fontconfig is not asked: %s is no regular file; the faces are read from %s\n",
+                     special.c_str(), lookup->folders.c_str());
+        return lookup;
+    }
     try
     {
         std::thread([lookup] {
@@ -129,20 +185,6 @@ std::shared_ptr<Lookup> StartLookup()
         lookup->found = true;
     }
     return lookup;
-}
-
-// Where Debian puts the faces the programs draw with, for a fontconfig that gave no answer.
-std::string KnownFontFolders()
-{
-    std::string joined;
-    for (const char* folder : {"/usr/share/fonts/opentype/inter", "/usr/share/fonts/truetype/font-awesome",
-                               "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"})
-    {
-        std::error_code error;
-        if (std::filesystem::is_directory(folder, error))
-            joined += (joined.empty() ? "" : ";") + std::string(folder);
-    }
-    return joined;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,21 +47,37 @@ TEST(FontFaces, ToolkitScanIsLimitedToTheProgramsFacesUnlessTheUserChose)
     ::unsetenv("JUCE_FONT_PATH");
 }
 
-// A fontconfig whose configuration is a FIFO without a writer never answers: the start waits
-// for it no longer than its bound, and JUCE reads the folders Debian puts the faces in.
-TEST(FontFaces, AFontconfigThatNeverAnswersHoldsTheStartOnlyForItsBound)
+// fontconfig's configuration where it holds the start: a link to /dev/zero as the file it
+// reads first (read without end: fontconfig is not asked), a FIFO without a writer that the
+// configuration includes (fontconfig waits for good: it is waited for only for its bound).
+// Either way JUCE reads the folders Debian puts the faces in.
+TEST(FontFaces, AFontconfigThatCannotAnswerHoldsTheStartNoLonger)
 {
     char folder[] = "/tmp/qc-fonts-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string fifo = std::string(folder) + "/fonts.conf";
+    const std::string zero = std::string(folder) + "/zero.conf";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string fifo = std::string(folder) + "/fifo.conf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ::setenv("FONTCONFIG_FILE", fifo.c_str(), 1);
-    ::unsetenv("JUCE_FONT_PATH");
-    Tarvel::Platform::FindProgramFontFoldersAhead();
-    Tarvel::Platform::LimitToolkitFontScan();
-    const char* chosen = std::getenv("JUCE_FONT_PATH");
-    ASSERT_NE(chosen, nullptr);
-    EXPECT_NE(std::string(chosen).find("/truetype/liberation"), std::string::npos) << chosen;
+    const std::string including = std::string(folder) + "/fonts.conf";
+    std::ofstream(including) << "<?xml version=\"1.0\"?>\n<fontconfig><include>" << fifo << "</include></fontconfig>\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {zero, "fontconfig is not asked: " + zero + " is no regular file"},
+        {including, "fontconfig gave no answer within 5000 ms"},
+    };
+    for (const auto& [file, said] : cases)
+    {
+        SCOPED_TRACE(file);
+        ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        ::unsetenv("JUCE_FONT_PATH");
+        testing::internal::CaptureStderr();
+        Tarvel::Platform::LimitToolkitFontScan();
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_NE(error.find(said), std::string::npos) << error;
+        const char* chosen = std::getenv("JUCE_FONT_PATH");
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_NE(std::string(chosen).find("/truetype/liberation"), std::string::npos) << chosen;
+    }
     ::unsetenv("JUCE_FONT_PATH");
     ::unsetenv("FONTCONFIG_FILE");
     // The look-up still waits in the FIFO; a writer that comes and goes lets it end.
