@@ -6,10 +6,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
 namespace Tarvel::JuceTarvelLib
 {
 
@@ -101,11 +109,42 @@ using OpenDisplay = ::Display* (*)(const char*);
 std::atomic<bool> g_askAtDisplayOpen{false};
 std::atomic<OpenDisplay> g_xOpenDisplay{nullptr};
 
+// The user's resource files that Xlib reads at the first XGetDefault (~/.Xdefaults, the file
+// $XENVIRONMENT names or ~/.Xdefaults-HOST), when one is there but is no regular file: a FIFO
+// would hold the message thread for good, /dev/zero be read without end. Empty: none is.
+std::string SpecialResourceFile()
+{
+    std::vector<std::string> files;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home == '/')
+        files.push_back(std::string(home) + "/.Xdefaults");
+    if (const char* environment = std::getenv("XENVIRONMENT"); environment != nullptr && *environment != '\0')
+        files.emplace_back(environment);
+    else if (char host[256] = {}; home != nullptr && *home == '/' && ::gethostname(host, sizeof host - 1) == 0)
+        files.push_back(std::string(home) + "/.Xdefaults-" + host);
+    for (const std::string& file : files)
+    {
+        struct stat status
+        {
+        };
+        if (::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return file;
+    }
+    return std::string();
+}
+
 ::Display* OpenDisplayAskingAtoms(const char* name)
 {
     ::Display* display = g_xOpenDisplay.load()(name);
     if (display != nullptr)
     {
+        // Xlib reads the resource files only for a display without a database: an empty one
+        // is given instead, saying why.
+        if (const std::string special = SpecialResourceFile(); !special.empty())
+        {
+            std::fprintf(stderr, "X resources are not read: %s is no regular file\n", special.c_str());
+            XrmSetDatabase(display, XrmGetStringDatabase(""));
+        }
         AskTogether(display, kCreatedAtDisplayOpen, False);
         AskTogether(display, kAskedIfTheyExist);
     }
