@@ -1040,7 +1040,10 @@ TEST_F(FirmwareSlowFlashBesideAnotherUnitTest, ASecondStartDuringAnUpdateIsRefus
         Child second({QC_CONSOLE_PROGRAM, "--serial", kFirmwareProgramQl1}, secondLog);
         EXPECT_EQ(second.ExitCode(60s), 1) << ReadText(secondLog);
     }
-    EXPECT_NE(ReadText(secondLog).find("the firmware of QL4X240117 is being updated"), std::string::npos)
+    // The unit is named unless it is restarting into its updater at that moment.
+    EXPECT_NE(ReadText(secondLog).find(" is being updated: the console shows it until the update has ended; ask "
+                                       "for QL1X240001 again then"),
+              std::string::npos)
         << ReadText(secondLog);
     ASSERT_TRUE(WaitUntil([&] { return FirmwareProgramRevision() == 0x0135; }, 120s)) << Output();
     ASSERT_TRUE(WaitUntil(

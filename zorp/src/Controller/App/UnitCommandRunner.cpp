@@ -342,10 +342,13 @@ void RunShowCommand(const UnitCommandRooms& rooms, const UnitCommand& command,
             // would be one that nothing serves meanwhile.
             if (switching && rooms.units.IsUpdatingFirmware())
             {
-                const std::string why = "the firmware of " + rooms.units.GetCurrentDeviceIdentifier().serial +
-                                        " is being updated: the console shows it until the update has ended; "
-                                        "ask for " +
-                                        command.serial + " again then";
+                // While it restarts into its updater the unit has no serial to name.
+                const std::string updated = rooms.units.GetCurrentDeviceIdentifier().serial;
+                const std::string why =
+                    (updated.empty() ? std::string("a unit's firmware") : "the firmware of " + updated) +
+                    " is being updated: the console shows it until the update has ended; "
+                    "ask for " +
+                    command.serial + " again then";
                 TLOG("init", CLog::Notice, "A switch to " << command.serial << " is refused: " << why);
                 done(UnitCommandRunnerError(UnitCommandCode::Failed, why));
                 return;
