@@ -694,6 +694,16 @@ void BaltaroApplication::shutdown()
     CLog::DestroyInstance();
 }
 
+void BaltaroApplication::EndSizeHold()
+{
+    heldBySize = false;
+    heldSizePick = -1;
+    heldUserChoice.clear();
+    heldSaidWidth = heldSaidHeight = 0;
+    TLOG("window", CLog::Notice,
+         "The window has its own size again: " << PixelsOf(getWidth()) << " x " << PixelsOf(getHeight()));
+}
+
 void BaltaroApplication::resized()
 {
     // The interface is drawn at its own sizes only. A size the window manager chose (a user's
@@ -735,12 +745,7 @@ void BaltaroApplication::resized()
         for (size_t i = 0; i < sizes.size(); ++i)
             if (same(sizes[i].x, sizes[i].y))
             {
-                heldBySize = false;
-                heldSizePick = -1;
-                heldUserChoice.clear();
-                heldSaidWidth = heldSaidHeight = 0;
-                TLOG("window", CLog::Notice,
-                     "The window has its own size again: " << PixelsOf(getWidth()) << " x " << PixelsOf(getHeight()));
+                EndSizeHold();
                 try
                 {
                     const juce::ScopedValueSetter<bool> answering(answeringResize, true);
@@ -777,12 +782,7 @@ void BaltaroApplication::resized()
         insistedWidth = insistedHeight = 0;
         if (heldBySize)
         {
-            heldBySize = false;
-            heldSizePick = -1;
-            heldUserChoice.clear();
-            heldSaidWidth = heldSaidHeight = 0;
-            TLOG("window", CLog::Notice,
-                 "The window has its own size again: " << PixelsOf(getWidth()) << " x " << PixelsOf(getHeight()));
+            EndSizeHold();
         }
     }
     else if (heldBySize)

@@ -89,6 +89,8 @@ public:
     // juce::DocumentWindow
     void closeButtonPressed() override;
     void resized() override;
+    // The window manager no longer holds the window at a size of its own: said once.
+    void EndSizeHold();
     void moved() override;
     // The window follows the view's size: the window manager is told the new fixed size
     // before the window asks for it, or it would keep the old one.
