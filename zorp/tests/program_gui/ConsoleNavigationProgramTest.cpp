@@ -2618,6 +2618,140 @@ TEST_F(ConsoleNavigationTest, AChangedMixKeepsItsMarkUntilSavedAndIsNotLeftUnask
     EXPECT_EQ(name(), marked);
 }
 
+// Two small units of one model are two units, whichever way the user goes from one to the
+// other: the settings' unit list, back again, and the "No Device" panel's list after the shown
+// unit is unplugged. The arriving unit's driver mixer never gets the mix of the unit shown
+// before (a drag on MIX 1's IN 1), and its preset shows unmarked while the first unit's drag
+// stays marked on its own page. Two QL1s and two QL2s.
+TEST_F(ConsoleNavigationTest, TwoUnitsOfOneModelKeepEachTheirOwnMixAndMarkWhicheverWayTheyAreSwitched)
+{
+    struct Case
+    {
+        const char* model;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"QL1", "QL1X240001", "QL1X240007"}, {"QL2", "QL2X240002", "QL2X240099"}};
+    // The last gain of each crosspoint the unit accepted from entry first on.
+    const auto mixOf = [](const char* serial, uint32_t first) {
+        std::map<uint32_t, int32_t> gains;
+        std::vector<uint8_t> data(64);
+        for (uint32_t i = first; i < qcsim_log_count(); ++i)
+        {
+            qcsim_log_entry e{};
+            if (qcsim_log_get(i, &e, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK ||
+                !NavIsDspWrite(e) || e.status != 0 || e.data_size < 16 || std::string(e.serial) != serial)
+                continue;
+            const uint32_t key = static_cast<uint32_t>(data[8]) << 24 | static_cast<uint32_t>(data[9]) << 16 |
+                                 static_cast<uint32_t>(data[10]) << 8 | data[11];
+            gains[key] =
+                static_cast<int32_t>(static_cast<uint32_t>(data[12]) | static_cast<uint32_t>(data[13]) << 8 |
+                                     static_cast<uint32_t>(data[14]) << 16 | static_cast<uint32_t>(data[15]) << 24);
+        }
+        return gains;
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.model);
+        const size_t index = consoles.size();
+        const std::string scenario = std::string(R"({"devices": [{"model": ")") + entry.model + R"(", "serial": ")" +
+                                     entry.first + R"("}, {"model": ")" + entry.model + R"(", "serial": ")" +
+                                     entry.second + R"("}]})";
+        ASSERT_EQ(qcsim_reset(scenario.c_str()), QCSIM_OK) << qcsim_last_error();
+        StartConsole({"--serial", entry.first});
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ConsoleOutput(index);
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no interface";
+        ASSERT_TRUE(NavDspQuiet());
+        const auto name = [&] {
+            return x.Pixels(window, kNavPresetNameLeft, kNavToolbarY - 8, kNavPresetNameRight - kNavPresetNameLeft, 16);
+        };
+        const auto settledName = [&] {
+            std::vector<long> last = name();
+            WaitUntil(
+                [&] {
+                    std::this_thread::sleep_for(300ms);
+                    std::vector<long> now = name();
+                    const bool same = now == last;
+                    last = std::move(now);
+                    return same;
+                },
+                10s);
+            return last;
+        };
+        const std::vector<long> clean = settledName();
+        const std::map<uint32_t, int32_t> opened = mixOf(entry.first, 0);
+
+        // The drag on the first unit: its crosspoint and its mark.
+        uint32_t mark = qcsim_log_count();
+        x.Drag(window, kNavMix1InLevelX, kNavMix1InLevelY, kNavMix1InLevelX - 20, kNavMix1InLevelY, 10);
+        ASSERT_TRUE(WaitUntil([&] { return name() != clean; }, 10s)) << "no unsaved mark";
+        ASSERT_TRUE(NavDspQuiet());
+        const std::vector<long> marked = settledName();
+        const std::map<uint32_t, int32_t> dragged = mixOf(entry.first, mark);
+        ASSERT_FALSE(dragged.empty()) << "the drag wrote nothing";
+        // The arriving unit ends with the gains it was given at its own opening (the model's
+        // defaults, which the first unit had before its drag), never the dragged ones.
+        const auto arrivedAsItsOwn = [&](const char* way, uint32_t since) {
+            SCOPED_TRACE(way);
+            ASSERT_TRUE(NavDspQuiet());
+            const std::map<uint32_t, int32_t> got = mixOf(entry.second, since);
+            for (const auto& [crosspoint, gain] : dragged)
+            {
+                const auto written = got.find(crosspoint);
+                if (written == got.end())
+                    continue;
+                const auto own = opened.find(crosspoint);
+                EXPECT_NE(written->second, gain) << "the second unit got the first one's drag";
+                if (own != opened.end())
+                {
+                    EXPECT_EQ(written->second, own->second) << "crosspoint " << crosspoint;
+                }
+            }
+            EXPECT_TRUE(WaitUntil([&] { return name() == clean; }, 20s))
+                << (name() == marked ? "the first unit's mark is shown" : "the name is not the unmarked default");
+        };
+
+        // The settings' unit list (by serial: the first unit first).
+        const auto pick = [&](int downs) {
+            x.Key(window, "comma", true);
+            EXPECT_TRUE(WaitUntil([&] { return SettingsShown(window); }, 10s)) << "no settings";
+            const std::vector<Window> known = x.OverrideRedirectWindows();
+            EXPECT_NE(x.ClickForMenu(window, kNavDeviceSelectionX, kNavDeviceSelectionY, known), 0u) << "no unit list";
+            for (int i = 0; i < downs; ++i)
+                x.Key(window, "Down");
+            x.Key(window, "Return");
+            EXPECT_TRUE(WaitUntil([&] { return !SettingsShown(window); }, 20s)) << "the settings stay";
+        };
+        mark = qcsim_log_count();
+        pick(2);
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "no interface";
+        ASSERT_NO_FATAL_FAILURE(arrivedAsItsOwn("by the settings' list", mark));
+        pick(1);
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "no interface";
+        EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s)) << "the first unit's mark is gone";
+        ASSERT_TRUE(NavDspQuiet());
+        for (const auto& [crosspoint, gain] : dragged)
+            EXPECT_EQ(mixOf(entry.first, 0)[crosspoint], gain) << "the first unit lost its drag";
+
+        // The first unit unplugged, the second chosen on the "No Device" panel.
+        ASSERT_EQ(qcsim_unplug(entry.first), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        ASSERT_NE(x.ClickForMenu(window, kNavNoDeviceSelectionX, kNavNoDeviceSelectionY, menus), 0u)
+            << "the panel offers no unit";
+        mark = qcsim_log_count();
+        x.Key(window, "Down");
+        x.Key(window, "Return");
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "the second does not show";
+        ASSERT_NO_FATAL_FAILURE(arrivedAsItsOwn("from the \"No Device\" panel", mark));
+        ASSERT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended\n" << ConsoleOutput(index);
+        ASSERT_EQ(::kill(consoles.back()->Pid(), SIGTERM), 0);
+        const int status = consoles.back()->WaitFor(60s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ConsoleOutput(index);
+    }
+}
+
 // The name popups of the preset toolbar, centred in the unit's area: their CANCEL.
 constexpr int kNavPopupCancelX = 500, kNavPopupCancelY = 383;
 
