@@ -207,20 +207,13 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
         << "the window does not show the loaded mute";
 }
 
-// A LOAD from the window cut short by a switch to another unit (the unit's writes slowed):
-// nothing says so while the other unit is shown, and when the unit is shown again the window
-// says how much of the preset it took, as the command line would.
+// A LOAD from the window cut short by a switch to another unit or by an unplug (the unit's
+// writes slowed): nothing says so while the unit is not shown, and when it is shown again (a
+// switch back, or plugged again) the window says how much of the preset it took, as the command
+// line would.
 TEST_F(ConsoleDevicePresetTest, ALoadCutShortByASwitchIsSaidWhenItsUnitIsBack)
 {
     constexpr const char* kOther = "QL2X240002";
-    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
-        {"model": "QL2", "serial": "QL2X240002"}]})"),
-              QCSIM_OK)
-        << qcsim_last_error();
-    window = StartConsole(kDevicePresetMuteX, kDevicePresetMuteY, kDevicePresetButtonColour,
-                          {"--serial", kDevicePresetSerial});
-    ASSERT_NE(window, 0u) << Output();
-    const std::string preset = (root / "flip.ql4p").string();
     const auto run = [&](const std::vector<std::string>& arguments) {
         const std::string log = (root / "command.log").string();
         std::vector<std::string> command{QC_CONSOLE_PROGRAM};
@@ -228,28 +221,49 @@ TEST_F(ConsoleDevicePresetTest, ALoadCutShortByASwitchIsSaidWhenItsUnitIsBack)
         Child child(command, log);
         return child.WaitFor(60s);
     };
-    ASSERT_EQ(run({"--preset-save", preset}), 0) << ReadText((root / "command.log").string());
+    for (const bool unplug : {false, true})
+    {
+        SCOPED_TRACE(unplug ? "an unplug" : "a switch");
+        consoleProcess.reset();
+        fs::remove(root / "console.log");
+        fs::remove(root / "flip.ql4p");
+        ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+            {"model": "QL2", "serial": "QL2X240002"}]})"),
+                  QCSIM_OK)
+            << qcsim_last_error();
+        window = StartConsole(kDevicePresetMuteX, kDevicePresetMuteY, kDevicePresetButtonColour,
+                              {"--serial", kDevicePresetSerial});
+        ASSERT_NE(window, 0u) << Output();
+        const std::string preset = (root / "flip.ql4p").string();
+        ASSERT_EQ(run({"--preset-save", preset}), 0) << ReadText((root / "command.log").string());
 
-    ASSERT_EQ(qcsim_inject_latency(kDevicePresetSerial, "", -1, 250, 0), QCSIM_OK) << qcsim_last_error();
-    const uint32_t mark = qcsim_log_count();
-    ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetLoadX, "Load a whole-unit preset", preset));
-    ASSERT_TRUE(WaitUntil([&] { return UnitWritesSince(mark) >= 2; }, 30s)) << Output();
-    ASSERT_EQ(run({"--serial", kOther}), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Output().find("is shown again") != std::string::npos; }, 60s))
-        << "the load's end is not known\n"
-        << Output();
-    qcsim_clear_faults();
-    EXPECT_EQ(Output().find("Said again now that"), std::string::npos) << "said over the other unit\n" << Output();
+        ASSERT_EQ(qcsim_inject_latency(kDevicePresetSerial, "", -1, 250, 0), QCSIM_OK) << qcsim_last_error();
+        const uint32_t mark = qcsim_log_count();
+        ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetLoadX, "Load a whole-unit preset", preset));
+        ASSERT_TRUE(WaitUntil([&] { return UnitWritesSince(mark) >= 2; }, 30s)) << Output();
+        if (unplug)
+            ASSERT_EQ(qcsim_unplug(kDevicePresetSerial), QCSIM_OK) << qcsim_last_error();
+        else
+            ASSERT_EQ(run({"--serial", kOther}), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Output().find("is shown again") != std::string::npos; }, 60s))
+            << "the load's end is not known\n"
+            << Output();
+        qcsim_clear_faults();
+        EXPECT_EQ(Output().find("Said again now that"), std::string::npos) << "said while away\n" << Output();
 
-    ASSERT_EQ(run({"--serial", kDevicePresetSerial}), 0);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            return Output().find("Said again now that QL4X240117 is shown: The preset flip.ql4p was loaded only in "
-                                 "part") != std::string::npos;
-        },
-        30s))
-        << Output();
-    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+        if (unplug)
+            ASSERT_EQ(qcsim_plug(kDevicePresetSerial), QCSIM_OK) << qcsim_last_error();
+        else
+            ASSERT_EQ(run({"--serial", kDevicePresetSerial}), 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return Output().find("Said again now that QL4X240117 is shown: The preset flip.ql4p was loaded only "
+                                     "in part") != std::string::npos;
+            },
+            30s))
+            << Output();
+        EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+    }
 }
 
 // A second start that names another unit while a chooser is open: the window keeps its
