@@ -2856,6 +2856,109 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
     EXPECT_FALSE(popupShown()) << "the popup stayed open for the unit that left";
 }
 
+// Whatever is open on a small unit's page when a second start switches to another unit ends
+// with that page: the MIX PRESETS menu, the preset list, the settings' unit list, the message
+// that a factory preset cannot be deleted and the question before a user's preset is deleted.
+// None stays over the next unit, and the question's answer is not taken (the preset stays).
+TEST_F(ConsoleNavigationTest, WhatIsOpenOnASmallUnitsPageEndsWithItAtASwitch)
+{
+    constexpr const char* kOther = "QL1X240007";
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"},
+                                          {"model": "QL1", "serial": "QL1X240007"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    const fs::path userPresets = root / "data/Tarvel/Quillet Console/preset/User";
+    fs::create_directories(userPresets);
+    const fs::path pod = userPresets / "Pod2.qlp";
+    std::ofstream(pod) << ReadText((fs::path(QC_PROGRAM_RESOURCE_DIR) / "preset/Factory/Default.qlp").string());
+    StartConsole({"--serial", kNavQl1});
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    const auto popupShown = [&] { return NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour); };
+    const auto listShown = [&] {
+        return NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavFirstEntryY), kNavAccentColour) ||
+               NavSameColour(x.PixelAt(window, kNavEntryEdgeX, kNavSecondEntryY), kNavAccentColour);
+    };
+    const auto switchTo = [&](const char* serial) {
+        const std::string log = (root / "second.log").string();
+        Child second({QC_CONSOLE_PROGRAM, "--serial", serial}, log);
+        EXPECT_EQ(second.WaitFor(60s), 0) << ReadText(log);
+    };
+    // The unit whose page is shown, by the last state read the log has.
+    const auto shown = [&] {
+        for (uint32_t i = qcsim_log_count(); i-- > 0;)
+        {
+            qcsim_log_entry e{};
+            if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && e.direction == QCSIM_DIR_IN)
+                return std::string(e.serial);
+        }
+        return std::string();
+    };
+    const auto menuItem = [&](int downs) {
+        const std::vector<Window> menus = x.OverrideRedirectWindows();
+        EXPECT_NE(x.ClickForMenu(window, kNavPresetMenuX, kNavToolbarY, menus), 0u) << "no preset menu";
+        for (int i = 0; i < downs; ++i)
+            x.Key(window, "Down");
+        x.Key(window, "Return");
+        return WaitUntil(popupShown, 10s);
+    };
+    std::vector<Window> menus;
+    const struct
+    {
+        const char* what;
+        std::function<bool()> open; // true once it shows
+        std::function<bool()> open_now;
+    } kinds[] = {
+        {"the MIX PRESETS menu",
+         [&] {
+             menus = x.OverrideRedirectWindows();
+             return x.ClickForMenu(window, kNavPresetMenuX, kNavToolbarY, menus) != 0;
+         },
+         [&] { return x.NewMenu(menus) != 0; }},
+        {"the preset list",
+         [&] {
+             x.Click(window, kNavPresetNameX, kNavToolbarY);
+             return WaitUntil(listShown, 10s);
+         },
+         listShown},
+        {"the settings' unit list",
+         [&] {
+             x.Key(window, "comma", true);
+             if (!WaitUntil([&] { return SettingsShown(window); }, 10s))
+                 return false;
+             menus = x.OverrideRedirectWindows();
+             return x.ClickForMenu(window, kNavDeviceSelectionX, kNavDeviceSelectionY, menus) != 0;
+         },
+         [&] { return x.NewMenu(menus) != 0; }},
+        {"the factory preset's message", [&] { return menuItem(7); }, popupShown},
+        {"the question before a delete",
+         [&] {
+             x.Click(window, kNavPresetNameX, kNavToolbarY);
+             if (!WaitUntil(listShown, 10s))
+                 return false;
+             x.Click(window, kNavPresetNameX, kNavSecondEntryY); // "Pod2"
+             return WaitUntil([&] { return !listShown(); }, 10s) && NavDspQuiet() && menuItem(7);
+         },
+         popupShown},
+    };
+    const char* serials[] = {kNavQl1, kOther};
+    size_t at = 0;
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no interface";
+        ASSERT_TRUE(WaitUntil([&] { return shown() == serials[at]; }, 20s)) << shown();
+        ASSERT_TRUE(NavDspQuiet());
+        ASSERT_TRUE(kind.open()) << "it does not open";
+        at = 1 - at;
+        switchTo(serials[at]);
+        EXPECT_TRUE(WaitUntil([&] { return shown() == serials[at]; }, 20s)) << "the switch did not follow";
+        EXPECT_TRUE(WaitUntil([&] { return !kind.open_now(); }, 20s)) << "it stays over the next unit";
+        EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended\n" << ConsoleOutput();
+    }
+    EXPECT_TRUE(fs::exists(pod)) << "the question's preset was deleted";
+}
+
 // The QL4's output meters: columns through the left meters of OUT 1-2 and LOOPBACK, the state
 // word of the loopback's source and a raw meter level of about -6 dB.
 constexpr int kNavOut12MeterX = 303, kNavLoopbackMeterX = 543, kNavMeterTop = 430, kNavMeterBottom = 634;
