@@ -277,8 +277,22 @@ void ChannelNamesView::FindRows()
             if (SmartComponent* child = container->GetSmartChild(static_cast<int>(i)))
                 if (child->getName().toStdString().rfind(prefix, 0) == 0)
                     row.parts.emplace_back(child);
-        // A name alone is a label, not a row of controls.
+        // A name alone is a label, not a row of controls; nor is a name beside controls of
+        // other names on its line (an input's INST button and meter, which a hidden channel
+        // keeps: it leaves the mixes, not the unit).
         if (row.parts.size() < 2)
+            continue;
+        const double top = nameRecord->relY;
+        const double bottom = nameRecord->relY + nameRecord->relH;
+        bool shared = false;
+        for (size_t i = 0; i < container->GetSmartChildCount() && !shared; ++i)
+        {
+            SmartComponent* child = container->GetSmartChild(static_cast<int>(i));
+            const SmartComponent::ChildRecord* record = child != nullptr ? container->GetChildRecord(child) : nullptr;
+            shared = record != nullptr && child->getName().toStdString().rfind(prefix, 0) != 0 &&
+                     record->relY < bottom - 1e-6 && record->relY + record->relH > top + 1e-6;
+        }
+        if (shared)
             continue;
         auto mix = std::find_if(m_rowMixes.begin(), m_rowMixes.end(),
                                 [&](const RowMix& known) { return known.container == container; });

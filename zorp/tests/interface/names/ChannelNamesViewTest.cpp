@@ -222,7 +222,9 @@ TEST_F(ChannelNamesViewTest, AHiddenPairLeavesEveryMixerAndTheRestMovesUp)
 }
 
 // The QL2's IN 2 hidden leaves its loopback strip and its row of each software mix; in each mix
-// the rows below it, and the mix's output, take its room. Shown again, all is as described.
+// the rows below it, and the mix's output, take its room. The inputs panel keeps the unit's IN 2
+// as it is: its name, INST button, meter and scale where they were. Shown again, all is as
+// described.
 TEST_F(ChannelNamesViewTest, AHiddenInputLeavesTheRowsOfTheSoftwareMixesToo)
 {
     Build("QL2");
@@ -231,9 +233,16 @@ TEST_F(ChannelNamesViewTest, AHiddenInputLeavesTheRowsOfTheSoftwareMixesToo)
     for (const char* mix : {"Software Mix 1", "Software Mix 2", "Software Mix 3"})
         for (const char* part : {" IN 2_Name", " IN 2_Level", " USB_Name", " USB_Pan", " VIRTUAL 3_Mute", "_Out_Level"})
             described[mix + std::string(part)] = y(mix + std::string(part));
+    for (const char* part : {"Input 2_Name", "Input 2 INST", "Input 2 Meter", "Input 2_Scale", "Input 48V"})
+        described[part] = y(part);
 
     ASSERT_TRUE(names->HideStripOf(&Component("Loopback Channel 1_Name")));
     EXPECT_FALSE(Component("Loopback Channel 1").isVisible());
+    for (const char* part : {"Input 2_Name", "Input 2 INST", "Input 2 Meter", "Input 2_Scale", "Input 48V"})
+    {
+        EXPECT_TRUE(Component(part).isVisible()) << part;
+        EXPECT_EQ(y(part), described[part]) << part;
+    }
     for (const std::string mix : {"Software Mix 1", "Software Mix 2", "Software Mix 3"})
     {
         SCOPED_TRACE(mix);
