@@ -55,10 +55,26 @@ void VirtualDriver::Reset(Scenario scenario)
 {
     {
         std::lock_guard lock(m_mutex);
+        // Every unit of the world before leaves and every unit of the new one arrives, as
+        // watchers hear it: a program that listed a unit does not keep it after the reset.
+        std::vector<HotplugEvent> left;
+        for (const DevicePtr& device : m_devices)
+            if (device->plugged)
+                left.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()),
+                                device->VendorId(), device->ProductId(), false});
         BuildLocked(scenario);
+        std::vector<HotplugEvent> notices = std::move(left);
+        for (const DevicePtr& device : m_devices)
+            if (device->plugged)
+                notices.push_back({DevicePath(device->VendorId(), device->ProductId(), device->Serial()),
+                                   device->VendorId(), device->ProductId(), true});
+        for (HotplugEvent& notice : notices)
+            m_events.push_back(std::move(notice));
+        m_undelivered += notices.size();
     }
     m_changed.notify_all();
     m_timerWake.notify_all();
+    FlushEvents();
 }
 
 void VirtualDriver::BuildLocked(const Scenario& scenario)

@@ -272,6 +272,34 @@ TEST_F(ConsoleCommandLineTest, WithTheAgentHoldingTheServerTheCommandStillRuns)
     EXPECT_GE(UnitWritesSince(mark), 1u);
 }
 
+// The units change while the agent runs (the simulator's world replaced by another): the unit
+// that arrived is found by the next commands, and one naming the unit that left is told its
+// serial is unknown.
+TEST_F(ConsoleCommandLineTest, AUnitThatLeftBesideTheAgentIsUnknownToTheNextCommand)
+{
+    setenv("QC_AGENT_START_DELAY_MS", "0", 1);
+    const fs::path agentProgram = BinaryDir() / "bin/quillet-console-agent";
+    agent = std::make_unique<Child>(std::vector<std::string>{agentProgram.string()}, (root / "agent.log").string());
+    unsetenv("QC_AGENT_START_DELAY_MS");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(daemon->Runtime() / "Tarvel/Tarvel.ZorpServer"); }, 30s))
+        << ReadText((root / "agent.log").string());
+    CliRun run = Run({"--serial", "QL4X240117", "--get", "MainMixChanMute_0"});
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL1", "serial": "QL1X240001"}]})"), QCSIM_OK)
+        << qcsim_last_error();
+    // The unit that arrived is known once the agent heard of it (after the one that left).
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Run({"--serial", "QL1X240001", "--list-params"}).code == 0;
+        },
+        30s))
+        << Run({"--serial", "QL1X240001", "--list-params"}).err;
+    run = Run({"--serial", "QL4X240117", "--get", "MainMixChanMute_0"});
+    EXPECT_EQ(run.code, 3) << run.out << run.err << ReadText((root / "agent.log").string());
+    EXPECT_EQ(agent->WaitFor(0ms), -1) << "the agent ended\n" << ReadText((root / "agent.log").string());
+}
+
 // Every error has its exit status and a line on stderr that names it; nothing on stdout.
 TEST_F(ConsoleCommandLineTest, ErrorsAreNamedWithTheirExitStatus)
 {
