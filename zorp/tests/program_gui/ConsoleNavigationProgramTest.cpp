@@ -288,6 +288,59 @@ TEST_F(ConsoleNavigationTest, AfterTheShownUnitIsUnpluggedAnotherCanBeChosen)
         << "a list of no units";
 }
 
+// The "No Device" panel's list, the shown unit away: its face names none of the units it lists
+// (none of them is shown), whichever they are, and open while one of them leaves too, it opens
+// again with the one left.
+TEST_F(ConsoleNavigationTest, TheNoDevicePanelsListNamesNoUnitOnItsFaceAndFollowsTheUnitsLeft)
+{
+    ASSERT_EQ(qcsim_reset(R"({"devices": [{"model": "QL4", "serial": "QL4X240117"},
+        {"model": "QL1", "serial": "QL1X240001"}, {"model": "QL2", "serial": "QL2X240002"}]})"),
+              QCSIM_OK)
+        << qcsim_last_error();
+    const Window window = StartOnTheQl4({"--serial", kNavQl4});
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    constexpr int kFaceLeft = 412, kFaceTop = 380, kFaceWidth = 176, kFaceHeight = 20;
+    const auto face = [&] { return x.Pixels(window, kFaceLeft, kFaceTop, kFaceWidth, kFaceHeight); };
+    const auto settledFace = [&] {
+        std::vector<long> last = face();
+        WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                std::vector<long> now = face();
+                const bool same = now == last;
+                last = std::move(now);
+                return same;
+            },
+            10s);
+        return last;
+    };
+    const auto ink = [](const std::vector<long>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [&](long p) { return !NavSameColour(p, pixels.front()); });
+    };
+    ASSERT_EQ(qcsim_unplug(kNavQl4), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s)) << "no \"No Device\" panel";
+    ASSERT_TRUE(NavWireQuiet(1000ms, 20s));
+    const std::vector<long> both = settledFace();
+    EXPECT_GT(ink(both), 20) << "a blank face";
+
+    const std::vector<Window> menus = x.OverrideRedirectWindows();
+    const Window list = x.ClickForMenu(window, kNavNoDeviceSelectionX, kNavNoDeviceSelectionY, menus);
+    ASSERT_NE(list, 0u) << "the panel offers no unit";
+    ASSERT_EQ(qcsim_unplug("QL1X240001"), QCSIM_OK) << qcsim_last_error();
+    Window again = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            again = x.NewMenu(menus);
+            return again != 0 && again != list;
+        },
+        10s))
+        << "no list of the unit left";
+    x.Key(window, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return x.NewMenu(menus) == 0; }, 10s));
+    EXPECT_TRUE(settledFace() == both) << "the face names a unit it lists";
+    EXPECT_EQ(consoles.back()->WaitFor(0ms), -1) << "the console ended\n" << ConsoleOutput();
+}
+
 // A unit plugged in again comes back as it was: a shortcut pressed meanwhile is not kept for
 // it, its settings show the buffer size it holds, and the units keep their places in the list.
 TEST_F(ConsoleNavigationTest, AUnitPluggedAgainComesBackAsItWas)

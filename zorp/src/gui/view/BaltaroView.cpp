@@ -40,6 +40,8 @@ constexpr std::array<const char*, 6> kTabButtons{"IO Button",           "Main Mi
                                                  "Audio Matrix Button", "Midi Button",       "Immersive Button"};
 constexpr std::array<const char*, 3> kAddRemoveTracksButtons{
     "Add/Remove Tracks Button", "Main Mixer Add/Remove Tracks Button", "Cue Mixer Add/Remove Tracks Button"};
+// The face of the away page's list of the units still plugged in, none of which is shown.
+constexpr const char* kNoDeviceSelectionFace = "Select a device";
 
 // Update-manager states of the firmware product.
 enum FirmwareState : int
@@ -701,22 +703,29 @@ void BaltaroView::UpdateNoDeviceSelection()
     SmartComponent* selection = FindNoDeviceSelection();
     if (selection == nullptr)
         return;
-    bool plugged = false;
+    std::vector<std::string> units;
     if (m_controller != nullptr)
     {
         try
         {
             // The controller lists the units plugged in, and only those, as the items.
-            plugged = !m_controller->Routing().Registry().GetParamByName("BASE_Device Selection").items.empty();
+            units = m_controller->Routing().Registry().GetParamByName("BASE_Device Selection").items;
         }
         catch (const std::out_of_range&)
         {
         }
     }
-    selection->setVisible(plugged && IsNoDeviceShown());
-    // It lists the units plugged in beside the one away: none of them is the unit shown.
+    selection->setVisible(!units.empty() && IsNoDeviceShown());
+    // It lists the units plugged in beside the one away: none of them is the unit shown, so
+    // neither its face nor a tick names one.
     if (auto* combo = dynamic_cast<Combobox*>(selection))
+    {
         combo->SetTicksCurrentItem(false);
+        std::vector<std::pair<std::string, std::string>> faces;
+        for (const std::string& unit : units)
+            faces.emplace_back(unit, kNoDeviceSelectionFace);
+        combo->AddMainViewReplacementText(faces);
+    }
 }
 
 void BaltaroView::OpenSettingsOrDeviceSelection()
