@@ -62,16 +62,19 @@ TEST_F(GalleryProgramTest, SamplesPageBrowsersPickSamplesThatTheViewsShow)
     }
     Open(5);
 
-    // The newer browser: a click on the bank "Tones" lists its samples, a click on the second
+    // The newer browser lists its bank ("Drums", the starting sample's) from the start; a
+    // click on the bank "Tones" lists that bank's samples instead, a click on the second
     // (Sine, a FLAC file) cues it and Return loads it into slot 1, whose waveform changes from
     // the kick it started with; the down arrow cues the next, which Return loads.
     const int waveX = kPageX + 40, waveY = 64 + 260, waveW = 680, waveH = 96;
     ASSERT_TRUE(ShowsOtherThan(x, window, waveX, waveY, waveW, waveH, kList)) << "no waveform of the starting sample";
     const std::vector<long> kick = x.Pixels(window, waveX, waveY, waveW, waveH);
     const int sampleX = kPageX + 360, sineY = 64 + 40 + 44;
-    ASSERT_TRUE(ShowsOnly(x, window, sampleX - 60, sineY - 8, 120, 16, kList));
-    x.Click(window, kPageX + 130, 64 + 40 + 75);
     ASSERT_TRUE(ShowsOtherThan(x, window, sampleX - 60, sineY - 8, 120, 16, kList))
+        << "the starting bank lists no samples";
+    const std::vector<long> drums = x.Pixels(window, sampleX - 60, sineY - 8, 120, 16);
+    x.Click(window, kPageX + 130, 64 + 40 + 75);
+    ASSERT_TRUE(WaitUntil([&] { return x.Pixels(window, sampleX - 60, sineY - 8, 120, 16) != drums; }, 20s))
         << "the bank's samples are not listed";
     const std::string tones = SampleRootOf(root) + "/Factory/Tones/";
     x.Click(window, sampleX, sineY);

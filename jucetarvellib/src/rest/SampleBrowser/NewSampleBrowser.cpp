@@ -236,6 +236,15 @@ void NewSampleBrowser::InitAfterAllGUILoaded()
     SmartComponent::InitAfterAllGUILoaded();
     UpdateViewFromModel(CurrentPathParamId());
     m_popup = Common::RequireMessagePopup(m_context);
+    // A browser shown from the start (not one opened later, as a popup is) lists the bank of
+    // the loaded sample, or the default bank, at once: its bank shows selected, and an empty
+    // list beside it would say the bank holds nothing.
+    if (isVisible())
+    {
+        m_shownFolder = m_loadedFolder.empty() && !m_userFolderView ? FactoryBankFolder() : m_loadedFolder;
+        m_shownBank = m_loadedBank;
+        RefreshLists(true, true, true, false);
+    }
 }
 
 // ---- Signals and slots -----------------------------------------------------------------------
