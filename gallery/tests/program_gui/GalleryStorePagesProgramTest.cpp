@@ -4,6 +4,7 @@
 // from the store and found in the library's own browser; a bank of the library validated in
 // the sound-design window, a finding fixed (its file renamed) and one the code cannot repair
 // left as it was.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ protected:
     // The left end of the tile's install button (cloned from the list's template), clear of its
     // text.
     int TileButtonX(int tile) const { return kTilesX + kTileW * tile + 8 + 6; }
-    static constexpr int kTileButtonY = kTilesY + 36 + 11;
+    static constexpr int kTileButtonY = kTilesY + 42 + 10;
     bool RowShown(int row)
     {
         for (const long pixel : x.Pixels(window, kListX + 10, kListY + row * kRowH + kRowH / 2, kListW - 20, 1))
@@ -126,6 +127,12 @@ TEST_F(GalleryStorePagesTest, StoreSearchesOpensAPackAndInstallsItsPresetsIntoTh
     Open(kStoreTestRow);
     // The catalogue's three packs, newest first: Cosmic Keys, Dusty Drums, Velvet Textures.
     ASSERT_TRUE(TilesShown(3)) << Output();
+    // Each tile's Install button leaves its pack's name, in the middle of the tile, uncovered.
+    for (int tile = 0; tile < 3; ++tile)
+    {
+        const std::vector<long> name = x.Pixels(window, kTilesX + kTileW * tile, kTilesY + 24, kTileW, 17);
+        EXPECT_EQ(std::count(name.begin(), name.end(), kStoreGo), 0) << "tile " << tile << ": the name is covered";
+    }
     x.Click(window, kBarX, kBarY);
     Type("drum");
     EXPECT_TRUE(TilesShown(1)) << Output();
