@@ -256,11 +256,12 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
 
         mClient.SetStartPosition(start);
         mClient.SendRequest(url, {});
-        // The file is made only for an accepted answer: a refused one leaves nothing behind.
+        // The file is made only for an accepted answer: a refused one leaves nothing behind. A
+        // new file is made when its first bytes have come: a program ended meanwhile (a
+        // SIGKILL) leaves no empty file in the folder.
         std::fstream file;
         std::pair<uint64_t, uint64_t> written{0, 0}; // the file as it was opened, whatever renames it later
-        if (mClient.IsAccepted())
-        {
+        const auto openFile = [&] {
             if (!std::filesystem::exists(destination))
                 std::ofstream(destination, std::ios::binary).close();
             file.open(destination, std::ios::binary | std::ios::in | std::ios::out);
@@ -273,7 +274,9 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             }
             written = FileIdentity(destination);
             file.seekp(start);
-        }
+        };
+        if (mClient.IsAccepted() && std::filesystem::exists(destination))
+            openFile();
         else if (fileSize == 0)
         {
             std::error_code ignored;
@@ -367,7 +370,11 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             mProgress = mClient.GetProgress();
             while (mClient.HasBytesToRead())
             {
-                const int64_t n = mClient.ReadChunk(file);
+                const int64_t n = mClient.ReadChunk([&]() -> std::ostream& {
+                    if (!file.is_open())
+                        openFile();
+                    return file;
+                });
                 if (n <= 0)
                 {
                     TLOG(kBackgroundDownloaderCategory, CLog::Warning, "Download probably interrupted");
@@ -419,6 +426,9 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
                     outcome = BrokenOffStatus(mSize.load());
                 }
             }
+            // A whole body of no bytes is a file of none, checked as any other.
+            if (outcome == StatusDownloading && !file.is_open())
+                openFile();
             TLOG(kBackgroundDownloaderCategory, CLog::Info,
                  "Download done\n[LOG] ## mStatus = " << outcome << "\n[LOG] ## mProgress = " << mProgress.load()
                                                       << "\n[LOG] ## mSize = " << mSize.load());

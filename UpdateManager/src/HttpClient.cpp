@@ -686,6 +686,11 @@ bool HttpClient::HasBytesToRead()
 
 int64_t HttpClient::ReadChunk(std::ostream& out)
 {
+    return ReadChunk([&out]() -> std::ostream& { return out; });
+}
+
+int64_t HttpClient::ReadChunk(const std::function<std::ostream&()>& target)
+{
     if (mResponseStream == nullptr)
         return 0;
     Watch(std::min(std::chrono::steady_clock::now() + mStallLimit, mTotalDeadline));
@@ -698,6 +703,7 @@ int64_t HttpClient::ReadChunk(std::ostream& out)
     const int64_t n = mResponseStream->gcount();
     if (n <= 0)
         return n;
+    std::ostream& out = target();
     out.write(mBuffer.data(), static_cast<std::streamsize>(n));
     mPosition = static_cast<int64_t>(out.tellp());
     const int64_t length = mContentLength.load();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,9 @@ public:
     bool HasBytesToRead();
     // Up to one chunk of the body into out; 0 or less when nothing could be read.
     int64_t ReadChunk(std::ostream& out);
+    // The same into the stream target gives once the chunk has come (it is not asked for when
+    // nothing came): a file made only when there is something to write.
+    int64_t ReadChunk(const std::function<std::ostream&()>& target);
     // The whole answer as JSON; true only for a complete, valid body.
     bool GetJson(const std::string& url, boost::property_tree::ptree& out,
                  const std::map<std::string, std::string>& headers);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -416,6 +417,43 @@ TEST_F(DownloaderTest, ASlowServerEndsInterruptedWithinTheLimits)
             EXPECT_TRUE(error || size > 0) << c.label;
         std::filesystem::remove(file, error);
     }
+}
+
+// An accepted answer makes the file only with its first bytes: while they are awaited, a
+// program ended then (a SIGKILL) would leave an empty file in the folder. The bytes come, and
+// the file holds them whole.
+TEST_F(DownloaderTest, TheFileIsMadeWithItsFirstBytes)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false;
+    TestHttps::LocalServer waiting(&Pki::Get().localhost,
+                                   [&](Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) {
+                                       response.setContentLength64(static_cast<Poco::Int64>(kPayload.size()));
+                                       std::ostream& out = response.send();
+                                       out.flush();
+                                       std::unique_lock<std::mutex> lock(mutex);
+                                       changed.wait_for(lock, std::chrono::seconds(30), [&] { return go; });
+                                       lock.unlock();
+                                       out.write(kPayload.data(), static_cast<std::streamsize>(kPayload.size()));
+                                   });
+    BackgroundDownloader downloader;
+    const std::string file = (folder / "later.bin").string();
+    downloader.Start(DownloadMessage{waiting.BaseUrl() + "/later.bin", file, "", 100000, 0, "", ""}, true);
+    // The head is in: the answer was accepted, and the body is awaited.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!log.Contains("setup http client") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(log.Contains("setup http client")) << log.All();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "an empty file waits for the bytes";
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusComplete) << log.All();
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::file_size(file, error), kPayload.size()) << error.message();
 }
 
 // A refused answer leaves no file behind, and a refused certificate is an error: trying it

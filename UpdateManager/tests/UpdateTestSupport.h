@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,10 +40,16 @@ public:
         CLog::GetInstance()->SetOutput(nullptr);
         CLog::GetInstance()->SetConsoleLoggingForTesting(false);
     }
-    void WriteLine(const std::string& line) override { lines.push_back(line); }
+    // Lines come from the threads that log (a download's own): read while they write.
+    void WriteLine(const std::string& line) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    }
     bool Contains(const std::string& text) const { return Count(text) > 0; }
     size_t Count(const std::string& text) const
     {
+        const std::lock_guard<std::mutex> lock(mutex);
         size_t count = 0;
         for (const auto& line : lines)
             if (line.find(text) != std::string::npos)
@@ -51,11 +58,15 @@ public:
     }
     std::string All() const
     {
+        const std::lock_guard<std::mutex> lock(mutex);
         std::string all;
         for (const auto& line : lines)
             all += line + "\n";
         return all;
     }
+
+private:
+    mutable std::mutex mutex;
     std::vector<std::string> lines;
 };
 
