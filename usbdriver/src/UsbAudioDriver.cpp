@@ -304,21 +304,53 @@ std::string UsbAudioDriver::MarkPath(const Unit& unit) const
 namespace
 {
 
+// The mark folder as this user would write in it: a folder of this user's alone. Marks are
+// read only from there: a folder of that name another user made (without XDG_RUNTIME_DIR, in
+// /tmp) could hold marks planted to keep a killed holder's unit from being given back.
+bool UsbAudioDriverOwnMarkFolder(const std::string& folder)
+{
+    struct stat info = {};
+    return !folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
 // The mark folder, made for this user alone; none when a path of another user is in the way.
 bool UsbAudioDriverMarkFolder(const std::string& folder)
 {
     ::mkdir(folder.c_str(), 0700);
-    struct stat info = {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 0077) == 0;
+    return UsbAudioDriverOwnMarkFolder(folder);
 }
 
-bool UsbAudioDriverAlive(long pid)
+// The process a mark names from its text ("pid N" first); 0 when there is none.
+long UsbAudioDriverMarkPid(const std::string& path)
 {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    std::ifstream file(path);
+    std::string word;
+    long pid = 0;
+    return file >> word >> pid && word == "pid" && pid > 0 ? pid : 0;
 }
 
 } // namespace
+
+std::string UsbAudioDriver::ReadableMarkPath(const Unit& unit) const
+{
+    return UsbAudioDriverOwnMarkFolder(m_options.markFolder) ? MarkPath(unit) : std::string();
+}
+
+bool UsbAudioDriver::TakeLives(const Unit& unit, long pid) const
+{
+    // Decided by the take's own mark on the device node, which goes with the holder's open
+    // file: a killed holder's pid may have gone to another process since, which holds none.
+    if (pid <= 0)
+        return false;
+    if (pid == ::getpid())
+        return true;
+    const int marked = unit.device != nullptr ? m_calls.takeMarked(unit.device, pid) : LIBUSB_ERROR_NO_DEVICE;
+    if (marked != LIBUSB_ERROR_BUSY)
+        return marked == 1;
+    // A reader's lock over the whole node hides the mark: by the pid, the one thing left.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 namespace
 {
@@ -427,7 +459,7 @@ bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfa
 
 void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
 {
-    const std::string path = MarkPath(unit);
+    const std::string path = ReadableMarkPath(unit);
     if (path.empty() || unit.usb == nullptr)
         return;
     std::ifstream file(path);
@@ -453,7 +485,7 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
     }
     // A process still running holds the unit on purpose (this one included, say during a
     // firmware update): only a dead one's units are given back.
-    if (pid == ::getpid() || UsbAudioDriverAlive(pid))
+    if (TakeLives(unit, pid))
         return;
     // Given back under the take lock, as a give-back of this process's own is: no process of
     // another user claims interface 0 meanwhile. Another process taking the unit just now
@@ -487,15 +519,11 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
 
 bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
 {
-    const std::string path = MarkPath(unit);
+    const std::string path = ReadableMarkPath(unit);
     if (path.empty())
         return false;
-    std::ifstream file(path);
-    std::string word;
-    long pid = 0;
-    if (!(file >> word >> pid) || word != "pid")
-        return false;
-    return pid != ::getpid() && UsbAudioDriverAlive(pid);
+    const long pid = UsbAudioDriverMarkPid(path);
+    return pid != 0 && pid != ::getpid() && TakeLives(unit, pid);
 }
 
 uint32_t UsbAudioDriver::ClaimantHold(const Unit& unit) const
@@ -666,11 +694,9 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
             m_calls.unlockNode(probe);
         unit.hold = kHoldKernelDriver;
         // A mark this user's holder left as it ended goes with the give-back, not at the next start.
-        const std::string mark = MarkPath(unit);
-        std::ifstream file(mark);
-        std::string word;
-        long pid = 0;
-        if (!mark.empty() && file >> word >> pid && word == "pid" && pid != ::getpid() && !UsbAudioDriverAlive(pid))
+        const std::string mark = ReadableMarkPath(unit);
+        const long pid = mark.empty() ? 0 : UsbAudioDriverMarkPid(mark);
+        if (pid != 0 && !TakeLives(unit, pid))
             std::remove(mark.c_str());
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is given "
@@ -1073,8 +1099,8 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         }
         // The mark next: a process that dies from here on leaves what the next start needs
         // to give the unit back.
-        const std::string path = MarkPath(*unit);
-        if (!path.empty() && UsbAudioDriverMarkFolder(m_options.markFolder))
+        const std::string path = UsbAudioDriverMarkFolder(m_options.markFolder) ? MarkPath(*unit) : std::string();
+        if (!path.empty())
         {
             std::ofstream mark(path, std::ios::trunc);
             mark << "pid " << ::getpid() << "\n";
@@ -1369,7 +1395,7 @@ uint32_t UsbAudioDriver::EnumerateDevices()
     // beside the agent): its mark is looked for at each scan, not only at the unit's arrival.
     for (auto& unit : units)
     {
-        const std::string mark = MarkPath(*unit);
+        const std::string mark = ReadableMarkPath(*unit);
         if (mark.empty() || ::access(mark.c_str(), F_OK) != 0)
             continue;
         GateAlone alone(*unit); // none of this process's requests may claim what goes back

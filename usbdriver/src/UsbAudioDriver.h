@@ -165,6 +165,10 @@ private:
     // Lets go of interface 0: released, and left to the kernel's driver when none is bound.
     void LetGoLocked(Unit& unit);
     bool MarkedByAnotherProcess(const Unit& unit) const;
+    // The unit's mark, when the mark folder is one this process would write in; else empty.
+    std::string ReadableMarkPath(const Unit& unit) const;
+    // Whether the take of the process a mark names still holds the unit (this process's does).
+    bool TakeLives(const Unit& unit, long pid) const;
     void RenewHandle(Unit& unit);
     // What a take held once an unbind ended the handle's file, let go. Hold lock held.
     void LetGoOfWhatTheUnbindEnded(Unit& unit);

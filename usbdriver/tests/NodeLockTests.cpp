@@ -24,6 +24,7 @@ namespace
 using Tarvel::UsbDriver::HolderOfFile;
 using Tarvel::UsbDriver::LockNodeFile;
 using Tarvel::UsbDriver::MarkHolderFile;
+using Tarvel::UsbDriver::TakeMarkedFile;
 namespace fs = std::filesystem;
 
 constexpr uid_t kStranger = 65534; // nobody
@@ -226,6 +227,35 @@ TEST(NodeLock, AClaimantsMarkNamesItsUserAndKeepsNobodyOut)
         ::close(mark);
         EXPECT_EQ(HolderOfFile(node.c_str()), -1) << "the mark goes with its file";
     }
+    fs::remove(node);
+}
+
+// A take's mark tells that the take of its process lives for as long as the take's file is
+// open, and only of that process; a claim is no take, and a reader's lock over the whole node,
+// which could hide the mark, is said as hiding it, not as a take.
+TEST(NodeLock, ATakesMarkLivesWithItsFileNotWithItsPid)
+{
+    const fs::path node = fs::temp_directory_path() / ("node-take-" + std::to_string(::getpid()));
+    ASSERT_EQ(::close(::open(node.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    const long self = ::getpid();
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0);
+    const int claim = LockNodeFile(node.c_str(), false);
+    ASSERT_GE(claim, 0);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0) << "a claim is no take";
+    ::close(claim);
+    const int take = LockNodeFile(node.c_str(), true);
+    ASSERT_GE(take, 0);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 1);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self + 1), 0) << "another pid's take";
+    ::close(take);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0) << "the mark goes with the take's file";
+    const int reader = ::open(node.c_str(), O_RDONLY);
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &whole), 0);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), LIBUSB_ERROR_BUSY);
+    ::close(reader);
     fs::remove(node);
 }
 

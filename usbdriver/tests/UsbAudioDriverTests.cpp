@@ -101,9 +101,12 @@ protected:
         return bus.log.empty() ? FakeUsb::Setup{} : bus.log.back();
     }
 
+    // A mark is written in a folder of this user's alone, as the driver makes it.
     void WriteFile(const std::filesystem::path& path, const std::string& text)
     {
         std::filesystem::create_directories(path.parent_path());
+        if (path.parent_path() == m_folder / "marks")
+            std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all);
         std::ofstream(path) << text;
     }
 
@@ -621,23 +624,36 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherUserIsTakingOrGivingBackIsNotClaimed)
 // A unit whose holder ended holding it (killed while it held the unit, took it or gave it
 // back, or logged out) is free with no driver bound. A process that has it open, of any user
 // (one of another user cannot see the holder's mark), hands it to the kernel's driver instead
-// of claiming it; a holder still at work (its lock, its mark, its claim) keeps it.
+// of claiming it; a holder still at work (its lock, its mark with its take's mark on the node,
+// its claim) keeps it. Whether the holder a mark names lives is told by its take's mark on the
+// node, not by its pid, which another process may have been given since; and marks are read
+// only from a folder of this user's alone.
 TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThisProcess)
 {
+    enum Mark
+    {
+        None,
+        LivingTake, // its take holds its mark on the node
+        PidReused,  // its pid runs, but as another process: no take's mark
+        Ended,
+    };
     const struct
     {
         const char* name;
-        bool locked;      // another process, of any user, is taking it or giving it back
-        bool markedAlive; // a living process of this user took it
-        bool claimed;     // another process holds interface 0
+        bool locked;  // another process, of any user, is taking it or giving it back
+        Mark mark;    // a process of this user took it
+        bool claimed; // another process holds interface 0
         uint32_t hold;
-        bool markedDead = false; // a process of this user took it and ended: its mark goes
+        bool markStays = false;
+        bool foreignFolder = false; // the mark folder is not this user's alone
     } cases[] = {
-        {"its holder ended", false, false, false, kHoldKernelDriver},
-        {"its holder is taking it or giving it back", true, false, false, kHoldOtherProgram},
-        {"a living process of this user took it", false, true, false, kHoldOtherProgram},
-        {"another process holds it", false, false, true, kHoldOtherProgram},
-        {"a process of this user took it and ended", false, false, false, kHoldKernelDriver, true},
+        {"its holder ended", false, None, false, kHoldKernelDriver},
+        {"its holder is taking it or giving it back", true, None, false, kHoldOtherProgram},
+        {"a living process of this user took it", false, LivingTake, false, kHoldOtherProgram, true},
+        {"another process holds it", false, None, true, kHoldOtherProgram},
+        {"a process of this user took it and ended", false, Ended, false, kHoldKernelDriver},
+        {"its holder was killed and its pid given to another process", false, PidReused, false, kHoldKernelDriver},
+        {"a living take's mark in a folder others may write", false, LivingTake, false, kHoldKernelDriver, true, true},
     };
     const pid_t ended = ::fork();
     if (ended == 0)
@@ -664,12 +680,15 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         m_ql4.lockedByOther = c.locked;
         m_ql4.claimedByOther = c.claimed;
         const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
-        if (c.markedAlive || c.markedDead)
-            WriteFile(mark,
-                      "pid " + std::to_string(c.markedAlive ? ::getppid() : ended) + "\ninterface 0\ninterface 1\n");
+        const long pid = c.mark == Ended ? ended : ::getppid();
+        m_ql4.takeMarks = c.mark == LivingTake ? std::set<long>{pid} : std::set<long>{};
+        if (c.mark != None)
+            WriteFile(mark, "pid " + std::to_string(pid) + "\ninterface 0\ninterface 1\n");
+        if (c.foreignFolder)
+            std::filesystem::permissions(m_folder / "marks", std::filesystem::perms::all);
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, c.hold);
-        EXPECT_EQ(std::filesystem::exists(mark), c.markedAlive);
+        EXPECT_EQ(std::filesystem::exists(mark), c.markStays);
         uint8_t data[190];
         uint32_t n = 0;
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500),
@@ -680,6 +699,7 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         EXPECT_EQ(FakeUsb::TheBus().refused, 0);
         EXPECT_EQ(m_ql4.sharedLocks, 0);
         EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        m_ql4.takeMarks.clear();
     }
 }
 
@@ -989,6 +1009,7 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
 {
     WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
               "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
+    m_ql4.takeMarks = {::getppid()};
     const uint32_t handle = Open();
     uint32_t hold = 99;
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
@@ -1065,23 +1086,30 @@ TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextSt
         ::_exit(0);
     ASSERT_GT(child, 0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    // A living process whose take holds its mark on the node keeps the unit; one whose pid
+    // runs as another process now (the holder was killed, and its pid given again) does not.
     const struct
     {
         long pid;
+        bool takeMarked;
         bool givenBack;
-    } cases[] = {{child, true}, {static_cast<long>(::getppid()), false}};
+    } cases[] = {{child, false, true},
+                 {static_cast<long>(::getppid()), true, false},
+                 {static_cast<long>(::getppid()), false, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.pid);
+        SCOPED_TRACE(std::to_string(c.pid) + (c.takeMarked ? " with its take's mark" : ""));
         m_driver.reset();
         m_ql4.kernelDriverOn.clear();
         m_ql4.kernelDriverLoaded = true;
+        m_ql4.takeMarks = c.takeMarked ? std::set<long>{c.pid} : std::set<long>{};
         WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
                   "pid " + std::to_string(c.pid) + "\ninterface 0\ninterface 1\n");
         Driver();
         EXPECT_EQ(m_ql4.kernelDriverOn, c.givenBack ? (std::set<int>{0, 1}) : (std::set<int>{}));
         EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"), !c.givenBack);
     }
+    m_ql4.takeMarks.clear();
     // Another process (of any user) taking the unit just now: left to the next scan.
     m_driver.reset();
     m_ql4.kernelDriverOn.clear();
@@ -1138,11 +1166,15 @@ TEST_F(UsbAudioDriverTest, EachUnitOfOneSerialHasAMarkOfItsOwn)
         char taken = 0;
         ASSERT_EQ(::read(ready[0], &taken, 1), 1);
         EXPECT_EQ(taken, 1) << "holder " << index;
+        // Its take holds its mark on its unit's node, as the next holder and this process see
+        // (each holder's fake bus is its own).
+        (index == 0 ? m_ql4 : second).takeMarks = {holders[index]};
     }
     ::close(release[0]);
-    // The first holder is killed; the bus as both takes left it (each holder's fake bus was its own).
+    // The first holder is killed; the bus as both takes left it.
     ASSERT_EQ(::kill(holders[0], SIGKILL), 0);
     ASSERT_EQ(::waitpid(holders[0], nullptr, 0), holders[0]);
+    m_ql4.takeMarks.clear();
     for (FakeUsb::Unit* unit : {&m_ql4, &second})
     {
         unit->kernelDriverOn.clear();
@@ -1158,6 +1190,7 @@ TEST_F(UsbAudioDriverTest, EachUnitOfOneSerialHasAMarkOfItsOwn)
     // The second holder ends too: the next scan gives its unit back.
     ::close(release[1]);
     ASSERT_EQ(::waitpid(holders[1], nullptr, 0), holders[1]);
+    second.takeMarks.clear();
     EXPECT_EQ(Driver().EnumerateDevices(), kStatusSuccess);
     EXPECT_EQ(second.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
