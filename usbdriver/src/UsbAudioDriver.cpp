@@ -415,46 +415,158 @@ private:
     Unit& m_unit;
 };
 
-bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left, bool* bound)
+UsbAudioDriver::HandOver UsbAudioDriver::HandToKernelDriver(Unit& unit)
 {
-    if (bound != nullptr)
-        *bound = false;
-    const auto unplugged = [left] {
-        if (left != nullptr)
-            *left = true;
-        return true; // the kernel's driver binds it at the next plug
+    HandOver over;
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    std::vector<int> audio{controlInterface};
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != controlInterface && n != unit.audio.dfuInterface)
+            audio.push_back(n);
+    const auto whoHolds = [this, &unit, &over] {
+        // Of the streams the card lacks: another program's interfaces, and those no driver took.
+        over.others.clear();
+        over.unbound.clear();
+        for (const int n : over.lacking)
+        {
+            int claimed = LIBUSB_ERROR_BUSY;
+            if (m_calls.kernelDriverActive(unit.usb, n) != 1 && (claimed = m_calls.claimInterface(unit.usb, n)) == 0)
+                m_calls.releaseInterface(unit.usb, n);
+            (claimed == LIBUSB_ERROR_BUSY ? over.others : over.unbound).push_back(n);
+        }
     };
+    const int first = m_calls.kernelDriverActive(unit.usb, controlInterface);
+    if (first == LIBUSB_ERROR_NO_DEVICE)
+    {
+        over.result = HandOver::Left;
+        return over;
+    }
+    if (first == 1)
+    {
+        // The kernel's driver has interface 0: whole when its card has every stream. A card
+        // made while another program held a streaming interface is left as it is while that
+        // program still holds it (a probe again would make the same card).
+        over.lacking = StreamsTheCardLacks(unit);
+        if (over.lacking.empty())
+        {
+            over.result = HandOver::Whole;
+            return over;
+        }
+        whoHolds();
+        if (!over.others.empty())
+        {
+            over.result = HandOver::Lacking;
+            return over;
+        }
+    }
+    // Under the take lock: no process of any user claims interface 0 between the unbind and
+    // the bind. One that holds it already (a give-back of its own take) keeps it.
+    const bool ownLock = unit.takeLock < 0;
+    if (ownLock && LockForTake(unit) != 0)
+    {
+        over.result = HandOver::Busy;
+        return over;
+    }
+    if (first == 0)
+    {
+        // Free of kernel drivers, but perhaps another program's claim (usbfs's): left alone.
+        const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
+        if (claimed == 0)
+            m_calls.releaseInterface(unit.usb, controlInterface);
+        else if (claimed == LIBUSB_ERROR_BUSY)
+        {
+            if (ownLock)
+                UnlockTake(unit);
+            over.result = HandOver::Claimed;
+            return over;
+        }
+    }
+    over.bound = true;
+    // Every audio interface a card of the kernel's driver holds is unbound first: one the old
+    // card kept (interface 0 unbound through sysfs or by a USB tool leaves the streaming
+    // interfaces with the card it disconnected) would be passed over by the new probe.
+    bool unbound = true;
+    for (const int n : audio)
+        if (m_calls.kernelDriverActive(unit.usb, n) == 1)
+        {
+            const int detached = m_calls.detachKernelDriver(unit.usb, n);
+            unbound = unbound && (detached == 0 || detached == LIBUSB_ERROR_NOT_FOUND);
+        }
+    if (!unbound)
+        std::fprintf(stderr, "tusbaudio_usb: not every audio interface of the unit %s could be unbound\n",
+                     unit.serialToken.c_str());
+    // A claim usbfs made for a request of this process keeps the kernel's driver out of an
+    // interface (its connect answers EBUSY, its probe passes a streaming interface over):
+    // taken over and let go first.
+    for (const int n : audio)
+        if (m_calls.kernelDriverActive(unit.usb, n) == 0 && m_calls.claimInterface(unit.usb, n) == 0)
+            m_calls.releaseInterface(unit.usb, n);
+    // Interface 0 bound: its probe makes the card, with a stream of every streaming interface
+    // free then (a streaming interface bound alone adds none).
     for (int round = 0; round < kGiveBackRounds; ++round)
     {
         if (round > 0)
             std::this_thread::sleep_for(kGiveBackPause * round);
-        for (int n : interfaces)
+        const int driver = m_calls.kernelDriverActive(unit.usb, controlInterface);
+        if (driver == LIBUSB_ERROR_NO_DEVICE)
         {
-            const int driver = m_calls.kernelDriverActive(unit.usb, n);
-            if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return unplugged();
-            if (driver == 1)
-                continue; // bound already (the audio driver claims its streaming interfaces itself)
-            if (bound != nullptr)
-                *bound = true;
-            // A claim usbfs made for a request of this process keeps the kernel's driver out
-            // (its connect answers EBUSY): taken over and let go first.
-            if (m_calls.claimInterface(unit.usb, n) == 0)
-                m_calls.releaseInterface(unit.usb, n);
-            m_calls.attachKernelDriver(unit.usb, n);
+            over.result = HandOver::Left;
+            if (ownLock)
+                UnlockTake(unit);
+            return over;
         }
-        bool all = true;
-        for (int n : interfaces)
-        {
-            const int driver = m_calls.kernelDriverActive(unit.usb, n);
-            if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return unplugged();
-            all = all && driver == 1;
-        }
-        if (all)
-            return true;
+        if (driver == 1)
+            break;
+        if (round > 0 && m_calls.claimInterface(unit.usb, controlInterface) == 0)
+            m_calls.releaseInterface(unit.usb, controlInterface);
+        // No driver takes it (none loaded): not asked again here.
+        if (m_calls.attachKernelDriver(unit.usb, controlInterface) == LIBUSB_ERROR_NOT_FOUND)
+            break;
     }
-    return false;
+    // Whole when the card's streams name every streaming interface, not when some driver is
+    // bound to each: the probe may still be making the card.
+    for (int round = 0; round < kGiveBackRounds; ++round)
+    {
+        if (m_calls.kernelDriverActive(unit.usb, controlInterface) != 1)
+            break;
+        if (round > 0)
+            std::this_thread::sleep_for(kGiveBackPause * round);
+        over.lacking = StreamsTheCardLacks(unit);
+        if (over.lacking.empty())
+            break;
+    }
+    const int control = m_calls.kernelDriverActive(unit.usb, controlInterface);
+    if (control == LIBUSB_ERROR_NO_DEVICE)
+        over.result = HandOver::Left;
+    else if (control != 1)
+        over.result = HandOver::NotBound;
+    else if (!over.lacking.empty())
+    {
+        whoHolds();
+        over.result = HandOver::Lacking;
+    }
+    else
+        over.result = HandOver::Whole;
+    if (ownLock)
+        UnlockTake(unit);
+    return over;
+}
+
+std::string UsbAudioDriver::SayLacking(const Unit& unit, const HandOver& over) const
+{
+    const auto list = [](const std::vector<int>& interfaces) {
+        std::string text;
+        for (const int n : interfaces)
+            text += " " + std::to_string(n);
+        return interfaces.empty() ? std::string(" none") : text;
+    };
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "the kernel's audio driver has the unit %s, but its card lacks the streams of interfaces:%s "
+                  "(held by another program:%s, bound by no driver:%s)",
+                  unit.serialToken.c_str(), list(over.lacking).c_str(), list(over.others).c_str(),
+                  list(over.unbound).c_str());
+    return line;
 }
 
 void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
@@ -462,51 +574,34 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
     const std::string path = ReadableMarkPath(unit);
     if (path.empty() || unit.usb == nullptr)
         return;
-    std::ifstream file(path);
-    if (!file)
+    const long pid = UsbAudioDriverMarkPid(path);
+    if (pid == 0)
         return;
-    std::string text(4096, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    std::istringstream words(text);
-    std::string word;
-    long pid = 0;
-    std::vector<int> interfaces;
-    while (words >> word)
-    {
-        if (word == "pid")
-            words >> pid;
-        else if (word == "interface")
-        {
-            int n = -1;
-            if (words >> n && n >= 0 && n <= 255)
-                interfaces.push_back(n);
-        }
-    }
     // A process still running holds the unit on purpose (this one included, say during a
     // firmware update): only a dead one's units are given back.
     if (TakeLives(unit, pid))
         return;
     // Given back under the take lock, as a give-back of this process's own is: no process of
     // another user claims interface 0 meanwhile. Another process taking the unit just now
-    // leaves it to the next scan.
-    if (LockForTake(unit) != 0)
-        return;
-    // The mark stays until the kernel's driver holds every interface again: the next scan
-    // tries once more.
-    bool bound = false;
-    const bool givenBack = AttachAndVerify(unit, interfaces, nullptr, &bound);
-    UnlockTake(unit);
-    if (!givenBack)
+    // leaves it to the next scan. The mark stays until the kernel's driver has the unit again:
+    // the next scan tries once more.
+    const HandOver over = HandToKernelDriver(unit);
+    if (over.result == HandOver::Busy || over.result == HandOver::Claimed || over.result == HandOver::NotBound)
     {
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio could not be given "
-                     "back yet\n",
-                     unit.serialToken.c_str(), pid);
+        if (over.result == HandOver::NotBound)
+            std::fprintf(stderr,
+                         "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio could not be "
+                         "given back yet\n",
+                         unit.serialToken.c_str(), pid);
         return;
     }
     std::remove(path.c_str());
-    if (bound)
+    if (over.result == HandOver::Left)
+        return;
+    if (over.result == HandOver::Lacking)
+        std::fprintf(stderr, "tusbaudio_usb: the unit %s was held by process %ld, which ended: %s\n",
+                     unit.serialToken.c_str(), pid, SayLacking(unit, over).c_str());
+    else if (over.bound)
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
                      unit.serialToken.c_str(), pid);
@@ -684,25 +779,50 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
     // Free with no driver bound, and no process of any user between the kernel's driver and
     // its hold (the lock), nor a living one of this user (its mark): whoever took the unit
     // from the kernel's driver ended holding it (killed, or a process of another user whose
-    // mark this one cannot see). It goes to the kernel's driver rather than being claimed,
-    // or the unit would have no audio while this process keeps it open.
-    if (driver == 0 && unit.detached.empty() && unit.takeLock < 0 &&
-        m_calls.attachKernelDriver(unit.usb, controlInterface) == 0 &&
-        m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
+    // mark this one cannot see), or the kernel's driver was unbound from interface 0 alone
+    // (through sysfs, by a USB tool). The whole unit goes to the kernel's driver rather than
+    // interface 0 being claimed, or the unit would have no audio while this process keeps it
+    // open.
+    if (driver == 0 && unit.detached.empty() && unit.takeLock < 0)
     {
         if (probe >= 0)
             m_calls.unlockNode(probe);
-        unit.hold = kHoldKernelDriver;
-        // A mark this user's holder left as it ended goes with the give-back, not at the next start.
-        const std::string mark = ReadableMarkPath(unit);
-        const long pid = mark.empty() ? 0 : UsbAudioDriverMarkPid(mark);
-        if (pid != 0 && !TakeLives(unit, pid))
-            std::remove(mark.c_str());
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is given "
-                     "to the kernel's audio driver\n",
-                     unit.serialToken.c_str());
-        return kResultHeldByKernel;
+        probe = -1;
+        const HandOver over = HandToKernelDriver(unit);
+        if (over.result == HandOver::Left)
+            return LIBUSB_ERROR_NO_DEVICE;
+        if (over.result == HandOver::Busy || over.result == HandOver::Claimed)
+        {
+            unit.hold = ClaimantHold(unit);
+            return kResultHeldByOtherProgram;
+        }
+        if (over.result == HandOver::Whole || over.result == HandOver::Lacking)
+        {
+            unit.hold = kHoldKernelDriver;
+            // A mark this user's holder left as it ended goes with the give-back, not at the
+            // next start.
+            const std::string mark = ReadableMarkPath(unit);
+            const long pid = mark.empty() ? 0 : UsbAudioDriverMarkPid(mark);
+            if (pid != 0 && !TakeLives(unit, pid))
+                std::remove(mark.c_str());
+            if (over.result == HandOver::Lacking)
+                std::fprintf(stderr,
+                             "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: %s\n",
+                             unit.serialToken.c_str(), SayLacking(unit, over).c_str());
+            else
+                std::fprintf(stderr,
+                             "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is "
+                             "given to the kernel's audio driver\n",
+                             unit.serialToken.c_str());
+            return kResultHeldByKernel;
+        }
+        // No kernel driver takes it: claimed below, under the shared lock again.
+        probe = m_calls.lockNode(unit.device, false);
+        if (probe == LIBUSB_ERROR_BUSY)
+        {
+            unit.hold = ClaimantHold(unit);
+            return kResultHeldByOtherProgram;
+        }
     }
     // Free (another process let it go, and no kernel driver takes it): claimed explicitly, as
     // usbfs's implicit claim by the request would hold it without saying so. Held for want of
@@ -794,15 +914,13 @@ void UsbAudioDriver::LetGoLocked(Unit& unit)
     // unless another process is taking the unit right now.
     if (m_calls.kernelDriverActive(unit.usb, controlInterface) != 0)
         return;
-    const int probe = m_calls.lockNode(unit.device, false);
-    if (probe == LIBUSB_ERROR_BUSY)
-        return;
-    const int attached = m_calls.attachKernelDriver(unit.usb, controlInterface);
-    if (probe >= 0)
-        m_calls.unlockNode(probe);
-    if (attached == 0)
+    const HandOver over = HandToKernelDriver(unit);
+    if (over.result == HandOver::Whole)
         std::fprintf(stderr, "tusbaudio_usb: the unit %s had no audio driver bound: it is given to the kernel's\n",
                      unit.serialToken.c_str());
+    else if (over.result == HandOver::Lacking)
+        std::fprintf(stderr, "tusbaudio_usb: the unit %s had no audio driver bound: %s\n", unit.serialToken.c_str(),
+                     SayLacking(unit, over).c_str());
 }
 
 uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
@@ -818,38 +936,8 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     unit.SetClaimed(false);
     if (m_options.giveBackPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
-    bool left = false;
-    const bool givenBack = AttachAndVerify(unit, unit.detached, &left);
-    if (!givenBack && m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
-    {
-        // The kernel's driver has the unit again, but not every interface it had: another
-        // program claimed one meanwhile (a virtual machine's USB pass-through, a USB tool), and
-        // the card was made without it. The unit is the kernel's driver's: said as it is.
-        std::string others, unbound;
-        for (int n : unit.detached)
-        {
-            if (m_calls.kernelDriverActive(unit.usb, n) == 1)
-                continue;
-            const int claimed = m_calls.claimInterface(unit.usb, n);
-            if (claimed == 0)
-                m_calls.releaseInterface(unit.usb, n);
-            (claimed == LIBUSB_ERROR_BUSY ? others : unbound) += " " + std::to_string(n);
-        }
-        unit.detached.clear();
-        if (!unit.markPath.empty())
-            std::remove(unit.markPath.c_str());
-        unit.markPath.clear();
-        UnlockTake(unit);
-        unit.hold = kHoldKernelDriver;
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the kernel's audio driver has the unit %s again (interface 0), but not all of "
-                     "it: interfaces held by another program:%s, bound by no driver:%s; its card lacks them until "
-                     "audio is given back again once they are free\n",
-                     unit.serialToken.c_str(), others.empty() ? " none" : others.c_str(),
-                     unbound.empty() ? " none" : unbound.c_str());
-        return kStatusAudioBackWithoutInterface;
-    }
-    if (!givenBack)
+    const HandOver over = HandToKernelDriver(unit);
+    if (over.result == HandOver::NotBound || over.result == HandOver::Busy || over.result == HandOver::Claimed)
     {
         // Kept, with its mark: a give-back on request, at the last close, at the process's end
         // or from the mark at the next start tries again. Meanwhile this process holds it.
@@ -865,7 +953,7 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
         std::remove(unit.markPath.c_str());
     unit.markPath.clear();
     UnlockTake(unit);
-    if (left)
+    if (over.result == HandOver::Left)
     {
         // Unplugged in the middle: nothing is left to give back, and the unit is gone, as
         // its caller is told (not that its audio is back).
@@ -873,7 +961,16 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
         unit.hold = kHoldUnknown;
         return kStatusDeviceDisconnected;
     }
-    unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
+    unit.hold = kHoldKernelDriver;
+    if (over.result == HandOver::Lacking)
+    {
+        // Another program claimed one of the unit's audio interfaces meanwhile (a virtual
+        // machine's USB pass-through, a USB tool), and the card was made without it. The unit
+        // is the kernel's driver's: said as it is.
+        std::fprintf(stderr, "tusbaudio_usb: %s; given back again once they are free, it is whole\n",
+                     SayLacking(unit, over).c_str());
+        return kStatusAudioBackWithoutInterface;
+    }
     return kStatusSuccess;
 }
 
@@ -963,18 +1060,19 @@ bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
             unit->detached.empty())
         {
             const int controlInterface = std::max(0, unit->audio.controlInterface);
-            // Under a shared lock of the node, as every claim of a free interface 0.
-            const int probe = m_calls.lockNode(unit->device, false);
-            if (probe == LIBUSB_ERROR_BUSY)
+            // Under the take lock, as every hand-over to the kernel's driver.
+            if (LockForTake(*unit) != 0)
                 done = false;
             else
             {
                 m_calls.releaseInterface(unit->usb, controlInterface);
                 unit->SetClaimed(false);
                 unit->heldForWantOfDriver = false;
-                m_calls.attachKernelDriver(unit->usb, controlInterface);
-                if (m_calls.kernelDriverActive(unit->usb, controlInterface) == 1)
+                const HandOver over = HandToKernelDriver(*unit);
+                if (over.result == HandOver::Whole || over.result == HandOver::Lacking)
                 {
+                    if (over.result == HandOver::Lacking)
+                        std::fprintf(stderr, "tusbaudio_usb: %s\n", SayLacking(*unit, over).c_str());
                     unit->hold = kHoldKernelDriver;
                     std::fprintf(stderr,
                                  "tusbaudio_usb: a kernel driver arrived for the unit %s, which this program held "
@@ -991,8 +1089,7 @@ bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
                                  : claimed == LIBUSB_ERROR_BUSY ? ClaimantHold(*unit)
                                                                 : kHoldUnknown;
                 }
-                if (probe >= 0)
-                    m_calls.unlockNode(probe);
+                UnlockTake(*unit);
             }
         }
     }
@@ -1189,24 +1286,40 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
 {
     UnlockTake(unit);
     const int controlInterface = std::max(0, unit.audio.controlInterface);
+    const auto answer = [this, &unit](const HandOver& over) {
+        if (over.result == HandOver::Left)
+            return kStatusDeviceDisconnected;
+        if (over.result == HandOver::Busy || over.result == HandOver::Claimed)
+            return kStatusResourceInUse;
+        if (over.result == HandOver::NotBound)
+            return kStatusAudioNotGivenBack;
+        unit.hold = kHoldKernelDriver;
+        if (over.result == HandOver::Whole)
+        {
+            if (over.bound)
+                std::fprintf(stderr, "tusbaudio_usb: the unit %s is given to the kernel's audio driver whole\n",
+                             unit.serialToken.c_str());
+            return kStatusSuccess;
+        }
+        std::fprintf(stderr, "tusbaudio_usb: %s\n", SayLacking(unit, over).c_str());
+        return kStatusAudioBackWithoutInterface;
+    };
     if (unit.claimedControl)
     {
         // This process holds interface 0 (taken while no driver had it, or held for want of
         // one): left to the kernel's driver if one binds it, else held on.
-        const int probe = m_calls.lockNode(unit.device, false);
-        if (probe == LIBUSB_ERROR_BUSY)
+        if (LockForTake(unit) != 0)
             return StatusFromUsb(kResultHeldByOtherProgram);
         m_calls.releaseInterface(unit.usb, controlInterface);
         unit.SetClaimed(false);
         unit.heldForWantOfDriver = false;
-        m_calls.attachKernelDriver(unit.usb, controlInterface);
-        const bool bound = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1;
-        if (!bound && m_calls.claimInterface(unit.usb, controlInterface) == 0)
+        const HandOver over = HandToKernelDriver(unit);
+        if (over.result == HandOver::NotBound && m_calls.claimInterface(unit.usb, controlInterface) == 0)
             unit.SetClaimed(true);
-        if (probe >= 0)
-            m_calls.unlockNode(probe);
-        unit.hold = bound ? kHoldKernelDriver : unit.claimedControl ? kHoldThisProgram : kHoldUnknown;
-        return bound ? kStatusSuccess : kStatusAudioNotGivenBack;
+        UnlockTake(unit);
+        if (over.result == HandOver::NotBound)
+            unit.hold = unit.claimedControl ? kHoldThisProgram : kHoldUnknown;
+        return answer(over);
     }
     // Nothing of this process's (a take refused, say): answered by who holds the unit.
     const int held = MayReach(unit, controlInterface);
@@ -1219,64 +1332,7 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
     // The kernel's driver has the unit. A card it made while another program held one of the
     // unit's streaming interfaces lacks that stream: with the interface free now, the unit is
     // probed again, so that the card is whole.
-    std::vector<int> lacking = StreamsTheCardLacks(unit);
-    if (lacking.empty())
-        return kStatusSuccess;
-    for (const int n : lacking)
-        if (m_calls.kernelDriverActive(unit.usb, n) == 0)
-        {
-            const int claimed = m_calls.claimInterface(unit.usb, n);
-            if (claimed == 0)
-                m_calls.releaseInterface(unit.usb, n);
-            else if (claimed == LIBUSB_ERROR_BUSY)
-                return kStatusAudioBackWithoutInterface; // still another program's
-        }
-    if (LockForTake(unit) != 0)
-        return kStatusAudioBackWithoutInterface;
-    // Every audio interface the old card holds is unbound before the new probe: one it kept
-    // (its streaming interface, which it claimed itself) would be passed over by the probe.
-    bool reprobed = true;
-    for (uint8_t n : unit.audio.interfaces)
-        if (n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 1)
-        {
-            const int detached = m_calls.detachKernelDriver(unit.usb, n);
-            reprobed = reprobed && (detached == 0 || detached == LIBUSB_ERROR_NOT_FOUND);
-        }
-    std::vector<int> all{controlInterface};
-    for (uint8_t n : unit.audio.interfaces)
-        if (n != controlInterface && n != unit.audio.dfuInterface)
-            all.push_back(n);
-    // Whole when the card's streams name every streaming interface, not only when some
-    // driver is bound to each.
-    bool whole = AttachAndVerify(unit, all);
-    for (int round = 0; whole && round < kGiveBackRounds; ++round)
-    {
-        if (round > 0)
-            std::this_thread::sleep_for(kGiveBackPause * round);
-        lacking = StreamsTheCardLacks(unit);
-        if (lacking.empty())
-            break;
-    }
-    whole = whole && lacking.empty();
-    UnlockTake(unit);
-    unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
-    if (whole)
-    {
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its streams: it is "
-                     "given the whole unit again\n",
-                     unit.serialToken.c_str());
-        return kStatusSuccess;
-    }
-    std::string missing;
-    for (const int n : lacking)
-        missing += " " + std::to_string(n);
-    std::fprintf(stderr,
-                 "tusbaudio_usb: the kernel's audio driver was given the unit %s again%s, but its card lacks the "
-                 "streams of interfaces:%s\n",
-                 unit.serialToken.c_str(), reprobed ? "" : " (not every interface could be unbound)",
-                 missing.empty() ? " none known" : missing.c_str());
-    return kStatusAudioBackWithoutInterface;
+    return answer(HandToKernelDriver(unit));
 }
 
 std::vector<int> UsbAudioDriver::StreamsTheCardLacks(Unit& unit)

@@ -144,11 +144,32 @@ private:
     // The unit's streaming interfaces its ALSA card has no stream of (by the card's stream
     // files; with no card listed, those no driver holds).
     std::vector<int> StreamsTheCardLacks(Unit& unit);
-    // Binds the kernel's driver to the interfaces and looks that it holds each; retried. A
-    // unit that left the bus meanwhile counts as given back (the kernel's driver binds it at
-    // the next plug), and left says so; bound says whether any had to be bound (none: the
-    // kernel's driver had them all already).
-    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left = nullptr, bool* bound = nullptr);
+    // The one way back to the kernel's audio driver, for every path that hands it a unit (a
+    // give-back, one with nothing taken, a free interface 0 found, a dead holder's unit, a
+    // claim let go): every audio interface a card of the kernel's driver holds is unbound
+    // (an old card keeps the streaming interfaces it claimed, and the new probe would pass
+    // them over), interface 0 bound, and the whole unit verified by the card's streams. Under
+    // the take lock (taken here unless held). Hold lock held, the gate alone where requests
+    // of this process could run.
+    struct HandOver
+    {
+        enum Result
+        {
+            Whole,    // the kernel's driver has the unit, its card with every stream
+            Lacking,  // the kernel's driver has interface 0, its card lacks streams
+            NotBound, // no kernel driver took interface 0
+            Busy,     // another process is taking the unit or giving it back
+            Claimed,  // another process claimed interface 0 (nothing was changed)
+            Left,     // the unit left the bus
+        } result = NotBound;
+        bool bound = false;       // anything was unbound or bound (not: the card was whole already)
+        std::vector<int> lacking; // streaming interfaces the card has no stream of
+        std::vector<int> others;  // of those, held by another program
+        std::vector<int> unbound; // of those, bound by no driver
+    };
+    HandOver HandToKernelDriver(Unit& unit);
+    // What a card lacks, in the driver's words for its log.
+    std::string SayLacking(const Unit& unit, const HandOver& over) const;
     // 0 when a class request to the interface may be sent, else why not (a libusb result or
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     // afterRefusal: a request to the interface has just failed, so whether the unit still has

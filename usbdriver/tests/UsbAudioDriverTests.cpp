@@ -44,6 +44,7 @@ protected:
         std::filesystem::create_directories(m_folder / "asound");
         std::filesystem::create_directories(m_folder / "proc");
         m_ql4 = FakeUsb::MakeUnit(0xAF70, "ql4x240117", 1);
+        m_ql4.claimedWithControl = {1}; // snd-usb-audio's probe of interface 0 claims its stream
         m_ql4.handler = [](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
             reply.assign(s.length, 0);
             return 0;
@@ -579,7 +580,7 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         EXPECT_EQ(m_ql4.holderMarks, 0);
         // Held with no driver bound, interface 0 is left to the kernel's driver at the close,
         // though this process did not take it from that driver.
-        EXPECT_EQ(m_ql4.kernelDriverOn, c.hold == kHoldThisProgram ? std::set<int>{0} : c.kernel);
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.hold == kHoldThisProgram ? (std::set<int>{0, 1}) : c.kernel);
     }
 }
 
@@ -1237,6 +1238,84 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
 // give-back says the card lacks a stream; once it lets go, the next give-back has the whole
 // unit probed again, the old card's capture interface unbound first, and answers success only
 // when the card's streams name both interfaces.
+// The kernel's audio driver unbound from interface 0 alone (through sysfs, or by a USB tool's
+// detach) leaves the streaming interfaces with the card it disconnected. Every way that hands
+// the unit back to the kernel's driver unbinds them too, so that the new card has both
+// streams, and is verified by the card's streams (interface 0 bound alone made a card of none).
+TEST_F(UsbAudioDriverTest, EveryWayBackToTheKernelsDriverEndsInAWholeCard)
+{
+    m_ql4.config = FakeUsb::AudioConfig(false, false, true);
+    m_ql4.claimedWithControl = {1, 2};
+    const std::filesystem::path card = m_folder / "asound" / "card1";
+    m_ql4.asoundCard = card.string();
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
+    const auto lockedAtOpen = [&] {
+        m_ql4.lockedByOther = true; // another process is taking or giving back as it opens
+        const uint32_t handle = Open();
+        m_ql4.lockedByOther = false;
+        return handle;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<uint32_t()> way; // a handle left open, or 0
+    } ways[] = {
+        {"opened", [&] { return Open(); }},
+        {"its hold looked at",
+         [&] {
+             const uint32_t handle = lockedAtOpen();
+             uint32_t hold = 99;
+             EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+             EXPECT_EQ(hold, kHoldKernelDriver);
+             return handle;
+         }},
+        {"a give-back with nothing taken",
+         [&] {
+             const uint32_t handle = lockedAtOpen();
+             EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+             return handle;
+         }},
+        {"the next start after its holder was killed",
+         [&] {
+             WriteFile(mark, "pid " + std::to_string(ended) + "\ninterface 0\ninterface 1\ninterface 2\n");
+             Driver();
+             EXPECT_FALSE(std::filesystem::exists(mark));
+             return 0u;
+         }},
+        {"the last close of a claim made while no kernel driver was loaded",
+         [&] {
+             m_ql4.kernelDriverOn.clear(); // plugged before the module was loaded
+             m_ql4.kernelDriverLoaded = false;
+             const uint32_t handle = Open();
+             EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+             m_ql4.kernelDriverLoaded = true;
+             EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+             return 0u;
+         }},
+    };
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.name);
+        m_driver.reset();
+        std::filesystem::remove_all(card);
+        m_ql4.kernelDriverOn = {1, 2}; // the disconnected card's
+        m_ql4.kernelDriverLoaded = true;
+        const uint32_t handle = w.way();
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1, 2}));
+        EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1, 2}));
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+        if (handle != 0)
+        {
+            EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        }
+    }
+}
+
 TEST_F(UsbAudioDriverTest, TheNextGiveBackMakesAHalfCardWholeByItsStreams)
 {
     m_ql4.config = FakeUsb::AudioConfig(false, false, true);
