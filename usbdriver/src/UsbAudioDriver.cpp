@@ -133,6 +133,8 @@ DriverOptions DefaultDriverOptions()
         options.markFolder = "/tmp/tarvel-usb-" + std::to_string(::getuid());
     if (const char* pause = std::getenv("QC_USB_GIVE_BACK_PAUSE_MS"))
         options.giveBackPauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
+    if (const char* own = std::getenv("QC_USB_OWN_CONTEXT"))
+        options.ownContextAtRebind = std::string(own) == "1";
     if (const char* pause = std::getenv("QC_USB_TAKE_PAUSE_MS"))
         options.takePauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
     return options;
@@ -670,7 +672,9 @@ void UsbAudioDriver::RenewHandle(Unit& unit)
     const int opened = OpenAfresh(unit, &fresh);
     if (opened != 0)
     {
-        if (opened == LIBUSB_ERROR_NO_DEVICE)
+        // Not opened now (a reset under way, say): tried again at the next call, unless the
+        // bus says the unit left.
+        if (opened == LIBUSB_ERROR_NO_DEVICE && !AtItsPlace(unit))
             unit.gone = true;
         return;
     }
@@ -955,10 +959,17 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     UnlockTake(unit);
     if (over.result == HandOver::Left)
     {
+        unit.hold = kHoldUnknown;
+        // Its file ended in the middle while it stays at its place (unbound and bound in
+        // place, or reset): the kernel's driver probed it again itself. Asked afresh next.
+        if (AtItsPlace(unit))
+        {
+            unit.freshHandleNeeded = true;
+            return kStatusRequestAborted;
+        }
         // Unplugged in the middle: nothing is left to give back, and the unit is gone, as
         // its caller is told (not that its audio is back).
         unit.gone = true;
-        unit.hold = kHoldUnknown;
         return kStatusDeviceDisconnected;
     }
     unit.hold = kHoldKernelDriver;
@@ -1120,19 +1131,26 @@ uint32_t UsbAudioDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
         return status;
     if (unit->usb == nullptr)
         return kStatusSuccess;
-    if (unit->freshHandleNeeded)
-        RenewHandle(*unit);
     // Asked afresh each time, without a request: another program's claim may have ended (the
     // agent lets a unit go to the console that owns it), or a reset given the unit back to the
-    // kernel's driver.
-    std::lock_guard<std::mutex> guard(unit->holdLock);
-    if (MayReach(*unit, std::max(0, unit->audio.controlInterface)) == LIBUSB_ERROR_NO_DEVICE)
+    // kernel's driver. A unit unbound and bound again in place since the last look is asked
+    // again at once, on a fresh handle.
+    for (int look = 0; look < 2; ++look)
     {
+        if (unit->freshHandleNeeded)
+            RenewHandle(*unit);
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (MayReach(*unit, std::max(0, unit->audio.controlInterface)) != LIBUSB_ERROR_NO_DEVICE)
+        {
+            *hold = unit->hold;
+            return kStatusSuccess;
+        }
         if (!StillOnBus(*unit))
+        {
             unit->gone = true;
-        return kStatusSuccess;
+            return kStatusSuccess;
+        }
     }
-    *hold = unit->hold;
     return kStatusSuccess;
 }
 
@@ -1677,12 +1695,8 @@ bool UsbAudioDriver::StillOnBus(Unit& unit)
     // device for unplugged. The same device: its address (a replug gets a new one) and ids.
     if (!AtItsPlace(unit))
         return false;
-    // A device being unplugged is still in sysfs a moment after its files end, but no longer
-    // opens.
-    libusb_device_handle* probe = nullptr;
-    if (OpenAfresh(unit, &probe) != 0)
-        return false;
-    m_calls.close(probe);
+    // A departure is the bus's to tell, never a failed open: a device being reset, or being
+    // unplugged and still in sysfs for a moment, may not open, and the next look asks again.
     if (!unit.reboundInPlace.exchange(true))
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s was unbound from the USB core and is on the bus again in place: it "
@@ -1711,7 +1725,9 @@ int UsbAudioDriver::OpenAfresh(Unit& unit, libusb_device_handle** handle)
     std::lock_guard<std::mutex> guard(unit.renewLock);
     *handle = nullptr;
     libusb_device* device = unit.freshContexts.empty() ? unit.device : unit.freshContexts.back().second;
-    const int opened = m_calls.open(device, handle);
+    // The lane forces the path libusb takes in some runs only (QC_USB_OWN_CONTEXT).
+    const bool forced = m_options.ownContextAtRebind && unit.freshContexts.empty() && unit.reboundInPlace;
+    const int opened = forced ? LIBUSB_ERROR_NO_DEVICE : m_calls.open(device, handle);
     if (opened != LIBUSB_ERROR_NO_DEVICE)
         return opened;
     // libusb took the device for unplugged (see Unit::freshContexts): a context made now
@@ -2315,15 +2331,17 @@ void UsbAudioDriver::HotplugLoop()
         // A relisted unit (see Unit::freshContexts) is in no list of the context these notices
         // come from: its leaving is seen at its place in sysfs, and said before a unit that
         // arrives there now.
-        std::vector<std::shared_ptr<Unit>> relisted;
+        std::vector<std::shared_ptr<Unit>> watched;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             for (auto& [device, known] : m_known)
-                if (known->relisted && !known->leftNoticed)
-                    relisted.push_back(known);
+                if ((known->relisted || known->placeWatched) && !known->leftNoticed)
+                    watched.push_back(known);
         }
-        for (const auto& known : relisted)
-            if (known->gone || !AtItsPlace(*known))
+        // Left when the bus says so (its device folder gone, or another device number there),
+        // not when an open or a request failed (a reset under way).
+        for (const auto& known : watched)
+            if (!AtItsPlace(*known))
             {
                 {
                     std::lock_guard<std::mutex> lock(m_lock);
@@ -2388,7 +2406,12 @@ void UsbAudioDriver::HotplugLoop()
                         // Its handle is swapped (and a dead one closed) only with the gate alone.
                         RequestGate gate(*known);
                         if (StillOnBus(*known))
+                        {
+                            // In place for now: its leaving, if it is leaving, is seen there.
+                            std::lock_guard<std::mutex> lock(m_lock);
+                            known->placeWatched = true;
                             continue;
+                        }
                     }
                     std::lock_guard<std::mutex> lock(m_lock);
                     // A unit whose requests already found it gone is still announced, once.

@@ -44,6 +44,10 @@ struct DriverOptions
     // A pause between the detach of the kernel's driver and the claim of interface 0 at a take
     // (QC_USB_TAKE_PAUSE_MS, at most 2 s), for the lane to end a process inside a take. 0 in use.
     unsigned takePauseMs = 0;
+    // A unit unbound and bound again in place is opened from a libusb context of its own, as
+    // when libusb took it for unplugged (QC_USB_OWN_CONTEXT=1): the kernel lane reaches that
+    // path on purpose, which libusb takes in some runs only. false in use.
+    bool ownContextAtRebind = false;
 };
 
 DriverOptions DefaultDriverOptions();

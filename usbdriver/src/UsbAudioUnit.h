@@ -35,7 +35,10 @@ struct UsbAudioDriver::Unit
     bool accessDenied = false;
     std::atomic<bool> gone{false};
     bool leftNoticed = false; // the host was told the unit left; guarded by the driver's lock
-    std::string serialToken;  // serial in capitals, or the bus location when the unit cannot be read
+    // libusb said the unit left while it was still at its place: its place is watched, and its
+    // leaving said when the bus shows it. Guarded by the driver's lock.
+    bool placeWatched = false;
+    std::string serialToken; // serial in capitals, or the bus location when the unit cannot be read
     std::u16string serial, manufacturer, product;
     std::vector<uint8_t> config;
     AudioDescriptors audio;

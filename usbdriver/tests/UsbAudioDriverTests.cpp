@@ -1368,11 +1368,10 @@ TEST_F(UsbAudioDriverTest, AUnitUnboundAndBoundAgainInPlaceIsAUnitAgain)
             m_ql4.claimed.clear();
             m_ql4.kernelDriverOn = {0, 1};
         }
+        // The first look after the bind says so, not "unknown".
         uint32_t hold = 99;
-        EXPECT_TRUE(TestSupport::WaitUntil(
-            [&] { return Driver().GetUnitHold(handle, &hold) == kStatusSuccess && hold == kHoldKernelDriver; },
-            std::chrono::seconds(5)))
-            << "hold " << hold;
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, kHoldKernelDriver);
         EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
         EXPECT_EQ(m_ql4.exclusiveLocks, 0);
         ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
@@ -1454,14 +1453,51 @@ TEST_F(UsbAudioDriverTest, AUnitTakenWhenUnboundAndBoundAgainIsAUnitAgain)
     EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
 
+    // Taken again and reset (the claim ends, the kernel's driver binds it again), its opens
+    // failing for a while: still at its place, it has not left, and is taken again after.
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.openResult = LIBUSB_ERROR_NO_DEVICE;
+        m_ql4.claimed.clear();
+        m_ql4.kernelDriverOn = {0, 1};
+    }
+    for (int look = 0; look < 3; ++look)
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess) << "look " << look;
+    // A unit arriving after those looks is announced after whatever the watch of the QL4's
+    // place said.
+    FakeUsb::Unit ql2 = FakeUsb::MakeUnit(0xAF90, "QL2X240001", 4);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        FakeUsb::TheBus().units.push_back(&ql2);
+    }
+    FakeUsb::QueuePlugEvent(&ql2, true);
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF90, true}})) << "the reset was taken for a departure";
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.openResult = 0;
+    }
+    EXPECT_TRUE(TestSupport::WaitUntil(
+        [&] { return Driver().GetUnitHold(handle, &hold) == kStatusSuccess && hold == kHoldKernelDriver; },
+        std::chrono::seconds(5)))
+        << "hold " << hold;
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 2, 0, data, 2, &n, 500), kStatusSuccess);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        FakeUsb::TheBus().units.pop_back();
+    }
+
     // Unplugged for good: its place is empty, and the host is told it left.
     {
         std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
         m_ql4.plugged = false;
     }
     std::filesystem::remove_all(place);
-    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 2; }, std::chrono::seconds(5)));
-    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF70, false}}));
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 3; }, std::chrono::seconds(5)));
+    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF90, true}, {0xAF70, false}}));
     Driver().SetHotplugCallback(nullptr, nullptr);
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
     m_driver.reset();
