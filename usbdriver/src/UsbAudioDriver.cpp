@@ -623,6 +623,11 @@ bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
     return pid != 0 && pid != ::getpid() && TakeLives(unit, pid);
 }
 
+uint32_t UsbAudioDriver::HeldByAnotherStatus(const Unit& unit)
+{
+    return unit.hold == kHoldOtherUser ? kStatusHeldByOtherUser : kStatusResourceInUse;
+}
+
 uint32_t UsbAudioDriver::ClaimantHold(const Unit& unit) const
 {
     // Whose claim is in the way, as its mark on the node says: this user's other program
@@ -1192,7 +1197,7 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
             if (probe == LIBUSB_ERROR_BUSY)
             {
                 unit->hold = ClaimantHold(*unit);
-                return StatusFromUsb(kResultHeldByOtherProgram);
+                return HeldByAnotherStatus(*unit);
             }
             const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
             if (probe >= 0)
@@ -1204,13 +1209,13 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
                 return kStatusSuccess;
             }
             unit->hold = claimed == LIBUSB_ERROR_BUSY ? ClaimantHold(*unit) : kHoldUnknown;
-            return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
+            return claimed == LIBUSB_ERROR_BUSY ? HeldByAnotherStatus(*unit) : StatusFromUsb(claimed);
         }
         // Locked first, for every process of every user to see (see Unit::takeLock).
         if (LockForTake(*unit) != 0)
         {
             unit->hold = ClaimantHold(*unit);
-            return StatusFromUsb(kResultHeldByOtherProgram);
+            return HeldByAnotherStatus(*unit);
         }
         // The mark next: a process that dies from here on leaves what the next start needs
         // to give the unit back.
@@ -1261,11 +1266,15 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
                 unit->hold = kHoldKernelDriver;
                 std::fprintf(stderr,
                              "tusbaudio_usb: the kernel's audio driver bound the unit %s again while control was "
-                             "being taken (its module was loaded meanwhile): take control again\n",
+                             "being taken (its module was loaded meanwhile, or another program gave the unit to it): "
+                             "take control again\n",
                              unit->serialToken.c_str());
                 return kStatusDeviceBusy;
             }
-            return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
+            if (claimed != LIBUSB_ERROR_BUSY)
+                return StatusFromUsb(claimed);
+            unit->hold = ClaimantHold(*unit);
+            return HeldByAnotherStatus(*unit);
         }
         unit->SetClaimed(true);
         unit->hold = kHoldTakenFromKernel;
@@ -1307,8 +1316,13 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
     const auto answer = [this, &unit](const HandOver& over) {
         if (over.result == HandOver::Left)
             return kStatusDeviceDisconnected;
-        if (over.result == HandOver::Busy || over.result == HandOver::Claimed)
+        if (over.result == HandOver::Busy)
             return kStatusResourceInUse;
+        if (over.result == HandOver::Claimed)
+        {
+            unit.hold = ClaimantHold(unit);
+            return HeldByAnotherStatus(unit);
+        }
         if (over.result == HandOver::NotBound)
             return kStatusAudioNotGivenBack;
         unit.hold = kHoldKernelDriver;
@@ -1344,7 +1358,7 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
     if (held == LIBUSB_ERROR_NO_DEVICE)
         return kStatusDeviceDisconnected;
     if (held == kResultHeldByOtherProgram)
-        return kStatusResourceInUse;
+        return HeldByAnotherStatus(unit);
     if (held != kResultHeldByKernel)
         return unit.claimedControl ? kStatusAudioNotGivenBack : StatusFromUsb(held);
     // The kernel's driver has the unit. A card it made while another program held one of the
@@ -2485,6 +2499,9 @@ const char* UsbAudioDriver::StatusText(uint32_t status)
                "of the unit to reach it (its audio stops until it is given back)";
     case kStatusResourceInUse:
         return "another program has the unit open and holds its control interface: the request was refused";
+    case kStatusHeldByOtherUser:
+        return "a program of another user of this computer has the unit open and holds its control interface: the "
+               "request was refused";
     case kStatusDeviceInUse:
         std::call_once(m_serverOnce, [this] {
             m_inUseText = "the kernel's audio driver holds the unit's audio interfaces: change the sample rate or "

@@ -183,6 +183,9 @@ private:
     // The hold of a unit whose control interface another process's claim keeps from this one:
     // kHoldOtherUser when its mark names another user, else kHoldOtherProgram.
     uint32_t ClaimantHold(const Unit& unit) const;
+    // The refusal of a take or a give-back by the other program's hold (the unit's hold, as
+    // ClaimantHold set it): of another user's, or of another program.
+    static uint32_t HeldByAnotherStatus(const Unit& unit);
     // The take lock of the unit (see Unit::takeLock): taken, or LIBUSB_ERROR_BUSY when another
     // process of any user is taking the unit from the kernel's driver or giving it back.
     int LockForTake(Unit& unit);

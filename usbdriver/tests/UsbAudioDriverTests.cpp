@@ -571,6 +571,16 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         EXPECT_NE(std::string(Driver().StatusText(status)).find(c.words), std::string::npos)
             << Driver().StatusText(status);
         EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 1, 0, data, 1, &n, 500), c.classStatus);
+        if (c.other)
+        {
+            // A take is refused in the same words as the hold: another user's program, or another program.
+            const uint32_t take = Driver().TakeControl(handle);
+            EXPECT_EQ(take, c.hold == kHoldOtherUser ? kStatusHeldByOtherUser : kStatusResourceInUse);
+            EXPECT_NE(std::string(Driver().StatusText(take))
+                          .find(c.hold == kHoldOtherUser ? "a program of another user" : "another program"),
+                      std::string::npos)
+                << Driver().StatusText(take);
+        }
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusSuccess);
         // Refused without a request: usbfs would log each one in the kernel's log.
         EXPECT_EQ(FakeUsb::TheBus().refused, 0);
