@@ -1730,7 +1730,9 @@ bool UsbAudioDriver::AtItsPlace(const Unit& unit) const
         std::string text;
         return file >> text ? std::strtol(text.c_str(), nullptr, base) : -1L;
     };
-    return !unit.ports.empty() && number("devnum", 10) == unit.address &&
+    // Device number 0: the device is being given its address again (a reset under way).
+    const long devnum = number("devnum", 10);
+    return !unit.ports.empty() && (devnum == unit.address || devnum == 0) &&
            number("idVendor", 16) == unit.descriptor.idVendor && number("idProduct", 16) == unit.descriptor.idProduct;
 }
 

@@ -202,7 +202,7 @@ private:
     void LetGoOfWhatTheUnbindEnded(Unit& unit);
     bool StillOnBus(Unit& unit);
     // Whether sysfs has a device of the unit's ids at its place with its address (a replug
-    // gets a new one).
+    // gets a new one), or with none while a reset gives it its address again.
     bool AtItsPlace(const Unit& unit) const;
     // A handle opened afresh on the unit's device, from a context made afresh when libusb has
     // taken the device for unplugged (see Unit::freshContexts): 0, or libusb's error.

@@ -1464,8 +1464,10 @@ TEST_F(UsbAudioDriverTest, AUnitTakenWhenUnboundAndBoundAgainIsAUnitAgain)
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
 
     // Taken again and reset (the claim ends, the kernel's driver binds it again), its opens
-    // failing for a while: still at its place, it has not left, and is taken again after.
+    // failing for a while and sysfs showing device number 0 while it is given its address
+    // again: still at its place, it has not left, and is taken again after.
     ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    WriteFile(place / "devnum", "0\n");
     {
         std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
         m_ql4.openResult = LIBUSB_ERROR_NO_DEVICE;
@@ -1484,6 +1486,7 @@ TEST_F(UsbAudioDriverTest, AUnitTakenWhenUnboundAndBoundAgainIsAUnitAgain)
     FakeUsb::QueuePlugEvent(&ql2, true);
     EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 2; }, std::chrono::seconds(5)));
     EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF90, true}})) << "the reset was taken for a departure";
+    WriteFile(place / "devnum", "2\n");
     {
         std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
         m_ql4.openResult = 0;
