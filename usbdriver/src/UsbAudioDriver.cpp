@@ -452,12 +452,14 @@ UsbAudioDriver::HandOver UsbAudioDriver::HandToKernelDriver(Unit& unit)
         if (over.lacking.empty())
         {
             over.result = HandOver::Whole;
+            NoteCard(unit, over);
             return over;
         }
         whoHolds();
         if (!over.others.empty())
         {
             over.result = HandOver::Lacking;
+            NoteCard(unit, over);
             return over;
         }
     }
@@ -551,7 +553,17 @@ UsbAudioDriver::HandOver UsbAudioDriver::HandToKernelDriver(Unit& unit)
         over.result = HandOver::Whole;
     if (ownLock)
         UnlockTake(unit);
+    NoteCard(unit, over);
     return over;
+}
+
+void UsbAudioDriver::NoteCard(Unit& unit, const HandOver& over) const
+{
+    // Said beside the hold until a hand-over makes the card whole or the unit is taken.
+    if (over.result == HandOver::Whole)
+        unit.cardLacking.clear();
+    else if (over.result == HandOver::Lacking)
+        unit.cardLacking = SayLacking(unit, over);
 }
 
 std::string UsbAudioDriver::SayLacking(const Unit& unit, const HandOver& over) const
@@ -1148,7 +1160,10 @@ uint32_t UsbAudioDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
         if (MayReach(*unit, std::max(0, unit->audio.controlInterface)) != LIBUSB_ERROR_NO_DEVICE)
         {
             *hold = unit->hold;
-            return kStatusSuccess;
+            // The kernel's driver has the unit, but the card a hand-over of this process made
+            // lacks a stream: said with the hold, for the window to say it.
+            return unit->hold == kHoldKernelDriver && !unit->cardLacking.empty() ? kStatusAudioBackWithoutInterface
+                                                                                 : kStatusSuccess;
         }
         if (!StillOnBus(*unit))
         {
@@ -1279,6 +1294,7 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
         unit->SetClaimed(true);
         unit->hold = kHoldTakenFromKernel;
         unit->pollable = true;
+        unit->cardLacking.clear();
     }
     StartNoticeReader(unit);
     return kStatusSuccess;

@@ -89,7 +89,9 @@ public:
 
     uint32_t ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count);
 
-    // The unit's control interface and the kernel's audio driver: who holds it (UnitHold),
+    // The unit's control interface and the kernel's audio driver: who holds it (UnitHold;
+    // answered with kStatusAudioBackWithoutInterface beside the kernel's hold while the card a
+    // hand-over of this process made lacks a stream),
     // taking it from the kernel's driver with the user's consent (the unit's audio stops
     // until it is given back), and giving it back. Closing the unit's last handle gives it
     // back too.
@@ -174,6 +176,8 @@ private:
     HandOver HandToKernelDriver(Unit& unit);
     // What a card lacks, in the driver's words for its log.
     std::string SayLacking(const Unit& unit, const HandOver& over) const;
+    // Keeps what a hand-over left the card lacking (Unit::cardLacking), for the hold query.
+    void NoteCard(Unit& unit, const HandOver& over) const;
     // 0 when a class request to the interface may be sent, else why not (a libusb result or
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     // afterRefusal: a request to the interface has just failed, so whether the unit still has

@@ -57,7 +57,11 @@ struct UsbAudioDriver::Unit
     // not (TakeControl clears it).
     std::atomic<bool> heldForWantOfDriver{false};
     std::vector<int> detached; // interfaces taken from the kernel's driver, given back on close
-    std::string markPath;      // the crash mark while they are taken
+    // The driver's words while the card a hand-over of this process made lacks a stream (see
+    // HandToKernelDriver); empty once a hand-over made it whole or the unit was taken. Under
+    // holdLock.
+    std::string cardLacking;
+    std::string markPath; // the crash mark while they are taken
     // The exclusive lock on the device node, held from before the kernel's driver is detached
     // until it has the unit again: no process of any user claims interface 0 meanwhile. The
     // kernel drops it with the process.

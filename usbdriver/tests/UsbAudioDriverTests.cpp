@@ -1229,8 +1229,9 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
         << Driver().StatusText(status);
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0}));
     EXPECT_TRUE(m_ql4.claimed.empty());
+    // The hold is the kernel's driver's, and the card's lack is said beside it, for the window.
     uint32_t hold = 99;
-    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusAudioBackWithoutInterface);
     EXPECT_EQ(hold, kHoldKernelDriver);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
@@ -1240,6 +1241,8 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_TRUE(m_ql4.claimed.empty());
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
 }
 
@@ -1324,6 +1327,23 @@ TEST_F(UsbAudioDriverTest, EveryWayBackToTheKernelsDriverEndsInAWholeCard)
             EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
         }
     }
+    // Another program holds the capture interface as interface 0 is found free: the card lacks
+    // its stream, which the hold query says beside the kernel's hold until a give-back, once
+    // that program let it go, makes the card whole.
+    m_driver.reset();
+    std::filesystem::remove_all(card);
+    m_ql4.kernelDriverOn = {1};
+    m_ql4.otherClaims = {2};
+    const uint32_t handle = lockedAtOpen();
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusAudioBackWithoutInterface);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1}));
+    m_ql4.otherClaims.clear();
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
 }
 
 TEST_F(UsbAudioDriverTest, TheNextGiveBackMakesAHalfCardWholeByItsStreams)
