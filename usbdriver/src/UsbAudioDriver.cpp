@@ -1174,22 +1174,36 @@ uint32_t UsbAudioDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
     return kStatusSuccess;
 }
 
-uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
+std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::UnitToChangeHands(uint32_t handle, uint32_t& status)
 {
-    uint32_t status;
     auto unit = UnitOf(handle, status);
     if (!unit)
-        return status;
+        return nullptr;
     if (unit->usb == nullptr)
-        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
-    // A click may come before the hold was looked at since an unbind and bind in place.
+    {
+        status = unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+        return nullptr;
+    }
+    // A click may come before the hold was looked at since an unbind and bind in place: the
+    // take it ended is nothing to give back (the kernel's driver probed the unit at the bind),
+    // and the change is made on a fresh handle.
     if (!StillOnBus(*unit))
     {
         unit->gone = true;
-        return kStatusDeviceDisconnected;
+        status = kStatusDeviceDisconnected;
+        return nullptr;
     }
     if (unit->freshHandleNeeded)
         RenewHandle(*unit);
+    return unit;
+}
+
+uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
+{
+    uint32_t status;
+    auto unit = UnitToChangeHands(handle, status);
+    if (!unit)
+        return status;
     {
         GateAlone alone(*unit);
         std::lock_guard<std::mutex> guard(unit->holdLock);
@@ -1303,20 +1317,9 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
 uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
 {
     uint32_t status;
-    auto unit = UnitOf(handle, status);
+    auto unit = UnitToChangeHands(handle, status);
     if (!unit)
         return status;
-    if (unit->usb == nullptr)
-        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
-    // Unbound and bound again in place since the hold was last looked at: the take it ended
-    // is nothing to give back (the kernel's driver probed the unit at the bind).
-    if (!StillOnBus(*unit))
-    {
-        unit->gone = true;
-        return kStatusDeviceDisconnected;
-    }
-    if (unit->freshHandleNeeded)
-        RenewHandle(*unit);
     // The reader uses the claim: it ends first. Then no request of this process runs until
     // the kernel's driver has the unit again.
     StopReader(*unit);

@@ -136,6 +136,10 @@ private:
     };
 
     std::shared_ptr<Unit> UnitOf(uint32_t handle, uint32_t& status);
+    // The unit of a handle for a take or a give-back: null, with the status to answer, when
+    // the handle names none or the unit is gone, cannot be opened or has left the bus; its
+    // handle renewed when it was unbound and bound again in place.
+    std::shared_ptr<Unit> UnitToChangeHands(uint32_t handle, uint32_t& status);
     class RequestGate;
     class GateAlone;
     void AcquireControl(Unit& unit);
