@@ -38,6 +38,8 @@
 // usbdriver_lane_check forge-take-mark PID
 //   A reader of the unit's node places the lock a take of process PID holds on it, and waits to
 //   be killed.
+// usbdriver_lane_check read-lock-byte-0
+//   A reader of the unit's node holds a read lock on its byte 0, where takes lock, until killed.
 // usbdriver_lane_check stranger-lock
 //   The unit's node as udev leaves it (0664, root's): another user, who may only read it,
 //   holds every lock it can on it, and the unit opens all the same; a holder who may write it
@@ -1085,19 +1087,19 @@ int ResetAfterRebindCheck()
     return g_failures == 0 ? 0 : 1;
 }
 
-// The lock a take of process pid holds on the unit's node, placed by a reader of it.
-int ForgeTakeMark(long pid)
+// A reader's read lock on one byte of the unit's node, held until the process is killed.
+int ReaderLock(off_t start, const char* said)
 {
     const std::string node = UnitNode();
     const int fd = node.empty() ? -1 : ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = (off_t{1} << 39) + pid;
+    lock.l_start = start;
     lock.l_len = 1;
     if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
         return 1;
-    std::printf("LANE-FORGED %ld\n", pid);
+    std::printf("%s %lld\n", said, static_cast<long long>(start));
     std::fflush(stdout);
     for (;;)
         ::pause();
@@ -1129,8 +1131,10 @@ int main(int argc, char** argv)
         return DetachInterface0Tool();
     if (argc == 2 && std::string(argv[1]) == "reset-after-rebind")
         return ResetAfterRebindCheck();
-    if (argc == 3 && std::string(argv[1]) == "forge-take-mark")
-        return ForgeTakeMark(std::atol(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "forge-take-mark") // the lock a take of that pid holds
+        return ReaderLock((off_t{1} << 39) + std::atol(argv[2]), "LANE-FORGED");
+    if (argc == 2 && std::string(argv[1]) == "read-lock-byte-0")
+        return ReaderLock(0, "LANE-READ-LOCKED");
     if (argc != 2)
     {
         std::fprintf(stderr,
@@ -1138,7 +1142,7 @@ int main(int argc, char** argv)
                      "hold-and-wait FILE [held|take|give-back [INDEX]] | "
                      "after-crash [UNITS CARDS] | stranger-lock | half-card | "
                      "claimant-hold this-user|other-user | interface-0-unbound | detach-interface-0 | "
-                     "reset-after-rebind | forge-take-mark PID\n");
+                     "reset-after-rebind | forge-take-mark PID | read-lock-byte-0\n");
         return 2;
     }
     DirectBench();

@@ -179,9 +179,13 @@ int LockNodeFile(const char* path, bool exclusive)
         // write lock; nothing else keeps a read lock out.
         const off_t own = kClaimBytes + static_cast<off_t>(::getpid()) * 256 + g_claimCount.fetch_add(1) % 256;
         NodeLock(fd, F_OFD_SETLK, F_WRLCK, own, 1); // a reader's lock over it only hides this claim
-        if (NodeLock(fd, F_OFD_SETLK, F_RDLCK, 0, 1) == 0)
-            return fd;
-        return refused(errno == EAGAIN || errno == EACCES ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_IO);
+        if (NodeLock(fd, F_OFD_SETLK, F_RDLCK, 0, 1) != 0)
+            return refused(errno == EAGAIN || errno == EACCES ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_IO);
+        // A take that a reader's lock kept from byte 0 holds the write lock on its mark's
+        // byte instead (see below): in the way too.
+        if (LockInTheWay(fd, F_RDLCK, kTakeMarks, kProcessIds) == F_WRLCK)
+            return refused(LIBUSB_ERROR_BUSY);
+        return fd;
     }
     // A take. Its mark first, on the same open file: a process that finds the take's own
     // mark on the node knows the take lives, whatever became of its pid.
@@ -206,11 +210,18 @@ int LockNodeFile(const char* path, bool exclusive)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Not locked there: the take goes on without byte 0, and holds the write lock on its
+    // mark's byte instead, which claims and other takes look for (a reader cannot take a write
+    // lock, and can keep this one out only by a read lock over that byte too). Then whether a
+    // claim began meanwhile: of the two, one sees the other.
+    const bool own = NodeLock(fd, F_OFD_SETLK, F_WRLCK, kTakeMarks + static_cast<off_t>(::getpid()), 1) == 0;
+    if (own && LockInTheWay(fd, F_RDLCK, kClaimBytes, kTakeMarks - kClaimBytes) == F_WRLCK)
+        return refused(LIBUSB_ERROR_BUSY);
     std::fprintf(stderr,
                  "tusbaudio_usb: %s has a read lock on it that no program taking or claiming the unit holds (anybody "
-                 "who may read the node can take one, and cannot use the unit): it is ignored\n",
-                 path);
-    return fd; // not locked: the take goes on without it
+                 "who may read the node can take one, and cannot use the unit): it is ignored%s\n",
+                 path, own ? ", and the take holds a byte of its own" : "");
+    return fd;
 }
 
 int MarkHolderFile(const char* path, uid_t user)
