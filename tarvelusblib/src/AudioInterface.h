@@ -179,6 +179,9 @@ public:
     // The driver's own words for the answer of the last take or give-back that did not
     // succeed (who holds what, what the card lacks); empty where it has none.
     virtual std::string UnitHoldChangeText() const { return {}; }
+    // The driver's words beside the hold it last answered (the kernel's audio driver has the
+    // unit, but its card lacks a stream); empty where it has none.
+    virtual std::string UnitHoldNote() const { return {}; }
     // Opens the unit again with the context of the last Open, after a Close that let another
     // program have it. NotSupported where the interface cannot.
     virtual DeviceStatus Reopen() { return DeviceStatus::NotSupported; }

@@ -28,6 +28,7 @@ DeviceStatus DriverCodeToDeviceStatus(uint32_t code)
     case 0xEE000003u:
         return DeviceStatus::Timeout;
     case 0xEE000006u:
+    case 0xEE001004u: // held by a program of another user (the USB driver for real units)
         return DeviceStatus::ResourceInUse;
     case 0xEE000007u:
         return DeviceStatus::DeviceBusy;

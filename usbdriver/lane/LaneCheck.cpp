@@ -25,6 +25,21 @@
 // usbdriver_lane_check half-card
 //   Against the whole unit through USB/IP: streaming interface 1 claimed by another program
 //   during a give-back, then let go; the next give-back makes the card whole again.
+// usbdriver_lane_check interface-0-unbound
+//   Against the whole unit through USB/IP, opened as the console opens it and its hold looked
+//   at as the console looks: snd-usb-audio unbound from interface 0 alone through sysfs, then
+//   detached from it by a USB tool that ends; each time the card comes back with both streams.
+// usbdriver_lane_check detach-interface-0
+//   A USB tool's detach of the kernel's driver from interface 0 (USBDEVFS_DISCONNECT), then its end.
+// usbdriver_lane_check reset-after-rebind
+//   Taken, the unit's device unbound and bound again in place, taken again (QC_USB_OWN_CONTEXT=1
+//   makes that take reach the unit through a libusb context of its own), then reset: the unit
+//   stays (no departure said), is the kernel's again, and is taken and given back.
+// usbdriver_lane_check forge-take-mark PID
+//   A reader of the unit's node places the lock a take of process PID holds on it, and waits to
+//   be killed.
+// usbdriver_lane_check read-lock-byte-0
+//   A reader of the unit's node holds a read lock on its byte 0, where takes lock, until killed.
 // usbdriver_lane_check stranger-lock
 //   The unit's node as udev leaves it (0664, root's): another user, who may only read it,
 //   holds every lock it can on it, and the unit opens all the same; a holder who may write it
@@ -47,8 +62,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/usbdevice_fs.h>
 #include <signal.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -929,6 +946,165 @@ int StrangerLockCheck()
     return g_failures == 0 ? 0 : 1;
 }
 
+// The unit's folder in sysfs (the QL4's ids); empty when it is not on the bus.
+std::string UnitSysfsFolder()
+{
+    for (int bus = 1; bus < 16; ++bus)
+        for (const std::string port : {"1", "2", "3", "4"})
+        {
+            const std::string folder = "/sys/bus/usb/devices/" + std::to_string(bus) + "-" + port;
+            if (ReadText(folder + "/idVendor") == "1d5a\n" && ReadText(folder + "/idProduct") == "af70\n")
+                return folder;
+        }
+    return {};
+}
+
+std::string UnitSysfsName()
+{
+    const std::string folder = UnitSysfsFolder();
+    return folder.empty() ? folder : folder.substr(folder.rfind('/') + 1);
+}
+
+bool WriteSysfs(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path);
+    file << text << std::flush;
+    return static_cast<bool>(file);
+}
+
+// The card of the kernel's audio driver has both the playback and the capture stream.
+bool BothStreams()
+{
+    const std::string folder = AlsaCardFolder();
+    if (folder.empty())
+        return false;
+    std::string streams;
+    for (int n = 0; n < 4; ++n)
+        streams += ReadText(folder + "/stream" + std::to_string(n));
+    return streams.find("Playback:") != std::string::npos && streams.find("Capture:") != std::string::npos;
+}
+
+// A USB tool's detach of the kernel's driver from interface 0, on a file of its own.
+bool DetachInterface0()
+{
+    const std::string node = UnitNode();
+    const int fd = node.empty() ? -1 : ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    usbdevfs_ioctl command = {};
+    command.ifno = 0;
+    command.ioctl_code = USBDEVFS_DISCONNECT;
+    const bool done = ::ioctl(fd, USBDEVFS_IOCTL, &command) >= 0;
+    ::close(fd);
+    return done;
+}
+
+int DetachInterface0Tool()
+{
+    return DetachInterface0() ? 0 : 1;
+}
+
+// As the console: its hold looked at every 500 ms until the card has both streams again.
+bool HoldLookedAtUntilWhole(uint32_t handle, int seconds)
+{
+    return WaitFor(
+        [handle] {
+            Hold(handle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(480));
+            return BothStreams();
+        },
+        seconds);
+}
+
+int Interface0UnboundCheck()
+{
+    Step("interface-0-unbound-card", WaitFor(BothStreams, 60));
+    const uint32_t handle = OpenFirst();
+    if (handle == 0)
+        return 1;
+    const std::string name = UnitSysfsName();
+    const bool unbound = !name.empty() && WriteSysfs("/sys/bus/usb/drivers/snd-usb-audio/unbind", name + ":1.0");
+    const bool sysfsWhole = unbound && HoldLookedAtUntilWhole(handle, 30);
+    Step("interface-0-unbound-sysfs-console", sysfsWhole && Hold(handle) == 1,
+         std::string(unbound ? "unbound" : "not unbound") + ", the card " +
+             (sysfsWhole          ? "with both streams"
+              : AlsaCardPresent() ? "without both streams"
+                                  : "away") +
+             ", hold " + std::to_string(Hold(handle)));
+    const bool detached = DetachInterface0();
+    const bool toolWhole = detached && HoldLookedAtUntilWhole(handle, 30);
+    Step("interface-0-detached-by-tool-console", toolWhole && Hold(handle) == 1,
+         std::string(detached ? "detached" : "not detached") + ", the card " +
+             (toolWhole           ? "with both streams"
+              : AlsaCardPresent() ? "without both streams"
+                                  : "away") +
+             ", hold " + std::to_string(Hold(handle)));
+    TUSBAUDIO_CloseDevice(handle);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
+int ResetAfterRebindCheck()
+{
+    tusbaudio_usb_set_hotplug_callback(&OnNotice, nullptr);
+    Step("reset-after-rebind-card", WaitFor(BothStreams, 60));
+    const uint32_t handle = OpenFirst();
+    if (handle == 0)
+        return 1;
+    const uint32_t first = tusbaudio_usb_take_control(handle);
+    const std::string name = UnitSysfsName();
+    const bool rebound = !name.empty() && WriteSysfs("/sys/bus/usb/drivers/usb/unbind", name) &&
+                         WriteSysfs("/sys/bus/usb/drivers/usb/bind", name);
+    // The first look after the bind says who holds it, not "unknown".
+    const bool kernelAgain = rebound && WaitFor(AlsaCardPresent, 30);
+    const uint32_t firstLook = Hold(handle);
+    Step("rebind-first-look", first == 0 && kernelAgain && firstLook == 1,
+         std::string(TUSBAUDIO_StatusCodeStringA(first)) + ", rebound " + (rebound ? "yes" : "no") + ", hold " +
+             std::to_string(firstLook));
+    const uint32_t again = tusbaudio_usb_take_control(handle);
+    std::vector<uint16_t> words;
+    const bool read = again == 0 && ReadState(handle, words);
+    Step("rebind-taken-again", again == 0 && read, TUSBAUDIO_StatusCodeStringA(again));
+    // The reset: usbfs's claim ends, and the kernel's driver binds the unit again by itself.
+    const std::string node = UnitNode();
+    const int fd = node.empty() ? -1 : ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+    const bool reset = fd >= 0 && ::ioctl(fd, USBDEVFS_RESET, 0) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    const bool backToKernel = reset && WaitFor([handle] { return Hold(handle) == 1 && BothStreams(); }, 30);
+    Step("reset-after-rebind-kernels-again", backToKernel,
+         std::string(reset ? "reset" : "not reset") + ", hold " + std::to_string(Hold(handle)));
+    const uint32_t third = tusbaudio_usb_take_control(handle);
+    const bool readAgain = third == 0 && ReadState(handle, words);
+    const uint32_t back = tusbaudio_usb_give_audio_back(handle);
+    const bool whole = back == 0 && WaitFor(BothStreams, 30);
+    Step("reset-after-rebind-unit-kept", g_left.load() == 0 && readAgain && whole,
+         std::to_string(g_left.load()) + " departures said; taken: " + TUSBAUDIO_StatusCodeStringA(third) +
+             "; given back: " + TUSBAUDIO_StatusCodeStringA(back));
+    TUSBAUDIO_CloseDevice(handle);
+    tusbaudio_usb_set_hotplug_callback(nullptr, nullptr);
+    std::printf("LANE-DONE failures=%d\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
+// A reader's read lock on one byte of the unit's node, held until the process is killed.
+int ReaderLock(off_t start, const char* said)
+{
+    const std::string node = UnitNode();
+    const int fd = node.empty() ? -1 : ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = 1;
+    if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+        return 1;
+    std::printf("%s %lld\n", said, static_cast<long long>(start));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -949,13 +1125,24 @@ int main(int argc, char** argv)
         return AfterCrash(1, 1);
     if (argc == 4 && std::string(argv[1]) == "after-crash")
         return AfterCrash(static_cast<uint32_t>(std::max(1, std::atoi(argv[2]))), std::atoi(argv[3]));
+    if (argc == 2 && std::string(argv[1]) == "interface-0-unbound")
+        return Interface0UnboundCheck();
+    if (argc == 2 && std::string(argv[1]) == "detach-interface-0")
+        return DetachInterface0Tool();
+    if (argc == 2 && std::string(argv[1]) == "reset-after-rebind")
+        return ResetAfterRebindCheck();
+    if (argc == 3 && std::string(argv[1]) == "forge-take-mark") // the lock a take of that pid holds
+        return ReaderLock((off_t{1} << 39) + std::atol(argv[2]), "LANE-FORGED");
+    if (argc == 2 && std::string(argv[1]) == "read-lock-byte-0")
+        return ReaderLock(0, "LANE-READ-LOCKED");
     if (argc != 2)
     {
         std::fprintf(stderr,
                      "usage: usbdriver_lane_check UNPLUG-REQUEST-FILE | kernel-hold | kernel-hold-model FIFO LOG | "
                      "hold-and-wait FILE [held|take|give-back [INDEX]] | "
                      "after-crash [UNITS CARDS] | stranger-lock | half-card | "
-                     "claimant-hold this-user|other-user\n");
+                     "claimant-hold this-user|other-user | interface-0-unbound | detach-interface-0 | "
+                     "reset-after-rebind | forge-take-mark PID | read-lock-byte-0\n");
         return 2;
     }
     DirectBench();

@@ -31,6 +31,8 @@ inline constexpr uint32_t kStatusAudioNotGivenBack = 0xEE001002u;
 // Given back, but another program holds one of the unit's audio interfaces: the kernel's
 // driver made its card without it.
 inline constexpr uint32_t kStatusAudioBackWithoutInterface = 0xEE001003u;
+// A take or a give-back refused: a program of another user holds the control interface.
+inline constexpr uint32_t kStatusHeldByOtherUser = 0xEE001004u;
 inline constexpr uint32_t kStatusRequestAborted = 0xEF000011u;
 
 // Who holds a unit's control interface (tusbaudio_usb_unit_hold).

@@ -258,7 +258,9 @@ TUSBAUDIO_USB_EXPORT TUsbAudioStatus TUSBAUDIO_EndDfuProc(void)
 // Who holds the unit's control interface (a Tarvel::UsbDriver::UnitHold), and taking it from
 // the kernel's audio driver and giving it back, for the unit's panel. A unit taken and not
 // given back goes back at the process's end; one whose process died goes back at the next
-// start of any program over this library.
+// start of any program over this library. The hold query answers the status of a give-back
+// "not all of it" (beside the kernel's hold) while the card a hand-over of this process made
+// lacks a stream.
 TUSBAUDIO_USB_EXPORT TUsbAudioStatus tusbaudio_usb_unit_hold(TUsbAudioHandle handle, uint32_t* hold)
 {
     return TusbAudioUsbDriver().GetUnitHold(handle, hold);

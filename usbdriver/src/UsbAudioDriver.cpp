@@ -133,6 +133,8 @@ DriverOptions DefaultDriverOptions()
         options.markFolder = "/tmp/tarvel-usb-" + std::to_string(::getuid());
     if (const char* pause = std::getenv("QC_USB_GIVE_BACK_PAUSE_MS"))
         options.giveBackPauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
+    if (const char* own = std::getenv("QC_USB_OWN_CONTEXT"))
+        options.ownContextAtRebind = std::string(own) == "1";
     if (const char* pause = std::getenv("QC_USB_TAKE_PAUSE_MS"))
         options.takePauseMs = static_cast<unsigned>(std::min(2000L, std::max(0L, std::strtol(pause, nullptr, 10))));
     return options;
@@ -304,21 +306,53 @@ std::string UsbAudioDriver::MarkPath(const Unit& unit) const
 namespace
 {
 
+// The mark folder as this user would write in it: a folder of this user's alone. Marks are
+// read only from there: a folder of that name another user made (without XDG_RUNTIME_DIR, in
+// /tmp) could hold marks planted to keep a killed holder's unit from being given back.
+bool UsbAudioDriverOwnMarkFolder(const std::string& folder)
+{
+    struct stat info = {};
+    return !folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
 // The mark folder, made for this user alone; none when a path of another user is in the way.
 bool UsbAudioDriverMarkFolder(const std::string& folder)
 {
     ::mkdir(folder.c_str(), 0700);
-    struct stat info = {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 0077) == 0;
+    return UsbAudioDriverOwnMarkFolder(folder);
 }
 
-bool UsbAudioDriverAlive(long pid)
+// The process a mark names from its text ("pid N" first); 0 when there is none.
+long UsbAudioDriverMarkPid(const std::string& path)
 {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    std::ifstream file(path);
+    std::string word;
+    long pid = 0;
+    return file >> word >> pid && word == "pid" && pid > 0 ? pid : 0;
 }
 
 } // namespace
+
+std::string UsbAudioDriver::ReadableMarkPath(const Unit& unit) const
+{
+    return UsbAudioDriverOwnMarkFolder(m_options.markFolder) ? MarkPath(unit) : std::string();
+}
+
+bool UsbAudioDriver::TakeLives(const Unit& unit, long pid) const
+{
+    // Decided by the take's own mark on the device node, which goes with the holder's open
+    // file: a killed holder's pid may have gone to another process since, which holds none.
+    if (pid <= 0)
+        return false;
+    if (pid == ::getpid())
+        return true;
+    const int marked = unit.device != nullptr ? m_calls.takeMarked(unit.device, pid) : LIBUSB_ERROR_NO_DEVICE;
+    if (marked != LIBUSB_ERROR_BUSY)
+        return marked == 1;
+    // A reader's lock over the whole node hides the mark: by the pid, the one thing left.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 namespace
 {
@@ -383,98 +417,205 @@ private:
     Unit& m_unit;
 };
 
-bool UsbAudioDriver::AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left, bool* bound)
+UsbAudioDriver::HandOver UsbAudioDriver::HandToKernelDriver(Unit& unit)
 {
-    if (bound != nullptr)
-        *bound = false;
-    const auto unplugged = [left] {
-        if (left != nullptr)
-            *left = true;
-        return true; // the kernel's driver binds it at the next plug
+    HandOver over;
+    const int controlInterface = std::max(0, unit.audio.controlInterface);
+    std::vector<int> audio{controlInterface};
+    for (uint8_t n : unit.audio.interfaces)
+        if (n != controlInterface && n != unit.audio.dfuInterface)
+            audio.push_back(n);
+    const auto whoHolds = [this, &unit, &over] {
+        // Of the streams the card lacks: another program's interfaces, and those no driver took.
+        over.others.clear();
+        over.unbound.clear();
+        for (const int n : over.lacking)
+        {
+            int claimed = LIBUSB_ERROR_BUSY;
+            if (m_calls.kernelDriverActive(unit.usb, n) != 1 && (claimed = m_calls.claimInterface(unit.usb, n)) == 0)
+                m_calls.releaseInterface(unit.usb, n);
+            (claimed == LIBUSB_ERROR_BUSY ? over.others : over.unbound).push_back(n);
+        }
     };
+    const int first = m_calls.kernelDriverActive(unit.usb, controlInterface);
+    if (first == LIBUSB_ERROR_NO_DEVICE)
+    {
+        over.result = HandOver::Left;
+        return over;
+    }
+    if (first == 1)
+    {
+        // The kernel's driver has interface 0: whole when its card has every stream. A card
+        // made while another program held a streaming interface is left as it is while that
+        // program still holds it (a probe again would make the same card).
+        over.lacking = StreamsTheCardLacks(unit);
+        if (over.lacking.empty())
+        {
+            over.result = HandOver::Whole;
+            NoteCard(unit, over);
+            return over;
+        }
+        whoHolds();
+        if (!over.others.empty())
+        {
+            over.result = HandOver::Lacking;
+            NoteCard(unit, over);
+            return over;
+        }
+    }
+    // Under the take lock: no process of any user claims interface 0 between the unbind and
+    // the bind. One that holds it already (a give-back of its own take) keeps it.
+    const bool ownLock = unit.takeLock < 0;
+    if (ownLock && LockForTake(unit) != 0)
+    {
+        over.result = HandOver::Busy;
+        return over;
+    }
+    if (first == 0)
+    {
+        // Free of kernel drivers, but perhaps another program's claim (usbfs's): left alone.
+        const int claimed = m_calls.claimInterface(unit.usb, controlInterface);
+        if (claimed == 0)
+            m_calls.releaseInterface(unit.usb, controlInterface);
+        else if (claimed == LIBUSB_ERROR_BUSY)
+        {
+            if (ownLock)
+                UnlockTake(unit);
+            over.result = HandOver::Claimed;
+            return over;
+        }
+    }
+    over.bound = true;
+    // Every audio interface a card of the kernel's driver holds is unbound first: one the old
+    // card kept (interface 0 unbound through sysfs or by a USB tool leaves the streaming
+    // interfaces with the card it disconnected) would be passed over by the new probe.
+    bool unbound = true;
+    for (const int n : audio)
+        if (m_calls.kernelDriverActive(unit.usb, n) == 1)
+        {
+            const int detached = m_calls.detachKernelDriver(unit.usb, n);
+            unbound = unbound && (detached == 0 || detached == LIBUSB_ERROR_NOT_FOUND);
+        }
+    if (!unbound)
+        std::fprintf(stderr, "tusbaudio_usb: not every audio interface of the unit %s could be unbound\n",
+                     unit.serialToken.c_str());
+    // A claim usbfs made for a request of this process keeps the kernel's driver out of an
+    // interface (its connect answers EBUSY, its probe passes a streaming interface over):
+    // taken over and let go first.
+    for (const int n : audio)
+        if (m_calls.kernelDriverActive(unit.usb, n) == 0 && m_calls.claimInterface(unit.usb, n) == 0)
+            m_calls.releaseInterface(unit.usb, n);
+    // Interface 0 bound: its probe makes the card, with a stream of every streaming interface
+    // free then (a streaming interface bound alone adds none).
     for (int round = 0; round < kGiveBackRounds; ++round)
     {
         if (round > 0)
             std::this_thread::sleep_for(kGiveBackPause * round);
-        for (int n : interfaces)
+        const int driver = m_calls.kernelDriverActive(unit.usb, controlInterface);
+        if (driver == LIBUSB_ERROR_NO_DEVICE)
         {
-            const int driver = m_calls.kernelDriverActive(unit.usb, n);
-            if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return unplugged();
-            if (driver == 1)
-                continue; // bound already (the audio driver claims its streaming interfaces itself)
-            if (bound != nullptr)
-                *bound = true;
-            // A claim usbfs made for a request of this process keeps the kernel's driver out
-            // (its connect answers EBUSY): taken over and let go first.
-            if (m_calls.claimInterface(unit.usb, n) == 0)
-                m_calls.releaseInterface(unit.usb, n);
-            m_calls.attachKernelDriver(unit.usb, n);
+            over.result = HandOver::Left;
+            if (ownLock)
+                UnlockTake(unit);
+            return over;
         }
-        bool all = true;
-        for (int n : interfaces)
-        {
-            const int driver = m_calls.kernelDriverActive(unit.usb, n);
-            if (driver == LIBUSB_ERROR_NO_DEVICE)
-                return unplugged();
-            all = all && driver == 1;
-        }
-        if (all)
-            return true;
+        if (driver == 1)
+            break;
+        if (round > 0 && m_calls.claimInterface(unit.usb, controlInterface) == 0)
+            m_calls.releaseInterface(unit.usb, controlInterface);
+        // No driver takes it (none loaded): not asked again here.
+        if (m_calls.attachKernelDriver(unit.usb, controlInterface) == LIBUSB_ERROR_NOT_FOUND)
+            break;
     }
-    return false;
+    // Whole when the card's streams name every streaming interface, not when some driver is
+    // bound to each: the probe may still be making the card.
+    for (int round = 0; round < kGiveBackRounds; ++round)
+    {
+        if (m_calls.kernelDriverActive(unit.usb, controlInterface) != 1)
+            break;
+        if (round > 0)
+            std::this_thread::sleep_for(kGiveBackPause * round);
+        over.lacking = StreamsTheCardLacks(unit);
+        if (over.lacking.empty())
+            break;
+    }
+    const int control = m_calls.kernelDriverActive(unit.usb, controlInterface);
+    if (control == LIBUSB_ERROR_NO_DEVICE)
+        over.result = HandOver::Left;
+    else if (control != 1)
+        over.result = HandOver::NotBound;
+    else if (!over.lacking.empty())
+    {
+        whoHolds();
+        over.result = HandOver::Lacking;
+    }
+    else
+        over.result = HandOver::Whole;
+    if (ownLock)
+        UnlockTake(unit);
+    NoteCard(unit, over);
+    return over;
+}
+
+void UsbAudioDriver::NoteCard(Unit& unit, const HandOver& over) const
+{
+    // Said beside the hold until a hand-over makes the card whole or the unit is taken.
+    if (over.result == HandOver::Whole)
+        unit.cardLacking.clear();
+    else if (over.result == HandOver::Lacking)
+        unit.cardLacking = SayLacking(unit, over);
+}
+
+std::string UsbAudioDriver::SayLacking(const Unit& unit, const HandOver& over) const
+{
+    const auto list = [](const std::vector<int>& interfaces) {
+        std::string text;
+        for (const int n : interfaces)
+            text += " " + std::to_string(n);
+        return interfaces.empty() ? std::string(" none") : text;
+    };
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "the kernel's audio driver has the unit %s, but its card lacks the streams of interfaces:%s "
+                  "(held by another program:%s, bound by no driver:%s)",
+                  unit.serialToken.c_str(), list(over.lacking).c_str(), list(over.others).c_str(),
+                  list(over.unbound).c_str());
+    return line;
 }
 
 void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
 {
-    const std::string path = MarkPath(unit);
+    const std::string path = ReadableMarkPath(unit);
     if (path.empty() || unit.usb == nullptr)
         return;
-    std::ifstream file(path);
-    if (!file)
+    const long pid = UsbAudioDriverMarkPid(path);
+    if (pid == 0)
         return;
-    std::string text(4096, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    std::istringstream words(text);
-    std::string word;
-    long pid = 0;
-    std::vector<int> interfaces;
-    while (words >> word)
-    {
-        if (word == "pid")
-            words >> pid;
-        else if (word == "interface")
-        {
-            int n = -1;
-            if (words >> n && n >= 0 && n <= 255)
-                interfaces.push_back(n);
-        }
-    }
     // A process still running holds the unit on purpose (this one included, say during a
     // firmware update): only a dead one's units are given back.
-    if (pid == ::getpid() || UsbAudioDriverAlive(pid))
+    if (TakeLives(unit, pid))
         return;
     // Given back under the take lock, as a give-back of this process's own is: no process of
     // another user claims interface 0 meanwhile. Another process taking the unit just now
-    // leaves it to the next scan.
-    if (LockForTake(unit) != 0)
-        return;
-    // The mark stays until the kernel's driver holds every interface again: the next scan
-    // tries once more.
-    bool bound = false;
-    const bool givenBack = AttachAndVerify(unit, interfaces, nullptr, &bound);
-    UnlockTake(unit);
-    if (!givenBack)
+    // leaves it to the next scan. The mark stays until the kernel's driver has the unit again:
+    // the next scan tries once more.
+    const HandOver over = HandToKernelDriver(unit);
+    if (over.result == HandOver::Busy || over.result == HandOver::Claimed || over.result == HandOver::NotBound)
     {
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio could not be given "
-                     "back yet\n",
-                     unit.serialToken.c_str(), pid);
+        if (over.result == HandOver::NotBound)
+            std::fprintf(stderr,
+                         "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio could not be "
+                         "given back yet\n",
+                         unit.serialToken.c_str(), pid);
         return;
     }
     std::remove(path.c_str());
-    if (bound)
+    if (over.result == HandOver::Left)
+        return;
+    if (over.result == HandOver::Lacking)
+        std::fprintf(stderr, "tusbaudio_usb: the unit %s was held by process %ld, which ended: %s\n",
+                     unit.serialToken.c_str(), pid, SayLacking(unit, over).c_str());
+    else if (over.bound)
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s was held by process %ld, which ended: its audio is given back\n",
                      unit.serialToken.c_str(), pid);
@@ -487,15 +628,16 @@ void UsbAudioDriver::ReattachAfterCrash(Unit& unit)
 
 bool UsbAudioDriver::MarkedByAnotherProcess(const Unit& unit) const
 {
-    const std::string path = MarkPath(unit);
+    const std::string path = ReadableMarkPath(unit);
     if (path.empty())
         return false;
-    std::ifstream file(path);
-    std::string word;
-    long pid = 0;
-    if (!(file >> word >> pid) || word != "pid")
-        return false;
-    return pid != ::getpid() && UsbAudioDriverAlive(pid);
+    const long pid = UsbAudioDriverMarkPid(path);
+    return pid != 0 && pid != ::getpid() && TakeLives(unit, pid);
+}
+
+uint32_t UsbAudioDriver::HeldByAnotherStatus(const Unit& unit)
+{
+    return unit.hold == kHoldOtherUser ? kStatusHeldByOtherUser : kStatusResourceInUse;
 }
 
 uint32_t UsbAudioDriver::ClaimantHold(const Unit& unit) const
@@ -547,7 +689,9 @@ void UsbAudioDriver::RenewHandle(Unit& unit)
     const int opened = OpenAfresh(unit, &fresh);
     if (opened != 0)
     {
-        if (opened == LIBUSB_ERROR_NO_DEVICE)
+        // Not opened now (a reset under way, say): tried again at the next call, unless the
+        // bus says the unit left.
+        if (opened == LIBUSB_ERROR_NO_DEVICE && !AtItsPlace(unit))
             unit.gone = true;
         return;
     }
@@ -656,27 +800,50 @@ int UsbAudioDriver::MayReach(Unit& unit, int interfaceNumber, bool afterRefusal)
     // Free with no driver bound, and no process of any user between the kernel's driver and
     // its hold (the lock), nor a living one of this user (its mark): whoever took the unit
     // from the kernel's driver ended holding it (killed, or a process of another user whose
-    // mark this one cannot see). It goes to the kernel's driver rather than being claimed,
-    // or the unit would have no audio while this process keeps it open.
-    if (driver == 0 && unit.detached.empty() && unit.takeLock < 0 &&
-        m_calls.attachKernelDriver(unit.usb, controlInterface) == 0 &&
-        m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
+    // mark this one cannot see), or the kernel's driver was unbound from interface 0 alone
+    // (through sysfs, by a USB tool). The whole unit goes to the kernel's driver rather than
+    // interface 0 being claimed, or the unit would have no audio while this process keeps it
+    // open.
+    if (driver == 0 && unit.detached.empty() && unit.takeLock < 0)
     {
         if (probe >= 0)
             m_calls.unlockNode(probe);
-        unit.hold = kHoldKernelDriver;
-        // A mark this user's holder left as it ended goes with the give-back, not at the next start.
-        const std::string mark = MarkPath(unit);
-        std::ifstream file(mark);
-        std::string word;
-        long pid = 0;
-        if (!mark.empty() && file >> word >> pid && word == "pid" && pid != ::getpid() && !UsbAudioDriverAlive(pid))
-            std::remove(mark.c_str());
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is given "
-                     "to the kernel's audio driver\n",
-                     unit.serialToken.c_str());
-        return kResultHeldByKernel;
+        probe = -1;
+        const HandOver over = HandToKernelDriver(unit);
+        if (over.result == HandOver::Left)
+            return LIBUSB_ERROR_NO_DEVICE;
+        if (over.result == HandOver::Busy || over.result == HandOver::Claimed)
+        {
+            unit.hold = ClaimantHold(unit);
+            return kResultHeldByOtherProgram;
+        }
+        if (over.result == HandOver::Whole || over.result == HandOver::Lacking)
+        {
+            unit.hold = kHoldKernelDriver;
+            // A mark this user's holder left as it ended goes with the give-back, not at the
+            // next start.
+            const std::string mark = ReadableMarkPath(unit);
+            const long pid = mark.empty() ? 0 : UsbAudioDriverMarkPid(mark);
+            if (pid != 0 && !TakeLives(unit, pid))
+                std::remove(mark.c_str());
+            if (over.result == HandOver::Lacking)
+                std::fprintf(stderr,
+                             "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: %s\n",
+                             unit.serialToken.c_str(), SayLacking(unit, over).c_str());
+            else
+                std::fprintf(stderr,
+                             "tusbaudio_usb: the unit %s had no audio driver bound and no program holding it: it is "
+                             "given to the kernel's audio driver\n",
+                             unit.serialToken.c_str());
+            return kResultHeldByKernel;
+        }
+        // No kernel driver takes it: claimed below, under the shared lock again.
+        probe = m_calls.lockNode(unit.device, false);
+        if (probe == LIBUSB_ERROR_BUSY)
+        {
+            unit.hold = ClaimantHold(unit);
+            return kResultHeldByOtherProgram;
+        }
     }
     // Free (another process let it go, and no kernel driver takes it): claimed explicitly, as
     // usbfs's implicit claim by the request would hold it without saying so. Held for want of
@@ -768,15 +935,13 @@ void UsbAudioDriver::LetGoLocked(Unit& unit)
     // unless another process is taking the unit right now.
     if (m_calls.kernelDriverActive(unit.usb, controlInterface) != 0)
         return;
-    const int probe = m_calls.lockNode(unit.device, false);
-    if (probe == LIBUSB_ERROR_BUSY)
-        return;
-    const int attached = m_calls.attachKernelDriver(unit.usb, controlInterface);
-    if (probe >= 0)
-        m_calls.unlockNode(probe);
-    if (attached == 0)
+    const HandOver over = HandToKernelDriver(unit);
+    if (over.result == HandOver::Whole)
         std::fprintf(stderr, "tusbaudio_usb: the unit %s had no audio driver bound: it is given to the kernel's\n",
                      unit.serialToken.c_str());
+    else if (over.result == HandOver::Lacking)
+        std::fprintf(stderr, "tusbaudio_usb: the unit %s had no audio driver bound: %s\n", unit.serialToken.c_str(),
+                     SayLacking(unit, over).c_str());
 }
 
 uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
@@ -792,38 +957,8 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
     unit.SetClaimed(false);
     if (m_options.giveBackPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.giveBackPauseMs));
-    bool left = false;
-    const bool givenBack = AttachAndVerify(unit, unit.detached, &left);
-    if (!givenBack && m_calls.kernelDriverActive(unit.usb, controlInterface) == 1)
-    {
-        // The kernel's driver has the unit again, but not every interface it had: another
-        // program claimed one meanwhile (a virtual machine's USB pass-through, a USB tool), and
-        // the card was made without it. The unit is the kernel's driver's: said as it is.
-        std::string others, unbound;
-        for (int n : unit.detached)
-        {
-            if (m_calls.kernelDriverActive(unit.usb, n) == 1)
-                continue;
-            const int claimed = m_calls.claimInterface(unit.usb, n);
-            if (claimed == 0)
-                m_calls.releaseInterface(unit.usb, n);
-            (claimed == LIBUSB_ERROR_BUSY ? others : unbound) += " " + std::to_string(n);
-        }
-        unit.detached.clear();
-        if (!unit.markPath.empty())
-            std::remove(unit.markPath.c_str());
-        unit.markPath.clear();
-        UnlockTake(unit);
-        unit.hold = kHoldKernelDriver;
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the kernel's audio driver has the unit %s again (interface 0), but not all of "
-                     "it: interfaces held by another program:%s, bound by no driver:%s; its card lacks them until "
-                     "audio is given back again once they are free\n",
-                     unit.serialToken.c_str(), others.empty() ? " none" : others.c_str(),
-                     unbound.empty() ? " none" : unbound.c_str());
-        return kStatusAudioBackWithoutInterface;
-    }
-    if (!givenBack)
+    const HandOver over = HandToKernelDriver(unit);
+    if (over.result == HandOver::NotBound || over.result == HandOver::Busy || over.result == HandOver::Claimed)
     {
         // Kept, with its mark: a give-back on request, at the last close, at the process's end
         // or from the mark at the next start tries again. Meanwhile this process holds it.
@@ -839,15 +974,31 @@ uint32_t UsbAudioDriver::GiveBackLocked(Unit& unit)
         std::remove(unit.markPath.c_str());
     unit.markPath.clear();
     UnlockTake(unit);
-    if (left)
+    if (over.result == HandOver::Left)
     {
+        unit.hold = kHoldUnknown;
+        // Its file ended in the middle while it stays at its place (unbound and bound in
+        // place, or reset): the kernel's driver probed it again itself. Asked afresh next.
+        if (AtItsPlace(unit))
+        {
+            unit.freshHandleNeeded = true;
+            return kStatusRequestAborted;
+        }
         // Unplugged in the middle: nothing is left to give back, and the unit is gone, as
         // its caller is told (not that its audio is back).
         unit.gone = true;
-        unit.hold = kHoldUnknown;
         return kStatusDeviceDisconnected;
     }
-    unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
+    unit.hold = kHoldKernelDriver;
+    if (over.result == HandOver::Lacking)
+    {
+        // Another program claimed one of the unit's audio interfaces meanwhile (a virtual
+        // machine's USB pass-through, a USB tool), and the card was made without it. The unit
+        // is the kernel's driver's: said as it is.
+        std::fprintf(stderr, "tusbaudio_usb: %s; given back again once they are free, it is whole\n",
+                     SayLacking(unit, over).c_str());
+        return kStatusAudioBackWithoutInterface;
+    }
     return kStatusSuccess;
 }
 
@@ -937,18 +1088,19 @@ bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
             unit->detached.empty())
         {
             const int controlInterface = std::max(0, unit->audio.controlInterface);
-            // Under a shared lock of the node, as every claim of a free interface 0.
-            const int probe = m_calls.lockNode(unit->device, false);
-            if (probe == LIBUSB_ERROR_BUSY)
+            // Under the take lock, as every hand-over to the kernel's driver.
+            if (LockForTake(*unit) != 0)
                 done = false;
             else
             {
                 m_calls.releaseInterface(unit->usb, controlInterface);
                 unit->SetClaimed(false);
                 unit->heldForWantOfDriver = false;
-                m_calls.attachKernelDriver(unit->usb, controlInterface);
-                if (m_calls.kernelDriverActive(unit->usb, controlInterface) == 1)
+                const HandOver over = HandToKernelDriver(*unit);
+                if (over.result == HandOver::Whole || over.result == HandOver::Lacking)
                 {
+                    if (over.result == HandOver::Lacking)
+                        std::fprintf(stderr, "tusbaudio_usb: %s\n", SayLacking(*unit, over).c_str());
                     unit->hold = kHoldKernelDriver;
                     std::fprintf(stderr,
                                  "tusbaudio_usb: a kernel driver arrived for the unit %s, which this program held "
@@ -965,8 +1117,7 @@ bool UsbAudioDriver::OfferToKernelDriver(const std::shared_ptr<Unit>& unit)
                                  : claimed == LIBUSB_ERROR_BUSY ? ClaimantHold(*unit)
                                                                 : kHoldUnknown;
                 }
-                if (probe >= 0)
-                    m_calls.unlockNode(probe);
+                UnlockTake(*unit);
             }
         }
     }
@@ -997,38 +1148,62 @@ uint32_t UsbAudioDriver::GetUnitHold(uint32_t handle, uint32_t* hold)
         return status;
     if (unit->usb == nullptr)
         return kStatusSuccess;
-    if (unit->freshHandleNeeded)
-        RenewHandle(*unit);
     // Asked afresh each time, without a request: another program's claim may have ended (the
     // agent lets a unit go to the console that owns it), or a reset given the unit back to the
-    // kernel's driver.
-    std::lock_guard<std::mutex> guard(unit->holdLock);
-    if (MayReach(*unit, std::max(0, unit->audio.controlInterface)) == LIBUSB_ERROR_NO_DEVICE)
+    // kernel's driver. A unit unbound and bound again in place since the last look is asked
+    // again at once, on a fresh handle.
+    for (int look = 0; look < 2; ++look)
     {
+        if (unit->freshHandleNeeded)
+            RenewHandle(*unit);
+        std::lock_guard<std::mutex> guard(unit->holdLock);
+        if (MayReach(*unit, std::max(0, unit->audio.controlInterface)) != LIBUSB_ERROR_NO_DEVICE)
+        {
+            *hold = unit->hold;
+            // The kernel's driver has the unit, but the card a hand-over of this process made
+            // lacks a stream: said with the hold, for the window to say it.
+            return unit->hold == kHoldKernelDriver && !unit->cardLacking.empty() ? kStatusAudioBackWithoutInterface
+                                                                                 : kStatusSuccess;
+        }
         if (!StillOnBus(*unit))
+        {
             unit->gone = true;
-        return kStatusSuccess;
+            return kStatusSuccess;
+        }
     }
-    *hold = unit->hold;
     return kStatusSuccess;
+}
+
+std::shared_ptr<UsbAudioDriver::Unit> UsbAudioDriver::UnitToChangeHands(uint32_t handle, uint32_t& status)
+{
+    auto unit = UnitOf(handle, status);
+    if (!unit)
+        return nullptr;
+    if (unit->usb == nullptr)
+    {
+        status = unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
+        return nullptr;
+    }
+    // A click may come before the hold was looked at since an unbind and bind in place: the
+    // take it ended is nothing to give back (the kernel's driver probed the unit at the bind),
+    // and the change is made on a fresh handle.
+    if (!StillOnBus(*unit))
+    {
+        unit->gone = true;
+        status = kStatusDeviceDisconnected;
+        return nullptr;
+    }
+    if (unit->freshHandleNeeded)
+        RenewHandle(*unit);
+    return unit;
 }
 
 uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
 {
     uint32_t status;
-    auto unit = UnitOf(handle, status);
+    auto unit = UnitToChangeHands(handle, status);
     if (!unit)
         return status;
-    if (unit->usb == nullptr)
-        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
-    // A click may come before the hold was looked at since an unbind and bind in place.
-    if (!StillOnBus(*unit))
-    {
-        unit->gone = true;
-        return kStatusDeviceDisconnected;
-    }
-    if (unit->freshHandleNeeded)
-        RenewHandle(*unit);
     {
         GateAlone alone(*unit);
         std::lock_guard<std::mutex> guard(unit->holdLock);
@@ -1051,7 +1226,7 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
             if (probe == LIBUSB_ERROR_BUSY)
             {
                 unit->hold = ClaimantHold(*unit);
-                return StatusFromUsb(kResultHeldByOtherProgram);
+                return HeldByAnotherStatus(*unit);
             }
             const int claimed = m_calls.claimInterface(unit->usb, controlInterface);
             if (probe >= 0)
@@ -1063,18 +1238,18 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
                 return kStatusSuccess;
             }
             unit->hold = claimed == LIBUSB_ERROR_BUSY ? ClaimantHold(*unit) : kHoldUnknown;
-            return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
+            return claimed == LIBUSB_ERROR_BUSY ? HeldByAnotherStatus(*unit) : StatusFromUsb(claimed);
         }
         // Locked first, for every process of every user to see (see Unit::takeLock).
         if (LockForTake(*unit) != 0)
         {
             unit->hold = ClaimantHold(*unit);
-            return StatusFromUsb(kResultHeldByOtherProgram);
+            return HeldByAnotherStatus(*unit);
         }
         // The mark next: a process that dies from here on leaves what the next start needs
         // to give the unit back.
-        const std::string path = MarkPath(*unit);
-        if (!path.empty() && UsbAudioDriverMarkFolder(m_options.markFolder))
+        const std::string path = UsbAudioDriverMarkFolder(m_options.markFolder) ? MarkPath(*unit) : std::string();
+        if (!path.empty())
         {
             std::ofstream mark(path, std::ios::trunc);
             mark << "pid " << ::getpid() << "\n";
@@ -1120,15 +1295,20 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
                 unit->hold = kHoldKernelDriver;
                 std::fprintf(stderr,
                              "tusbaudio_usb: the kernel's audio driver bound the unit %s again while control was "
-                             "being taken (its module was loaded meanwhile): take control again\n",
+                             "being taken (its module was loaded meanwhile, or another program gave the unit to it): "
+                             "take control again\n",
                              unit->serialToken.c_str());
                 return kStatusDeviceBusy;
             }
-            return StatusFromUsb(claimed == LIBUSB_ERROR_BUSY ? kResultHeldByOtherProgram : claimed);
+            if (claimed != LIBUSB_ERROR_BUSY)
+                return StatusFromUsb(claimed);
+            unit->hold = ClaimantHold(*unit);
+            return HeldByAnotherStatus(*unit);
         }
         unit->SetClaimed(true);
         unit->hold = kHoldTakenFromKernel;
         unit->pollable = true;
+        unit->cardLacking.clear();
     }
     StartNoticeReader(unit);
     return kStatusSuccess;
@@ -1137,20 +1317,9 @@ uint32_t UsbAudioDriver::TakeControl(uint32_t handle)
 uint32_t UsbAudioDriver::GiveAudioBack(uint32_t handle)
 {
     uint32_t status;
-    auto unit = UnitOf(handle, status);
+    auto unit = UnitToChangeHands(handle, status);
     if (!unit)
         return status;
-    if (unit->usb == nullptr)
-        return unit->accessDenied ? kStatusNotAllowed : kStatusDeviceDisconnected;
-    // Unbound and bound again in place since the hold was last looked at: the take it ended
-    // is nothing to give back (the kernel's driver probed the unit at the bind).
-    if (!StillOnBus(*unit))
-    {
-        unit->gone = true;
-        return kStatusDeviceDisconnected;
-    }
-    if (unit->freshHandleNeeded)
-        RenewHandle(*unit);
     // The reader uses the claim: it ends first. Then no request of this process runs until
     // the kernel's driver has the unit again.
     StopReader(*unit);
@@ -1163,94 +1332,58 @@ uint32_t UsbAudioDriver::GiveBackNothingTaken(Unit& unit)
 {
     UnlockTake(unit);
     const int controlInterface = std::max(0, unit.audio.controlInterface);
+    const auto answer = [this, &unit](const HandOver& over) {
+        if (over.result == HandOver::Left)
+            return kStatusDeviceDisconnected;
+        if (over.result == HandOver::Busy)
+            return kStatusResourceInUse;
+        if (over.result == HandOver::Claimed)
+        {
+            unit.hold = ClaimantHold(unit);
+            return HeldByAnotherStatus(unit);
+        }
+        if (over.result == HandOver::NotBound)
+            return kStatusAudioNotGivenBack;
+        unit.hold = kHoldKernelDriver;
+        if (over.result == HandOver::Whole)
+        {
+            if (over.bound)
+                std::fprintf(stderr, "tusbaudio_usb: the unit %s is given to the kernel's audio driver whole\n",
+                             unit.serialToken.c_str());
+            return kStatusSuccess;
+        }
+        std::fprintf(stderr, "tusbaudio_usb: %s\n", SayLacking(unit, over).c_str());
+        return kStatusAudioBackWithoutInterface;
+    };
     if (unit.claimedControl)
     {
         // This process holds interface 0 (taken while no driver had it, or held for want of
         // one): left to the kernel's driver if one binds it, else held on.
-        const int probe = m_calls.lockNode(unit.device, false);
-        if (probe == LIBUSB_ERROR_BUSY)
+        if (LockForTake(unit) != 0)
             return StatusFromUsb(kResultHeldByOtherProgram);
         m_calls.releaseInterface(unit.usb, controlInterface);
         unit.SetClaimed(false);
         unit.heldForWantOfDriver = false;
-        m_calls.attachKernelDriver(unit.usb, controlInterface);
-        const bool bound = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1;
-        if (!bound && m_calls.claimInterface(unit.usb, controlInterface) == 0)
+        const HandOver over = HandToKernelDriver(unit);
+        if (over.result == HandOver::NotBound && m_calls.claimInterface(unit.usb, controlInterface) == 0)
             unit.SetClaimed(true);
-        if (probe >= 0)
-            m_calls.unlockNode(probe);
-        unit.hold = bound ? kHoldKernelDriver : unit.claimedControl ? kHoldThisProgram : kHoldUnknown;
-        return bound ? kStatusSuccess : kStatusAudioNotGivenBack;
+        UnlockTake(unit);
+        if (over.result == HandOver::NotBound)
+            unit.hold = unit.claimedControl ? kHoldThisProgram : kHoldUnknown;
+        return answer(over);
     }
     // Nothing of this process's (a take refused, say): answered by who holds the unit.
     const int held = MayReach(unit, controlInterface);
     if (held == LIBUSB_ERROR_NO_DEVICE)
         return kStatusDeviceDisconnected;
     if (held == kResultHeldByOtherProgram)
-        return kStatusResourceInUse;
+        return HeldByAnotherStatus(unit);
     if (held != kResultHeldByKernel)
         return unit.claimedControl ? kStatusAudioNotGivenBack : StatusFromUsb(held);
     // The kernel's driver has the unit. A card it made while another program held one of the
     // unit's streaming interfaces lacks that stream: with the interface free now, the unit is
     // probed again, so that the card is whole.
-    std::vector<int> lacking = StreamsTheCardLacks(unit);
-    if (lacking.empty())
-        return kStatusSuccess;
-    for (const int n : lacking)
-        if (m_calls.kernelDriverActive(unit.usb, n) == 0)
-        {
-            const int claimed = m_calls.claimInterface(unit.usb, n);
-            if (claimed == 0)
-                m_calls.releaseInterface(unit.usb, n);
-            else if (claimed == LIBUSB_ERROR_BUSY)
-                return kStatusAudioBackWithoutInterface; // still another program's
-        }
-    if (LockForTake(unit) != 0)
-        return kStatusAudioBackWithoutInterface;
-    // Every audio interface the old card holds is unbound before the new probe: one it kept
-    // (its streaming interface, which it claimed itself) would be passed over by the probe.
-    bool reprobed = true;
-    for (uint8_t n : unit.audio.interfaces)
-        if (n != unit.audio.dfuInterface && m_calls.kernelDriverActive(unit.usb, n) == 1)
-        {
-            const int detached = m_calls.detachKernelDriver(unit.usb, n);
-            reprobed = reprobed && (detached == 0 || detached == LIBUSB_ERROR_NOT_FOUND);
-        }
-    std::vector<int> all{controlInterface};
-    for (uint8_t n : unit.audio.interfaces)
-        if (n != controlInterface && n != unit.audio.dfuInterface)
-            all.push_back(n);
-    // Whole when the card's streams name every streaming interface, not only when some
-    // driver is bound to each.
-    bool whole = AttachAndVerify(unit, all);
-    for (int round = 0; whole && round < kGiveBackRounds; ++round)
-    {
-        if (round > 0)
-            std::this_thread::sleep_for(kGiveBackPause * round);
-        lacking = StreamsTheCardLacks(unit);
-        if (lacking.empty())
-            break;
-    }
-    whole = whole && lacking.empty();
-    UnlockTake(unit);
-    unit.hold = m_calls.kernelDriverActive(unit.usb, controlInterface) == 1 ? kHoldKernelDriver : kHoldUnknown;
-    if (whole)
-    {
-        std::fprintf(stderr,
-                     "tusbaudio_usb: the kernel's audio driver had the unit %s without all of its streams: it is "
-                     "given the whole unit again\n",
-                     unit.serialToken.c_str());
-        return kStatusSuccess;
-    }
-    std::string missing;
-    for (const int n : lacking)
-        missing += " " + std::to_string(n);
-    std::fprintf(stderr,
-                 "tusbaudio_usb: the kernel's audio driver was given the unit %s again%s, but its card lacks the "
-                 "streams of interfaces:%s\n",
-                 unit.serialToken.c_str(), reprobed ? "" : " (not every interface could be unbound)",
-                 missing.empty() ? " none known" : missing.c_str());
-    return kStatusAudioBackWithoutInterface;
+    return answer(HandToKernelDriver(unit));
 }
 
 std::vector<int> UsbAudioDriver::StreamsTheCardLacks(Unit& unit)
@@ -1369,7 +1502,7 @@ uint32_t UsbAudioDriver::EnumerateDevices()
     // beside the agent): its mark is looked for at each scan, not only at the unit's arrival.
     for (auto& unit : units)
     {
-        const std::string mark = MarkPath(*unit);
+        const std::string mark = ReadableMarkPath(*unit);
         if (mark.empty() || ::access(mark.c_str(), F_OK) != 0)
             continue;
         GateAlone alone(*unit); // none of this process's requests may claim what goes back
@@ -1595,12 +1728,8 @@ bool UsbAudioDriver::StillOnBus(Unit& unit)
     // device for unplugged. The same device: its address (a replug gets a new one) and ids.
     if (!AtItsPlace(unit))
         return false;
-    // A device being unplugged is still in sysfs a moment after its files end, but no longer
-    // opens.
-    libusb_device_handle* probe = nullptr;
-    if (OpenAfresh(unit, &probe) != 0)
-        return false;
-    m_calls.close(probe);
+    // A departure is the bus's to tell, never a failed open: a device being reset, or being
+    // unplugged and still in sysfs for a moment, may not open, and the next look asks again.
     if (!unit.reboundInPlace.exchange(true))
         std::fprintf(stderr,
                      "tusbaudio_usb: the unit %s was unbound from the USB core and is on the bus again in place: it "
@@ -1620,7 +1749,9 @@ bool UsbAudioDriver::AtItsPlace(const Unit& unit) const
         std::string text;
         return file >> text ? std::strtol(text.c_str(), nullptr, base) : -1L;
     };
-    return !unit.ports.empty() && number("devnum", 10) == unit.address &&
+    // Device number 0: the device is being given its address again (a reset under way).
+    const long devnum = number("devnum", 10);
+    return !unit.ports.empty() && (devnum == unit.address || devnum == 0) &&
            number("idVendor", 16) == unit.descriptor.idVendor && number("idProduct", 16) == unit.descriptor.idProduct;
 }
 
@@ -1629,7 +1760,9 @@ int UsbAudioDriver::OpenAfresh(Unit& unit, libusb_device_handle** handle)
     std::lock_guard<std::mutex> guard(unit.renewLock);
     *handle = nullptr;
     libusb_device* device = unit.freshContexts.empty() ? unit.device : unit.freshContexts.back().second;
-    const int opened = m_calls.open(device, handle);
+    // The lane forces the path libusb takes in some runs only (QC_USB_OWN_CONTEXT).
+    const bool forced = m_options.ownContextAtRebind && unit.freshContexts.empty() && unit.reboundInPlace;
+    const int opened = forced ? LIBUSB_ERROR_NO_DEVICE : m_calls.open(device, handle);
     if (opened != LIBUSB_ERROR_NO_DEVICE)
         return opened;
     // libusb took the device for unplugged (see Unit::freshContexts): a context made now
@@ -2233,15 +2366,17 @@ void UsbAudioDriver::HotplugLoop()
         // A relisted unit (see Unit::freshContexts) is in no list of the context these notices
         // come from: its leaving is seen at its place in sysfs, and said before a unit that
         // arrives there now.
-        std::vector<std::shared_ptr<Unit>> relisted;
+        std::vector<std::shared_ptr<Unit>> watched;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             for (auto& [device, known] : m_known)
-                if (known->relisted && !known->leftNoticed)
-                    relisted.push_back(known);
+                if ((known->relisted || known->placeWatched) && !known->leftNoticed)
+                    watched.push_back(known);
         }
-        for (const auto& known : relisted)
-            if (known->gone || !AtItsPlace(*known))
+        // Left when the bus says so (its device folder gone, or another device number there),
+        // not when an open or a request failed (a reset under way).
+        for (const auto& known : watched)
+            if (!AtItsPlace(*known))
             {
                 {
                     std::lock_guard<std::mutex> lock(m_lock);
@@ -2306,7 +2441,12 @@ void UsbAudioDriver::HotplugLoop()
                         // Its handle is swapped (and a dead one closed) only with the gate alone.
                         RequestGate gate(*known);
                         if (StillOnBus(*known))
+                        {
+                            // In place for now: its leaving, if it is leaving, is seen there.
+                            std::lock_guard<std::mutex> lock(m_lock);
+                            known->placeWatched = true;
                             continue;
+                        }
                     }
                     std::lock_guard<std::mutex> lock(m_lock);
                     // A unit whose requests already found it gone is still announced, once.
@@ -2380,6 +2520,9 @@ const char* UsbAudioDriver::StatusText(uint32_t status)
                "of the unit to reach it (its audio stops until it is given back)";
     case kStatusResourceInUse:
         return "another program has the unit open and holds its control interface: the request was refused";
+    case kStatusHeldByOtherUser:
+        return "a program of another user of this computer has the unit open and holds its control interface: the "
+               "request was refused";
     case kStatusDeviceInUse:
         std::call_once(m_serverOnce, [this] {
             m_inUseText = "the kernel's audio driver holds the unit's audio interfaces: change the sample rate or "

@@ -44,6 +44,10 @@ struct DriverOptions
     // A pause between the detach of the kernel's driver and the claim of interface 0 at a take
     // (QC_USB_TAKE_PAUSE_MS, at most 2 s), for the lane to end a process inside a take. 0 in use.
     unsigned takePauseMs = 0;
+    // A unit unbound and bound again in place is opened from a libusb context of its own, as
+    // when libusb took it for unplugged (QC_USB_OWN_CONTEXT=1): the kernel lane reaches that
+    // path on purpose, which libusb takes in some runs only. false in use.
+    bool ownContextAtRebind = false;
 };
 
 DriverOptions DefaultDriverOptions();
@@ -85,7 +89,9 @@ public:
 
     uint32_t ReadNotification(uint32_t handle, uint32_t* kind, void* buffer, uint32_t size, uint32_t* count);
 
-    // The unit's control interface and the kernel's audio driver: who holds it (UnitHold),
+    // The unit's control interface and the kernel's audio driver: who holds it (UnitHold;
+    // answered with kStatusAudioBackWithoutInterface beside the kernel's hold while the card a
+    // hand-over of this process made lacks a stream),
     // taking it from the kernel's driver with the user's consent (the unit's audio stops
     // until it is given back), and giving it back. Closing the unit's last handle gives it
     // back too.
@@ -130,6 +136,10 @@ private:
     };
 
     std::shared_ptr<Unit> UnitOf(uint32_t handle, uint32_t& status);
+    // The unit of a handle for a take or a give-back: null, with the status to answer, when
+    // the handle names none or the unit is gone, cannot be opened or has left the bus; its
+    // handle renewed when it was unbound and bound again in place.
+    std::shared_ptr<Unit> UnitToChangeHands(uint32_t handle, uint32_t& status);
     class RequestGate;
     class GateAlone;
     void AcquireControl(Unit& unit);
@@ -144,11 +154,34 @@ private:
     // The unit's streaming interfaces its ALSA card has no stream of (by the card's stream
     // files; with no card listed, those no driver holds).
     std::vector<int> StreamsTheCardLacks(Unit& unit);
-    // Binds the kernel's driver to the interfaces and looks that it holds each; retried. A
-    // unit that left the bus meanwhile counts as given back (the kernel's driver binds it at
-    // the next plug), and left says so; bound says whether any had to be bound (none: the
-    // kernel's driver had them all already).
-    bool AttachAndVerify(Unit& unit, const std::vector<int>& interfaces, bool* left = nullptr, bool* bound = nullptr);
+    // The one way back to the kernel's audio driver, for every path that hands it a unit (a
+    // give-back, one with nothing taken, a free interface 0 found, a dead holder's unit, a
+    // claim let go): every audio interface a card of the kernel's driver holds is unbound
+    // (an old card keeps the streaming interfaces it claimed, and the new probe would pass
+    // them over), interface 0 bound, and the whole unit verified by the card's streams. Under
+    // the take lock (taken here unless held). Hold lock held, the gate alone where requests
+    // of this process could run.
+    struct HandOver
+    {
+        enum Result
+        {
+            Whole,    // the kernel's driver has the unit, its card with every stream
+            Lacking,  // the kernel's driver has interface 0, its card lacks streams
+            NotBound, // no kernel driver took interface 0
+            Busy,     // another process is taking the unit or giving it back
+            Claimed,  // another process claimed interface 0 (nothing was changed)
+            Left,     // the unit left the bus
+        } result = NotBound;
+        bool bound = false;       // anything was unbound or bound (not: the card was whole already)
+        std::vector<int> lacking; // streaming interfaces the card has no stream of
+        std::vector<int> others;  // of those, held by another program
+        std::vector<int> unbound; // of those, bound by no driver
+    };
+    HandOver HandToKernelDriver(Unit& unit);
+    // What a card lacks, in the driver's words for its log.
+    std::string SayLacking(const Unit& unit, const HandOver& over) const;
+    // Keeps what a hand-over left the card lacking (Unit::cardLacking), for the hold query.
+    void NoteCard(Unit& unit, const HandOver& over) const;
     // 0 when a class request to the interface may be sent, else why not (a libusb result or
     // one of the driver's own); claims the control interface when it is free. Hold lock held.
     // afterRefusal: a request to the interface has just failed, so whether the unit still has
@@ -158,6 +191,9 @@ private:
     // The hold of a unit whose control interface another process's claim keeps from this one:
     // kHoldOtherUser when its mark names another user, else kHoldOtherProgram.
     uint32_t ClaimantHold(const Unit& unit) const;
+    // The refusal of a take or a give-back by the other program's hold (the unit's hold, as
+    // ClaimantHold set it): of another user's, or of another program.
+    static uint32_t HeldByAnotherStatus(const Unit& unit);
     // The take lock of the unit (see Unit::takeLock): taken, or LIBUSB_ERROR_BUSY when another
     // process of any user is taking the unit from the kernel's driver or giving it back.
     int LockForTake(Unit& unit);
@@ -165,12 +201,16 @@ private:
     // Lets go of interface 0: released, and left to the kernel's driver when none is bound.
     void LetGoLocked(Unit& unit);
     bool MarkedByAnotherProcess(const Unit& unit) const;
+    // The unit's mark, when the mark folder is one this process would write in; else empty.
+    std::string ReadableMarkPath(const Unit& unit) const;
+    // Whether the take of the process a mark names still holds the unit (this process's does).
+    bool TakeLives(const Unit& unit, long pid) const;
     void RenewHandle(Unit& unit);
     // What a take held once an unbind ended the handle's file, let go. Hold lock held.
     void LetGoOfWhatTheUnbindEnded(Unit& unit);
     bool StillOnBus(Unit& unit);
     // Whether sysfs has a device of the unit's ids at its place with its address (a replug
-    // gets a new one).
+    // gets a new one), or with none while a reset gives it its address again.
     bool AtItsPlace(const Unit& unit) const;
     // A handle opened afresh on the unit's device, from a context made afresh when libusb has
     // taken the device for unplugged (see Unit::freshContexts): 0, or libusb's error.

@@ -35,7 +35,10 @@ struct UsbAudioDriver::Unit
     bool accessDenied = false;
     std::atomic<bool> gone{false};
     bool leftNoticed = false; // the host was told the unit left; guarded by the driver's lock
-    std::string serialToken;  // serial in capitals, or the bus location when the unit cannot be read
+    // libusb said the unit left while it was still at its place: its place is watched, and its
+    // leaving said when the bus shows it. Guarded by the driver's lock.
+    bool placeWatched = false;
+    std::string serialToken; // serial in capitals, or the bus location when the unit cannot be read
     std::u16string serial, manufacturer, product;
     std::vector<uint8_t> config;
     AudioDescriptors audio;
@@ -54,7 +57,11 @@ struct UsbAudioDriver::Unit
     // not (TakeControl clears it).
     std::atomic<bool> heldForWantOfDriver{false};
     std::vector<int> detached; // interfaces taken from the kernel's driver, given back on close
-    std::string markPath;      // the crash mark while they are taken
+    // The driver's words while the card a hand-over of this process made lacks a stream (see
+    // HandToKernelDriver); empty once a hand-over made it whole or the unit was taken. Under
+    // holdLock.
+    std::string cardLacking;
+    std::string markPath; // the crash mark while they are taken
     // The exclusive lock on the device node, held from before the kernel's driver is detached
     // until it has the unit again: no process of any user claims interface 0 meanwhile. The
     // kernel drops it with the process.

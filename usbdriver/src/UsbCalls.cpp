@@ -67,6 +67,11 @@ long UsbCallsHolderOf(libusb_device* device)
     return HolderOfFile(NodePath(device).c_str());
 }
 
+int UsbCallsTakeMarked(libusb_device* device, long pid)
+{
+    return TakeMarkedFile(NodePath(device).c_str(), pid);
+}
+
 int UsbCallsOpenKernelEvents()
 {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
@@ -125,6 +130,10 @@ constexpr off_t kClaimBytes = 1;
 // claim's byte (1 + pid * 256 + 255 stays below 2^31 for any pid the kernel gives).
 constexpr off_t kHolderBytes = off_t{1} << 40;
 constexpr off_t kUserIds = off_t{1} << 32;
+// A take's mark: its byte is this one plus the taking process's id (below 2^22), past every
+// claim's byte and before the claimants' marks. A read lock, which no reader's lock keeps out.
+constexpr off_t kTakeMarks = off_t{1} << 39;
+constexpr off_t kProcessIds = off_t{1} << 32;
 
 int NodeLock(int fd, int command, short type, off_t start, off_t length, struct flock* answer = nullptr)
 {
@@ -170,11 +179,18 @@ int LockNodeFile(const char* path, bool exclusive)
         // write lock; nothing else keeps a read lock out.
         const off_t own = kClaimBytes + static_cast<off_t>(::getpid()) * 256 + g_claimCount.fetch_add(1) % 256;
         NodeLock(fd, F_OFD_SETLK, F_WRLCK, own, 1); // a reader's lock over it only hides this claim
-        if (NodeLock(fd, F_OFD_SETLK, F_RDLCK, 0, 1) == 0)
-            return fd;
-        return refused(errno == EAGAIN || errno == EACCES ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_IO);
+        if (NodeLock(fd, F_OFD_SETLK, F_RDLCK, 0, 1) != 0)
+            return refused(errno == EAGAIN || errno == EACCES ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_IO);
+        // A take that a reader's lock kept from byte 0 holds the write lock on its mark's
+        // byte instead (see below): in the way too.
+        if (LockInTheWay(fd, F_RDLCK, kTakeMarks, kProcessIds) == F_WRLCK)
+            return refused(LIBUSB_ERROR_BUSY);
+        return fd;
     }
-    // A take. In the way: another take (a write lock on byte 0), or a claim under way (the
+    // A take. Its mark first, on the same open file: a process that finds the take's own
+    // mark on the node knows the take lives, whatever became of its pid.
+    NodeLock(fd, F_OFD_SETLK, F_RDLCK, kTakeMarks + static_cast<off_t>(::getpid()), 1);
+    // In the way: another take (a write lock on byte 0), or a claim under way (the
     // write lock on its byte), each of a program that may write the node. Read locks on byte
     // 0 with no claim under way are a reader's, who cannot use the unit: looked at a few
     // times, as a claim may just be starting, then ignored.
@@ -194,11 +210,18 @@ int LockNodeFile(const char* path, bool exclusive)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Not locked there: the take goes on without byte 0, and holds the write lock on its
+    // mark's byte instead, which claims and other takes look for (a reader cannot take a write
+    // lock, and can keep this one out only by a read lock over that byte too). Then whether a
+    // claim began meanwhile: of the two, one sees the other.
+    const bool own = NodeLock(fd, F_OFD_SETLK, F_WRLCK, kTakeMarks + static_cast<off_t>(::getpid()), 1) == 0;
+    if (own && LockInTheWay(fd, F_RDLCK, kClaimBytes, kTakeMarks - kClaimBytes) == F_WRLCK)
+        return refused(LIBUSB_ERROR_BUSY);
     std::fprintf(stderr,
                  "tusbaudio_usb: %s has a read lock on it that no program taking or claiming the unit holds (anybody "
-                 "who may read the node can take one, and cannot use the unit): it is ignored\n",
-                 path);
-    return fd; // not locked: the take goes on without it
+                 "who may read the node can take one, and cannot use the unit): it is ignored%s\n",
+                 path, own ? ", and the take holds a byte of its own" : "");
+    return fd;
 }
 
 int MarkHolderFile(const char* path, uid_t user)
@@ -212,6 +235,24 @@ int MarkHolderFile(const char* path, uid_t user)
         return LIBUSB_ERROR_IO;
     }
     return fd;
+}
+
+int TakeMarkedFile(const char* path, long pid)
+{
+    if (pid <= 0 || pid >= kProcessIds)
+        return 0;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? LIBUSB_ERROR_NO_DEVICE : errno == EACCES ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_IO;
+    struct flock answer = {};
+    const int asked = NodeLock(fd, F_OFD_GETLK, F_WRLCK, kTakeMarks + static_cast<off_t>(pid), 1, &answer);
+    ::close(fd);
+    if (asked != 0)
+        return LIBUSB_ERROR_IO;
+    if (answer.l_type == F_UNLCK)
+        return 0;
+    // A lock over more than the mark's byte (a reader's over the whole node) may hide it.
+    return answer.l_start == kTakeMarks + static_cast<off_t>(pid) && answer.l_len == 1 ? 1 : LIBUSB_ERROR_BUSY;
 }
 
 long HolderOfFile(const char* path)
@@ -264,6 +305,7 @@ const UsbCalls& RealUsbCalls()
         &UsbCallsCloseKernelEvents,
         &UsbCallsMarkHolder,
         &UsbCallsHolderOf,
+        &UsbCallsTakeMarked,
     };
     return calls;
 }

@@ -59,6 +59,10 @@ struct UsbCalls
     int (*markHolder)(libusb_device* device);
     // The user whose process's mark is on the node (see HolderOfFile); -1 without one.
     long (*holderOf)(libusb_device* device);
+    // Whether the take of process pid still holds its mark on the unit's device node (see
+    // TakeMarkedFile): 1 when it does, 0 when it does not, LIBUSB_ERROR_BUSY when another lock
+    // hides it, another libusb error when the node cannot be read.
+    int (*takeMarked)(libusb_device* device, long pid);
 };
 
 const UsbCalls& RealUsbCalls();
@@ -69,7 +73,16 @@ const UsbCalls& RealUsbCalls();
 // only a file opened for writing hold, and they go with that open file, not with the process
 // that took them (which may have ended while the file lives on in another): a lock of a
 // program that may only read the node, alive or gone, keeps nobody out, and is said on stderr.
+// A take's file also holds its take mark (TakeMarkedFile), whatever locks are in the way.
 int LockNodeFile(const char* path, bool exclusive);
+
+// Whether the take of process pid holds its mark on the node at path: a read lock at a byte
+// of that pid's, which the take's open file holds for as long as the take lasts and which
+// goes with that file, whatever becomes of the pid (another process given it after the holder
+// was killed holds no such lock). 1, 0, LIBUSB_ERROR_BUSY when a lock over more than that
+// byte (a reader's over the whole node) hides whether it is there, or another libusb error
+// when the node cannot be read.
+int TakeMarkedFile(const char* path, long pid);
 
 // The claimant's mark on the node at path: a read lock at a byte past every take's and claim's
 // whose place is the user's id, on the node opened for writing. It is in nobody's way (a take

@@ -402,6 +402,12 @@ long FakeUsbHolderOf(libusb_device* device)
     return FakeUsbUnit(device)->otherHolderUser;
 }
 
+int FakeUsbTakeMarked(libusb_device* device, long pid)
+{
+    std::lock_guard<std::mutex> lock(TheBus().lock);
+    return FakeUsbUnit(device)->takeMarks.count(pid) != 0 ? 1 : 0;
+}
+
 void FakeUsbUnlockNode(int token)
 {
     std::lock_guard<std::mutex> lock(TheBus().lock);
@@ -616,6 +622,7 @@ const Tarvel::UsbDriver::UsbCalls& Calls()
         &FakeUsbCloseKernelEvents,
         &FakeUsbMarkHolder,
         &FakeUsbHolderOf,
+        &FakeUsbTakeMarked,
     };
     return calls;
 }

@@ -82,6 +82,8 @@ struct Unit
     // process's (-1: none).
     int holderMarks = 0;
     long otherHolderUser = -1;
+    // The processes whose takes hold their marks on the node (their open files live).
+    std::set<long> takeMarks;
     // Its configuration: 0 while de-authorised, when it has no interfaces (a request to one
     // fails with LIBUSB_ERROR_IO, and usbfs says no driver is bound to it).
     int configuration = 1;

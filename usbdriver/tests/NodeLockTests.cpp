@@ -24,6 +24,7 @@ namespace
 using Tarvel::UsbDriver::HolderOfFile;
 using Tarvel::UsbDriver::LockNodeFile;
 using Tarvel::UsbDriver::MarkHolderFile;
+using Tarvel::UsbDriver::TakeMarkedFile;
 namespace fs = std::filesystem;
 
 constexpr uid_t kStranger = 65534; // nobody
@@ -226,6 +227,73 @@ TEST(NodeLock, AClaimantsMarkNamesItsUserAndKeepsNobodyOut)
         ::close(mark);
         EXPECT_EQ(HolderOfFile(node.c_str()), -1) << "the mark goes with its file";
     }
+    fs::remove(node);
+}
+
+// A reader's lock on byte 0 keeps a take from the write lock there: the take goes on, holding a
+// byte of its own, which keeps claims and other takes out as byte 0 would (another user's
+// program would otherwise undo the take in its middle), and goes with the take's file. A
+// reader's lock over the whole node hides that byte too: then nothing of a writer's can be
+// told, and claims and takes go on as before.
+TEST(NodeLock, ATakeBesideAReadersLockStillKeepsClaimsOut)
+{
+    const fs::path node = fs::temp_directory_path() / ("node-reader-" + std::to_string(::getpid()));
+    ASSERT_EQ(::close(::open(node.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    for (const bool whole : {false, true})
+    {
+        SCOPED_TRACE(whole ? "the reader locks the whole node" : "the reader locks byte 0");
+        const int reader = ::open(node.c_str(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_len = whole ? 0 : 1;
+        ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &lock), 0);
+        const int take = LockNodeFile(node.c_str(), true);
+        ASSERT_GE(take, 0) << "a reader's lock keeps no take out";
+        const int claim = LockNodeFile(node.c_str(), false);
+        EXPECT_EQ(claim == LIBUSB_ERROR_BUSY, !whole) << claim;
+        if (claim >= 0)
+            ::close(claim);
+        const int otherTake = LockNodeFile(node.c_str(), true);
+        EXPECT_EQ(otherTake == LIBUSB_ERROR_BUSY, !whole) << otherTake;
+        if (otherTake >= 0)
+            ::close(otherTake);
+        ::close(take);
+        const int after = LockNodeFile(node.c_str(), false);
+        EXPECT_GE(after, 0) << "the take's byte goes with its file";
+        if (after >= 0)
+            ::close(after);
+        ::close(reader);
+    }
+    fs::remove(node);
+}
+
+// A take's mark tells that the take of its process lives for as long as the take's file is
+// open, and only of that process; a claim is no take, and a reader's lock over the whole node,
+// which could hide the mark, is said as hiding it, not as a take.
+TEST(NodeLock, ATakesMarkLivesWithItsFileNotWithItsPid)
+{
+    const fs::path node = fs::temp_directory_path() / ("node-take-" + std::to_string(::getpid()));
+    ASSERT_EQ(::close(::open(node.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    const long self = ::getpid();
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0);
+    const int claim = LockNodeFile(node.c_str(), false);
+    ASSERT_GE(claim, 0);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0) << "a claim is no take";
+    ::close(claim);
+    const int take = LockNodeFile(node.c_str(), true);
+    ASSERT_GE(take, 0);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 1);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self + 1), 0) << "another pid's take";
+    ::close(take);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0) << "the mark goes with the take's file";
+    const int reader = ::open(node.c_str(), O_RDONLY);
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &whole), 0);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), LIBUSB_ERROR_BUSY);
+    ::close(reader);
     fs::remove(node);
 }
 

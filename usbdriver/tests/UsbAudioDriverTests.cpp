@@ -44,6 +44,7 @@ protected:
         std::filesystem::create_directories(m_folder / "asound");
         std::filesystem::create_directories(m_folder / "proc");
         m_ql4 = FakeUsb::MakeUnit(0xAF70, "ql4x240117", 1);
+        m_ql4.claimedWithControl = {1}; // snd-usb-audio's probe of interface 0 claims its stream
         m_ql4.handler = [](const FakeUsb::Setup& s, std::vector<uint8_t>& reply) {
             reply.assign(s.length, 0);
             return 0;
@@ -101,9 +102,12 @@ protected:
         return bus.log.empty() ? FakeUsb::Setup{} : bus.log.back();
     }
 
+    // A mark is written in a folder of this user's alone, as the driver makes it.
     void WriteFile(const std::filesystem::path& path, const std::string& text)
     {
         std::filesystem::create_directories(path.parent_path());
+        if (path.parent_path() == m_folder / "marks")
+            std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all);
         std::ofstream(path) << text;
     }
 
@@ -567,6 +571,16 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         EXPECT_NE(std::string(Driver().StatusText(status)).find(c.words), std::string::npos)
             << Driver().StatusText(status);
         EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 1, 0, data, 1, &n, 500), c.classStatus);
+        if (c.other)
+        {
+            // A take is refused in the same words as the hold: another user's program, or another program.
+            const uint32_t take = Driver().TakeControl(handle);
+            EXPECT_EQ(take, c.hold == kHoldOtherUser ? kStatusHeldByOtherUser : kStatusResourceInUse);
+            EXPECT_NE(std::string(Driver().StatusText(take))
+                          .find(c.hold == kHoldOtherUser ? "a program of another user" : "another program"),
+                      std::string::npos)
+                << Driver().StatusText(take);
+        }
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 0, 0, 0xB2, 0, 0, 4, data, &n, 500), kStatusSuccess);
         // Refused without a request: usbfs would log each one in the kernel's log.
         EXPECT_EQ(FakeUsb::TheBus().refused, 0);
@@ -576,7 +590,7 @@ TEST_F(UsbAudioDriverTest, WhoHoldsTheUnitIsFoundAndSaid)
         EXPECT_EQ(m_ql4.holderMarks, 0);
         // Held with no driver bound, interface 0 is left to the kernel's driver at the close,
         // though this process did not take it from that driver.
-        EXPECT_EQ(m_ql4.kernelDriverOn, c.hold == kHoldThisProgram ? std::set<int>{0} : c.kernel);
+        EXPECT_EQ(m_ql4.kernelDriverOn, c.hold == kHoldThisProgram ? (std::set<int>{0, 1}) : c.kernel);
     }
 }
 
@@ -621,23 +635,36 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherUserIsTakingOrGivingBackIsNotClaimed)
 // A unit whose holder ended holding it (killed while it held the unit, took it or gave it
 // back, or logged out) is free with no driver bound. A process that has it open, of any user
 // (one of another user cannot see the holder's mark), hands it to the kernel's driver instead
-// of claiming it; a holder still at work (its lock, its mark, its claim) keeps it.
+// of claiming it; a holder still at work (its lock, its mark with its take's mark on the node,
+// its claim) keeps it. Whether the holder a mark names lives is told by its take's mark on the
+// node, not by its pid, which another process may have been given since; and marks are read
+// only from a folder of this user's alone.
 TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThisProcess)
 {
+    enum Mark
+    {
+        None,
+        LivingTake, // its take holds its mark on the node
+        PidReused,  // its pid runs, but as another process: no take's mark
+        Ended,
+    };
     const struct
     {
         const char* name;
-        bool locked;      // another process, of any user, is taking it or giving it back
-        bool markedAlive; // a living process of this user took it
-        bool claimed;     // another process holds interface 0
+        bool locked;  // another process, of any user, is taking it or giving it back
+        Mark mark;    // a process of this user took it
+        bool claimed; // another process holds interface 0
         uint32_t hold;
-        bool markedDead = false; // a process of this user took it and ended: its mark goes
+        bool markStays = false;
+        bool foreignFolder = false; // the mark folder is not this user's alone
     } cases[] = {
-        {"its holder ended", false, false, false, kHoldKernelDriver},
-        {"its holder is taking it or giving it back", true, false, false, kHoldOtherProgram},
-        {"a living process of this user took it", false, true, false, kHoldOtherProgram},
-        {"another process holds it", false, false, true, kHoldOtherProgram},
-        {"a process of this user took it and ended", false, false, false, kHoldKernelDriver, true},
+        {"its holder ended", false, None, false, kHoldKernelDriver},
+        {"its holder is taking it or giving it back", true, None, false, kHoldOtherProgram},
+        {"a living process of this user took it", false, LivingTake, false, kHoldOtherProgram, true},
+        {"another process holds it", false, None, true, kHoldOtherProgram},
+        {"a process of this user took it and ended", false, Ended, false, kHoldKernelDriver},
+        {"its holder was killed and its pid given to another process", false, PidReused, false, kHoldKernelDriver},
+        {"a living take's mark in a folder others may write", false, LivingTake, false, kHoldKernelDriver, true, true},
     };
     const pid_t ended = ::fork();
     if (ended == 0)
@@ -664,12 +691,15 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         m_ql4.lockedByOther = c.locked;
         m_ql4.claimedByOther = c.claimed;
         const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
-        if (c.markedAlive || c.markedDead)
-            WriteFile(mark,
-                      "pid " + std::to_string(c.markedAlive ? ::getppid() : ended) + "\ninterface 0\ninterface 1\n");
+        const long pid = c.mark == Ended ? ended : ::getppid();
+        m_ql4.takeMarks = c.mark == LivingTake ? std::set<long>{pid} : std::set<long>{};
+        if (c.mark != None)
+            WriteFile(mark, "pid " + std::to_string(pid) + "\ninterface 0\ninterface 1\n");
+        if (c.foreignFolder)
+            std::filesystem::permissions(m_folder / "marks", std::filesystem::perms::all);
         EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
         EXPECT_EQ(hold, c.hold);
-        EXPECT_EQ(std::filesystem::exists(mark), c.markedAlive);
+        EXPECT_EQ(std::filesystem::exists(mark), c.markStays);
         uint8_t data[190];
         uint32_t n = 0;
         EXPECT_EQ(Driver().ClassVendorRequest(true, handle, 1, 1, 0xB2, 0, 0, 190, data, &n, 500),
@@ -680,6 +710,7 @@ TEST_F(UsbAudioDriverTest, AUnitItsHolderLeftFreeGoesToTheKernelsDriverNotToThis
         EXPECT_EQ(FakeUsb::TheBus().refused, 0);
         EXPECT_EQ(m_ql4.sharedLocks, 0);
         EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        m_ql4.takeMarks.clear();
     }
 }
 
@@ -989,6 +1020,7 @@ TEST_F(UsbAudioDriverTest, AUnitAnotherProcessIsTakingOrGivingBackIsNotClaimed)
 {
     WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
               "pid " + std::to_string(::getppid()) + "\ninterface 0\ninterface 1\n");
+    m_ql4.takeMarks = {::getppid()};
     const uint32_t handle = Open();
     uint32_t hold = 99;
     EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
@@ -1065,23 +1097,30 @@ TEST_F(UsbAudioDriverTest, AUnitLeftByADeadProcessGoesBackToTheKernelAtTheNextSt
         ::_exit(0);
     ASSERT_GT(child, 0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    // A living process whose take holds its mark on the node keeps the unit; one whose pid
+    // runs as another process now (the holder was killed, and its pid given again) does not.
     const struct
     {
         long pid;
+        bool takeMarked;
         bool givenBack;
-    } cases[] = {{child, true}, {static_cast<long>(::getppid()), false}};
+    } cases[] = {{child, false, true},
+                 {static_cast<long>(::getppid()), true, false},
+                 {static_cast<long>(::getppid()), false, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.pid);
+        SCOPED_TRACE(std::to_string(c.pid) + (c.takeMarked ? " with its take's mark" : ""));
         m_driver.reset();
         m_ql4.kernelDriverOn.clear();
         m_ql4.kernelDriverLoaded = true;
+        m_ql4.takeMarks = c.takeMarked ? std::set<long>{c.pid} : std::set<long>{};
         WriteFile(m_folder / "marks" / "1-1_QL4X240117.held",
                   "pid " + std::to_string(c.pid) + "\ninterface 0\ninterface 1\n");
         Driver();
         EXPECT_EQ(m_ql4.kernelDriverOn, c.givenBack ? (std::set<int>{0, 1}) : (std::set<int>{}));
         EXPECT_EQ(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"), !c.givenBack);
     }
+    m_ql4.takeMarks.clear();
     // Another process (of any user) taking the unit just now: left to the next scan.
     m_driver.reset();
     m_ql4.kernelDriverOn.clear();
@@ -1138,11 +1177,15 @@ TEST_F(UsbAudioDriverTest, EachUnitOfOneSerialHasAMarkOfItsOwn)
         char taken = 0;
         ASSERT_EQ(::read(ready[0], &taken, 1), 1);
         EXPECT_EQ(taken, 1) << "holder " << index;
+        // Its take holds its mark on its unit's node, as the next holder and this process see
+        // (each holder's fake bus is its own).
+        (index == 0 ? m_ql4 : second).takeMarks = {holders[index]};
     }
     ::close(release[0]);
-    // The first holder is killed; the bus as both takes left it (each holder's fake bus was its own).
+    // The first holder is killed; the bus as both takes left it.
     ASSERT_EQ(::kill(holders[0], SIGKILL), 0);
     ASSERT_EQ(::waitpid(holders[0], nullptr, 0), holders[0]);
+    m_ql4.takeMarks.clear();
     for (FakeUsb::Unit* unit : {&m_ql4, &second})
     {
         unit->kernelDriverOn.clear();
@@ -1158,6 +1201,7 @@ TEST_F(UsbAudioDriverTest, EachUnitOfOneSerialHasAMarkOfItsOwn)
     // The second holder ends too: the next scan gives its unit back.
     ::close(release[1]);
     ASSERT_EQ(::waitpid(holders[1], nullptr, 0), holders[1]);
+    second.takeMarks.clear();
     EXPECT_EQ(Driver().EnumerateDevices(), kStatusSuccess);
     EXPECT_EQ(second.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
@@ -1185,8 +1229,9 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
         << Driver().StatusText(status);
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0}));
     EXPECT_TRUE(m_ql4.claimed.empty());
+    // The hold is the kernel's driver's, and the card's lack is said beside it, for the window.
     uint32_t hold = 99;
-    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusAudioBackWithoutInterface);
     EXPECT_EQ(hold, kHoldKernelDriver);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
@@ -1196,6 +1241,8 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
     EXPECT_TRUE(m_ql4.claimed.empty());
     EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(hold, kHoldKernelDriver);
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
 }
 
@@ -1204,6 +1251,101 @@ TEST_F(UsbAudioDriverTest, AGiveBackWithoutAStreamingInterfaceSaysWhoHoldsWhat)
 // give-back says the card lacks a stream; once it lets go, the next give-back has the whole
 // unit probed again, the old card's capture interface unbound first, and answers success only
 // when the card's streams name both interfaces.
+// The kernel's audio driver unbound from interface 0 alone (through sysfs, or by a USB tool's
+// detach) leaves the streaming interfaces with the card it disconnected. Every way that hands
+// the unit back to the kernel's driver unbinds them too, so that the new card has both
+// streams, and is verified by the card's streams (interface 0 bound alone made a card of none).
+TEST_F(UsbAudioDriverTest, EveryWayBackToTheKernelsDriverEndsInAWholeCard)
+{
+    m_ql4.config = FakeUsb::AudioConfig(false, false, true);
+    m_ql4.claimedWithControl = {1, 2};
+    const std::filesystem::path card = m_folder / "asound" / "card1";
+    m_ql4.asoundCard = card.string();
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const auto mark = m_folder / "marks" / "1-1_QL4X240117.held";
+    const auto lockedAtOpen = [&] {
+        m_ql4.lockedByOther = true; // another process is taking or giving back as it opens
+        const uint32_t handle = Open();
+        m_ql4.lockedByOther = false;
+        return handle;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<uint32_t()> way; // a handle left open, or 0
+    } ways[] = {
+        {"opened", [&] { return Open(); }},
+        {"its hold looked at",
+         [&] {
+             const uint32_t handle = lockedAtOpen();
+             uint32_t hold = 99;
+             EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+             EXPECT_EQ(hold, kHoldKernelDriver);
+             return handle;
+         }},
+        {"a give-back with nothing taken",
+         [&] {
+             const uint32_t handle = lockedAtOpen();
+             EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+             return handle;
+         }},
+        {"the next start after its holder was killed",
+         [&] {
+             WriteFile(mark, "pid " + std::to_string(ended) + "\ninterface 0\ninterface 1\ninterface 2\n");
+             Driver();
+             EXPECT_FALSE(std::filesystem::exists(mark));
+             return 0u;
+         }},
+        {"the last close of a claim made while no kernel driver was loaded",
+         [&] {
+             m_ql4.kernelDriverOn.clear(); // plugged before the module was loaded
+             m_ql4.kernelDriverLoaded = false;
+             const uint32_t handle = Open();
+             EXPECT_EQ(m_ql4.claimed, (std::set<int>{0}));
+             m_ql4.kernelDriverLoaded = true;
+             EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+             return 0u;
+         }},
+    };
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.name);
+        m_driver.reset();
+        std::filesystem::remove_all(card);
+        m_ql4.kernelDriverOn = {1, 2}; // the disconnected card's
+        m_ql4.kernelDriverLoaded = true;
+        const uint32_t handle = w.way();
+        EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1, 2}));
+        EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1, 2}));
+        EXPECT_TRUE(m_ql4.claimed.empty());
+        EXPECT_EQ(m_ql4.exclusiveLocks, 0);
+        if (handle != 0)
+        {
+            EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+        }
+    }
+    // Another program holds the capture interface as interface 0 is found free: the card lacks
+    // its stream, which the hold query says beside the kernel's hold until a give-back, once
+    // that program let it go, makes the card whole.
+    m_driver.reset();
+    std::filesystem::remove_all(card);
+    m_ql4.kernelDriverOn = {1};
+    m_ql4.otherClaims = {2};
+    const uint32_t handle = lockedAtOpen();
+    uint32_t hold = 99;
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusAudioBackWithoutInterface);
+    EXPECT_EQ(hold, kHoldKernelDriver);
+    EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1}));
+    m_ql4.otherClaims.clear();
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+    EXPECT_EQ(Tarvel::UsbDriver::AlsaCardStreamInterfaces(card.string()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
+}
+
 TEST_F(UsbAudioDriverTest, TheNextGiveBackMakesAHalfCardWholeByItsStreams)
 {
     m_ql4.config = FakeUsb::AudioConfig(false, false, true);
@@ -1256,11 +1398,10 @@ TEST_F(UsbAudioDriverTest, AUnitUnboundAndBoundAgainInPlaceIsAUnitAgain)
             m_ql4.claimed.clear();
             m_ql4.kernelDriverOn = {0, 1};
         }
+        // The first look after the bind says so, not "unknown".
         uint32_t hold = 99;
-        EXPECT_TRUE(TestSupport::WaitUntil(
-            [&] { return Driver().GetUnitHold(handle, &hold) == kStatusSuccess && hold == kHoldKernelDriver; },
-            std::chrono::seconds(5)))
-            << "hold " << hold;
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess);
+        EXPECT_EQ(hold, kHoldKernelDriver);
         EXPECT_FALSE(std::filesystem::exists(m_folder / "marks" / "1-1_QL4X240117.held"));
         EXPECT_EQ(m_ql4.exclusiveLocks, 0);
         ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
@@ -1342,14 +1483,54 @@ TEST_F(UsbAudioDriverTest, AUnitTakenWhenUnboundAndBoundAgainIsAUnitAgain)
     EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
     EXPECT_EQ(m_ql4.kernelDriverOn, (std::set<int>{0, 1}));
 
+    // Taken again and reset (the claim ends, the kernel's driver binds it again), its opens
+    // failing for a while and sysfs showing device number 0 while it is given its address
+    // again: still at its place, it has not left, and is taken again after.
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    WriteFile(place / "devnum", "0\n");
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.openResult = LIBUSB_ERROR_NO_DEVICE;
+        m_ql4.claimed.clear();
+        m_ql4.kernelDriverOn = {0, 1};
+    }
+    for (int look = 0; look < 3; ++look)
+        EXPECT_EQ(Driver().GetUnitHold(handle, &hold), kStatusSuccess) << "look " << look;
+    // A unit arriving after those looks is announced after whatever the watch of the QL4's
+    // place said.
+    FakeUsb::Unit ql2 = FakeUsb::MakeUnit(0xAF90, "QL2X240001", 4);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        FakeUsb::TheBus().units.push_back(&ql2);
+    }
+    FakeUsb::QueuePlugEvent(&ql2, true);
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF90, true}})) << "the reset was taken for a departure";
+    WriteFile(place / "devnum", "2\n");
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        m_ql4.openResult = 0;
+    }
+    EXPECT_TRUE(TestSupport::WaitUntil(
+        [&] { return Driver().GetUnitHold(handle, &hold) == kStatusSuccess && hold == kHoldKernelDriver; },
+        std::chrono::seconds(5)))
+        << "hold " << hold;
+    ASSERT_EQ(Driver().TakeControl(handle), kStatusSuccess);
+    EXPECT_EQ(Driver().AudioControlRequest(true, handle, 10, 1, 2, 0, data, 2, &n, 500), kStatusSuccess);
+    EXPECT_EQ(Driver().GiveAudioBack(handle), kStatusSuccess);
+    {
+        std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
+        FakeUsb::TheBus().units.pop_back();
+    }
+
     // Unplugged for good: its place is empty, and the host is told it left.
     {
         std::lock_guard<std::mutex> lock(FakeUsb::TheBus().lock);
         m_ql4.plugged = false;
     }
     std::filesystem::remove_all(place);
-    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 2; }, std::chrono::seconds(5)));
-    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF70, false}}));
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return notices.Seen().size() >= 3; }, std::chrono::seconds(5)));
+    EXPECT_EQ(notices.Seen(), (Seen{{0xAF80, true}, {0xAF90, true}, {0xAF70, false}}));
     Driver().SetHotplugCallback(nullptr, nullptr);
     EXPECT_EQ(Driver().CloseDevice(handle), kStatusSuccess);
     m_driver.reset();

@@ -387,12 +387,24 @@ DeviceStatus TUSBAudioInterface::GetUnitHold(uint32_t& hold)
     const Driver driver = GetDriver();
     if (driver.api == nullptr || driver.api->HoldFunctions().unitHold == nullptr || m_holdUnsupported)
         return DeviceStatus::NotSupported;
-    const uint32_t code = driver.api->HoldFunctions().unitHold(driver.handle, &hold);
+    uint32_t code = driver.api->HoldFunctions().unitHold(driver.handle, &hold);
     // A driver that shares its units (the simulated one) answers so: an answer, not a failure.
     if (code == TSTATUS_NOT_SUPPORTED)
     {
         m_holdUnsupported = true;
         return DeviceStatus::NotSupported;
+    }
+    // The kernel's driver has the unit, but the card it was given lacks a stream: the hold
+    // stands, and the driver's words go with it.
+    std::string note;
+    if (code == kCardLacksAStream)
+    {
+        note = driver.api->StatusCodeString(code);
+        code = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_holdChangeMutex);
+        m_holdNote = std::move(note);
     }
     const DeviceStatus status = Convert(driver, code);
     // The unit changed hands (a reset gave it back to the kernel's driver, say): what is
@@ -426,6 +438,12 @@ std::string TUSBAudioInterface::UnitHoldChangeText() const
 {
     std::lock_guard<std::mutex> lock(m_holdChangeMutex);
     return m_holdChangeText;
+}
+
+std::string TUSBAudioInterface::UnitHoldNote() const
+{
+    std::lock_guard<std::mutex> lock(m_holdChangeMutex);
+    return m_holdNote;
 }
 
 DeviceStatus TUSBAudioInterface::GiveUnitAudioBack()

@@ -62,6 +62,7 @@ public:
     DeviceStatus GetUnitHold(uint32_t& hold) override;
     DeviceStatus TakeUnitControl() override;
     std::string UnitHoldChangeText() const override;
+    std::string UnitHoldNote() const override;
     DeviceStatus GiveUnitAudioBack() override;
     DeviceStatus Reopen() override;
     void OnPollTickEnd() override;
@@ -103,6 +104,10 @@ private:
     std::atomic<uint32_t> m_lastHold{kHoldUnknown}; // the hold last told, to notice a change
     mutable std::mutex m_holdChangeMutex;
     std::string m_holdChangeText; // the driver's words for the last take or give-back that failed
+    std::string m_holdNote;       // the driver's words beside the hold it last answered
+    // The USB driver's answer to a hold query while the kernel's driver has the unit with a
+    // card that lacks a stream (the status of a give-back "not all of it").
+    static constexpr uint32_t kCardLacksAStream = 0xEE001003u;
     void NoteHoldChange(const Driver& driver, uint32_t code);
 };
 

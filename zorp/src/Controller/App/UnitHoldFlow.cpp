@@ -86,6 +86,28 @@ uint32_t UnitHoldOf(const std::shared_ptr<BTDevice>& device)
     return status == USB::DeviceStatus::Success ? hold : static_cast<uint32_t>(USB::AudioInterface::kHoldUnknown);
 }
 
+// The driver's words beside the hold it last answered (the card lacks a stream); empty
+// without any.
+std::string UnitHoldNoteOf(const std::shared_ptr<BTDevice>& device)
+{
+    std::string note;
+    if (device)
+        device->CallInterface([&note](const BTDevice::InterfacePtr& audio) { note = audio->UnitHoldNote(); });
+    return note;
+}
+
+// The driver's words as a sentence of the banner.
+std::string AsSentence(std::string text)
+{
+    if (text.empty())
+        return text;
+    if (text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (text.back() != '.')
+        text += '.';
+    return text;
+}
+
 std::string UnitSerialOf(const std::shared_ptr<BTDevice>& unit)
 {
     return unit
@@ -169,8 +191,14 @@ void UnitHoldFlow::ShowUnitHold()
     switch (hold)
     {
     case USB::AudioInterface::kHoldKernelDriver:
-        view->ShowUnitHold(said(kHeldByKernelText), "Take control", [this] { TakeUnitControl(); });
+    {
+        // Given back with a stream missing (by this console's look at a unit left free, say):
+        // said in the driver's words while the driver says so.
+        const std::string note = AsSentence(UnitHoldNoteOf(m_unit.Device()));
+        view->ShowUnitHold(said(note.empty() ? kHeldByKernelText : note.c_str()), "Take control",
+                           [this] { TakeUnitControl(); });
         break;
+    }
     case USB::AudioInterface::kHoldTakenFromKernel:
         view->ShowUnitHold(said(m_unitGiveBackFailed ? kNotGivenBackText : kTakenText), "Give audio back",
                            [this] { GiveUnitAudioBack(); });
@@ -300,11 +328,7 @@ void UnitHoldFlow::SayUnitHoldAnswer(std::string text)
     QC_ASSERT_MESSAGE_THREAD();
     if (text.empty())
         return;
-    if (text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    if (text.back() != '.')
-        text += '.';
-    m_unitHoldSaid = std::move(text);
+    m_unitHoldSaid = AsSentence(std::move(text));
     m_unitHoldSaidFor = UnitHoldOf(m_unit.Device());
 }
 

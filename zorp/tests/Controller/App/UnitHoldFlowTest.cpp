@@ -48,6 +48,11 @@ public:
         std::lock_guard<std::mutex> lock(saidLock);
         return said;
     }
+    std::string UnitHoldNote() const override
+    {
+        std::lock_guard<std::mutex> lock(saidLock);
+        return note;
+    }
     void Says(DeviceStatus take, DeviceStatus give, const std::string& text)
     {
         std::lock_guard<std::mutex> lock(saidLock);
@@ -65,6 +70,7 @@ public:
     std::atomic<uint32_t> holdAfterRefusal{AudioInterface::kHoldOtherProgram};
     mutable std::mutex saidLock;
     std::string said;
+    std::string note; // beside the hold: the kernel's card lacks a stream
 };
 
 class BannerView : public ControllerTest::NullView
@@ -188,6 +194,31 @@ TEST_F(UnitHoldFlowTest, TheBannerSaysWhatTheDriverAnswered)
     flow.ShowUnitHold();
     EXPECT_EQ(view.shown.back().find("Control of this unit was not taken"), std::string::npos) << view.shown.back();
     EXPECT_EQ(view.offered, "Take control");
+}
+
+// The kernel's driver has the unit but its card lacks a stream (a unit left free was given
+// back to it by this console's look, and another program holds a streaming interface): the
+// banner says so in the driver's words while the driver does, and offers control as ever.
+TEST_F(UnitHoldFlowTest, ACardWithoutAStreamIsSaidBesideTheKernelsHold)
+{
+    const std::string lacking = "the unit's audio is given back, but not all of it: another program holds one of "
+                                "its audio interfaces";
+    {
+        std::lock_guard<std::mutex> lock(host.audio->saidLock);
+        host.audio->note = lacking;
+    }
+    flow.ShowUnitHold();
+    ASSERT_FALSE(view.shown.empty());
+    EXPECT_EQ(view.shown.back(), "The unit's audio is given back, but not all of it: another program holds one of "
+                                 "its audio interfaces.");
+    EXPECT_EQ(view.offered, "Take control");
+    {
+        std::lock_guard<std::mutex> lock(host.audio->saidLock);
+        host.audio->note.clear();
+    }
+    flow.ShowUnitHold();
+    EXPECT_EQ(view.shown.back().rfind("The kernel's audio driver (snd-usb-audio) holds this unit", 0), 0u)
+        << view.shown.back();
 }
 
 } // namespace
