@@ -2,6 +2,7 @@
 // records what reaches the unit: the queue's coalescing, the write tallies and the import
 // protocol.
 #include "Controller/App/ParameterRouter.h"
+#include "OpenUnitForTests.h"
 
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/OpenUnit.h"
@@ -144,7 +145,7 @@ protected:
     ParameterRouterTest()
     {
         juce::MessageManager::getInstance();
-        openUnit.ReplaceStateController(host.unit);
+        OpenUnitForTests::ReplaceStateController(openUnit, host.unit);
         router.Connect(host);
         registry.loaded = true;
         Add(kRoutedFader, "Fader", false);

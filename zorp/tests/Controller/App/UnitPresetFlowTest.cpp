@@ -1,6 +1,7 @@
 // The whole-unit preset through a host of its own: the preset buttons and what they refuse,
 // the pair of files a save writes, and a side file that is not the unit's or not the preset's.
 #include "Controller/App/UnitPresetFlow.h"
+#include "OpenUnitForTests.h"
 
 #include "Controller/App/IParameterRouting.h"
 #include "Controller/App/MessageThreadCalls.h"
@@ -152,8 +153,8 @@ protected:
         host.view = &view;
         USB::UniqueDeviceIdentifier unit;
         unit.serial = "QL4X000001";
-        openUnit.SetIdentifier(unit);
-        openUnit.ReplaceStateController(std::make_shared<IdleUnit>());
+        OpenUnitForTests::SetIdentifier(openUnit, unit);
+        OpenUnitForTests::ReplaceStateController(openUnit, std::make_shared<IdleUnit>());
         flow.SetExtras(names);
     }
 
@@ -196,7 +197,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     };
     const std::vector<Case> cases = {
         {"no window", [&] { host.view = nullptr; }},
-        {"no state controller", [&] { openUnit.ReplaceStateController(nullptr); }},
+        {"no state controller", [&] { OpenUnitForTests::ReplaceStateController(openUnit, nullptr); }},
         {"no preset format", [&] { host.files.SetExtension(std::string()); }},
         {"the chooser cancelled", [&] { view.chosen.clear(); }},
         {"the unit left meanwhile", [&] { host.unitLeft = true; }},
@@ -205,7 +206,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     {
         SCOPED_TRACE(c.what);
         host.view = &view;
-        openUnit.ReplaceStateController(std::make_shared<IdleUnit>());
+        OpenUnitForTests::ReplaceStateController(openUnit, std::make_shared<IdleUnit>());
         host.files.SetExtension("ql4p");
         host.unitLeft = false;
         view.chosen = folder / "studio.ql4p";
