@@ -120,6 +120,8 @@ public:
         ParameterSet& Registry() override { return m_presets.registry; }
         void SetParamAndSend(uint32_t, float, bool) override {}
         void SetParamAndSend(uint32_t, const std::string&, bool) override {}
+        void BeginGesture(uint32_t) override {}
+        void EndGesture(uint32_t) override {}
         void BeginImport() override { m_presets.suspended.store(1); }
         void EndImport() override { m_presets.suspended.store(0); }
         bool IsImportUnderWay() const override { return m_presets.suspended.load() != 0; }
