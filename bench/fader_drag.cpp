@@ -40,16 +40,12 @@ public:
     ~BenchController() override { Shutdown(); }
     const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
 
-    void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
-                               Tarvel::Baltaro::ParameterSet& registry) override
+    StateControllerPtr Make(const Tarvel::USB::UniqueDeviceIdentifier&,
+                            const std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
+                            Tarvel::Baltaro::ParameterSet& registry,
+                            Tarvel::Baltaro::IStateControllerHost& host) override
     {
-        if (!dev.lock())
-            return;
-        auto next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
-                                                                                    &registry, false);
-        StateControllerPtr old = session.Unit().ReplaceStateController(std::move(next), parameters.deviceParamFile);
-        if (old)
-            old->DetachFromInterface();
+        return std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&host, dev, &registry, false);
     }
 };
 

@@ -524,7 +524,8 @@ void XServer::TapAndLeave(Window window, int x, int y, int offX, int offY)
     XSync(display, False);
 }
 
-void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
+void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps,
+                   const std::function<void()>& whileHeld)
 {
     int originX = 0;
     int originY = 0;
@@ -541,6 +542,8 @@ void XServer::Drag(Window window, int fromX, int fromY, int toX, int toY, int st
             XTestFakeMotionEvent(display, -1, originX + fromX + (toX - fromX) * i / steps,
                                  originY + fromY + (toY - fromY) * i / steps, CurrentTime);
         });
+    if (whileHeld)
+        whileHeld();
     send([&] { XTestFakeButtonEvent(display, 1, False, CurrentTime); });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -125,8 +126,10 @@ public:
     // where a character needs it, as a user types into a text box; false at a character the
     // keyboard has no key for (what came before it is typed).
     bool TypeText(const std::string& text);
-    // Presses the first button at the start, moves in steps and releases at the end.
-    void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps = 10);
+    // Presses the first button at the start, moves in steps and releases at the end; with
+    // whileHeld, that runs before the release, the button held still at the end.
+    void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps = 10,
+              const std::function<void()>& whileHeld = nullptr);
 
 private:
     Display* display = nullptr;

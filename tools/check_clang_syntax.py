@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Runs clang's front end (-fsyntax-only) over the project's sources that the given targets
-compile, with the flags the build gives them, and fails on a source clang refuses. The regular
-build uses GCC, while the fuzz build (scripts/fuzz) and anyone else may use clang: a file that
-only GCC accepts would otherwise be found there first.
+compile, each source alone, with the flags the build gives it, and fails on a source clang
+refuses. The regular build uses GCC, while the fuzz build (scripts/fuzz) and anyone else may use
+clang: a file that only GCC accepts would otherwise be found there first. And the build compiles
+a target's sources in unity batches, where a source may lean on what an earlier source of its
+batch leaves in force (an include, a using-directive): such a source breaks a build without
+the batches (-DQC_UNITY=OFF), or once a file added to its folder moves the batch boundaries.
+Each source of a batch is therefore read on its own here, with the batch's flags; what only a
+whole batch gets wrong (two sources' file-local names that clash) the build itself finds.
 
 Reads the build's compile_commands.json. A target's sources are the entries whose object lies
-in the target's CMakeFiles/<target>.dir/ folder (compile_commands.json's "output", or -o); the unity batches are checked as they are
-compiled. Sources outside the repository and the build folder (JUCE's, as Debian ships them)
-are left out. A precompiled header of GCC's is replaced by the header it was made from.
-Of clang's warnings only -Wuninitialized is kept, as an error (a member read in the initialiser
-of one made before it, which GCC does not see); GCC's set is the one the project keeps clean.
+in the target's CMakeFiles/<target>.dir/ folder (compile_commands.json's "output", or -o), and of
+a unity batch the sources it includes. Sources outside the repository and the build folder
+(JUCE's, as Debian ships them) are left out. A precompiled header of GCC's is replaced by the
+header it was made from. Of clang's warnings only -Wuninitialized is kept, as an error (a member
+read in the initialiser of one made before it, which GCC does not see); GCC's set is the one the
+project keeps clean. With --shard I/N only every N-th source from the I-th on (0-based) is read,
+so that one large target can be several tests that CTest spreads over the cores.
 
-Usage: check_clang_syntax.py COMPILER BUILD_DIR SOURCE_DIR JOBS TARGET...
+Usage: check_clang_syntax.py [--shard I/N] COMPILER BUILD_DIR SOURCE_DIR JOBS TARGET...
 """
 import concurrent.futures
 import json
@@ -25,6 +32,8 @@ import sys
 DROPPED = {"-c", "-MD", "-MMD", "-Winvalid-pch", "-fdiagnostics-color=always"}
 DROPPED_WITH_VALUE = {"-o", "-MT", "-MF", "-MQ"}
 PCH_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A source of a unity batch, as CMake writes it into the batch (unity_<n>_cxx.cxx).
+UNITY_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def is_compiler(word):
@@ -91,13 +100,33 @@ def clang_arguments(compiler, entry):
     return result + ["-Wno-everything", "-Werror=uninitialized"]
 
 
+def batch_sources(path):
+    """The sources a unity batch includes; None for a file that is not a unity batch."""
+    if not re.search(r"(^|/)Unity/unity_[^/]*\.(cxx|cpp)$", path):
+        return None
+    with open(path, encoding="utf-8") as batch:
+        return UNITY_INCLUDE.findall(batch.read())
+
+
+def alone(arguments, batch, source):
+    """The arguments that read one source of a batch in the batch's place."""
+    replaced = [source if word == batch else word for word in arguments]
+    if replaced == arguments:
+        raise ValueError("the command of %s does not name it" % batch)
+    return replaced
+
+
 def own_source(path, roots):
     real = os.path.realpath(path)
     return any(real == root or real.startswith(root + os.sep) for root in roots)
 
 
 def main(argv):
-    if len(argv) < 6:
+    shard, shards = 0, 1
+    if len(argv) > 2 and argv[1] == "--shard":
+        shard, shards = (int(part) for part in argv[2].split("/"))
+        argv = argv[:1] + argv[3:]
+    if len(argv) < 6 or not 0 <= shard < shards:
         print(__doc__, file=sys.stderr)
         return 2
     compiler, build_dir, source_dir, jobs = argv[1], argv[2], argv[3], int(argv[4])
@@ -114,8 +143,19 @@ def main(argv):
         path = entry["file"]
         if not os.path.isabs(path):
             path = os.path.join(entry["directory"], path)
-        if own_source(path, roots):
-            chosen.append((path, entry["directory"], clang_arguments(compiler, entry)))
+        if not own_source(path, roots):
+            continue
+        arguments = clang_arguments(compiler, entry)
+        sources = batch_sources(path)
+        if sources is None:
+            chosen.append((path, entry["directory"], arguments))
+            continue
+        for source in sources:
+            if not os.path.isabs(source):
+                source = os.path.join(os.path.dirname(path), source)
+            if own_source(source, roots):
+                chosen.append((source, entry["directory"], alone(arguments, entry["file"], source)))
+    chosen = sorted(chosen)[shard::shards]
     if not chosen:
         print("no sources of %s in %s/compile_commands.json" % (" ".join(targets), build_dir), file=sys.stderr)
         return 2

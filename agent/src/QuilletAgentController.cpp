@@ -82,15 +82,14 @@ bool QuilletAgentController::OpenAgentDevice(const USB::UniqueDeviceIdentifier& 
     out = FindManagedDevice(id);
     if (!out.expired())
     {
-        CreateStateController(out, parameters);
+        Watch(out);
         return !out.expired();
     }
     TLOG("parameters", CLog::Info, "Could not open the device " << id.ToString() << ": not ready yet");
     return false;
 }
 
-void QuilletAgentController::CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev,
-                                                   Baltaro::ParameterSet& registry)
+void QuilletAgentController::Watch(const std::weak_ptr<BaltaroLib::BTDevice>& dev)
 {
     QC_ASSERT_MESSAGE_THREAD();
     const std::shared_ptr<BaltaroLib::BTDevice> locked = dev.lock();
@@ -101,7 +100,7 @@ void QuilletAgentController::CreateStateController(std::weak_ptr<BaltaroLib::BTD
         return;
     // The previous watcher of this unit goes before its successor starts.
     watchers.erase(id);
-    watchers[id] = std::make_unique<AgentDeviceStateController>(&registry, dev, this);
+    watchers[id] = std::make_unique<AgentDeviceStateController>(&parameters, dev, this);
 }
 
 void QuilletAgentController::OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected)

@@ -30,7 +30,12 @@ public:
 
     void OnDeviceConnectionChanged(const USB::UniqueDeviceIdentifier& id, bool connected) override;
     void Init(const Baltaro::LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
-    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, Baltaro::ParameterSet& registry) override;
+    // The agent opens no unit in its session (its watchers are its own): none.
+    StateControllerPtr Make(const USB::UniqueDeviceIdentifier&, const std::weak_ptr<BaltaroLib::BTDevice>&,
+                            Baltaro::ParameterSet&, Baltaro::IStateControllerHost&) override
+    {
+        return nullptr;
+    }
     const std::set<uint16_t>& GetProductIdSet() const override;
     std::string GetDriverSetupName() const override;
     // The agent opens no unit's parameters: the command line opens the unit itself.
@@ -49,6 +54,8 @@ public:
 private:
     void HandleAgentConnection(const USB::UniqueDeviceIdentifier& id, bool connected);
     bool IsSupported(const USB::UniqueDeviceIdentifier& id) const;
+    // The watcher of a QL4, in place of the one it had.
+    void Watch(const std::weak_ptr<BaltaroLib::BTDevice>& dev);
 
     std::unique_ptr<ConsoleRaiser> raiser;
     std::map<USB::UniqueDeviceIdentifier, std::unique_ptr<AgentDeviceStateController>> watchers;

@@ -39,13 +39,13 @@ public:
     }
     // The state controller's threads report through the tap below until Shutdown.
     ~BtxrAppController() override { Shutdown(); }
-    void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
-                               Tarvel::Baltaro::ParameterSet& registry) override
+    // The larger models' state controllers, their values reaching the router through the tap.
+    StateControllerPtr Make(const Tarvel::USB::UniqueDeviceIdentifier& id,
+                            const std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
+                            Tarvel::Baltaro::ParameterSet& registry, Tarvel::Baltaro::IStateControllerHost&) override
     {
-        BaltaroController::CreateStateController(dev, registry);
+        return BaltaroController::Make(id, dev, registry, tappedHost);
     }
-    // What the state controllers report reaches the router through the tap.
-    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     std::set<uint32_t> Reported()
     {
         std::lock_guard<std::mutex> lock(mutex);

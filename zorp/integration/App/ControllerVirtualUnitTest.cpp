@@ -252,7 +252,7 @@ TEST_F(ControllerVirtualUnit, FailedOpeningIsLoggedAndShowsThePanel)
     controller = std::make_unique<TestController>();
     controller->SetView(&view);
     bool failOnce = true;
-    controller->onCreateStateController = [&] {
+    controller->onMake = [&] {
         if (std::exchange(failOnce, false))
             throw std::runtime_error("state controller failed");
     };

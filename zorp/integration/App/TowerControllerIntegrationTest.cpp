@@ -44,13 +44,13 @@ public:
         supportedProductIds = {0xAF20, 0xAF21};
     }
     ~TowerAppController() override { Shutdown(); }
-    void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
-                               Tarvel::Baltaro::ParameterSet& registry) override
+    // The larger models' state controllers, their values reaching the router through the tap.
+    StateControllerPtr Make(const Tarvel::USB::UniqueDeviceIdentifier& id,
+                            const std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
+                            Tarvel::Baltaro::ParameterSet& registry, Tarvel::Baltaro::IStateControllerHost&) override
     {
-        BaltaroController::CreateStateController(dev, registry);
+        return BaltaroController::Make(id, dev, registry, tappedHost);
     }
-    // What the state controllers report reaches the router through the tap.
-    Tarvel::Baltaro::IStateControllerHost& StateControllerHost() override { return tappedHost; }
     size_t ReportCount(uint32_t id)
     {
         std::lock_guard<std::mutex> lock(mutex);

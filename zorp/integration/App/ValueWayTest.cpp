@@ -5,6 +5,7 @@
 // lands nowhere, and the unit's firmware version reaches the registry through the room that
 // owns it.
 #include "ControllerEnvironment.h"
+#include "OpenUnitForTests.h"
 #include "VirtualUnitTestSupport.h"
 #include "Controller/App/FirmwareCatalogueCheck.h"
 #include "Controller/App/MessageThreadCalls.h"
@@ -100,8 +101,8 @@ protected:
         OpenUnit::StateControllerPtr made =
             std::make_shared<Quillet4StateController>(&host, rig.device, &rig.registry, false);
         unit = std::static_pointer_cast<Quillet4StateController>(made);
-        openUnit.SetDevice(rig.device);
-        openUnit.ReplaceStateController(made);
+        Tarvel::Baltaro::OpenUnitForTests::SetDevice(openUnit, rig.device);
+        Tarvel::Baltaro::OpenUnitForTests::ReplaceStateController(openUnit, made);
         rig.audio->AddListener(unit.get());
         unit->ReadAll();
         router.Start();
@@ -110,7 +111,7 @@ protected:
     void TearDown() override
     {
         router.Stop();
-        if (const auto controller = openUnit.ReplaceStateController(nullptr))
+        if (const auto controller = Tarvel::Baltaro::OpenUnitForTests::ReplaceStateController(openUnit, nullptr))
         {
             controller->PausePolling();
             controller->DetachFromInterface();

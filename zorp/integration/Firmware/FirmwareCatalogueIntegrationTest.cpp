@@ -49,13 +49,12 @@ class Ql4Controller : public BaltaroController
 public:
     ~Ql4Controller() override { Shutdown(); }
     const std::set<uint16_t>& GetProductIdSet() const override { return QuilletProductIds(); }
-    void CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry) override
+    StateControllerPtr Make(const Tarvel::USB::UniqueDeviceIdentifier&, const std::weak_ptr<BTDevice>& dev,
+                            ParameterSet& registry, Tarvel::Baltaro::IStateControllerHost& host) override
     {
-        StateControllerPtr next;
-        if (std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
-                                                                                   &registry, false);
-        session.Unit().ReplaceStateController(next);
+        if (!std::dynamic_pointer_cast<Tarvel::BaltaroLib::QL4Device>(dev.lock()))
+            return nullptr;
+        return std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&host, dev, &registry, false);
     }
     std::string Text(const std::string& name) { return parameters.GetParamByName(name).GetText(); }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }

@@ -1802,6 +1802,44 @@ TEST_F(ConsoleProgramTest, AFaderDragWritesOnlyTheLevelsItPasses)
     }
 }
 
+// A drag is one gesture: the MAIN fader held still at the end of a drag while the unit's own
+// level changes stays under the hand, and its release writes the level where the drag ended,
+// which the unit then holds.
+TEST_F(ConsoleProgramTest, AFaderHeldInADragIsWrittenWhereItEndsWhateverTheUnitSaid)
+{
+    StartConsole();
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+
+    constexpr const char* kSerial = "QL4X240117";
+    constexpr int kBusX = 921;
+    const uint16_t before = UnitWord(kSerial, kMainMixBusLevelWord);
+    uint16_t dragged = before;
+    uint16_t outside = before;
+    uint32_t released = 0;
+    x.Drag(window, kBusX, 250, kBusX, 220, 10, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return UnitWord(kSerial, kMainMixBusLevelWord) != before; }, 10s))
+            << "the drag wrote nothing";
+        ASSERT_TRUE(WaitForQuiet(IsFieldWrite)) << "the fader kept writing";
+        dragged = UnitWord(kSerial, kMainMixBusLevelWord);
+        // Ten dB below, from the unit's side; the mute beside it says when the console has read
+        // the unit since.
+        outside = static_cast<uint16_t>(static_cast<int16_t>(dragged) - 10 * 256);
+        ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixBusLevelWord, outside), QCSIM_OK) << qcsim_last_error();
+        ASSERT_EQ(qcsim_set_state_word(kSerial, kMainMixMuteWord, 1), QCSIM_OK) << qcsim_last_error();
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kMuteOnColour, 20s));
+        released = qcsim_log_count();
+    });
+    ASSERT_NE(dragged, outside);
+    EXPECT_TRUE(WaitUntil([&] { return UnitWord(kSerial, kMainMixBusLevelWord) == dragged; }, 10s))
+        << std::hex << "the unit holds " << UnitWord(kSerial, kMainMixBusLevelWord) << ", the drag ended at "
+        << dragged;
+    ASSERT_TRUE(WaitForQuiet(IsFieldWrite));
+    EXPECT_EQ(Requests(released, IsFieldWrite).size(), 1u) << "the release is one write";
+    EXPECT_EQ(UnitWord(kSerial, kMainMixBusLevelWord), dragged);
+}
+
 // Values written are drawn: the main bus fader fills up to the unit's level, and a pan knob
 // points where it is turned.
 TEST_F(ConsoleProgramTest, FadersAndKnobsDrawTheirValues)

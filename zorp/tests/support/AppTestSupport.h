@@ -154,7 +154,7 @@ public:
     using BaltaroController::knownModels;
     using BaltaroController::softwareUpdate;
 
-    std::function<void()> onCreateStateController; // runs first, may throw
+    std::function<void()> onMake; // runs first, may throw
 
     // Switches of the message server waiting for the message thread.
     size_t PendingSwitches() { return switches.Pending(); }
@@ -165,39 +165,31 @@ public:
     std::set<uint16_t> productIds = QuilletProductIds();
     const std::set<uint16_t>& GetProductIdSet() const override { return productIds; }
 
-    void CreateStateController(std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
-                               Tarvel::Baltaro::ParameterSet& registry) override
+    StateControllerPtr Make(const Tarvel::USB::UniqueDeviceIdentifier& id,
+                            const std::weak_ptr<Tarvel::BaltaroLib::BTDevice>& dev,
+                            Tarvel::Baltaro::ParameterSet& registry,
+                            Tarvel::Baltaro::IStateControllerHost& host) override
     {
-        if (onCreateStateController)
-            onCreateStateController();
+        if (onMake)
+            onMake();
         const std::shared_ptr<Tarvel::BaltaroLib::BTDevice> locked = dev.lock();
         if (!locked)
-            return;
+            return nullptr;
         locked->StopPolling();
-        StateControllerPtr next;
-        switch (session.GetCurrentDeviceIdentifier().pid)
+        switch (id.pid)
         {
         case 0xAF70:
         case 0xAF72:
-            next = std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&StateControllerHost(), dev,
-                                                                                   &registry, false);
-            break;
+            return std::make_shared<Tarvel::Quillet::QL4::Quillet4StateController>(&host, dev, &registry, false);
         case 0xAF80:
         case 0xAF82:
-            next = std::make_shared<Tarvel::Quillet::QL1::Quillet1StateController>(&StateControllerHost(), dev,
-                                                                                   &registry, false);
-            break;
+            return std::make_shared<Tarvel::Quillet::QL1::Quillet1StateController>(&host, dev, &registry, false);
         case 0xAF90:
         case 0xAF92:
-            next = std::make_shared<Tarvel::Quillet::QL2::Quillet2StateController>(&StateControllerHost(), dev,
-                                                                                   &registry, false);
-            break;
+            return std::make_shared<Tarvel::Quillet::QL2::Quillet2StateController>(&host, dev, &registry, false);
         default:
-            return;
+            return nullptr;
         }
-        StateControllerPtr old = session.Unit().ReplaceStateController(std::move(next));
-        if (old)
-            old->DetachFromInterface();
     }
 };
 

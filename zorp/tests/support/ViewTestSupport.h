@@ -50,6 +50,8 @@ public:
         m_sent.push_back({id, 0.0f, text});
         m_routing.SetParamAndSend(id, text, notify);
     }
+    void BeginGesture(uint32_t id) override { m_routing.BeginGesture(id); }
+    void EndGesture(uint32_t id) override { m_routing.EndGesture(id); }
     void BeginImport() override { m_routing.BeginImport(); }
     void EndImport() override { m_routing.EndImport(); }
     bool IsImportUnderWay() const override { return m_routing.IsImportUnderWay(); }

@@ -99,18 +99,9 @@ void BaltaroController::Shutdown()
     // A controller of a unit gone, its meters still falling, ends now.
     session.EndRetirement();
 
-    StateControllerPtr current = session.Unit().StateController();
-    // The views go with the program: nothing more is shown of the unit.
-    if (current)
-        current->DropReports();
-    if (current && session.GetCurrentDevice())
-        current->DetachFromInterface();
-
     storedPreferences.KeepLastUnit();
-
-    current.reset();
-    session.Unit().ReplaceStateController(nullptr);
-    session.SetDevice({});
+    // The views go with the program: nothing more is shown of the unit.
+    session.CloseUnit(UnitSession::UnitClosing::ForgetDevice);
 
     if (view != nullptr)
     {

@@ -26,6 +26,7 @@
 #include "Controller/App/FirmwareCheckLoop.h"
 #include "Controller/App/FirmwareUpdateFlow.h"
 #include "Controller/App/GuardedCall.h"
+#include "Controller/App/IStateControllerFactory.h"
 #include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/LatestFirmwareDownload.h"
 #include "Controller/App/LocalMessageServer.h"
@@ -97,6 +98,7 @@ class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IBaltaroWindowHost,
                           public IUnitCommandHost,
+                          public IStateControllerFactory,
                           private IUnitSessionHost,
                           private IUnitHoldHost,
                           private IUnitPresetHost,
@@ -143,11 +145,13 @@ public:
         session.OnDeviceConnectionChanged(id, connected);
     }
     void Init(const LaunchOptions& options, bool skipSoftwareCheck, bool showDriverDialog) override;
-    // The state controllers of the larger models (BT2, BT4, BTXR, BtTower); QuilletController
-    // makes the small interfaces' ones instead. A map that lacks a name the model needs leaves
-    // the device without one (the BT4, BTXR and BtTower log it; the BT2's std::out_of_range
-    // reaches the caller).
-    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) override;
+    // The state controllers of the larger models (BT2, BT4, BTXR, BtTower), the session's
+    // factory; QuilletController makes the small interfaces' ones instead, and a test
+    // controller may hand them a host of its own that taps their values. A map that lacks a
+    // name the model needs leaves the device without one (the BT4, BTXR and BtTower log it;
+    // the BT2's std::out_of_range reaches the caller).
+    StateControllerPtr Make(const USB::UniqueDeviceIdentifier& id, const std::weak_ptr<BaltaroLib::BTDevice>& device,
+                            ParameterSet& registry, IStateControllerHost& host) override;
     virtual void OnInternalParamChanged(const USBParameter& param, float value, const std::string& text);
     // The open unit's firmware files (their pattern, whether a file suits the unit) and the start
     // of an update, which a derived controller makes its own; the firmware update asks them
@@ -233,10 +237,6 @@ protected:
     // factory, also where there is no view (the agent, the command line).
     std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) override;
 
-    // The host of the state controllers this controller makes: the unit session, which sends
-    // their values to the router (a test controller may tap them on their way).
-    virtual IStateControllerHost& StateControllerHost() { return session; }
-
     // The mix a unit that is plugged but not shown is to have in its driver's mixer, as its
     // writes (made off the message thread, given the unit's own registry and mixer); none for a
     // model whose mix the unit itself keeps. Message thread.
@@ -250,13 +250,14 @@ protected:
     // (a wait gives up once Shutdown has begun).
     MessageThreadCalls guiCalls;
     IBaltaroView* view = nullptr;
-    // The units on the bus, the one shown (the open unit, with its state controller, which a
-    // derived controller installs there over the registry's map, session.Unit()) and its
-    // opening, with their threads. Shutdown ends its threads; it goes after the rooms declared
-    // below it, whose ends may still ask for the open unit. Handed the controller as its host
-    // (IUnitSessionHost), the base's device lists and preferences (IUnitSessionDevices) and the
-    // message-thread calls here, and the router (made after it) by the constructor.
-    UnitSession session{*this, *this, guiCalls, parameters};
+    // The units on the bus, the one shown (the open unit, session.Unit(), with the state
+    // controller it has the controller make, installed and cleared by the session alone) and
+    // its opening, with their threads. Shutdown ends its threads; it goes after the rooms
+    // declared below it, whose ends may still ask for the open unit. Handed the controller as
+    // its host (IUnitSessionHost) and its state controllers' factory (IStateControllerFactory),
+    // the base's device lists and preferences (IUnitSessionDevices) and the message-thread calls
+    // here, and the router (made after it) by the constructor.
+    UnitSession session{*this, *this, guiCalls, parameters, *this};
     // Every value's way between the registry and the unit, with the sender thread, which takes
     // the open unit's state controller from the session; its host is the controller (the base
     // parameters, the firmware actions, the program's own parameters), and the constructor

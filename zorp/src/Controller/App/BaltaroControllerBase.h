@@ -62,7 +62,6 @@ public:
     void SetFirstEnumerationWait(std::optional<std::chrono::milliseconds> wait) { firstEnumerationWait = wait; }
     // The device to open; rebuilds connectedDevices and knownModels.
     virtual USB::UniqueDeviceIdentifier SelectDevice(const USB::UniqueDeviceIdentifier& requested);
-    virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) = 0;
     virtual const std::set<uint16_t>& GetProductIdSet() const;
     virtual std::string GetDriverName() const;
     virtual std::string GetDriverSetupName() const;

@@ -20,46 +20,34 @@ namespace Tarvel::Baltaro
 using BaltaroLib::BTDevice;
 using namespace Internal;
 
-void BaltaroController::CreateStateController(std::weak_ptr<BTDevice>& dev, ParameterSet& registry)
+BaltaroController::StateControllerPtr BaltaroController::Make(const USB::UniqueDeviceIdentifier& id,
+                                                              const std::weak_ptr<BTDevice>& device,
+                                                              ParameterSet& registry, IStateControllerHost& host)
 {
-    if (!dev.lock())
-        return;
-    // The controller being replaced lets go of the device first: its teardown would
-    // otherwise clear the watches and stop the polling that the new one starts.
-    if (const StateControllerPtr previous = session.Unit().StateController())
-        previous->ReleaseDevice();
-    // Gone before the new one is made, so that a constructor that throws leaves none.
-    session.Unit().ReplaceStateController(nullptr);
-
-    StateControllerPtr next;
-    switch (session.GetCurrentDeviceIdentifier().pid)
+    switch (id.pid)
     {
     case kBt2ProductId:
-        next = std::make_shared<BT2::Baltaro2StateController>(&registry, &StateControllerHost(), dev);
-        break;
+        return std::make_shared<BT2::Baltaro2StateController>(&registry, &host, device);
     case kBt4ProductId:
     case kBtxrProductId:
     case BtTower::BaltaroTowerStateController::kProductId:
         try
         {
-            const uint16_t pid = session.GetCurrentDeviceIdentifier().pid;
-            if (pid == kBt4ProductId)
-                next = std::make_shared<BT4::Baltaro4StateController>(&StateControllerHost(), &registry, dev);
-            else if (pid == kBtxrProductId)
-                next = std::make_shared<BTXR::BaltaroXrStateController>(&StateControllerHost(), &registry, dev);
-            else
-                next = std::make_shared<BtTower::BaltaroTowerStateController>(&StateControllerHost(), dev, &registry);
+            if (id.pid == kBt4ProductId)
+                return std::make_shared<BT4::Baltaro4StateController>(&host, &registry, device);
+            if (id.pid == kBtxrProductId)
+                return std::make_shared<BTXR::BaltaroXrStateController>(&host, &registry, device);
+            return std::make_shared<BtTower::BaltaroTowerStateController>(&host, device, &registry);
         }
         catch (const std::out_of_range& error)
         {
             // A map that lacks a name the model needs: the unit stays without state controller.
             TLOG("parameters", CLog::Error, "No state controller for the device: " << error.what());
         }
-        break;
+        return nullptr;
     default:
-        return;
+        return nullptr;
     }
-    session.Unit().ReplaceStateController(std::move(next));
 }
 
 std::unique_ptr<ITarvelDialog> BaltaroController::MakeDialog(const std::string& title, int width, int height)

@@ -36,6 +36,17 @@ public:
     virtual void SetParamAndSend(uint32_t id, float value, bool notify) = 0;
     virtual void SetParamAndSend(uint32_t id, const std::string& text, bool notify) = 0;
 
+    // A gesture of the user's on one parameter, from a control's press to its release (a
+    // fader's drag), as a control tells it, the way JUCE's parameter attachments begin and end
+    // a change gesture: its changes are one change of the user's, which marks the whole-unit
+    // preset once, and one stream of writes, a move still queued taking the next one's value;
+    // meanwhile the unit's reports of the parameter do not move the control under the hand,
+    // and the end writes a continuous parameter's value once more (unless a write of it is
+    // still queued, which takes it), so that the unit holds what the control shows last.
+    // Gestures on a parameter nest: each begin has one end. Message thread.
+    virtual void BeginGesture(uint32_t id) = 0;
+    virtual void EndGesture(uint32_t id) = 0;
+
     // A preset import, from the moment it is asked for until its last write has left the
     // queue: meanwhile the unit's reports are held back (the state controllers do not poll)
     // and its values are no change of the user's. Imports nest: one queued behind another

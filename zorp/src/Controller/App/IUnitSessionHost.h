@@ -19,8 +19,8 @@ class IBaltaroView;
 class ParameterSet;
 
 // What the unit session (UnitSession) needs of the controller itself: its flags, its window and
-// dialogs, the making of state controllers and the mix of a unit not shown; the controller
-// implements it. The device manager's side and the preferences file it asks of the controller's
+// dialogs and the mix of a unit not shown; the controller implements it (and the making of
+// the state controllers, IStateControllerFactory, which the session is handed beside it). The device manager's side and the preferences file it asks of the controller's
 // base (IUnitSessionDevices); the sibling rooms an opening touches (the routing, the unit's hold,
 // the whole-unit preset, the firmware update and version, the switches, the preset files, the
 // stored values applied) it is handed itself (UnitSessionRooms), as it is the message-thread
@@ -42,9 +42,6 @@ public:
     // A dialog of the window for a state controller; null when none can be shown.
     virtual std::unique_ptr<ITarvelDialog> MakeDialog(const std::string& title, int width, int height) = 0;
 
-    // The making of a state controller over the registry for the open unit's device (installed
-    // in the open unit).
-    virtual void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry) = 0;
     // The mix of a unit plugged but not shown (none: the unit keeps its own).
     virtual UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) = 0;
 };

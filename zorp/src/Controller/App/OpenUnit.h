@@ -17,10 +17,11 @@ namespace Tarvel::Baltaro
 class IDeviceStateController;
 
 // The unit the console has open: its identifier, its device and the state controller made for
-// it, with the device map that controller was made over, under one lock. The unit session owns
+// it, under one lock. The unit session owns
 // it and alone changes it; whoever else needs the open unit (the parameter sender, the unit's
 // hold, the commands) reads it here, so that a device and a state controller of two different
-// openings are never taken together.
+// openings are never taken together. Its setters are the session's alone: everyone else is
+// handed it read-only (UnitSession::Unit), and the tests set it through OpenUnitForTests.
 //
 // Threads: read from any thread (each getter copies under the lock; a state controller or
 // device copied stays alive while the caller uses it); changed on the message thread.
@@ -40,13 +41,16 @@ public:
     // A copy that keeps the state controller alive while it is used; null without one.
     StateControllerPtr StateController() const;
 
+private:
+    friend class UnitSession;
+    friend struct OpenUnitForTests;
+
     void SetIdentifier(const USB::UniqueDeviceIdentifier& id);
     void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> device);
     // Installs a state controller and returns the one it replaces, so that the caller lets
     // that go outside the lock (its destructor joins its polling thread).
     StateControllerPtr ReplaceStateController(StateControllerPtr next);
 
-private:
     mutable std::mutex m_mutex;
     USB::UniqueDeviceIdentifier m_id;             // guarded by m_mutex
     std::weak_ptr<BaltaroLib::BTDevice> m_device; // guarded by m_mutex

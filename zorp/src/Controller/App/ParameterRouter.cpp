@@ -14,6 +14,7 @@
 #include "Controller/App/GuardedCall.h"
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/OpenUnit.h"
+#include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/State/IDeviceStateController.h"
 #include "WriteOutcome.h"
@@ -191,14 +192,24 @@ void ParameterRouter::SendParamToDevice(uint32_t id, float value, const std::str
         }
         else
         {
+            // A gesture's changes are one change of the user's, and one stream of writes.
+            const auto gesture = m_gestures.find(id);
+            const bool inGesture = gesture != m_gestures.end();
             // A change of the user's, not a preset being loaded: the unit is no longer as
             // the window's whole-unit preset has it.
-            if ((record.flags & ParamFlags::Exportable) != 0 && !IsImportUnderWay() && m_preset != nullptr)
+            if ((record.flags & ParamFlags::Exportable) != 0 && !IsImportUnderWay() && m_preset != nullptr &&
+                !(inGesture && gesture->second.marked))
+            {
                 m_preset->MarkModified();
+                if (inGesture)
+                    gesture->second.marked = true;
+            }
+            if (inGesture)
+                gesture->second.changed = true;
             // The setters write what the registry holds: a fader's or knob's earlier move still
             // queued would write the same value again.
             const bool continuous = !record.discrete && record.value.IsNumber();
-            QueueParam(id, value, text, TakeWriteTicket(record.name), continuous);
+            QueueParam(id, value, text, TakeWriteTicket(record.name), continuous || inGesture);
         }
     }
     else if (record.internal)
@@ -216,6 +227,32 @@ void ParameterRouter::SendParamToDevice(uint32_t id, float value, const std::str
             ticket->Finish(stored && outcome.Failed() == 0, outcome.Written(),
                            outcome.Failed() > 0 && outcome.Failed() == outcome.Short());
     }
+}
+
+void ParameterRouter::BeginGesture(uint32_t id)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    ++m_gestures[id].open;
+}
+
+void ParameterRouter::EndGesture(uint32_t id)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    const auto found = m_gestures.find(id);
+    if (found == m_gestures.end())
+        return; // forgotten with the unit it was made on
+    if (--found->second.open > 0)
+        return;
+    const bool changed = found->second.changed;
+    m_gestures.erase(found);
+    if (!changed || !m_unit.StateController())
+        return;
+    // The last write of the gesture: what the registry holds now, which the control shows,
+    // whatever the unit reported while it was held back. A write of it still queued takes it.
+    const USBParameter& record = m_registry.GetParamById(id);
+    if (record.discrete || !record.value.IsNumber() || !record.sendToDevice)
+        return;
+    QueueParam(id, record.value.GetNumber(), std::string(), TakeWriteTicket(record.name), true);
 }
 
 void ParameterRouter::QueueParam(uint32_t id, float value, const std::string& text,
@@ -247,6 +284,8 @@ void ParameterRouter::QueueMixWrite()
 
 void ParameterRouter::DropQueued()
 {
+    QC_ASSERT_MESSAGE_THREAD();
+    m_gestures.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const ParamRequest& r) { return !IsImportEnd(r); }),
                   m_queue.end());
@@ -255,6 +294,8 @@ void ParameterRouter::DropQueued()
 
 bool ParameterRouter::ReplaceDeviceMap(const std::string& paramMapPath)
 {
+    QC_ASSERT_MESSAGE_THREAD();
+    m_gestures.clear(); // their ids are the old map's
     bool loaded = false;
     WithNoRequestInHand([&] { loaded = m_registry.LoadDeviceParamFile(paramMapPath); });
     return loaded;
@@ -447,7 +488,7 @@ void ParameterRouter::ApplyParamFromDevice(uint32_t id, float value, const std::
     // unit reported before the user's change, arriving now, would replace the change and
     // be written back. The unit is about to hold the user's value; the next poll after the
     // write reports what it really has.
-    if (fromDevice && record.sendToDevice && IsWritePending(id))
+    if (fromDevice && record.sendToDevice && (IsWritePending(id) || m_gestures.count(id) != 0))
         return;
     std::optional<ParameterSet::DeviceReport> report;
     if (fromDevice)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -92,6 +93,8 @@ public:
     {
         SetParamAndSend(id, text, notify, false);
     }
+    void BeginGesture(uint32_t id) override;
+    void EndGesture(uint32_t id) override;
     void BeginImport() override;
     void EndImport() override;
     bool IsImportUnderWay() const override { return m_imports.load() > 0; }
@@ -153,7 +156,8 @@ public:
     // Has the sender write the driver's software mix whole, after what is queued before it.
     void QueueMixWrite() override;
     // Drops the writes queued for the unit that was open: a mix being written stops. The ends
-    // of imports stay, so that the reports they hold back resume.
+    // of imports stay, so that the reports they hold back resume. The gestures under way are
+    // forgotten with them: their ends write nothing.
     void DropQueued() override;
     // IUnitSessionRouting: the map swapped while no request is in hand (WithNoRequestInHand).
     bool ReplaceDeviceMap(const std::string& paramMapPath) override;
@@ -173,6 +177,14 @@ private:
     void StartSenderLocked();
     // Whether a write of this parameter is queued or in the sender's hands.
     bool IsWritePending(uint32_t id) const;
+    // A gesture under way on a parameter: how many begins have not ended, and whether its
+    // changes have marked the whole-unit preset and been queued.
+    struct Gesture
+    {
+        int open = 0;
+        bool marked = false;
+        bool changed = false;
+    };
     void ApplyParamFromDevice(uint32_t id, float value, const std::string& text, bool fromDevice);
     // A ticket of the open tallies for a write of the parameter of that name (none: a marker
     // of the queue); null when none is open.
@@ -184,6 +196,8 @@ private:
     IMessageThreadCalls& m_calls;
     ParameterSet& m_registry;
     const OpenUnit& m_unit;
+    // The gestures under way, by parameter. Message thread.
+    std::map<uint32_t, Gesture> m_gestures;
     // Imports begun and not ended.
     std::atomic<int> m_imports{0};
 

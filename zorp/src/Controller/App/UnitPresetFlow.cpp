@@ -17,6 +17,7 @@
 #include <openssl/evp.h>
 
 #include "CLog.h"
+#include "BaltaroLib/BTDevice.h"
 #include "Controller/App/IBaltaroView.h"
 #include "Controller/MessageThreadCheck.h"
 #include "Controller/ParameterSet.h"

@@ -159,10 +159,11 @@ private:
 };
 
 UnitSession::UnitSession(IUnitSessionHost& host, IUnitSessionDevices& devices, IMessageThreadCalls& calls,
-                         ParameterSet& registry)
+                         ParameterSet& registry, IStateControllerFactory& factory)
     : m_host(host)
     , m_devices(devices)
     , m_calls(calls)
+    , m_factory(factory)
     , m_registry(registry)
     , m_openingHost(std::make_unique<OpeningHost>(*this))
     , m_opening(*m_openingHost)
@@ -424,7 +425,7 @@ void UnitSession::HandleDeviceConnectionChanged(const USB::UniqueDeviceIdentifie
         {
             // a map without the ASIO device's parameter
         }
-        CloseCurrentStateController();
+        CloseUnit(UnitClosing::Gone);
         m_calls.CallInGuiThread([this] { ShowNoDevice(); });
         if (!current.uid.empty())
             m_awayUnit = current;
@@ -461,16 +462,42 @@ void UnitSession::WriteMixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id)
     m_mixWriter.Queue(id.uid, std::move(write));
 }
 
-void UnitSession::CloseCurrentStateController()
+void UnitSession::CloseUnit(UnitClosing how)
 {
     QC_ASSERT_MESSAGE_THREAD();
     StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
-    // It lets go of the unit here, while the device manager still holds it; its end waits for
-    // the meters' fall, which this thread is to paint, so it ends elsewhere.
-    if (old && GetCurrentDevice())
-        old->LetGoOfDevice();
-    m_retirement.Retire(std::move(old));
-    SetDevice({});
+    if (how == UnitClosing::Gone)
+    {
+        // It lets go of the unit here, while the device manager still holds it; its end waits
+        // for the meters' fall, which this thread is to paint, so it ends elsewhere.
+        if (old && GetCurrentDevice())
+            old->LetGoOfDevice();
+        m_retirement.Retire(std::move(old));
+    }
+    else if (old)
+    {
+        // The views that showed its values are being replaced, or go: what it would still
+        // report belongs to nobody.
+        old->DropReports();
+        old->PausePolling();
+        old->DetachFromInterface();
+        old.reset();
+    }
+    if (how != UnitClosing::KeepDevice)
+        SetDevice({});
+}
+
+void UnitSession::InstallStateController(const std::weak_ptr<BTDevice>& dev)
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (!dev.lock())
+        return;
+    // The controller being replaced lets go of the device first, and leaves before its
+    // successor is made: its teardown would otherwise clear the watches and stop the polling
+    // that the new one starts on the same device, and a factory that throws leaves none.
+    if (StateControllerPtr previous = m_unit.ReplaceStateController(nullptr))
+        previous->ReleaseDevice();
+    m_unit.ReplaceStateController(m_factory.Make(GetCurrentDeviceIdentifier(), dev, m_registry, *this));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -579,15 +606,8 @@ void UnitSession::ChooseFromList(float value, size_t items)
         const USB::DeviceIdentifier product = SessionProductOf(models[index - connected.size()]);
         if (const std::shared_ptr<BTDevice> open = GetCurrentDevice())
         {
-            StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
-            if (old)
-            {
-                old->DropReports();
-                old->DetachFromInterface();
-            }
+            CloseUnit(UnitClosing::ForgetDevice);
             open->CallInterface([](const BTDevice::InterfacePtr& audio) { audio->Close(); });
-            old.reset();
-            SetDevice({});
         }
         m_calls.CallInGuiThread([this, product] {
             // The model's page replaces the interface: not under a dialog's loop.
@@ -1010,16 +1030,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
     {
         // The state controller keeps references into the records being replaced: it goes
         // first, and the map is swapped only while no request is in the sender's hands.
-        StateControllerPtr old = m_unit.ReplaceStateController(nullptr);
-        if (old)
-        {
-            // Its views and map are being replaced: what it would still report belongs to
-            // nobody.
-            old->DropReports();
-            old->PausePolling();
-            old->DetachFromInterface();
-        }
-        old.reset();
+        CloseUnit(UnitClosing::KeepDevice);
         // A unit's first read still running holds the records being replaced: a switch made
         // during it waits for its end (one read of the unit, its time-outs bounded).
         m_opening.WaitForOpeningToLeaveTheRegistry();
@@ -1048,7 +1059,7 @@ void UnitSession::LoadDeviceParameters(const std::string& paramMapPath, bool rel
     // behind this opening takes the old values for the unit's.
     if (dev.lock())
         MarkUnitStateUnknown();
-    m_host.CreateStateController(dev, m_registry);
+    InstallStateController(dev);
 
     if (const std::shared_ptr<BTDevice> locked = dev.lock())
     {

@@ -17,6 +17,7 @@
 #include "Controller/App/DeviceSwitchQueue.h"
 #include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/App/IFirmwareUpdateSession.h"
+#include "Controller/App/IStateControllerFactory.h"
 #include "Controller/App/IUnitCommandRooms.h"
 #include "Controller/App/IUnitHoldHost.h"
 #include "Controller/App/IUnitOpeningHost.h"
@@ -69,9 +70,10 @@ class UnitSession : public IStateControllerHost,
 {
 public:
     // Handed the controller's own part (host), the device manager's side and the preferences
-    // file (devices: the controller's base) and the message-thread calls it posts through.
+    // file (devices: the controller's base), the message-thread calls it posts through and the
+    // making of the state controllers (factory: the controller's switch over its models).
     UnitSession(IUnitSessionHost& host, IUnitSessionDevices& devices, IMessageThreadCalls& calls,
-                ParameterSet& registry);
+                ParameterSet& registry, IStateControllerFactory& factory);
     ~UnitSession();
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
@@ -129,8 +131,22 @@ public:
     void RefreshDeviceList(const USB::UniqueDeviceIdentifier& selected);
     // The away page or the no-device panel, as the registry and the unit say.
     void ShowNoDevice() override;
-    // Detaches and drops the state controller of the open unit and forgets the device.
-    void CloseCurrentStateController();
+    // How the open unit's state controller ends when CloseUnit clears it.
+    enum class UnitClosing
+    {
+        // The unit left the bus: its controller lets go of the device while the device manager
+        // still holds it and ends on the retiring thread, its meters falling on the views that
+        // showed them; the device is forgotten.
+        Gone,
+        // The controller ends here, reporting nothing more, its tasks stopped and off the
+        // audio interface; the device stays open (a new map for it, its re-initialisation).
+        KeepDevice,
+        // As KeepDevice, and the device is forgotten too (a model's page, the quit).
+        ForgetDevice,
+    };
+    // Clears the open unit's state controller, the one step that does (a unit gone, another
+    // map, a model's page, a unit re-initialised, the quit); the identifier stays.
+    void CloseUnit(UnitClosing how);
     // "IsInit" = 0: the registry's values are not the unit's until a state controller has read it.
     void MarkUnitStateUnknown() override;
     // Has the sender write the driver's software mix as the window shows it (not in the
@@ -151,9 +167,8 @@ public:
     // A first read handed to the opening thread has not been heard back yet.
     bool IsOpeningInProgress() const override { return m_opening.IsOpeningInProgress(); }
 
-    // The open unit: its device, its state controller and its map (read from any thread;
-    // changed by the session on the message thread).
-    OpenUnit& Unit() { return m_unit; }
+    // The open unit: its identifier, its device and its state controller (read from any
+    // thread; changed by the session alone, on the message thread).
     const OpenUnit& Unit() const { return m_unit; }
     // The current unit (any thread).
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return m_unit.Device(); }
@@ -161,8 +176,6 @@ public:
     std::weak_ptr<BaltaroLib::BTDevice> GetDeviceRef() const { return m_unit.DeviceRef(); }
     // The current unit's device is on the bus (any thread).
     bool IsOpenUnitConnected() const override;
-    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id) { m_unit.SetIdentifier(id); }
-    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev) { m_unit.SetDevice(std::move(dev)); }
 
     // The connected units, in the device list's order (the controller's base's).
     const std::vector<USB::UniqueDeviceIdentifier>& GetConnectedDevices() const override
@@ -239,6 +252,12 @@ private:
     // Whether the registry, the page and its names hold this unit's values (its identity, never
     // its model or map, decides).
     bool RegistryHoldsUnit(const USB::UniqueDeviceIdentifier& unit) const;
+    void SetCurrentDevice(const USB::UniqueDeviceIdentifier& id) { m_unit.SetIdentifier(id); }
+    void SetDevice(std::weak_ptr<BaltaroLib::BTDevice> dev) { m_unit.SetDevice(std::move(dev)); }
+    // Installs the state controller the factory makes for the open unit's device, once the one
+    // it replaces has let go of the device and left: a factory that throws leaves none. Nothing
+    // without a device.
+    void InstallStateController(const std::weak_ptr<BaltaroLib::BTDevice>& dev);
     void FinishDeviceOpen(const std::string& paramMapPath, bool reload);
     void LoadDeviceParameters(const std::string& paramMapPath, bool reload, std::weak_ptr<BaltaroLib::BTDevice>& dev);
     USB::UniqueDeviceIdentifier SelectLastDevice(const LaunchOptions& options);
@@ -254,6 +273,7 @@ private:
     IUnitSessionHost& m_host;
     IUnitSessionDevices& m_devices;
     IMessageThreadCalls& m_calls;
+    IStateControllerFactory& m_factory;
     std::optional<UnitSessionRooms> m_rooms;
     ParameterSet& m_registry;
 

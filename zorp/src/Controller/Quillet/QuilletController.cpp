@@ -202,49 +202,41 @@ void QuilletController::OpenSettingsTab()
 // ---------------------------------------------------------------------------------------
 // State controllers and the initialisation of a new unit
 
-void QuilletController::CreateStateController(std::weak_ptr<BTDevice>& dev, Baltaro::ParameterSet& registry)
+Baltaro::BaltaroController::StateControllerPtr QuilletController::Make(const USB::UniqueDeviceIdentifier& id,
+                                                                       const std::weak_ptr<BTDevice>& device,
+                                                                       Baltaro::ParameterSet& registry,
+                                                                       Baltaro::IStateControllerHost& host)
 {
-    const std::shared_ptr<BTDevice> locked = dev.lock();
+    const std::shared_ptr<BTDevice> locked = device.lock();
     if (!locked)
-        return;
+        return nullptr;
 
-    const USB::UniqueDeviceIdentifier id = IdentifierOf(*locked);
     std::string product;
     const bool bootMode = ReadProductString(*locked, product) && IsBootModeProduct(product);
 
     USB::IDeviceManager* usb = GetUsbDeviceManager();
     if (usb == nullptr || Baltaro::Internal::IsDfuInProgress(usb))
-        return;
+        return nullptr;
 
     const std::optional<Product> entry = QuilletControllerFindProduct(id.pid);
     if (!entry)
-        return;
+        return nullptr;
     if (entry->awaitingInit)
         ShowInitializationDialog(id, entry->model);
     else
         stopTimer(InitNoticeTimer);
 
-    // The controller being replaced lets go of the device first: its teardown would
-    // otherwise clear the watches and stop the polling that the new one starts on the same
-    // device.
-    if (const StateControllerPtr previous = session.Unit().StateController())
-        previous->ReleaseDevice();
-
     const std::weak_ptr<BTDevice> listed = FindManagedDevice(id);
-    StateControllerPtr next;
     switch (entry->model)
     {
     case Model::QL4:
-        next = std::make_shared<QL4::Quillet4StateController>(&StateControllerHost(), listed, &registry, bootMode);
-        break;
+        return std::make_shared<QL4::Quillet4StateController>(&host, listed, &registry, bootMode);
     case Model::QL1:
-        next = std::make_shared<QL1::Quillet1StateController>(&StateControllerHost(), listed, &registry, bootMode);
-        break;
+        return std::make_shared<QL1::Quillet1StateController>(&host, listed, &registry, bootMode);
     case Model::QL2:
-        next = std::make_shared<QL2::Quillet2StateController>(&StateControllerHost(), listed, &registry, bootMode);
-        break;
+        return std::make_shared<QL2::Quillet2StateController>(&host, listed, &registry, bootMode);
     }
-    session.Unit().ReplaceStateController(std::move(next));
+    return nullptr;
 }
 
 namespace
@@ -358,11 +350,7 @@ bool QuilletController::OnInitializationConfirmed(ITarvelDialog* dialog, const U
         return false;
     }
 
-    StateControllerPtr old = session.Unit().ReplaceStateController(nullptr);
-    if (old)
-        old->DetachFromInterface();
-    old.reset();
-
+    session.CloseUnit(Baltaro::UnitSession::UnitClosing::KeepDevice);
     session.AcceptNextDevice(true);
 
     const InitCommand command = InitCommandFor(model);

@@ -49,7 +49,10 @@ protected:
     Baltaro::UnitMixWriter::Write MixOfUnitNotShown(const USB::UniqueDeviceIdentifier& id) override;
 
 public:
-    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, Baltaro::ParameterSet& registry) override;
+    // The small interfaces' state controllers, over the device manager's record of the unit;
+    // a unit that presents its initialisation product id shows the initialisation notice.
+    StateControllerPtr Make(const USB::UniqueDeviceIdentifier& id, const std::weak_ptr<BaltaroLib::BTDevice>& device,
+                            Baltaro::ParameterSet& registry, Baltaro::IStateControllerHost& host) override;
     const std::set<uint16_t>& GetProductIdSet() const override;
     std::string GetDriverName() const override;
     std::string GetDriverSetupName() const override;

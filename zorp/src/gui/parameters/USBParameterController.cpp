@@ -82,6 +82,8 @@ USBParameterController::USBParameterController(uint32_t paramId, IParameterRouti
 
 USBParameterController::~USBParameterController()
 {
+    while (!m_openGestures.empty())
+        EndGesture();
     Attach(false);
 }
 
@@ -262,6 +264,36 @@ void USBParameterController::SetNormalizedValue(float value, bool notify)
         return;
     const auto id = static_cast<uint32_t>(GetParamId());
     m_routing->SetParamAndSend(id, value, notify);
+}
+
+bool USBParameterController::BeginGesture()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_routing == nullptr)
+        return true;
+    const auto id = static_cast<uint32_t>(GetParamId());
+    m_openGestures.push_back(id);
+    m_routing->BeginGesture(id);
+    return true;
+}
+
+bool USBParameterController::EndGesture()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    if (m_openGestures.empty())
+        return true;
+    const uint32_t id = m_openGestures.back();
+    m_openGestures.pop_back();
+    try
+    {
+        m_routing->EndGesture(id);
+    }
+    catch (const std::exception& e)
+    {
+        // A parameter no longer in the registry: nothing is left to write.
+        CLog::Log("parameters", CLog::Error, "EndGesture failed: ", e.what());
+    }
+    return true;
 }
 
 void USBParameterController::SetValueText(std::string_view text, bool notify)

@@ -35,7 +35,7 @@ public:
     // With a listener, the controller observes the parameter's record, so that every notified
     // change reaches the listener's UpdateViewFromModel. A failed attach is logged, never thrown.
     USBParameterController(uint32_t paramId, IParameterRouting* routing, IViewControlled* listener);
-    // Stops observing the record; never throws.
+    // Stops observing the record and ends the gestures it began; never throws.
     ~USBParameterController() override;
 
     // Readers: a parameter id the registry does not hold throws std::out_of_range.
@@ -65,6 +65,11 @@ public:
     // application controller's routing, which runs even when the registry refused the value.
     void SetNormalizedValue(float value, bool notify) override;
     void SetValueText(std::string_view text, bool notify) override;
+    // A control's gesture on the parameter (a drag, from press to release), carried to the
+    // routing (IParameterRouting::BeginGesture), so that its moves are one change of the user's
+    // with a last write at its end. A gesture the control never ends ends with the controller.
+    bool BeginGesture() override;
+    bool EndGesture() override;
 
     // The record has a name.
     bool HasName() const;
@@ -94,6 +99,8 @@ private:
 
     IParameterRouting* m_routing;
     IViewControlled* m_listener;
+    // The parameters of the gestures begun and not ended yet.
+    std::vector<uint32_t> m_openGestures;
 };
 
 // The display text of a mapped value by the holder's precisions: mode 0 the display precision,

@@ -3,6 +3,7 @@
 // opened while the request was out; UPDATE's answered request starts the latest firmware's
 // download, and an Update chosen for a unit that left meanwhile does nothing.
 #include "Controller/App/FirmwareCatalogueCheck.h"
+#include "OpenUnitForTests.h"
 
 #include "Controller/App/IUnitLeftNotice.h"
 #include "Controller/App/LatestFirmwareDownload.h"
@@ -136,7 +137,7 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
         CatalogueHost host;
         USB::UniqueDeviceIdentifier unitA;
         unitA.uid = "unit-a";
-        host.unit.SetIdentifier(unitA);
+        OpenUnitForTests::SetIdentifier(host.unit, unitA);
         ProductRecord newer;
         newer.state = ProductUpdateNeeded;
         newer.version = "1.3.0.7";
@@ -145,7 +146,7 @@ TEST(FirmwareCatalogueCheck, TheAnswerIsTakenOnlyForTheUnitItWasAskedAbout)
             host.catalogue.whileAsked = [&host] {
                 USB::UniqueDeviceIdentifier unitB;
                 unitB.uid = "unit-b";
-                host.unit.SetIdentifier(unitB);
+                OpenUnitForTests::SetIdentifier(host.unit, unitB);
             };
         StateTest::RecordingHost reports;
         LaterRooms later;
@@ -219,7 +220,7 @@ TEST(FirmwareCatalogueCheck, UpdateChosenForAUnitThatLeftDoesNothing)
         CatalogueHost host;
         USB::UniqueDeviceIdentifier unit;
         unit.uid = "unit-a";
-        host.unit.SetIdentifier(unit);
+        OpenUnitForTests::SetIdentifier(host.unit, unit);
         ProductRecord newer;
         newer.state = ProductUpdateNeeded;
         newer.version = "1.3.0.7";

@@ -2,6 +2,7 @@
 // records what reaches the unit: the queue's coalescing, the write tallies and the import
 // protocol.
 #include "Controller/App/ParameterRouter.h"
+#include "OpenUnitForTests.h"
 
 #include "Controller/App/MessageThreadCalls.h"
 #include "Controller/App/OpenUnit.h"
@@ -144,7 +145,7 @@ protected:
     ParameterRouterTest()
     {
         juce::MessageManager::getInstance();
-        openUnit.ReplaceStateController(host.unit);
+        OpenUnitForTests::ReplaceStateController(openUnit, host.unit);
         router.Connect(host);
         registry.loaded = true;
         Add(kRoutedFader, "Fader", false);
@@ -217,6 +218,39 @@ TEST_F(ParameterRouterTest, AControlMovedAgainReplacesItsQueuedMoveButNotAComman
                   {kRoutedFader, 0.7f}, {kRoutedFader, 0.5f}, {kRoutedSwitch, 1.f}, {kRoutedSwitch, 0.f}}));
     EXPECT_TRUE(command->IsDone());
     EXPECT_EQ(command->Written(), 1u);
+}
+
+// A drag is one gesture: its moves mark the whole-unit preset once and take each other's place
+// in the queue; while the control is held, the unit's report of the parameter does not move it;
+// its end writes the value the control shows once more, or leaves it to a write still queued.
+TEST_F(ParameterRouterTest, AGestureMarksOnceHoldsTheReportsBackAndEndsWithTheValueShown)
+{
+    router.BeginGesture(kRoutedFader);
+    for (const float value : {0.2f, 0.4f, 0.6f})
+        router.SetParamAndSend(kRoutedFader, value, false);
+    EXPECT_EQ(host.presetMarkedModified, 1);
+    EXPECT_EQ(router.QueueDepth(), 1u);
+    router.Start();
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(host.unit->Writes(), (std::vector<RoutedWrite>{{kRoutedFader, 0.6f}}));
+
+    // Held still while the unit says another value: the control stays where the hand is, and
+    // the release writes it again.
+    router.UpdateParamFromDevice(kRoutedFader, 0.9f, std::string(), true);
+    EXPECT_EQ(registry.GetParamById(kRoutedFader).value.GetNumber(), 0.6f);
+    router.EndGesture(kRoutedFader);
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(host.unit->Writes(), (std::vector<RoutedWrite>{{kRoutedFader, 0.6f}, {kRoutedFader, 0.6f}}));
+    router.UpdateParamFromDevice(kRoutedFader, 0.9f, std::string(), true);
+    EXPECT_EQ(registry.GetParamById(kRoutedFader).value.GetNumber(), 0.9f) << "a report after the gesture is held back";
+
+    // A release while the last move is still queued adds no write.
+    router.Stop();
+    router.BeginGesture(kRoutedFader);
+    router.SetParamAndSend(kRoutedFader, 0.3f, false);
+    router.EndGesture(kRoutedFader);
+    EXPECT_EQ(router.QueueDepth(), 1u);
+    EXPECT_EQ(host.presetMarkedModified, 2);
 }
 
 TEST_F(ParameterRouterTest, ATallyCountsWhatTheUnitTookAndSendsNothingOnceStopped)

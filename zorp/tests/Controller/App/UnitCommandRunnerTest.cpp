@@ -116,6 +116,8 @@ public:
         ParameterSet& Registry() override { return m_host.registry; }
         void SetParamAndSend(uint32_t id, float value, bool) override { m_host.sent.emplace_back(id, value); }
         void SetParamAndSend(uint32_t, const std::string&, bool) override {}
+        void BeginGesture(uint32_t) override {}
+        void EndGesture(uint32_t) override {}
         void BeginImport() override {}
         void EndImport() override {}
         bool IsImportUnderWay() const override { return false; }

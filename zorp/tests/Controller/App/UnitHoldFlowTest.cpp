@@ -1,6 +1,7 @@
 // The unit's hold beside the kernel's audio driver, driven through a host of its own: once the
 // host is shutting down, the flow begins no take or give-back and acts on no answer.
 #include "Controller/App/UnitHoldFlow.h"
+#include "OpenUnitForTests.h"
 
 #include "NullView.h"
 #include "State/BtxrTestSupport.h"
@@ -129,7 +130,7 @@ protected:
     void SetUp() override
     {
         host.view = &view;
-        openUnit.SetDevice(host.unit);
+        OpenUnitForTests::SetDevice(openUnit, host.unit);
         flow.ShowUnitHold();
         ASSERT_EQ(view.offered, "Take control");
         ASSERT_TRUE(view.click);

@@ -1,6 +1,7 @@
 // The unit beside the kernel's audio driver: the panel says who holds the unit and offers
 // the one action that changes it; taking control and giving audio back reach the driver.
 #include "AppTestSupport.h"
+#include "OpenUnitForTests.h"
 #include "State/BtxrTestSupport.h"
 
 #include <atomic>
@@ -91,7 +92,7 @@ protected:
     void Attach()
     {
         device = std::make_shared<Tarvel::BaltaroLib::BTXRDevice>(audio);
-        controller->Session().SetDevice(device);
+        Tarvel::Baltaro::OpenUnitForTests::SetDevice(controller->Session().Unit(), device);
     }
 
     std::shared_ptr<HoldingAudio> audio = std::make_shared<HoldingAudio>();

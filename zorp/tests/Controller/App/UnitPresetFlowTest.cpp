@@ -1,6 +1,7 @@
 // The whole-unit preset through a host of its own: the preset buttons and what they refuse,
 // the pair of files a save writes, and a side file that is not the unit's or not the preset's.
 #include "Controller/App/UnitPresetFlow.h"
+#include "OpenUnitForTests.h"
 
 #include "Controller/App/IParameterRouting.h"
 #include "Controller/App/MessageThreadCalls.h"
@@ -119,6 +120,8 @@ public:
         ParameterSet& Registry() override { return m_presets.registry; }
         void SetParamAndSend(uint32_t, float, bool) override {}
         void SetParamAndSend(uint32_t, const std::string&, bool) override {}
+        void BeginGesture(uint32_t) override {}
+        void EndGesture(uint32_t) override {}
         void BeginImport() override { m_presets.suspended.store(1); }
         void EndImport() override { m_presets.suspended.store(0); }
         bool IsImportUnderWay() const override { return m_presets.suspended.load() != 0; }
@@ -152,8 +155,8 @@ protected:
         host.view = &view;
         USB::UniqueDeviceIdentifier unit;
         unit.serial = "QL4X000001";
-        openUnit.SetIdentifier(unit);
-        openUnit.ReplaceStateController(std::make_shared<IdleUnit>());
+        OpenUnitForTests::SetIdentifier(openUnit, unit);
+        OpenUnitForTests::ReplaceStateController(openUnit, std::make_shared<IdleUnit>());
         flow.SetExtras(names);
     }
 
@@ -196,7 +199,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     };
     const std::vector<Case> cases = {
         {"no window", [&] { host.view = nullptr; }},
-        {"no state controller", [&] { openUnit.ReplaceStateController(nullptr); }},
+        {"no state controller", [&] { OpenUnitForTests::ReplaceStateController(openUnit, nullptr); }},
         {"no preset format", [&] { host.files.SetExtension(std::string()); }},
         {"the chooser cancelled", [&] { view.chosen.clear(); }},
         {"the unit left meanwhile", [&] { host.unitLeft = true; }},
@@ -205,7 +208,7 @@ TEST_F(UnitPresetFlowTest, TheButtonsDoNothingWithoutAUnitAFileOrWhenTheUnitLeft
     {
         SCOPED_TRACE(c.what);
         host.view = &view;
-        openUnit.ReplaceStateController(std::make_shared<IdleUnit>());
+        OpenUnitForTests::ReplaceStateController(openUnit, std::make_shared<IdleUnit>());
         host.files.SetExtension("ql4p");
         host.unitLeft = false;
         view.chosen = folder / "studio.ql4p";

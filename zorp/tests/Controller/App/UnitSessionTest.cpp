@@ -1,6 +1,7 @@
 // The unit session through a host of its own: units plugged and unplugged (the unit shown
 // that left is awaited, another plugged meanwhile only joins the list), a switch to another
-// unit and to one that is not on the bus, and openings whose end comes after the shutdown.
+// unit and to one that is not on the bus, openings whose end comes after the shutdown, and a
+// state controller that cannot be made.
 #include "Controller/App/UnitSession.h"
 
 #include "Controller/App/IUnitSessionRooms.h"
@@ -9,6 +10,7 @@
 #include "Controller/Presets/IPresetFileJobs.h"
 
 #include "DevicelessStateController.h"
+#include "OpenUnitForTests.h"
 #include "StateTestSupport.h"
 #include "NullView.h"
 #include "State/BtxrTestSupport.h"
@@ -20,6 +22,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -82,10 +85,11 @@ struct FakeUnit
     std::shared_ptr<BaltaroLib::BTDevice> device = std::make_shared<BaltaroLib::BTXRDevice>(audio);
 };
 
-// The controller's side as a list of what the session asked, with the message-thread calls
-// and the sibling rooms it is handed. The test's thread is the message thread: what the
+// The controller's side as a list of what the session asked, with the message-thread calls,
+// the state controllers' factory and the sibling rooms it is handed. The test's thread is the message thread: what the
 // session posts runs when the test runs it.
 class SessionHost : public IUnitSessionHost,
+                    public IStateControllerFactory,
                     public IUnitSessionDevices,
                     public IMessageThreadCalls,
                     public IUnitSessionRouting,
@@ -99,6 +103,8 @@ class SessionHost : public IUnitSessionHost,
                     public IUnitSessionFirmwareCheck
 {
 public:
+    using StateControllerPtr = IStateControllerFactory::StateControllerPtr;
+
     explicit SessionHost(ParameterSet& registry)
         : m_registry(registry)
     {
@@ -168,14 +174,19 @@ public:
     size_t UnitsBeingRead() const override { return 0; }
     bool MayBeAmongUnitsRead(const UnitId&) const override { return false; }
 
-    // The state controller is made for the unit the session has made current, and installed
-    // in its open unit as the controller's is.
-    void CreateStateController(std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet&) override
+    // The state controller of the unit the session has made current; what the open unit held
+    // while it was made is noted.
+    StateControllerPtr Make(const UnitId& id, const std::weak_ptr<BaltaroLib::BTDevice>& dev, ParameterSet& registry,
+                            IStateControllerHost& stateHost) override
     {
-        if (dev.expired())
-            return;
-        session->Unit().ReplaceStateController(std::make_shared<QuietController>(m_registry));
-        madeFor.push_back(session->GetCurrentDeviceIdentifier().serial);
+        EXPECT_FALSE(dev.expired());
+        EXPECT_EQ(&registry, &m_registry);
+        EXPECT_EQ(&stateHost, static_cast<IStateControllerHost*>(session));
+        heldWhileMade = session->Unit().StateController();
+        madeFor.push_back(id.serial);
+        if (makeThrows)
+            throw std::runtime_error("no state controller");
+        return std::make_shared<QuietController>(m_registry);
     }
 
     void UpdateParamFromDevice(uint32_t id, float value, const std::string&, bool) override
@@ -225,6 +236,8 @@ public:
     std::vector<USB::DeviceIdentifier> models;
     DeviceFolderMap folders;
     std::vector<std::string> madeFor;
+    bool makeThrows = false;
+    StateControllerPtr heldWhileMade;
     std::vector<std::shared_ptr<BaltaroLib::BTDevice>> left;
     int enumerationsTaken = 0;
     int checkWakes = 0;
@@ -278,7 +291,7 @@ protected:
     // Where the state controllers' values would go; none is asked here.
     StateTest::RecordingHost reports;
     DialogView view;
-    UnitSession session{host, host, host, registry};
+    UnitSession session{host, host, host, registry, host};
     FakeUnit a{SessionUnit("A1")};
     FakeUnit b{SessionUnit("B2")};
 };
@@ -400,6 +413,26 @@ TEST_F(UnitSessionTest, ASwitchWaitsBehindAFirmwareUpdate)
     session.StopThreads();
 }
 
+// A state controller that cannot be made for the unit opened again: the one it was to replace
+// has let go of the device and left the open unit before the factory was asked, so that none
+// is left, and nothing keeps the old one alive.
+TEST_F(UnitSessionTest, AFactoryThatThrowsLeavesNoStateController)
+{
+    Arrive(a);
+    std::weak_ptr<IDeviceStateController> old = session.Unit().StateController();
+    ASSERT_FALSE(old.expired());
+    const std::shared_ptr<std::atomic<bool>> oldDropped = old.lock()->ReportsDropSwitch();
+
+    host.makeThrows = true;
+    EXPECT_THROW(session.OpenDevice(a.id, false), std::runtime_error);
+    EXPECT_EQ(host.madeFor, (std::vector<std::string>{"A1", "A1"}));
+    EXPECT_EQ(host.heldWhileMade, nullptr)
+        << "the old state controller was still installed while its successor was made";
+    EXPECT_TRUE(oldDropped->load()) << "the old state controller did not let go of the device";
+    EXPECT_EQ(session.Unit().StateController(), nullptr);
+    EXPECT_TRUE(old.expired()) << "the old state controller is still alive";
+}
+
 TEST_F(UnitSessionTest, WhatEndsAfterTheShutdownBeganOpensNothing)
 {
     const struct
@@ -431,9 +464,8 @@ TEST_F(UnitSessionTest, WhatEndsAfterTheShutdownBeganOpensNothing)
         EXPECT_EQ(host.enumerationsTaken, 0);
         EXPECT_FALSE(session.IsUnitBeingOpened(a.id));
         // The next case starts as this one did.
-        session.SetCurrentDevice({});
-        session.SetDevice({});
-        session.Unit().ReplaceStateController(nullptr);
+        session.CloseUnit(UnitSession::UnitClosing::ForgetDevice);
+        OpenUnitForTests::SetIdentifier(session.Unit(), {});
         host.madeFor.clear();
         host.enumerationsTaken = 0;
         host.Unplug(a);

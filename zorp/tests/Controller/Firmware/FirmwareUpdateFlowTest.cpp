@@ -1,6 +1,7 @@
 // What the firmware update flow says once an update has ended and a unit is open again,
 // against a host that stands for the controller (no unit, no bus).
 #include "FirmwareTestSupport.h"
+#include "OpenUnitForTests.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ protected:
         ASSERT_TRUE(parameters.LoadBaseParamFile(kSourceDir + "/resources/param_base.xml"));
         ASSERT_TRUE(parameters.LoadDeviceParamFile(kSourceDir + "/resources/devices/QL4/param.xml"));
         host.view = &view;
-        openUnit.SetIdentifier(Ql4("QL4X240117"));
+        Tarvel::Baltaro::OpenUnitForTests::SetIdentifier(openUnit, Ql4("QL4X240117"));
     }
     uint32_t Id(const std::string& name) { return parameters.GetParamByName(name).id; }
     std::string Status() { return parameters.GetParamByName("Upgrade Status").GetText(); }
@@ -147,7 +148,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        openUnit.SetIdentifier(Ql4("QL4X240117"));
+        Tarvel::Baltaro::OpenUnitForTests::SetIdentifier(openUnit, Ql4("QL4X240117"));
         host.settingsOpened = 0;
         host.graces.clear();
         End(true);
@@ -155,7 +156,7 @@ TEST_F(FirmwareUpdateFlowTest, SuccessIsSaidOnceWhenTheSameUnitIsBack)
         EXPECT_TRUE(flow.IsRestartingAfterUpdate());
         EXPECT_EQ(parameters.GetParamByName("Currently Upgrading").value.GetNumber(), 0.0f);
 
-        openUnit.SetIdentifier(Ql4(c.serialBack));
+        Tarvel::Baltaro::OpenUnitForTests::SetIdentifier(openUnit, Ql4(c.serialBack));
         flow.SayOutcomeAfterOpen();
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(host.settingsOpened, c.settings);

@@ -2,6 +2,7 @@
 // software mixer's preset-modified mark, the settings tab, and the boot-mode retry of the
 // firmware thread with the unit that came back.
 #include "QuilletTestSupport.h"
+#include "OpenUnitForTests.h"
 
 #include <thread>
 
@@ -99,7 +100,8 @@ TEST_F(QuilletUnit, NamesProductIdsAndManualFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pid);
-        controller->Session().SetCurrentDevice(QuilletControllerUnit(c.pid, "X1"));
+        Tarvel::Baltaro::OpenUnitForTests::SetIdentifier(controller->Session().Unit(),
+                                                         QuilletControllerUnit(c.pid, "X1"));
         EXPECT_EQ(controller->GetManualFileName(), c.manual);
     }
 }
@@ -126,7 +128,7 @@ TEST_F(QuilletUnit, InternalChangeMarksThePresetAndForwards)
 {
     auto state = std::make_shared<RecordingStateController>(&controller->GetParameters(), &controller->Session());
     RecordingStateController* fake = state.get();
-    controller->Session().Unit().ReplaceStateController(state);
+    Tarvel::Baltaro::OpenUnitForTests::ReplaceStateController(controller->Session().Unit(), state);
 
     const uint32_t mark = Param("SLS_Preset_Modified").id;
     const Tarvel::Baltaro::USBParameter preset = Param("SLS_Input_Level_0_0");
@@ -160,7 +162,7 @@ TEST_F(QuilletUnit, InternalChangeMarksThePresetAndForwards)
     EXPECT_EQ(fake->calls[1].id, preset.id);
 
     // Without a state controller only the mark is kept.
-    controller->Session().Unit().ReplaceStateController(nullptr);
+    Tarvel::Baltaro::OpenUnitForTests::ReplaceStateController(controller->Session().Unit(), nullptr);
     controller->GetParameters().SetParamValue(mark, 0.0f, false);
     controller->OnInternalParamChanged(preset, 0.5f, "");
     EXPECT_EQ(Value("SLS_Preset_Modified"), 1.0f);
