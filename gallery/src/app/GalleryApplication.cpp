@@ -47,6 +47,11 @@ public:
             view.setSize(1000, 700);
         setContentNonOwned(&view, true);
         centreWithSize(getWidth(), getHeight());
+        // On a screen smaller than the window (800 x 480) the centred window would start above
+        // and left of it, its title bar out of reach: its top left corner stays on the screen.
+        if (const juce::Displays::Display* display =
+                juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds()))
+            setTopLeftPosition(std::max(getX(), display->userArea.getX()), std::max(getY(), display->userArea.getY()));
         m_width = getWidth();
         m_height = getHeight();
         addToDesktop();

@@ -39,6 +39,46 @@ TEST_F(GalleryProgramTest, ItsLogIsItsOwn)
         EXPECT_EQ(entry.path().filename().string().rfind("quillet-console", 0), std::string::npos) << entry.path();
 }
 
+// On a screen smaller than its window (800 x 480, under openbox), the gallery's window starts
+// with its top left corner on the screen, below the title bar openbox gives it: the title bar
+// is there to take, and the pages' column starts on the screen.
+TEST_F(GalleryProgramTest, OnASmallScreenTheWindowStartsWithItsTitleBarOnTheScreen)
+{
+    gallery.reset();
+    const std::string serverLog = (root / "xvfb-small.log").string();
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"}, serverLog);
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(WaitUntil([&] { return !(number = DisplayNumberInLog(ReadText(serverLog))).empty(); }, 20s))
+        << ReadText(serverLog);
+    const std::string name = ":" + number;
+    // Openbox, the test's connection and the gallery find the small screen in $DISPLAY.
+    const char* was = std::getenv("DISPLAY");
+    const std::string previous = was != nullptr ? was : "";
+    setenv("DISPLAY", name.c_str(), 1);
+    const std::unique_ptr<Child> smallManager = StartWindowManager((root / "openbox-small.log").string(), name, 30s);
+    XServer small;
+    Child shown({QC_GALLERY_PROGRAM}, (root / "small.log").string());
+    setenv("DISPLAY", previous.c_str(), 1);
+    ASSERT_NE(smallManager, nullptr) << "no window manager on " << name;
+    ASSERT_TRUE(small.Open());
+    Window shownWindow = 0;
+    int left = 0, top = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<Window> found = small.FindWindows(kGalleryTitle);
+            shownWindow = found.empty() ? 0 : found.front();
+            return shownWindow != 0 && small.PixelAt(shownWindow, 500, 350) >= 0 &&
+                   small.Origin(shownWindow, left, top);
+        },
+        90s))
+        << ReadText((root / "small.log").string());
+    EXPECT_GE(left, 0) << left << ", " << top;
+    EXPECT_GT(top, 0) << "the title bar is above the screen: " << left << ", " << top;
+    shown.Signal(SIGTERM);
+    EXPECT_EQ(shown.ExitCode(60s), 0) << ReadText((root / "small.log").string());
+}
+
 // In a process of its own (a suite the build lists): run in the page tests' process, a loaded
 // parallel run left a later page's stream tracer still after it (why is not known yet).
 class GalleryLostDisplayTest : public GalleryProgramTest
