@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <iterator>
@@ -2780,6 +2781,27 @@ TEST_F(ConsoleNavigationTest, TwoUnitsOfOneModelKeepEachTheirOwnMixAndMarkWhiche
         pick(2);
         ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "no interface";
         ASSERT_NO_FATAL_FAILURE(arrivedAsItsOwn("by the settings' list", mark));
+        // A whole-unit save of it holds its own mix: MIX 1's IN 1 where the model's default has it.
+        {
+            const auto level = [](const std::string& text) {
+                const std::string key = "SLS_Input_Level_0_0\n";
+                const size_t at = text.find(key);
+                return at == std::string::npos
+                           ? -1.0
+                           : std::atof(text.substr(at + key.size(), text.find('\n', at + key.size()) - at - key.size())
+                                           .c_str());
+            };
+            std::string model = entry.model;
+            std::transform(model.begin(), model.end(), model.begin(), [](unsigned char c) { return std::tolower(c); });
+            const std::string saved = (root / ("second." + model + "p")).string();
+            const std::string saveLog = (root / "save.log").string();
+            Child save({QC_CONSOLE_PROGRAM, "--preset-save", saved}, saveLog);
+            ASSERT_EQ(save.WaitFor(60s), 0) << ReadText(saveLog);
+            const std::string factory =
+                ReadText((fs::path(QC_PROGRAM_RESOURCE_DIR) / "preset/Factory/Default.qlp").string());
+            ASSERT_GE(level(factory), 0.0);
+            EXPECT_NEAR(level(ReadText(saved)), level(factory), 1e-5) << "the save holds another mix";
+        }
         pick(1);
         ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, 20s)) << "no interface";
         EXPECT_TRUE(WaitUntil([&] { return name() == marked; }, 20s)) << "the first unit's mark is gone";
