@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <cerrno>
 #include <cstring>
@@ -323,6 +324,8 @@ void BackgroundDownloader::Download(const DownloadMessage& message)
             if (message.mExpectedSize > 0 && announced > message.mExpectedSize)
                 refusal = "the service announced " + std::to_string(announced) + " bytes for a file of " +
                           std::to_string(message.mExpectedSize);
+            else if (message.mExpectedSize == std::numeric_limits<int64_t>::max())
+                refusal = "the update service gives it a size past what a file can have";
             else if (available >= 0 && message.mExpectedSize > 0 && limit - start > available)
                 refusal = "it needs " + std::to_string(limit - start) + " bytes and " + destination + "'s disk has " +
                           std::to_string(available) + " free";

@@ -188,6 +188,10 @@ bool ProductDescription::AddResourceServerInfo(const pt::ptree& element, const s
         // A size past what a file can have is no smaller a size: kept as the largest one, which
         // no disk has room for, so that the download is refused before its first byte rather
         // than taken for a file of no known size.
+        if (newSize > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            TLOG("description", CLog::Warning,
+                 "Product " << sku << ": size " << sizeGiven
+                            << " is past what a file can have; its download is refused");
         size = std::min<uint64_t>(newSize, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()));
         checksum = OptionalText(element, "checksum");
         const std::string sha = OptionalText(element, "sha256");

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -504,6 +505,16 @@ TEST_F(DownloaderTest, FailedDownloadsLeaveNoFile)
         EXPECT_FALSE(std::filesystem::exists(file)) << c.label;
         EXPECT_EQ(downloader.GetFailure(), c.said) << c.label;
     }
+    // A catalogue size past what a file can have (kept as the largest one) is refused as such,
+    // not as a file of 2^63 - 1 bytes that the disk has no room for.
+    BackgroundDownloader downloader;
+    const std::string file = (folder / "huge.bin").string();
+    downloader.Start(
+        DownloadMessage{good.BaseUrl() + "/file.bin", file, "", std::numeric_limits<int64_t>::max(), 0, "", ""}, true);
+    EXPECT_EQ(WaitForEnd(downloader), BackgroundDownloader::StatusFailed) << log.All();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(downloader.GetFailure(),
+              "the download was refused: the update service gives it a size past what a file can have");
 }
 
 } // namespace
