@@ -12,6 +12,7 @@
 
 #include "CLog.h"
 #include "core/builder/UIBuilder.h"
+#include "core/component/HoverPass.h"
 #include "core/view/BaseView.h"
 #include "core/widgets/windows/IGuiErrorPopup.h"
 #include "core/view/IOpenGLBackground.h"
@@ -152,6 +153,7 @@ public:
 
     void paint(juce::Graphics& g) override
     {
+        const ScopedHoverPass hover; // the pointer stays put within the pass
         juce::RectangleList<int> areas;
         std::swap(areas, m_areas);
         const bool all = std::exchange(m_all, false);
