@@ -269,6 +269,8 @@ int main(int argc, char** argv)
         std::printf("unit switches: not measured: the console did not show the QL4\n");
         return 0;
     }
+    // Past the first reads, paints and the pages' first builds: what the switches add is measured.
+    std::this_thread::sleep_for(8s);
     const size_t throughStart = sampler.TakeMost();
     const fs::path socket = session.daemon->Runtime() / "Tarvel/Tarvel.ZorpServer";
     std::vector<long> resident;
