@@ -7,18 +7,19 @@
 // the driver calls a second, counted in the simulator's log. Beside them, the device traffic alone:
 // the driver calls the console makes on a silent QL4, at its periods, which is the least the silent
 // console can cost on this driver, and a thread that only wakes every 10 ms, what a wake-up itself
-// costs on the machine; and the gallery idle on its still start page. Goals: at most 0.025 of a core
-// with the meters moving, 0.008 silent and 1.5 times the polls alone, 0.001 and 50 wake-ups/s with
-// no unit and with the held unit; at most 100 wake-ups/s for the gallery; at most 12 threads with
-// a unit; at most 16 threads with none, also when the process may use 2 cores or all of them (up
-// to 15). Needs a display: without one the
+// costs on the machine; and the gallery idle on its still start page. Goals: at most 0.010 of a core
+// with the meters moving, 0.003 silent and 1.5 times the polls alone, 0.001 and 50 wake-ups/s with
+// no unit, 50 wake-ups/s with the held unit and at most 1.5 times the CPU of no unit, both in the
+// same run (the scheduler's own run time, to the nanosecond, not clock ticks); at most 100
+// wake-ups/s for the gallery; at most 10 threads with a unit; at most 16 threads with none, also
+// when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
 // program's initialisation; QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure.
 // Beside the moving meters, the peer a Linux user would pick instead (alsa-scarlett-gui in its
 // demo mode, built by the bench build), measured the same way, for information.
 // The start itself: seven starts on the QL4, each from the exec to the moment the window shows the
 // unit's state (the first frame the log shows after its "Unit state shown."); goal: a median of at
-// most 120 ms.
+// most 60 ms.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -190,6 +191,8 @@ struct Result
     bool measured = false;
     double coreShare = 0.0;
     double wakeUpsPerSecond = 0.0;
+    // The scheduler's run time of the threads there at both readings, as a share of a core.
+    double runShare = 0.0;
     size_t threads = 0;
 };
 
@@ -281,14 +284,18 @@ Result MeasureRunning(const char* what, pid_t pid, int seconds, double* driverCa
     // Every thread that woke or took CPU time, the most wake-ups first, each with its share of
     // a core and its wake-ups a second: where a change of the figures above comes from.
     std::multimap<std::pair<long, long long>, std::string, std::greater<>> busiest;
+    long long runNs = 0;
     for (const auto& [id, thread] : threadsAfter)
     {
         const auto earlier = threadsBefore.find(id);
         const bool known = earlier != threadsBefore.end();
+        runNs += thread.runNs - (known ? earlier->second.runNs : 0);
         busiest.emplace(std::make_pair(thread.switches - (known ? earlier->second.switches : 0),
                                        thread.runNs - (known ? earlier->second.runNs : 0)),
                         thread.name);
     }
+    result.runShare = static_cast<double>(runNs) / 1.0e9 / seconds;
+    std::printf("%s: %.5f of a core by the scheduler's run time\n", what, result.runShare);
     int shown = 0;
     for (const auto& [counts, name] : busiest)
     {
@@ -650,7 +657,7 @@ int main(int argc, char** argv)
     }
     // A figure only for a measurement made: a row without its figure does not meet its goal.
     if (moving.measured)
-        std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.025)\n", moving.coreShare);
+        std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.010)\n", moving.coreShare);
     if (moving.measured && peerMoving && peerMoving->coreShare > 0.0)
     {
         std::printf("the peer's CPU with its meters moving: %.4f of a core (for information)\n", peerMoving->coreShare);
@@ -658,7 +665,7 @@ int main(int argc, char** argv)
                     moving.coreShare / peerMoving->coreShare);
     }
     if (silent.measured)
-        std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.008)\n", silent.coreShare);
+        std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.003)\n", silent.coreShare);
     if (silent.measured && pollsAlone && *pollsAlone > 0.0)
     {
         std::printf("console CPU with meters silent, above the device polls alone: %.4f of a core\n",
@@ -674,17 +681,23 @@ int main(int argc, char** argv)
     }
     if (held.measured)
     {
-        std::printf("console CPU with a kernel-held unit: %.4f of a core (goal: at most 0.001)\n", held.coreShare);
+        std::printf("console CPU with a kernel-held unit: %.4f of a core\n", held.coreShare);
         std::printf("console wake-ups with a kernel-held unit: %.0f/s (goal: at most 50)\n", held.wakeUpsPerSecond);
         std::printf("console driver calls with a kernel-held unit: %.1f/s\n", heldCalls);
     }
+    // Both in this run and by the scheduler's run time: clock ticks (10 ms each) cannot tell
+    // 0.0007 of a core from 0.0010 over 30 s.
+    if (held.measured && none.measured && none.runShare > 0.0)
+        std::printf("ratio console CPU with a kernel-held unit / with no unit, in one run: %.2f (goal: at most 1.5); "
+                    "%.5f and %.5f of a core\n",
+                    held.runShare / none.runShare, held.runShare, none.runShare);
     if (gallery.measured)
         std::printf("gallery wake-ups idle on its still start page: %.0f/s (goal: at most 100)\n",
                     gallery.wakeUpsPerSecond);
     // Counted at the end of each measurement with the unit: a thread that only waits counts too.
     for (const Result* unit : {&moving, &silent})
         if (unit->measured)
-            std::printf("console threads with a unit (QL4, meters %s): %zu (goal: at most 12)\n",
+            std::printf("console threads with a unit (QL4, meters %s): %zu (goal: at most 10)\n",
                         unit == &moving ? "moving" : "silent", unit->threads);
     for (const auto& [allowed, threads] : threadsOnCores)
         if (threads > 0)
@@ -694,9 +707,9 @@ int main(int argc, char** argv)
         std::sort(starts.begin(), starts.end());
         const double median = starts[starts.size() / 2];
         std::printf(
-            "console start, exec to the unit's state shown, median of %zu starts: %.0f ms (goal: at most 120 ms)\n",
+            "console start, exec to the unit's state shown, median of %zu starts: %.0f ms (goal: at most 60 ms)\n",
             starts.size(), median);
-        std::printf("ratio console start to the unit's state / 120 ms: %.2f (goal: at most 1)\n", median / 120.0);
+        std::printf("ratio console start to the unit's state / 60 ms: %.2f (goal: at most 1)\n", median / 60.0);
     }
     else
         std::printf("console start: the unit's state did not show in every start\n");

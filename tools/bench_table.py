@@ -6,8 +6,9 @@ Every line a benchmark prints that holds a figure and its goal ("what: 1.23 (goa
 benchmark, what it measured, the figure, the goal and whether the figure meets it. A run of the
 script runs the whole set several times; each "=== program" line starts one run of a program,
 and the "#load" line after it holds the load average at that start. A row gives the median of
-its figures over the runs, their spread (least to greatest), how many runs met the goal, and
-the 1-minute load at each of its program's starts. A goal is met only when most runs of the
+its figures over the runs, their spread (least to greatest), how many runs met the goal, the
+least margin of its runs to the goal's bound (a run that sat on the bound shows "0 %", one that
+missed it a negative margin), and the 1-minute load at each of its program's starts. A goal is met only when most runs of the
 program met it: a run that printed no figure for the row did not meet it.
 
 Usage: bench_table.py RUN-LOG [DOCUMENT]
@@ -133,6 +134,25 @@ def summary(row, runs):
     return shown, spread, nearest.goal, "%d of %d" % (met, runs), "met" if 2 * met > runs else "missed"
 
 
+def margin_cell(row):
+    """The least margin of the row's runs to its bound, as a share of the bound: "+12 %" where the
+    closest run stayed 12 % inside it, "0 %" where one sat on it, negative where one missed it;
+    empty without a plain bound."""
+    margins = []
+    for figure in row.figures:
+        match = BOUND.match(figure.goal.strip()) if figure.goal is not None else None
+        if match is None:
+            continue
+        bound = float(match.group("bound"))
+        if bound == 0.0:
+            continue
+        margins.append((bound - figure.value) / abs(bound) * 100.0)
+    if not margins:
+        return ""
+    least = min(margins)
+    return "%+.0f %%" % least if abs(least) >= 0.5 else "0 %"
+
+
 def load_cell(loads):
     known = ["%.1f" % load for load in loads if load is not None]
     return ", ".join(known)
@@ -182,12 +202,13 @@ def table(log_lines, previous=None):
     compared = previous is not None
     if compared:
         out.append(
-            "| Benchmark | What | Median | Spread | Goal | Runs met | Met | Load at start | Against the table before |"
+            "| Benchmark | What | Median | Spread | Goal | Runs met | Met | Least margin | Load at start "
+            "| Against the table before |"
         )
-        out.append("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+        out.append("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
     else:
-        out.append("| Benchmark | What | Median | Spread | Goal | Runs met | Met | Load at start |")
-        out.append("| --- | --- | --- | --- | --- | --- | --- | --- |")
+        out.append("| Benchmark | What | Median | Spread | Goal | Runs met | Met | Least margin | Load at start |")
+        out.append("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
     worse = 0
     counted = {"met": 0, "missed": 0}
     every = 0
@@ -203,7 +224,7 @@ def table(log_lines, previous=None):
             for figure in row.figures:
                 if figure.met == "met" and figure.run <= most:
                     per_run[figure.run - 1] += 1
-        line = "| %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        line = "| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
             cell(row.bench),
             cell(row.what),
             cell(shown),
@@ -211,6 +232,7 @@ def table(log_lines, previous=None):
             cell(goal or "(none printed)"),
             runs_met,
             met,
+            margin_cell(row),
             load_cell(loads[row.bench]),
         )
         if compared:

@@ -95,13 +95,13 @@ class BenchTableTest(unittest.TestCase):
             table_rows(text),
             [
                 # Median 1.90 over 1.80-2.60, met in 2 of 3 runs: met.
-                ["bench_a", "list / floor", "1.90", "1.80–2.60", "at most 2.0", "2 of 3", "met", "2.5, 7.2, 1.0"],
+                ["bench_a", "list / floor", "1.90", "1.80–2.60", "at most 2.0", "2 of 3", "met", "-30 %", "2.5, 7.2, 1.0"],
                 # Met in 1 of 3 runs: missed, though its first run met it.
-                ["bench_a", "menu / plain", "1.60", "1.20–1.70", "at most 1.5", "1 of 3", "missed", "2.5, 7.2, 1.0"],
+                ["bench_a", "menu / plain", "1.60", "1.20–1.70", "at most 1.5", "1 of 3", "missed", "-13 %", "2.5, 7.2, 1.0"],
                 # The median keeps the words after the figure, and the most decimals printed.
-                ["bench_a", "frame", "0.950 ms", "0.889–1.200", "under 2 ms", "3 of 3", "met", "2.5, 7.2, 1.0"],
+                ["bench_a", "frame", "0.950 ms", "0.889–1.200", "under 2 ms", "3 of 3", "met", "+40 %", "2.5, 7.2, 1.0"],
                 # Two figures, both met, but the program stopped in one of its three runs: 2 of 3.
-                ["bench_b", "scan / floor", "1.20", "1.10–1.30", "at most 1.5", "2 of 3", "met", "4.0, 6.0, 0.5"],
+                ["bench_b", "scan / floor", "1.20", "1.10–1.30", "at most 1.5", "2 of 3", "met", "+13 %", "4.0, 6.0, 0.5"],
             ],
         )
         self.assertIn("Goals met: 3 of 4", text)
@@ -109,15 +109,25 @@ class BenchTableTest(unittest.TestCase):
         self.assertIn("Goals met in each run of the set: 4, 1, 3 (of 4).", text)
         self.assertTrue(text.startswith("Run of 2026-12-30 02:40 UTC on 7 cores (8-14).\n"))
 
+    def test_the_least_margin_says_a_run_that_sat_on_its_bound(self):
+        # A run on the bound meets it, and its row says there was no margin left.
+        runs = "".join(
+            "#pass %d of 3\n=== console_rest_cost\nratio silent / polls alone: %s (goal: at most 1.5)\n" % (run, figure)
+            for run, figure in enumerate(["1.30", "1.50", "1.20"], 1)
+        )
+        rows = table_rows(bench_table.table(runs.splitlines(True)))
+        self.assertEqual(rows[0][5:8], ["3 of 3", "met", "0 %"])
+
     def test_a_single_run_is_its_own_median(self):
         rows = table_rows(bench_table.table(RUN.splitlines(True)))
-        self.assertIn(["bench_a", "list / floor", "2.39", "2.39–2.39", "at most 2.0", "0 of 1", "missed", ""], rows)
+        self.assertIn(["bench_a", "list / floor", "2.39", "2.39–2.39", "at most 2.0", "0 of 1", "missed", "-20 %", ""],
+                      rows)
         self.assertIn(
             ["console_rest_cost", "console CPU with no unit", "0.0007 of a core", "0.0007–0.0007", "at most 0.003",
-             "1 of 1", "met", ""],
+             "1 of 1", "met", "+77 %", ""],
             rows,
         )
-        self.assertIn(["bench_a", "cached / plain", "0.91", "0.91–0.91", "(none printed)", "", "", ""], rows)
+        self.assertIn(["bench_a", "cached / plain", "0.91", "0.91–0.91", "(none printed)", "", "", "", ""], rows)
 
     def test_document_between_markers_replaced(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -134,7 +144,7 @@ class BenchTableTest(unittest.TestCase):
             self.assertTrue(text.endswith(bench_table.END + "\nafter\n"))
             self.assertNotIn("| old | row |", text)
             self.assertIn("Run of 2026-12-30 02:40 UTC on 7 cores (8-14).", text)
-            self.assertIn("| bench_a | list / floor | 1.90 | 1.80–2.60 | at most 2.0 | 2 of 3 | met |", text)
+            self.assertIn("| bench_a | list / floor | 1.90 | 1.80–2.60 | at most 2.0 | 2 of 3 | met | -30 % |", text)
             # Without markers the document is left alone and the call fails.
             with open(doc, "w") as out:
                 out.write("no markers\n")
@@ -161,7 +171,7 @@ class BenchTableTest(unittest.TestCase):
             self.assertEqual(bench_table.main(["bench_table.py", log, doc]), 0)
             with open(doc) as written:
                 text = written.read()
-        changes = {(row[0], row[1]): row[8] for row in table_rows(text)}
+        changes = {(row[0], row[1]): row[9] for row in table_rows(text)}
         self.assertEqual(
             changes,
             {

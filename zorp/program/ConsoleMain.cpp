@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "Controller/CommandLine/UnitCommandClient.h"
@@ -156,6 +157,11 @@ int HandOverToRunningConsole(const std::vector<std::string>& arguments)
 int main(int argc, char* argv[])
 {
     std::setlocale(LC_NUMERIC, "C");
+    // A unit's threads end with it and the next unit's start: each new thread would get an
+    // allocator arena of its own while the last ones still end, and every arena keeps what was
+    // freed in it. Two arenas serve a dozen threads that mostly wait; run after run of switches
+    // no longer leaves memory behind.
+    ::mallopt(M_ARENA_MAX, 2);
     Tarvel::Platform::KeepSoftwareRasterizerOnRenderThread();
     // A command for scripts and shortcuts needs no display and no window: it goes to the
     // running console or agent, or this process opens the unit by itself.

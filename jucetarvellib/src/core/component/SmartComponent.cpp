@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "CException.h"
@@ -14,6 +15,7 @@
 #include "core/graphics/TarvelImageManager.h"
 #include "core/graphics/BaseLookAndFeel.h"
 #include "core/component/IComponentFX.h"
+#include "core/component/HoverPass.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -379,6 +381,32 @@ void SmartComponent::SetAlpha(float alpha, bool recursive)
                 record.child->SetAlpha(alpha, true);
 }
 
+namespace
+{
+// The paint pass under way (0: none), and the one component whose hover it has asked.
+uint64_t g_hoverPass = 0;
+uint64_t g_passesMade = 0;
+struct HoverAsked
+{
+    uint64_t pass = 0;
+    const SmartComponent* component = nullptr;
+    bool hovered = false;
+} g_hoverAsked;
+} // namespace
+
+ScopedHoverPass::ScopedHoverPass()
+    : m_outer(g_hoverPass == 0)
+{
+    if (m_outer)
+        g_hoverPass = ++g_passesMade;
+}
+
+ScopedHoverPass::~ScopedHoverPass()
+{
+    if (m_outer)
+        g_hoverPass = 0;
+}
+
 bool SmartComponent::IsHovered() const
 {
     if (m_forcedHover)
@@ -388,7 +416,14 @@ bool SmartComponent::IsHovered() const
     // id on every call, for the many components a look or a layout pass asks about.
     for (const juce::MouseInputSource& source : juce::Desktop::getInstance().getMouseSources())
         if (source.getComponentUnderMouse() == this)
-            return isMouseOver(false);
+        {
+            if (g_hoverPass != 0 && g_hoverAsked.pass == g_hoverPass && g_hoverAsked.component == this)
+                return g_hoverAsked.hovered;
+            const bool hovered = isMouseOver(false);
+            if (g_hoverPass != 0)
+                g_hoverAsked = {g_hoverPass, this, hovered};
+            return hovered;
+        }
     return false;
 }
 

@@ -38,7 +38,9 @@ TDrawable& SmartComponent::GetCurrentDrawable()
 {
     if (!isEnabled())
         return GetDisabledDrawable();
-    if (IsHovered())
+    // A component that has no hover look of its own looks the same hovered: it spares the ask
+    // whether the mouse is over it, a round trip to the X server for the one under it.
+    if ((m_hoverDrawable != nullptr || m_forcedHover) && IsHovered())
         return GetHoverDrawable();
     return *this;
 }
@@ -47,7 +49,9 @@ std::string SmartComponent::GetCurrentBackgroundImageAttribute() const
 {
     if (!isEnabled() && HasAttribute("disable-bg-image"))
         return "disable-bg-image";
-    if (IsHovered() && HasAttribute("bg-image-hover"))
+    // The attribute first: whether the mouse is over the component is a round trip to the X
+    // server for the one under it, at every paint.
+    if (HasAttribute("bg-image-hover") && IsHovered())
         return "bg-image-hover";
     return "bg-image";
 }
@@ -281,7 +285,8 @@ void SmartComponent::PaintBackgroundImage(juce::Graphics& g, TDrawable& d)
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const juce::Rectangle<float> area(mx, my, std::max(0.0f, w - 2.0f * mx), std::max(0.0f, h - 2.0f * my));
-    const std::string file = GetStringAttribute(GetCurrentBackgroundImageAttribute());
+    const std::string attribute = GetCurrentBackgroundImageAttribute();
+    const std::string file = GetStringAttribute(attribute);
 
     if (file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0)
     {
@@ -296,7 +301,7 @@ void SmartComponent::PaintBackgroundImage(juce::Graphics& g, TDrawable& d)
     }
     else
     {
-        const juce::Image image = GetImageAttribute(GetCurrentBackgroundImageAttribute());
+        const juce::Image image = GetImageAttribute(attribute);
         if (image.isValid())
         {
             const bool corners = m_backgroundImageCorners && HasRoundedCorners(d);

@@ -12,6 +12,7 @@
 
 #include "CLog.h"
 #include "core/builder/UIBuilder.h"
+#include "core/component/HoverPass.h"
 #include "core/view/BaseView.h"
 #include "core/widgets/windows/IGuiErrorPopup.h"
 #include "core/view/IOpenGLBackground.h"
@@ -135,9 +136,85 @@ private:
     std::thread m_thread;
 };
 
+// Painted in software, the view paints the areas that changed one by one, not the box around
+// them: JUCE paints a window's changes in one pass clipped to their union, but walks every
+// component that meets the union's bounding box, and the frame's clip grows with each opaque
+// one it takes out. Meters a few pixels wide moving across a mixer made every frame walk the
+// whole mixer. Each area this view was asked to repaint is painted on its own, and what else
+// the window's pass asks of the view (an exposed area, a repaint from above) as JUCE would.
+// An OpenGL context replaces this with its texture and puts it back when it closes.
+class ViewComp::RegionPainter final : public juce::CachedComponentImage
+{
+public:
+    explicit RegionPainter(ViewComp& owner)
+        : m_owner(owner)
+    {
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        const ScopedHoverPass hover; // the pointer stays put within the pass
+        juce::RectangleList<int> areas;
+        std::swap(areas, m_areas);
+        const bool all = std::exchange(m_all, false);
+        areas.consolidate();
+        // Past a few dozen areas one walk costs less than as many.
+        if (all || areas.isEmpty() || areas.getNumRectangles() > kMostAreas)
+        {
+            m_owner.paintEntireComponent(g, false);
+            return;
+        }
+        m_owner.BeginRegionFrame(areas);
+        for (const juce::Rectangle<int>& area : areas)
+        {
+            const juce::Graphics::ScopedSaveState saved(g);
+            if (g.reduceClipRegion(area))
+                m_owner.paintEntireComponent(g, false);
+        }
+        {
+            const juce::Graphics::ScopedSaveState saved(g);
+            for (const juce::Rectangle<int>& area : areas)
+                g.excludeClipRegion(area);
+            if (!g.isClipEmpty())
+                m_owner.paintEntireComponent(g, false);
+        }
+        m_owner.EndRegionFrame();
+    }
+
+    bool invalidateAll() override
+    {
+        m_all = true;
+        m_areas.clear();
+        return true;
+    }
+
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        if (m_all)
+            return true;
+        m_areas.add(area.getIntersection(m_owner.getLocalBounds()));
+        // A view that is not painted for a while (its window hidden) keeps no long list.
+        if (m_areas.getNumRectangles() > kMostAreas * 4)
+            invalidateAll();
+        return true;
+    }
+
+    void releaseResources() override {}
+
+private:
+    static constexpr int kMostAreas = 48;
+
+    ViewComp& m_owner;
+    // Asked since the last paint, in the view's coordinates; the RectangleList keeps them apart,
+    // so no pixel is painted twice.
+    juce::RectangleList<int> m_areas;
+    bool m_all = true;
+};
+
 ViewComp::ViewComp(const std::string& name)
     : OpenGLRenderedSmartComponent(name)
 {
+    setCachedComponentImage(new RegionPainter(*this));
     RegisterSignal("GuiWillRebuild", &guiWillRebuild);
     RegisterSlot<void(int)>("SetOpenGLRendering", [this](int value) { m_renderingEnabled = value == 0; });
     m_renderContext = std::make_unique<OpenGLRenderContext>();
@@ -706,6 +783,27 @@ void ViewComp::OpenGLContextCreated()
         m_hostView->repaint();
 }
 
+void ViewComp::OpenGLContextClosing()
+{
+    OpenGLRenderedSmartComponent::OpenGLContextClosing();
+    // Painted in software again: by areas.
+    if (getCachedComponentImage() == nullptr)
+        setCachedComponentImage(new RegionPainter(*this));
+}
+
+void ViewComp::BeginRegionFrame(const juce::RectangleList<int>& areas)
+{
+    m_regionFrame = true;
+    m_regionFrameCounted = false;
+    m_regionFrameAreas = areas.getNumRectangles();
+    m_regionFrameBounds = areas.getBounds();
+}
+
+void ViewComp::EndRegionFrame()
+{
+    m_regionFrame = false;
+}
+
 void ViewComp::openGLContextClosing()
 {
     // JUCE closes the context on the message thread, which waits for it meanwhile.
@@ -792,11 +890,17 @@ void ViewComp::PaintOver(juce::Graphics& g)
     OpenGLRenderedSmartComponent::PaintOver(g);
     // Without OpenGL every paint of the window is a frame; with it, this paint fills the texture
     // (or comes before the first frame).
-    if (m_context == nullptr)
+    // A window's paint by areas is one frame, counted and logged at its first area.
+    if (m_context == nullptr && !(m_regionFrame && std::exchange(m_regionFrameCounted, true)))
     {
         const uint64_t frame = ++m_frameCount;
-        TLOG("render", CLog::Debug,
-             "Frame " << frame << " painted in software, part " << g.getClipBounds().toString().toStdString());
+        if (m_regionFrame)
+            TLOG("render", CLog::Debug,
+                 "Frame " << frame << " painted in software, part " << m_regionFrameBounds.toString().toStdString()
+                          << " in " << m_regionFrameAreas << " areas");
+        else
+            TLOG("render", CLog::Debug,
+                 "Frame " << frame << " painted in software, part " << g.getClipBounds().toString().toStdString());
         // A frame painted before the server shows the window is lost; the one after it counts.
         if (m_attachAfterFrame && getPeer() != nullptr && WindowIsViewable(*getPeer()))
         {

@@ -73,6 +73,7 @@ public:
     virtual void UpdateRendererBounds();
 
     void OpenGLContextCreated() override;
+    void OpenGLContextClosing() override;
 
     // juce::OpenGLRenderer
     void newOpenGLContextCreated() override;
@@ -145,6 +146,12 @@ public:
     boost::signals2::signal<void()> guiWillRebuild;
 
 private:
+    class RegionPainter;
+
+    // A software paint of the window by areas (RegionPainter): one frame for all of them.
+    void BeginRegionFrame(const juce::RectangleList<int>& areas);
+    void EndRegionFrame();
+
     void CreateContext();
     // The part of the window this frame must draw (render thread, message-manager lock held):
     // null, or why it draws all of it. What changed accumulates between frames; the back
@@ -168,6 +175,11 @@ private:
     int m_maxFrameRate = 50;
     std::atomic<bool> m_frameRendered{false};
     std::atomic<uint64_t> m_frameCount{0};
+    // The software paint by areas under way (message thread).
+    bool m_regionFrame = false;
+    bool m_regionFrameCounted = false;
+    int m_regionFrameAreas = 0;
+    juce::Rectangle<int> m_regionFrameBounds;
     // Posts the frame request once the message in hand is done: the render thread takes its
     // request flags before it waits for the message thread, so requests made while that message
     // is still running would each cost a frame.

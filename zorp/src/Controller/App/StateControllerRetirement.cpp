@@ -1,7 +1,8 @@
-// The end of a gone unit's state controller, on a thread of its own.
+// The end of a gone unit's state controller, on the session's worker.
 #include "Controller/App/StateControllerRetirement.h"
 
-#include <system_error>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "CLog.h"
@@ -11,14 +12,21 @@
 namespace Tarvel::Baltaro
 {
 
+// One controller's end: taken by the worker, or by End before the worker came to it.
+struct StateControllerRetirement::Retiring
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::shared_ptr<IDeviceStateController> controller; // guarded by mutex until taken
+    bool taken = false;                                 // guarded by mutex
+    bool done = false;                                  // guarded by mutex
+};
+
 StateControllerRetirement::~StateControllerRetirement()
 {
-    // End has run by now (the controller's shutdown): this only keeps the thread from
-    // outliving its object.
-    if (m_retiringDrop)
-        *m_retiringDrop = true;
-    if (m_retiringThread.joinable())
-        m_retiringThread.join();
+    // End has run by now (the controller's shutdown): this only keeps the work from outliving
+    // its object.
+    End();
 }
 
 void StateControllerRetirement::Retire(std::shared_ptr<IDeviceStateController> old)
@@ -28,19 +36,32 @@ void StateControllerRetirement::Retire(std::shared_ptr<IDeviceStateController> o
     if (!old)
         return;
     m_retiringDrop = old->ReportsDropSwitch();
-    // Held apart from the thread's function, which a thread that does not start destroys here.
-    const auto held = std::make_shared<std::shared_ptr<IDeviceStateController>>(std::move(old));
-    try
+    auto retiring = std::make_shared<Retiring>();
+    retiring->controller = std::move(old);
+    // The sender thread may still hold a copy for a request in hand: the last one ends it.
+    const bool posted = m_worker.Post([retiring] {
+        std::shared_ptr<IDeviceStateController> controller;
+        {
+            std::lock_guard<std::mutex> lock(retiring->mutex);
+            if (retiring->taken)
+                return;
+            retiring->taken = true;
+            controller = std::move(retiring->controller);
+        }
+        controller.reset();
+        std::lock_guard<std::mutex> lock(retiring->mutex);
+        retiring->done = true;
+        retiring->ended.notify_all();
+    });
+    if (posted)
     {
-        // The sender thread may still hold a copy for a request in hand: the last one ends it.
-        m_retiringThread = std::thread([held] { held->reset(); });
+        m_retiring = std::move(retiring);
+        return;
     }
-    catch (const std::system_error& error)
-    {
-        TLOG("usb", CLog::Warning, "The state controller of the unit gone ends here: " << error.what());
-        (*held)->DropReports();
-        held->reset();
-    }
+    TLOG("usb", CLog::Warning, "The state controller of the unit gone ends here: the session's worker has ended");
+    retiring->controller->DropReports();
+    retiring->controller.reset();
+    m_retiringDrop.reset();
 }
 
 void StateControllerRetirement::End()
@@ -51,8 +72,24 @@ void StateControllerRetirement::End()
     if (m_retiringDrop)
         *m_retiringDrop = true;
     m_retiringDrop.reset();
-    if (m_retiringThread.joinable())
-        m_retiringThread.join();
+    const std::shared_ptr<Retiring> retiring = std::move(m_retiring);
+    m_retiring.reset();
+    if (!retiring)
+        return;
+    std::shared_ptr<IDeviceStateController> untaken;
+    {
+        std::unique_lock<std::mutex> lock(retiring->mutex);
+        if (retiring->taken)
+            retiring->ended.wait(lock, [&] { return retiring->done; });
+        else
+        {
+            // The worker is busy with other work: the controller, its reports dropped, ends
+            // here rather than after that work.
+            retiring->taken = true;
+            untaken = std::move(retiring->controller);
+        }
+    }
+    untaken.reset();
 }
 
 } // namespace Tarvel::Baltaro

@@ -17,11 +17,10 @@ void UnitMixWriter::Queue(const std::string& unit, Write write)
         m_jobs.push_back({unit, std::move(write)});
         if (!m_running)
         {
-            // A thread that ran out of jobs no longer takes this lock: it is ending or ended.
-            if (m_thread.joinable())
-                m_thread.join();
-            m_thread = std::thread([this] { Run(); });
-            m_running = true;
+            // Writes that ran out of jobs take none any more: handed over again.
+            m_running = m_worker.Post([this] { Run(); });
+            if (!m_running)
+                m_jobs.clear(); // no worker to write on: the session is ending
         }
     }
     m_changed.notify_all();
@@ -47,8 +46,8 @@ void UnitMixWriter::Stop()
         m_jobs.clear();
     }
     m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_running; });
 }
 
 size_t UnitMixWriter::Pending()
@@ -64,10 +63,12 @@ void UnitMixWriter::Run()
         Job job;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            // Nothing left to write: the thread ends, and the next write queued starts another.
+            // Nothing left to write: the next write queued hands the writes over again. Told
+            // under the lock: the writer may go as soon as a stop sees this.
             if (m_stopped || m_jobs.empty())
             {
                 m_running = false;
+                m_changed.notify_all();
                 return;
             }
             job = std::move(m_jobs.front());

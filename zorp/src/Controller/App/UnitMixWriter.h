@@ -5,7 +5,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "Controller/App/SessionWorker.h"
 
 namespace Tarvel::Baltaro
 {
@@ -16,15 +17,19 @@ namespace Tarvel::Baltaro
 // such unit's mix (what it was left with, or its default) is written here, one unit after
 // another, off the message thread.
 //
-// Threads: Queue, Forget and Stop on the message thread; the writes on a thread of their own,
-// started by a write queued while none runs and ended once nothing is left to write.
+// Threads: Queue, Forget and Stop on the message thread; the writes on the session's worker,
+// handed over by a write queued while none runs and handed back once nothing is left to write.
 class UnitMixWriter
 {
 public:
     // Makes the writes; asks stopped between two, and ends once it says so.
     using Write = std::function<void(const std::function<bool()>& stopped)>;
 
-    UnitMixWriter() = default;
+    // The worker outlives the writer.
+    explicit UnitMixWriter(SessionWorker& worker)
+        : m_worker(worker)
+    {
+    }
     ~UnitMixWriter() { Stop(); }
     UnitMixWriter(const UnitMixWriter&) = delete;
     UnitMixWriter& operator=(const UnitMixWriter&) = delete;
@@ -35,7 +40,7 @@ public:
     // The unit is shown now (its own controller writes the mix the window shows) or gone: its
     // queued write is dropped, and one being made ends before this returns.
     void Forget(const std::string& unit);
-    // Drops what is queued, ends the write being made and the thread.
+    // Drops what is queued, ends the write being made and waits for the writes to end.
     void Stop();
 
     // Writes queued or being made.
@@ -55,8 +60,8 @@ private:
     std::string m_writing;      // the unit being written, guarded by m_mutex
     bool m_stopWriting = false; // guarded by m_mutex
     bool m_stopped = false;     // guarded by m_mutex
-    bool m_running = false;     // the thread takes jobs; guarded by m_mutex
-    std::thread m_thread;       // message thread only
+    bool m_running = false;     // the worker takes jobs; guarded by m_mutex
+    SessionWorker& m_worker;
 };
 
 } // namespace Tarvel::Baltaro

@@ -11,8 +11,9 @@
 namespace Tarvel::Baltaro
 {
 
-UnitOpeningFlow::UnitOpeningFlow(IUnitOpeningHost& host)
+UnitOpeningFlow::UnitOpeningFlow(IUnitOpeningHost& host, SessionWorker& worker)
     : m_host(host)
+    , m_worker(worker)
 {
 }
 
@@ -31,13 +32,17 @@ void UnitOpeningFlow::QueueOpening(const StateControllerPtr& controller)
         if (m_stopOpening)
             return;
         overtaken = std::exchange(m_openingJob, controller);
+        // Reads that found no job under this lock take none any more: handed over again.
         if (!m_openingThreadRuns)
         {
-            // One that ended found no job under this lock and takes it no more: joined at once.
-            if (m_openingThread.joinable())
-                m_openingThread.join();
             m_openingThreadRuns = true;
-            m_openingThread = std::thread([this] { OpeningThread(); });
+            if (!m_worker.Post([this] { OpeningThread(); }))
+            {
+                // No worker to read on (the session is ending): the opening never ends.
+                m_openingThreadRuns = false;
+                overtaken = std::move(m_openingJob);
+                m_openingJob.reset();
+            }
         }
     }
     m_openingCondition.notify_one();
@@ -67,10 +72,12 @@ void UnitOpeningFlow::StopOpeningThread()
         unopened = std::move(m_openingJob);
     }
     m_openingCondition.notify_all();
-    // The thread only posts to the message thread and never runs this: the thread that joins
-    // it is never itself.
-    if (m_openingThread.joinable())
-        m_openingThread.join();
+    // The reads only post to the message thread and never run this: the worker never waits
+    // for itself here.
+    {
+        std::unique_lock<std::mutex> lock(m_openingMutex);
+        m_openingCondition.wait(lock, [this] { return !m_openingThreadRuns; });
+    }
     unopened.reset();
 }
 
@@ -85,17 +92,23 @@ void UnitOpeningFlow::DropOpeningResults()
 
 void UnitOpeningFlow::OpeningThread()
 {
+    ReadOpenings();
+    // Nothing left to open, or stopped: the next opening hands the reads over again. Told
+    // under the lock: the flow may go as soon as a stop sees this.
+    std::lock_guard<std::mutex> lock(m_openingMutex);
+    m_openingThreadRuns = false;
+    m_openingCondition.notify_all();
+}
+
+void UnitOpeningFlow::ReadOpenings()
+{
     for (;;)
     {
         StateControllerPtr controller;
         {
             std::unique_lock<std::mutex> lock(m_openingMutex);
             if (m_stopOpening || m_openingJob == nullptr)
-            {
-                // Nothing left to open: the next opening starts a thread again.
-                m_openingThreadRuns = false;
                 return;
-            }
             controller = std::move(m_openingJob);
             m_openingJob.reset();
             m_openingReading = true;

@@ -166,7 +166,7 @@ UnitSession::UnitSession(IUnitSessionHost& host, IUnitSessionDevices& devices, I
     , m_factory(factory)
     , m_registry(registry)
     , m_openingHost(std::make_unique<OpeningHost>(*this))
-    , m_opening(*m_openingHost)
+    , m_opening(*m_openingHost, m_worker)
 {
 }
 
@@ -187,6 +187,15 @@ void UnitSession::StopThreads()
     m_switchRest.stopTimer();
     m_opening.StopOpeningThread();
     m_mixWriter.Stop();
+}
+
+void UnitSession::EndRetirement()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    m_retirement.End();
+    // The last of the worker's rooms has ended: so does the worker; a unit gone from now on
+    // ends on this thread.
+    m_worker.Stop();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -41,15 +41,17 @@ class ParameterSet;
 // The console's session with its units: the units plugged and unplugged, the one shown and
 // its device (the current unit), the choice of another from the list, a switch, and the
 // message-thread half of an opening (the map, the state controller, the interface), with the
-// opening thread for the first read, the retiring thread of a unit gone and the writer of
-// the mixes of the units not shown.
+// first read, the end of a unit gone and the writer of the mixes of the units not shown, all
+// three on the session's one worker thread.
 //
 // It owns the open unit (OpenUnit: the device, its state controller and its map, under one
 // lock), which the rooms that need it read.
 //
 // Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
-// PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its threads: UnitOpeningFlow's opening thread, StateControllerRetirement's retiring
-// thread and UnitMixWriter's; StopThreads ends the first and the last, EndRetirement the other.
+// PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its
+// thread: the worker (SessionWorker), which lives as long as the session and runs the work of
+// UnitOpeningFlow, StateControllerRetirement and UnitMixWriter; StopThreads ends the first and
+// the last, EndRetirement the other and then the worker.
 //
 // It is also the host of the message server's switch queue (DeviceSwitchQueue), whose switches
 // it runs on the message thread, after the rest between two and once no dialog runs its loop,
@@ -219,7 +221,7 @@ public:
     // between its steps.
     void StopThreads();
     void DropOpeningResults() { m_opening.DropOpeningResults(); }
-    void EndRetirement() { m_retirement.End(); }
+    void EndRetirement();
 
 private:
     class OpeningHost;
@@ -306,8 +308,10 @@ private:
     LaunchOptions m_launchOptions;
     bool m_showDriverDialog = false;
 
-    UnitMixWriter m_mixWriter;
-    StateControllerRetirement m_retirement;
+    // Before the rooms that hand it their work, so that it outlives them.
+    SessionWorker m_worker;
+    UnitMixWriter m_mixWriter{m_worker};
+    StateControllerRetirement m_retirement{m_worker};
     std::unique_ptr<IUnitOpeningHost> m_openingHost;
     UnitOpeningFlow m_opening;
 };

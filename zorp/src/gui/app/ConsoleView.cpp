@@ -1,5 +1,7 @@
 #include "gui/app/ConsoleView.h"
 
+#include <malloc.h>
+
 #include "platform/DesktopWindows.h"
 #include "core/widgets/windows/TTopLevelComponent.h"
 
@@ -24,6 +26,10 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
         QuilletView::ShowNoDevice(true, lastMessage);
     else if (settingsPending)
         OpenSettingsWhenShown();
+    // The interface this one replaced leaves its memory free in the allocator, which keeps it:
+    // a run of switches grew the resident set by some 20 MiB. It goes back to the system once
+    // the switch's own messages have run (a few milliseconds against the build's tens).
+    juce::MessageManager::callAsync([] { ::malloc_trim(0); });
 }
 
 void ConsoleView::OpenSettingsWhenShown()

@@ -181,6 +181,16 @@ void PaintGlowStrip(juce::Graphics& g, float height, const std::vector<juce::Col
     }
 }
 
+// The key of a piece's row: everything its picture depends on.
+bool SameRow(const BaltaroVuMeter::RowKey& a, const BaltaroVuMeter::RowKey& b)
+{
+    return a.argb == b.argb && a.width == b.width && a.x == b.x && a.pieceWidth == b.pieceWidth && a.sigma == b.sigma;
+}
+
+// At most this many rows are kept (one a zone colour, with and without the disabled look); a
+// meter that outgrows it (resized again and again) starts afresh.
+constexpr size_t kKeptRows = 8;
+
 void Ortho(int width, int height)
 {
     glMatrixMode(GL_PROJECTION);
@@ -360,14 +370,45 @@ void BaltaroVuMeter::PaintDrawables(juce::Graphics& g)
     const float margin = fw * glowSize;
     const juce::Rectangle<float> bar(margin, 0.0f, fw - 2.0f * margin, fh);
     const float sigma = 4.0f * GetRenderScale();
+    // Every row of a piece is the same (its glow, then the piece over it): one row made once,
+    // tiled down the piece's rows. The pieces never share a row.
     ForEachPiece(levelPosition, peakPosition, bar,
                  [&](float x, float width, float bottom, float top, juce::Colour colour) {
-                     PaintGlowStrip(g, fh, GlowRow(w, x, width, colour, sigma, 1.4f), bottom, top);
+                     if (top <= bottom)
+                         return;
+                     g.setTiledImageFill(PaintedRow({colour.getARGB(), w, x, width, sigma}), 0, 0, 1.0f);
+                     g.fillRect(juce::Rectangle<float>(0.0f, fh - top, fw, top - bottom));
                  });
-    ForEachPiece(levelPosition, peakPosition, bar,
-                 [&](float x, float width, float bottom, float top, juce::Colour colour) {
-                     PaintPiece(g, fh, x, width, bottom, top, colour);
-                 });
+}
+
+const juce::Image& BaltaroVuMeter::PaintedRow(const RowKey& key)
+{
+    for (const auto& [kept, image] : m_paintedRows)
+        if (SameRow(kept, key))
+            return image;
+    if (m_paintedRows.size() >= kKeptRows)
+        m_paintedRows.clear();
+    juce::Image row(juce::Image::ARGB, std::max(key.width, 1), 1, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(row);
+        const juce::Colour colour(key.argb);
+        PaintGlowStrip(g, 1.0f, GlowRow(key.width, key.x, key.pieceWidth, colour, key.sigma, 1.4f), 0.0f, 1.0f);
+        PaintPiece(g, 1.0f, key.x, key.pieceWidth, 0.0f, 1.0f, colour);
+    }
+    m_paintedRows.emplace_back(key, std::move(row));
+    return m_paintedRows.back().second;
+}
+
+const std::vector<juce::Colour>& BaltaroVuMeter::RenderedGlow(const RowKey& key)
+{
+    for (const auto& [kept, keptGlow] : m_renderedGlows)
+        if (SameRow(kept, key))
+            return keptGlow;
+    if (m_renderedGlows.size() >= kKeptRows)
+        m_renderedGlows.clear();
+    m_renderedGlows.emplace_back(key,
+                                 GlowRow(key.width, key.x, key.pieceWidth, juce::Colour(key.argb), key.sigma, 1.4f));
+    return m_renderedGlows.back().second;
 }
 
 void BaltaroVuMeter::SelectPeakHold(int32_t index, bool infinite)
@@ -459,7 +500,7 @@ void BaltaroVuMeter::RenderOpenGLContent()
     const float sigma = 4.0f * GetRenderScale();
     ForEachPiece(levelPosition, peakPosition, bar,
                  [&](float x, float width, float bottom, float top, juce::Colour colour) {
-                     DrawGlowStrip(GlowRow(w, x, width, colour, sigma, 1.4f), bottom, top);
+                     DrawGlowStrip(RenderedGlow({colour.getARGB(), w, x, width, sigma}), bottom, top);
                  });
     DrawBars(levelPosition, peakPosition, bar);
 }

@@ -3,10 +3,11 @@
 // The device level meter: a vertical bar drawn with OpenGL, coloured by level zones (an
 // optional low-load zone, the signal zone and the load zone above a threshold the device can
 // choose), with a peak marker whose hold time the device can choose, and a soft glow around
-// the bar: the bar blurred along x, worked out per column and drawn as strips, so that a frame
-// needs no offscreen picture of the bar. Where the window paints in software (no OpenGL
-// context, or one the processor draws) the same pieces and glow are painted with
-// juce::Graphics instead, and only the rows a change reaches are repainted. The framework's
+// the bar: the bar blurred along x, worked out per column once for each zone's colour and size
+// and drawn as strips, so that a frame needs no offscreen picture of the bar. Where the window
+// paints in software (no OpenGL context, or one the processor draws) the same pieces and glow
+// are painted with juce::Graphics instead, each piece's row made once as a picture one pixel
+// high and tiled down its rows, and only the rows a change reaches are repainted. The framework's
 // software meter gives the value mapping and the ballistics.
 //
 // Thread: creation, parameter notifications, ballistics ticks and software painting on the
@@ -18,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/widgets/meters/SoftVuMeter.h"
 
@@ -79,6 +82,16 @@ public:
     using PieceFunction = std::function<void(float, float, float, float, juce::Colour)>;
     void ForEachPiece(float level, float peak, juce::Rectangle<float> r, const PieceFunction& piece) const;
 
+    // What a piece's row (its glow and bar across the meter's width) is made from.
+    struct RowKey
+    {
+        uint32_t argb = 0;
+        int width = 0;
+        float x = 0.0f;
+        float pieceWidth = 0.0f;
+        float sigma = 0.0f;
+    };
+
     float GetLoadThreshold() const { return m_loadThreshold.load(); }
     float GetLowLoadThreshold() const { return m_lowLoadThreshold; }
 
@@ -90,6 +103,10 @@ public:
 
 private:
     void Publish();
+    // A piece's row painted in software (its glow, then the piece), made once (message thread).
+    const juce::Image& PaintedRow(const RowKey& key);
+    // A piece's glow row for the OpenGL pass, worked out once (render thread).
+    const std::vector<juce::Colour>& RenderedGlow(const RowKey& key);
     // The whole meter, in whichever renderer draws it.
     void RepaintMeter();
     // The rows, from the top as painted, that the bar's end and the peak marker take at these
@@ -106,6 +123,10 @@ private:
     bool m_paintedKnown = false;
     float m_paintedLevel = 0.0f;
     float m_paintedPeak = 0.0f;
+    // The rows made so far: the software paint's (message thread) and the OpenGL pass's glows
+    // (render thread).
+    std::vector<std::pair<RowKey, juce::Image>> m_paintedRows;
+    std::vector<std::pair<RowKey, std::vector<juce::Colour>>> m_renderedGlows;
 };
 
 } // namespace Tarvel::Baltaro

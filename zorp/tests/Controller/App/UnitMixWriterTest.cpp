@@ -2,14 +2,18 @@
 
 #include "WaitUntil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -29,30 +33,42 @@ bool MixWriterWaitUntil(const std::function<bool()>& condition)
     return TestSupport::WaitUntil(condition, std::chrono::seconds(30));
 }
 
-TEST(UnitMixWriterTest, TheThreadEndsWhenNothingIsLeftAndAWriteAfterThatIsStillMade)
+// The writes run on the session's worker: a write queued after the others were made starts no
+// thread, and every write is made, in order.
+TEST(UnitMixWriterTest, WritesAfterTheFirstStartNoThreadAndAreAllMade)
 {
-    UnitMixWriter writer;
+    SessionWorker worker;
+    UnitMixWriter writer(worker);
     std::vector<std::string> written; // read once the writes are made
+    std::vector<pid_t> writers;
     const auto recording = [&](const std::string& unit) {
-        return [&written, unit](const std::function<bool()>&) { written.push_back(unit); };
+        return [&written, &writers, unit](const std::function<bool()>&) {
+            written.push_back(unit);
+            writers.push_back(::gettid()); // the kernel's ids are not given again soon
+        };
     };
     // A thread made and ended first: a sanitizer's runtime starts its own thread with the
     // process's first one, which would otherwise count as the one under test.
     std::thread([] {}).join();
-    const size_t threads = ThreadsOfThisProcess();
-    for (const std::vector<std::string>& round : {std::vector<std::string>{"QL1-a", "QL2-b"}, {"QL1-c"}})
+    std::optional<size_t> threads;
+    for (const std::vector<std::string>& round : {std::vector<std::string>{"QL1-a", "QL2-b"}, {"QL1-c"}, {"QL2-d"}})
     {
         for (const std::string& unit : round)
             writer.Queue(unit, recording(unit));
         ASSERT_TRUE(MixWriterWaitUntil([&] { return writer.Pending() == 0; }));
-        EXPECT_TRUE(MixWriterWaitUntil([&] { return ThreadsOfThisProcess() <= threads; }));
+        if (!threads)
+            threads = ThreadsOfThisProcess();
+        EXPECT_EQ(ThreadsOfThisProcess(), *threads);
     }
-    EXPECT_EQ(written, (std::vector<std::string>{"QL1-a", "QL2-b", "QL1-c"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"QL1-a", "QL2-b", "QL1-c", "QL2-d"}));
+    ASSERT_EQ(writers.size(), 4u);
+    EXPECT_EQ(std::count(writers.begin(), writers.end(), writers.front()), 4) << "a write started a thread";
 }
 
 TEST(UnitMixWriterTest, AStopWhileAWriteIsMadeEndsItAndDropsWhatIsQueued)
 {
-    UnitMixWriter writer;
+    SessionWorker worker;
+    UnitMixWriter writer(worker);
     std::atomic<bool> writing{false};
     std::atomic<bool> sawStop{false};
     std::atomic<bool> laterWritten{false};

@@ -6,10 +6,9 @@
 #include "DevicelessStateController.h"
 #include "WaitUntil.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
-#include <thread>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -27,7 +28,7 @@ namespace Tarvel::Baltaro
 namespace
 {
 
-// Generous: the opening thread only has to get to its next step.
+// Generous: the reads only have to get to their next step.
 constexpr std::chrono::seconds kBound{30};
 constexpr uint16_t kFirmwareWord = 0x0123;
 
@@ -43,12 +44,15 @@ public:
     void ReadAll() override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        readBy = ::gettid();
         m_reading = true;
         m_changed.notify_all();
         // Bounded, so that a test that failed before EndRead still ends.
         m_changed.wait_for(lock, kBound, [this] { return m_released; });
     }
     bool SetStateParam(uint32_t, float, const std::string&) override { return false; }
+    // The thread that read it (the kernel's ids are not given again soon).
+    std::atomic<pid_t> readBy{0};
     bool SetInitialized() override
     {
         started = true;
@@ -79,7 +83,7 @@ private:
     bool m_released = false;
 };
 
-// The test's thread is the message thread: what the opening thread posts runs when the test
+// The test's thread is the message thread: what the reads post runs when the test
 // runs it.
 class OpeningHost : public IUnitOpeningHost
 {
@@ -135,8 +139,9 @@ TEST(UnitOpeningFlow, AnOpeningOvertakenDuringItsReadEndsNothingOfTheNextOne)
     OpeningHost host;
     const auto first = std::make_shared<SlowReadController>();
     const auto second = std::make_shared<SlowReadController>();
-    UnitOpeningFlow flow(host);
-    // Whatever fails, the reads end before the flow joins its thread.
+    SessionWorker worker;
+    UnitOpeningFlow flow(host, worker);
+    // Whatever fails, the reads end before the flow waits for them.
     const std::shared_ptr<void> endReads(nullptr, [&](void*) {
         first->EndRead();
         second->EndRead();
@@ -149,7 +154,7 @@ TEST(UnitOpeningFlow, AnOpeningOvertakenDuringItsReadEndsNothingOfTheNextOne)
     host.open = second;
     flow.QueueOpening(second);
     first->EndRead();
-    // The first read's end is posted before the thread goes on to the second read.
+    // The first read's end is posted before the reads go on to the second one.
     ASSERT_TRUE(second->WaitUntilReading());
     ASSERT_TRUE(host.RunPosted());
     EXPECT_TRUE(flow.IsOpeningInProgress());
@@ -171,45 +176,30 @@ TEST(UnitOpeningFlow, AnOpeningOvertakenDuringItsReadEndsNothingOfTheNextOne)
     flow.StopOpeningThread();
 }
 
-// The threads of this process now.
-size_t ThreadsOfTheProcess()
-{
-    size_t count = 0;
-    std::error_code ignored;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored))
-    {
-        (void)task;
-        ++count;
-    }
-    return count;
-}
-
-// No thread waits between openings: one reads while there is an opening to read and ends after
-// it, and the next opening is read all the same.
-TEST(UnitOpeningFlow, NoThreadWaitsBetweenOpenings)
+// Every opening reads on the session's worker: the openings after the first start no thread,
+// and none ends between them (a thread a switch started left its memory behind).
+TEST(UnitOpeningFlow, OpeningsAfterTheFirstStartNoThread)
 {
     juce::MessageManager::getInstance();
     OpeningHost host;
-    UnitOpeningFlow flow(host);
-    // A thread made and ended first: a sanitizer's runtime starts its own thread with the
-    // process's first one, which would otherwise count as the one under test.
-    std::thread([] {}).join();
-    for (int opening = 0; opening < 2; ++opening)
+    SessionWorker worker;
+    UnitOpeningFlow flow(host, worker);
+    std::optional<pid_t> reader;
+    for (int opening = 0; opening < 3; ++opening)
     {
         SCOPED_TRACE(opening);
         const auto unit = std::make_shared<SlowReadController>();
         const std::shared_ptr<void> endRead(nullptr, [&](void*) { unit->EndRead(); });
         host.open = unit;
-        // The unit's own threads, and the last one's until it is gone, are there before and after.
-        const size_t before = ThreadsOfTheProcess();
         flow.QueueOpening(unit);
         ASSERT_TRUE(unit->WaitUntilReading());
-        EXPECT_EQ(ThreadsOfTheProcess(), before + 1);
+        // Each unit has threads of its own: the reader tells the worker's.
+        if (!reader)
+            reader = unit->readBy.load();
+        EXPECT_EQ(unit->readBy.load(), *reader) << "a thread was started for this opening";
         unit->EndRead();
         ASSERT_TRUE(host.RunPosted());
         EXPECT_TRUE(unit->started);
-        EXPECT_TRUE(TestSupport::WaitUntil([&] { return ThreadsOfTheProcess() == before; }, kBound))
-            << "a thread waits for the next opening";
     }
     flow.StopOpeningThread();
 }
@@ -219,7 +209,8 @@ TEST(UnitOpeningFlow, AnOpeningThatEndsAfterTheShutdownBeganStartsNothing)
     juce::MessageManager::getInstance();
     OpeningHost host;
     const auto unit = std::make_shared<SlowReadController>();
-    UnitOpeningFlow flow(host);
+    SessionWorker worker;
+    UnitOpeningFlow flow(host, worker);
     const std::shared_ptr<void> endRead(nullptr, [&](void*) { unit->EndRead(); });
 
     host.open = unit;
