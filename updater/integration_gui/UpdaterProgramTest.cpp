@@ -584,7 +584,7 @@ TEST_F(UpdaterProgramTest, AnEndlessDownloadIsCutRemovedAndSaid)
 }
 
 // A catalogue's size past what any file can have (2^64 - 1) is no file of unknown size: the
-// download is refused before its first byte for the room it would need, and nothing installs.
+// download is refused before its first byte, saying so, and nothing installs.
 TEST_F(UpdaterProgramTest, ACatalogueSizePastAnyDiskIsRefusedBeforeTheFirstByte)
 {
     SetCatalogue(Digest(Poco::SHA2Engine(Poco::SHA2Engine::SHA_256), installer));
@@ -603,7 +603,8 @@ TEST_F(UpdaterProgramTest, ACatalogueSizePastAnyDiskIsRefusedBeforeTheFirstByte)
     EXPECT_FALSE(fs::exists(Download()));
     const std::string errors = ReadText(Output().string() + ".err");
     EXPECT_NE(errors.find("Error: the update of " + std::string(kSku) +
-                          " failed: the download was refused: it needs 9223372036854775807 bytes and "),
+                          " failed: the download was refused: the update service gives it a size past what a "
+                          "file can have"),
               std::string::npos)
         << errors;
 }
