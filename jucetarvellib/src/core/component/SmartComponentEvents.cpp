@@ -82,10 +82,16 @@ void SmartComponent::mouseDown(const juce::MouseEvent& e)
         ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, e); });
         return;
     }
-    BuiltInSignals& s = SignalsStore();
-    EmitIfCreated(s.mouseDown, getName().toStdString());
-    EmitIfCreated(s.mouseDownVoid);
-    EmitIfCreated(s.mouseClick, 1);
+    // A slot or a listener may close the page the component is on (a menu it runs, a unit
+    // switched to meanwhile): nothing of it is used after that.
+    juce::Component::SafePointer<SmartComponent> self(this);
+    EmitIfCreated(SignalsStore().mouseDown, getName().toStdString());
+    if (self != nullptr)
+        EmitIfCreated(SignalsStore().mouseDownVoid);
+    if (self != nullptr)
+        EmitIfCreated(SignalsStore().mouseClick, 1);
+    if (self == nullptr)
+        return;
     LogMouseEvent("Down", e);
     if (!isEnabled())
         return;
@@ -101,22 +107,28 @@ void SmartComponent::mouseDown(const juce::MouseEvent& e)
     }
     if (m_clickOnMouseDown)
         ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, e); });
-    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, e); });
+    if (self != nullptr)
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, e); });
 }
 
 void SmartComponent::mouseUp(const juce::MouseEvent& e)
 {
     if (IsShiftLockedGesture(*this, e))
         return;
-    BuiltInSignals& s = SignalsStore();
-    EmitIfCreated(s.mouseUpVoid);
-    EmitIfCreated(s.mouseClick, 0);
+    // As at a mouse-down: what a slot or a listener closes is not used after it.
+    juce::Component::SafePointer<SmartComponent> self(this);
+    EmitIfCreated(SignalsStore().mouseUpVoid);
+    if (self != nullptr)
+        EmitIfCreated(SignalsStore().mouseClick, 0);
+    if (self == nullptr)
+        return;
     LogMouseEvent("Up", e);
     if (!isEnabled())
         return;
     if (!m_clickOnMouseDown && m_clickNotification)
         ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, e); });
-    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseUp(this, e); });
+    if (self != nullptr)
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseUp(this, e); });
 }
 
 void SmartComponent::mouseMove(const juce::MouseEvent& e)
