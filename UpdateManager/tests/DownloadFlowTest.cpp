@@ -3,6 +3,7 @@
 
 #include "TestPki.h"
 #include "UpdateTestSupport.h"
+#include "WaitUntil.h"
 
 #include <Poco/DigestEngine.h>
 #include <Poco/Exception.h>
@@ -442,10 +443,8 @@ TEST_F(DownloaderTest, TheFileIsMadeWithItsFirstBytes)
     const std::string file = (folder / "later.bin").string();
     downloader.Start(DownloadMessage{waiting.BaseUrl() + "/later.bin", file, "", 100000, 0, "", ""}, true);
     // The head is in: the answer was accepted, and the body is awaited.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!log.Contains("setup http client") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(log.Contains("setup http client")) << log.All();
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return log.Contains("setup http client"); }, std::chrono::seconds(20)))
+        << log.All();
     EXPECT_FALSE(std::filesystem::exists(file)) << "an empty file waits for the bytes";
     {
         const std::lock_guard<std::mutex> lock(mutex);

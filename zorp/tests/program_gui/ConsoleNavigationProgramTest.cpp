@@ -111,6 +111,22 @@ bool NavWireQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds lim
     return false;
 }
 
+// A picture of part of the window once it has stopped changing: two looks 300 ms apart that
+// agree (within 10 s).
+std::vector<long> NavSettled(const std::function<std::vector<long>()>& picture)
+{
+    std::vector<long> last;
+    WaitUntil(
+        [&] {
+            std::vector<long> now = picture();
+            const bool same = !last.empty() && now == last;
+            last = std::move(now);
+            return same;
+        },
+        10s, 300ms);
+    return last;
+}
+
 // The suite's daemon listens on a socket path of its own (QC_SIM_DAEMON), so that its driver
 // client in this process is not the one of another suite of the binary.
 class ConsoleNavigationTest : public ConsoleProgramFixture
@@ -302,19 +318,7 @@ TEST_F(ConsoleNavigationTest, TheNoDevicePanelsListNamesNoUnitOnItsFaceAndFollow
     ASSERT_NE(window, 0u) << ConsoleOutput();
     constexpr int kFaceLeft = 412, kFaceTop = 380, kFaceWidth = 176, kFaceHeight = 20;
     const auto face = [&] { return x.Pixels(window, kFaceLeft, kFaceTop, kFaceWidth, kFaceHeight); };
-    const auto settledFace = [&] {
-        std::vector<long> last = face();
-        WaitUntil(
-            [&] {
-                std::this_thread::sleep_for(300ms);
-                std::vector<long> now = face();
-                const bool same = now == last;
-                last = std::move(now);
-                return same;
-            },
-            10s);
-        return last;
-    };
+    const auto settledFace = [&] { return NavSettled(face); };
     const auto ink = [](const std::vector<long>& pixels) {
         return std::count_if(pixels.begin(), pixels.end(), [&](long p) { return !NavSameColour(p, pixels.front()); });
     };
@@ -2593,19 +2597,7 @@ TEST_F(ConsoleNavigationTest, AChangedMixKeepsItsMarkUntilSavedAndIsNotLeftUnask
         return x.Pixels(window, kNavPresetNameLeft, kNavToolbarY - 8, kNavPresetNameRight - kNavPresetNameLeft, 16);
     };
     // The name once it has stopped changing.
-    const auto settledName = [&] {
-        std::vector<long> last = name();
-        WaitUntil(
-            [&] {
-                std::this_thread::sleep_for(300ms);
-                std::vector<long> now = name();
-                const bool same = now == last;
-                last = std::move(now);
-                return same;
-            },
-            10s);
-        return last;
-    };
+    const auto settledName = [&] { return NavSettled(name); };
     const auto popupShown = [&] { return NavIsDarkened(x.PixelAt(window, kNavQuietX, kNavQuietY), kNavPanelColour); };
     ASSERT_TRUE(NavDspQuiet());
 
@@ -2720,19 +2712,7 @@ TEST_F(ConsoleNavigationTest, TwoUnitsOfOneModelKeepEachTheirOwnMixAndMarkWhiche
         const auto name = [&] {
             return x.Pixels(window, kNavPresetNameLeft, kNavToolbarY - 8, kNavPresetNameRight - kNavPresetNameLeft, 16);
         };
-        const auto settledName = [&] {
-            std::vector<long> last = name();
-            WaitUntil(
-                [&] {
-                    std::this_thread::sleep_for(300ms);
-                    std::vector<long> now = name();
-                    const bool same = now == last;
-                    last = std::move(now);
-                    return same;
-                },
-                10s);
-            return last;
-        };
+        const auto settledName = [&] { return NavSettled(name); };
         const std::vector<long> clean = settledName();
         const std::map<uint32_t, int32_t> opened = mixOf(entry.first, 0);
 
