@@ -55,20 +55,21 @@ float GeneratedLiveDisplays::Value(const char* name) const
 void GeneratedLiveDisplays::timerCallback()
 {
     const double now = juce::Time::getMillisecondCounterHiRes();
-    // As many samples as the time since the start asks for, at most what a ring takes.
-    const double due = (now - m_start) / 1000.0 * kSampleRate - m_written;
-    size_t room = kLiveDisplaysCapacity - 1;
-    for (const Stream& stream : m_streams)
-        room = std::min(room, kLiveDisplaysCapacity - 1 - stream.record->fifo.Available());
-    const size_t count = std::min(room, static_cast<size_t>(std::max(0.0, due)));
+    // As many samples as the time since the start asks for, the newest ring-full of them. Each
+    // ring takes what it has room for: a ring that no display reads (the oscilloscope's, while
+    // its page is not shown) fills and drops what comes, and holds back no other.
+    const double due = std::max(0.0, (now - m_start) / 1000.0 * kSampleRate - m_written);
+    const size_t count = std::min(kLiveDisplaysCapacity - 1, static_cast<size_t>(due));
     if (count > 0)
     {
+        // The signals go on from the newest samples due; older ones past a ring-full are dropped.
+        const double first = m_written + (due - static_cast<double>(count));
         std::array<std::vector<float>, kStreams> blocks;
         for (std::vector<float>& block : blocks)
             block.resize(count);
         for (size_t i = 0; i < count; ++i)
         {
-            const double t = (m_written + static_cast<double>(i)) / kSampleRate;
+            const double t = (first + static_cast<double>(i)) / kSampleRate;
             // A pluck every half second: a decaying 220 Hz tone with a little noise.
             const double sincePluck = std::fmod(t, 0.5);
             const double decay = std::exp(-6.0 * sincePluck);
@@ -90,8 +91,8 @@ void GeneratedLiveDisplays::timerCallback()
         }
         for (size_t s = 0; s < m_streams.size(); ++s)
             m_streams[s].record->fifo.Write(blocks[s].data(), count);
-        // What the rings could not take is dropped, as an engine drops a display's late block.
-        m_written += std::max(due, 0.0);
+        // What a ring could not take is dropped, as an engine drops a display's late block.
+        m_written += due;
     }
 
     // The LFO's output over the tick, at its rate and depth.

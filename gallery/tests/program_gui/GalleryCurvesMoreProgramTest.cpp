@@ -3,6 +3,7 @@
 // the rulers, keyboards and patterns; the synth screens, the live stream displays and the
 // filter screens; checked on screen and in the traced parameters.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -185,18 +186,24 @@ TEST_F(GalleryCurvesMoreTest, SynthScreensFollowTheirParametersAndTheVoicesLight
     EXPECT_TRUE(WaitUntil([&] { return x.Pixels(window, bandsX, bandsY, 160, 160) != bandsBefore; }, 20s));
 
     OpenFollowing({"eq3"});
-    // The stream tracer binds to its streams as its page opens: the plucks scroll across it.
+    // The stream tracer binds to its streams as its page opens: the plucks scroll across it,
+    // and go on scrolling once the oscilloscope's stream, which no page shown reads, has filled
+    // its ring (1.4 s of samples, here twice that).
     const int tracerX = kPageX + 24 + 16, tracerY = 64 + 40;
     std::vector<long> tracer = x.Pixels(window, tracerX, tracerY, 680, 144);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<long> next = x.Pixels(window, tracerX, tracerY, 680, 144);
-            const bool moved = next != tracer;
-            tracer = next;
-            return moved;
-        },
-        20s))
-        << Output();
+    const auto movesAfter = [&](std::chrono::milliseconds after) {
+        const auto from = std::chrono::steady_clock::now();
+        return WaitUntil(
+            [&] {
+                const std::vector<long> next = x.Pixels(window, tracerX, tracerY, 680, 144);
+                const bool moved = next != tracer;
+                tracer = next;
+                return moved && std::chrono::steady_clock::now() - from > after;
+            },
+            20s + after);
+    };
+    EXPECT_TRUE(movesAfter(0ms)) << Output();
+    EXPECT_TRUE(movesAfter(2800ms)) << "the tracer stopped\n" << Output();
     // The follower's threshold fader, from -12 dB up to near 0 dB.
     x.Drag(window, kPageX + 24 + 616, 276 + 40 + 40, kPageX + 24 + 616, 276 + 40 + 2, 10);
     EXPECT_TRUE(WaitUntil(
