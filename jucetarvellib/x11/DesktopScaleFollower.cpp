@@ -1,5 +1,6 @@
 #include "DesktopScaleFollower.h"
 
+#include <atomic>
 #include <cmath>
 
 // JUCE's X window system and its table of Xlib calls, declared in its module header when asked for.
@@ -39,26 +40,63 @@ namespace
 
 int (*g_previousNext)(::Display*, XEvent*) = nullptr;
 std::function<void(bool)> g_settingsChanged;
+// The settings daemon's window whose changes and end are kept from JUCE (None without a
+// daemon), the selection its owner holds ("_XSETTINGS_S<screen>") and the "MANAGER" message a
+// new owner sends to the root window (message thread, or under the display's lock).
+std::atomic<::Window> g_watched{None};
+Atom g_selection = None;
+Atom g_manager = None;
+
+void SayChanged(bool ended)
+{
+    if (g_settingsChanged)
+        g_settingsChanged(ended);
+}
+
+// A new settings daemon took the selection: its window is watched as the first one was, and
+// its scale said.
+void WatchNewDaemon(::Window window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* symbols = juce::X11Symbols::getInstance();
+    if (system == nullptr || symbols == nullptr || system->getDisplay() == nullptr)
+        return;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        symbols->xSelectInput(system->getDisplay(), window, PropertyChangeMask | StructureNotifyMask);
+        // In force at the server before the scale is read: a change after the read is heard.
+        symbols->xSync(system->getDisplay(), False);
+    }
+    g_watched = window;
+    SayChanged(false);
+}
 
 // Under JUCE's lock of the display, as it reads an event.
 int NextEventWithoutSettingsChanges(::Display* display, XEvent* event)
 {
     const int result = g_previousNext(display, event);
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* settings = system != nullptr ? system->getXSettings() : nullptr;
-    if (event == nullptr || settings == nullptr || display != system->getDisplay() ||
-        event->xany.window != settings->getSettingsWindow() ||
+    if (event == nullptr || system == nullptr || display != system->getDisplay())
+        return result;
+    if (event->type == ClientMessage && g_manager != None && event->xclient.message_type == g_manager &&
+        event->xclient.format == 32 && static_cast<Atom>(event->xclient.data.l[1]) == g_selection)
+    {
+        const auto window = static_cast<::Window>(event->xclient.data.l[2]);
+        juce::MessageManager::callAsync([window] { WatchNewDaemon(window); });
+        return result;
+    }
+    const ::Window watched = g_watched;
+    if (watched == None || event->xany.window != watched ||
         (event->type != PropertyNotify && event->type != DestroyNotify))
         return result;
     // JUCE passes by an event of no window.
     event->xany.window = None;
     // The settings window destroyed: the daemon ended (its settings are gone, not changed).
     const bool ended = event->type == DestroyNotify;
-    if (g_settingsChanged)
-        juce::MessageManager::callAsync([ended] {
-            if (g_settingsChanged)
-                g_settingsChanged(ended);
-        });
+    if (ended)
+        g_watched = None;
+    juce::MessageManager::callAsync([ended] { SayChanged(ended); });
     return result;
 }
 
@@ -69,8 +107,24 @@ void KeepDesktopSettingsOfTheStart(std::function<void(bool ended)> changed)
     JUCE_ASSERT_MESSAGE_THREAD
     g_settingsChanged = std::move(changed);
     auto* symbols = juce::X11Symbols::getInstance();
-    if (g_previousNext != nullptr || symbols == nullptr || symbols->xNextEvent == nullptr)
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (g_previousNext != nullptr || symbols == nullptr || symbols->xNextEvent == nullptr || system == nullptr ||
+        system->getDisplay() == nullptr)
         return;
+    ::Display* display = system->getDisplay();
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
+        g_selection = symbols->xInternAtom(display, selection.c_str(), False);
+        g_manager = symbols->xInternAtom(display, "MANAGER", False);
+        // A daemon that starts later (or after the first one ended) says so to the root window.
+        const ::Window root = RootWindow(display, DefaultScreen(display));
+        XWindowAttributes attributes = {};
+        if (symbols->xGetWindowAttributes(display, root, &attributes) != 0)
+            symbols->xSelectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+    }
+    if (auto* settings = system->getXSettings())
+        g_watched = settings->getSettingsWindow();
     g_previousNext = symbols->xNextEvent;
     symbols->xNextEvent = NextEventWithoutSettingsChanges;
 }

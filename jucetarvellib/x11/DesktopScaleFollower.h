@@ -20,8 +20,9 @@ std::string FollowDesktopScale(double* scale = nullptr);
 // and with a window at its next move or resize, whatever the screen has room for. The scale
 // counts at the next start: JUCE keeps the settings it read at its start, the events of a change
 // (and of a new settings daemon) are kept from it, and `changed` is called after each (message
-// thread), `ended` true where the settings daemon ended. Once JUCE's display is open; for the
-// process.
+// thread), `ended` true where the settings daemon ended. A daemon that starts later (after one
+// ended, or where none ran) is watched as the first one was, `changed(false)` called when it
+// comes. Once JUCE's display is open; for the process.
 void KeepDesktopSettingsOfTheStart(std::function<void(bool ended)> changed);
 
 } // namespace Tarvel::JuceTarvelLib

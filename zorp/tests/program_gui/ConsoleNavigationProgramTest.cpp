@@ -1229,6 +1229,25 @@ TEST_F(ConsoleWindowScaleTest, AScaleChangedWhileRunningCountsAtTheNextStart)
         20s))
         << ConsoleOutput();
     EXPECT_EQ(onesSaid(), ones) << ConsoleOutput();
+    // A new daemon's scale is said, and its changes after it, the window kept at 1x.
+    const auto twosSaid = [&] {
+        const std::string output = ConsoleOutput();
+        size_t count = 0;
+        for (size_t at = output.find("(scale 2x)"); at != std::string::npos; at = output.find("(scale 2x)", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t twos = twosSaid();
+    std::ofstream(configuration, std::ios::trunc) << "Gdk/WindowScalingFactor 2\n";
+    Child nextDaemon({"/usr/bin/xsettingsd", "-c", configuration.string()}, (root / "xsettingsd-next.log").string());
+    EXPECT_TRUE(WaitUntil([&] { return twosSaid() > twos; }, 20s))
+        << ReadText((root / "xsettingsd-next.log").string()) << ConsoleOutput();
+    const std::string before = settings();
+    std::ofstream(configuration, std::ios::trunc) << "Gdk/WindowScalingFactor 1\n";
+    kill(nextDaemon.Pid(), SIGHUP);
+    ASSERT_TRUE(WaitUntil([&] { return settings() != before; }, 20s)) << "xsettingsd kept its settings";
+    EXPECT_TRUE(WaitUntil([&] { return onesSaid() > ones; }, 20s)) << ConsoleOutput();
+    EXPECT_TRUE(atOneX()) << place();
     kill(console.Pid(), SIGTERM);
     const int status = console.WaitFor(30s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
