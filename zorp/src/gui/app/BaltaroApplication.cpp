@@ -823,7 +823,10 @@ void BaltaroApplication::resized()
             keptSizeSerial = configured;
             keptSizeCheck.startTimer(kKeptSizeCheckMs);
         }
-        juce::MessageManager::callAsync([self, nearest, answer] {
+        const bool maximisedThen =
+            peer != nullptr &&
+            Platform::IsWindowMaximised(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
+        juce::MessageManager::callAsync([self, nearest, answer, maximisedThen] {
             // The window may have the size it keeps again by now (a size the window manager
             // passed through): nothing is left to answer. A size seen since has an answer of its
             // own, which is the one to give (asking for the size kept would undo it).
@@ -832,11 +835,22 @@ void BaltaroApplication::resized()
                 (WindowFit::SameSize(self->getWidth(), self->fixedWidth, unit) &&
                  WindowFit::SameSize(self->getHeight(), self->fixedHeight, unit)))
                 return;
+            // Nor when a maximise ended (or began) meanwhile: its own configure comes, and is
+            // answered; this answer would undo it (a window asked for the maximised size just
+            // after the maximise ended stays that large). A later configure of the same size (a
+            // move) brings no answer of its own: this one stands.
+            if (const auto* now = self->getPeer())
+                if (Platform::IsWindowMaximised(reinterpret_cast<Platform::WindowId>(now->getNativeHandle())) !=
+                    maximisedThen)
+                    return;
             if (nearest >= 0)
             {
-                self->answeringResize = true;
+                // The answer to a maximise is laid out inside it and asks the window manager
+                // for nothing: a size asked while maximised is the one it would restore at the
+                // maximise's end.
+                const juce::ScopedValueSetter<bool> answering(self->answeringResize, true);
+                const juce::ScopedValueSetter<bool> inside(self->answeringMaximise, maximisedThen);
                 self->view->SetWindowSize(nearest);
-                self->answeringResize = false;
             }
             else
             {
@@ -1201,7 +1215,7 @@ void BaltaroApplication::childBoundsChanged(juce::Component* child)
         // A size the user chooses while the window manager has the window maximised (not the
         // answer to its maximise) is the one it keeps until the maximise ends.
         const bool sizeChanged = width != fixedWidth || height != fixedHeight;
-        sizedByWindowManager = sizeChanged && fixedWidth > 0 && WindowManagerMaximised();
+        sizedByWindowManager = sizeChanged && fixedWidth > 0 && (answeringMaximise || WindowManagerMaximised());
         if (sizedByWindowManager && !answeringResize)
             keepSizeWhileMaximised = true;
         fixedWidth = width;

@@ -198,6 +198,7 @@ private:
     void WindowStateChanged();
     unsigned long ownResizeSerial = 0; // of the last size the window asked for, 0: none
     bool answeringResize = false;      // while the view takes the size that answers one
+    bool answeringMaximise = false;    // the same, the size answered a maximised window's
     // A window manager that keeps the window at a size of its own (a tiling one: i3's tile, a
     // full screen) after the answers: the interface stays at one of its sizes, the largest
     // that fits, in the middle of the window, on the interface's background.
