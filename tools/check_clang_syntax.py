@@ -18,7 +18,15 @@ read in the initialiser of one made before it, which GCC does not see); GCC's se
 project keeps clean. With --shard I/N only every N-th source from the I-th on (0-based) is read,
 so that one large target can be several tests that CTest spreads over the cores.
 
-Usage: check_clang_syntax.py [--shard I/N] COMPILER BUILD_DIR SOURCE_DIR JOBS TARGET...
+Reading JUCE's GUI header is most of the time a source takes (1.4 s of 1.6 s): with --prefix
+HEADER the sources that share their flags read it from one precompiled header of clang's made
+for them, as if their first line included it. A source that clang refuses so is read again
+without it, and that reading decides (a source that defines a macro JUCE reads, before it
+includes JUCE, is refused with the header read first). What the prefix can hide is a source
+that uses that header's names and includes no header that brings them, which no source here
+could build without.
+
+Usage: check_clang_syntax.py [--shard I/N] [--prefix HEADER] COMPILER BUILD_DIR SOURCE_DIR JOBS TARGET...
 """
 import concurrent.futures
 import json
@@ -27,6 +35,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 
 # GCC's options that clang does not take, or that make no sense without an object file.
 DROPPED = {"-c", "-MD", "-MMD", "-Winvalid-pch", "-fdiagnostics-color=always"}
@@ -123,8 +132,12 @@ def own_source(path, roots):
 
 def main(argv):
     shard, shards = 0, 1
-    if len(argv) > 2 and argv[1] == "--shard":
-        shard, shards = (int(part) for part in argv[2].split("/"))
+    prefix = None
+    while len(argv) > 2 and argv[1] in ("--shard", "--prefix"):
+        if argv[1] == "--shard":
+            shard, shards = (int(part) for part in argv[2].split("/"))
+        else:
+            prefix = argv[2]
         argv = argv[:1] + argv[3:]
     if len(argv) < 6 or not 0 <= shard < shards:
         print(__doc__, file=sys.stderr)
@@ -160,19 +173,57 @@ def main(argv):
         print("no sources of %s in %s/compile_commands.json" % (" ".join(targets), build_dir), file=sys.stderr)
         return 2
 
-    def check(item):
-        path, directory, arguments = item
-        run = subprocess.run(arguments, cwd=directory, capture_output=True, text=True, check=False)
-        return path, run.returncode, run.stdout + run.stderr
+    with tempfile.TemporaryDirectory(prefix="clang-syntax-") as scratch:
+        prefixes = precompiled_prefixes(prefix, chosen, scratch, jobs) if prefix else {}
 
-    refused = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
-        for path, code, output in pool.map(check, chosen):
-            if code != 0:
-                refused.append(path)
-                print("%s: refused by %s\n%s" % (path, compiler, output), file=sys.stderr)
-    print("%d of %d sources accepted by %s" % (len(chosen) - len(refused), len(chosen), compiler))
+        def check(item):
+            path, directory, arguments = item
+            made = prefixes.get(group_of(arguments, path, directory))
+            if made:
+                run = subprocess.run(arguments + ["-include-pch", made], cwd=directory, capture_output=True, text=True,
+                                     check=False)
+                if run.returncode == 0:
+                    return path, 0, "", False
+            run = subprocess.run(arguments, cwd=directory, capture_output=True, text=True, check=False)
+            return path, run.returncode, run.stdout + run.stderr, bool(made)
+
+        refused = []
+        again = 0
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+            for path, code, output, reread in pool.map(check, chosen):
+                again += reread
+                if code != 0:
+                    refused.append(path)
+                    print("%s: refused by %s\n%s" % (path, compiler, output), file=sys.stderr)
+    print("%d of %d sources accepted by %s%s" % (len(chosen) - len(refused), len(chosen), compiler,
+                                                 " (%d read again without the prefix)" % again if again else ""))
     return 1 if refused else 0
+
+
+def group_of(arguments, path, directory):
+    """The flags a source is read with, the source left out: the sources a precompiled header
+    serves share them."""
+    source = os.path.normpath(path)
+    return tuple(word for word in arguments if os.path.normpath(os.path.join(directory, word)) != source)
+
+
+def precompiled_prefixes(header, chosen, scratch, jobs):
+    """For each set of flags the chosen sources share, clang's precompiled header of the prefix
+    made with those flags; a set for which clang cannot make it reads its sources without."""
+    groups = {}
+    for path, directory, arguments in chosen:
+        groups.setdefault(group_of(arguments, path, directory), directory)
+
+    def make(entry):
+        index, (flags, directory) = entry
+        words = [word for word in flags if word != "-fsyntax-only"]
+        output = os.path.join(scratch, "prefix-%d.pch" % index)
+        run = subprocess.run(words + ["-x", "c++-header", header, "-o", output], cwd=directory, capture_output=True,
+                             text=True, check=False)
+        return flags, output if run.returncode == 0 else None
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        return dict(pool.map(make, enumerate(groups.items())))
 
 
 if __name__ == "__main__":
