@@ -10,6 +10,7 @@
 #include "platform/ProgramOptions.h"
 #include "platform/RasterizerThreads.h"
 #include "ToolkitAtoms.h"
+#include "WindowStates.h"
 
 namespace
 {
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     juce::JUCEApplicationBase::createInstance = &CreateGalleryApplication;
-    Tarvel::JuceTarvelLib::AskToolkitAtomsTogether(); // the atoms of the display's opening, together
+    Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();       // the atoms of the display's opening, together
+    Tarvel::JuceTarvelLib::KeepWindowStatesBetweenEvents(); // a page of many rows waits on no server
     return Tarvel::RunJuceApplication(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "ToolkitAtoms.h"
 
+#include "WindowStates.h"
+
 // JUCE loads Xlib at run time and calls it through a table of its own, declared in its module
 // header when asked for.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -165,7 +167,7 @@ void* ToolkitLookup(const char* name, void* found)
         g_xOpenDisplay = reinterpret_cast<OpenDisplay>(found);
         return reinterpret_cast<void*>(&OpenDisplayAskingAtoms);
     }
-    return found;
+    return WindowStatesLookup(name, found);
 }
 
 } // namespace Tarvel::JuceTarvelLib

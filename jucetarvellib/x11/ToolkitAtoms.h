@@ -23,7 +23,8 @@ namespace Tarvel::JuceTarvelLib
 void AskToolkitAtomsTogether();
 
 // What the wrapped dlsym of such a program gives for a name it found (`found`): the asking
-// opener in place of XOpenDisplay once AskToolkitAtomsTogether was called, else `found`.
+// opener in place of XOpenDisplay once AskToolkitAtomsTogether was called, the calls that keep
+// the windows' states once KeepWindowStatesBetweenEvents was (WindowStates.h), else `found`.
 void* ToolkitLookup(const char* name, void* found);
 
 } // namespace Tarvel::JuceTarvelLib

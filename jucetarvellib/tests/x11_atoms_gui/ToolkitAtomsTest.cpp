@@ -18,6 +18,7 @@
 #include "ProgramXServer.h"
 #include "ProgramSession.h"
 #include "ToolkitAtoms.h"
+#include "WindowStates.h"
 
 namespace
 {
@@ -28,6 +29,10 @@ struct Asked
     bool onlyIfExists = false;
     Atom answer = None;
 };
+
+// The tests share a process, whose first test opens JUCE's display and binds its Xlib calls: the
+// windows' states are kept from the start, as the programs keep them.
+[[maybe_unused]] const bool g_keepingStates = (Tarvel::JuceTarvelLib::KeepWindowStatesBetweenEvents(), true);
 
 using InternAtom = Atom (*)(::Display*, const char*, Bool);
 InternAtom g_juceInternAtom = nullptr;
@@ -115,4 +120,62 @@ TEST(ToolkitAtoms, TheDisplayTheToolkitOpensHoldsTheAtomsOfItsOpening)
     }
     XCloseDisplay(display);
     dlclose(xlib);
+}
+
+// A window's state (minimised or not) is asked of the server once between two events JUCE
+// takes: a hundred asks in a row, as a page of many rows makes them, are one request. The
+// window manager's change of the state comes as an event, after which the new state is read.
+TEST(WindowStates, AWindowsStateIsAskedOnceBetweenEventsAndFollowsItsMinimising)
+{
+    const std::filesystem::path folder = ProgramSupport::MakePrivateFolder("qc-window-states");
+    ASSERT_FALSE(folder.empty());
+    auto manager = ProgramSupport::StartWindowManager((folder / "openbox.log").string());
+    ASSERT_NE(manager, nullptr) << "openbox does not manage the display";
+    juce::Desktop::getInstance(); // opens the display, if an earlier test did not
+    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE(display, nullptr) << "no X display";
+    {
+        juce::DocumentWindow window("States", juce::Colours::black,
+                                    juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+        window.setUsingNativeTitleBar(true);
+        window.centreWithSize(320, 200);
+        window.addToDesktop();
+        window.setVisible(true);
+        ASSERT_TRUE(TestSupport::PumpMessagesUntil(
+            [&] { return Viewable(window) && !window.getPeer()->isMinimised() && window.isShowing(); },
+            std::chrono::seconds(90)))
+            << "the window did not map";
+        unsigned long requests = 0;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            const unsigned long before = NextRequest(display);
+            for (int ask = 0; ask < 100; ++ask)
+                EXPECT_TRUE(window.isShowing());
+            requests = NextRequest(display) - before;
+        }
+        EXPECT_LE(requests, 1u) << "asked " << requests << " times";
+        // The window manager's change of the state, made from a connection of its own.
+        ::Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        const auto setState = [&](long state) {
+            const long value[2] = {state, None};
+            const Atom atom = XInternAtom(other, "WM_STATE", False);
+            XChangeProperty(other, reinterpret_cast<::Window>(window.getPeer()->getNativeHandle()), atom, atom, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(value), 2);
+            XSync(other, False);
+        };
+        setState(IconicState);
+        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return window.isMinimised() && !window.isShowing(); },
+                                                   std::chrono::seconds(30)))
+            << "the minimised window is still said to be shown";
+        setState(NormalState);
+        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return !window.isMinimised() && window.isShowing(); },
+                                                   std::chrono::seconds(30)))
+            << "the window shown again is still said to be minimised";
+        XCloseDisplay(other);
+        window.removeFromDesktop();
+    }
+    manager.reset();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
