@@ -3,8 +3,10 @@
 // console's own start on a virtual QL4 to its first page painted, and, for each page, the time
 // from the click on the button that opens it to the page painted (its title changes).
 // Reported as ratios: the gallery's start over the console's (goal <= 1), and each page's open
-// time over 150 ms (goal <= 1). Without a display or the programs it reports nothing; it never
-// fails.
+// time over 150 ms (goal <= 1). Beside them, the first opening of the preset browser over a
+// library of 10,000 presets, each of its own designer (as many chips in the designers' panel),
+// from the click to its first row painted, over the 700 ms in which a bank of 10,000 samples
+// opens (goal <= 1). Without a display or the programs it reports nothing; it never fails.
 #include "ProgramSupport.h"
 #include "ProgramBenchSession.h"
 
@@ -15,7 +17,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -182,7 +187,113 @@ void BM_GalleryStartAndPages(benchmark::State& state)
     }
 }
 
+// The preset browser's page (resources/gallery/presets.xml): its result list's first row, from
+// (280, 148), 22 pixels high, on the panel's ground.
+constexpr int kPresetRowX = 290, kPresetRowY = 148 + 11, kPresetRowW = 360;
+constexpr long kPresetListGround = 0x1E2126;
+constexpr double kLargeLibraryGoalMs = 700.0;
+
+// Writes 10,000 copies of a preset of the generated library, 100 banks of 100, each preset of a
+// designer of its own, and drops the library's database so that the next opening scans them.
+bool WriteLargeLibrary(const fs::path& library)
+{
+    std::ifstream in(library / "Factory/Gallery Extras/Riser", std::ios::binary);
+    const std::string preset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string known = "5 Riser 14 Gallery Extras 0 3 Bob";
+    const size_t at = preset.find(known);
+    if (at == std::string::npos)
+        return false;
+    char name[32], bank[32], designer[32];
+    for (int b = 0; b < 100; ++b)
+    {
+        std::snprintf(bank, sizeof bank, "Bank %02d", b);
+        fs::create_directories(library / "User" / bank);
+        for (int i = 0; i < 100; ++i)
+        {
+            std::snprintf(name, sizeof name, "Tone %02d %02d", b, i);
+            std::snprintf(designer, sizeof designer, "D%02d%02d", b, i);
+            std::string copy = preset;
+            copy.replace(at, known.size(),
+                         std::to_string(std::strlen(name)) + " " + name + " " + std::to_string(std::strlen(bank)) +
+                             " " + bank + " 0 " + std::to_string(std::strlen(designer)) + " " + designer);
+            std::ofstream(library / "User" / bank / name, std::ios::binary) << copy;
+        }
+    }
+    for (const char* file : {"presets.db", "presets.db-shm", "presets.db-wal"})
+        fs::remove(library / file);
+    return true;
+}
+
+void BM_GalleryPresetBrowserOverTenThousandPresets(benchmark::State& state)
+{
+    XServer x;
+    if (!x.Open())
+    {
+        state.SkipWithError("no X server (run under xvfb-run)");
+        return;
+    }
+    const fs::path root = MakePrivateFolder("qc-gallery-presets");
+    if (root.empty())
+    {
+        state.SkipWithError("no private folder");
+        return;
+    }
+    UseUserFolders(root);
+    const fs::path library = root / "data/Tarvel/Gallery/Presets";
+    const GalleryBenchPage presets = GalleryRow("presets", 9);
+    const auto listShown = [&](Window window) {
+        for (const long pixel : x.Pixels(window, kPresetRowX, kPresetRowY, kPresetRowW, 1))
+            if (pixel != kPresetListGround)
+                return true;
+        return false;
+    };
+    std::vector<double> opens;
+    bool written = false;
+    for (auto _ : state)
+    {
+        std::unique_ptr<Child> child;
+        Window window = 0;
+        // The first start writes the library, which the page opened once scans.
+        if (StartToPainted(x, QC_GALLERY_PROGRAM, "Tarvel Gallery", root / "gallery.log", 4, 600, kGallerySide, child,
+                           window) < 0)
+            break;
+        std::this_thread::sleep_for(500ms); // past the first paints
+        if (!written)
+        {
+            x.Click(window, presets.clickX, presets.clickY);
+            WaitUntil([&] { return fs::exists(library / "presets.db"); }, 30s);
+            StopProgram(x, child, "Tarvel Gallery");
+            written = WriteLargeLibrary(library);
+            if (!written)
+                break;
+            continue;
+        }
+        const auto start = Clock::now();
+        x.Click(window, presets.clickX, presets.clickY);
+        const bool shown = WaitUntil([&] { return listShown(window); }, 120s);
+        opens.push_back(shown ? MillisecondsSince(start) - 50.0 : -1.0);
+        StopProgram(x, child, "Tarvel Gallery");
+        for (const char* file : {"presets.db", "presets.db-shm", "presets.db-wal"})
+            fs::remove(library / file);
+    }
+    std::erase_if(opens, [](double v) { return v < 0; });
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    if (opens.empty())
+    {
+        std::printf("Preset browser over 10,000 presets: not painted\n");
+        return;
+    }
+    std::sort(opens.begin(), opens.end());
+    const double open = opens[opens.size() / 2];
+    state.counters["presets_10000_ratio"] = open / kLargeLibraryGoalMs;
+    std::printf("Preset browser over 10,000 presets, first opening: %.0f ms\n", open);
+    std::printf("ratio preset browser of 10000 presets first open / 700 ms: %.2f (goal: at most 1)\n",
+                open / kLargeLibraryGoalMs);
+}
+
 } // namespace
 
+BENCHMARK(BM_GalleryPresetBrowserOverTenThousandPresets)->Iterations(4)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GalleryStartAndPages)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();
