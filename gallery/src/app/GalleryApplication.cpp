@@ -45,10 +45,11 @@ public:
         setResizable(false, false);
         if (view.getWidth() <= 0 || view.getHeight() <= 0)
             view.setSize(1000, 700);
+        FitTheScreen(view.getWidth(), view.getHeight());
         setContentNonOwned(&view, true);
         centreWithSize(getWidth(), getHeight());
-        // On a screen smaller than the window (800 x 480) the centred window would start above
-        // and left of it, its title bar out of reach: its top left corner stays on the screen.
+        // Should the window still be larger than the screen, its top left corner stays on it,
+        // the title bar within reach.
         if (const juce::Displays::Display* display =
                 juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds()))
             setTopLeftPosition(std::max(getX(), display->userArea.getX()), std::max(getY(), display->userArea.getY()));
@@ -81,6 +82,28 @@ public:
     }
 
 private:
+    // The pages are laid out at one size. On a screen whose work area is smaller than a window
+    // of that size with its frame (800 x 480), the interface is scaled down as a whole until
+    // the window fits, as the console scales its own, rather than reaching past the screen's
+    // edges out of reach: the global scale factor, which the desktop's scale is made of too.
+    static void FitTheScreen(int width, int height)
+    {
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        const juce::Displays::Display* display = desktop.getDisplays().getPrimaryDisplay();
+        if (display == nullptr || width <= 0 || height <= 0)
+            return;
+        // In the screen's pixels: the work area, the window and a frame not known yet (a
+        // title bar and borders).
+        constexpr int kFrameWidth = 10, kFrameHeight = 40;
+        const double scale = display->scale;
+        const double roomWidth = display->userArea.getWidth() * scale - kFrameWidth;
+        const double roomHeight = display->userArea.getHeight() * scale - kFrameHeight;
+        const double fit = std::min(roomWidth / (width * scale), roomHeight / (height * scale));
+        if (fit >= 1.0 || fit <= 0.0)
+            return;
+        desktop.setGlobalScaleFactor(desktop.getGlobalScaleFactor() * static_cast<float>(fit));
+    }
+
     GalleryView& m_view;
     int m_width = 0;
     int m_height = 0;

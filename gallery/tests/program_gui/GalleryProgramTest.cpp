@@ -39,10 +39,10 @@ TEST_F(GalleryProgramTest, ItsLogIsItsOwn)
         EXPECT_EQ(entry.path().filename().string().rfind("quillet-console", 0), std::string::npos) << entry.path();
 }
 
-// On a screen smaller than its window (800 x 480, under openbox), the gallery's window starts
-// with its top left corner on the screen, below the title bar openbox gives it: the title bar
-// is there to take, and the pages' column starts on the screen.
-TEST_F(GalleryProgramTest, OnASmallScreenTheWindowStartsWithItsTitleBarOnTheScreen)
+// On a screen smaller than its window (800 x 480, under openbox), the gallery's window fits
+// the screen, below the title bar openbox gives it: the title bar is there to take, and the
+// pages, scaled down as a whole, are all on the screen.
+TEST_F(GalleryProgramTest, OnASmallScreenTheWindowFitsTheScreenWithItsTitleBarOnIt)
 {
     gallery.reset();
     const std::string serverLog = (root / "xvfb-small.log").string();
@@ -58,7 +58,7 @@ TEST_F(GalleryProgramTest, OnASmallScreenTheWindowStartsWithItsTitleBarOnTheScre
     setenv("DISPLAY", name.c_str(), 1);
     const std::unique_ptr<Child> smallManager = StartWindowManager((root / "openbox-small.log").string(), name, 30s);
     XServer small;
-    Child shown({QC_GALLERY_PROGRAM}, (root / "small.log").string());
+    Child shown({QC_GALLERY_PROGRAM, "--trace-parameters"}, (root / "small.log").string());
     setenv("DISPLAY", previous.c_str(), 1);
     ASSERT_NE(smallManager, nullptr) << "no window manager on " << name;
     ASSERT_TRUE(small.Open());
@@ -75,6 +75,19 @@ TEST_F(GalleryProgramTest, OnASmallScreenTheWindowStartsWithItsTitleBarOnTheScre
         << ReadText((root / "small.log").string());
     EXPECT_GE(left, 0) << left << ", " << top;
     EXPECT_GT(top, 0) << "the title bar is above the screen: " << left << ", " << top;
+    // The whole window is on the screen, its pages scaled down as a whole to fit: the families'
+    // column is painted down its left side.
+    int width = 0, height = 0;
+    ASSERT_TRUE(small.Size(shownWindow, width, height));
+    EXPECT_LE(left + width, 800) << "the window reaches past the screen's right edge: " << width << " x " << height;
+    EXPECT_LE(top + height, 480) << "the window reaches past the screen's bottom: " << width << " x " << height;
+    EXPECT_TRUE(WaitUntil([&] { return small.PixelAt(shownWindow, 2, height * 600 / 700) == kSide; }, 20s))
+        << small.PixelAt(shownWindow, 2, height * 600 / 700);
+    // Its first family's button, where the scale puts it, opens the family's page.
+    small.Click(shownWindow, width * 120 / 1000, height * (64 + 22) / 700);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadText((root / "small.log").string()).find("page controls opened") != std::string::npos; }, 20s))
+        << ReadText((root / "small.log").string());
     shown.Signal(SIGTERM);
     EXPECT_EQ(shown.ExitCode(60s), 0) << ReadText((root / "small.log").string());
 }
