@@ -304,3 +304,49 @@ TEST_F(ImportFixture, AParserOthersCanChangeIsRefused)
     EXPECT_EQ(Run("ok").message, refused);
     EXPECT_TRUE(fs::exists(tutorials + "/Old.xml"));
 }
+
+// The toolbar's rows as a user reaches them, in a window as wide as the gallery's editor and in
+// narrower ones: no part shown covers another (a label drawn over the field after it, the
+// reason a name was refused over the prompt).
+TEST_F(ToolbarFixture, TheShownPartsOfEachRowKeepApart)
+{
+    AddTutorial("Taken", Playable);
+    const auto overlaps = [&]() -> std::string {
+        std::vector<juce::Component*> shown;
+        for (juce::Component* child : Toolbar().getChildren())
+            if (child->isVisible() && !child->getBounds().isEmpty())
+                shown.push_back(child);
+        for (size_t a = 0; a < shown.size(); ++a)
+            for (size_t b = a + 1; b < shown.size(); ++b)
+                if (shown[a]->getBounds().intersects(shown[b]->getBounds()))
+                    return (shown[a]->getName() + " " + shown[a]->getBounds().toString() + " and " +
+                            shown[b]->getName() + " " + shown[b]->getBounds().toString())
+                        .toStdString();
+        return {};
+    };
+    for (auto* part : std::initializer_list<juce::Component*>{
+             &Toolbar().namePrompt, &Toolbar().nameField, &Toolbar().nameSaveButton, &Toolbar().cancelButton,
+             &Toolbar().nameTakenLabel, &Toolbar().deleteQuestion, &Toolbar().yesButton, &Toolbar().noButton})
+        part->setName(part == &Toolbar().namePrompt       ? "prompt"
+                      : part == &Toolbar().nameField      ? "field"
+                      : part == &Toolbar().nameTakenLabel ? "refusal"
+                      : part == &Toolbar().deleteQuestion ? "question"
+                                                          : "button");
+    for (const int width : {1500, 1200, 600})
+    {
+        SCOPED_TRACE(width);
+        content.setSize(width, 600);
+        Choose(1); // New: the name row
+        EXPECT_EQ(overlaps(), "") << "naming";
+        Toolbar().nameField.setText("Taken", false);
+        Click(Toolbar().nameSaveButton);
+        ASSERT_TRUE(Toolbar().nameTakenLabel.isVisible());
+        EXPECT_EQ(overlaps(), "") << "a taken name said";
+        Click(Toolbar().cancelButton);
+        Choose(TutoEditorToolbar::MenuFirstTutorial); // the tour loaded
+        EXPECT_EQ(overlaps(), "") << "a tour loaded";
+        Choose(3); // Delete: the question's row
+        EXPECT_EQ(overlaps(), "") << "the delete question";
+        Click(Toolbar().noButton);
+    }
+}

@@ -87,14 +87,16 @@ void TutoEditorToolbar::resized()
     const auto place = [h](juce::Component& c, int x, int width, double k) {
         c.setBounds(static_cast<int>(x * k), 0, static_cast<int>(width * k), h);
     };
+    // A label ends where the field or the button after it starts; the reason a name was not
+    // taken is said in the prompt's place.
     const double nameScale = std::min(1.0, static_cast<double>(w) / (400 + 2 * u));
-    place(namePrompt, 10, 200, nameScale);
+    place(namePrompt, 10, 190, nameScale);
     place(nameField, 200, 200, nameScale);
     place(nameSaveButton, 400, u, nameScale);
     place(cancelButton, u + 400, u, nameScale);
-    place(nameTakenLabel, 10, 200, nameScale);
+    place(nameTakenLabel, 10, 190, nameScale);
     const double deleteScale = std::min(1.0, static_cast<double>(w) / (200 + 2 * u));
-    place(deleteQuestion, 10, 200, deleteScale);
+    place(deleteQuestion, 10, 190, deleteScale);
     place(yesButton, 200, u, deleteScale);
     place(noButton, u + 200, u, deleteScale);
 }
@@ -231,6 +233,7 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
         {
             // A taken name, or the reason nothing could be written.
             nameTakenLabel.setText(Tarvel::ToJuceString(controller.lastError), juce::dontSendNotification);
+            namePrompt.setVisible(false);
             nameTakenLabel.setVisible(true);
             return;
         }
