@@ -169,8 +169,13 @@ bool GalleryView::OpenPage(std::string_view id)
         return false;
     const auto started = std::chrono::steady_clock::now();
     ClosePage();
-    if (page->presetLibrary && !m_presetManager.OpenLibrary())
-        CLog::Log("gui", CLog::Error, "The preset library could not be opened");
+    // A library that cannot be opened (a full disk) is the reason its page shows nothing.
+    std::string closedLibrary;
+    if (page->presetLibrary && !m_presetManager.OpenLibrary({}, &closedLibrary))
+    {
+        closedLibrary = "The preset library could not be opened: " + closedLibrary;
+        CLog::Log("gui", CLog::Error, closedLibrary);
+    }
     if (page->midiInput)
     {
         if (m_midiInput == nullptr)
@@ -244,7 +249,7 @@ bool GalleryView::OpenPage(std::string_view id)
     if (built)
         SetGuiLoaded(true);
     else
-        ShowGuiLoadingError(error);
+        ShowGuiLoadingError(closedLibrary.empty() ? error : closedLibrary);
     repaint();
     if (built && onPageOpened)
         onPageOpened(m_currentPage);

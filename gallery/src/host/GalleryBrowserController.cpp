@@ -19,12 +19,12 @@ namespace Tarvel::Gallery
 
 using namespace JuceTarvelLib;
 
-bool GalleryBrowserController::Open(const std::filesystem::path& folder)
+bool GalleryBrowserController::Open(const std::filesystem::path& folder, std::string* why)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     presetsFolder = folder;
     userPresetsFolder = folder / "User";
-    if (!Model().OpenDatabase(folder))
+    if (!Model().OpenDatabase(folder, why))
         return false;
     // Instrument 0 is the program's own instrument: the gallery's.
     Model().InsertInstruments({0});

@@ -26,8 +26,8 @@ public:
     static constexpr const char* kDesignersPanel = "Designers Filter Panel";
 
     // Opens the database of the presets folder and scans the folder into it; false when the
-    // database cannot be opened.
-    bool Open(const std::filesystem::path& folder);
+    // database cannot be opened, why (when given) receiving the reason.
+    bool Open(const std::filesystem::path& folder, std::string* why = nullptr);
     // Brings the rows in step with the folder's files; true when a row was added or changed.
     bool Scan();
     // Tags the presets of those names with a built-in tag; false when the tag is unknown.

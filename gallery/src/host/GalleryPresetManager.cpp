@@ -96,14 +96,18 @@ std::filesystem::path GalleryPresetManager::DefaultLibraryFolder()
     return std::filesystem::path(dataHome) / "Tarvel" / "Gallery" / "Presets";
 }
 
-bool GalleryPresetManager::OpenLibrary(const std::filesystem::path& folder)
+bool GalleryPresetManager::OpenLibrary(const std::filesystem::path& folder, std::string* why)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (IsLibraryOpen())
         return true;
     const std::filesystem::path root = folder.empty() ? DefaultLibraryFolder() : folder;
     if (root.empty())
+    {
+        if (why != nullptr)
+            *why = "there is no data folder";
         return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(root, error);
     // A preset the user deleted stays deleted: the library is written into a new folder only.
@@ -111,8 +115,13 @@ bool GalleryPresetManager::OpenLibrary(const std::filesystem::path& folder)
     if (fresh)
         (void)WriteGalleryPresetLibrary(root, m_parameters);
     auto controller = std::make_unique<GalleryBrowserController>();
-    if (!controller->Open(root))
+    std::string unopened;
+    if (!controller->Open(root, &unopened))
+    {
+        if (why != nullptr)
+            *why = "its database in " + root.string() + " cannot be opened: " + unopened;
         return false;
+    }
     // A new library comes with a few presets tagged.
     if (fresh)
         (void)controller->TagPresets("Red", {"Glass Bells", "Warm Pad", "Harp Pluck"});

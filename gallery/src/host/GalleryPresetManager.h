@@ -35,8 +35,9 @@ public:
     static std::filesystem::path DefaultLibraryFolder();
     // Opens the library in that folder (the default one when empty), writing the generated
     // presets there first when the folder has none, and scans it into its database. True
-    // when the library is open, at once when it already was.
-    bool OpenLibrary(const std::filesystem::path& folder = {});
+    // when the library is open, at once when it already was; otherwise why (when given) says
+    // what kept it closed.
+    bool OpenLibrary(const std::filesystem::path& folder = {}, std::string* why = nullptr);
     bool IsLibraryOpen() const { return HasPresetBrowserController(); }
     GalleryBrowserController* Browser() const;
 

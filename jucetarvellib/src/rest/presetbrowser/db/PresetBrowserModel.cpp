@@ -139,11 +139,11 @@ PresetBrowserModel::~PresetBrowserModel()
     CloseDatabase();
 }
 
-bool PresetBrowserModel::OpenDatabase(const std::filesystem::path& presetsFolder)
+bool PresetBrowserModel::OpenDatabase(const std::filesystem::path& presetsFolder, std::string* why)
 {
     const std::filesystem::path file = presetsFolder / PresetDatabaseFileName;
     m_referencePath = file.generic_string();
-    return OpenPresetDatabase(m_connection, file);
+    return OpenPresetDatabase(m_connection, file, why);
 }
 
 void PresetBrowserModel::CloseDatabase()

@@ -94,8 +94,9 @@ public:
     PresetBrowserModel& operator=(const PresetBrowserModel&) = delete;
 
     // Opens "presets.db" in the presets folder; that file becomes the reference path, whose
-    // folder is the base of relative preset paths. False when it cannot be opened.
-    bool OpenDatabase(const std::filesystem::path& presetsFolder);
+    // folder is the base of relative preset paths. False when it cannot be opened, why (when
+    // given) receiving the reason.
+    bool OpenDatabase(const std::filesystem::path& presetsFolder, std::string* why = nullptr);
     void CloseDatabase();
     DatabaseConnection& Connection() { return m_connection; }
     const std::string& ReferencePath() const { return m_referencePath; }

@@ -103,6 +103,13 @@ SqliteHandle* HandleOf(DatabaseHandle handle)
     return static_cast<SqliteHandle*>(handle);
 }
 
+// What the connection's last failed statement said.
+std::string ErrorOf(const DatabaseConnection& connection)
+{
+    const SqliteHandle* own = HandleOf(connection.DefaultHandle());
+    return own != nullptr && own->db != nullptr ? sqlite3_errmsg(own->db) : std::string();
+}
+
 // A statement being run: finalised when it leaves, or back into the cache when it came from
 // there or is the whole text.
 class RunningStatement
@@ -241,11 +248,13 @@ std::string WhyNotADatabaseFile(const std::string& file)
 
 // A handle with this database's settings, or null with the reason logged. SQLite's own mutex
 // is left out: the handle's lock (SqliteHandle) already keeps its users one at a time.
-SqliteHandle* OpenHandle(const std::string& file)
+SqliteHandle* OpenHandle(const std::string& file, std::string* why = nullptr)
 {
     if (const std::string refused = WhyNotADatabaseFile(file); !refused.empty())
     {
         TLOG(PresetDatabaseFileCategory, CLog::Error, "the preset database " << file << " is not opened: " << refused);
+        if (why != nullptr)
+            *why = refused;
         return nullptr;
     }
     sqlite3* db = nullptr;
@@ -259,9 +268,11 @@ SqliteHandle* OpenHandle(const std::string& file)
     }
     if (code != SQLITE_OK)
     {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         TLOG(PresetDatabaseFileCategory, CLog::Error,
-             "could not open the preset database "
-                 << file << " (" << code << ", " << (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code)) << ")");
+             "could not open the preset database " << file << " (" << code << ", " << message << ")");
+        if (why != nullptr)
+            *why = message;
         sqlite3_close(db);
         return nullptr;
     }
@@ -349,15 +360,20 @@ DatabaseEngine MakeSqliteEngine()
     return engine;
 }
 
-bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::path& file)
+bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::path& file, std::string* why)
 {
+    const auto refuse = [why](std::string reason) {
+        if (why != nullptr)
+            *why = std::move(reason);
+        return false;
+    };
     if (connection.IsOpen())
         ClosePresetDatabase(connection);
     if (const std::string refused = WhyNotADatabaseFile(file.string()); !refused.empty())
     {
         TLOG(PresetDatabaseFileCategory, CLog::Error,
              "the preset database " << file.string() << " is not opened: " << refused);
-        return false;
+        return refuse(refused);
     }
     // A newer program's tables may mean something else: such a file is left as it is.
     std::error_code missing;
@@ -369,19 +385,21 @@ bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::p
                  "the preset database " << file.string() << " has schema version " << *version
                                         << ", newer than this program's " << PresetDatabaseSchemaVersion
                                         << "; it is not opened");
-            return false;
+            return refuse("it has a newer schema version (" + std::to_string(*version) + ")");
         }
-    SqliteHandle* db = OpenHandle(file.string());
+    std::string unopened;
+    SqliteHandle* db = OpenHandle(file.string(), &unopened);
     if (db == nullptr)
-        return false;
+        return refuse(unopened);
     connection.Open(MakeSqliteEngine(), db);
     const std::optional<int> version = ReadUserVersion(connection);
     if (!version)
     {
         TLOG(PresetDatabaseFileCategory, CLog::Error,
              "could not read the schema version of the preset database " << file.string());
+        const std::string reason = ErrorOf(connection);
         ClosePresetDatabase(connection);
-        return false;
+        return refuse("its schema version cannot be read" + (reason.empty() ? "" : ": " + reason));
     }
     if (*version > PresetDatabaseSchemaVersion)
     {
@@ -390,14 +408,15 @@ bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::p
                                     << ", newer than this program's " << PresetDatabaseSchemaVersion
                                     << "; it is not opened");
         ClosePresetDatabase(connection);
-        return false;
+        return refuse("it has a newer schema version (" + std::to_string(*version) + ")");
     }
     if (*version == 0 && !CreateTables(connection))
     {
         TLOG(PresetDatabaseFileCategory, CLog::Error,
              "could not create the tables of the preset database " << file.string());
+        const std::string reason = ErrorOf(connection);
         ClosePresetDatabase(connection);
-        return false;
+        return refuse("its tables cannot be made" + (reason.empty() ? "" : ": " + reason));
     }
     return true;
 }

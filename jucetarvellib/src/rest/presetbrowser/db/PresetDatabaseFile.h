@@ -11,6 +11,7 @@
 #include "DatabaseConnection.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -31,8 +32,8 @@ DatabaseEngine MakeSqliteEngine();
 // the schema version; an existing one runs no creation statement. False, with the reason
 // logged and the connection left closed, when the file cannot be opened, is no database, its
 // version cannot be read, or it carries a newer schema version than this code's (such a file is
-// left untouched).
-bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::path& file);
+// left untouched). why, when given, receives the reason.
+bool OpenPresetDatabase(DatabaseConnection& connection, const std::filesystem::path& file, std::string* why = nullptr);
 // Closes the default handle; thread handles must have gone before.
 void ClosePresetDatabase(DatabaseConnection& connection);
 // The SQLite connection behind a handle opened by this file (tests look at its statements).

@@ -1,0 +1,122 @@
+// The gallery's saves on a full disk: its data and configuration folders on a file system of
+// their own (a tmpfs in a mount namespace of the gallery's own, holding a copy of what the
+// fixture's first start wrote), filled to its last page while the gallery runs. What cannot
+// be written neither ends the gallery nor passes for done: the window says why.
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "GalleryProgramFixture.h"
+
+namespace GalleryFullDisk
+{
+
+using namespace GalleryProgram;
+
+constexpr int kPresetsRow = 9;
+
+class GalleryFullDiskTest : public GalleryProgramTest
+{
+protected:
+    // Ends the gallery the fixture started (which wrote the generated folders) and starts it
+    // again over copies of its data and configuration folders, each on a tmpfs of its own.
+    void RestartOnDisksOfItsOwn()
+    {
+        gallery.reset();
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kGalleryTitle).empty(); }, 20s));
+        std::vector<std::string> line{"/usr/bin/unshare"};
+        if (::geteuid() != 0)
+            line.push_back("--map-root-user");
+        line.insert(line.end(),
+                    {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                     "for folder in \"$0\" \"$1\"; do"
+                     " rm -rf \"$folder.kept\" && cp -a \"$folder\" \"$folder.kept\" &&"
+                     " mount -t tmpfs -o size=32m tmpfs \"$folder\" && cp -a \"$folder.kept/.\" \"$folder/\" &&"
+                     " rm -rf \"$folder.kept\" || exit 97;"
+                     " done; shift; exec \"$@\"",
+                     (root / "data").string(), (root / "config").string(), QC_GALLERY_PROGRAM, "--trace-parameters"});
+        gallery = std::make_unique<Child>(line, (root / "gallery.log").string());
+        ASSERT_TRUE(gallery->Started());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kGalleryTitle);
+                window = found.empty() ? 0 : found.front();
+                return window != 0 && x.PixelAt(window, 4, 600) == kSide;
+            },
+            60s))
+            << gallery->Report() << Output();
+    }
+
+    // Fills both of the gallery's file systems to their last page, through its own view of
+    // them.
+    void FillTheDisks()
+    {
+        const fs::path seen = fs::path("/proc") / std::to_string(gallery->Pid()) / "root";
+        for (const char* folder : {"data", "config"})
+        {
+            const fs::path filler = seen / fs::relative(root / folder, "/") / ".filler";
+            std::ofstream out(filler, std::ios::binary);
+            ASSERT_TRUE(out.is_open()) << filler;
+            const std::string block(1 << 16, '\0');
+            while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
+                out.flush();
+        }
+    }
+
+    // The gallery's log, where each reason it shows is written too.
+    std::string Log()
+    {
+        std::string text;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "state"))
+            if (entry.is_regular_file() && entry.path().extension() == ".log")
+                text += ReadText(entry.path().string());
+        return text;
+    }
+};
+
+// Each save path the gallery reaches, driven as a user drives it once the disk is full: what
+// the window shows, and the reason the log gives for it.
+TEST_F(GalleryFullDiskTest, EachSaveOnAFullDiskSaysWhyInTheWindow)
+{
+    struct Path
+    {
+        const char* name;
+        std::function<void()> drive; // the user's steps on the full disk
+        std::function<bool()> said;  // the window shows the failure
+        const char* reason;          // in the log's line of it
+        const char* cause;           // the full disk, as that line says it
+    };
+    const std::vector<Path> paths{
+        {"the preset library opened", [&] { x.Click(window, 120, 64 + 44 * kPresetsRow + 18); },
+         // The error panel, black in the window's middle, over the darkened page, with the
+         // reason under its title: the library's folder and the full disk take a second line
+         // (the builder's own "The preset Browser Controller hasn't been created yet" one).
+         [&] {
+             return x.PixelAt(window, 500, 480) == 0x000000 && x.CountPixels(window, 312, 284, 375, 16, {0xFFFFFF}) > 0;
+         },
+         "The preset library could not be opened: its database in", "database or disk is full"},
+    };
+    for (const Path& path : paths)
+    {
+        SCOPED_TRACE(path.name);
+        ASSERT_NO_FATAL_FAILURE(RestartOnDisksOfItsOwn());
+        ASSERT_NO_FATAL_FAILURE(FillTheDisks());
+        ASSERT_NO_FATAL_FAILURE(path.drive());
+        EXPECT_TRUE(WaitUntil(path.said, 20s)) << Output();
+        EXPECT_TRUE(WaitUntil([&] { return Log().find(path.reason) != std::string::npos; }, 20s)) << Log();
+        EXPECT_NE(Log().find(path.cause), std::string::npos) << "the reason is not the full disk\n" << Log();
+        // Still running, it ends as asked, cleanly.
+        gallery->Signal(SIGTERM);
+        EXPECT_EQ(gallery->ExitCode(60s), 0) << Output();
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "state"))
+            if (entry.is_regular_file())
+                fs::remove(entry.path());
+    }
+}
+
+} // namespace GalleryFullDisk
