@@ -18,7 +18,12 @@ namespace GalleryFullDisk
 
 using namespace GalleryProgram;
 
-constexpr int kPresetsRow = 9;
+constexpr int kPresetsRow = 9, kStoreRow = 12;
+// The store page (resources/gallery/store.xml): its first tile, the install button of the pack
+// page a tile opens, and the colour of its texts.
+constexpr int kTileX = kPageX + 24 + 16 + 680 / 3 - 40, kTileY = 64 + 56;
+constexpr int kInstallX = kPageX + 24 + 16 + 12 + 70, kInstallY = 64 + 132 + 12 + 170 + 17;
+constexpr long kField = 0x2A2E35, kGo = 0x40C060, kText = 0xE6E8EB;
 
 class GalleryFullDiskTest : public GalleryProgramTest
 {
@@ -86,13 +91,14 @@ TEST_F(GalleryFullDiskTest, EachSaveOnAFullDiskSaysWhyInTheWindow)
     struct Path
     {
         const char* name;
-        std::function<void()> drive; // the user's steps on the full disk
-        std::function<bool()> said;  // the window shows the failure
-        const char* reason;          // in the log's line of it
-        const char* cause;           // the full disk, as that line says it
+        std::function<void()> before; // the user's steps before the disk fills
+        std::function<void()> drive;  // the user's steps on the full disk
+        std::function<bool()> said;   // the window shows the failure
+        const char* reason;           // in the log's line of it
+        const char* cause;            // the full disk, as that line says it
     };
     const std::vector<Path> paths{
-        {"the preset library opened", [&] { x.Click(window, 120, 64 + 44 * kPresetsRow + 18); },
+        {"the preset library opened", [] {}, [&] { x.Click(window, 120, 64 + 44 * kPresetsRow + 18); },
          // The error panel, black in the window's middle, over the darkened page, with the
          // reason under its title: the library's folder and the full disk take a second line
          // (the builder's own "The preset Browser Controller hasn't been created yet" one).
@@ -100,11 +106,24 @@ TEST_F(GalleryFullDiskTest, EachSaveOnAFullDiskSaysWhyInTheWindow)
              return x.PixelAt(window, 500, 480) == 0x000000 && x.CountPixels(window, 312, 284, 375, 16, {0xFFFFFF}) > 0;
          },
          "The preset library could not be opened: its database in", "database or disk is full"},
+        {"a store install",
+         [&] {
+             Open(kStoreRow);
+             // The first tile's pack page, with its install button.
+             ASSERT_TRUE(WaitUntil([&] { return x.PixelAt(window, kTileX, kTileY + 6) == kField; }, 20s));
+             x.Click(window, kTileX, kTileY + 14);
+             ASSERT_TRUE(Shows(kInstallX, kInstallY - 12, kGo)) << Seen(kInstallX, kInstallY - 12);
+         },
+         [&] { x.Click(window, kInstallX, kInstallY); },
+         // The store's message popup, the file not written and the full disk on its third line.
+         [&] { return x.CountPixels(window, 440, 354, 360, 14, {kText}) > 20; }, "could not be installed",
+         "No space left on device"},
     };
     for (const Path& path : paths)
     {
         SCOPED_TRACE(path.name);
         ASSERT_NO_FATAL_FAILURE(RestartOnDisksOfItsOwn());
+        ASSERT_NO_FATAL_FAILURE(path.before());
         ASSERT_NO_FATAL_FAILURE(FillTheDisks());
         ASSERT_NO_FATAL_FAILURE(path.drive());
         EXPECT_TRUE(WaitUntil(path.said, 20s)) << Output();
