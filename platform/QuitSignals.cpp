@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "SharedWait.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -171,23 +173,23 @@ void InstallQuitSignals(std::function<void()> onQuit)
 {
     if (g_quitSignalPipe[0] >= 0 || ::pipe2(g_quitSignalPipe, O_CLOEXEC) != 0)
         return;
-    std::thread([onQuit = std::move(onQuit)] {
+    // Read on the process's shared wait: no thread of its own sleeps on the pipe.
+    SharedWait::Instance().Watch(g_quitSignalPipe[0], [onQuit = std::move(onQuit)](short) {
         char byte = 0;
-        for (;;)
+        ssize_t got = -1;
+        while ((got = ::read(g_quitSignalPipe[0], &byte, 1)) < 0 && errno == EINTR)
         {
-            const ssize_t got = ::read(g_quitSignalPipe[0], &byte, 1);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got != 1)
-                return;
-            // A message thread that never takes the quit (held in a start's wait) ends too.
-            QuitWaitsFor("the message thread to take the quit");
-            StartQuitDeadline(kSignalQuitLimit, false);
-            const std::lock_guard<std::mutex> lock(QuitSignalsMutex());
-            if (!g_quitSignalsStopped)
-                onQuit();
         }
-    }).detach();
+        if (got != 1)
+            return false;
+        // A message thread that never takes the quit (held in a start's wait) ends too.
+        QuitWaitsFor("the message thread to take the quit");
+        StartQuitDeadline(kSignalQuitLimit, false);
+        const std::lock_guard<std::mutex> lock(QuitSignalsMutex());
+        if (!g_quitSignalsStopped)
+            onQuit();
+        return true;
+    });
     struct sigaction action = {};
     action.sa_handler = QuitSignalsOnSignal;
     sigemptyset(&action.sa_mask);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include <pthread.h>
+#include "platform/SharedWait.h"
 
 namespace Tarvel
 {
@@ -24,41 +24,37 @@ struct MessageThreadTimer::Shared
     {
     }
 
-    // The thread's loop: sleeps until the next tick is due (or for good while stopped) and
-    // posts it, one at a time.
-    void Run()
+    // The shared wait's call at the due time: posts the tick, one at a time, and sets the next.
+    void OnTime()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        while (!quit)
+        if (quit || period.count() == 0)
+            return;
+        const auto now = Clock::now();
+        if (now < due)
         {
-            if (period.count() == 0)
-            {
-                changed.wait(lock);
-                continue;
-            }
-            if (changed.wait_until(lock, due) != std::cv_status::timeout)
-                continue; // started, stopped or ended meanwhile: look again
-            const auto now = Clock::now();
-            if (now < due)
-                continue;
-            due += period;
-            if (due <= now)
-                due = now + period; // ticks missed make one
-            if (tickPosted)
-                continue;
-            tickPosted = true;
-            posting = true;
-            const uint64_t generation = startGeneration;
-            lock.unlock();
-            if (void (*const hook)() = postHook.load())
-                hook();
-            const bool posted = Post(generation);
-            lock.lock();
-            posting = false;
-            changed.notify_all(); // a Stop waits for the post to be over
-            if (!posted)
-                tickPosted = false;
+            // Put off meanwhile: asleep until the earlier time, the wait finds the later one now.
+            Platform::SharedWait::Instance().WakeAt(waitId, due);
+            return;
         }
+        due += period;
+        if (due <= now)
+            due = now + period; // ticks missed make one
+        Platform::SharedWait::Instance().WakeAt(waitId, due);
+        if (tickPosted)
+            return;
+        tickPosted = true;
+        posting = true;
+        const uint64_t generation = startGeneration;
+        lock.unlock();
+        if (void (*const hook)() = postHook.load())
+            hook();
+        const bool posted = Post(generation);
+        lock.lock();
+        posting = false;
+        changed.notify_all(); // a Stop waits for the post to be over
+        if (!posted)
+            tickPosted = false;
     }
 
     bool Post(uint64_t generation)
@@ -84,6 +80,7 @@ struct MessageThreadTimer::Shared
 
     const std::function<void()> onTick;
     std::weak_ptr<Shared> weak;
+    Platform::SharedWait::Id waitId = 0; // set once, before any start
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -91,11 +88,11 @@ struct MessageThreadTimer::Shared
     Clock::time_point due;
     uint64_t startGeneration = 0; // a tick posted before the last start or stop is dropped
     bool tickPosted = false;
-    // In JUCE's queue, out of the lock: once stopped, the timer's thread is in no call of
-    // JUCE's, which may be shut down as soon as the last timer stopped.
+    // In JUCE's queue, out of the lock: once stopped, the shared wait is in no call of JUCE's
+    // for this timer, whose message manager may be shut down as soon as the last timer stopped.
     bool posting = false;
     bool quit = false;
-    // Runs on the timer's thread just before each post (tests hold a post there).
+    // Runs on the shared wait's thread just before each post (tests hold a post there).
     static inline std::atomic<void (*)()> postHook{nullptr};
 };
 
@@ -103,6 +100,8 @@ MessageThreadTimer::MessageThreadTimer(std::function<void()> onTick)
     : m_shared(std::make_shared<Shared>(std::move(onTick)))
 {
     m_shared->weak = m_shared;
+    // The shared wait's call ends before the timer does (Remove waits for it).
+    m_shared->waitId = Platform::SharedWait::Instance().AddTimer([shared = m_shared.get()] { shared->OnTime(); });
 }
 
 MessageThreadTimer::~MessageThreadTimer()
@@ -111,9 +110,7 @@ MessageThreadTimer::~MessageThreadTimer()
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->quit = true;
     }
-    m_shared->changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    Platform::SharedWait::Instance().Remove(m_shared->waitId);
 }
 
 void MessageThreadTimer::Start(int periodMs)
@@ -121,21 +118,16 @@ void MessageThreadTimer::Start(int periodMs)
     JUCE_ASSERT_MESSAGE_THREAD
     if (periodMs <= 0)
         return;
+    Shared::Clock::time_point due;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->period = std::chrono::milliseconds(periodMs);
         m_shared->due = Shared::Clock::now() + m_shared->period;
+        due = m_shared->due;
         ++m_shared->startGeneration;
     }
-    m_shared->changed.notify_all();
+    Platform::SharedWait::Instance().WakeAt(m_shared->waitId, due);
     m_running = true;
-    if (!m_thread.joinable())
-    {
-        m_thread = std::thread([shared = m_shared] {
-            pthread_setname_np(pthread_self(), "Message timer");
-            shared->Run();
-        });
-    }
 }
 
 void MessageThreadTimer::PutOff(int delayMs)
@@ -161,9 +153,10 @@ void MessageThreadTimer::Stop()
         m_shared->period = std::chrono::milliseconds(0);
         ++m_shared->startGeneration;
     }
-    m_shared->changed.notify_all();
-    // A post under way ends first: its tick is dropped, and from here on the thread touches
-    // nothing of JUCE's, whose message manager a program ending deletes once its meters stopped.
+    Platform::SharedWait::Instance().WakeAt(m_shared->waitId, Shared::Clock::time_point::max());
+    // A post under way ends first: its tick is dropped, and from here on the wait touches
+    // nothing of JUCE's for this timer, whose message manager a program ending deletes once its
+    // meters stopped.
     std::unique_lock<std::mutex> lock(m_shared->mutex);
     m_shared->changed.wait(lock, [this] { return !m_shared->posting; });
 }

@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace Tarvel
 {
@@ -32,23 +31,22 @@ public:
     // already due under the old period is dropped).
     void Start(int periodMs);
     // Puts the next tick off until delayMs from now when it was due sooner; the period stays,
-    // and a tick already posted is dropped. The timer's thread is not woken for it: asleep
-    // until the earlier time, it finds the later one when it wakes.
+    // and a tick already posted is dropped. The shared wait is not woken for it: asleep until
+    // the earlier time, it finds the later one when it wakes.
     void PutOff(int delayMs);
-    // No tick runs after this, not even one already due, and the timer's thread is in no call
-    // of JUCE's when it returns (a post under way ends first).
+    // No tick runs after this, not even one already due, and the shared wait is in no call of
+    // JUCE's for this timer when it returns (a post under way ends first).
     void Stop();
     bool IsRunning() const { return m_running; }
 
-    // Runs hook on a timer's thread just before each post to JUCE's queue (null: none); for
-    // tests.
+    // Runs hook on the shared wait's thread just before each post to JUCE's queue (null:
+    // none); for tests.
     static void SetPostHookForTesting(void (*hook)());
 
 private:
     struct Shared;
 
     std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
     bool m_running = false;
 };
 

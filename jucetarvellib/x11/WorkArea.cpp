@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +16,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+
+#include "platform/SharedWait.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -45,31 +46,19 @@ public:
         m_read = m_area;
         m_screen = ReadScreen();
         m_readScreen = m_screen;
-        // The connection is read on a thread of its own, not from JUCE's message loop: JUCE 7
-        // calls the ready descriptors of one poll from a vector that a modal run started inside
-        // one of those calls (a dialog opened by a click) clears and fills again, so a third
-        // descriptor there lets the outer loop call through freed memory.
-        if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
-        {
-            m_wake[0] = m_wake[1] = -1;
-            return;
-        }
-        m_thread = std::thread([this] { Run(); });
+        // The connection is read on the process's shared wait, not from JUCE's message loop:
+        // JUCE 7 calls the ready descriptors of one poll from a vector that a modal run started
+        // inside one of those calls (a dialog opened by a click) clears and fills again, so a
+        // third descriptor there lets the outer loop call through freed memory. The first call
+        // takes what the reads above left in Xlib's queue.
+        m_watch = Platform::SharedWait::Instance().Watch(
+            ConnectionNumber(m_display), [this](short events) { return ReadEvents(events); }, true);
     }
 
     ~Connection()
     {
-        if (m_thread.joinable())
-        {
-            const char stop = 1;
-            while (write(m_wake[1], &stop, 1) < 0 && errno == EINTR)
-            {
-            }
-            m_thread.join();
-        }
-        for (int fd : m_wake)
-            if (fd >= 0)
-                close(fd);
+        if (m_watch != 0)
+            Platform::SharedWait::Instance().Remove(m_watch);
         if (m_display != nullptr)
             XCloseDisplay(m_display);
     }
@@ -246,13 +235,14 @@ private:
         return area;
     }
 
-    // Watch thread: waits on the connection and hands each new work area to the message thread.
-    void Run()
+    // The shared wait's call: takes the connection's events and hands each new work area to
+    // the message thread; false (the watch ends) once the connection is lost.
+    bool ReadEvents(short events)
     {
+        // Reading the properties may read further events into Xlib's queue: look again until
+        // none is left, so that no change waits there for the next one.
         for (;;)
         {
-            // Reading the properties may read further events into Xlib's queue: look again until
-            // none is left, so that no change waits there for the next one.
             bool seen = false;
             while (XPending(m_display) > 0)
             {
@@ -269,30 +259,24 @@ private:
                     seen = true;
                 }
             }
-            if (seen)
+            if (!seen)
+                break;
+            const std::optional<juce::Rectangle<int>> area = Read();
+            const Screen screen = ReadScreen();
+            if (area != m_read || screen != m_readScreen)
             {
-                const std::optional<juce::Rectangle<int>> area = Read();
-                const Screen screen = ReadScreen();
-                if (area != m_read || screen != m_readScreen)
-                {
-                    m_read = area;
-                    m_readScreen = screen;
-                    juce::MessageManager::callAsync([alive = std::weak_ptr<Connection*>(m_alive), area, screen] {
-                        if (const std::shared_ptr<Connection*> connection = alive.lock())
-                            (*connection)->Take(area, screen);
-                    });
-                }
-                continue;
+                m_read = area;
+                m_readScreen = screen;
+                juce::MessageManager::callAsync([alive = std::weak_ptr<Connection*>(m_alive), area, screen] {
+                    if (const std::shared_ptr<Connection*> connection = alive.lock())
+                        (*connection)->Take(area, screen);
+                });
             }
-            pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0 && errno != EINTR)
-                return;
-            if ((fds[1].revents & POLLIN) != 0 || (fds[0].revents & (POLLERR | POLLHUP)) != 0)
-                return;
         }
+        return (events & (POLLERR | POLLHUP | POLLNVAL)) == 0;
     }
 
-    // Message thread: a work area the watch thread read. One that comes after the watch has
+    // Message thread: a work area the watch read. One that comes after the watch has
     // gone is dropped with its token.
     void Take(const std::optional<juce::Rectangle<int>>& area, const Screen& screen)
     {
@@ -322,17 +306,16 @@ private:
     std::function<void()> m_changed;
     // The token of the work areas posted to the message thread: gone with the connection.
     std::shared_ptr<Connection*> m_alive = std::make_shared<Connection*>(this);
-    // Read by the watch thread only once it runs (the constructor reads before it starts).
+    // Read by the shared wait's calls only once the watch runs (the constructor reads before).
     Display* m_display = nullptr;
     ::Atom m_workArea = None;
     ::Atom m_currentDesktop = None;
     int m_randrEvent = -1;                      // the RandR extension's first event, -1: none
-    Screen m_readScreen;                        // watch thread: the screen read last
+    Screen m_readScreen;                        // the watch: the screen read last
     Screen m_screen;                            // message thread: the screen applied
-    std::optional<juce::Rectangle<int>> m_read; // watch thread: the area read last
+    std::optional<juce::Rectangle<int>> m_read; // the watch: the area read last
     std::optional<juce::Rectangle<int>> m_area; // message thread: the area applied
-    int m_wake[2] = {-1, -1};
-    std::thread m_thread;
+    Platform::SharedWait::Id m_watch = 0;
 };
 
 WorkAreaWatch::WorkAreaWatch(std::function<void()> changed)

@@ -5,7 +5,7 @@
 // manager says where the panels leave room in the root window's _NET_WORKAREA, one rectangle per
 // virtual desktop: the watch reads the one of the desktop shown, gives each of JUCE's displays
 // its part of it as userArea, and follows the property's changes (a panel added, moved or
-// resized, another desktop shown) on a connection of its own, read by a thread of its own that
+// resized, another desktop shown) on a connection of its own, read on the process's shared wait (Platform::SharedWait), which
 // hands each change to the message thread. On the same connection it follows RandR: a screen
 // whose mode or monitors change while the program runs (a laptop undocked, a monitor unplugged)
 // has JUCE find its displays anew, which JUCE 7 does only at scale changes; and a screen that

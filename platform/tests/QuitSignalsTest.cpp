@@ -40,6 +40,13 @@ long VoluntarySwitches(pid_t thread)
     return -1;
 }
 
+// Whether the thread sleeps in the shared wait's poll (glibc's poll may be either call).
+bool InItsWait(pid_t thread)
+{
+    const long call = WaitingIn(thread);
+    return call == SYS_poll || call == SYS_ppoll;
+}
+
 // Generous: each wait is for another thread's next step, which a loaded machine may delay.
 constexpr std::chrono::seconds kBound{60};
 
@@ -109,13 +116,12 @@ TEST(QuitSignals, OnceStoppedNoQuitRunsNorIsInProgress)
         EXPECT_FALSE(stopReturnedDuringQuit) << "StopQuitSignals returned while a quit was in progress";
     }
 
-    // A signal now is read (the signal thread, back in its read, wakes and goes back to it)
+    // A signal now is read (the signal thread, back in its wait, wakes and goes back to it)
     // and runs no quit.
-    ASSERT_TRUE(WaitFor([&] { return WaitingIn(signalThread) == SYS_read; }));
+    ASSERT_TRUE(WaitFor([&] { return InItsWait(signalThread); }));
     const long switches = VoluntarySwitches(signalThread);
     ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(
-        WaitFor([&] { return VoluntarySwitches(signalThread) > switches && WaitingIn(signalThread) == SYS_read; }));
+    ASSERT_TRUE(WaitFor([&] { return VoluntarySwitches(signalThread) > switches && InItsWait(signalThread); }));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(quits, 1) << "a quit ran after StopQuitSignals";
 }

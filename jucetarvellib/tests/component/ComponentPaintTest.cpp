@@ -168,6 +168,20 @@ TEST_F(PaintTest, ChildrenAndTheirChildrenAreClippedToTheShape)
     EXPECT_EQ(canvas.At(1, 38), juce::Colours::white);
     EXPECT_EQ(canvas.At(30, 10), juce::Colours::blue);
     EXPECT_EQ(canvas.At(30, 30), juce::Colours::green);
+
+    // A component the paint found under the clipping parent, moved to another, paints whole.
+    SmartComponent moved("moved");
+    moved.setBounds(0, 0, 60, 40);
+    moved.SetBackgroundColour(juce::Colours::red);
+    grandchild->addAndMakeVisible(moved);
+    EXPECT_EQ(PaintOf(c).At(1, 38), juce::Colours::white);
+    juce::Component elsewhere;
+    elsewhere.setBounds(0, 0, 60, 40);
+    elsewhere.addAndMakeVisible(moved);
+    Canvas alone(60, 40);
+    alone.Paint([&](juce::Graphics& g) { elsewhere.paintEntireComponent(g, true); });
+    EXPECT_EQ(alone.At(1, 38), juce::Colours::red) << "still clipped by the parent it left";
+    elsewhere.removeChildComponent(&moved);
 }
 
 TEST_F(PaintTest, EffectsPaintBeyondTheComponentsBounds)

@@ -91,6 +91,30 @@ TEST(TextDrawableTest, LetterCase)
     EXPECT_EQ(text.GetDisplayText(), "HELLO  WORLD\tX");
 }
 
+// The font a paint takes is made once, and made again when a setting it comes from changes,
+// here or in the parent it inherits from.
+TEST(TextDrawableTest, TheFontFollowsEveryChangeOfWhatItIsMadeFrom)
+{
+    TextDrawable parent;
+    TextDrawable child;
+    child.SetParent(&parent);
+    parent.SetFontSize(20.0f);
+    EXPECT_FLOAT_EQ(child.GetFont().getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ(child.GetFont().getHeight(), 20.0f);
+    parent.SetFontSize(12.0f);
+    EXPECT_FLOAT_EQ(child.GetFont().getHeight(), 12.0f) << "the parent's new size";
+    parent.SetUnderline(true);
+    EXPECT_TRUE(child.GetFont().isUnderlined());
+    child.SetCharSpacing(0.25f);
+    EXPECT_FLOAT_EQ(child.GetFont().getExtraKerningFactor(), 0.25f);
+    parent.SetBaseFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
+    EXPECT_TRUE(child.GetFont().isBold()) << "the parent's new font";
+    EXPECT_FLOAT_EQ(child.GetFont().getHeight(), 12.0f);
+    child.SetBaseFont(juce::Font(juce::Font::getDefaultSansSerifFontName(), 10.0f, juce::Font::italic));
+    EXPECT_TRUE(child.GetFont().isItalic()) << "its own font";
+    EXPECT_FALSE(child.GetFont().isBold());
+}
+
 class TextPaintTest : public ::testing::Test
 {
 protected:

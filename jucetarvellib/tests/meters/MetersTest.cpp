@@ -220,11 +220,12 @@ TEST(SoftVuMeterTest, MetersShareOneClockThatStopsWithTheLast)
     IVuMeter::TickClock();
     EXPECT_NEAR(slow->level, 0.9f - 2.0f / 3.0f, 1e-5f);
     EXPECT_TRUE(IVuMeter::ClockRuns());
-    // The thread names itself once it runs.
-    EXPECT_TRUE(TestSupport::WaitUntil([] { return ThreadsNamed("Message timer") == 1; }, std::chrono::seconds(30)));
+    // The clock sleeps on the process's shared wait, a thread that names itself once it runs:
+    // it has none of its own.
+    EXPECT_TRUE(TestSupport::WaitUntil([] { return ThreadsNamed("Shared waits") == 1; }, std::chrono::seconds(30)));
     slow.reset();
     EXPECT_FALSE(IVuMeter::ClockRuns());
-    EXPECT_EQ(ThreadsNamed("Message timer"), 0) << "the clock's thread runs on";
+    EXPECT_EQ(ThreadsNamed("Shared waits"), 1) << "a thread of the clock's own came or went";
 }
 
 TEST(SoftVuMeterTest, InvalidLevelsShowAnEmptyBar)

@@ -133,6 +133,8 @@ public:
     void enablementChanged() override;
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
+    // Forgets the parents the paint found (SmartAncestors); an override calls this one.
+    void parentHierarchyChanged() override;
     // The ring drawn around a component of the Tab order while it has the keyboard focus,
     // once the keyboard moved the focus (Tab, a shortcut) and until a mouse press.
     static constexpr juce::uint32 FocusRingColour = 0xFFFF9F1Cu;
@@ -443,6 +445,11 @@ private:
     void PaintEffects(juce::Graphics& g, int phase);
     bool AncestorInCachedTree() const;
     void ClipToAncestorPaths(juce::Graphics& g) const;
+    // The smart components among the JUCE parents, nearest first, as the paint found them: the
+    // parent chain is walked at each paint and only a link that changed is looked at again
+    // (a type test of each parent at each paint was a tenth of a moving mixer's frame). Painting
+    // only (message thread, or under its lock).
+    const std::vector<const SmartComponent*>& SmartAncestors() const;
     void SetHoverColour(juce::Colour colour);
     // The steps of GetSmartComponentAttribute, in their order.
     void ReadGeometry(const rapidxml::xml_node<>& node, const rapidxml::xml_node<>* style, SShared& context);
@@ -470,6 +477,10 @@ private:
     std::vector<std::unique_ptr<IComponentFX>> m_effects;
     float m_clipX = 0, m_clipY = 0, m_clipW = 0, m_clipH = 0;
     bool m_cacheInUse = false, m_cacheDirty = false, m_inCachedTree = false;
+    // SmartAncestors' memory: every parent as walked (with its smart component or null), and
+    // the smart ones.
+    mutable std::vector<std::pair<const juce::Component*, const SmartComponent*>> m_parentChain;
+    mutable std::vector<const SmartComponent*> m_smartAncestors;
     juce::Image m_cachedImage;
     juce::Image m_overrideImage;
     std::unique_ptr<TDrawable> m_hoverDrawable;

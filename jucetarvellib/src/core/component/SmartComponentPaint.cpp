@@ -148,12 +148,47 @@ std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
     return SmartComponentPaintPathOf(GetShapePath());
 }
 
+const std::vector<const SmartComponent*>& SmartComponent::SmartAncestors() const
+{
+    size_t depth = 0;
+    bool changed = false;
+    for (const juce::Component* p = getParentComponent(); p != nullptr; p = p->getParentComponent(), ++depth)
+    {
+        if (depth < m_parentChain.size() && m_parentChain[depth].first == p)
+            continue;
+        m_parentChain.resize(depth);
+        m_parentChain.emplace_back(p, dynamic_cast<const SmartComponent*>(p));
+        changed = true;
+    }
+    if (depth != m_parentChain.size())
+    {
+        m_parentChain.resize(depth);
+        changed = true;
+    }
+    if (changed)
+    {
+        m_smartAncestors.clear();
+        for (const auto& [parent, smart] : m_parentChain)
+            if (smart != nullptr)
+                m_smartAncestors.push_back(smart);
+    }
+    return m_smartAncestors;
+}
+
+void SmartComponent::parentHierarchyChanged()
+{
+    // A parent deleted before its children leaves them without a notice, and a new one may
+    // take its address: the next paint walks the chain afresh.
+    m_parentChain.clear();
+    m_smartAncestors.clear();
+    juce::Component::parentHierarchyChanged();
+}
+
 void SmartComponent::ClipToAncestorPaths(juce::Graphics& g) const
 {
-    for (juce::Component* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
-        if (const auto* smart = dynamic_cast<const SmartComponent*>(p))
-            if (const std::optional<juce::Path> path = smart->GetChildrenClipPath())
-                g.reduceClipRegion(*path, juce::AffineTransform::translation(getLocalPoint(p, juce::Point<float>())));
+    for (const SmartComponent* smart : SmartAncestors())
+        if (const std::optional<juce::Path> path = smart->GetChildrenClipPath())
+            g.reduceClipRegion(*path, juce::AffineTransform::translation(getLocalPoint(smart, juce::Point<float>())));
 }
 
 void SmartComponent::EffectsChanged()
@@ -206,7 +241,10 @@ void SmartComponent::paint(juce::Graphics& g)
         g.reduceClipRegion(
             juce::Rectangle<float>(m_clipX * w, m_clipY * h, m_clipW * w, m_clipH * h).getSmallestIntegerContainer());
     }
-    m_inCachedTree = AncestorInCachedTree();
+    {
+        const std::vector<const SmartComponent*>& ancestors = SmartAncestors();
+        m_inCachedTree = !ancestors.empty() && ancestors.front()->isInCachedImageTree();
+    }
     // Nothing refreshes snapshots ahead of painting in stock JUCE: a dirty one is made now.
     if (m_cacheInUse && m_cacheDirty)
         refreshCachedImages();
@@ -230,7 +268,12 @@ void SmartComponent::PaintFocusRing(juce::Graphics& g)
 {
     // Two pixels wide at every scale.
     constexpr float kRing = 2.0f;
-    const auto* focused = dynamic_cast<const SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
+    // The ring is this component's to draw only for itself or a child: most paints end here,
+    // before the focused component's type is looked at.
+    const juce::Component* focusedComponent = juce::Component::getCurrentlyFocusedComponent();
+    if (focusedComponent == nullptr || (focusedComponent != this && focusedComponent->getParentComponent() != this))
+        return;
+    const auto* focused = dynamic_cast<const SmartComponent*>(focusedComponent);
     if (focused == nullptr || !focused->ShowsFocusRing())
         return;
     g.setColour(juce::Colour(FocusRingColour));

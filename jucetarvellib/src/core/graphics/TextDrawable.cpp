@@ -166,13 +166,22 @@ float TextDrawable::GetFittedMinScale() const
 
 juce::Font TextDrawable::GetFont() const
 {
-    juce::Font font = GetBaseFont();
-    font.setHeight(GetFontSize());
+    const juce::Font* base = FindInherited(this, &TextDrawable::m_font);
+    const float height = GetFontSize();
     const float spacing = GetCharSpacing();
+    const bool underline = GetUnderline();
+    if (m_madeFont && m_madeFont->height == height && m_madeFont->spacing == spacing &&
+        m_madeFont->underline == underline && m_madeFont->base.has_value() == (base != nullptr) &&
+        (base == nullptr || *m_madeFont->base == *base))
+        return m_madeFont->font;
+    juce::Font font = base != nullptr ? *base : juce::Font();
+    font.setHeight(height);
     if (spacing != 0.0f)
         font.setExtraKerningFactor(spacing);
-    if (GetUnderline())
+    if (underline)
         font.setUnderline(true);
+    m_madeFont =
+        MadeFont{base != nullptr ? std::optional<juce::Font>(*base) : std::nullopt, height, spacing, underline, font};
     return font;
 }
 

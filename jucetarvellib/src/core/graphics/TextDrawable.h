@@ -117,6 +117,18 @@ private:
     std::optional<int32_t> m_fittedMaxLines;
     std::optional<float> m_fittedMinScale;
     std::optional<bool> m_autoReduce;
+
+    // The effective font last made and what it was made from: a paint makes none while the
+    // inherited font, size, spacing and underline stay as they were.
+    struct MadeFont
+    {
+        std::optional<juce::Font> base; // none: the default font
+        float height = 0.0f;
+        float spacing = 0.0f;
+        bool underline = false;
+        juce::Font font;
+    };
+    mutable std::optional<MadeFont> m_madeFont;
 };
 
 } // namespace Tarvel::JuceTarvelLib

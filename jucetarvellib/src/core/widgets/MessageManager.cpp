@@ -70,6 +70,7 @@ void MessageManager::ReadManagerAttributes(const XmlNode& node, SShared& shared)
 
 void MessageManager::parentHierarchyChanged()
 {
+    SmartComponent::parentHierarchyChanged();
     if (auto* smart = dynamic_cast<SmartComponent*>(getParentComponent()))
         parentSmartComponent = smart;
 }

@@ -58,6 +58,8 @@ struct PendingDeviceReports
     const void* owner = nullptr;
     int depth = 0;
     std::vector<std::tuple<uint32_t, float, std::string, bool, std::shared_ptr<const std::atomic<bool>>>> reports;
+    // The batch's message applies the meters' levels too (the batch posted none yet).
+    bool meters = false;
 };
 thread_local PendingDeviceReports t_pendingDeviceReports;
 } // namespace
@@ -601,10 +603,11 @@ void ParameterRouter::EndDeviceReports()
     if (pending.depth == 0 || pending.owner != this || --pending.depth > 0)
         return;
     pending.owner = nullptr;
-    if (pending.reports.empty())
+    const bool meters = std::exchange(pending.meters, false);
+    if (pending.reports.empty() && !meters)
         return;
     // Each report fails alone, as it would in a message of its own.
-    m_calls.CallInGuiThread([this, reports = std::move(pending.reports)] {
+    m_calls.CallInGuiThread([this, meters, reports = std::move(pending.reports)] {
         for (const auto& [id, value, text, fromDevice, gone] : reports)
         {
             // Posted before a switch, run after it: the unit it was read from is no longer shown.
@@ -614,8 +617,58 @@ void ParameterRouter::EndDeviceReports()
                         fromDevice = fromDevice] { ApplyParamFromDevice(id, value, text, fromDevice); },
                        "Failure in a call on the GUI thread");
         }
+        if (meters)
+            ApplyMeterReports();
     });
     pending.reports.clear();
+}
+
+void ParameterRouter::ReportMeterFromOpening(const OpeningGone& gone, uint32_t id, float value)
+{
+    if (IsGone(gone))
+        return;
+    if (RouterOnMessageThread())
+    {
+        RunGuarded([&] { ApplyParamFromDevice(id, value, std::string(), true); }, "Failure applying a meter's level");
+        return;
+    }
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_meterMutex);
+        const auto same = std::find_if(m_meterReports.begin(), m_meterReports.end(), [&](const MeterReport& report) {
+            return report.id == id && report.gone == gone;
+        });
+        if (same != m_meterReports.end())
+            same->value = value;
+        else
+            m_meterReports.push_back({id, value, gone});
+        post = !std::exchange(m_meterApplyPosted, true);
+    }
+    if (!post)
+        return;
+    PendingDeviceReports& pending = t_pendingDeviceReports;
+    if (pending.depth > 0 && pending.owner == this)
+        pending.meters = true;
+    else
+        m_calls.CallInGuiThread([this] { ApplyMeterReports(); });
+}
+
+void ParameterRouter::ApplyMeterReports()
+{
+    std::vector<MeterReport> reports;
+    {
+        std::lock_guard<std::mutex> lock(m_meterMutex);
+        reports.swap(m_meterReports);
+        m_meterApplyPosted = false;
+    }
+    for (const MeterReport& report : reports)
+    {
+        // Read before a switch, applied after it: that unit is no longer shown.
+        if (IsGone(report.gone))
+            continue;
+        RunGuarded([&] { ApplyParamFromDevice(report.id, report.value, std::string(), true); },
+                   "Failure applying a meter's level");
+    }
 }
 
 void ParameterRouter::SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice)

@@ -124,6 +124,10 @@ public:
     {
         UpdateParamFromDevice(id, value, text, true, gone);
     }
+    // A meter's levels reported before the message thread takes them are one change of its
+    // record: the last level of each meter, in the order the meters first came. In a batch
+    // (BeginDeviceReports) they go with the batch's message.
+    void ReportMeterFromOpening(const OpeningGone& gone, uint32_t id, float value) override;
     void BeginDeviceReports() override;
     void EndDeviceReports() override;
     void CallInGuiThread(std::function<void()> fn) override;
@@ -189,6 +193,8 @@ private:
     // A ticket of the open tallies for a write of the parameter of that name (none: a marker
     // of the queue); null when none is open.
     std::shared_ptr<UnitWriteTicket> TakeWriteTicket(const std::string& name);
+    // Message thread: applies the meters' levels gathered so far.
+    void ApplyMeterReports();
     std::string NameOf(uint32_t id);
 
     IParameterRouterHost& m_host;
@@ -216,6 +222,18 @@ private:
     std::atomic<bool> m_started{false}; // between Start and Stop
     bool m_senderRuns = false;          // the thread has not ended; guarded by m_mutex
     std::thread m_sender;               // replaced under m_mutex
+
+    // The meters' last levels not yet applied, each with the opening it was read from, and
+    // whether a message that applies them is posted (or a batch will post one).
+    struct MeterReport
+    {
+        uint32_t id;
+        float value;
+        OpeningGone gone;
+    };
+    std::mutex m_meterMutex;
+    std::vector<MeterReport> m_meterReports; // guarded by m_meterMutex
+    bool m_meterApplyPosted = false;         // guarded by m_meterMutex
 };
 
 } // namespace Tarvel::Baltaro

@@ -82,6 +82,13 @@ void IDeviceStateController::Report(uint32_t id, float value)
     m_reports->ReportFromOpening(m_reportsDropped, id, value, std::string());
 }
 
+void IDeviceStateController::ReportMeter(uint32_t id, float value)
+{
+    if (*m_reportsDropped)
+        return;
+    m_reports->ReportMeterFromOpening(m_reportsDropped, id, value);
+}
+
 void IDeviceStateController::CallInGuiThreadWhileOpen(std::function<void()> fn)
 {
     if (*m_reportsDropped)

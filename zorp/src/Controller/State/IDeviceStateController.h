@@ -169,6 +169,8 @@ protected:
     void SetBoolParam(uint32_t id, uint16_t flag);
     // A value read from the device (empty text, from the device).
     void Report(uint32_t id, float value);
+    // A meter's level, for the registry parameter of that id (IUnitReports::ReportMeterFromOpening).
+    void ReportMeter(uint32_t id, float value);
     // Runs fn on the message thread, unless this controller's reports have been dropped by
     // then: a call posted before a switch never runs on the next unit's registry.
     void CallInGuiThreadWhileOpen(std::function<void()> fn);

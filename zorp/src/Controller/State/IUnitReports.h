@@ -44,6 +44,14 @@ public:
             UpdateParamFromDevice(id, value, text, true);
     }
 
+    // A meter's level read from the unit of an opening. A meter shows the last level only:
+    // the levels reported before the message thread takes them may be merged, so that a
+    // meter's views hear once of all the levels that came meanwhile.
+    virtual void ReportMeterFromOpening(const OpeningGone& gone, uint32_t id, float value)
+    {
+        ReportFromOpening(gone, id, value, std::string());
+    }
+
     // Between these two calls on one thread, its reports may be gathered and posted as one
     // message at the end, in the order they were made; a call on the message thread still
     // runs at once. Used through DeviceReportBatch, never directly.

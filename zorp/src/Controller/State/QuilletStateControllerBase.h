@@ -521,7 +521,7 @@ protected:
 
     // Reports one meter for the registry parameter of that name; an unknown name throws
     // std::out_of_range.
-    void SendMeterValue(const std::string& name, int32_t raw) { Report(GetParamByName(name).id, MeterValue(raw)); }
+    void SendMeterValue(const std::string& name, int32_t raw) { ReportMeter(GetParamByName(name).id, MeterValue(raw)); }
 
     // Runs one poll's meter sends. The first failure (a name the registry lacks) ends that
     // poll's sends with a warning; the next poll tries again.

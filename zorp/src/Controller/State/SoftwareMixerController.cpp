@@ -283,7 +283,7 @@ void SoftwareMixerController::UpdateMeters()
         });
         // The meters' ids are the map's of this mixer's unit: a pass still running when another
         // unit is shown must not land in that unit's registry.
-        m_controller->ReportFromOpening(m_opening, meter.id, MeterToLinear(raw), std::string());
+        m_controller->ReportMeterFromOpening(m_opening, meter.id, MeterToLinear(raw));
     }
 }
 

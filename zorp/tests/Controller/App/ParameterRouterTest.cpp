@@ -39,6 +39,8 @@ constexpr std::chrono::seconds kSenderBound{30};
 constexpr uint32_t kRoutedFader = 100;   // a continuous control
 constexpr uint32_t kRoutedSwitch = 101;  // a discrete one
 constexpr uint32_t kRoutedRefused = 102; // one the unit's setter does not know
+constexpr uint32_t kRoutedMeter = 103;   // a level meter the unit reports
+constexpr uint32_t kRoutedMeter2 = 104;
 
 struct RoutedWrite
 {
@@ -125,6 +127,11 @@ public:
         for (const auto& post : posts)
             post();
     }
+    size_t Posted()
+    {
+        std::lock_guard<std::mutex> lock(m_postsMutex);
+        return m_posts.size();
+    }
     void HandleBaseParam(uint32_t, float) override {}
     void HandleFirmwareAction(const USBParameter&, float) override {}
     bool WriteInternalParam(const USBParameter&, float, const std::string&) override { return true; }
@@ -151,6 +158,8 @@ protected:
         Add(kRoutedFader, "Fader", false);
         Add(kRoutedSwitch, "Switch", true);
         Add(kRoutedRefused, "Refused", true);
+        Add(kRoutedMeter, "Meter", false);
+        Add(kRoutedMeter2, "Meter 2", false);
     }
 
     void Add(uint32_t id, const char* name, bool discrete)
@@ -389,4 +398,68 @@ TEST_F(ParameterRouterTest, AUnitSwitchDropsTheQueuedWritesButNotAnImportsEnd)
 }
 
 } // namespace
+} // namespace Tarvel::Baltaro
+
+namespace Tarvel::Baltaro
+{
+namespace
+{
+
+// What a meter's bound views heard: each notice with the level the record held then.
+class MeterViews : public IParameterObserver
+{
+public:
+    explicit MeterViews(const ParameterSet& registry)
+        : m_registry(registry)
+    {
+    }
+    void OnParameterChanged(uint32_t id) override
+    {
+        heard.emplace_back(id, m_registry.GetParamById(id).value.GetNumber());
+    }
+    std::vector<std::pair<uint32_t, float>> heard;
+
+private:
+    const ParameterSet& m_registry;
+};
+
+} // namespace
+
+// The levels a meter's unit reports before the message thread takes them are one change: its
+// views hear once, of the last level, however many polls and batches came meanwhile, and the
+// polls post one message for them all; a level read from an opening gone by then never lands.
+TEST_F(ParameterRouterTest, AMetersLevelsReportedMeanwhileReachItsViewsOnceAsTheLast)
+{
+    host.holdPosts = true;
+    MeterViews views(registry);
+    registry.AttachView(kRoutedMeter, &views);
+    registry.AttachView(kRoutedMeter2, &views);
+    const auto shown = std::make_shared<std::atomic<bool>>(false);
+    const auto left = std::make_shared<std::atomic<bool>>(false);
+    const auto poll = [&](float level) {
+        std::thread reader([&] {
+            router.BeginDeviceReports();
+            router.ReportMeterFromOpening(shown, kRoutedMeter, level);
+            router.ReportMeterFromOpening(left, kRoutedMeter2, level);
+            router.EndDeviceReports();
+        });
+        reader.join();
+    };
+    poll(0.25f);
+    poll(0.5f);
+    std::thread([&] { router.ReportMeterFromOpening(shown, kRoutedMeter, 0.75f); }).join(); // outside a batch
+    *left = true;
+    EXPECT_EQ(host.Posted(), 1u) << "the polls after the first posted messages of their own";
+    host.RunPosted();
+    EXPECT_EQ(views.heard, (std::vector<std::pair<uint32_t, float>>{{kRoutedMeter, 0.75f}}));
+
+    views.heard.clear();
+    *left = false;
+    poll(0.125f); // after the message thread took the last ones: a change of its own
+    host.RunPosted();
+    EXPECT_EQ(views.heard, (std::vector<std::pair<uint32_t, float>>{{kRoutedMeter, 0.125f}, {kRoutedMeter2, 0.125f}}));
+    registry.DetachView(kRoutedMeter, &views);
+    registry.DetachView(kRoutedMeter2, &views);
+}
+
 } // namespace Tarvel::Baltaro
