@@ -108,19 +108,30 @@ pid_t TemporaryOwner(const std::string& entry, const std::string& prefix)
     return pid > 0 && pid < (int64_t{1} << 31) ? static_cast<pid_t>(pid) : 0;
 }
 
-// Removes the temporaries of this file left by processes that are gone (a crash between
-// writing and renaming). A live process, ours included, may still be writing its own.
+// The name of a temporary of ours in a folder: ".NAME.tmp-PID-N" for any NAME; the process id,
+// or 0 for any other name.
+pid_t TemporaryOwner(const std::string& entry)
+{
+    const size_t at = entry.rfind(".tmp-");
+    if (entry.empty() || entry.front() != '.' || at == std::string::npos || at < 2)
+        return 0;
+    return TemporaryOwner(entry, entry.substr(0, at + 5));
+}
+
+// Removes the temporaries left in the target's folder by processes that are gone (a crash
+// between naming a temporary and renaming it), whatever file they were for: the next write in
+// the folder takes them away, so that a kill leaves nothing behind for good. A live process,
+// ours included, may still be writing its own.
 void RemoveStaleTemporaries(const Split& target)
 {
     const std::string folder = target.folder.empty() ? std::string(".") : target.folder;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)
         return;
-    const std::string prefix = "." + target.name + ".tmp-";
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir.get()))
     {
-        const pid_t owner = TemporaryOwner(entry->d_name, prefix);
+        const pid_t owner = TemporaryOwner(entry->d_name);
         if (owner == 0 || owner == self)
             continue;
         if (::kill(owner, 0) == 0 || errno != ESRCH)
@@ -135,15 +146,53 @@ void RemoveStaleTemporaries(const Split& target)
     }
 }
 
-// Creates a new, unique file beside target. The mode 0666 lets the umask decide, as for
-// any file the program creates.
-int CreateTemporaryBeside(const Split& target, std::string& tempPath)
+// The name a temporary of target gets: unique in this process.
+std::string TemporaryName(const Split& target)
 {
     static std::atomic<uint32_t> counter{0};
+    return target.folder + "." + target.name + ".tmp-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+// An unnamed file in the target's folder (O_TMPFILE), which a kill takes away with the
+// process; -1 where the file system or the kernel has none, or /proc, through which it gets
+// its name, is not there.
+int CreateUnnamedBeside(const Split& target)
+{
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    const std::string folder = target.folder.empty() ? std::string(".") : target.folder;
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    (void)target;
+    return -1;
+#endif
+}
+
+// Gives the unnamed file its temporary name beside target, as the last step before the rename.
+bool NameUnnamed(int fd, const Split& target, std::string& tempPath)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        tempPath = target.folder + "." + target.name + ".tmp-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter.fetch_add(1));
+        tempPath = TemporaryName(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Creates a new, unique file beside target, where no unnamed one can be made. The mode 0666
+// lets the umask decide, as for any file the program creates.
+int CreateTemporaryBeside(const Split& target, std::string& tempPath)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        tempPath = TemporaryName(target);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -177,11 +226,29 @@ void SetAtomicFileFaultHook(AtomicFileFaultHook hook)
 namespace
 {
 
-// A file written to its temporary beside the target, not yet renamed over it.
+// A file written to its temporary beside the target, not yet renamed over it: an unnamed file
+// (fd), or, where there is none, a named one (tempPath).
 struct Prepared
 {
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() { Drop(); }
+
+    // Its temporary gone, named or not.
+    void Drop()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!tempPath.empty())
+            ::unlink(tempPath.c_str());
+        tempPath.clear();
+    }
+
     std::string resolved; // the target, links followed
     Split target;
+    int fd = -1;
     std::string tempPath;
 };
 
@@ -216,7 +283,11 @@ bool Prepare(const std::string& path, std::string_view content, Prepared& out, s
     }
     RemoveStaleTemporaries(out.target);
 
-    const int fd = CreateTemporaryBeside(out.target, out.tempPath);
+    // Unnamed while it is written, so that a kill meanwhile leaves nothing in the folder.
+    int fd = CreateUnnamedBeside(out.target);
+    const bool unnamed = fd >= 0;
+    if (!unnamed)
+        fd = CreateTemporaryBeside(out.target, out.tempPath);
     if (fd < 0)
     {
         why = std::strerror(errno);
@@ -236,19 +307,18 @@ bool Prepare(const std::string& path, std::string_view content, Prepared& out, s
         ok = false;
         savedErrno = injected;
     }
-    if (::close(fd) != 0 && ok)
+    if (unnamed && ok)
+    {
+        out.fd = fd;
+    }
+    else if (::close(fd) != 0 && ok)
     {
         ok = false;
         savedErrno = errno;
     }
-    if (ok)
-    {
-        if (const AtomicFileFaultHook hook = faultHook.load())
-            hook(out.tempPath);
-    }
     if (!ok)
     {
-        ::unlink(out.tempPath.c_str());
+        out.Drop();
         why = std::strerror(savedErrno != 0 ? savedErrno : EIO);
         return false;
     }
@@ -266,15 +336,33 @@ int PathFault(const std::string& path)
     return g_pathFaultErrno != 0 && path == g_pathFault ? g_pathFaultErrno : 0;
 }
 
-bool Commit(const Prepared& file, std::string& why)
+bool Commit(Prepared& file, std::string& why)
 {
+    // An unnamed temporary gets its name only now, just before the rename: a kill between the
+    // two leaves it for the next write in the folder to remove.
+    if (file.fd >= 0)
+    {
+        const bool named = NameUnnamed(file.fd, file.target, file.tempPath);
+        const int savedErrno = errno;
+        ::close(file.fd);
+        file.fd = -1;
+        if (!named)
+        {
+            file.tempPath.clear();
+            why = std::strerror(savedErrno);
+            return false;
+        }
+    }
+    if (const AtomicFileFaultHook hook = faultHook.load())
+        hook(file.tempPath);
     const int fault = PathFault(file.resolved);
     if (fault != 0 || ::rename(file.tempPath.c_str(), file.resolved.c_str()) != 0)
     {
         why = std::strerror(fault != 0 ? fault : errno);
-        ::unlink(file.tempPath.c_str());
+        file.Drop();
         return false;
     }
+    file.tempPath.clear();
     return true;
 }
 
@@ -330,8 +418,8 @@ bool WriteFilesTogether(const std::vector<FileWrite>& files, std::string* error,
     std::vector<Step> steps(files.size());
     const auto dropTemporaries = [&] {
         for (Step& step : steps)
-            if (!step.prepared.tempPath.empty() && !step.done)
-                ::unlink(step.prepared.tempPath.c_str());
+            if (!step.done)
+                step.prepared.Drop();
     };
     for (size_t i = 0; i < files.size(); ++i)
     {
@@ -395,9 +483,7 @@ bool WriteFilesTogether(const std::vector<FileWrite>& files, std::string* error,
             ok = RemoveFile(step.write->path, why);
         if (!ok)
         {
-            step.done = true; // its temporary is gone
             dropTemporaries();
-            step.done = false;
             takeBack(i);
             return fail(step.write->path, why);
         }

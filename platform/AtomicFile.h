@@ -10,10 +10,13 @@ namespace Tarvel::Platform
 
 // The one way the programs write a file: a fresh temporary file in the target's folder,
 // written, flushed to disk, then renamed over the target, and the folder flushed so that the
-// rename survives a power cut. A failed write leaves the old file as it was and removes the
-// temporary. A replaced file keeps its permissions. A symbolic link is written through: its
-// target gets the new content and the link stays. Temporaries left by a process that died
-// while writing the same file are removed. Only a regular file or a new name is written: a
+// rename survives a power cut. The temporary is unnamed while it is written (O_TMPFILE, where
+// the file system has it) and named ".NAME.tmp-PID-N" only just before the rename, so that a
+// process killed meanwhile leaves nothing behind; what a writer killed between the two left,
+// the next write in that folder removes (the temporaries of processes that are gone, of any
+// file). A failed write leaves the old file as it was and removes the temporary. A replaced
+// file keeps its permissions. A symbolic link is written through: its target gets the new
+// content and the link stays. Only a regular file or a new name is written: a
 // device node, FIFO, socket or folder there is refused and left as it is. On failure, error
 // (when given) receives the reason.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <climits>
 #include <filesystem>
@@ -345,11 +346,13 @@ protected:
 
 } // namespace
 
+// The temporary gets its name only just before the rename: a crash there leaves it, and the
+// next write in the folder, of any file, removes it with every temporary of a dead writer.
 TEST_F(AtomicFileTest, ACrashBeforeTheRenameKeepsTheOldFileAndItsTemporaryGoesAtTheNextWrite)
 {
     const std::string target = (folder / "bt.pref.xml").string();
     ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically(target, "old"));
-    // Temporaries that are not this file's, or whose process lives, are left alone.
+    // Temporaries whose process lives are left alone; a dead writer's goes, whatever its file.
     std::ofstream(folder / ".other.xml.tmp-999999999-0") << "x";
     std::ofstream(folder / ".bt.pref.xml.tmp-1-0") << "x";
 
@@ -371,14 +374,56 @@ TEST_F(AtomicFileTest, ACrashBeforeTheRenameKeepsTheOldFileAndItsTemporaryGoesAt
         std::find_if(names.begin(), names.end(), [&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
     ASSERT_NE(found, names.end()) << "the crash left its temporary";
     const std::string orphan = *found;
-    EXPECT_EQ(names,
-              (std::vector<std::string>{".bt.pref.xml.tmp-1-0", orphan, ".other.xml.tmp-999999999-0", "bt.pref.xml"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".bt.pref.xml.tmp-1-0", orphan, "bt.pref.xml"}));
     EXPECT_EQ(ReadAll(folder / orphan), "new") << "written in full before the crash";
 
-    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically(target, "newer"));
-    EXPECT_EQ(ReadAll(target), "newer");
-    EXPECT_EQ(Names(folder),
-              (std::vector<std::string>{".bt.pref.xml.tmp-1-0", ".other.xml.tmp-999999999-0", "bt.pref.xml"}));
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically((folder / "names.xml").string(), "names"));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{".bt.pref.xml.tmp-1-0", "bt.pref.xml", "names.xml"}));
+}
+
+// A writer killed (SIGKILL) again and again at whatever moment it has reached, saving one
+// preset after another: every preset there is whole, and once the folder is written again no
+// temporary of the killed writers is left in it.
+TEST_F(AtomicFileTest, KillsAtAnyMomentLeaveWholeFilesAndNoTemporary)
+{
+    const std::string content(256 * 1024, 'p');
+    for (int kill = 0; kill < 30; ++kill)
+    {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(ready[0]);
+            for (unsigned i = 0;; ++i)
+            {
+                // Each save's start told: the kill comes at a moment of the kill's number of saves.
+                if (::write(ready[1], "s", 1) != 1)
+                    ::_exit(1);
+                Tarvel::Platform::WriteFileAtomically((folder / ("preset" + std::to_string(i % 7) + ".qlp")).string(),
+                                                      content);
+            }
+        }
+        ::close(ready[1]);
+        char started = 0;
+        for (int save = 0; save <= kill % 5; ++save)
+            ASSERT_EQ(::read(ready[0], &started, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (const std::string& name : Names(folder))
+        {
+            if (name.front() != '.')
+            {
+                EXPECT_EQ(ReadAll(folder / name), content) << name << " is not whole";
+            }
+        }
+    }
+    ASSERT_TRUE(Tarvel::Platform::WriteFileAtomically((folder / "last.qlp").string(), content));
+    for (const std::string& name : Names(folder))
+        EXPECT_NE(name.front(), '.') << name << " is left";
 }
 
 TEST_F(AtomicFileTest, SymbolicLinksAreWrittenThrough)
