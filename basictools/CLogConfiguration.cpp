@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PlatformConsole.h"
 #include "platform/PlatformFolders.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <iostream>
 #include <locale>
 #include <unistd.h>
@@ -357,11 +359,15 @@ CLog::PreparedFile CLog::OpenLogFileLocked(std::string fileName, bool extendedFi
         counterPath.insert(insertAt, "_N");
 
         int index = 0;
+        // Read only as a small regular file: a FIFO or a link to /dev/zero in its place would
+        // hold the program's start for good.
+        std::string text;
+        if (Tarvel::Platform::ReadRegularFile(counterPath, 64, text) == Tarvel::Platform::RegularFileRead::Read)
         {
-            std::ifstream counter(counterPath);
+            std::istringstream counter(text);
             counter.imbue(std::locale::classic());
             int previous = 0;
-            if (counter.is_open() && (counter >> previous))
+            if (counter >> previous)
                 index = static_cast<int>((int64_t(previous) + 1) % rotationCount);
         }
         // A counter that cannot be written is not reported: rotation then restarts at 0.

@@ -13,11 +13,18 @@
 #include <Poco/Timezone.h>
 
 #include <openssl/asn1.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace Poco::Tarvel
 {
@@ -44,6 +51,32 @@ std::string AsnTimeText(const ASN1_TIME* time, int& type)
                        static_cast<size_t>(ASN1_STRING_length(time)));
 }
 
+// The authorities OpenSSL's defaults trust (the file SSL_CERT_FILE names, or the system's; the
+// folders of SSL_CERT_DIR, or the system's), the file read only when it is a regular file: a
+// FIFO there would hold OpenSSL's open for good, a link to /dev/zero its read. Any other file
+// there is said and trusts nothing (never the system's authorities in its place).
+void LoadDefaultAuthorities(SSL_CTX* context)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    const char* fileSet = std::getenv(X509_get_default_cert_file_env());
+    const std::string file = fileSet != nullptr ? fileSet : X509_get_default_cert_file();
+    struct stat info
+    {
+    };
+    if (::stat(file.c_str(), &info) == 0)
+    {
+        if (!S_ISREG(info.st_mode))
+            TLOG("init", CLog::Error, "The certificate file " << file << " is not a regular file: it is not read");
+        else if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_file()))
+            X509_LOOKUP_load_file(lookup, file.c_str(), X509_FILETYPE_PEM);
+    }
+    const char* folderSet = std::getenv(X509_get_default_cert_dir_env());
+    if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir()))
+        X509_LOOKUP_add_dir(lookup, folderSet != nullptr ? folderSet : X509_get_default_cert_dir(), X509_FILETYPE_PEM);
+    // As with OpenSSL's own defaults, a file or folder that cannot be read is no error.
+    ERR_clear_error();
+}
+
 void SetUp()
 {
     TLOG("init", CLog::Debug, "Setting up the update client's TLS context");
@@ -54,9 +87,10 @@ void SetUp()
     Poco::Net::Context::Params params;
     params.verificationMode = Poco::Net::Context::VERIFY_STRICT;
     params.verificationDepth = 9;
-    params.loadDefaultCAs = true;
+    params.loadDefaultCAs = false;
     params.cipherList = "DEFAULT";
     Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
+    LoadDefaultAuthorities(context->sslContext());
     context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
     manager.initializeClient(passphrase, rejecter, context);
     manager.privateKeyFactoryMgr().setFactory(kFactoryName,

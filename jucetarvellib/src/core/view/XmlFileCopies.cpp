@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "CLog.h"
 #include "Resources.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
+#include "platform/RegularFile.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -80,10 +80,20 @@ XmlFileCopyList ReadXmlFileCopies(const std::string& path)
         return list;
     try
     {
-        std::ifstream in(path);
-        if (!in)
+        // Read only as a regular file: a FIFO or a link to /dev/zero in its place would hold
+        // the start for good.
+        constexpr size_t kXmlFileCopiesMaxBytes = 16u * 1024 * 1024;
+        std::string text;
+        std::string why;
+        const Platform::RegularFileRead read = Platform::ReadRegularFile(path, kXmlFileCopiesMaxBytes, text, &why);
+        if (read != Platform::RegularFileRead::Read)
+        {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+                CLog::Log("Error while reading xml_files.txt", CLog::Error, why);
             return list;
-        in.exceptions(std::ios::badbit);
+        }
+        std::istringstream in(text);
         ParseXmlFileCopies(in, list);
     }
     catch (const std::exception& e)
@@ -99,11 +109,9 @@ int CopyXmlFileList(const XmlFileCopyList& list, const std::string& baseFolder)
     for (const auto& [source, destinations] : list)
     {
         const std::string from = Resolve(source, baseFolder);
-        std::ifstream in(from, std::ios::binary);
-        std::ostringstream content;
-        if (in)
-            content << in.rdbuf();
-        if (!in)
+        constexpr size_t kXmlFileCopySourceMaxBytes = 64u * 1024 * 1024;
+        std::string text;
+        if (Platform::ReadRegularFile(from, kXmlFileCopySourceMaxBytes, text) != Platform::RegularFileRead::Read)
         {
             // The destinations keep what they hold: a missing source must not cost a file.
             CLog::Log("gui", CLog::Warning, "Cannot read " + from + ", not copied to ",
@@ -111,7 +119,6 @@ int CopyXmlFileList(const XmlFileCopyList& list, const std::string& baseFolder)
             failures += static_cast<int>(destinations.size());
             continue;
         }
-        const std::string text = content.str();
         for (const std::string& destination : destinations)
         {
             const std::string to = Resolve(destination, baseFolder);

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/PlatformFolders.h"
 
@@ -30,8 +32,12 @@ bool TooltipComponent::TooltipModeMarkerExists()
     std::string dataHome;
     if (!Platform::GetDataHome(dataHome))
         return false;
-    std::ifstream marker(std::filesystem::path(dataHome) / "Tarvel" / "tooltipmode.txt");
-    return marker.is_open();
+    // Only looked at, never opened: a FIFO in its place would hold the start for good.
+    const std::string marker = (std::filesystem::path(dataHome) / "Tarvel" / "tooltipmode.txt").string();
+    struct stat info
+    {
+    };
+    return ::stat(marker.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(marker.c_str(), R_OK) == 0;
 }
 
 void TooltipComponent::RefreshCachedColours()
