@@ -18,6 +18,7 @@
 
 #include "ProgramChild.h"
 #include "ProgramSession.h"
+#include "ProgramStartSweep.h"
 #include "WaitUntil.h"
 #include "platform/ProcessLauncher.h"
 
@@ -110,7 +111,9 @@ protected:
         std::string text;
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(root / "state/Tarvel/Quillet Console", error))
-            if (entry.path().filename().string().rfind("quillet-console-agent", 0) == 0)
+            // Never a FIFO or a link to /dev/zero that a test put in a log's place.
+            if (entry.path().filename().string().rfind("quillet-console-agent", 0) == 0 &&
+                fs::is_regular_file(entry.symlink_status()))
                 text += ReadText(entry.path().string());
         return text;
     }
@@ -243,4 +246,47 @@ TEST_F(AgentProgram, EndsWhenItsProgramIsRemovedAndStaysThroughAnUpgrade)
     const int status = agent.WaitFor(20s);
     ASSERT_NE(status, -1) << "the agent runs on from its removed program";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Every file of the user's folders the agent, as installed, opens for reading as it starts
+// (strace sees them, those not there included) made a FIFO without a writer, a link to
+// /dev/zero and an unreadable file, one at a time: each start watches the unit (it reads the
+// unit's button word) or ends with a line saying why, and SIGTERM ends it cleanly.
+TEST_F(AgentProgram, EachFileItReadsAtStartMadeSpecialLeavesAStartThatEnds)
+{
+    using namespace ProgramSupport;
+    const fs::path bin = InstallAsShipped();
+    const std::string program = (bin / "quillet-console-agent").string();
+    const fs::path trace = root / "start.trace";
+    {
+        const int before = WordReadsAnswered();
+        Child traced(TracedCommand({program}, trace.string()));
+        ASSERT_TRUE(WaitUntil([&] { return WordReadsAnswered() > before; }, 60s)) << AgentLog();
+        ASSERT_EQ(::kill(TracedProgram(trace.string()), SIGTERM), 0);
+        ASSERT_NE(traced.WaitFor(60s), -1) << "the traced agent did not end";
+    }
+    const std::vector<std::string> reads = TracedReads(trace.string(), root, {bin, root / "run/Tarvel"});
+    ASSERT_FALSE(reads.empty()) << ReadText(trace.string());
+    size_t run = 0;
+    for (const std::string& path : reads)
+        for (const Special kind : kSpecials)
+        {
+            SCOPED_TRACE(path + " " + SpecialName(kind));
+            const SpecialFile special(path, kind, root / "kept-file");
+            ASSERT_TRUE(special.made);
+            const int before = WordReadsAnswered();
+            const std::string output = (root / ("sweep" + std::to_string(run++) + ".log")).string();
+            Child agent(SweepCommand({program}, kind), output);
+            // The daemon's log asked now and then, not at every look.
+            auto asked = std::chrono::steady_clock::now();
+            JudgeSweptStart(
+                agent, path, ProductFile(path, root),
+                [&] {
+                    if (std::chrono::steady_clock::now() < asked)
+                        return false;
+                    asked = std::chrono::steady_clock::now() + 500ms;
+                    return WordReadsAnswered() > before;
+                },
+                [&] { return ReadText(output); }, "quillet-console-agent: ", 240s);
+        }
 }

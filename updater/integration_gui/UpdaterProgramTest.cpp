@@ -41,6 +41,7 @@
 #include "MallocChecks.h"
 #include "ProgramChild.h"
 #include "ProgramSession.h"
+#include "ProgramStartSweep.h"
 #include "ProgramXProxy.h"
 // Last: Xlib's macros (None, Status, Bool) must not reach the headers above.
 #include "ProgramXServer.h"
@@ -1219,3 +1220,49 @@ TEST_F(UpdaterProgramTest, ARelativeRelaunchPathIsRefusedAndNoRelaunchSaysNothin
     EXPECT_NE(said.find("Error: the product could not be started again: \"" + gone + "\": "), std::string::npos)
         << said;
 }
+
+namespace
+{
+
+// Every file of the user's folders the updater opens for reading as it starts (strace sees
+// them, those not there included; its private copy left out) made a FIFO without a writer, a
+// link to /dev/zero and an unreadable file, one at a time: each start shows its window (here
+// the refusal of a catalogue without a SHA-256, which waits for Quit) or ends with a line saying
+// why, and SIGTERM ends it.
+TEST_F(UpdaterProgramTest, EachFileItReadsAtStartMadeSpecialLeavesAStartThatEnds)
+{
+    using namespace ProgramSupport;
+    SetCatalogue(std::string());
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    const fs::path trace = root / "start.trace";
+    fs::path copyFolder;
+    {
+        const Arguments arguments = ConsoleHandOver(copyFolder);
+        Child traced(TracedCommand(arguments, trace.string()), UpdaterFiles(Output()));
+        ASSERT_TRUE(WaitUntil([&] { return AutoUpdateWindow(x) != 0; }, 60s)) << ReadText(Output().string() + ".err");
+        ASSERT_EQ(::kill(TracedProgram(trace.string()), SIGTERM), 0);
+        ASSERT_NE(traced.WaitFor(60s), -1) << "the traced updater did not end";
+        ASSERT_TRUE(WaitUntil([&] { return AutoUpdateWindow(x) == 0; }, 20s));
+    }
+    const std::vector<std::string> reads = TracedReads(trace.string(), root, {copyFolder, root / "Program Folder"});
+    ASSERT_FALSE(reads.empty()) << ReadText(trace.string());
+    for (const std::string& path : reads)
+        for (const Special kind : kSpecials)
+        {
+            SCOPED_TRACE(path + " " + SpecialName(kind));
+            // Handed over before the file is made special: the hand-over reads in this process.
+            const Arguments arguments = ConsoleHandOver(copyFolder);
+            const SpecialFile special(path, kind, root / "kept-file");
+            ASSERT_TRUE(special.made);
+            Child updater(SweepCommand(arguments, kind), UpdaterFiles(Output()));
+            const std::string errors = Output().string() + ".err";
+            JudgeSweptStart(
+                updater, path, ProductFile(path, root), [&] { return AutoUpdateWindow(x) != 0; },
+                [&] { return ReadText(errors); }, "Error: ", 240s, false);
+            // The next start finds its own window, not this one's on its way out.
+            ASSERT_TRUE(WaitUntil([&] { return AutoUpdateWindow(x) == 0; }, 20s));
+        }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include "GalleryProgramFixture.h"
 #include "MallocChecks.h"
+#include "ProgramStartSweep.h"
 #include "ProgramXProxy.h"
 
 namespace
@@ -126,6 +127,52 @@ TEST_F(GalleryLostDisplayTest, ADisplayLostAsTheWindowIsMadeEndsTheGalleryCleanl
     EXPECT_NE(ReadText(output).find("tarvel-gallery: the connection to the X display was lost; ending"),
               std::string::npos)
         << ReadText(output);
+}
+
+// Every file of the user's folders the gallery opens for reading as it starts (its own and
+// those the libraries read: fontconfig's, Mesa's, GTK's settings, X resources), as strace sees
+// it, made a FIFO without a writer, a link to /dev/zero and an unreadable file, one at a time:
+// each start shows the window or ends with a line saying why (a start held in a library's read
+// ends at the quit signal's deadline, saying what it still waited for), and SIGTERM ends it
+// cleanly. A suite of its own, beside the page tests.
+class GalleryStartSweepTest : public GalleryProgramTest
+{
+};
+
+TEST_F(GalleryStartSweepTest, EachFileItReadsAtStartMadeSpecialLeavesAStartThatEnds)
+{
+    gallery.reset();
+    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kGalleryTitle).empty(); }, 20s));
+    const fs::path trace = root / "start.trace";
+    {
+        Child traced(TracedCommand({QC_GALLERY_PROGRAM}, trace.string()), (root / "traced.log").string());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<Window> found = x.FindWindows(kGalleryTitle);
+                return !found.empty() && x.PixelAt(found.front(), 4, 600) == kSide;
+            },
+            90s))
+            << ReadText((root / "traced.log").string());
+        ASSERT_EQ(::kill(TracedProgram(trace.string()), SIGTERM), 0);
+        ASSERT_NE(traced.WaitFor(60s), -1) << "the traced gallery did not end";
+    }
+    const std::vector<std::string> reads = TracedReads(trace.string(), root);
+    ASSERT_FALSE(reads.empty()) << ReadText(trace.string());
+    size_t run = 0;
+    for (const std::string& path : reads)
+        for (const Special kind : kSpecials)
+        {
+            SCOPED_TRACE(path + " " + SpecialName(kind));
+            // The next start finds its own window, not the last one's on its way out.
+            ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kGalleryTitle).empty(); }, 20s));
+            const SpecialFile special(path, kind, root / "kept-file");
+            ASSERT_TRUE(special.made);
+            const std::string output = (root / ("sweep" + std::to_string(run++) + ".log")).string();
+            Child swept(SweepCommand({QC_GALLERY_PROGRAM}, kind), output);
+            JudgeSweptStart(
+                swept, path, ProductFile(path, root), [&] { return !x.FindWindows(kGalleryTitle).empty(); },
+                [&] { return ReadText(output); }, "tarvel-gallery: ", 360s);
+        }
 }
 
 // --help prints the usage and ends with 0 at once, a display there or not: no window opens.

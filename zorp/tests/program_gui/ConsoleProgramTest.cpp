@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "ConsoleProgramFixture.h"
+#include "ProgramStartSweep.h"
 
 #include <X11/extensions/Xdamage.h>
 
@@ -947,41 +948,10 @@ TEST_F(ConsoleProgramTest, AModuleThatCannotBeLoadedLeavesAWorkingConsole)
     fs::remove_all(program);
 }
 
-// The files the console opens for reading as it starts, in the user's folders (its own and
-// those the libraries read: fontconfig's, Mesa's, GTK's settings, X resources), as strace
-// sees them (those not there included), the shipped resources left out.
-std::vector<std::string> ConsoleStartReads(const fs::path& trace, const fs::path& root)
-{
-    std::set<std::string> paths;
-    std::istringstream lines(ReadText(trace.string()));
-    const std::string resources = (root / "data/Tarvel/Quillet Console/resources/").string();
-    for (std::string line; std::getline(lines, line);)
-    {
-        const size_t open = line.find("openat(AT_FDCWD, \"");
-        if (open == std::string::npos || line.find("O_RDONLY") == std::string::npos ||
-            line.find("O_DIRECTORY") != std::string::npos || line.find("O_CREAT") != std::string::npos)
-            continue;
-        const size_t begin = open + 18;
-        const size_t end = line.find('"', begin);
-        const std::string path = line.substr(begin, end - begin);
-        if (path.rfind(root.string() + "/", 0) == 0 && path.rfind(resources, 0) != 0)
-            paths.insert(fs::path(path).lexically_normal().string());
-    }
-    // fontconfig's caches are many of a kind: the first of each folder stands for the others.
-    std::vector<std::string> swept;
-    std::set<std::string> cacheFolders;
-    for (const std::string& path : paths)
-    {
-        const fs::path file(path);
-        if (file.extension() == ".cache-8" && !cacheFolders.insert(file.parent_path().string()).second)
-            continue;
-        swept.push_back(path);
-    }
-    return swept;
-}
-
-// Every file of the user's folders the console reads as it starts made a FIFO without a writer
-// and a link to /dev/zero, one at a time: SIGTERM ends each start cleanly, and each shows the
+// Every file of the user's folders the console opens for reading as it starts (its own and
+// those the libraries read: fontconfig's, Mesa's, GTK's settings, X resources; the shipped
+// resources left out), as strace sees it, made a FIFO without a writer, a link to /dev/zero
+// and an unreadable file, one at a time: SIGTERM ends each start cleanly, and each shows the
 // window or ends with a line saying why (a start held in a library's read ends at the quit
 // signal's deadline, 3 s, saying what it still waited for).
 // A suite of its own, beside the others.
@@ -993,60 +963,31 @@ TEST_F(ConsoleStartSweepTest, EachFileItReadsAtStartMadeSpecialLeavesAStartThatE
 {
     const fs::path trace = root / "start.trace";
     {
-        Child traced({"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat", "-o", trace.string(), QC_CONSOLE_PROGRAM},
-                     (root / "traced.log").string());
+        Child traced(TracedCommand({QC_CONSOLE_PROGRAM}, trace.string()), (root / "traced.log").string());
         const Window window = WaitForWindow();
         ASSERT_NE(window, 0u) << ReadText((root / "traced.log").string());
         ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit));
-        // strace's first line is the console's: it ends once the console has.
-        const pid_t console = static_cast<pid_t>(std::stol(ReadText(trace.string())));
-        ASSERT_EQ(::kill(console, SIGTERM), 0);
+        // strace ends once the console has.
+        ASSERT_EQ(::kill(TracedProgram(trace.string()), SIGTERM), 0);
         ASSERT_NE(traced.WaitFor(60s), -1) << "the traced console did not end";
     }
-    const std::vector<std::string> reads = ConsoleStartReads(trace, root);
+    const std::vector<std::string> reads =
+        TracedReads(trace.string(), root, {root / "data/Tarvel/Quillet Console/resources"});
     ASSERT_FALSE(reads.empty()) << ReadText(trace.string());
     size_t run = 0;
     for (const std::string& path : reads)
-        for (const bool fifo : {true, false})
+        for (const Special kind : kSpecials)
         {
-            SCOPED_TRACE(path + (fifo ? " a FIFO" : " a link to /dev/zero"));
-            const fs::path kept = root / "kept-file";
-            std::error_code error;
-            const bool was = fs::is_regular_file(path, error);
-            if (was)
-                fs::rename(path, kept);
-            fs::create_directories(fs::path(path).parent_path(), error);
-            if (fifo)
-                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
-            else
-                fs::create_symlink("/dev/zero", path);
+            SCOPED_TRACE(path + " " + SpecialName(kind));
+            // The next start finds its own window, not the last one's on its way out.
+            ASSERT_TRUE(WaitUntil([&] { return x.FindWindows(kTitle).empty(); }, 20s));
+            const SpecialFile special(path, kind, root / "kept-file");
+            ASSERT_TRUE(special.made);
             const std::string output = (root / ("sweep" + std::to_string(run++) + ".log")).string();
-            Child console({QC_CONSOLE_PROGRAM}, output);
-            int ending = -1;
-            bool shown = false;
-            WaitUntil(
-                [&] {
-                    ending = console.WaitFor(0ms);
-                    shown = !x.FindWindows(kTitle).empty();
-                    return ending != -1 || shown;
-                },
-                30s);
-            if (ending == -1)
-            {
-                // Shown, or a start still held (a library waiting in a FIFO): SIGTERM ends it
-                // all the same, a held one saying what it still waited for.
-                console.Signal(SIGTERM);
-                ending = console.WaitFor(60s);
-                EXPECT_NE(ending, -1) << "SIGTERM did not end it\n" << ReadText(output);
-            }
-            EXPECT_TRUE(ending == -1 || (WIFEXITED(ending) && WEXITSTATUS(ending) == 0)) << ending << "\n"
-                                                                                         << ReadText(output);
-            EXPECT_TRUE(shown || ReadText(output).find("quillet-console: ") != std::string::npos)
-                << "neither a window nor a line saying why\n"
-                << ReadText(output);
-            fs::remove(path, error);
-            if (was)
-                fs::rename(kept, path);
+            Child console(SweepCommand({QC_CONSOLE_PROGRAM}, kind), output);
+            JudgeSweptStart(
+                console, path, ProductFile(path, root), [&] { return !x.FindWindows(kTitle).empty(); },
+                [&] { return ReadText(output); }, "quillet-console: ", 4 * kStartLimit);
         }
 }
 

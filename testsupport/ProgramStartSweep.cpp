@@ -1,0 +1,225 @@
+#include "ProgramStartSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "WaitUntil.h"
+
+namespace ProgramSupport
+{
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using TestSupport::ReadText;
+using TestSupport::WaitUntil;
+
+std::vector<std::string> TracedCommand(const std::vector<std::string>& arguments, const std::string& trace)
+{
+    std::vector<std::string> command{"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat", "-o", trace};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+pid_t TracedProgram(const std::string& trace)
+{
+    std::istringstream text(ReadText(trace));
+    long pid = 0;
+    return text >> pid && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+std::vector<std::string> TracedReads(const std::string& trace, const fs::path& folder,
+                                     const std::vector<fs::path>& leftOut)
+{
+    std::set<std::string> paths;
+    std::istringstream lines(ReadText(trace));
+    const std::string inside = folder.lexically_normal().string() + "/";
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t open = line.find("openat(AT_FDCWD, \"");
+        if (open == std::string::npos || line.find("O_RDONLY") == std::string::npos ||
+            line.find("O_DIRECTORY") != std::string::npos || line.find("O_CREAT") != std::string::npos)
+            continue;
+        const size_t begin = open + 18;
+        const size_t end = line.find('"', begin);
+        const std::string path = fs::path(line.substr(begin, end - begin)).lexically_normal().string();
+        if (path.rfind(inside, 0) != 0)
+            continue;
+        bool left = false;
+        for (const fs::path& out : leftOut)
+            left = left || path.rfind(out.lexically_normal().string() + "/", 0) == 0 ||
+                   path == out.lexically_normal().string();
+        if (!left)
+            paths.insert(path);
+    }
+    std::vector<std::string> swept;
+    std::set<std::string> cacheFolders;
+    for (const std::string& path : paths)
+    {
+        const fs::path file(path);
+        if (file.extension().string().rfind(".cache-", 0) == 0 &&
+            !cacheFolders.insert(file.parent_path().string()).second)
+            continue;
+        swept.push_back(path);
+    }
+    return swept;
+}
+
+bool ProductFile(const std::string& path, const fs::path& root)
+{
+    for (const char* home : {"data", "config", "state"})
+        if (path.rfind((root / home / "Tarvel").lexically_normal().string() + "/", 0) == 0)
+            return true;
+    return false;
+}
+
+const char* SpecialName(Special kind)
+{
+    switch (kind)
+    {
+    case Special::Fifo:
+        return "a FIFO";
+    case Special::ZeroLink:
+        return "a link to /dev/zero";
+    case Special::Unreadable:
+        return "an unreadable file";
+    }
+    return "?";
+}
+
+SpecialFile::SpecialFile(const std::string& file, Special kind, const fs::path& keptAs)
+    : path(file)
+    , aside(keptAs)
+{
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(path, error)))
+    {
+        fs::rename(path, aside, error);
+        kept = !error;
+    }
+    fs::remove(path, error);
+    fs::create_directories(fs::path(path).parent_path(), error);
+    switch (kind)
+    {
+    case Special::Fifo:
+        made = ::mkfifo(path.c_str(), 0600) == 0;
+        break;
+    case Special::ZeroLink:
+        made = ::symlink("/dev/zero", path.c_str()) == 0;
+        break;
+    case Special::Unreadable:
+        // What it held, so that only the rights differ.
+        if (kept)
+            fs::copy_file(aside, path, error);
+        else
+            ::close(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        made = ::chmod(path.c_str(), 0) == 0;
+        break;
+    }
+    EXPECT_TRUE(made) << "cannot make " << path << " " << SpecialName(kind);
+}
+
+SpecialFile::~SpecialFile()
+{
+    std::error_code error;
+    fs::remove(path, error);
+    if (kept)
+        fs::rename(aside, path, error);
+}
+
+std::vector<std::string> SweepCommand(std::vector<std::string> arguments, Special kind)
+{
+    if (kind == Special::Unreadable && ::geteuid() == 0)
+        arguments.insert(arguments.begin(),
+                         {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"});
+    return arguments;
+}
+
+namespace
+{
+
+std::string LinkTarget(const std::string& link)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+} // namespace
+
+bool HeldInSpecialFile(pid_t pid, const std::string& path)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator(process + "/task", error))
+    {
+        std::string wchan = ReadText((task.path() / "wchan").string());
+        if (wchan == "wait_for_partner" || wchan == "fifo_open")
+            return true;
+        std::istringstream call(ReadText((task.path() / "syscall").string()));
+        long number = -1;
+        std::string descriptor;
+        if (call >> number >> descriptor &&
+            (number == SYS_read || number == SYS_pread64 || number == SYS_readv || number == SYS_preadv))
+        {
+            const std::string target =
+                LinkTarget(process + "/fd/" + std::to_string(std::stol(descriptor, nullptr, 16)));
+            if (target == path || target == "/dev/zero")
+                return true;
+        }
+    }
+    for (const fs::directory_entry& fd : fs::directory_iterator(process + "/fd", error))
+        if (LinkTarget(fd.path().string()) == "/dev/zero")
+            return true;
+    return false;
+}
+
+void JudgeSweptStart(Child& program, const std::string& path, bool ownFile, const std::function<bool()>& started,
+                     const std::function<std::string()>& output, const std::string& says,
+                     std::chrono::milliseconds slowLimit, bool quitsOnSigterm)
+{
+    int ending = -1;
+    bool shown = false;
+    int heldLooks = 0;
+    const bool decided = WaitUntil(
+        [&] {
+            ending = program.WaitFor(0ms);
+            if (ending != -1)
+                return true;
+            shown = started();
+            if (shown)
+                return true;
+            // Held for good, not caught in a bounded read: seen so on successive looks.
+            heldLooks = HeldInSpecialFile(program.Pid(), path) ? heldLooks + 1 : 0;
+            return heldLooks >= 5;
+        },
+        slowLimit, 20ms);
+    EXPECT_TRUE(decided) << "it neither started, ended nor waited in the file: it waits for something else\n"
+                         << program.Report() << output();
+    EXPECT_FALSE(ownFile && heldLooks >= 5) << "its start waits in a file of its own for good\n"
+                                            << program.Report() << output();
+    if (ending == -1)
+    {
+        // Started, or held in a library's read: SIGTERM ends it all the same, a held one
+        // saying what it still waited for.
+        program.Signal(SIGTERM);
+        ending = program.WaitFor(60s);
+        EXPECT_NE(ending, -1) << "SIGTERM did not end it\n" << program.Report() << output();
+    }
+    const bool clean = (WIFEXITED(ending) && WEXITSTATUS(ending) == 0) ||
+                       (!quitsOnSigterm && WIFSIGNALED(ending) && WTERMSIG(ending) == SIGTERM);
+    EXPECT_TRUE(ending == -1 || clean) << ending << "\n" << output();
+    EXPECT_TRUE(shown || output().find(says) != std::string::npos) << "neither started nor a line saying why\n"
+                                                                   << output();
+}
+
+} // namespace ProgramSupport
