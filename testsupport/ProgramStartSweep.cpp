@@ -159,6 +159,8 @@ std::string LinkTarget(const std::string& link)
 bool HeldInSpecialFile(pid_t pid, const std::string& path)
 {
     const std::string process = "/proc/" + std::to_string(pid);
+    // /dev/zero only where the file is a link to it: the program may use it for other ends.
+    const bool zero = LinkTarget(path) == "/dev/zero";
     std::error_code error;
     for (const fs::directory_entry& task : fs::directory_iterator(process + "/task", error))
     {
@@ -173,12 +175,12 @@ bool HeldInSpecialFile(pid_t pid, const std::string& path)
         {
             const std::string target =
                 LinkTarget(process + "/fd/" + std::to_string(std::stol(descriptor, nullptr, 16)));
-            if (target == path || target == "/dev/zero")
+            if (target == path || (zero && target == "/dev/zero"))
                 return true;
         }
     }
     for (const fs::directory_entry& fd : fs::directory_iterator(process + "/fd", error))
-        if (LinkTarget(fd.path().string()) == "/dev/zero")
+        if (zero && LinkTarget(fd.path().string()) == "/dev/zero")
             return true;
     return false;
 }
