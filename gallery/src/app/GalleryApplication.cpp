@@ -125,7 +125,12 @@ void GalleryApplication::initialise(const juce::String& commandLine)
     // lost connection, whose end by exit() would run the static destructors under the
     // gallery's threads: ours replaces it before any of them starts.
     Platform::EndOnLostDisplay("tarvel-gallery", nullptr);
-    m_childrenSweep = std::thread([] { Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram}); });
+    std::promise<void> swept;
+    m_childrenSwept = swept.get_future();
+    std::thread([done = std::move(swept)]() mutable {
+        Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
+        done.set_value();
+    }).detach();
     m_xEvents = std::make_unique<XEventQueueWatch>();
     // SIGTERM ends the gallery as its close button does, its window's images freed.
     Platform::SetLateQuitLog("tarvel-gallery", nullptr);
@@ -210,9 +215,12 @@ void GalleryApplication::initialise(const juce::String& commandLine)
 void GalleryApplication::shutdown()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (m_childrenSweep.joinable())
-        m_childrenSweep.join();
     Platform::StartQuitDeadline(Platform::kQuitLimit, false);
+    if (m_childrenSwept.valid())
+    {
+        Platform::QuitWaitsFor("the end of the children the toolkit left at the start");
+        m_childrenSwept.wait();
+    }
     // Nothing is torn down while the OpenGL driver is still being loaded into the process.
     Platform::QuitWaitsFor("the OpenGL driver's load");
     Platform::OpenGLDriverPreload::WaitForAll();

@@ -7,6 +7,7 @@
 //
 // Thread: the message thread only.
 
+#include <future>
 #include <thread>
 #include <memory>
 
@@ -52,8 +53,9 @@ private:
     std::unique_ptr<GalleryView> m_view;
     std::unique_ptr<Window> m_window;
     std::unique_ptr<XEventQueueWatch> m_xEvents;
-    // Ends the children the toolkit left at the start; joined at the quit.
-    std::thread m_childrenSweep;
+    // Ends the children the toolkit left at the start, on a thread of its own: detached, so
+    // that a quit ended at its deadline leaves no thread unjoined; shutdown waits for it.
+    std::future<void> m_childrenSwept;
 };
 
 } // namespace Tarvel::Gallery
