@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -25,7 +26,19 @@ using TestSupport::WaitUntil;
 
 std::vector<std::string> TracedCommand(const std::vector<std::string>& arguments, const std::string& trace)
 {
-    std::vector<std::string> command{"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat", "-o", trace};
+    // LeakSanitizer cannot work under ptrace (an AddressSanitizer build's program would abort
+    // at its end): the traced start goes without it.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string options = given != nullptr && *given != '\0' ? std::string(given) + ":" : std::string();
+    std::vector<std::string> command{"/usr/bin/env",
+                                     "ASAN_OPTIONS=" + options + "detect_leaks=0",
+                                     "/usr/bin/strace",
+                                     "-f",
+                                     "-qq",
+                                     "-e",
+                                     "trace=openat",
+                                     "-o",
+                                     trace};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }

@@ -19,7 +19,7 @@ namespace ProgramSupport
 {
 
 // The command line that runs `arguments` under strace, which writes the files every process
-// of the program opens to `trace`, the program's process id first.
+// of the program opens to `trace`, the program's process id first (LeakSanitizer off).
 std::vector<std::string> TracedCommand(const std::vector<std::string>& arguments, const std::string& trace);
 
 // The process id of the program a TracedCommand runs; 0 while strace has not written it.
