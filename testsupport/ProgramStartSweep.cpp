@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <set>
@@ -198,10 +199,70 @@ bool HeldInSpecialFile(pid_t pid, const std::string& path)
     return false;
 }
 
+namespace
+{
+
+// The start time of a process (clock ticks since boot, /proc/PID/stat's 22nd field); 0 when it
+// cannot be read.
+unsigned long long StartTicks(pid_t pid)
+{
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    // The fields after the name start at the third.
+    for (int index = 3; index < 22 && fields >> field; ++index)
+    {
+    }
+    unsigned long long ticks = 0;
+    fields >> ticks;
+    return ticks;
+}
+
+// The processes started since `since` (ticks) whose environment has this test's configuration
+// folder, as the program's children inherit it: what a program left behind once it ended.
+std::vector<std::string> StartedSince(unsigned long long since)
+{
+    std::vector<std::string> found;
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    if (home == nullptr || since == 0)
+        return found;
+    const std::string wanted = std::string("XDG_CONFIG_HOME=") + home;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid() || StartTicks(pid) < since)
+            continue;
+        std::string environment = ReadText(entry.path().string() + "/environ");
+        bool names = false;
+        for (size_t at = 0; at < environment.size();)
+        {
+            const size_t end = std::min(environment.find('\0', at), environment.size());
+            names = names || environment.compare(at, end - at, wanted) == 0;
+            at = end + 1;
+        }
+        if (!names)
+            continue;
+        std::string line = ReadText(entry.path().string() + "/cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        found.push_back(name + ": " + line);
+    }
+    return found;
+}
+
+} // namespace
+
 void JudgeSweptStart(Child& program, const std::string& path, bool ownFile, const std::function<bool()>& started,
                      const std::function<std::string()>& output, const std::string& says,
                      std::chrono::milliseconds slowLimit, bool quitsOnSigterm)
 {
+    const unsigned long long since = StartTicks(program.Pid());
     int ending = -1;
     bool shown = false;
     int heldLooks = 0;
@@ -235,6 +296,13 @@ void JudgeSweptStart(Child& program, const std::string& path, bool ownFile, cons
     EXPECT_TRUE(ending == -1 || clean) << ending << "\n" << output();
     EXPECT_TRUE(shown || output().find(says) != std::string::npos) << "neither started nor a line saying why\n"
                                                                    << output();
+    // Ended, it leaves no process of its own making behind (the toolkit's settings program,
+    // spinning on the special file, lived on after it).
+    std::vector<std::string> left;
+    EXPECT_TRUE(ending == -1 || WaitUntil([&] { return (left = StartedSince(since)).empty(); }, 10s))
+        << "it left " << left.size() << " process(es) running: " << (left.empty() ? "" : left.front());
+    for (const std::string& process : left)
+        ::kill(static_cast<pid_t>(std::stol(process)), SIGKILL);
 }
 
 } // namespace ProgramSupport

@@ -18,6 +18,7 @@
 #include "core/graphics/TLookAndFeel.h"
 #include "core/graphics/TarvelImageManager.h"
 #include "platform/LostDisplay.h"
+#include "platform/ProcessLauncher.h"
 
 namespace Tarvel
 {
@@ -47,6 +48,9 @@ public:
             beforeInitialise();
         std::this_thread::sleep_until(entered + startDelay);
         juce::Desktop::getInstance();
+        // JUCE's desktop asks gsettings for the theme, and gives up on its answer without ending
+        // it: one that never answers (its settings a FIFO) would run on after the agent.
+        const int toolkitLeft = Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
         // The display is open by now, with the toolkit's handler, which this replaces.
         Platform::EndOnLostDisplay("quillet-console-agent", nullptr);
         juce::LookAndFeel::setDefaultLookAndFeel(JuceTarvelLib::TLookAndFeel::GetInstance());
@@ -55,6 +59,9 @@ public:
             Resources* resources = Resources::GetInstance();
             resources->EnsureInitialised();
             StartAgentLog(*resources);
+            if (toolkitLeft > 0)
+                TLOG("init", CLog::Warning,
+                     "Ended " << toolkitLeft << " child process(es) the toolkit left at its start");
             UseAgentResourcesFolder(*resources);
             controller.Init(Baltaro::LaunchOptions{}, true, false);
             // Removed with its package, the agent ends.
@@ -80,6 +87,8 @@ public:
     {
         // The quit has begun: a later signal posts nothing into a message manager going away.
         Platform::StopQuitSignals();
+        // A display change asks gsettings again, the same way.
+        Platform::EndChildrenLeftBehind({Platform::kToolkitSettingsProgram});
         programFile.reset();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         JuceTarvelLib::TLookAndFeel::DestroyInstance();
