@@ -288,7 +288,21 @@ void JudgeSweptStart(Child& program, const std::string& path, bool ownFile, cons
         // Started, or held in a library's read: SIGTERM ends it all the same, a held one
         // saying what it still waited for.
         program.Signal(SIGTERM);
-        ending = program.WaitFor(60s);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer holds a signal until the thread it came to calls a function it
+        // intercepts: a program held inside a library's own code (libX11 opening a Compose file
+        // that is a FIFO, or reading one that is /dev/zero), at its start or once its window
+        // shows, never takes it. Such a program is ended by SIGKILL here; the build without the
+        // sanitizer judges its quit.
+        if (!ownFile && (ending = program.WaitFor(20s)) == -1 && HeldInSpecialFile(program.Pid(), path))
+        {
+            program.Signal(SIGKILL);
+            program.WaitFor(60s);
+            return;
+        }
+#endif
+        if (ending == -1)
+            ending = program.WaitFor(60s);
         EXPECT_NE(ending, -1) << "SIGTERM did not end it\n" << program.Report() << output();
     }
     const bool clean = (WIFEXITED(ending) && WEXITSTATUS(ending) == 0) ||
