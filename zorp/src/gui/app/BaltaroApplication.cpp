@@ -82,12 +82,25 @@ void BaltaroApplication::StartLogSetUp()
     std::lock_guard<std::mutex> lock(logSetUpMutex);
     if (logSetUp.valid())
         return;
+    // On a thread of its own, detached: a start held meanwhile and ended at the quit's deadline
+    // leaves no thread unjoined.
+    std::promise<void> prepared;
+    std::future<void> done = prepared.get_future();
     try
     {
-        logSetUp = std::async(std::launch::async, [] {
-            if (const std::string folder = FindLogConfiguration(); !folder.empty())
-                CLog::GetInstance()->PrepareLog(folder + "log.conf");
-        });
+        std::thread([prepared = std::move(prepared)]() mutable {
+            try
+            {
+                if (const std::string folder = FindLogConfiguration(); !folder.empty())
+                    CLog::GetInstance()->PrepareLog(folder + "log.conf");
+                prepared.set_value();
+            }
+            catch (...)
+            {
+                prepared.set_exception(std::current_exception());
+            }
+        }).detach();
+        logSetUp = std::move(done);
     }
     catch (const std::system_error&)
     {
@@ -153,8 +166,8 @@ BaltaroApplication::BaltaroApplication()
 
 BaltaroApplication::~BaltaroApplication()
 {
-    if (agentLaunch.joinable())
-        agentLaunch.join();
+    if (agentLaunch.valid())
+        agentLaunch.wait();
     if (view)
         removeKeyListener(view.get());
     clearContentComponent();
@@ -221,13 +234,16 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     // ended off the window's way too (the look-up reads every process's entry), and before the
     // agent is started, which is a child of the console as well.
     juce::Desktop::getInstance();
-    if (screenshotPath.empty())
-        agentLaunch = std::thread([folder = ProgramFolder()] {
+    {
+        std::promise<void> launched;
+        agentLaunch = launched.get_future();
+        std::thread([done = std::move(launched), agent = screenshotPath.empty(), folder = ProgramFolder()]() mutable {
             EndChildrenTheToolkitLeft();
-            LaunchAgentIfNotRunning(folder);
-        });
-    else
-        agentLaunch = std::thread(EndChildrenTheToolkitLeft);
+            if (agent)
+                LaunchAgentIfNotRunning(folder);
+            done.set_value();
+        }).detach();
+    }
 
     options = ParseCommandLine(commandLine);
 
@@ -656,8 +672,8 @@ void BaltaroApplication::shutdown()
     if (Platform::OpenGLDriverPreload::WaitForAll())
         TLOG("exit", CLog::Info, "The quit waited for the OpenGL driver's load");
     Platform::QuitWaitsFor("the agent's start");
-    if (agentLaunch.joinable())
-        agentLaunch.join();
+    if (agentLaunch.valid())
+        agentLaunch.wait();
     // The quit has begun: a signal that comes now posts nothing into a message manager that
     // is going away.
     Platform::StopQuitSignals();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -165,8 +166,10 @@ private:
     std::unique_ptr<JuceTimerWatch> timerWatch;
     static constexpr double kTimerThreadWakeUpBound = 100.0;
     LaunchOptions options;
-    // Ends the children the toolkit left, then starts the agent unless it runs; joined at the quit.
-    std::thread agentLaunch;
+    // Ends the children the toolkit left, then starts the agent unless it runs, on a thread of
+    // its own: detached, so that a quit ended at its deadline leaves no thread unjoined; the quit
+    // waits for it.
+    std::future<void> agentLaunch;
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
     void* namedWindow = nullptr;    // the native window last given its name
