@@ -245,7 +245,10 @@ TEST_F(ConsoleDevicePresetTest, ALoadCutShortByASwitchIsSaidWhenItsUnitIsBack)
             ASSERT_EQ(qcsim_unplug(kDevicePresetSerial), QCSIM_OK) << qcsim_last_error();
         else
             ASSERT_EQ(run({"--serial", kOther}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return Output().find("is shown again") != std::string::npos; }, 60s))
+        // The load's end, kept for the unit's return (a refused write's "the value it holds is
+        // shown again" may come first).
+        ASSERT_TRUE(
+            WaitUntil([&] { return Output().find("Said when QL4X240117 is shown again") != std::string::npos; }, 60s))
             << "the load's end is not known\n"
             << Output();
         qcsim_clear_faults();
