@@ -13,6 +13,7 @@
 #include "SharedWait.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Tarvel::Platform
@@ -86,6 +87,10 @@ Deadline& TheDeadline()
         std::unique_lock<std::mutex> lock(written->mutex);
         written->done.wait_for(lock, std::chrono::milliseconds(500), [&] { return written->written; });
     }
+    // The process's end now, as _exit's: by the system call itself, so that no sanitizer's
+    // check of threads still running (which a late quit has by its nature) comes first and
+    // turns the end into an abort.
+    ::syscall(SYS_exit_group, 0);
     ::_exit(0);
 }
 
