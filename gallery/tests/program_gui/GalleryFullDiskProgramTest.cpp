@@ -47,14 +47,7 @@ protected:
                      (root / "data").string(), (root / "config").string(), QC_GALLERY_PROGRAM, "--trace-parameters"});
         gallery = std::make_unique<Child>(line, (root / "gallery.log").string());
         ASSERT_TRUE(gallery->Started());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<Window> found = x.FindWindows(kGalleryTitle);
-                window = found.empty() ? 0 : found.front();
-                return window != 0 && x.PixelAt(window, 4, 600) == kSide;
-            },
-            60s))
-            << gallery->Report() << Output();
+        ASSERT_TRUE(WaitForGalleryWindow()) << gallery->Report() << Output();
     }
 
     // Fills both of the gallery's file systems to their last page, through its own view of

@@ -53,15 +53,19 @@ protected:
         line.insert(line.end(), arguments.begin(), arguments.end());
         gallery = std::make_unique<Child>(line, (root / "gallery.log").string());
         ASSERT_TRUE(gallery->Started());
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(WaitForGalleryWindow()) << x.Describe(kGalleryTitle, 4, 600) << gallery->Report() << Output();
+    }
+
+    // Waits until the gallery's window shows with its families' column painted; window is it.
+    bool WaitForGalleryWindow()
+    {
+        return WaitUntil(
             [&] {
                 const std::vector<Window> found = x.FindWindows(kGalleryTitle);
                 window = found.empty() ? 0 : found.front();
-                // The families' column is painted.
                 return window != 0 && x.PixelAt(window, 4, 600) == kSide;
             },
-            60s))
-            << x.Describe(kGalleryTitle, 4, 600) << gallery->Report() << Output();
+            60s);
     }
 
     void TearDown() override
