@@ -40,6 +40,8 @@
 //   be killed.
 // usbdriver_lane_check read-lock-byte-0
 //   A reader of the unit's node holds a read lock on its byte 0, where takes lock, until killed.
+// usbdriver_lane_check read-lock-whole
+//   The same over the whole node, every take's mark included.
 // usbdriver_lane_check stranger-lock
 //   The unit's node as udev leaves it (0664, root's): another user, who may only read it,
 //   holds every lock it can on it, and the unit opens all the same; a holder who may write it
@@ -1088,7 +1090,7 @@ int ResetAfterRebindCheck()
 }
 
 // A reader's read lock on one byte of the unit's node, held until the process is killed.
-int ReaderLock(off_t start, const char* said)
+int ReaderLock(off_t start, const char* said, off_t length = 1)
 {
     const std::string node = UnitNode();
     const int fd = node.empty() ? -1 : ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
@@ -1096,7 +1098,7 @@ int ReaderLock(off_t start, const char* said)
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = start;
-    lock.l_len = 1;
+    lock.l_len = length;
     if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
         return 1;
     std::printf("%s %lld\n", said, static_cast<long long>(start));
@@ -1135,6 +1137,8 @@ int main(int argc, char** argv)
         return ReaderLock((off_t{1} << 39) + std::atol(argv[2]), "LANE-FORGED");
     if (argc == 2 && std::string(argv[1]) == "read-lock-byte-0")
         return ReaderLock(0, "LANE-READ-LOCKED");
+    if (argc == 2 && std::string(argv[1]) == "read-lock-whole")
+        return ReaderLock(0, "LANE-READ-LOCKED", 0);
     if (argc != 2)
     {
         std::fprintf(stderr,
@@ -1142,7 +1146,7 @@ int main(int argc, char** argv)
                      "hold-and-wait FILE [held|take|give-back [INDEX]] | "
                      "after-crash [UNITS CARDS] | stranger-lock | half-card | "
                      "claimant-hold this-user|other-user | interface-0-unbound | detach-interface-0 | "
-                     "reset-after-rebind | forge-take-mark PID | read-lock-byte-0\n");
+                     "reset-after-rebind | forge-take-mark PID | read-lock-byte-0 | read-lock-whole\n");
         return 2;
     }
     DirectBench();

@@ -350,7 +350,8 @@ bool UsbAudioDriver::TakeLives(const Unit& unit, long pid) const
     const int marked = unit.device != nullptr ? m_calls.takeMarked(unit.device, pid) : LIBUSB_ERROR_NO_DEVICE;
     if (marked != LIBUSB_ERROR_BUSY)
         return marked == 1;
-    // A reader's lock over the whole node hides the mark: by the pid, the one thing left.
+    // A reader's lock over the whole node hides the mark, and /proc/locks could not be read: by
+    // the pid, the one thing left.
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 

@@ -5,14 +5,22 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <linux/netlink.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Tarvel::UsbDriver
@@ -159,7 +167,117 @@ short LockInTheWay(int fd, short type, off_t start, off_t length)
 
 std::atomic<unsigned> g_claimCount{0};
 
+// The take marks on the node of fd that a reader's lock hides from F_OFD_GETLK, which answers
+// only the first lock in the way, as the kernel lists them in /proc/locks, which every user may
+// read and which names the locks of every open file: the bytes of the one-byte read locks in
+// the marks' range that a longer read lock covers, one per open file. A mark no such lock covers
+// is no hidden take's (its take would hold the write lock on that byte). Empty, and listed
+// false, with no /proc/locks to read.
+std::vector<off_t> HiddenTakeMarks(int fd, bool& listed)
+{
+    std::vector<off_t> marks;
+    struct stat node = {};
+    std::ifstream locks("/proc/locks");
+    listed = ::fstat(fd, &node) == 0 && locks.is_open();
+    if (!listed)
+        return marks;
+    char where[64];
+    std::snprintf(where, sizeof where, "%02x:%02x:%llu", major(node.st_dev), minor(node.st_dev),
+                  static_cast<unsigned long long>(node.st_ino));
+    std::vector<std::pair<off_t, off_t>> covers;
+    std::string line;
+    while (std::getline(locks, line))
+    {
+        // "1: OFDLCK  ADVISORY  READ  -1 00:05:123 START END" (END "EOF" to the end); a
+        // waiter's line has "->" after its number, and holds nothing.
+        std::istringstream fields(line);
+        std::string number, kind, advisory, type, pid, file, start, end;
+        if (!(fields >> number >> kind) || kind == "->" || !(fields >> advisory >> type >> pid >> file >> start >> end))
+            continue;
+        if (type != "READ" || file != where)
+            continue;
+        const off_t from = static_cast<off_t>(std::strtoll(start.c_str(), nullptr, 10));
+        const off_t to = end == "EOF" ? std::numeric_limits<off_t>::max()
+                                      : static_cast<off_t>(std::strtoll(end.c_str(), nullptr, 10));
+        if (kind == "OFDLCK" && from == to && from >= kTakeMarks && from < kTakeMarks + kProcessIds)
+            marks.push_back(from);
+        else if (to > from)
+            covers.emplace_back(from, to);
+    }
+    const auto covered = [&covers](off_t at) {
+        return std::any_of(covers.begin(), covers.end(),
+                           [at](const std::pair<off_t, off_t>& c) { return c.first <= at && at <= c.second; });
+    };
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [&](off_t at) { return !covered(at); }), marks.end());
+    return marks;
+}
+
+// How long a take mark hidden under a reader's lock is taken for a take under way on a node
+// whose control interface is free: a take lasts from its detach to its claim, and a reader
+// could make such a mark too (a read lock is all it is), which must not keep a unit from its
+// claims and its give-backs for good.
+std::chrono::steady_clock::duration g_hiddenTakeGrace = std::chrono::seconds(10); // under g_hiddenTakesLock
+struct HiddenTakes
+{
+    std::chrono::steady_clock::time_point since; // the first look of a run that found a mark
+    std::chrono::steady_clock::time_point last;
+    bool said = false;
+};
+// A run's looks are this close at most; a node found again after longer (another device may
+// have its number now) begins a run of its own.
+constexpr auto kHiddenTakesRun = std::chrono::seconds(60);
+std::mutex g_hiddenTakesLock;
+std::map<std::pair<dev_t, ino_t>, HiddenTakes> g_hiddenTakes;
+
+// Whether a take of another open file is under way on the node of fd though a reader's lock
+// over its marks hides them from F_OFD_GETLK (the take could take no write lock of its own):
+// by the marks /proc/locks lists, for as long as the grace since they were first seen lasts.
+// ownMark: fd holds this process's take mark, which is not another's.
+bool HiddenTakeUnderWay(int fd, const char* path, bool ownMark)
+{
+    if (LockInTheWay(fd, F_WRLCK, kTakeMarks, kProcessIds) != F_RDLCK)
+        return false; // no read lock of another file there, hidden or not
+    bool listed = false;
+    std::vector<off_t> marks = HiddenTakeMarks(fd, listed);
+    struct stat node = {};
+    if (!listed || ::fstat(fd, &node) != 0)
+        return false;
+    if (ownMark)
+    {
+        const auto own = std::find(marks.begin(), marks.end(), kTakeMarks + static_cast<off_t>(::getpid()));
+        if (own != marks.end())
+            marks.erase(own);
+    }
+    const auto key = std::make_pair(node.st_dev, node.st_ino);
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(g_hiddenTakesLock);
+    if (marks.empty())
+    {
+        g_hiddenTakes.erase(key);
+        return false;
+    }
+    HiddenTakes& seen = g_hiddenTakes.emplace(key, HiddenTakes{now, now}).first->second;
+    if (now - seen.last > kHiddenTakesRun)
+        seen = HiddenTakes{now, now};
+    seen.last = now;
+    if (now - seen.since <= g_hiddenTakeGrace)
+        return true;
+    if (!seen.said)
+        std::fprintf(stderr,
+                     "tusbaudio_usb: %s has had a take's mark under a reader's lock for %.1f s: no take lasts so "
+                     "long, so it is taken for one a reader made, and ignored\n",
+                     path, std::chrono::duration<double>(now - seen.since).count());
+    seen.said = true;
+    return false;
+}
+
 } // namespace
+
+void SetHiddenTakeGrace(std::chrono::milliseconds grace)
+{
+    std::lock_guard<std::mutex> guard(g_hiddenTakesLock);
+    g_hiddenTakeGrace = grace;
+}
 
 int LockNodeFile(const char* path, bool exclusive)
 {
@@ -184,6 +302,10 @@ int LockNodeFile(const char* path, bool exclusive)
         // A take that a reader's lock kept from byte 0 holds the write lock on its mark's
         // byte instead (see below): in the way too.
         if (LockInTheWay(fd, F_RDLCK, kTakeMarks, kProcessIds) == F_WRLCK)
+            return refused(LIBUSB_ERROR_BUSY);
+        // A take that a reader's lock over its marks kept from every write lock: told by its
+        // mark, which the kernel lists all the same.
+        if (HiddenTakeUnderWay(fd, path, false))
             return refused(LIBUSB_ERROR_BUSY);
         return fd;
     }
@@ -217,6 +339,10 @@ int LockNodeFile(const char* path, bool exclusive)
     const bool own = NodeLock(fd, F_OFD_SETLK, F_WRLCK, kTakeMarks + static_cast<off_t>(::getpid()), 1) == 0;
     if (own && LockInTheWay(fd, F_RDLCK, kClaimBytes, kTakeMarks - kClaimBytes) == F_WRLCK)
         return refused(LIBUSB_ERROR_BUSY);
+    // Kept from that byte too (a reader's lock over the marks): another take is told by its
+    // mark as the kernel lists it. Two such takes at once both give way.
+    if (!own && HiddenTakeUnderWay(fd, path, true))
+        return refused(LIBUSB_ERROR_BUSY);
     std::fprintf(stderr,
                  "tusbaudio_usb: %s has a read lock on it that no program taking or claiming the unit holds (anybody "
                  "who may read the node can take one, and cannot use the unit): it is ignored%s\n",
@@ -244,15 +370,20 @@ int TakeMarkedFile(const char* path, long pid)
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? LIBUSB_ERROR_NO_DEVICE : errno == EACCES ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_IO;
+    const off_t mark = kTakeMarks + static_cast<off_t>(pid);
     struct flock answer = {};
-    const int asked = NodeLock(fd, F_OFD_GETLK, F_WRLCK, kTakeMarks + static_cast<off_t>(pid), 1, &answer);
+    const int asked = NodeLock(fd, F_OFD_GETLK, F_WRLCK, mark, 1, &answer);
+    int result = asked != 0 ? LIBUSB_ERROR_IO : answer.l_type == F_UNLCK ? 0 : 1;
+    if (result == 1 && (answer.l_start != mark || answer.l_len != 1))
+    {
+        // A lock over more than the mark's byte (a reader's over the whole node) hides it from
+        // F_OFD_GETLK, not from the kernel's list.
+        bool listed = false;
+        const std::vector<off_t> marks = HiddenTakeMarks(fd, listed);
+        result = !listed ? LIBUSB_ERROR_BUSY : std::find(marks.begin(), marks.end(), mark) != marks.end() ? 1 : 0;
+    }
     ::close(fd);
-    if (asked != 0)
-        return LIBUSB_ERROR_IO;
-    if (answer.l_type == F_UNLCK)
-        return 0;
-    // A lock over more than the mark's byte (a reader's over the whole node) may hide it.
-    return answer.l_start == kTakeMarks + static_cast<off_t>(pid) && answer.l_len == 1 ? 1 : LIBUSB_ERROR_BUSY;
+    return result;
 }
 
 long HolderOfFile(const char* path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <libusb-1.0/libusb.h>
 #include <sys/types.h>
 
@@ -74,14 +76,20 @@ const UsbCalls& RealUsbCalls();
 // that took them (which may have ended while the file lives on in another): a lock of a
 // program that may only read the node, alive or gone, keeps nobody out, and is said on stderr.
 // A take's file also holds its take mark (TakeMarkedFile), whatever locks are in the way.
+// A take that a reader's lock kept from every write lock is told by that mark, as the kernel
+// lists it in /proc/locks, for a while (SetHiddenTakeGrace): a reader could make such a mark.
 int LockNodeFile(const char* path, bool exclusive);
+
+// How long a take mark that a reader's lock hides from F_OFD_GETLK keeps claims and takes of a
+// node out, from the first look that found it (10 s unless set).
+void SetHiddenTakeGrace(std::chrono::milliseconds grace);
 
 // Whether the take of process pid holds its mark on the node at path: a read lock at a byte
 // of that pid's, which the take's open file holds for as long as the take lasts and which
 // goes with that file, whatever becomes of the pid (another process given it after the holder
 // was killed holds no such lock). 1, 0, LIBUSB_ERROR_BUSY when a lock over more than that
-// byte (a reader's over the whole node) hides whether it is there, or another libusb error
-// when the node cannot be read.
+// byte (a reader's over the whole node) hides whether it is there and /proc/locks cannot be
+// read, or another libusb error when the node cannot be read.
 int TakeMarkedFile(const char* path, long pid);
 
 // The claimant's mark on the node at path: a read lock at a byte past every take's and claim's

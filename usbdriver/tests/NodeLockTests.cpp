@@ -1,4 +1,5 @@
 #include "UsbCalls.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace
 using Tarvel::UsbDriver::HolderOfFile;
 using Tarvel::UsbDriver::LockNodeFile;
 using Tarvel::UsbDriver::MarkHolderFile;
+using Tarvel::UsbDriver::SetHiddenTakeGrace;
 using Tarvel::UsbDriver::TakeMarkedFile;
 namespace fs = std::filesystem;
 
@@ -230,35 +232,46 @@ TEST(NodeLock, AClaimantsMarkNamesItsUserAndKeepsNobodyOut)
     fs::remove(node);
 }
 
+// A read lock of a reader's open file over [start, start + length) (length 0: to the end).
+int ReadersLock(const fs::path& node, off_t start, off_t length)
+{
+    const int reader = ::open(node.c_str(), O_RDONLY);
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    if (reader >= 0 && ::fcntl(reader, F_OFD_SETLK, &lock) != 0)
+    {
+        ::close(reader);
+        return -1;
+    }
+    return reader;
+}
+
+constexpr off_t kTakeMark = off_t{1} << 39; // plus the taking process's id
+
 // A reader's lock on byte 0 keeps a take from the write lock there: the take goes on, holding a
 // byte of its own, which keeps claims and other takes out as byte 0 would (another user's
 // program would otherwise undo the take in its middle), and goes with the take's file. A
-// reader's lock over the whole node hides that byte too: then nothing of a writer's can be
-// told, and claims and takes go on as before.
+// reader's lock over the whole node hides that byte too: then the take is told by its mark,
+// which the kernel lists in /proc/locks.
 TEST(NodeLock, ATakeBesideAReadersLockStillKeepsClaimsOut)
 {
     const fs::path node = fs::temp_directory_path() / ("node-reader-" + std::to_string(::getpid()));
     ASSERT_EQ(::close(::open(node.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
-    for (const bool whole : {false, true})
+    for (const off_t length : {off_t{1}, off_t{0}, kTakeMark + (off_t{1} << 32)})
     {
-        SCOPED_TRACE(whole ? "the reader locks the whole node" : "the reader locks byte 0");
-        const int reader = ::open(node.c_str(), O_RDONLY);
-        struct flock lock = {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_len = whole ? 0 : 1;
-        ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &lock), 0);
+        SCOPED_TRACE(length == 1 ? "the reader locks byte 0" : "the reader locks every take's byte");
+        const int reader = ReadersLock(node, 0, length);
+        ASSERT_GE(reader, 0);
         const int take = LockNodeFile(node.c_str(), true);
         ASSERT_GE(take, 0) << "a reader's lock keeps no take out";
-        const int claim = LockNodeFile(node.c_str(), false);
-        EXPECT_EQ(claim == LIBUSB_ERROR_BUSY, !whole) << claim;
-        if (claim >= 0)
-            ::close(claim);
-        const int otherTake = LockNodeFile(node.c_str(), true);
-        EXPECT_EQ(otherTake == LIBUSB_ERROR_BUSY, !whole) << otherTake;
-        if (otherTake >= 0)
-            ::close(otherTake);
+        EXPECT_EQ(LockNodeFile(node.c_str(), false), LIBUSB_ERROR_BUSY) << "a claim";
+        EXPECT_EQ(LockNodeFile(node.c_str(), true), LIBUSB_ERROR_BUSY) << "another take";
+        EXPECT_EQ(TakeMarkedFile(node.c_str(), ::getpid()), 1);
         ::close(take);
+        EXPECT_EQ(TakeMarkedFile(node.c_str(), ::getpid()), 0) << "the take's mark goes with its file";
         const int after = LockNodeFile(node.c_str(), false);
         EXPECT_GE(after, 0) << "the take's byte goes with its file";
         if (after >= 0)
@@ -268,9 +281,60 @@ TEST(NodeLock, ATakeBesideAReadersLockStillKeepsClaimsOut)
     fs::remove(node);
 }
 
+// A take's mark is a read lock, which a reader can make too: on its own it keeps nobody out;
+// under a reader's lock over the whole node, where only the kernel's list tells it, it keeps
+// claims and takes out for the grace from the first look that found it, and no longer; a look
+// that finds none ends that time, and a mark seen afterwards has a grace of its own.
+TEST(NodeLock, AHiddenMarkAReaderMadeKeepsNobodyOutPastItsGrace)
+{
+    const fs::path node = fs::temp_directory_path() / ("node-forged-" + std::to_string(::getpid()));
+    ASSERT_EQ(::close(::open(node.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    SetHiddenTakeGrace(std::chrono::milliseconds(300));
+    {
+        // Seen by F_OFD_GETLK, where a take would hold the write lock on its byte: no take's.
+        const int bare = ReadersLock(node, kTakeMark + 4242, 1);
+        ASSERT_GE(bare, 0);
+        for (const bool exclusive : {false, true})
+        {
+            const int lock = LockNodeFile(node.c_str(), exclusive);
+            EXPECT_GE(lock, 0) << "a mark no reader's lock hides keeps nobody out";
+            if (lock >= 0)
+                ::close(lock);
+        }
+        ::close(bare);
+    }
+    const int whole = ReadersLock(node, 0, 0);
+    ASSERT_GE(whole, 0);
+    const auto freeAgain = [&node](bool exclusive) {
+        return TestSupport::WaitUntil(
+            [&] {
+                const int lock = LockNodeFile(node.c_str(), exclusive);
+                if (lock >= 0)
+                    ::close(lock);
+                return lock >= 0;
+            },
+            std::chrono::seconds(20));
+    };
+    for (const bool exclusive : {false, true})
+    {
+        SCOPED_TRACE(exclusive ? "a take" : "a claim");
+        const int forged = ReadersLock(node, kTakeMark + 4242, 1);
+        ASSERT_GE(forged, 0);
+        EXPECT_EQ(LockNodeFile(node.c_str(), exclusive), LIBUSB_ERROR_BUSY) << "within the grace";
+        EXPECT_EQ(TakeMarkedFile(node.c_str(), 4242), 1);
+        EXPECT_TRUE(freeAgain(exclusive)) << "past the grace";
+        ::close(forged);
+        EXPECT_EQ(TakeMarkedFile(node.c_str(), 4242), 0);
+        EXPECT_TRUE(freeAgain(exclusive)) << "the look that finds no mark ends the grace's time";
+    }
+    SetHiddenTakeGrace(std::chrono::seconds(10));
+    ::close(whole);
+    fs::remove(node);
+}
+
 // A take's mark tells that the take of its process lives for as long as the take's file is
-// open, and only of that process; a claim is no take, and a reader's lock over the whole node,
-// which could hide the mark, is said as hiding it, not as a take.
+// open, and only of that process; a claim is no take, nor is a reader's lock over the whole
+// node, which hides the mark from F_OFD_GETLK.
 TEST(NodeLock, ATakesMarkLivesWithItsFileNotWithItsPid)
 {
     const fs::path node = fs::temp_directory_path() / ("node-take-" + std::to_string(::getpid()));
@@ -287,12 +351,9 @@ TEST(NodeLock, ATakesMarkLivesWithItsFileNotWithItsPid)
     EXPECT_EQ(TakeMarkedFile(node.c_str(), self + 1), 0) << "another pid's take";
     ::close(take);
     EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0) << "the mark goes with the take's file";
-    const int reader = ::open(node.c_str(), O_RDONLY);
-    struct flock whole = {};
-    whole.l_type = F_RDLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &whole), 0);
-    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), LIBUSB_ERROR_BUSY);
+    const int reader = ReadersLock(node, 0, 0);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(TakeMarkedFile(node.c_str(), self), 0) << "a reader's lock over the whole node is no take";
     ::close(reader);
     fs::remove(node);
 }
