@@ -167,13 +167,13 @@ short LockInTheWay(int fd, short type, off_t start, off_t length)
 
 std::atomic<unsigned> g_claimCount{0};
 
-// The take marks on the node of fd that a reader's lock hides from F_OFD_GETLK, which answers
-// only the first lock in the way, as the kernel lists them in /proc/locks, which every user may
-// read and which names the locks of every open file: the bytes of the one-byte read locks in
-// the marks' range that a longer read lock covers, one per open file. A mark no such lock covers
-// is no hidden take's (its take would hold the write lock on that byte). Empty, and listed
-// false, with no /proc/locks to read.
-std::vector<off_t> HiddenTakeMarks(int fd, bool& listed)
+// The marks in [first, first + count) on the node of fd that a reader's lock hides from
+// F_OFD_GETLK, which answers only the first lock in the way, as the kernel lists them in
+// /proc/locks, which every user may read and which names the locks of every open file: the
+// bytes of the one-byte read locks there that a longer read lock covers, one per open file. A
+// take mark no such lock covers is no hidden take's (its take would hold the write lock on that
+// byte). Empty, and listed false, with no /proc/locks to read.
+std::vector<off_t> HiddenMarks(int fd, off_t first, off_t count, bool& listed)
 {
     std::vector<off_t> marks;
     struct stat node = {};
@@ -199,7 +199,7 @@ std::vector<off_t> HiddenTakeMarks(int fd, bool& listed)
         const off_t from = static_cast<off_t>(std::strtoll(start.c_str(), nullptr, 10));
         const off_t to = end == "EOF" ? std::numeric_limits<off_t>::max()
                                       : static_cast<off_t>(std::strtoll(end.c_str(), nullptr, 10));
-        if (kind == "OFDLCK" && from == to && from >= kTakeMarks && from < kTakeMarks + kProcessIds)
+        if (kind == "OFDLCK" && from == to && from >= first && from < first + count)
             marks.push_back(from);
         else if (to > from)
             covers.emplace_back(from, to);
@@ -238,7 +238,7 @@ bool HiddenTakeUnderWay(int fd, const char* path, bool ownMark)
     if (LockInTheWay(fd, F_WRLCK, kTakeMarks, kProcessIds) != F_RDLCK)
         return false; // no read lock of another file there, hidden or not
     bool listed = false;
-    std::vector<off_t> marks = HiddenTakeMarks(fd, listed);
+    std::vector<off_t> marks = HiddenMarks(fd, kTakeMarks, kProcessIds, listed);
     struct stat node = {};
     if (!listed || ::fstat(fd, &node) != 0)
         return false;
@@ -379,7 +379,7 @@ int TakeMarkedFile(const char* path, long pid)
         // A lock over more than the mark's byte (a reader's over the whole node) hides it from
         // F_OFD_GETLK, not from the kernel's list.
         bool listed = false;
-        const std::vector<off_t> marks = HiddenTakeMarks(fd, listed);
+        const std::vector<off_t> marks = HiddenMarks(fd, kTakeMarks, kProcessIds, listed);
         result = !listed ? LIBUSB_ERROR_BUSY : std::find(marks.begin(), marks.end(), mark) != marks.end() ? 1 : 0;
     }
     ::close(fd);
@@ -393,11 +393,20 @@ long HolderOfFile(const char* path)
         return -1;
     struct flock answer = {};
     const int asked = NodeLock(fd, F_OFD_GETLK, F_WRLCK, kHolderBytes, kUserIds, &answer);
+    long user = -1;
+    if (asked == 0 && answer.l_type != F_UNLCK && answer.l_len == 1 && answer.l_start >= kHolderBytes &&
+        answer.l_start < kHolderBytes + kUserIds)
+        user = static_cast<long>(answer.l_start - kHolderBytes);
+    else if (asked == 0 && answer.l_type != F_UNLCK)
+    {
+        // A reader's lock over the marks hides them from F_OFD_GETLK, not from the kernel's list.
+        bool listed = false;
+        const std::vector<off_t> marks = HiddenMarks(fd, kHolderBytes, kUserIds, listed);
+        if (!marks.empty())
+            user = static_cast<long>(marks.front() - kHolderBytes);
+    }
     ::close(fd);
-    if (asked != 0 || answer.l_type == F_UNLCK || answer.l_start < kHolderBytes ||
-        answer.l_start >= kHolderBytes + kUserIds)
-        return -1;
-    return static_cast<long>(answer.l_start - kHolderBytes);
+    return user;
 }
 
 const UsbCalls& RealUsbCalls()

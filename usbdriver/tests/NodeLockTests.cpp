@@ -189,6 +189,25 @@ TEST(NodeLock, TakesAndClaimsOfWritersKeepEachOtherOut)
     fs::remove(node);
 }
 
+// A read lock of a reader's open file over [start, start + length) (length 0: to the end).
+int ReadersLock(const fs::path& node, off_t start, off_t length)
+{
+    const int reader = ::open(node.c_str(), O_RDONLY);
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    if (reader >= 0 && ::fcntl(reader, F_OFD_SETLK, &lock) != 0)
+    {
+        ::close(reader);
+        return -1;
+    }
+    return reader;
+}
+
+constexpr off_t kTakeMark = off_t{1} << 39; // plus the taking process's id
+
 // A claimant's mark names its user to another open file of the node, for as long as its own
 // file is open, and keeps neither a take nor a claim out; takes, claims and a reader's locks
 // over the whole node are no mark.
@@ -205,11 +224,8 @@ TEST(NodeLock, AClaimantsMarkNamesItsUserAndKeepsNobodyOut)
         ::close(lock);
     }
     {
-        const int reader = ::open(node.c_str(), O_RDONLY);
-        struct flock whole = {};
-        whole.l_type = F_RDLCK;
-        whole.l_whence = SEEK_SET;
-        ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &whole), 0);
+        const int reader = ReadersLock(node, 0, 0);
+        ASSERT_GE(reader, 0);
         EXPECT_EQ(HolderOfFile(node.c_str()), -1) << "a reader's lock over the whole node is no mark";
         ::close(reader);
     }
@@ -229,27 +245,17 @@ TEST(NodeLock, AClaimantsMarkNamesItsUserAndKeepsNobodyOut)
         ::close(mark);
         EXPECT_EQ(HolderOfFile(node.c_str()), -1) << "the mark goes with its file";
     }
+    {
+        // The reader's lock first, which F_OFD_GETLK then answers in the mark's place.
+        const int reader = ReadersLock(node, 0, 0);
+        const int mark = MarkHolderFile(node.c_str(), 4242);
+        ASSERT_GE(mark, 0);
+        EXPECT_EQ(HolderOfFile(node.c_str()), 4242) << "under a reader's lock over the whole node";
+        ::close(mark);
+        ::close(reader);
+    }
     fs::remove(node);
 }
-
-// A read lock of a reader's open file over [start, start + length) (length 0: to the end).
-int ReadersLock(const fs::path& node, off_t start, off_t length)
-{
-    const int reader = ::open(node.c_str(), O_RDONLY);
-    struct flock lock = {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    if (reader >= 0 && ::fcntl(reader, F_OFD_SETLK, &lock) != 0)
-    {
-        ::close(reader);
-        return -1;
-    }
-    return reader;
-}
-
-constexpr off_t kTakeMark = off_t{1} << 39; // plus the taking process's id
 
 // A reader's lock on byte 0 keeps a take from the write lock there: the take goes on, holding a
 // byte of its own, which keeps claims and other takes out as byte 0 would (another user's
