@@ -264,8 +264,9 @@ bool HiddenTakeUnderWay(int fd, const char* path, bool ownMark)
         return true;
     if (!seen.said)
         std::fprintf(stderr,
-                     "tusbaudio_usb: %s has had a take's mark under a reader's lock for %.1f s: no take lasts so "
-                     "long, so it is taken for one a reader made, and ignored\n",
+                     "tusbaudio_usb: %s has had a take's mark under a reader's lock for %.1f s, longer than a take "
+                     "goes from its detach to its claim (a reader may have made it): it keeps claims out no "
+                     "longer, and a take that holds the unit keeps it by its claim\n",
                      path, std::chrono::duration<double>(now - seen.since).count());
     seen.said = true;
     return false;
