@@ -24,8 +24,11 @@ void FillSizeHints(XSizeHints& hints, const WindowSizeRange& range)
     if (range.aspectWidth > 0 && range.aspectHeight > 0)
     {
         hints.flags |= PAspect;
-        hints.min_aspect.x = hints.max_aspect.x = range.aspectWidth;
-        hints.min_aspect.y = hints.max_aspect.y = range.aspectHeight;
+        const bool ranged = range.maxAspectWidth > 0 && range.maxAspectHeight > 0;
+        hints.min_aspect.x = range.aspectWidth;
+        hints.min_aspect.y = range.aspectHeight;
+        hints.max_aspect.x = ranged ? range.maxAspectWidth : range.aspectWidth;
+        hints.max_aspect.y = ranged ? range.maxAspectHeight : range.aspectHeight;
     }
 }
 

@@ -14,8 +14,9 @@
 namespace Tarvel::Platform
 {
 
-// The sizes a window takes, in the screen's pixels: from min to max, at the aspect ratio
-// aspectWidth : aspectHeight where one is given (> 0); min = max for a window of one size.
+// The sizes a window takes, in the screen's pixels: from min to max, at an aspect ratio from
+// aspectWidth : aspectHeight to maxAspectWidth : maxAspectHeight where one is given (> 0; the
+// one ratio alone without a max). min = max for a window of one size.
 // False when there is no display or the window is gone. Message thread of the caller's
 // toolkit; opens a connection of its own on first use.
 //
@@ -31,6 +32,7 @@ struct WindowSizeRange
     int minWidth = 0, minHeight = 0;
     int maxWidth = 0, maxHeight = 0;
     int aspectWidth = 0, aspectHeight = 0;
+    int maxAspectWidth = 0, maxAspectHeight = 0;
 };
 bool SetWindowSizeRange(WindowId window, const WindowSizeRange& range, void* display = nullptr);
 

@@ -263,7 +263,11 @@ std::string XServer::SizeHints(Window window)
     text << "min " << hints.min_width << "x" << hints.min_height << " max " << hints.max_width << "x"
          << hints.max_height;
     if (hints.flags & PAspect)
+    {
         text << " aspect " << hints.min_aspect.x << ":" << hints.min_aspect.y;
+        if (hints.max_aspect.x != hints.min_aspect.x || hints.max_aspect.y != hints.min_aspect.y)
+            text << " to " << hints.max_aspect.x << ":" << hints.max_aspect.y;
+    }
     return text.str();
 }
 

@@ -57,7 +57,8 @@ public:
     // The pixels (0xRRGGBB) of an area of the window, row by row; empty when it cannot be read.
     std::vector<long> Pixels(Window window, int x, int y, int width, int height);
     // The size hints the window manager is told, in screen pixels: "min WxH max WxH", then
-    // " aspect W:H" where it is told one; empty without hints.
+    // " aspect W:H" where it is told one (then " to W:H" where its max aspect is another);
+    // empty without hints.
     std::string SizeHints(Window window);
     // Asks for a new size as a desktop tool does (xdotool windowsize): through the window manager.
     void Resize(Window window, int width, int height);

@@ -1935,7 +1935,7 @@ TEST_F(ConsoleWorkAreaTest, OnTheSecondOfTwoMonitorsTheWindowFitsThatMonitor)
 // A screen that shrinks and grows back (a laptop undocked, then docked again): the window keeps
 // the scale it shrank to, and every size works again. Ctrl + "+" takes each larger size that fits
 // (one of its own sizes, which comes back rounded, is never taken for the window manager's),
-// and a maximise the largest that fits.
+// without passing through a smaller one, and a maximise the largest that fits.
 TEST_F(ConsoleWorkAreaTest, AfterTheScreenShrinksAndGrowsBackTheSizeKeysAndTheMaximiseWork)
 {
     StartScreen("redock", 1920, 1080);
@@ -1976,12 +1976,32 @@ TEST_F(ConsoleWorkAreaTest, AfterTheScreenShrinksAndGrowsBackTheSizeKeysAndTheMa
     screen.Maximise(window, false);
     EXPECT_TRUE(WaitUntil([&] { return !screen.Maximised(window); }, 20s)) << screen.SizeHints(window);
     EXPECT_TRUE(hasSize(850, 551)) << screen.SizeHints(window) << "\n" << screen.Describe(kNavTitle, 0, 0);
+    // Every size the window manager gives the window on the way, as its configure events say
+    // (taken off the queue of the test's connection).
+    XSelectInput(display, window, StructureNotifyMask);
+    const auto sizesOnTheWay = [&] {
+        std::vector<std::pair<int, int>> sizes;
+        XSync(display, False);
+        XEvent event{};
+        while (XCheckTypedWindowEvent(display, window, ConfigureNotify, &event))
+            sizes.emplace_back(event.xconfigure.width, event.xconfigure.height);
+        return sizes;
+    };
     for (const auto& [width, height] : {std::pair{1062, 688}, {1275, 826}, {1488, 964}})
     {
+        int fromWidth = 0, fromHeight = 0;
+        ASSERT_TRUE(screen.Size(window, fromWidth, fromHeight));
+        sizesOnTheWay();
         screen.Key(window, "equal", true);
         EXPECT_TRUE(hasSize(width, height)) << width << " x " << height << "\n"
                                             << screen.Describe(kNavTitle, 0, 0) << "\n"
                                             << ConsoleOutput();
+        // Never smaller on the way (the window manager fitting the size it has to the hints of
+        // the size asked for, and the console answering that).
+        for (const auto& [w, h] : sizesOnTheWay())
+            EXPECT_TRUE(w >= fromWidth && h >= fromHeight)
+                << w << " x " << h << " on the way from " << fromWidth << " x " << fromHeight << " to " << width
+                << " x " << height << "; hints " << screen.SizeHints(window);
     }
     EXPECT_EQ(Count(ConsoleOutput(), "The window manager keeps the window at"), 0u) << ConsoleOutput();
     Quit(0);

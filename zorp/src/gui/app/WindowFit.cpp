@@ -37,6 +37,12 @@ Size Pixels(Size units, double scale)
     return {static_cast<int>(std::lround(units.width * scale)), static_cast<int>(std::lround(units.height * scale))};
 }
 
+Size ToolkitPixels(Size units, double scale)
+{
+    return {static_cast<int>(std::nearbyint(units.width * scale)),
+            static_cast<int>(std::nearbyint(units.height * scale))};
+}
+
 double FittingScale(Size units, double width, double height, double from)
 {
     const auto fits = [&](double scale) {
@@ -141,8 +147,27 @@ Platform::WindowSizeRange Hints(const Ask& ask)
         --hints.minWidth;
         --hints.minHeight;
     }
-    hints.aspectWidth = pixels.width;
-    hints.aspectHeight = pixels.height;
+    // Rounded to pixels, the sizes' aspects differ a little at a fractional scale (at 0.85x
+    // 850 x 551 is narrower than 1062 x 688). Hints written as a new size is asked for reach
+    // the window manager before the request does, and one that makes the window's current
+    // size fit the new size's aspect alone resizes it (openbox gives 850 x 550), an answer
+    // that crosses the request. Every size's aspect is in the range, so none is changed.
+    Size narrowest = pixels, widest = pixels;
+    const auto span = [&](const Size& size) {
+        if (static_cast<long>(size.width) * narrowest.height < static_cast<long>(narrowest.width) * size.height)
+            narrowest = size;
+        if (static_cast<long>(size.width) * widest.height > static_cast<long>(widest.width) * size.height)
+            widest = size;
+    };
+    for (const Size& units : ask.sizes)
+    {
+        span(Pixels(units, ask.scale));
+        span(ToolkitPixels(units, ask.scale));
+    }
+    hints.aspectWidth = narrowest.width;
+    hints.aspectHeight = narrowest.height;
+    hints.maxAspectWidth = widest.width;
+    hints.maxAspectHeight = widest.height;
     return hints;
 }
 

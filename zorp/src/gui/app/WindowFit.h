@@ -86,6 +86,9 @@ struct Result
 
 // The size in pixels of a size in units at a scale.
 Size Pixels(Size units, double scale);
+// The same as the toolkit rounds it, a half pixel to even (1062.5 to 1062): the window's size
+// in pixels.
+Size ToolkitPixels(Size units, double scale);
 
 // The largest scale, from `from` down, at which a window of these units fits so many pixels:
 // in quarter steps down to 1x, then the largest twentieth, down to kSmallestScale (or `from`,
@@ -96,7 +99,8 @@ double FittingScale(Size units, double width, double height, double from);
 bool SizeFits(const Ask& ask, size_t i);
 
 // The size hints of the size asked at the ask's scale: from the smallest size to the largest
-// that fits (the one asked at least), at the one asked's aspect.
+// that fits (the one asked at least), at the aspects from the narrowest of the sizes in pixels
+// to the widest (each the one asked's where it is as narrow or as wide).
 Platform::WindowSizeRange Hints(const Ask& ask);
 
 // The rule.

@@ -228,8 +228,31 @@ TEST(WindowFit, SizeScalePlaceAndHintsFollowTheMonitorTheWindowIsOn)
         EXPECT_EQ(result.hints.minHeight, smallest.height);
         EXPECT_EQ(result.hints.maxWidth, c.maxWidth);
         EXPECT_EQ(result.hints.maxHeight, c.maxHeight);
-        EXPECT_EQ(result.hints.aspectWidth, c.window.width);
-        EXPECT_EQ(result.hints.aspectHeight, c.window.height);
+        // The aspects reach from the narrowest size in pixels to the widest (however its half
+        // pixels are rounded), so that none of the window's sizes is changed by them (a current
+        // size by hints written for a new one); where every size has the one asked's aspect
+        // (1x), that one alone.
+        const auto aspect = [](const Fit::Size& s) { return static_cast<double>(s.width) / s.height; };
+        const Fit::Size narrowest{result.hints.aspectWidth, result.hints.aspectHeight};
+        const Fit::Size widest{result.hints.maxAspectWidth, result.hints.maxAspectHeight};
+        bool narrowestIsOne = false, widestIsOne = false;
+        for (const Fit::Size& units : kFitSizes)
+            for (const Fit::Size& size : {Fit::Pixels(units, c.givesScale), Fit::ToolkitPixels(units, c.givesScale)})
+            {
+                EXPECT_GE(static_cast<long>(size.width) * narrowest.height,
+                          static_cast<long>(narrowest.width) * size.height)
+                    << size.width << " x " << size.height;
+                EXPECT_LE(static_cast<long>(size.width) * widest.height, static_cast<long>(widest.width) * size.height)
+                    << size.width << " x " << size.height;
+                narrowestIsOne = narrowestIsOne || size == narrowest;
+                widestIsOne = widestIsOne || size == widest;
+            }
+        EXPECT_TRUE(narrowestIsOne && widestIsOne);
+        if (aspect(narrowest) == aspect(widest))
+        {
+            EXPECT_EQ(narrowest, (Fit::Size{c.window.width, c.window.height}));
+            EXPECT_EQ(widest, narrowest);
+        }
         // The keys' rule is the same: a size that fits is one the rule keeps.
         ask.scale = result.scale;
         for (size_t i = 0; i < kFitSizes.size(); ++i)
