@@ -114,7 +114,10 @@ public:
             // The manager de-iconifies the window when it activates it; mapping it first
             // covers managers that only activate mapped windows. The request carries the
             // server's time, as a user's action would, for managers that weigh it against the
-            // focused window's last input.
+            // focused window's last input. It comes as a pager's: xfwm4 preventing focus
+            // stealing activates a pager's request that has a time, but keeps an application's
+            // (source 1, with _NET_WM_USER_TIME set as GTK does) and one without a time (as
+            // JUCE sends) from taking the focus from a window the user typed into.
             XMapWindow(m_display, window);
             SendClientMessage(window, Intern("_NET_ACTIVE_WINDOW"), 2 /* from a pager */,
                               static_cast<long>(ServerTime()), 0);

@@ -1,6 +1,8 @@
 // The X11 window layer against a real X server (the test runs under Xvfb), bare and under
 // an EWMH window manager (openbox).
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -15,6 +17,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "platform/DesktopWindows.h"
 #include "platform/WindowSizeHints.h"
@@ -163,6 +167,71 @@ struct Openbox
     }
 };
 
+// xfwm4 preventing focus stealing (Xfce's setting, read over the session's bus) on the test's
+// display until the test ends; its own process id is kept to end it, after which its bus ends.
+struct Xfwm4
+{
+    pid_t session = -1;
+    std::string pidFile;
+    bool Start(Screen& screen)
+    {
+        char folder[] = "/tmp/qc-xfwm4-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return false;
+        home = folder;
+        pidFile = home + "/xfwm4.pid";
+        // Its settings and its bus's programs in a home of the test's own.
+        const std::string script = "xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s true && "
+                                   "echo $$ > " +
+                                   pidFile + " && exec xfwm4 --compositor=off --sm-client-disable";
+        std::vector<std::string> words{
+            "env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "dbus-run-session", "/bin/sh", "-c", script};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&session, "env", nullptr, nullptr, argv.data(), environ) != 0)
+            return false;
+        return WaitUntil([&] { return screen.RootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0 && ManagerPid() > 0; },
+                         30s);
+    }
+    pid_t ManagerPid() const
+    {
+        std::FILE* file = std::fopen(pidFile.c_str(), "r");
+        long pid = -1;
+        if (file != nullptr)
+        {
+            if (std::fscanf(file, "%ld", &pid) != 1)
+                pid = -1;
+            std::fclose(file);
+        }
+        return static_cast<pid_t>(pid);
+    }
+    // Ends xfwm4: true when it (and so its session) exited cleanly.
+    bool Stop()
+    {
+        if (session <= 0)
+            return false;
+        if (const pid_t manager = ManagerPid(); manager > 0)
+            kill(manager, SIGTERM);
+        else
+            kill(session, SIGTERM);
+        int status = 0;
+        const bool ended = waitpid(session, &status, 0) == session;
+        session = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~Xfwm4()
+    {
+        Stop();
+        if (!home.empty())
+            std::filesystem::remove_all(home);
+    }
+
+private:
+    std::string home;
+};
+
 // Holds one connection for the whole run: an X server resets when its last client leaves,
 // and a test connecting during that reset would find no display.
 class KeepServer : public ::testing::Environment
@@ -245,6 +314,75 @@ TEST(DesktopWindows, ActivatesAnIconifiedWindowUnderAWindowManager)
     EXPECT_TRUE(WaitUntil([&] {
         return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == console && screen.MapState(console) == IsViewable;
     }));
+}
+
+// Under xfwm4 preventing focus stealing, the window is activated however late the user last
+// typed into another program's window (its _NET_WM_USER_TIME, as GTK stamps it with each key,
+// or later still, from a clock of its own), and whether the window was minimised or only
+// covered.
+TEST(DesktopWindows, UnderXfwm4PreventingFocusStealingTheWindowIsActivatedAfterTypingElsewhere)
+{
+    for (const char* program : {"/usr/bin/xfwm4", "/usr/bin/dbus-run-session", "/usr/bin/xfconf-query"})
+        if (access(program, X_OK) != 0)
+            GTEST_SKIP() << "needs xfwm4, dbus and xfconf (scripts/setup installs them)";
+    Screen screen;
+    ASSERT_NE(screen.display, nullptr);
+    Xfwm4 manager;
+    ASSERT_TRUE(manager.Start(screen)) << "xfwm4 did not start";
+    const Window console = screen.Create("Quillet Console", true);
+    ASSERT_TRUE(WaitUntil([&] {
+        XMapWindow(screen.display, console);
+        XSync(screen.display, False);
+        return screen.MapState(console) == IsViewable;
+    }));
+    auto windows = CreateX11DesktopWindows();
+    const Atom userTime = XInternAtom(screen.display, "_NET_WM_USER_TIME", False);
+    for (const bool minimised : {true, false})
+        for (const long later : {0L, 600000L})
+        {
+            SCOPED_TRACE(std::string(minimised ? "minimised" : "covered") + ", user time later by " +
+                         std::to_string(later));
+            if (minimised)
+            {
+                XIconifyWindow(screen.display, console, DefaultScreen(screen.display));
+                XSync(screen.display, False);
+                ASSERT_TRUE(WaitUntil([&] { return screen.MapState(console) != IsViewable; }));
+            }
+            // Another program's window, made active as a click makes it, and typed into.
+            const Window other = screen.Create("Other");
+            XSelectInput(screen.display, other, KeyPressMask);
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    screen.Ask(other, "_NET_ACTIVE_WINDOW", 2);
+                    return WaitUntil(
+                        [&] {
+                            return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == other && screen.Focus() == other;
+                        },
+                        1s);
+                },
+                30s));
+            const KeyCode key = XKeysymToKeycode(screen.display, XK_a);
+            XTestFakeKeyEvent(screen.display, key, True, CurrentTime);
+            XTestFakeKeyEvent(screen.display, key, False, CurrentTime);
+            XSync(screen.display, False);
+            XEvent typed{};
+            ASSERT_TRUE(WaitUntil([&] { return XCheckTypedWindowEvent(screen.display, other, KeyPress, &typed); }));
+            const long stamp = static_cast<long>(typed.xkey.time) + later;
+            XChangeProperty(screen.display, other, userTime, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&stamp), 1);
+            XSync(screen.display, False);
+
+            EXPECT_TRUE(windows->RestoreAndActivate(console));
+            EXPECT_TRUE(WaitUntil([&] {
+                return screen.RootWindowProperty("_NET_ACTIVE_WINDOW") == console &&
+                       screen.MapState(console) == IsViewable && screen.Focus() == console;
+            })) << "active "
+                << screen.RootWindowProperty("_NET_ACTIVE_WINDOW") << ", focus " << screen.Focus() << ", console "
+                << console << ", other " << other;
+            XDestroyWindow(screen.display, other);
+            XSync(screen.display, False);
+        }
+    EXPECT_TRUE(manager.Stop()) << "xfwm4 did not end cleanly";
 }
 
 // The user is on another virtual desktop than the window: the window comes to the user's

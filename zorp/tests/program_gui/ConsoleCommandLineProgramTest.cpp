@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 #include "ConsoleProgramFixture.h"
 #include "MallocChecks.h"
 
@@ -577,6 +580,190 @@ TEST_F(ConsoleCommandLineTest, ASecondStartBringsTheWindowForwardWithTheUnitName
     XCloseDisplay(display);
     EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
     consoleProcess.reset(); // before its window manager
+}
+
+namespace
+{
+
+// Another program's window, as a GTK program's is: each key typed into it stamps its
+// _NET_WM_USER_TIME with the key's time, so that a window manager that prevents focus stealing
+// knows when the user last used it.
+class CliOtherProgram
+{
+public:
+    CliOtherProgram()
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 400, 300, 0, 0, 0xFFFFFF);
+        XStoreName(display, window, "Another Program");
+        XWMHints hints{};
+        hints.flags = InputHint | StateHint;
+        hints.input = True;
+        hints.initial_state = NormalState;
+        XSetWMHints(display, window, &hints);
+        XSelectInput(display, window, KeyPressMask);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~CliOtherProgram()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    CliOtherProgram(const CliOtherProgram&) = delete;
+    CliOtherProgram& operator=(const CliOtherProgram&) = delete;
+
+    // The keys it has had so far, each stamped as its user time.
+    int TakeKeys()
+    {
+        XSync(display, False);
+        XEvent event{};
+        while (XCheckTypedWindowEvent(display, window, KeyPress, &event))
+        {
+            const long time = lastKey = static_cast<long>(event.xkey.time);
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
+            ++keys;
+        }
+        XSync(display, False);
+        return keys;
+    }
+
+    // Stamps its user time so much later than its last key's.
+    void StampLater(long milliseconds)
+    {
+        const long time = lastKey + milliseconds;
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
+        XSync(display, False);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+
+private:
+    int keys = 0;
+    long lastKey = 0;
+};
+
+// The root's _NET_ACTIVE_WINDOW: the window the window manager made active.
+Window CliActiveWindow(Display* display)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1)
+        active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return active;
+}
+
+} // namespace
+
+// Under xfwm4 preventing focus stealing, a second start makes the running console the active
+// window: its window mapped long before, and the user had just typed into another program's
+// window, whose user time is far later than anything of the console's.
+TEST_F(ConsoleCommandLineTest, UnderXfwm4ASecondStartMakesTheConsoleTheActiveWindow)
+{
+    for (const char* program : {"/usr/bin/xfwm4", "/usr/bin/dbus-run-session", "/usr/bin/xfconf-query"})
+        if (!fs::exists(program))
+            GTEST_SKIP() << "needs xfwm4, dbus and xfconf (scripts/setup installs them)";
+    // xfwm4 reads its settings over the session's bus; its own process id is kept to end it,
+    // after which its bus ends too.
+    const std::string managerLog = (root / "xfwm4.log").string();
+    const fs::path managerPid = root / "xfwm4.pid";
+    Child manager({"/usr/bin/dbus-run-session", "/bin/sh", "-c",
+                   "xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s true && echo $$ > " +
+                       managerPid.string() + " && exec xfwm4 --compositor=off --sm-client-disable"},
+                  managerLog);
+    // Ends xfwm4 (its bus then ends by itself): at the test's end, or sooner where it stops.
+    struct EndManager
+    {
+        const fs::path& pidFile;
+        void End() const
+        {
+            const pid_t xfwm4 = static_cast<pid_t>(std::atol(ReadText(pidFile.string()).c_str()));
+            if (xfwm4 > 0)
+                kill(xfwm4, SIGTERM);
+        }
+        ~EndManager() { End(); }
+    } endManager{managerPid};
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(managerPid) && WindowManagerRuns(); }, 30s)) << ReadText(managerLog);
+    const Window window = StartConsole();
+    ASSERT_NE(window, 0u) << ReadText((root / "console.log").string());
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto viewable = [&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    };
+    // The console minimised, or only covered by the other program's window; that program's user
+    // time as its keys stamped it, or far later (a program that stamps it from a clock of its
+    // own).
+    for (const bool minimised : {true, false})
+        for (const long later : {0L, 600000L})
+        {
+            SCOPED_TRACE(std::string(minimised ? "minimised" : "covered") + ", user time later by " +
+                         std::to_string(later));
+            if (minimised)
+            {
+                ASSERT_TRUE(WaitUntil(
+                    [&] {
+                        XIconifyWindow(display, window, DefaultScreen(display));
+                        XSync(display, False);
+                        return WaitUntil([&] { return !viewable(); }, 5s);
+                    },
+                    60s))
+                    << "not iconified";
+            }
+            CliOtherProgram other;
+            ASSERT_NE(other.window, 0u);
+            // The other program active, as a click on it makes it, and typed into.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    XEvent event{};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = other.window;
+                    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = 2;
+                    event.xclient.data.l[1] = CurrentTime;
+                    XSendEvent(display, DefaultRootWindow(display), False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+                    XSync(display, False);
+                    return WaitUntil(
+                        [&] { return CliActiveWindow(display) == other.window && x.HasFocus(other.window); }, 2s);
+                },
+                30s))
+                << "the other window is not active: " << CliActiveWindow(display) << "\n"
+                << ReadText(managerLog);
+            ASSERT_TRUE(x.TypeText("notes"));
+            ASSERT_TRUE(WaitUntil([&] { return other.TakeKeys() >= 5; }, 20s)) << other.TakeKeys() << " keys";
+            if (later > 0)
+                other.StampLater(later);
+
+            const CliRun run = Run({});
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_TRUE(WaitUntil(viewable, 20s)) << "the window stays minimised";
+            EXPECT_TRUE(WaitUntil([&] { return CliActiveWindow(display) == window && x.HasFocus(window); }, 20s))
+                << "active " << CliActiveWindow(display) << ", focus " << x.FocusedWindow() << ", console " << window
+                << ", other " << other.window << "\n"
+                << ReadText((root / "console.log").string()) << "---- xfwm4\n"
+                << ReadText(managerLog);
+        }
+    XCloseDisplay(display);
+    EXPECT_EQ(consoleProcess->WaitFor(0ms), -1) << "the console ended";
+    consoleProcess.reset(); // before its window manager
+    endManager.End();
+    EXPECT_EQ(manager.ExitCode(30s), 0) << ReadText(managerLog);
 }
 
 namespace
