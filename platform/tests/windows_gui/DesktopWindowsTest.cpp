@@ -180,12 +180,18 @@ struct Xfwm4
             return false;
         home = folder;
         pidFile = home + "/xfwm4.pid";
-        // Its settings and its bus's programs in a home of the test's own.
+        // Its settings and its bus's programs in a home of the test's own; no accessibility bus.
         const std::string script = "xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s true && "
                                    "echo $$ > " +
                                    pidFile + " && exec xfwm4 --compositor=off --sm-client-disable";
-        std::vector<std::string> words{
-            "env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "dbus-run-session", "/bin/sh", "-c", script};
+        std::vector<std::string> words{"env",
+                                       "HOME=" + home,
+                                       "XDG_CONFIG_HOME=" + home + "/.config",
+                                       "NO_AT_BRIDGE=1",
+                                       "dbus-run-session",
+                                       "/bin/sh",
+                                       "-c",
+                                       script};
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
@@ -342,11 +348,16 @@ TEST(DesktopWindows, UnderXfwm4PreventingFocusStealingTheWindowIsActivatedAfterT
         {
             SCOPED_TRACE(std::string(minimised ? "minimised" : "covered") + ", user time later by " +
                          std::to_string(later));
+            // A manager still taking the window in may drop the request: asked again until done.
             if (minimised)
             {
-                XIconifyWindow(screen.display, console, DefaultScreen(screen.display));
-                XSync(screen.display, False);
-                ASSERT_TRUE(WaitUntil([&] { return screen.MapState(console) != IsViewable; }));
+                ASSERT_TRUE(WaitUntil(
+                    [&] {
+                        XIconifyWindow(screen.display, console, DefaultScreen(screen.display));
+                        XSync(screen.display, False);
+                        return WaitUntil([&] { return screen.MapState(console) != IsViewable; }, 1s);
+                    },
+                    30s));
             }
             // Another program's window, made active as a click makes it, and typed into.
             const Window other = screen.Create("Other");

@@ -675,11 +675,11 @@ TEST_F(ConsoleCommandLineTest, UnderXfwm4ASecondStartMakesTheConsoleTheActiveWin
     for (const char* program : {"/usr/bin/xfwm4", "/usr/bin/dbus-run-session", "/usr/bin/xfconf-query"})
         if (!fs::exists(program))
             GTEST_SKIP() << "needs xfwm4, dbus and xfconf (scripts/setup installs them)";
-    // xfwm4 reads its settings over the session's bus; its own process id is kept to end it,
-    // after which its bus ends too.
+    // xfwm4 reads its settings over the session's bus (with no accessibility bus); its own
+    // process id is kept to end it, after which its bus ends too.
     const std::string managerLog = (root / "xfwm4.log").string();
     const fs::path managerPid = root / "xfwm4.pid";
-    Child manager({"/usr/bin/dbus-run-session", "/bin/sh", "-c",
+    Child manager({"/usr/bin/env", "NO_AT_BRIDGE=1", "/usr/bin/dbus-run-session", "/bin/sh", "-c",
                    "xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s true && echo $$ > " +
                        managerPid.string() + " && exec xfwm4 --compositor=off --sm-client-disable"},
                   managerLog);
