@@ -2944,10 +2944,17 @@ TEST_F(ConsoleNavigationTest, PresetNamePopupsTakeTheKeysAndCanBeCancelled)
     ASSERT_EQ(qcsim_unplug(kNavQl1), QCSIM_OK);
     ASSERT_TRUE(WaitUntil([&] { return ConsoleOutput().find("Away page:") != std::string::npos; }, 30s))
         << ConsoleOutput();
+    // On the screen, undarkened, before the unit is back: the unit's page seen after it is a
+    // frame drawn since, not the last one before the unplug.
+    ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavMuteY, kNavBackgroundColour, 20s))
+        << "no \"No Device\" panel, or the popup darkens it\n"
+        << ConsoleOutput();
     ASSERT_EQ(qcsim_plug(kNavQl1), QCSIM_OK);
     ASSERT_TRUE(WaitForColour(window, kNavMuteX, kNavSoloY, kNavStripColour, kNavStartLimit)) << "no QL1 interface\n"
                                                                                               << ConsoleOutput();
-    EXPECT_FALSE(popupShown()) << "the popup stayed open for the unit that left";
+    // The page is drawn over the away page in more than one frame: one that came back would stay.
+    EXPECT_TRUE(WaitUntil([&] { return !popupShown(); }, 20s)) << "the popup stayed open for the unit that left\n"
+                                                               << ConsoleOutput();
 }
 
 // Whatever is open on a small unit's page when a second start switches to another unit ends
