@@ -241,11 +241,12 @@ void BM_GalleryPresetBrowserOverTenThousandPresets(benchmark::State& state)
     UseUserFolders(root);
     const fs::path library = root / "data/Tarvel/Gallery/Presets";
     const GalleryBenchPage presets = GalleryRow("presets", 9);
+    // A row drawn on the list's ground: the start page, still shown right after the click, has
+    // a ground of another colour there.
     const auto listShown = [&](Window window) {
-        for (const long pixel : x.Pixels(window, kPresetRowX, kPresetRowY, kPresetRowW, 1))
-            if (pixel != kPresetListGround)
-                return true;
-        return false;
+        const std::vector<long> line = x.Pixels(window, kPresetRowX, kPresetRowY, kPresetRowW, 1);
+        const auto ground = std::count(line.begin(), line.end(), kPresetListGround);
+        return ground > 0 && ground < static_cast<long>(line.size());
     };
     std::vector<double> opens;
     bool written = false;
