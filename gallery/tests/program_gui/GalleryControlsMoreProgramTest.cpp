@@ -189,6 +189,28 @@ TEST_F(GalleryControlsMoreTest, TipsMenuSwitchesTheTipsOnAndTheirLampFollows)
     EXPECT_TRUE(Shows(lampX, lampY, kAmber)) << Seen(lampX, lampY);
 }
 
+// A double-click on the tips menu's button leaves its menu open, as one click does: the second
+// press, which a press on the button closing its menu took for a close, does not close it.
+// "Show Tips" is then chosen from it, clicked until chosen: a click the menu takes for the end
+// of the press that opened it chooses nothing. No menu, no choice.
+TEST_F(GalleryControlsMoreTest, ADoubleClickedMenuStaysOpenForAChoice)
+{
+    Open(kControlsRow);
+    OpenFollowing({"controls2", "controls3"});
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    x.DoubleClick(window, kPageX + 24 + 16 + 60, 504 + 54);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (LastTraced("Tips On") == "On")
+                return true;
+            if (const Window menu = x.NewMenu(known); menu != 0)
+                x.Click(menu, 40, 34);
+            return false;
+        },
+        20s))
+        << Output();
+}
+
 TEST_F(GalleryControlsMoreTest, ScaleCornerShrinksThePageToItsSmallerResolution)
 {
     Open(kControlsRow);

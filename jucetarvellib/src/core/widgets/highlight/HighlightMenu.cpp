@@ -8,6 +8,7 @@
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 #include "core/widgets/windows/MessagePopup.h"
+#include "core/widgets/windows/ModalMenu.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -146,7 +147,11 @@ void HighlightMenu::mouseDown(const juce::MouseEvent& e)
     if (self == nullptr)
         return;
     const juce::PopupMenu menu = BuildMenu();
-    const int chosen = m_runner ? m_runner(menu, *this) : 0;
+    const juce::Time shownAt = juce::Time::getCurrentTime();
+    int chosen = m_runner ? m_runner(menu, *this) : 0;
+    // The second press of a double-click closes the menu it opened: opened again, once.
+    if (self != nullptr && chosen == 0 && m_runner && ClosedByTheOpeningDoubleClick(*this, shownAt))
+        chosen = m_runner(menu, *this);
     if (self != nullptr)
         ActOn(chosen);
 }
