@@ -415,10 +415,11 @@ TEST_F(EditorFixture, StepPresetsAndSavesGoThroughTheAtomicWrite)
     editor.CurrentStep()->title = "changed";
     EXPECT_FALSE(editor.SaveTuto());
     EXPECT_EQ(ReadFileToString(tutorials + "/Intro.xml"), before);
-    // Each failure says why, in the words the editor shows.
-    EXPECT_EQ(editor.lastError.rfind("Not saved: could not write ", 0), 0u) << editor.lastError;
-    EXPECT_NE(editor.lastError.find(std::strerror(ENOSPC)), std::string::npos) << editor.lastError;
+    // Each failure says why, in the words the editor shows, the cause first: the title strip
+    // shows as much of it as fits, and a folder's path would push the cause out of it.
+    const std::string said = std::string("Not saved: ") + std::strerror(ENOSPC) + " (could not write ";
+    EXPECT_EQ(editor.lastError.rfind(said, 0), 0u) << editor.lastError;
     EXPECT_FALSE(editor.CreateTuto("Unwritable", false));
     EXPECT_TRUE(log.Contains("gui", CLog::Error, "[CreateTuto] Could not write"));
-    EXPECT_NE(editor.lastError.find(std::strerror(ENOSPC)), std::string::npos) << editor.lastError;
+    EXPECT_EQ(editor.lastError.rfind(said, 0), 0u) << editor.lastError;
 }

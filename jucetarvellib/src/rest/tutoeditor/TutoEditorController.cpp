@@ -299,7 +299,8 @@ bool TutoEditorController::SaveTuto()
     if (!written)
     {
         TLOG("gui", CLog::Error, "[SaveTuto] Could not write " << tutoPath << " : " << reason);
-        lastError = "Not saved: could not write " + tutoPath + ": " + reason;
+        // The cause first: the editor's title strip shows the start of it.
+        lastError = "Not saved: " + reason + " (could not write " + tutoPath + ")";
         return false;
     }
     lastError.clear();
@@ -341,7 +342,7 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
     if (!Platform::WriteFileAtomically(path, content, &reason))
     {
         TLOG("gui", CLog::Error, "[CreateTuto] Could not write " << path << " : " << reason);
-        lastError = "Not saved: could not write " + path + ": " + reason;
+        lastError = "Not saved: " + reason + " (could not write " + path + ")";
         return false;
     }
     lastError.clear();
