@@ -149,7 +149,8 @@ protected:
     MessageThreadCalls calls;
     QuietRouterHost routerHost;
     OpenUnit openUnit;
-    ParameterRouter router{routerHost, calls, rig.registry, openUnit};
+    Tarvel::Baltaro::SessionWorker worker; // outlives the router, as the session's does
+    ParameterRouter router{routerHost, calls, rig.registry, openUnit, worker};
     RoutedHost host{router};
     std::shared_ptr<Quillet4StateController> unit;
 };

@@ -84,16 +84,16 @@ class UnitCommandService;
 // - message thread: construction, Init, destruction, the view, the registry, the device
 //   lists, the timers and every closure posted through guiCalls. Hot-plug notices are
 //   handed to it; only the unplug of the current device waits for it.
-// - sender thread (ParameterRouter's): takes the queued writes and hands them to a copy of
-//   the state controller; holds no lock during the transfer.
 // - check thread (SoftwareUpdateCheck's): the software check, then the firmware check loop;
 //   Shutdown joins it.
 // - hold-change thread (UnitHoldFlow): a take of the unit from the kernel's audio driver, or
 //   a give-back; Shutdown joins it.
 // - firmware thread: one firmware update at a time.
-// - the unit session's (UnitSession): the opening thread, the first state read of a unit
-//   being opened; the retiring thread, the end of a gone unit's state controller while its
-//   meters fall; the writer of the mixes of the units not shown. Shutdown ends them.
+// - the unit session's worker (UnitSession's SessionWorker), which lives as long as the
+//   session: the first state read of a unit being opened; the end of a gone unit's state
+//   controller while its meters fall; the writer of the mixes of the units not shown; the
+//   router's sender, which takes the queued writes and hands them to a copy of the state
+//   controller, holding no lock during the transfer. Shutdown ends them.
 class BaltaroController : public BaltaroControllerBase,
                           public juce::MultiTimer,
                           public IBaltaroWindowHost,
@@ -258,11 +258,11 @@ protected:
     // the base's device lists and preferences (IUnitSessionDevices) and the message-thread calls
     // here, and the router (made after it) by the constructor.
     UnitSession session{*this, *this, guiCalls, parameters, *this};
-    // Every value's way between the registry and the unit, with the sender thread, which takes
-    // the open unit's state controller from the session; its host is the controller (the base
+    // Every value's way between the registry and the unit, with the sender, which takes the open
+    // unit's state controller from the session and runs on the session's worker; its host is the controller (the base
     // parameters, the firmware actions, the program's own parameters), and the constructor
     // hands it the whole-unit preset it marks. Shutdown stops it.
-    ParameterRouter router{*this, guiCalls, parameters, session.Unit()};
+    ParameterRouter router{*this, guiCalls, parameters, session.Unit(), session.Worker()};
     // The values the preferences file (the base's) keeps, the open unit's under its serial; the
     // stored values applied take the router's way. The session and the check against the
     // catalogue are handed it.

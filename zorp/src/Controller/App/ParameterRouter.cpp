@@ -2,7 +2,6 @@
 #include "Controller/App/ParameterRouter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -65,11 +64,12 @@ thread_local PendingDeviceReports t_pendingDeviceReports;
 } // namespace
 
 ParameterRouter::ParameterRouter(IParameterRouterHost& host, IMessageThreadCalls& calls, ParameterSet& registry,
-                                 const OpenUnit& unit)
+                                 const OpenUnit& unit, SessionWorker& worker)
     : m_host(host)
     , m_calls(calls)
     , m_registry(registry)
     , m_unit(unit)
+    , m_worker(worker)
 {
 }
 
@@ -77,13 +77,6 @@ ParameterRouter::~ParameterRouter()
 {
     Stop();
 }
-
-namespace
-{
-// How long the sender's thread waits for the next write before it ends: a drag's or a knob's
-// writes follow each other well within it.
-constexpr std::chrono::seconds kSenderIdle{3};
-} // namespace
 
 void ParameterRouter::Start()
 {
@@ -97,29 +90,26 @@ void ParameterRouter::Start()
 
 void ParameterRouter::StartSenderLocked()
 {
-    if (m_senderRuns || !m_started.load() || m_stop.load())
+    if (m_senderRuns || !m_started.load() || m_stop.load() || m_queue.empty())
         return;
-    // One that ended found the queue empty under this lock and takes it no more: joined at once.
-    if (m_sender.joinable())
-        m_sender.join();
-    m_senderRuns = true;
-    m_sender = std::thread([this] { RunSender(); });
+    // A sender that ended found the queue empty under this lock and takes it no more: handed
+    // over again.
+    m_senderRuns = m_worker.Post([this] { RunSender(); });
+    if (!m_senderRuns && !m_refusalLogged)
+    {
+        // The session is ending: what is queued stays unsent, as after Stop.
+        m_refusalLogged = true;
+        TLOG("param", CLog::Warning, "The writes queued are not sent: the unit session's worker has ended");
+    }
 }
 
 void ParameterRouter::Stop()
 {
-    std::thread sender;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-        m_started = false;
-        sender = std::move(m_sender);
-    }
-    m_queued.notify_all();
-    if (sender.joinable())
-        sender.join();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_senderRuns = false; // ended, whichever way it left
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_stop = true;
+    m_started = false;
+    // A sender posted and not run yet finds the stop when it runs, and ends at once.
+    m_senderEnded.wait(lock, [this] { return !m_senderRuns; });
 }
 
 void ParameterRouter::BeginImport()
@@ -276,7 +266,6 @@ void ParameterRouter::QueueParam(uint32_t id, float value, const std::string& te
         m_peak = std::max(m_peak, m_queue.size());
         StartSenderLocked();
     }
-    m_queued.notify_one();
 }
 
 void ParameterRouter::QueueMixWrite()
@@ -353,12 +342,13 @@ void ParameterRouter::RunSender()
         std::shared_ptr<IDeviceStateController> target;
         uint64_t drops = 0;
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_queued.wait_for(lock, kSenderIdle, [this] { return !m_queue.empty() || m_stop.load(); });
+            std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop.load() || m_queue.empty())
             {
-                // Stopped, or nothing to write for a while: the next write starts a thread again.
+                // Stopped, or nothing left to write: the worker goes back to the session's other
+                // work, and the next write hands the sender over again.
                 m_senderRuns = false;
+                m_senderEnded.notify_all();
                 return;
             }
             request = std::move(m_queue.front());

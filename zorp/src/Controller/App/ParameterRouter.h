@@ -9,11 +9,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Controller/App/IParameterRouting.h"
 #include "Controller/App/IUnitSessionRouting.h"
+#include "Controller/App/SessionWorker.h"
 #include "Controller/CommandLine/UnitWriteTally.h"
 #include "Controller/Presets/IPresetFileHost.h"
 #include "Controller/State/IUnitReports.h"
@@ -53,24 +53,26 @@ struct ParamRequest
 };
 
 // Every value's way between the registry and the open unit: a change routed to the unit's
-// write queue (or the program's own handling), the sender thread that hands the queue to the
-// open unit's state controller, the unit's reports carried to the registry (the state
+// write queue (or the program's own handling), the sender that hands the queue to the open
+// unit's state controller on the unit session's worker, the unit's reports carried to the registry (the state
 // controllers report here, IUnitReports), the write tallies of the commands, and the import
 // mark that holds the unit's reports back while a preset loads. What it runs on the message
 // thread it posts through the message-thread calls it is given.
 //
 // Threads: SendParamToDevice, SetParamAndSend and the reports apply on the message thread
 // (a call from another is posted there); the queue, the tallies and the import mark are any
-// thread's; the sender thread runs from Start to Stop and holds no lock while it writes.
+// thread's; the sender runs on the session's worker (SessionWorker) from Start to Stop, while
+// there are writes, and holds no lock while it writes.
 class ParameterRouter final : public IParameterRouting,
                               public IUnitReports,
                               public IUnitSessionRouting,
                               public IPresetFileHost
 {
 public:
-    // The sender hands each request to the state controller that unit holds when it takes it.
+    // The sender hands each request to the state controller that unit holds when it takes it,
+    // on the worker, which outlives the router.
     ParameterRouter(IParameterRouterHost& host, IMessageThreadCalls& calls, ParameterSet& registry,
-                    const OpenUnit& unit);
+                    const OpenUnit& unit, SessionWorker& worker);
     // Stops the sender.
     ~ParameterRouter() override;
     ParameterRouter(const ParameterRouter&) = delete;
@@ -79,9 +81,10 @@ public:
     // none: nothing is marked. Once, before the first change. Message thread.
     void Connect(IRoutingPresetMark& preset) { m_preset = &preset; }
 
-    // The sender; Stop ends it (what is queued stays unsent). Message thread. Between Start and
-    // Stop the sender's thread runs while there are writes and a while after them, and the next
-    // write starts it again: a console at rest keeps no thread waiting for writes.
+    // The sender; Stop ends it (what is queued stays unsent) and waits for a write in hand.
+    // Message thread, never the worker's. Between Start and Stop the sender takes the worker
+    // while there are writes and hands it back once the queue is empty: a write starts no
+    // thread, and a console at rest keeps none waiting for writes.
     void Start();
     void Stop();
     bool IsSending() const { return m_started.load(); }
@@ -177,7 +180,7 @@ public:
 
 private:
     void RunSender();
-    // Starts the sender's thread unless it runs (or the router is stopped); under m_mutex.
+    // Hands the sender to the worker unless it has it (or the router is stopped); under m_mutex.
     void StartSenderLocked();
     // Whether a write of this parameter is queued or in the sender's hands.
     bool IsWritePending(uint32_t id) const;
@@ -202,13 +205,13 @@ private:
     IMessageThreadCalls& m_calls;
     ParameterSet& m_registry;
     const OpenUnit& m_unit;
+    SessionWorker& m_worker;
     // The gestures under way, by parameter. Message thread.
     std::map<uint32_t, Gesture> m_gestures;
     // Imports begun and not ended.
     std::atomic<int> m_imports{0};
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_queued;
     std::deque<ParamRequest> m_queue;                           // guarded by m_mutex
     size_t m_peak = 0;                                          // guarded by m_mutex
     std::vector<std::shared_ptr<UnitWriteTally>> m_openTallies; // guarded by m_mutex
@@ -220,8 +223,11 @@ private:
     std::atomic<uint64_t> m_drops{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_started{false}; // between Start and Stop
-    bool m_senderRuns = false;          // the thread has not ended; guarded by m_mutex
-    std::thread m_sender;               // replaced under m_mutex
+    // The sender is posted to the worker and has not ended; guarded by m_mutex.
+    bool m_senderRuns = false;
+    std::condition_variable m_senderEnded;
+    // A worker that refused the sender has been logged; guarded by m_mutex.
+    bool m_refusalLogged = false;
 
     // The meters' last levels not yet applied, each with the opening it was read from, and
     // whether a message that applies them is posted (or a batch will post one).

@@ -42,7 +42,7 @@ class ParameterSet;
 // its device (the current unit), the choice of another from the list, a switch, and the
 // message-thread half of an opening (the map, the state controller, the interface), with the
 // first read, the end of a unit gone and the writer of the mixes of the units not shown, all
-// three on the session's one worker thread.
+// three on the session's one worker thread, which the router's sender shares.
 //
 // It owns the open unit (OpenUnit: the device, its state controller and its map, under one
 // lock), which the rooms that need it read.
@@ -50,8 +50,9 @@ class ParameterSet;
 // Threads: the message thread (asserted), but for OnDeviceConnectionChanged, MayStillBeRead,
 // PostSelectDevice and the open unit's getters (any thread; the open unit under its lock). Its
 // thread: the worker (SessionWorker), which lives as long as the session and runs the work of
-// UnitOpeningFlow, StateControllerRetirement and UnitMixWriter; StopThreads ends the first and
-// the last, EndRetirement the other and then the worker.
+// UnitOpeningFlow, StateControllerRetirement and UnitMixWriter, and the router's sender
+// (ParameterRouter); StopThreads ends the first and the last, EndRetirement the other and then
+// the worker.
 //
 // It is also the host of the message server's switch queue (DeviceSwitchQueue), whose switches
 // it runs on the message thread, after the rest between two and once no dialog runs its loop,
@@ -172,6 +173,8 @@ public:
     // The open unit: its identifier, its device and its state controller (read from any
     // thread; changed by the session alone, on the message thread).
     const OpenUnit& Unit() const { return m_unit; }
+    // The session's one worker thread, for the router's sender, which it outlives.
+    SessionWorker& Worker() { return m_worker; }
     // The current unit (any thread).
     std::shared_ptr<BaltaroLib::BTDevice> GetCurrentDevice() const override { return m_unit.Device(); }
     USB::UniqueDeviceIdentifier GetCurrentDeviceIdentifier() const override { return m_unit.Identifier(); }

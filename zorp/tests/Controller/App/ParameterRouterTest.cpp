@@ -204,7 +204,9 @@ protected:
     FakeRouterHost host;
     ParameterSet registry;
     OpenUnit openUnit;
-    ParameterRouter router{host, host, registry, openUnit};
+    // Before the router, which it outlives, as the session's does.
+    SessionWorker worker;
+    ParameterRouter router{host, host, registry, openUnit, worker};
 };
 
 TEST_F(ParameterRouterTest, AControlMovedAgainReplacesItsQueuedMoveButNotACommandsWrite)
@@ -298,13 +300,15 @@ size_t ThreadsBesideTheRouter()
     return count;
 }
 
-// A console at rest keeps no thread waiting for writes: the sender's ends a while after the
-// last write, and the next write starts one again and reaches the unit.
-TEST_F(ParameterRouterTest, NoThreadWaitsForWritesAtRestAndTheNextWriteStillGoes)
+// A write starts no thread, and a console at rest keeps none waiting for writes: the sender
+// runs on the session's worker, which lives on anyway, and the next write still reaches the
+// unit.
+TEST_F(ParameterRouterTest, AWriteStartsNoThreadAndTheNextWriteStillGoes)
 {
-    // A thread made and ended first: a sanitizer's runtime starts its own thread with the
-    // process's first one, which would otherwise count as the one under test.
+    // The worker's thread, which the session starts with its first work, and a thread made and
+    // ended first: a sanitizer's runtime starts its own thread with the process's first one.
     std::thread([] {}).join();
+    ASSERT_TRUE(worker.Post([] {}));
     const size_t before = ThreadsBesideTheRouter();
     router.Start();
     for (const float value : {0.25f, 0.75f})
@@ -312,11 +316,13 @@ TEST_F(ParameterRouterTest, NoThreadWaitsForWritesAtRestAndTheNextWriteStillGoes
         SCOPED_TRACE(value);
         const std::shared_ptr<UnitWriteTally> tally = router.OpenWriteTally("Fader", false);
         router.SetParamAndSend(kRoutedFader, value, false);
+        // Sampled while the write is on its way, and after it.
+        const size_t during = ThreadsBesideTheRouter();
         ASSERT_TRUE(Settled(tally));
         EXPECT_EQ(tally->Written(), 1u);
         EXPECT_EQ(host.unit->Writes().back(), (RoutedWrite{kRoutedFader, value}));
-        EXPECT_TRUE(TestSupport::WaitUntil([&] { return ThreadsBesideTheRouter() == before; }, kSenderBound))
-            << "the sender's thread waits on at rest";
+        EXPECT_EQ(during, before) << "a write started a thread";
+        EXPECT_EQ(ThreadsBesideTheRouter(), before) << "a thread waits on for writes";
         EXPECT_TRUE(router.IsSending()) << "at rest is not stopped";
     }
     router.Stop();
