@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "core/graphics/gl/DisplayGlx.h"
 #include "platform/OpenGLDriverPreload.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/SharedWait.h"
 
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
@@ -75,31 +75,28 @@ constexpr int kMaxDamageRectangles = 64;
 } // namespace
 
 // Watches the render thread's waits for the message-manager lock and aborts one that lasts
-// longer than kLockWaitLimit.
+// longer than kLockWaitLimit, on a timer of the process's shared wait: a context costs no
+// thread of its own beside JUCE's render thread.
 struct ViewComp::LockWatchdog
 {
     explicit LockWatchdog(juce::MessageManager::Lock& lock)
         : m_lock(lock)
-        , m_thread([this] { Run(); })
+        , m_timer(Platform::SharedWait::Instance().AddTimer([this] { OnTime(); }))
     {
     }
-    ~LockWatchdog()
-    {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
+    ~LockWatchdog() { Platform::SharedWait::Instance().Remove(m_timer); }
+    LockWatchdog(const LockWatchdog&) = delete;
+    LockWatchdog& operator=(const LockWatchdog&) = delete;
+
     void WaitStarts()
     {
+        std::chrono::steady_clock::time_point since;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_waiting = true;
-            m_since = std::chrono::steady_clock::now();
+            since = m_since = std::chrono::steady_clock::now();
         }
-        m_wake.notify_all();
+        Platform::SharedWait::Instance().WakeAt(m_timer, since + kLockWaitLimit);
     }
     void WaitEnds()
     {
@@ -108,32 +105,21 @@ struct ViewComp::LockWatchdog
     }
 
 private:
-    void Run()
+    // On the shared wait's thread; a wait that ended, or began again since, is left alone.
+    void OnTime()
     {
-        std::unique_lock<std::mutex> guard(m_mutex);
-        while (!m_stop)
-        {
-            if (!m_waiting)
-            {
-                m_wake.wait(guard, [this] { return m_stop || m_waiting; });
-                continue;
-            }
-            const auto deadline = m_since + kLockWaitLimit;
-            const auto since = m_since;
-            if (m_wake.wait_until(guard, deadline, [&] { return m_stop || !m_waiting || m_since != since; }))
-                continue;
-            m_lock.abort();
-            m_waiting = false;
-        }
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_waiting || std::chrono::steady_clock::now() < m_since + kLockWaitLimit)
+            return;
+        m_lock.abort();
+        m_waiting = false;
     }
 
     juce::MessageManager::Lock& m_lock;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    bool m_waiting = false;
+    bool m_waiting = false; // guarded by m_mutex
     std::chrono::steady_clock::time_point m_since;
-    std::thread m_thread;
+    const Platform::SharedWait::Id m_timer;
 };
 
 // Painted in software, the view paints the areas that changed one by one, not the box around
@@ -383,6 +369,13 @@ void ViewComp::AttachToParentGLContext()
             CLog::Log("init", CLog::Notice, "Renderer: software (", noContext + ")");
         return;
     }
+    // The driver found before paints this tree in software too: no context comes up again (a
+    // render thread, tens of milliseconds) only to be dropped.
+    if (m_foundVersion.has_value() && !SoftwareVerdict(*m_foundVersion, m_foundRenderer).empty())
+    {
+        ReleaseContext();
+        return;
+    }
     CreateContext();
     m_renderContext->openGLContext = m_context.get();
     m_renderContext->root = this;
@@ -423,20 +416,13 @@ void ViewComp::HandleOpenGLVersion(const char* version, const std::string& rende
         m_hostView->SetOpenGLVersion(version);
     if (m_context != nullptr)
         m_context->setContinuousRepainting(m_openGLBackground != nullptr);
-    // OpenGL drawn by the processor costs several times what JUCE's own painting of the changed
-    // areas does: without an animated background such a machine paints in software too.
-    const char* choice = std::getenv("QC_RENDERER");
-    const bool rasterizerKept = choice != nullptr && std::string(choice) == "opengl";
-    if (version[0] <= '1')
+    // The driver stays for the process: a tree built later asks it no more.
+    m_foundVersion = version;
+    m_foundRenderer = renderer;
+    if (const std::string software = SoftwareVerdict(version, renderer); !software.empty())
     {
         ReleaseContext();
-        CLog::Log("init", CLog::Notice, "Renderer: software (OpenGL below 2: ", std::string(version) + ")");
-    }
-    else if (IsSoftwareRasterizer(renderer) && m_openGLBackground == nullptr && !rasterizerKept)
-    {
-        ReleaseContext();
-        CLog::Log("init", CLog::Notice, "Renderer: software (OpenGL ",
-                  std::string(version) + " is the software rasterizer " + renderer + ")");
+        CLog::Log("init", CLog::Notice, "Renderer: software (", software + ")");
     }
     else if (m_context != nullptr)
         CLog::Log("init", CLog::Notice, "Renderer: OpenGL ", std::string(version) + " (" + renderer + ")");
@@ -444,6 +430,19 @@ void ViewComp::HandleOpenGLVersion(const char* version, const std::string& rende
     TLOG("timing", CLog::Notice,
          "[Images] Total Loading time : " << TarvelImageManager::GetInstance()->GetLoadTimeMicroseconds() / 1000
                                           << " ms.");
+}
+
+std::string ViewComp::SoftwareVerdict(const std::string& version, const std::string& renderer) const
+{
+    if (version.empty() || version[0] <= '1')
+        return "OpenGL below 2: " + version;
+    // OpenGL drawn by the processor costs several times what JUCE's own painting of the changed
+    // areas does: without an animated background such a machine paints in software too.
+    const char* choice = std::getenv("QC_RENDERER");
+    const bool rasterizerKept = choice != nullptr && std::string(choice) == "opengl";
+    if (IsSoftwareRasterizer(renderer) && m_openGLBackground == nullptr && !rasterizerKept)
+        return "OpenGL " + version + " is the software rasterizer " + renderer;
+    return {};
 }
 
 void ViewComp::ReleaseContext()

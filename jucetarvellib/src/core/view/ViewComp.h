@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -242,6 +243,13 @@ private:
     // lives, so that the driver stays loaded for the next context.
     std::unique_ptr<Platform::OpenGLDriverPreload> m_driverLoad;
     bool m_versionReported = false;
+    // The version and renderer the driver reported to the first context: a rebuilt tree that
+    // would paint in software on them makes no context (SoftwareVerdict).
+    std::optional<std::string> m_foundVersion;
+    std::string m_foundRenderer;
+    // Why a tree on this driver paints in software (OpenGL below 2, or the software rasterizer
+    // with no animated background and QC_RENDERER not "opengl"); empty when it draws with OpenGL.
+    std::string SoftwareVerdict(const std::string& version, const std::string& renderer) const;
     // The display's lack of GLX is logged once, not at each rebuild of the tree.
     bool m_noGlxReported = false;
     // Set by the render thread when the context is ready; the tree learns of it in the first
