@@ -123,7 +123,10 @@ private:
     {
         if (display != JuceDisplay())
             return;
-        if (event.type == kKeyPress || event.type == FocusIn)
+        // The window's first key opens the method (Xlib reads its locale's Compose table then,
+        // some milliseconds), not its first focus: a window shown and focused at the start draws
+        // its content without that wait. The context made is focused at once.
+        if (event.type == kKeyPress)
             if (m_contexts.find(event.xany.window) == m_contexts.end() && IsJuceWindow(event.xany.window))
                 CreateContext(display, event.xany.window);
         if (const auto found = m_contexts.find(event.xany.window); found != m_contexts.end())

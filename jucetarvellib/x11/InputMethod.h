@@ -5,7 +5,7 @@
 // Compose and no input method: "´" then "o" types "´o". The input method hooks JUCE's table of
 // Xlib calls: it opens the X input method of the user's locale and XMODIFIERS (Xlib's own
 // dead keys and Compose where no input method server answers), gives each of JUCE's windows
-// an input context as it gets the focus or a key, hands every event to XFilterEvent before
+// an input context with its first key, hands every event to XFilterEvent before
 // JUCE sees it (an event the method takes reaches JUCE as no event) and answers JUCE's lookup
 // of a key press with the context's Xutf8LookupString. Text of more than one character (an
 // input method's committed word) goes to the focused text field as a whole. Where the method
