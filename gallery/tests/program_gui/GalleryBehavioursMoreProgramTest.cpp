@@ -144,6 +144,26 @@ TEST_F(GalleryBehavioursMoreTest, LinksPageKeepsValuesInStepAndCapsTheVoices)
     EXPECT_TRUE(Traces("Voices", "16")) << Output();
 }
 
+// A double-click on a box: its second press would close the popup the first opened, which is
+// opened again, and a choice in it is taken.
+TEST_F(GalleryBehavioursMoreTest, ADoubleClickedBoxKeepsItsPopupForAChoice)
+{
+    Open(kFollowBehavioursRow);
+    OpenFollowing({"behaviours2", "behaviours3"});
+    const std::vector<Window> known = x.OverrideRedirectWindows();
+    x.DoubleClick(window, PanelX(16 + 80), 488 + 44 + 18);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!LastTraced("Route 1").empty())
+                return true;
+            if (const Window menu = x.NewMenu(known); menu != 0)
+                x.Click(menu, 40, 34);
+            return false;
+        },
+        20s))
+        << Output();
+}
+
 TEST_F(GalleryBehavioursMoreTest, DispatchPageConvertsPlacesAndSweeps)
 {
     Open(kFollowBehavioursRow);

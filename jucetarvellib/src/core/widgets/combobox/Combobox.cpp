@@ -1,4 +1,5 @@
 #include "core/widgets/combobox/Combobox.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -651,15 +652,24 @@ int32_t Combobox::ShowPopup()
     // A popup whose items change while it is open is closed, for a choice in it would name
     // another item than the one it shows (a unit list across a replug), and opened again with
     // the items as they are now: the user who opened it still has a list to choose from.
+    bool reopened = false;
     for (;;)
     {
         PopupModel model = BuildPopupModel();
         m_popupItems = ValueNames();
         m_popupItemsChanged = false;
+        const juce::Time shownAt = juce::Time::getCurrentTime();
         const int result = model.menu.showMenu(model.options);
         if (self == nullptr)
             return result;
         m_popupItems.reset();
+        // The second press of a double-click on the box closes the popup it opened: opened
+        // again, once.
+        if (result == 0 && !reopened && !m_popupItemsChanged && ClosedByTheOpeningDoubleClick(*this, shownAt))
+        {
+            reopened = true;
+            continue;
+        }
         if (!std::exchange(m_popupItemsChanged, false))
         {
             ApplyPopupResult(result, model);
