@@ -1,5 +1,5 @@
 #include "core/widgets/combobox/Combobox.h"
-#include "core/widgets/windows/ModalMenu.h"
+#include "core/component/OpeningPress.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -658,14 +658,14 @@ int32_t Combobox::ShowPopup()
         PopupModel model = BuildPopupModel();
         m_popupItems = ValueNames();
         m_popupItemsChanged = false;
-        const juce::Time shownAt = juce::Time::getCurrentTime();
+        const OpeningPress opening;
         const int result = model.menu.showMenu(model.options);
         if (self == nullptr)
             return result;
         m_popupItems.reset();
         // The second press of a double-click on the box closes the popup it opened: opened
         // again, once.
-        if (result == 0 && !reopened && !m_popupItemsChanged && ClosedByTheOpeningDoubleClick(*this, shownAt))
+        if (result == 0 && !reopened && !m_popupItemsChanged && opening.ClosedByADoubleClickOn(*this))
         {
             reopened = true;
             continue;

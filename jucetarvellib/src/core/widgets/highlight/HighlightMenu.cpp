@@ -8,7 +8,7 @@
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 #include "core/widgets/windows/MessagePopup.h"
-#include "core/widgets/windows/ModalMenu.h"
+#include "core/component/OpeningPress.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -147,10 +147,10 @@ void HighlightMenu::mouseDown(const juce::MouseEvent& e)
     if (self == nullptr)
         return;
     const juce::PopupMenu menu = BuildMenu();
-    const juce::Time shownAt = juce::Time::getCurrentTime();
+    const OpeningPress opening;
     int chosen = m_runner ? m_runner(menu, *this) : 0;
     // The second press of a double-click closes the menu it opened: opened again, once.
-    if (self != nullptr && chosen == 0 && m_runner && ClosedByTheOpeningDoubleClick(*this, shownAt))
+    if (self != nullptr && chosen == 0 && m_runner && opening.ClosedByADoubleClickOn(*this))
         chosen = m_runner(menu, *this);
     if (self != nullptr)
         ActOn(chosen);

@@ -19,12 +19,4 @@ int ShowMenuModally(const juce::PopupMenu& menu, juce::Component* target, int mi
 #endif
 }
 
-bool ClosedByTheOpeningDoubleClick(juce::Component& opener, juce::Time shownAt)
-{
-    const juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
-    if (source.getNumberOfMultipleClicks() < 2 || source.getLastMouseDownTime() < shownAt || !opener.isShowing())
-        return false;
-    return opener.reallyContains(opener.getLocalPoint(nullptr, source.getLastMouseDownPosition()).roundToInt(), true);
-}
-
 } // namespace Tarvel::JuceTarvelLib

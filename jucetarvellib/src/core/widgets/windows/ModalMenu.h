@@ -14,9 +14,4 @@ namespace Tarvel::JuceTarvelLib
 // hangs from target when given and is at least minimumWidth wide.
 int ShowMenuModally(const juce::PopupMenu& menu, juce::Component* target, int minimumWidth = 0);
 
-// Whether a menu that opener opened on a press at shownAt, and that closed with nothing chosen,
-// was closed by the second press of a double-click on opener: a press on the control that opened
-// a menu closes it, and a user who double-clicks a menu's control would see it flash and go.
-bool ClosedByTheOpeningDoubleClick(juce::Component& opener, juce::Time shownAt);
-
 } // namespace Tarvel::JuceTarvelLib
