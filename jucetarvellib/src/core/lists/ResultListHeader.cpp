@@ -1,4 +1,5 @@
 #include "core/lists/ResultListHeader.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ juce::Font HeaderFont(const std::string& name, float pointHeight)
 int ShowMenuSynchronously(const juce::PopupMenu& menu, juce::Component& target)
 {
     juce::PopupMenu shown(menu);
-    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
+    return ShowMenuModally(shown, juce::PopupMenu::Options().withTargetComponent(&target));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "rest/localpresets/LocalPresetComboboxBrowser.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -365,7 +366,7 @@ void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& e)
     if (menuShower)
         chosen = menuShower(menu, *this);
     else
-        chosen = menu.menu.showMenu(juce::PopupMenu::Options().withTargetComponent(this));
+        chosen = ShowMenuModally(menu.menu, juce::PopupMenu::Options().withTargetComponent(this));
     if (self == nullptr)
     {
         TLOG("gui", CLog::Warning, "Local Preset Combo Browser : gone while its menu was open");

@@ -1,6 +1,7 @@
 // The toolbar's structure and life cycle, its display of the current preset and the steps to
 // the previous or next preset.
 #include "rest/presettoolbar/BrowserToolbarPreset.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include "CException.h"
@@ -665,7 +666,7 @@ int BrowserToolbarPreset::ShowMenu(juce::PopupMenu& menu, const juce::PopupMenu:
     if (menuShower)
         return menuShower(menu, options);
 #if JUCE_MODAL_LOOPS_PERMITTED
-    return menu.showMenu(options);
+    return ShowMenuModally(menu, options);
 #else
     (void)options;
     return 0;

@@ -1,6 +1,7 @@
 // The multi preset loader's editing commands: moving a single into another or a new group,
 // renaming a group's preset, resetting a single and saving one single as a preset.
 #include "rest/presetwidgets/PresetMultiLoaderComponent.h"
+#include "core/widgets/windows/ModalMenu.h"
 
 #include "core/presets/manager/IPresetParamWrapper.h"
 #include "core/presets/manager/IUndoSystem.h"
@@ -43,7 +44,7 @@ void PresetMultiLoaderComponent::OpenAssignMenu(int single)
     juce::PopupMenu::Options options;
     if (SmartComponent* anchor = m_singles[static_cast<size_t>(single)].groupComponent)
         options = options.withTargetComponent(anchor);
-    const int chosen = menuShower ? menuShower(menu, options) : menu.showMenu(options);
+    const int chosen = menuShower ? menuShower(menu, options) : ShowMenuModally(menu, options);
     AssignSingleToGroup(single, chosen - 1);
 }
 

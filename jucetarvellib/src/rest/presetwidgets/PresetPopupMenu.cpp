@@ -1,4 +1,5 @@
 #include "rest/presetwidgets/PresetPopupMenu.h"
+#include "core/widgets/windows/ModalMenu.h"
 
 #include "language/performance/CTiming.h"
 #include "rest/presetbrowser/controller/PresetBrowserController.h"
@@ -140,7 +141,7 @@ int PresetPopupMenu::ShowPopupMenu(int menuKind, bool show)
         options = options.withTargetComponent(anchor).withMinimumWidth(anchorWidth).withMaximumNumColumns(5);
     else
         options = options.withMousePosition();
-    const int chosen = menuShower ? menuShower(menu, options) : menu.showMenu(options);
+    const int chosen = menuShower ? menuShower(menu, options) : ShowMenuModally(menu, options);
     if (chosen <= 0)
         return chosen < 0 ? 0 : chosen;
     if (static_cast<size_t>(chosen) > entries.size())

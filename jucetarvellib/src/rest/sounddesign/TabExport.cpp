@@ -1,4 +1,5 @@
 #include "rest/sounddesign/TabExport.h"
+#include "core/widgets/windows/ModalMenu.h"
 
 #include <filesystem>
 #include "core/dialogs/FileDialog.h"
@@ -43,7 +44,7 @@ int ShowMenu(const juce::PopupMenu& menu, juce::Component& target)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
     juce::PopupMenu shown(menu);
-    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
+    return ShowMenuModally(shown, juce::PopupMenu::Options().withTargetComponent(&target));
 #else
     (void)menu, (void)target;
     return 0;

@@ -1,4 +1,5 @@
 #include "TutoEditorToolbar.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "core/dialogs/FileDialog.h"
 #include "JuceText.h"
 
@@ -50,8 +51,8 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& owner, ContentWindow&
         button->addListener(this);
 
     showMenu = [](juce::PopupMenu& menu, juce::Component& target) {
-        return menu.showMenu(
-            juce::PopupMenu::Options().withTargetComponent(&target).withMinimumWidth(target.getWidth()));
+        return ShowMenuModally(
+            menu, juce::PopupMenu::Options().withTargetComponent(&target).withMinimumWidth(target.getWidth()));
     };
     chooseFolder = [](const juce::String& title) {
         JuceTarvelLib::FileDialogRequest request;

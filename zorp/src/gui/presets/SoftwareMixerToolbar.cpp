@@ -1,4 +1,5 @@
 #include "gui/presets/SoftwareMixerToolbar.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ int RunMenuModally(const juce::PopupMenu& menu, const juce::PopupMenu::Options& 
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
     juce::PopupMenu shown(menu);
-    return shown.showMenu(options);
+    return JuceTarvelLib::ShowMenuModally(shown, options);
 #else
     (void)menu;
     (void)options;

@@ -1,4 +1,5 @@
 #include "gui/toolbar/BaltaroToolbar.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ int BaltaroToolbarRunMenuModally(const juce::PopupMenu& menu, const juce::PopupM
 #if JUCE_MODAL_LOOPS_PERMITTED
     const JuceTarvelLib::NestedLoop::Scope loop;
     juce::PopupMenu shown(menu);
-    return shown.showMenu(options);
+    return JuceTarvelLib::ShowMenuModally(shown, options);
 #else
     (void)menu;
     (void)options;

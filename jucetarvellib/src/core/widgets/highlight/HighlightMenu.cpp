@@ -8,7 +8,7 @@
 #include "language/description/SShared.h"
 #include "language/description/XMLUtils.h"
 #include "core/widgets/windows/MessagePopup.h"
-#include "core/component/OpeningPress.h"
+#include "core/widgets/windows/ModalMenu.h"
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -38,8 +38,7 @@ HighlightMenu::HighlightMenu(const std::string& name, bool toggleable,
     for (size_t i = 0; i < kHighlightMenuParamNames.size(); ++i)
         RequireParam(name, i);
     m_runner = [](const juce::PopupMenu& menu, HighlightMenu& button) {
-        juce::PopupMenu shown(menu);
-        return shown.showAt(&button);
+        return ShowMenuModally(menu, juce::PopupMenu::Options().withTargetComponent(&button));
     };
 }
 
@@ -147,11 +146,7 @@ void HighlightMenu::mouseDown(const juce::MouseEvent& e)
     if (self == nullptr)
         return;
     const juce::PopupMenu menu = BuildMenu();
-    const OpeningPress opening;
-    int chosen = m_runner ? m_runner(menu, *this) : 0;
-    // The second press of a double-click closes the menu it opened: opened again, once.
-    if (self != nullptr && chosen == 0 && m_runner && opening.ClosedByADoubleClickOn(*this))
-        chosen = m_runner(menu, *this);
+    const int chosen = m_runner ? m_runner(menu, *this) : 0;
     if (self != nullptr)
         ActOn(chosen);
 }

@@ -14,4 +14,9 @@ namespace Tarvel::JuceTarvelLib
 // hangs from target when given and is at least minimumWidth wide.
 int ShowMenuModally(const juce::PopupMenu& menu, juce::Component* target, int minimumWidth = 0);
 
+// The same with options of the caller's. Every menu a press on its target component opens: a
+// press on that control closes the menu, so a menu the second press of a double-click on it
+// closed is shown again, once (see OpeningPress).
+int ShowMenuModally(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
+
 } // namespace Tarvel::JuceTarvelLib

@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/filters/BrowserCombobox.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <stdexcept>
@@ -33,10 +34,10 @@ namespace
 int ShowMenu(const juce::PopupMenu& menu, juce::Component& target)
 {
     juce::PopupMenu shown(menu);
-    return shown.showMenu(juce::PopupMenu::Options()
-                              .withTargetComponent(&target)
-                              .withMinimumWidth(target.getWidth())
-                              .withMaximumNumColumns(1));
+    return ShowMenuModally(shown, juce::PopupMenu::Options()
+                                      .withTargetComponent(&target)
+                                      .withMinimumWidth(target.getWidth())
+                                      .withMaximumNumColumns(1));
 }
 
 bool AllEnabled(const juce::Component& component)

@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/lists/PresetsResultList.h"
+#include "core/widgets/windows/ModalMenu.h"
 
 #include <algorithm>
 
@@ -44,8 +45,8 @@ juce::Colour PresetsResultListHalfAlpha(juce::Colour colour)
 int PresetsResultListShowMenuModally(const juce::PopupMenu& menu, juce::Component& list, juce::Point<int> at)
 {
     juce::PopupMenu shown(menu);
-    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&list).withTargetScreenArea(
-        juce::Rectangle<int>(at.x, at.y, 1, 1)));
+    return ShowMenuModally(shown, juce::PopupMenu::Options().withTargetComponent(&list).withTargetScreenArea(
+                                      juce::Rectangle<int>(at.x, at.y, 1, 1)));
 }
 
 } // namespace

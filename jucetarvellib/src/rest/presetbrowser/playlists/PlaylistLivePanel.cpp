@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/playlists/PlaylistLivePanel.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <boost/signals2/signal.hpp>
@@ -22,7 +23,7 @@ namespace
 int PlaylistLivePanelShowMenuModally(const juce::PopupMenu& menu, juce::Component& target)
 {
     juce::PopupMenu shown(menu);
-    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
+    return ShowMenuModally(shown, juce::PopupMenu::Options().withTargetComponent(&target));
 }
 
 int RowHeight(int itemHeight, float scale)

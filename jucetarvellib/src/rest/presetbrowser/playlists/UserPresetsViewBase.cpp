@@ -1,4 +1,5 @@
 #include "rest/presetbrowser/playlists/UserPresetsViewBase.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace
 int UserPresetsViewBaseShowMenuModally(const juce::PopupMenu& menu, juce::Component& target)
 {
     juce::PopupMenu shown(menu);
-    return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
+    return ShowMenuModally(shown, juce::PopupMenu::Options().withTargetComponent(&target));
 }
 
 juce::Colour WithOpacity(juce::Colour colour, float opacity)

@@ -1,4 +1,5 @@
 #include "rest/widgets/cables/CableManager.h"
+#include "core/widgets/windows/ModalMenu.h"
 
 #include <algorithm>
 #include <chrono>
@@ -153,7 +154,7 @@ CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterCon
         for (const CableMenuModel::Item& item : model.tail)
             menu.addItem(item.id, item.text, item.enabled, item.ticked);
 #if JUCE_MODAL_LOOPS_PERMITTED
-        return menu.showMenu(juce::PopupMenu::Options().withTargetComponent(&target));
+        return ShowMenuModally(menu, juce::PopupMenu::Options().withTargetComponent(&target));
 #else
         (void)target;
         return 0;

@@ -1,4 +1,5 @@
 #include "rest/widgets/plinv1/BrowsableVelocityEditor.h"
+#include "core/widgets/windows/ModalMenu.h"
 #include "JuceText.h"
 
 #include <algorithm>
@@ -232,7 +233,7 @@ void BrowsableVelocityEditor::OpenProfileMenu()
             return menuShower(popup, *m_listButton);
 #if JUCE_MODAL_LOOPS_PERMITTED
         juce::PopupMenu shown(popup.menu);
-        return shown.showMenu(juce::PopupMenu::Options().withTargetComponent(m_listButton));
+        return ShowMenuModally(shown, juce::PopupMenu::Options().withTargetComponent(m_listButton));
 #else
         return 0;
 #endif
