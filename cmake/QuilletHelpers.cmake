@@ -123,17 +123,28 @@ function(qc_add_test name)
         # Each on an X server of its own, its number taken by the server (see tools/xvfb_run.sh).
         set(xvfb sh ${CMAKE_SOURCE_DIR}/tools/xvfb_run.sh "-screen 0 1600x1200x24 +extension GLX"
                  $<TARGET_FILE:${name}>)
+        # Its share of a core, in quarters (tools/run_tests.sh): mostly waiting on the X server,
+        # a quarter; a program test, which runs a program, the simulator's daemon and the X
+        # server beside it, a half.
+        set(share cpus:1)
+        if("integration" IN_LIST ARG_LABELS)
+            set(share cpus:2)
+        endif()
+        set_property(GLOBAL APPEND PROPERTY QC_WEIGHED_TESTS ${name})
         if(NOT ARG_SUITES)
             add_test(NAME ${name} COMMAND ${xvfb})
             set_tests_properties(${name} PROPERTIES
-                LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000)
+                LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000
+                RESOURCE_GROUPS ${share})
             return()
         endif()
         set(others "")
         foreach(suite IN LISTS ARG_SUITES)
             add_test(NAME ${name}.${suite} COMMAND ${xvfb} --gtest_filter=${suite}.*)
+            set_property(GLOBAL APPEND PROPERTY QC_WEIGHED_TESTS ${name}.${suite})
             set_tests_properties(${name}.${suite} PROPERTIES
-                LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000)
+                LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" COST 1000
+                RESOURCE_GROUPS ${share})
             if(suite IN_LIST ARG_LOCKED)
                 set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK ${name}_locked)
             endif()
@@ -141,8 +152,10 @@ function(qc_add_test name)
         endforeach()
         # Whatever suite the list does not name still runs.
         add_test(NAME ${name}.others COMMAND ${xvfb} --gtest_filter=-${others})
+        set_property(GLOBAL APPEND PROPERTY QC_WEIGHED_TESTS ${name}.others)
         set_tests_properties(${name}.others PROPERTIES
-            LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" RESOURCE_LOCK ${name}_locked)
+            LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" RESOURCE_LOCK ${name}_locked
+            RESOURCE_GROUPS ${share})
         return()
     endif()
     # Without an X display of their own, JUCE would open ":0.0", which may be the Xvfb of a GUI
@@ -160,7 +173,7 @@ function(qc_add_test name)
     string(CONCAT content
         "foreach(test IN LISTS ${name}_TESTS)\n"
         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS [==[${ARG_LABELS}]==]\n"
-        "        TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==])\n"
+        "        TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==] RESOURCE_GROUPS cpus:4)\n"
         "endforeach()\n")
     file(GENERATE OUTPUT ${properties} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})

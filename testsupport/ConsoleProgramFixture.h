@@ -84,7 +84,7 @@ inline std::vector<uint16_t> UnitWords(const char* serial, uint32_t count)
 inline size_t UnitWritesSince(uint32_t first)
 {
     size_t writes = 0;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&

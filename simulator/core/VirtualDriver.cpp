@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace qcsim
 {
@@ -31,6 +32,9 @@ std::string StripPrefix(const std::string& call)
 } // namespace
 
 VirtualDriver::VirtualDriver(Scenario scenario)
+    // A driver of its own epochs: a client that read the log of a daemon before this one does
+    // not take this one's entries for those.
+    : m_logEpoch(std::random_device{}() | static_cast<uint64_t>(std::random_device{}()) << 32)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -86,6 +90,7 @@ void VirtualDriver::BuildLocked(const Scenario& scenario)
     m_handles.clear();
     m_faults.clear();
     m_log.clear();
+    ++m_logEpoch;
     m_asioPreferred.reset();
     m_image.clear();
     m_imageLoaded = false;
@@ -224,7 +229,10 @@ uint32_t VirtualDriver::Run(const char* name, Call& call, const Resolver& resolv
     e.data_size = static_cast<uint32_t>(call.record.data.size());
     m_log.push_back(std::move(call.record));
     if (m_log.size() > kLogCapacity)
+    {
         m_log.pop_front();
+        ++m_logEpoch;
+    }
     call.lock.unlock();
     FlushEvents();
     return status;
@@ -1967,6 +1975,31 @@ bool VirtualDriver::LogEntry(size_t index, LogRecord& out) const
     return true;
 }
 
+uint64_t VirtualDriver::LogState(size_t& count) const
+{
+    std::lock_guard lock(m_mutex);
+    count = m_log.size();
+    return m_logEpoch;
+}
+
+uint64_t VirtualDriver::LogRange(size_t first, size_t most, size_t dataLimit, size_t budget,
+                                 std::vector<LogRecord>& out) const
+{
+    std::lock_guard lock(m_mutex);
+    for (size_t i = first; i < m_log.size() && out.size() < most; ++i)
+    {
+        const LogRecord& record = m_log[i];
+        const size_t data = std::min(record.data.size(), dataLimit);
+        const size_t size = sizeof record.entry + data + 8;
+        if (!out.empty() && size > budget)
+            break;
+        budget -= std::min(budget, size);
+        out.push_back(
+            LogRecord{record.entry, {record.data.begin(), record.data.begin() + static_cast<std::ptrdiff_t>(data)}});
+    }
+    return m_logEpoch;
+}
+
 std::vector<LogRecord> VirtualDriver::Log() const
 {
     std::lock_guard lock(m_mutex);
@@ -1977,6 +2010,7 @@ void VirtualDriver::ClearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
+    ++m_logEpoch;
 }
 
 } // namespace qcsim

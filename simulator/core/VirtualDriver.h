@@ -188,6 +188,13 @@ public:
 
     size_t LogCount() const;
     bool LogEntry(size_t index, LogRecord& out) const;
+    // The log's epoch, which moves whenever an index comes to name another entry: at a clear,
+    // and when the oldest entry is dropped. With the count, in one look.
+    uint64_t LogState(size_t& count) const;
+    // Up to `most` entries from `first` on, each one's data cut at dataLimit, while they fit in
+    // `budget` bytes (sizeof entry, its data and 8 bytes each; the first always); the epoch
+    // they belong to.
+    uint64_t LogRange(size_t first, size_t most, size_t dataLimit, size_t budget, std::vector<LogRecord>& out) const;
     std::vector<LogRecord> Log() const;
     void ClearLog();
 
@@ -328,6 +335,7 @@ private:
     uint32_t m_nextHandle = 0x1001;
     std::vector<FaultRule> m_faults;
     std::deque<LogRecord> m_log;
+    uint64_t m_logEpoch = 0;
     uint64_t m_sequence = 0;
     std::weak_ptr<VirtualDevice> m_asioPreferred;
     std::vector<uint8_t> m_image;

@@ -32,6 +32,8 @@ constexpr size_t kHeaderSize = 16;
 constexpr size_t kMaxFrame = 64 * 1024;
 // The most data one call carries (control transfers, descriptors, log data, image chunks).
 constexpr uint32_t kMaxData = kMaxFrame - 1024;
+// The most log entries one LogRange reply carries.
+constexpr uint32_t kLogRangeMost = 256;
 constexpr uint16_t kReplyBit = 0x8000;
 constexpr uint16_t kNotice = 0x7FFF;
 constexpr uint16_t kMalformed = 0x7FFE; // reply to a frame that could not be read: a text
@@ -110,7 +112,9 @@ constexpr uint16_t kMalformed = 0x7FFE; // reply to a frame that could not be re
     X(SetLatency, "uuu") \
     X(LogCount, "") \
     X(LogGet, "uu") \
-    X(LogClear, "")
+    X(LogClear, "") \
+    X(LogState, "")                      /* the count and the log's epoch */ \
+    X(LogRange, "uuu")                   /* first, most entries, data per entry */
 // clang-format on
 
 enum class Call : uint16_t

@@ -1140,20 +1140,46 @@ void RemoteDriver::SetLatency(const LatencyConfig& latency)
 size_t RemoteDriver::LogCount()
 {
     Reply reply;
-    Control<Call::LogCount>(reply);
-    return reply.r.U32();
+    Control<Call::LogState>(reply);
+    const size_t count = reply.r.U32();
+    const uint64_t epoch = reply.r.U64();
+    std::lock_guard lock(m_logMutex);
+    if (epoch != m_logEpoch)
+    {
+        m_logEpoch = epoch;
+        m_logBatch.clear();
+    }
+    return count;
 }
 
 bool RemoteDriver::LogEntry(size_t index, LogRecord& out)
 {
     if (index > UINT32_MAX)
         return false;
+    {
+        std::lock_guard lock(m_logMutex);
+        if (index >= m_logFirst && index - m_logFirst < m_logBatch.size())
+        {
+            out = m_logBatch[index - m_logFirst];
+            return true;
+        }
+    }
     Reply reply;
-    Control<Call::LogGet>(reply, static_cast<uint32_t>(index), kMaxData);
-    if (reply.r.U8() == 0)
+    Control<Call::LogRange>(reply, static_cast<uint32_t>(index), kLogRangeMost, kMaxData);
+    const uint64_t epoch = reply.r.U64();
+    std::vector<LogRecord> batch(reply.r.U32());
+    for (LogRecord& record : batch)
+    {
+        reply.r.Record(&record.entry, sizeof record.entry);
+        record.data = Items<uint8_t>(reply.r);
+    }
+    std::lock_guard lock(m_logMutex);
+    m_logEpoch = epoch;
+    m_logFirst = index;
+    m_logBatch = std::move(batch);
+    if (m_logBatch.empty())
         return false;
-    reply.r.Record(&out.entry, sizeof out.entry);
-    out.data = Items<uint8_t>(reply.r);
+    out = m_logBatch.front();
     return true;
 }
 
@@ -1173,6 +1199,8 @@ void RemoteDriver::ClearLog()
 {
     Reply reply;
     Control<Call::LogClear>(reply);
+    std::lock_guard lock(m_logMutex);
+    m_logBatch.clear();
 }
 
 } // namespace qcsim::daemon

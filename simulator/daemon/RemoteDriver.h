@@ -170,6 +170,14 @@ private:
     std::atomic<bool> m_down{false};
     std::string m_lastError;
 
+    // The log entries last read, from m_logFirst on, of the epoch m_logEpoch (the last one the
+    // daemon told): a reader that goes through the log entry by entry asks for them in
+    // batches. An index names the same entry until the epoch moves (see LogCount).
+    std::mutex m_logMutex;
+    uint64_t m_logEpoch = 0;
+    size_t m_logFirst = 0;
+    std::vector<LogRecord> m_logBatch;
+
     std::mutex m_watchMutex;
     std::condition_variable m_delivered;
     std::function<void(const HotplugEvent&)> m_callback;

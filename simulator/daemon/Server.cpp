@@ -838,6 +838,32 @@ void Server::DispatchControl(const Request& r, Session&, Writer& reply)
         case Call::LogClear:
             d.ClearLog();
             break;
+        case Call::LogState:
+        {
+            size_t count = 0;
+            const uint64_t epoch = d.LogState(count);
+            results.U32(static_cast<uint32_t>(count));
+            results.U64(epoch);
+            break;
+        }
+        case Call::LogRange:
+        {
+            // What the reply holds besides the entries: its header, the notice number, the
+            // status and these counts.
+            constexpr size_t kAround = 64;
+            std::vector<LogRecord> records;
+            const size_t limit = std::min<size_t>(r.U(2), kMaxData - sizeof(qcsim_log_entry));
+            const uint64_t epoch =
+                d.LogRange(r.U(0), std::min<uint32_t>(r.U(1), kLogRangeMost), limit, kMaxData - kAround, records);
+            results.U64(epoch);
+            results.U32(static_cast<uint32_t>(records.size()));
+            for (const LogRecord& record : records)
+            {
+                results.Bytes(&record.entry, sizeof record.entry);
+                results.Bytes(record.data.data(), record.data.size());
+            }
+            break;
+        }
         default:
             throw FrameError(std::string("no control call ") + CallName(r.call));
         }

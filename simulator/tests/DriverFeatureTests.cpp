@@ -324,7 +324,7 @@ TEST_F(DriverFeatures, ATakeOrAGiveBackHoldsTheUnitsRequestsUntilItEnds)
         changing.join();
         // Every request that began after the change began ended after it.
         std::vector<qcsim_log_entry> entries;
-        for (uint32_t i = first; i < qcsim_log_count(); ++i)
+        for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry entry{};
             ASSERT_EQ(qcsim_log_get(i, &entry, nullptr, 0), QCSIM_OK);

@@ -32,7 +32,7 @@ struct Logged
 std::vector<Logged> RequestLog()
 {
     std::vector<Logged> out;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         Logged l;
         l.data.resize(256);

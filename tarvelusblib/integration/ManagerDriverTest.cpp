@@ -75,7 +75,7 @@ private:
 size_t CountCalls(const char* call, const char* serial, int32_t index = -1)
 {
     size_t count = 0;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK)
@@ -211,7 +211,7 @@ TEST_F(DriverManager, PlugAndUnplugReachListenersInOrderThroughAStorm)
 size_t ManagerDriverCloses(uint32_t handle)
 {
     size_t count = 0;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.call) == "CloseDevice" &&
@@ -266,7 +266,7 @@ TEST_F(DriverManager, ArrivalReindexesRenumberedDevicesAndKeepsTheirHandles)
 long ManagerDriverOpenHandles(const char* serial)
 {
     long open = 0;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.status != 0 ||
@@ -293,7 +293,7 @@ TEST_F(DriverManager, HandlesTakenAgainCloseTheOldOnes)
     // takes the handle again.
     const auto disconnectedReplies = [] {
         size_t count = 0;
-        for (uint32_t k = 0; k < qcsim_log_count(); ++k)
+        for (uint32_t k = 0, kEnd = qcsim_log_count(); k < kEnd; ++k)
         {
             qcsim_log_entry entry{};
             if (qcsim_log_get(k, &entry, nullptr, 0) == QCSIM_OK && entry.status == 0xEE000071u)

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <numeric>
 
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -206,6 +207,63 @@ TEST_F(SharedDaemon, FirmwareImagesTravelAsBytesInPieces)
 
     const std::u16string missing = u"/no/such/image.bin";
     EXPECT_EQ(a.LoadFirmwareImageFromFile(missing.c_str(), 0), TSTATUS_ENTITY_NOT_FOUND);
+}
+
+// A reader going through the log entry by entry gets every entry as the daemon holds it, big
+// ones whole, however many there are; after another client's clear and a count, it gets the
+// new entries at those indices, not the ones it read before.
+TEST_F(SharedDaemon, TheLogReadEntryByEntryIsTheDaemonsAndFollowsAnotherClientsClear)
+{
+    const uint32_t hb = OpenUnit(b, kSerial);
+    ASSERT_NE(hb, 0u);
+    a.ClearLog();
+    std::vector<uint8_t> block(60000);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
+    const auto writes = [&](uint16_t from, uint16_t count) {
+        for (uint16_t v = from; v < from + count; ++v)
+        {
+            EXPECT_EQ(DaemonWrite(b, hb, kLevel, v), TSTATUS_SUCCESS);
+            if (v % 200 == 0) // two big entries in a row, larger together than a reply
+                for (int twice = 0; twice < 2; ++twice)
+                    b.SetDspProperty(hb, block.data(), static_cast<uint32_t>(block.size()));
+        }
+    };
+    // The written values of the log's level writes, in order; the big entries' data checked.
+    size_t big = 0;
+    const auto read = [&](RemoteDriver& client) {
+        std::vector<uint16_t> values;
+        big = 0;
+        const size_t count = client.LogCount();
+        for (size_t i = 0; i < count; ++i)
+        {
+            qcsim::LogRecord record;
+            EXPECT_TRUE(client.LogEntry(i, record)) << i;
+            if (std::string(record.entry.call) == "SetDspProperty")
+            {
+                EXPECT_TRUE(record.data == block) << i << ": " << record.data.size() << " bytes";
+                ++big;
+            }
+            else if (record.entry.request == 0x22 && record.data.size() == 2)
+                values.push_back(static_cast<uint16_t>(record.data[0] | record.data[1] << 8));
+        }
+        qcsim::LogRecord past;
+        EXPECT_FALSE(client.LogEntry(count + 5, past));
+        return values;
+    };
+    std::vector<uint16_t> expected(700);
+    std::iota(expected.begin(), expected.end(), uint16_t{1});
+    writes(1, 700);
+    EXPECT_EQ(read(a), expected);
+    EXPECT_EQ(big, 6u);
+
+    qcsim::LogRecord first; // what a reader looked at last: the first entries
+    ASSERT_TRUE(a.LogEntry(0, first));
+    b.ClearLog();
+    writes(5000, 20);
+    expected.resize(20);
+    std::iota(expected.begin(), expected.end(), uint16_t{5000});
+    EXPECT_EQ(read(a), expected);
 }
 
 TEST_F(SharedDaemon, AClientThatDiesFreesItsHandlesAndTheOthersGoOn)

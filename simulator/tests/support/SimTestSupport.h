@@ -162,7 +162,7 @@ protected:
     static std::vector<qcsim_log_entry> LogEntries(const char* call = nullptr)
     {
         std::vector<qcsim_log_entry> out;
-        for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+        for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry e;
             if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && (!call || std::string(e.call) == call))

@@ -87,7 +87,7 @@ struct LoggedRequest
 std::vector<LoggedRequest> Bt4ControllerIntegrationLog()
 {
     std::vector<LoggedRequest> out;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         std::vector<uint8_t> data(64);

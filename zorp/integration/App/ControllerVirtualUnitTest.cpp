@@ -34,7 +34,7 @@ uint16_t StateWord(const char* serial, uint32_t word)
 size_t CountCalls(const char* call)
 {
     size_t count = 0;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::strcmp(entry.call, call) == 0)
@@ -560,7 +560,7 @@ struct StateWrites
 StateWrites StateWritesSince(uint32_t first)
 {
     StateWrites writes;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.request != 0x22 ||

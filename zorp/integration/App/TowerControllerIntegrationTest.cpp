@@ -86,7 +86,7 @@ struct ValueWrite
 std::vector<ValueWrite> ValueWrites()
 {
     std::vector<ValueWrite> out;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK)
@@ -101,7 +101,7 @@ std::vector<ValueWrite> ValueWrites()
 std::vector<ValueWrite> RequestsOut(uint8_t request)
 {
     std::vector<ValueWrite> out;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::strcmp(entry.call, "ClassVendorRequestOut") == 0 &&
@@ -125,7 +125,7 @@ bool Logged(uint8_t request, uint16_t wValue, uint16_t wIndex)
 size_t SettingsUpdates()
 {
     size_t count = 0;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::strcmp(entry.call, "ClassVendorRequestIn") == 0 &&

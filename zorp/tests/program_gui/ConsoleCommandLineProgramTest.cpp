@@ -182,7 +182,7 @@ TEST_F(ConsoleCommandLineTest, ManyParametersInOneCommandOpenTheUnitOnce)
     const auto openedSince = [](uint32_t from) {
         unsigned count = 0;
         qcsim_log_entry entry{};
-        for (uint32_t i = from; i < qcsim_log_count(); ++i)
+        for (uint32_t i = from, iEnd = qcsim_log_count(); i < iEnd; ++i)
             if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.call) == "OpenDeviceByIndex")
                 ++count;
         return count;
@@ -564,7 +564,7 @@ TEST_F(ConsoleCommandLineTest, ASecondStartBringsTheWindowForwardWithTheUnitName
     // The QL1 is the unit shown: the console reads its state.
     EXPECT_TRUE(WaitUntil(
         [&] {
-            for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+            for (uint32_t i = mark, iEnd = qcsim_log_count(); i < iEnd; ++i)
             {
                 qcsim_log_entry entry{};
                 if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == kCliQl1 &&
@@ -1023,7 +1023,7 @@ std::vector<uint16_t> CliState()
 size_t CliWritesTakenSince(uint32_t first)
 {
     size_t count = 0;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0x22 &&
@@ -1038,7 +1038,7 @@ std::string CliCallsOnClosedHandles(uint32_t first)
 {
     std::vector<uint32_t> closed;
     std::string found;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK || entry.handle == 0)
@@ -1467,7 +1467,7 @@ constexpr int16_t kCliSilentLevel = -12000;
 std::vector<std::string> CliWritesSince(uint32_t first)
 {
     std::vector<std::string> found;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) != QCSIM_OK)

@@ -303,7 +303,7 @@ TEST_F(ConsoleDevicePresetTest, ASwitchAskedBehindAChooserWaitsForItsEnd)
     // Then the QL1 is the unit shown: the console reads its state.
     EXPECT_TRUE(WaitUntil(
         [&] {
-            for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+            for (uint32_t i = mark, iEnd = qcsim_log_count(); i < iEnd; ++i)
             {
                 qcsim_log_entry entry{};
                 if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == kOtherSerial &&

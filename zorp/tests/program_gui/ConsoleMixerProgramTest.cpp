@@ -86,7 +86,7 @@ bool IsWrite(const qcsim_log_entry& e)
 std::vector<qcsim_log_entry> WritesSince(uint32_t first)
 {
     std::vector<qcsim_log_entry> found;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && IsWrite(entry))
@@ -253,7 +253,7 @@ TEST_F(ConsoleMixerTest, TheFaderCapStaysUnderThePointerAtEveryScale)
         ASSERT_TRUE(WaitUntil(
             [&] {
                 int reads = 0;
-                for (uint32_t i = reset; i < qcsim_log_count(); ++i)
+                for (uint32_t i = reset, iEnd = qcsim_log_count(); i < iEnd; ++i)
                 {
                     qcsim_log_entry entry{};
                     if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && entry.request == 0xB2 &&
@@ -798,7 +798,7 @@ std::vector<PairWrite> PairsSince(uint32_t first, uint32_t leftWord, uint32_t ch
 {
     std::vector<PairWrite> pairs;
     bool open = false;
-    for (uint32_t i = first; i < qcsim_log_count(); ++i)
+    for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry entry{};
         uint8_t data[2] = {};
@@ -837,7 +837,7 @@ TEST_F(ConsoleMixerTest, EveryWheelNotchCountsFromThePointersArrival)
     // The levels written to IN 1's left side, each once.
     const auto levelsWritten = [](uint32_t mark) {
         std::vector<uint16_t> levels;
-        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        for (uint32_t i = mark, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry e{};
             uint8_t data[2] = {};
@@ -1056,7 +1056,7 @@ DriverMix DriverMixOf(const char* serial)
 {
     DriverMix mix;
     std::vector<uint8_t> data(64);
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry e{};
         if (qcsim_log_get(i, &e, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK ||
@@ -1172,7 +1172,7 @@ TEST_F(ConsoleMixerTest, EverySmallUnitSoundsAndTheChosenOneComesBackAfterADrive
     // only as they come.
     const auto reads = [](const char* serial) {
         size_t count = 0;
-        for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+        for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry entry{};
             if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == serial &&
@@ -1253,7 +1253,7 @@ TEST_F(ConsoleMixerTest, TheSmallUnitsReportsNeverLandOnTheOtherAcrossSwitches)
     // The unit's reads in the request log since a mark.
     const auto readsSince = [](const char* serial, uint32_t mark) {
         size_t count = 0;
-        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        for (uint32_t i = mark, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry entry{};
             if (qcsim_log_get(i, &entry, nullptr, 0) == QCSIM_OK && std::string(entry.serial) == serial &&
@@ -1320,7 +1320,7 @@ TEST_F(ConsoleMixerTest, TheKeysMoveTheSmallUnitsFaders)
     // Writes to the QL2: its requests and the driver mixer's records.
     const auto writesSince = [](uint32_t first) {
         size_t writes = 0;
-        for (uint32_t i = first; i < qcsim_log_count(); ++i)
+        for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry e{};
             if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && std::string(e.serial) == kMixQl2 &&
@@ -1511,7 +1511,7 @@ TEST_F(ConsoleMixerTest, ASwitchBetweenTwoUnitsOfOneModelKeepsEachUnitsOwn)
         ASSERT_TRUE(WaitUntil(
             [&] {
                 size_t reads = 0;
-                for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+                for (uint32_t i = mark, iEnd = qcsim_log_count(); i < iEnd; ++i)
                 {
                     qcsim_log_entry e{};
                     if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && std::string(e.serial) == entry.second &&

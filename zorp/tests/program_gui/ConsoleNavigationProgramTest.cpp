@@ -2721,7 +2721,7 @@ TEST_F(ConsoleNavigationTest, TwoUnitsOfOneModelKeepEachTheirOwnMixAndMarkWhiche
     const auto mixOf = [](const char* serial, uint32_t first) {
         std::map<uint32_t, int32_t> gains;
         std::vector<uint8_t> data(64);
-        for (uint32_t i = first; i < qcsim_log_count(); ++i)
+        for (uint32_t i = first, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry e{};
             if (qcsim_log_get(i, &e, data.data(), static_cast<uint32_t>(data.size())) != QCSIM_OK ||

@@ -564,7 +564,7 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnUpdateLeavesTheOtherUnitAlone)
     // Back and polled again for a while: what its return leads to has been done.
     const auto polledSince = [](uint32_t from) {
         size_t count = 0;
-        for (uint32_t i = from; i < qcsim_log_count(); ++i)
+        for (uint32_t i = from, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry e{};
             count += qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK && std::string(e.serial) == kFirmwareProgramSerial &&
@@ -576,7 +576,7 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnUpdateLeavesTheOtherUnitAlone)
     ASSERT_TRUE(WaitUntil([&] { return polledSince(back) >= 200; }, 60s)) << Output();
     ASSERT_NE(Output().find("Reindexing device"), std::string::npos) << "the QL1 was not numbered anew\n" << Output();
 
-    for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+    for (uint32_t i = mark, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         qcsim_log_entry e{};
         if (qcsim_log_get(i, &e, nullptr, 0) != QCSIM_OK || std::string(e.serial) != kFirmwareProgramQl1)
@@ -892,7 +892,7 @@ TEST_F(FirmwareBesideAnotherUnitTest, AnActionChosenAfterTheUnitLeftIsSaidAndThe
         EXPECT_TRUE(WaitUntil([&] { return said(text) == before + 1; }, 10s)) << "the dropped action is not said\n"
                                                                               << Output();
         EXPECT_TRUE(WaitUntil([&] { return noteInk() > 20; }, 10s)) << "the away page does not say it";
-        for (uint32_t i = mark; i < qcsim_log_count(); ++i)
+        for (uint32_t i = mark, iEnd = qcsim_log_count(); i < iEnd; ++i)
         {
             qcsim_log_entry e{};
             if (qcsim_log_get(i, &e, nullptr, 0) == QCSIM_OK)

@@ -58,7 +58,7 @@ struct Logged
 inline std::vector<Logged> LoggedCalls(const char* call)
 {
     std::vector<Logged> out;
-    for (uint32_t i = 0; i < qcsim_log_count(); ++i)
+    for (uint32_t i = 0, iEnd = qcsim_log_count(); i < iEnd; ++i)
     {
         Logged logged;
         logged.data.resize(64);
