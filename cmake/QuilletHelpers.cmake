@@ -123,13 +123,10 @@ function(qc_add_test name)
         # Each on an X server of its own, its number taken by the server (see tools/xvfb_run.sh).
         set(xvfb sh ${CMAKE_SOURCE_DIR}/tools/xvfb_run.sh "-screen 0 1600x1200x24 +extension GLX"
                  $<TARGET_FILE:${name}>)
-        # Its share of a core, in quarters (tools/run_tests.sh): mostly waiting on the X server,
-        # a quarter; a program test, which runs a program, the simulator's daemon and the X
-        # server beside it, a half.
+        # Its share of a core (tools/run_tests.sh): one of four parts, as it mostly waits on the
+        # X server (a binary of the framework some 5 % of a core, a program test with the
+        # program, the simulator's daemon and the X server beside it some 10 to 20 %).
         set(share cpus:1)
-        if("integration" IN_LIST ARG_LABELS)
-            set(share cpus:2)
-        endif()
         set_property(GLOBAL APPEND PROPERTY QC_WEIGHED_TESTS ${name})
         if(NOT ARG_SUITES)
             add_test(NAME ${name} COMMAND ${xvfb})
@@ -173,7 +170,7 @@ function(qc_add_test name)
     string(CONCAT content
         "foreach(test IN LISTS ${name}_TESTS)\n"
         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS [==[${ARG_LABELS}]==]\n"
-        "        TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==] RESOURCE_GROUPS cpus:4)\n"
+        "        TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==] RESOURCE_GROUPS cpus:3)\n"
         "endforeach()\n")
     file(GENERATE OUTPUT ${properties} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
