@@ -84,8 +84,9 @@ std::map<long, std::string> ThreadsOf(pid_t pid)
          !ignored && it != fs::directory_iterator(); it.increment(ignored))
     {
         std::string name;
-        std::getline(std::ifstream(it->path() / "comm"), name);
-        threads[std::atol(it->path().filename().c_str())] = name;
+        // A thread that ended meanwhile has no name to read: not counted.
+        if (std::ifstream comm(it->path() / "comm"); std::getline(comm, name) && !name.empty())
+            threads[std::atol(it->path().filename().c_str())] = name;
     }
     return threads;
 }
