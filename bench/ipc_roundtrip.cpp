@@ -37,10 +37,13 @@ constexpr int RoundTripsPerIteration = 2000;
 class CurrentUnit : public Baltaro::IUnitCommandSwitches, public Baltaro::IUnitsStillRead
 {
 public:
-    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point) override
+    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point,
+                              std::function<void(bool)> answered) override
     {
         std::promise<bool> done;
         done.set_value(false);
+        if (answered)
+            answered(false);
         return done.get_future();
     }
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier&) const override { return false; }
@@ -62,7 +65,7 @@ void BM_StatusRequestRoundTrip(benchmark::State& state)
     Baltaro::IpcRequestHandler handler(target, target);
     IPC::NamedPipeServer server("BenchServer");
     std::string path;
-    if (!server.Start(handler.MakeRequestHandler()) || !IPC::GetSocketPath("BenchServer", path))
+    if (!server.Start(handler.MakeRequestHandler(server)) || !IPC::GetSocketPath("BenchServer", path))
     {
         state.SkipWithError("server did not start");
         return;

@@ -3,22 +3,31 @@
 // from one unit to the other by the message server's switch (as the agent asks it, each switch
 // waiting for its answer) 1,000 times (QC_BENCH_SWITCHES changes it). Its resident set every
 // 100 switches; its threads every 100 ms from the exec through its start, the switches and,
-// first, starts on one and on three units. Goals: the resident set grows by at most 20 MiB over
-// the switches and by at most 4 MiB after the first 100 (flat); at most 10 threads at every
-// sample. QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure (an earlier
-// commit's, to compare). Needs a display: without one the program runs itself again under
-// xvfb-run.
+// first, starts on one and on three units, each without the agent and with the agent's program
+// running beside it (started first, so the console claims the socket from it; the row says
+// whether it ran to the end and held a connection to the units' daemon), and a tenth of the
+// switches with the agent. Each row names the threads of its busiest sample and those that
+// started and ended within it. Goals: the resident set grows by at most 20 MiB over the switches
+// and by at most 4 MiB after the first 100 (flat); at most 10 threads at every sample.
+// QC_BENCH_CONSOLE_PROGRAM names another build of the program to measure (an earlier commit's,
+// to compare), QC_BENCH_AGENT_PROGRAM another agent. Needs a display: without one the program
+// runs itself again under xvfb-run.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -60,14 +69,79 @@ const char* ConsoleProgram()
     return other != nullptr ? other : QC_CONSOLE_PROGRAM;
 }
 
-size_t ThreadsOf(pid_t pid)
+const char* AgentProgram()
 {
-    size_t count = 0;
+    const char* other = std::getenv("QC_BENCH_AGENT_PROGRAM");
+    return other != nullptr ? other : QC_AGENT_PROGRAM;
+}
+
+// The process's threads now: each one's id and name.
+std::map<long, std::string> ThreadsOf(pid_t pid)
+{
+    std::map<long, std::string> threads;
     std::error_code ignored;
     for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored);
          !ignored && it != fs::directory_iterator(); it.increment(ignored))
-        ++count;
-    return count;
+    {
+        std::string name;
+        // A thread that ended meanwhile has no name to read: not counted.
+        if (std::ifstream comm(it->path() / "comm"); std::getline(comm, name) && !name.empty())
+            threads[std::atol(it->path().filename().c_str())] = name;
+    }
+    return threads;
+}
+
+std::string NamesOf(const std::map<long, std::string>& threads)
+{
+    std::map<std::string, int> counted;
+    for (const auto& [id, name] : threads)
+        ++counted[name];
+    std::string names;
+    for (const auto& [name, count] : counted)
+        names += (names.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");
+    return names.empty() ? "none" : names;
+}
+
+// Whether the process runs (and is no zombie).
+bool Runs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+// Whether the process holds a connection to the socket at that path: one of its descriptors is
+// the peer of a connection the socket's listener accepted (as `ss` lists them).
+bool ConnectedTo(pid_t pid, const fs::path& socket)
+{
+    std::set<std::string> own;
+    std::error_code ignored;
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored);
+         !ignored && it != fs::directory_iterator(); it.increment(ignored))
+    {
+        const std::string target = fs::read_symlink(it->path(), ignored).string();
+        if (target.rfind("socket:[", 0) == 0)
+            own.insert(target.substr(8, target.size() - 9));
+    }
+    FILE* listing = ::popen("ss -xn 2>/dev/null", "r");
+    if (listing == nullptr)
+        return false;
+    bool connected = false;
+    char line[4096];
+    const std::string path = socket.string();
+    while (std::fgets(line, sizeof line, listing) != nullptr)
+    {
+        // Netid State Recv-Q Send-Q Local-path Local-inode Peer Peer-inode
+        std::vector<std::string> fields;
+        for (char* field = std::strtok(line, " \t\n"); field != nullptr; field = std::strtok(nullptr, " \t\n"))
+            fields.emplace_back(field);
+        if (fields.size() >= 8 && fields[4] == path && own.count(fields[7]) > 0)
+            connected = true;
+    }
+    ::pclose(listing);
+    return connected;
 }
 
 // The resident set in KiB; 0 when it cannot be read.
@@ -126,15 +200,38 @@ bool AskToSwitch(const fs::path& socketPath, const std::string& device)
     return reply.find(R"("status": "success")") != std::string::npos;
 }
 
-// The most threads seen at one sample, every 100 ms while it runs.
+// The threads at a sample every 100 ms while it runs: the most at one sample, with their names,
+// and those seen that were not there at the phase's first sample.
 class ThreadSampler
 {
 public:
+    struct Phase
+    {
+        size_t most = 0;
+        std::string busiest; // the names at the sample with the most
+        std::string started; // the names of the threads that started and ended within the phase
+        std::string stayed;  // those that started within it and still ran at its last sample
+    };
+
     explicit ThreadSampler(pid_t pid)
         : m_thread([this, pid] {
             while (!m_stop)
             {
-                m_most = std::max(m_most.load(), ThreadsOf(pid));
+                const auto threads = ThreadsOf(pid);
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (m_first.empty())
+                        m_first = threads;
+                    if (threads.size() > m_phase.most)
+                    {
+                        m_phase.most = threads.size();
+                        m_phase.busiest = NamesOf(threads);
+                    }
+                    for (const auto& thread : threads)
+                        if (m_first.count(thread.first) == 0)
+                            m_started.insert(thread);
+                    m_last = threads;
+                }
                 std::this_thread::sleep_for(100ms);
             }
         })
@@ -145,13 +242,72 @@ public:
         m_stop = true;
         m_thread.join();
     }
-    // The most since the last call.
-    size_t TakeMost() { return m_most.exchange(0); }
+    // The phase since the last call; the next one begins.
+    Phase Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Phase phase = std::exchange(m_phase, {});
+        std::map<long, std::string> went, stayed;
+        for (const auto& thread : m_started)
+            (m_last.count(thread.first) > 0 ? stayed : went).insert(thread);
+        phase.started = NamesOf(went);
+        phase.stayed = NamesOf(stayed);
+        m_started.clear();
+        m_first.clear();
+        return phase;
+    }
 
 private:
     std::atomic<bool> m_stop{false};
-    std::atomic<size_t> m_most{0};
+    std::mutex m_mutex;
+    Phase m_phase;
+    std::map<long, std::string> m_first, m_last;
+    std::set<std::pair<const long, std::string>> m_started;
     std::thread m_thread;
+};
+
+void SayThreads(const char* what, const ThreadSampler::Phase& phase)
+{
+    std::printf("%s: at most %zu threads at a sample (goal: at most %zu)\n  busiest sample: %s\n  came and went: "
+                "%s\n",
+                what, phase.most, kThreadGoal, phase.busiest.c_str(), phase.started.c_str());
+}
+
+// The agent's program beside the console, started before it in the same session.
+class Agent
+{
+public:
+    Agent(bool wanted, const BenchProgram::Session& session)
+    {
+        if (wanted)
+            m_child = std::make_unique<Child>(std::vector<std::string>{AgentProgram()},
+                                              (session.root / "agent.log").string());
+        m_socket = session.daemon->Socket();
+    }
+    bool Wanted() const { return m_child != nullptr; }
+    // Waits until it holds a connection to the units' daemon; whether it does.
+    bool WaitConnected()
+    {
+        if (!m_child)
+            return false;
+        for (int i = 0; i < 100 && !ConnectedTo(m_child->Pid(), m_socket); ++i)
+            std::this_thread::sleep_for(100ms);
+        return ConnectedTo(m_child->Pid(), m_socket);
+    }
+    // What the row says of it: empty without the agent.
+    std::string Said()
+    {
+        if (!m_child)
+            return " (without the agent)";
+        const bool runs = Runs(m_child->Pid());
+        const bool connected = runs && ConnectedTo(m_child->Pid(), m_socket);
+        return std::string(" (with the agent: ") + (runs ? "running" : "NOT running") + ", " +
+               (connected ? "connected to the units' daemon" : "NOT connected") + ")";
+    }
+
+private:
+    std::unique_ptr<Child> m_child;
+    fs::path m_socket;
 };
 
 // Processes that only spin, on the cores this process may use, until they are ended.
@@ -211,28 +367,95 @@ std::string PinToTwoCores()
     return list;
 }
 
-// A start on the scenario's units: the most threads at a sample from the exec to 10 s after
-// the QL4 shows; 0 (said) when it did not show.
-size_t ThreadsThroughAStart(ProgramSupport::XServer& x, const char* scenario, const char* what)
+// A start on the scenario's units: the threads at each sample from the exec to 10 s after the
+// QL4 shows; a most of 0 (said) when it did not show.
+ThreadSampler::Phase ThreadsThroughAStart(ProgramSupport::XServer& x, const char* scenario, const std::string& what,
+                                          bool withAgent)
 {
     BenchProgram::Session session;
     std::string why;
     if (!session.Start("qc-unit-switches", scenario, why))
     {
-        std::printf("%s: not measured: %s\n", what, why.c_str());
-        return 0;
+        std::printf("%s: not measured: %s\n", what.c_str(), why.c_str());
+        return {};
     }
+    Agent agent(withAgent, session);
+    if (agent.Wanted() && !agent.WaitConnected())
+        std::printf("%s: the agent did not connect to the units' daemon\n", what.c_str());
     Child console({ConsoleProgram()}, (session.root / "console.log").string());
     ThreadSampler sampler(console.Pid());
     if (BenchProgram::ConsoleShowing(x, kSoloX, kSoloY, kButtonColour) == 0)
     {
-        std::printf("%s: not measured: the console did not show the QL4\n", what);
-        return 0;
+        std::printf("%s: not measured: the console did not show the QL4\n", what.c_str());
+        return {};
     }
     std::this_thread::sleep_for(10s);
-    const size_t most = sampler.TakeMost();
-    std::printf("%s: at most %zu threads at a sample\n", what, most);
-    return most;
+    const ThreadSampler::Phase phase = sampler.Take();
+    SayThreads((what + agent.Said()).c_str(), phase);
+    return phase;
+}
+
+struct SwitchRun
+{
+    size_t threadsThroughStart = 0;
+    size_t threadsThroughSwitches = 0;
+    std::vector<long> resident; // KiB, before the switches and every 100
+};
+
+// Switches between the QL4 and the QL1, with busy loops beside on the two cores when asked.
+SwitchRun RunSwitches(ProgramSupport::XServer& x, int switches, bool withAgent, int loops, const std::string& cores)
+{
+    SwitchRun run;
+    const std::string what = std::to_string(switches) + " switches" + (loops > 0 ? ", busy loops on the cores" : "");
+    BenchProgram::Session session;
+    std::string why;
+    if (!session.Start("qc-unit-switches", kTwoUnits, why))
+    {
+        std::printf("%s: not measured: %s\n", what.c_str(), why.c_str());
+        return run;
+    }
+    Agent agent(withAgent, session);
+    if (agent.Wanted() && !agent.WaitConnected())
+        std::printf("%s: the agent did not connect to the units' daemon\n", what.c_str());
+    Child console({ConsoleProgram()}, (session.root / "console.log").string());
+    ThreadSampler sampler(console.Pid());
+    if (BenchProgram::ConsoleShowing(x, kSoloX, kSoloY, kButtonColour) == 0)
+    {
+        std::printf("%s: not measured: the console did not show the QL4\n", what.c_str());
+        return run;
+    }
+    // Past the first reads, paints and the pages' first builds: what the switches add is measured.
+    std::this_thread::sleep_for(8s);
+    const ThreadSampler::Phase start = sampler.Take();
+    run.threadsThroughStart = start.most;
+    SayThreads(("start on two units before the switches" + agent.Said()).c_str(), start);
+    const fs::path socket = session.daemon->Runtime() / "Tarvel/Tarvel.ZorpServer";
+    int failed = 0;
+    const auto began = std::chrono::steady_clock::now();
+    {
+        const BusyLoops busy(loops);
+        std::printf("%s: console%s on cores %s; load %.1f\n", what.c_str(), loops > 0 ? " and three busy loops" : "",
+                    cores.c_str(), LoadAverage());
+        run.resident.push_back(ResidentKiB(console.Pid()));
+        for (int i = 1; i <= switches; ++i)
+        {
+            failed += AskToSwitch(socket, kUnits[i % 2]) ? 0 : 1;
+            if (i % 100 == 0 || i == switches)
+            {
+                run.resident.push_back(ResidentKiB(console.Pid()));
+                std::printf("  after %d switches: %.1f MiB resident, load %.1f\n", i, run.resident.back() / 1024.0,
+                            LoadAverage());
+                std::fflush(stdout);
+            }
+        }
+    }
+    const ThreadSampler::Phase through = sampler.Take();
+    run.threadsThroughSwitches = through.most;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("%s: in %.0f s, %d not answered with success\n", what.c_str(), seconds, failed);
+    SayThreads(("through the switches" + agent.Said()).c_str(), through);
+    std::printf("  threads new at the end of the switches: %s\n", through.stayed.c_str());
+    return run;
 }
 
 } // namespace
@@ -248,70 +471,44 @@ int main(int argc, char** argv)
     }
     const char* countText = std::getenv("QC_BENCH_SWITCHES");
     const int switches = countText != nullptr && std::atoi(countText) > 0 ? std::atoi(countText) : 1000;
-    std::printf("program: %s; load %.1f\n", ConsoleProgram(), LoadAverage());
+    std::printf("program: %s; agent: %s; load %.1f\n", ConsoleProgram(), AgentProgram(), LoadAverage());
 
-    const size_t oneUnit =
-        ThreadsThroughAStart(x, R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})", "start on one unit");
-    const size_t threeUnits = ThreadsThroughAStart(x, kThreeUnits, "start on three units");
+    std::vector<std::pair<std::string, size_t>> most;
+    for (const bool withAgent : {false, true})
+    {
+        const std::string beside = withAgent ? ", with the agent" : ", without the agent";
+        most.emplace_back("a start on one unit" + beside,
+                          ThreadsThroughAStart(x, R"({"devices": [{"model": "QL4", "serial": "QL4X240117"}]})",
+                                               "start on one unit", withAgent)
+                              .most);
+        most.emplace_back("a start on three units" + beside,
+                          ThreadsThroughAStart(x, kThreeUnits, "start on three units", withAgent).most);
+    }
 
     const std::string cores = PinToTwoCores();
-    BenchProgram::Session session;
-    std::string why;
-    if (!session.Start("qc-unit-switches", kTwoUnits, why))
-    {
-        std::printf("unit switches: not measured: %s\n", why.c_str());
-        return 0;
-    }
-    Child console({ConsoleProgram()}, (session.root / "console.log").string());
-    ThreadSampler sampler(console.Pid());
-    if (BenchProgram::ConsoleShowing(x, kSoloX, kSoloY, kButtonColour) == 0)
-    {
-        std::printf("unit switches: not measured: the console did not show the QL4\n");
-        return 0;
-    }
-    // Past the first reads, paints and the pages' first builds: what the switches add is measured.
-    std::this_thread::sleep_for(8s);
-    const size_t throughStart = sampler.TakeMost();
-    const fs::path socket = session.daemon->Runtime() / "Tarvel/Tarvel.ZorpServer";
-    std::vector<long> resident;
-    int failed = 0;
-    const auto began = std::chrono::steady_clock::now();
-    {
-        const BusyLoops loops(3);
-        std::printf("unit switches: console and three busy loops on cores %s; load %.1f\n", cores.c_str(),
-                    LoadAverage());
-        resident.push_back(ResidentKiB(console.Pid()));
-        for (int i = 1; i <= switches; ++i)
-        {
-            failed += AskToSwitch(socket, kUnits[i % 2]) ? 0 : 1;
-            if (i % 100 == 0 || i == switches)
-            {
-                resident.push_back(ResidentKiB(console.Pid()));
-                std::printf("  after %d switches: %.1f MiB resident, load %.1f\n", i, resident.back() / 1024.0,
-                            LoadAverage());
-                std::fflush(stdout);
-            }
-        }
-    }
-    const size_t throughSwitches = sampler.TakeMost();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("unit switches: %d switches in %.0f s, %d not answered with success\n", switches, seconds, failed);
+    const SwitchRun withAgent = RunSwitches(x, std::max(10, switches / 10), true, 0, cores);
+    most.emplace_back("its start and the switches, with the agent",
+                      std::max(withAgent.threadsThroughStart, withAgent.threadsThroughSwitches));
+    const SwitchRun busy = RunSwitches(x, switches, false, 3, cores);
+    most.emplace_back("its start and the switches, without the agent, busy loops beside",
+                      std::max(busy.threadsThroughStart, busy.threadsThroughSwitches));
+
+    const std::vector<long>& resident = busy.resident;
     if (resident.size() >= 2 && resident.front() > 0)
     {
+        const auto growthAt = [&](size_t hundreds) {
+            return (resident[std::min(hundreds, resident.size() - 1)] - resident.front()) / 1024.0;
+        };
         std::printf("console resident set growth over %d switches, three busy loops on its cores: %.1f MiB (goal: at "
-                    "most 20 MiB)\n",
-                    switches, (resident.back() - resident.front()) / 1024.0);
+                    "most 20 MiB); at 100: %.1f, at 500: %.1f\n",
+                    switches, growthAt(resident.size() - 1), growthAt(1), growthAt(5));
         if (resident.size() >= 3)
             std::printf("console resident set growth after the first 100 switches: %.1f MiB (goal: at most 4 MiB)\n",
                         (resident.back() - resident[1]) / 1024.0);
     }
-    if (oneUnit > 0)
-        std::printf("console threads at every sample through a start on one unit: %zu (goal: at most %zu)\n", oneUnit,
-                    kThreadGoal);
-    if (threeUnits > 0)
-        std::printf("console threads at every sample through a start on three units: %zu (goal: at most %zu)\n",
-                    threeUnits, kThreadGoal);
-    std::printf("console threads at every sample through its start and the switches: %zu (goal: at most %zu)\n",
-                std::max(throughStart, throughSwitches), kThreadGoal);
+    for (const auto& [what, count] : most)
+        if (count > 0)
+            std::printf("console threads at every sample through %s: %zu (goal: at most %zu)\n", what.c_str(), count,
+                        kThreadGoal);
     return 0;
 }

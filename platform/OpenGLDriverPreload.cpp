@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -45,6 +47,8 @@ struct OpenGLDriverPreload::State
     std::thread thread;
     ::Display* display = nullptr;
     bool answered = false;
+    std::string version;
+    std::string renderer;
 
     void Join()
     {
@@ -52,6 +56,41 @@ struct OpenGLDriverPreload::State
             thread.join();
     }
 };
+
+// A context of the driver's own on a 1 x 1 pbuffer of the preload's connection, current for the
+// two strings and gone again: the version and the renderer a context of the window would report,
+// without a context (and its render thread) of the toolkit's. Nothing is learnt where the server
+// makes no such context; its X error goes to the process's handler (the toolkit's, which logs it).
+void OpenGLDriverPreload::AskTheDriver(State& state)
+{
+    const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, None};
+    int count = 0;
+    GLXFBConfig* configs = ::glXChooseFBConfig(state.display, DefaultScreen(state.display), attributes, &count);
+    if (configs == nullptr)
+        return;
+    if (count > 0)
+    {
+        const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+        const GLXPbuffer surface = ::glXCreatePbuffer(state.display, configs[0], size);
+        const GLXContext context = ::glXCreateNewContext(state.display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        if (surface != 0 && context != nullptr && ::glXMakeContextCurrent(state.display, surface, surface, context))
+        {
+            const auto* version = reinterpret_cast<const char*>(::glGetString(GL_VERSION));
+            const auto* renderer = reinterpret_cast<const char*>(::glGetString(GL_RENDERER));
+            if (version != nullptr && renderer != nullptr)
+            {
+                state.version = version;
+                state.renderer = renderer;
+            }
+            ::glXMakeContextCurrent(state.display, None, None, nullptr);
+        }
+        if (context != nullptr)
+            ::glXDestroyContext(state.display, context);
+        if (surface != 0)
+            ::glXDestroyPbuffer(state.display, surface);
+    }
+    ::XFree(configs);
+}
 
 OpenGLDriverPreload::OpenGLDriverPreload(std::function<void()> loaded)
     : m_state(std::make_unique<State>())
@@ -83,6 +122,8 @@ OpenGLDriverPreload::OpenGLDriverPreload(std::function<void()> loaded)
                 state->answered = count > 0;
                 ::XFree(configs);
             }
+            if (state->answered)
+                AskTheDriver(*state);
         }
         {
             const std::lock_guard<std::mutex> lock(LoadingNow().mutex);
@@ -118,6 +159,16 @@ bool OpenGLDriverPreload::Answered()
 {
     m_state->Join();
     return m_state->answered;
+}
+
+const std::string& OpenGLDriverPreload::Version() const
+{
+    return m_state->version;
+}
+
+const std::string& OpenGLDriverPreload::Renderer() const
+{
+    return m_state->renderer;
 }
 
 } // namespace Tarvel::Platform

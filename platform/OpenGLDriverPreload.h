@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 // The first OpenGL context a program asks for loads the system's OpenGL driver (Mesa's, a
 // library of 30 MB or more with LLVM's beside it): tens of milliseconds of relocations, taken
@@ -10,7 +11,9 @@
 // for its configurations over a display connection of its own, on a thread of its own, loads
 // it there; a context made once that is done finds it loaded. While the driver loads, the
 // dynamic loader holds the lock that every new thread of the process needs: load it once the
-// program has started its threads, not while it builds its interface.
+// program has started its threads, not while it builds its interface. The preload also asks a
+// context of its own for the driver's version and renderer: a window that would paint in
+// software on them makes no context of the toolkit's, whose render thread only finds that out.
 namespace Tarvel::Platform
 {
 
@@ -30,6 +33,10 @@ public:
 
     // Whether the driver answered (waits for the thread); for tests.
     bool Answered();
+    // The version and renderer a context of the driver reported, once loaded has been called
+    // (before: being written); empty when no context could be made.
+    const std::string& Version() const;
+    const std::string& Renderer() const;
 
     // Waits until no preload of the process is still loading the driver; true when one was.
     // A quit calls it before it tears anything down: the driver loads into the process while
@@ -41,6 +48,7 @@ public:
 
 private:
     struct State;
+    static void AskTheDriver(State& state);
     std::unique_ptr<State> m_state;
 };
 

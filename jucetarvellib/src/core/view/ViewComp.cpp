@@ -369,6 +369,10 @@ void ViewComp::AttachToParentGLContext()
             CLog::Log("init", CLog::Notice, "Renderer: software (", noContext + ")");
         return;
     }
+    // The preload's own context has asked the driver already: the answer a first context would
+    // report, without a render thread to learn it.
+    if (!m_foundVersion.has_value() && m_driverLoad != nullptr && !m_driverLoad->Version().empty())
+        HandleOpenGLVersion(m_driverLoad->Version().c_str(), m_driverLoad->Renderer());
     // The driver found before paints this tree in software too: no context comes up again (a
     // render thread, tens of milliseconds) only to be dropped.
     if (m_foundVersion.has_value() && !SoftwareVerdict(*m_foundVersion, m_foundRenderer).empty())

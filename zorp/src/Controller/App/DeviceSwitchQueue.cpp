@@ -14,15 +14,20 @@ DeviceSwitchQueue::DeviceSwitchQueue(IHost& host)
 }
 
 std::future<bool> DeviceSwitchQueue::Request(const USB::UniqueDeviceIdentifier& id,
-                                             std::chrono::steady_clock::time_point deadline)
+                                             std::chrono::steady_clock::time_point deadline,
+                                             std::function<void(bool)> answered)
 {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = answer->get_future();
+    auto answer = std::make_shared<PendingAnswer>();
+    answer->answered = std::move(answered);
+    std::future<bool> result = answer->promise.get_future();
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (m_closed)
         {
-            answer->set_value(false);
+            lock.unlock();
+            answer->promise.set_value(false);
+            if (answer->answered)
+                answer->answered(false);
             return result;
         }
         m_pending.push_back(answer);
@@ -121,12 +126,19 @@ void DeviceSwitchQueue::AnswerAwaitingOpen(bool open, const USB::UniqueDeviceIde
 
 void DeviceSwitchQueue::Close()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_closed = true;
-    for (const auto& answer : m_pending)
-        answer->set_value(false);
-    m_pending.clear();
-    m_queued.clear();
+    std::vector<std::shared_ptr<PendingAnswer>> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        pending.swap(m_pending);
+        m_queued.clear();
+    }
+    for (const auto& answer : pending)
+    {
+        answer->promise.set_value(false);
+        if (answer->answered)
+            answer->answered(false);
+    }
 }
 
 size_t DeviceSwitchQueue::Pending() const
@@ -135,14 +147,18 @@ size_t DeviceSwitchQueue::Pending() const
     return m_pending.size();
 }
 
-void DeviceSwitchQueue::Answer(const std::shared_ptr<std::promise<bool>>& answer, bool switched)
+void DeviceSwitchQueue::Answer(const std::shared_ptr<PendingAnswer>& answer, bool switched)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto pending = std::find(m_pending.begin(), m_pending.end(), answer);
-    if (pending == m_pending.end())
-        return; // answered by Close
-    m_pending.erase(pending);
-    answer->set_value(switched);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto pending = std::find(m_pending.begin(), m_pending.end(), answer);
+        if (pending == m_pending.end())
+            return; // answered by Close
+        m_pending.erase(pending);
+    }
+    answer->promise.set_value(switched);
+    if (answer->answered)
+        answer->answered(switched);
 }
 
 } // namespace Tarvel::Baltaro

@@ -57,7 +57,8 @@ public:
     // answered false and dropped.
     std::future<bool>
     Request(const USB::UniqueDeviceIdentifier& id,
-            std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max()) override;
+            std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max(),
+            std::function<void(bool)> answered = {}) override;
     // Message thread: runs the latest switch asked for since the last one, and answers everyone
     // who asked; waits for the rest after the previous switch first.
     void RunQueued() override;
@@ -73,22 +74,28 @@ public:
     size_t Pending() const;
 
 private:
+    // A switch's answer: its future's promise, and the asker's call.
+    struct PendingAnswer
+    {
+        std::promise<bool> promise;
+        std::function<void(bool)> answered;
+    };
     struct Asker
     {
-        std::shared_ptr<std::promise<bool>> answer;
+        std::shared_ptr<PendingAnswer> answer;
         USB::UniqueDeviceIdentifier id;
         std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     };
 
     // Answers once, unless Close already did.
-    void Answer(const std::shared_ptr<std::promise<bool>>& answer, bool switched);
+    void Answer(const std::shared_ptr<PendingAnswer>& answer, bool switched);
 
     IHost& m_host;
     mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<std::promise<bool>>> m_pending; // guarded by m_mutex
-    std::vector<Asker> m_queued;                                // guarded by m_mutex
-    bool m_posted = false;                                      // guarded by m_mutex
-    bool m_closed = false;                                      // guarded by m_mutex
+    std::vector<std::shared_ptr<PendingAnswer>> m_pending; // guarded by m_mutex
+    std::vector<Asker> m_queued;                           // guarded by m_mutex
+    bool m_posted = false;                                 // guarded by m_mutex
+    bool m_closed = false;                                 // guarded by m_mutex
     // Message thread only.
     std::chrono::steady_clock::time_point m_lastSwitchEnd;
     std::vector<Asker> m_awaitingOpen;

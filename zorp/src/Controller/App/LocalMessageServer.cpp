@@ -21,7 +21,7 @@ void LocalMessageServer::Start()
 {
     QC_ASSERT_MESSAGE_THREAD();
     if (!m_host.IsShutDown() && !m_host.IsCommandLineSession())
-        m_server.Start(m_handler.MakeRequestHandler());
+        m_server.Start(m_handler.MakeRequestHandler(m_server));
 }
 
 void LocalMessageServer::Stop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "DeviceIdentifier.h"
@@ -14,9 +15,12 @@ class IUnitCommandSwitches
 {
 public:
     virtual ~IUnitCommandSwitches() = default;
-    // A switch that has not begun by the deadline is answered false.
+    // A switch that has not begun by the deadline is answered false. answered, when given, is
+    // called once with the answer as soon as it is known (on the thread that knows it, without
+    // the switches' locks), for an asker that does not wait for the future.
     virtual std::future<bool> Request(const USB::UniqueDeviceIdentifier& id,
-                                      std::chrono::steady_clock::time_point deadline) = 0;
+                                      std::chrono::steady_clock::time_point deadline,
+                                      std::function<void(bool)> answered = {}) = 0;
 };
 
 // What the message server's switch to a unit waits for before it is asked (UnitSession): the

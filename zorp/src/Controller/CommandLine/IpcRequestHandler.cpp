@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace pt = boost::property_tree;
@@ -57,8 +59,44 @@ IpcRequestHandler::IpcRequestHandler(IUnitCommandSwitches& switches, const IUnit
 {
 }
 
-IPC::IMessageServer::RequestHandler IpcRequestHandler::MakeRequestHandler()
+// A switch asked for and not answered yet: answered once, by the switches or at its time.
+struct IpcRequestHandler::PendingSwitch
 {
+    std::shared_ptr<IPC::IMessageServer::Session> session; // let go once answered
+    std::shared_ptr<void> hold;                            // the request, kept open till then
+    std::string type;
+    USB::UniqueDeviceIdentifier unit;
+    std::chrono::steady_clock::time_point deadline;
+    std::mutex lock;
+
+    void Answer(bool switched)
+    {
+        std::shared_ptr<IPC::IMessageServer::Session> answered;
+        std::shared_ptr<void> held;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            answered.swap(session);
+            held.swap(hold);
+        }
+        if (!answered)
+            return;
+        try
+        {
+            if (switched)
+                SendSuccess(*answered, type);
+            else
+                SendError(*answered, "switch_failed");
+        }
+        catch (...)
+        {
+            CLog::Log(LogCategory, CLog::Error, "Failed to reply. This will cause a timeout.");
+        }
+    }
+};
+
+IPC::IMessageServer::RequestHandler IpcRequestHandler::MakeRequestHandler(IPC::IMessageServer& server)
+{
+    m_server = &server;
     return [this](const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
                   bool replyRequested) { OnIpcRequest(session, body, replyRequested); };
 }
@@ -89,7 +127,19 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
     const std::string client = session->GetClientName();
     if (client == UnitCommandClientName)
     {
-        HandleUnitCommand(*session, body, replyRequested);
+        // It waits for the message thread and the unit's answers, for seconds: on a thread of its
+        // own, which keeps the request until it has replied.
+        const auto command = [this, session, body, replyRequested, hold = session->HoldRequest()] {
+            OnUnitCommand(*session, body, replyRequested);
+        };
+        try
+        {
+            std::thread(command).detach();
+        }
+        catch (const std::system_error&)
+        {
+            command();
+        }
         return;
     }
     if (client != AgentClientName)
@@ -124,36 +174,41 @@ void IpcRequestHandler::HandleRequest(const std::shared_ptr<IPC::IMessageServer:
             Refuse(*session, replyRequested, "Received message is invalid.", "invalid_message");
             return;
         }
-        const USB::UniqueDeviceIdentifier& requested = command.device;
         // The switch runs on the message thread, which owns the device list and the registry.
         // A unit that is current already goes there too: it is named current while it is
         // still being opened, and only the message thread knows when that has ended.
         // A unit still being read at the start is waited for within the switch's time.
-        const auto deadline = std::chrono::steady_clock::now() + m_switchTimeLimit;
-        while (m_reads.MayStillBeRead(requested) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::future<bool> switched = m_switches.Request(requested, deadline);
-        bool done = false;
-        if (switched.valid() && switched.wait_until(deadline) == std::future_status::ready)
-        {
-            try
-            {
-                done = switched.get();
-            }
-            catch (const std::future_error&)
-            {
-                // The switch was dropped before it ran (no message thread any more).
-            }
-        }
-        if (done)
-            SendSuccess(*session, message.type);
-        else
-            SendError(*session, "switch_failed");
+        auto pending = std::make_shared<PendingSwitch>();
+        pending->session = session;
+        pending->hold = session->HoldRequest();
+        pending->type = message.type;
+        pending->unit = command.device;
+        pending->deadline = std::chrono::steady_clock::now() + m_switchTimeLimit;
+        AskWhenRead(pending);
     }
     catch (...)
     {
         CLog::Log(LogCategory, CLog::Error, "Failed to reply. This will cause a timeout.");
     }
+}
+
+void IpcRequestHandler::AskWhenRead(const std::shared_ptr<PendingSwitch>& pending)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_server != nullptr && m_reads.MayStillBeRead(pending->unit) && now < pending->deadline)
+    {
+        m_server->RunAt(std::min(now + std::chrono::milliseconds(20), pending->deadline),
+                        [this, pending] { AskWhenRead(pending); });
+        return;
+    }
+    // Not answered by its time, it is refused then; the switch itself is dropped if it has not
+    // begun by then.
+    if (m_server != nullptr)
+        m_server->RunAt(pending->deadline, [pending] { pending->Answer(false); });
+    std::future<bool> switched =
+        m_switches.Request(pending->unit, pending->deadline, [pending](bool done) { pending->Answer(done); });
+    if (!switched.valid())
+        pending->Answer(false);
 }
 
 bool UnitCommandStart::Start()
@@ -186,6 +241,24 @@ UnitCommandResult FinalResult(UnitWriteTally& writes, UnitCommandResult result,
             return writes.JudgeUnfinished(std::move(result));
     }
     return writes.Judge(std::move(result));
+}
+
+void IpcRequestHandler::OnUnitCommand(IPC::IMessageServer::Session& session, const std::string& body,
+                                      bool replyRequested)
+{
+    try
+    {
+        HandleUnitCommand(session, body, replyRequested);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(LogCategory, CLog::Error,
+                  std::string("Exception while processing interprocess message !!!!\n") + e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(LogCategory, CLog::Error, "Exception while processing interprocess message !!!!");
+    }
 }
 
 // The command line's client sends its own type only; the agent's switch stays the agent's.

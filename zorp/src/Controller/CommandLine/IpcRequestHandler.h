@@ -100,23 +100,34 @@ public:
                       std::chrono::milliseconds switchTimeLimit = SwitchTimeLimit,
                       IUnitCommandTarget* unitCommands = nullptr);
 
-    // Runs on the server's thread; nothing thrown leaves it.
+    // Runs on the server's thread and waits for nothing there: a switch is answered when the
+    // switches answer it (or at its time limit, by a call on the server's thread), and a unit
+    // command, which waits for the message thread and the unit, runs on a thread of its own.
+    // Nothing thrown leaves it.
     void OnIpcRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
                       bool replyRequested);
 
-    // The handler to give the server's Start; this object must outlive the server's thread.
-    IPC::IMessageServer::RequestHandler MakeRequestHandler();
+    // The handler to give the server's Start, whose thread runs the switches' later steps; this
+    // object must outlive the server's thread.
+    IPC::IMessageServer::RequestHandler MakeRequestHandler(IPC::IMessageServer& server);
 
 private:
+    struct PendingSwitch;
+
     void HandleRequest(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& body,
                        bool replyRequested);
+    // Asks for the switch once its unit is no longer being read, or its time is up.
+    void AskWhenRead(const std::shared_ptr<PendingSwitch>& pending);
 
+    // On the unit command's own thread; nothing thrown leaves it.
+    void OnUnitCommand(IPC::IMessageServer::Session& session, const std::string& body, bool replyRequested);
     void HandleUnitCommand(IPC::IMessageServer::Session& session, const std::string& body, bool replyRequested);
 
     IUnitCommandSwitches& m_switches;
     const IUnitsStillRead& m_reads;
     std::chrono::milliseconds m_switchTimeLimit;
     IUnitCommandTarget* m_unitCommands;
+    IPC::IMessageServer* m_server = nullptr; // set by MakeRequestHandler
 };
 
 } // namespace Tarvel::Baltaro

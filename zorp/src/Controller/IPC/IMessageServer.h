@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,11 @@ public:
         virtual bool IsRemote() const = 0;
         virtual std::string GetClientName() const = 0;
         virtual int64_t GetId() const = 0;
+        // Called by the handler of a request: keeps the request open after the handler returns,
+        // until the holder lets it go, for a handler that answers later. The server reads the
+        // connection's next request after that, and a stop waits for it. Null where the request
+        // needs no holding (a local message, or after the request has ended).
+        virtual std::shared_ptr<void> HoldRequest() { return nullptr; }
     };
 
     // The sender of a local message: it cannot be answered.
@@ -43,9 +49,9 @@ public:
         std::string m_clientName;
     };
 
-    // (session, message body, reply requested). Runs on the server's thread with the
-    // server's session lock (or local-message lock) held: it must not call Stop,
-    // PostLocalMessage, IsAcceptingClients or GetClientCount.
+    // (session, message body, reply requested). Runs on the server's thread, which serves every
+    // connection: it must not wait, nor call Stop. A request answered later is held
+    // (Session::HoldRequest) until it has replied.
     using RequestHandler = std::function<void(const std::shared_ptr<Session>&, const std::string&, bool)>;
 
     explicit IMessageServer(std::string name)
@@ -65,6 +71,9 @@ public:
     virtual bool IsAcceptingClients() = 0;
     virtual uint32_t GetClientCount() = 0;
     virtual void PostLocalMessage(const std::string& source, const std::string& message) = 0;
+    // Runs the call on the server's thread at the time (a handler's later step). A stop runs
+    // them as they come due until every request has been let go, and drops the rest. Any thread.
+    virtual void RunAt(std::chrono::steady_clock::time_point time, std::function<void()> call) = 0;
 
     const std::string& GetName() const { return m_name; }
 

@@ -61,6 +61,11 @@ void IPCServer::PostLocalMessage(const std::string& source, const std::string& m
     m_impl->PostLocalMessage(source, message);
 }
 
+void IPCServer::RunAt(std::chrono::steady_clock::time_point time, std::function<void()> call)
+{
+    m_impl->RunAt(time, std::move(call));
+}
+
 void IPCServer::SetClaimsSocket(bool claims)
 {
     m_impl->SetClaimsSocket(claims);

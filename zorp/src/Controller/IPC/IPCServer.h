@@ -27,6 +27,7 @@ public:
     bool IsAcceptingClients() override;
     uint32_t GetClientCount() override;
     void PostLocalMessage(const std::string& source, const std::string& message) override;
+    void RunAt(std::chrono::steady_clock::time_point time, std::function<void()> call) override;
 
     // See NamedPipeServer::SetClaimsSocket; set before Start.
     void SetClaimsSocket(bool claims);

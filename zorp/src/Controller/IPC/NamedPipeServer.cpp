@@ -390,48 +390,118 @@ void NamedPipeServer::Run()
         DeliverNotifications();
         DeliverLocalMessages();
         WaitAndServe();
-        ReapHandlerCalls(false);
+        RunDueCalls();
     }
 
     ServeTheConnectedAtStop();
-    // A handler in progress still replies through its open session.
-    ReapHandlerCalls(true);
+    // A request in progress still replies through its open session.
+    WaitForHeldRequests();
+    {
+        std::lock_guard<std::mutex> guard(m_callMutex);
+        m_calls.clear();
+    }
     DeliverNotifications();
     ReleaseSessions();
     CloseListener();
 }
 
+// A request handed to the handler, until the handler and every holder (HoldRequest) have let it
+// go, which ends it (the connection is read again).
+class NamedPipeRequest
+{
+public:
+    NamedPipeRequest(NamedPipeServer& server, std::shared_ptr<NamedPipeSession> session)
+        : m_server(server)
+        , m_session(std::move(session))
+    {
+    }
+    // The server lives until the held count is 0 (its stop waits for it), so the wake is
+    // written under the lock that count is read under.
+    ~NamedPipeRequest()
+    {
+        std::lock_guard<std::mutex> guard(*m_session->m_lock);
+        m_session->m_handling = false;
+        m_server.Wake();
+        --m_server.m_heldRequests;
+    }
+    NamedPipeRequest(const NamedPipeRequest&) = delete;
+    NamedPipeRequest& operator=(const NamedPipeRequest&) = delete;
+
+private:
+    NamedPipeServer& m_server;
+    const std::shared_ptr<NamedPipeSession> m_session;
+};
+
+std::shared_ptr<void> NamedPipeSession::HoldRequest()
+{
+    std::lock_guard<std::mutex> guard(*m_lock);
+    return m_request.lock();
+}
+
 void NamedPipeServer::Dispatch(const std::shared_ptr<NamedPipeSession>& session, std::string body, bool replyRequested)
 {
-    const auto call = [this, session, body = std::move(body), replyRequested] {
-        if (m_handler)
-            CallHandlerSafely([&] { m_handler(session, body, replyRequested); });
-        {
-            std::lock_guard<std::mutex> guard(m_sessionMutex);
-            session->m_handling = false;
-        }
-        Wake();
-    };
-    try
+    auto request = std::make_shared<NamedPipeRequest>(*this, session);
     {
-        m_handlerCalls.push_back(std::async(std::launch::async, call));
+        std::lock_guard<std::mutex> guard(m_sessionMutex);
+        ++m_heldRequests;
+        session->m_request = request;
     }
-    catch (const std::system_error& e)
+    if (m_handler)
+        CallHandlerSafely([&] { m_handler(session, body, replyRequested); });
+}
+
+void NamedPipeServer::RunAt(std::chrono::steady_clock::time_point time, std::function<void()> call)
+{
     {
-        // No thread to be had: served here, the way a single-threaded server would.
-        TLOG(NamedPipeServerLogCategory, CLog::Warning, "Message handler runs on the server thread: " << e.what());
-        call();
+        std::lock_guard<std::mutex> guard(m_callMutex);
+        m_calls.emplace(time, std::move(call));
+    }
+    Wake();
+}
+
+std::chrono::steady_clock::time_point NamedPipeServer::RunDueCalls()
+{
+    for (;;)
+    {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> guard(m_callMutex);
+            if (m_calls.empty())
+                return std::chrono::steady_clock::time_point::max();
+            const auto first = m_calls.begin();
+            if (first->first > std::chrono::steady_clock::now())
+                return first->first;
+            call = std::move(first->second);
+            m_calls.erase(first);
+        }
+        CallHandlerSafely(call);
     }
 }
 
-void NamedPipeServer::ReapHandlerCalls(bool waitForAll)
+void NamedPipeServer::WaitForHeldRequests()
 {
-    const auto ended = [waitForAll](std::future<void>& call) {
-        if (waitForAll)
-            call.wait();
-        return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    m_handlerCalls.erase(std::remove_if(m_handlerCalls.begin(), m_handlerCalls.end(), ended), m_handlerCalls.end());
+    for (;;)
+    {
+        const auto next = RunDueCalls();
+        {
+            std::lock_guard<std::mutex> guard(m_sessionMutex);
+            if (m_heldRequests == 0)
+                return;
+        }
+        int wait = -1;
+        if (next != std::chrono::steady_clock::time_point::max())
+            wait = static_cast<int>(std::clamp<int64_t>(
+                std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count(), 0,
+                60000));
+        pollfd woken{m_wakeFd, POLLIN, 0};
+        if (m_wakeFd >= 0 && ::poll(&woken, 1, wait) > 0)
+        {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof(count));
+        }
+        else if (m_wakeFd < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(TickMilliseconds));
+    }
 }
 
 void NamedPipeServer::Wake()
@@ -673,6 +743,16 @@ int NamedPipeServer::WaitMilliseconds()
                 wait = wait < 0 ? due : std::min(wait, due);
             }
     }
+    {
+        std::lock_guard<std::mutex> guard(m_callMutex);
+        if (!m_calls.empty())
+        {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(m_calls.begin()->first - std::chrono::steady_clock::now());
+            const int due = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 60000));
+            wait = wait < 0 ? due : std::min(wait, due);
+        }
+    }
     if (m_listenFd < 0 && m_nextListenAttempt != std::chrono::steady_clock::time_point::max())
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextListenAttempt -
@@ -761,9 +841,9 @@ void NamedPipeServer::WaitAndServe()
                 session->ContinueIO();
         }
     }
-    // The handlers run without the session lock and off this thread, so a slow one holds up
-    // neither the other connections nor Stop, the client count or the notifications; each
-    // replies through its session.
+    // The handlers run without the session lock; none waits (one answered later keeps its
+    // session), so a slow request holds up neither the other connections nor Stop, the client
+    // count or the notifications; each replies through its session.
     for (const auto& claim : claims)
         AnswerClaim(claim);
     for (Request& request : requests)

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <future>
 #include <list>
 #include <memory>
@@ -20,6 +22,7 @@ namespace Tarvel::IPC
 {
 
 class NamedPipeServer;
+class NamedPipeRequest;
 
 // One connection slot of the server: waiting for a client (Connecting), then serving it.
 // Every member but the id is touched only under the server's session lock, which the
@@ -47,6 +50,7 @@ public:
     bool IsRemote() const override { return true; }
     std::string GetClientName() const override { return m_clientName; }
     int64_t GetId() const override { return m_id; }
+    std::shared_ptr<void> HoldRequest() override;
 
     State GetState() const { return m_state; }
 
@@ -55,6 +59,7 @@ private:
     bool IsIdle() const;
 
     friend class NamedPipeServer;
+    friend class NamedPipeRequest;
 
     void Listen() { m_state = State::Connecting; }
     void Attach(int fd);
@@ -74,8 +79,9 @@ private:
     std::string m_clientName;
     const std::shared_ptr<std::mutex> m_lock;
     int m_fd = -1;
-    bool m_ioPending = false; // a write waits for room in the socket
-    bool m_handling = false;  // a handler call for this session is in progress
+    bool m_ioPending = false;      // a write waits for room in the socket
+    bool m_handling = false;       // a request of this session is being handled
+    std::weak_ptr<void> m_request; // that request, while it is
     State m_state = State::Closed;
     std::string m_assembly;
     bool m_replyRequested = false;
@@ -84,9 +90,10 @@ private:
 };
 
 // The message server on a per-user AF_UNIX SOCK_SEQPACKET socket (see RuntimeSocket.h).
-// One thread serves every connection with poll() and a 50 ms tick; each request's handler
-// runs on a thread of its own, so a slow one holds up only its own connection (a session
-// sends its next request after the reply, and is not read again until its handler returned).
+// One thread serves every connection with poll() and a 50 ms tick, and calls the handler for
+// each request itself: it starts no thread. A handler that answers later holds the request
+// (HoldRequest) and returns, so a slow request holds up only its own connection (a session sends
+// its next request after the reply, and is not read again until the request is let go).
 class NamedPipeServer : public IMessageServer
 {
 public:
@@ -105,6 +112,7 @@ public:
     bool IsAcceptingClients() override;
     uint32_t GetClientCount() override;
     void PostLocalMessage(const std::string& source, const std::string& message) override;
+    void RunAt(std::chrono::steady_clock::time_point time, std::function<void()> call) override;
 
     // How long to wait before trying again to own the socket while another live server
     // holds it. Set before Start.
@@ -148,8 +156,13 @@ private:
     void DeliverLocalMessages();
     void ReleaseSessions();
     void Dispatch(const std::shared_ptr<NamedPipeSession>& session, std::string body, bool replyRequested);
-    void ReapHandlerCalls(bool waitForAll);
+    // Runs the calls of RunAt that are due; the time of the next one (max() when none).
+    std::chrono::steady_clock::time_point RunDueCalls();
+    // At a stop: until every request's session has been let go, runs the calls that come due.
+    void WaitForHeldRequests();
     void Wake();
+
+    friend class NamedPipeRequest;
 
     std::string m_threadName;
     RequestHandler m_handler;
@@ -186,8 +199,12 @@ private:
     std::chrono::steady_clock::time_point m_nextListenAttempt;
     bool m_listenProblemLogged = false;
     std::vector<char> m_readBuffer;
-    // The handler calls in progress; owned by the server thread.
-    std::vector<std::future<void>> m_handlerCalls;
+    // Requests handed to the handler whose session has not been let go yet (under the session
+    // lock).
+    size_t m_heldRequests = 0;
+    // The calls of RunAt, by their time.
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_calls;
+    std::mutex m_callMutex;
     // Written when a handler call ends, so that the server polls its session again at once.
     int m_wakeFd = -1;
 };

@@ -70,10 +70,13 @@ public:
     bool IsCommandLineSession() const override { return commandLine; }
     bool IsClosing() const override { return false; }
     IBaltaroView* GetView() const override { return nullptr; }
-    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point) override
+    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point,
+                              std::function<void(bool)> answered) override
     {
         std::promise<bool> refused;
         refused.set_value(false);
+        if (answered)
+            answered(false);
         return refused.get_future();
     }
     std::string UnitHeldFromCommands(const USB::UniqueDeviceIdentifier&) const override { return std::string(); }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <functional>
 #include <mutex>
@@ -33,6 +34,16 @@ UniqueDeviceIdentifier IpcRequestHandlerUnit(const std::string& uid, const std::
     unit.uid = uid;
     unit.locationId = location;
     return unit;
+}
+
+size_t ThreadsBesideTheHandler()
+{
+    size_t count = 0;
+    std::error_code ignored;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ignored);
+         !ignored && it != std::filesystem::directory_iterator(); it.increment(ignored))
+        ++count;
+    return count;
 }
 
 // How the stand-in's message thread answers a switch.
@@ -71,7 +82,8 @@ public:
         return m_current;
     }
     // The deadline is not looked at: every switch asked for is run.
-    std::future<bool> Request(const UniqueDeviceIdentifier& id, std::chrono::steady_clock::time_point) override
+    std::future<bool> Request(const UniqueDeviceIdentifier& id, std::chrono::steady_clock::time_point,
+                              std::function<void(bool)> answered) override
     {
         auto done = std::make_shared<std::promise<bool>>();
         std::future<bool> result = done->get_future();
@@ -81,13 +93,26 @@ public:
             m_unanswered.push_back(done);
             return result;
         }
-        m_posted.push_back([this, id, done] {
+        m_posted.push_back([this, id, done, answered] {
+            // As the controller does, the asker's call comes after the future's answer, unlocked.
+            bool switched = false;
+            struct Told
+            {
+                const std::function<void(bool)>& call;
+                const bool& value;
+                ~Told()
+                {
+                    if (call)
+                        call(value);
+                }
+            } told{answered, switched};
             std::chrono::milliseconds openTime{};
             {
                 std::lock_guard<std::mutex> inner(m_mutex);
                 // The unit that is open already is confirmed without opening it again.
                 if (m_open && id.IsSameDevice(m_current))
                 {
+                    switched = true;
                     done->set_value(true);
                     return;
                 }
@@ -104,7 +129,9 @@ public:
             m_selected.push_back(id);
             m_refreshed.push_back(id);
             m_switchThreads.push_back(std::this_thread::get_id());
+            m_threadsAtSwitch = std::max(m_threadsAtSwitch, ThreadsBesideTheHandler());
             m_open = m_switching == Switching::Opens;
+            switched = m_open;
             done->set_value(m_open);
         });
         m_wake.notify_all();
@@ -120,6 +147,12 @@ public:
                            [this](std::thread::id id) { return id == m_thread.get_id(); });
     }
 
+    // The most threads the process had while a switch ran.
+    size_t ThreadsAtSwitch()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_threadsAtSwitch;
+    }
     std::vector<UniqueDeviceIdentifier> Selected()
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -170,6 +203,7 @@ private:
     std::vector<UniqueDeviceIdentifier> m_selected;
     std::vector<UniqueDeviceIdentifier> m_refreshed;
     std::vector<std::thread::id> m_switchThreads;
+    size_t m_threadsAtSwitch = 0;
     std::vector<std::shared_ptr<std::promise<bool>>> m_unanswered;
     std::thread m_thread;
 };
@@ -203,7 +237,7 @@ protected:
     void Serve(FakeController& controller, std::chrono::milliseconds timeLimit = IpcRequestHandler::SwitchTimeLimit)
     {
         handler = std::make_unique<IpcRequestHandler>(controller, controller, timeLimit);
-        ASSERT_TRUE(server.Start(handler->MakeRequestHandler()));
+        ASSERT_TRUE(server.Start(handler->MakeRequestHandler(server)));
     }
     std::string Ask(const std::string& frame, int timeoutMs = 3000)
     {
@@ -219,12 +253,16 @@ protected:
 
 } // namespace
 
+// Each switch is answered on the message thread's answer, with no thread started to wait for it.
 TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
 {
+    // A sanitizer's runtime starts a thread of its own with the process's first one.
+    std::thread([] {}).join();
     const auto unitA = IpcRequestHandlerUnit("A", "1");
     const auto unitB = IpcRequestHandlerUnit("B", "2");
     FakeController controller(unitA, Switching::Opens);
     Serve(controller);
+    const size_t threads = ThreadsBesideTheHandler();
 
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitB)))), SuccessJson);
     ASSERT_EQ(controller.Selected().size(), 1u);
@@ -235,6 +273,7 @@ TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitA)))), SuccessJson);
     EXPECT_EQ(controller.Selected().size(), 2u);
     EXPECT_TRUE(controller.SwitchedOnMessageThread());
+    EXPECT_EQ(controller.ThreadsAtSwitch(), threads);
 }
 
 TEST_F(HandlerTest, TheCurrentDeviceIsConfirmedWithoutOpeningItAgain)

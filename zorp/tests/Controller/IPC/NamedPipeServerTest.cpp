@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -698,14 +699,26 @@ TEST_F(ServerTest, AnXdgRuntimeDirOthersCanWriteIsNotUsedAndTheLogSaysWhy)
 
 // A slow request holds up only its own connection: forty clients asking at the same time
 // each hear back while the slow one is still held, and the slow one still gets its reply.
+// A request answered later is held and the handler returns: the server thread serves the other
+// connections meanwhile, and reads the slow one again only after its reply.
 TEST_F(ServerTest, ASlowRequestHoldsUpNoOtherClient)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    recorder.SetAction([released](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
-        if (body == "slow")
+    std::vector<std::thread> answering;
+    std::mutex answeringMutex;
+    recorder.SetAction([&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        if (body != "slow")
+        {
+            session->SendReply("echo:" + body);
+            return;
+        }
+        std::lock_guard<std::mutex> guard(answeringMutex);
+        answering.emplace_back([session, body, released, hold = session->HoldRequest()]() mutable {
             released.wait();
-        session->SendReply("echo:" + body);
+            session->SendReply("echo:" + body);
+            hold.reset();
+        });
     });
     ASSERT_TRUE(server.Start(recorder.Handler()));
 
@@ -736,4 +749,59 @@ TEST_F(ServerTest, ASlowRequestHoldsUpNoOtherClient)
     release.set_value();
     EXPECT_EQ(slow.Receive(), Reply("echo:slow"));
     EXPECT_EQ(slow.Receive(), Reply("echo:next"));
+    std::lock_guard<std::mutex> guard(answeringMutex);
+    for (auto& thread : answering)
+        thread.join();
+}
+
+namespace
+{
+size_t ThreadsBesideTheServer()
+{
+    size_t count = 0;
+    std::error_code ignored;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ignored);
+         !ignored && it != std::filesystem::directory_iterator(); it.increment(ignored))
+        ++count;
+    return count;
+}
+} // namespace
+
+// The server's own thread answers each request, at once or by a call it runs later: a request
+// starts no thread, and a stop still waits for the answer of one answered later.
+TEST_F(ServerTest, ARequestIsAnsweredWithoutStartingAThread)
+{
+    // A sanitizer's runtime starts a thread of its own with the process's first one.
+    std::thread([] {}).join();
+    std::atomic<size_t> during{0};
+    recorder.SetAction([&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
+        during = std::max(during.load(), ThreadsBesideTheServer());
+        if (body == "now")
+        {
+            session->SendReply("echo:" + body);
+            return;
+        }
+        server.RunAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(20),
+                     [&, session, body, hold = session->HoldRequest()]() mutable {
+                         during = std::max(during.load(), ThreadsBesideTheServer());
+                         session->SendReply("echo:" + body);
+                         hold.reset();
+                     });
+    });
+    ASSERT_TRUE(server.Start(recorder.Handler()));
+    Client client(path);
+    ASSERT_TRUE(client.Connected());
+    const size_t before = ThreadsBesideTheServer();
+    for (const char* body : {"now", "later", "now", "later"})
+    {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(client.Ask(RequestFrame("C", body)), Reply(std::string("echo:") + body));
+    }
+    EXPECT_EQ(during.load(), before);
+
+    // Asked before the stop, answered by a call the stop still runs.
+    ASSERT_TRUE(client.Send(RequestFrame("C", "later")));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count() == 5u; }));
+    EXPECT_TRUE(server.Stop());
+    EXPECT_EQ(client.Receive(), Reply("echo:later"));
 }

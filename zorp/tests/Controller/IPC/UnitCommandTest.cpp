@@ -218,10 +218,13 @@ public:
 class NoSwitches : public IUnitCommandSwitches, public IUnitsStillRead
 {
 public:
-    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point) override
+    std::future<bool> Request(const USB::UniqueDeviceIdentifier&, std::chrono::steady_clock::time_point,
+                              std::function<void(bool)> answered) override
     {
         std::promise<bool> promise;
         promise.set_value(false);
+        if (answered)
+            answered(false);
         return promise.get_future();
     }
     bool MayStillBeRead(const USB::UniqueDeviceIdentifier&) const override { return false; }
@@ -233,7 +236,7 @@ protected:
     void Start(IUnitCommandTarget* target)
     {
         handler = std::make_unique<IpcRequestHandler>(switches, switches, IpcRequestHandler::SwitchTimeLimit, target);
-        ASSERT_TRUE(server.Start(handler->MakeRequestHandler()));
+        ASSERT_TRUE(server.Start(handler->MakeRequestHandler(server)));
         ASSERT_TRUE(IpcTest::WaitFor([&] {
             IpcTest::Client probe(runtime.SocketPath("ZorpServer"));
             return probe.Connected();
