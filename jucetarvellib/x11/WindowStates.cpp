@@ -79,6 +79,19 @@ int KeepingGetWindowProperty(::Display* display, ::Window window, Atom property,
                              Atom type, Atom* actualType, int* actualFormat, unsigned long* items, unsigned long* after,
                              unsigned char** data)
 {
+    // JUCE names the state by the atom it found as it opened its display: None where no window
+    // manager had made WM_STATE by then, for as long as the display stays open. No window has a
+    // property None: the server answers each such ask with an error, which JUCE's handler drops,
+    // and Xlib gives 1 and nothing found. Answered so here, without the round trip.
+    if (property == None)
+    {
+        *actualType = None;
+        *actualFormat = 0;
+        *items = 0;
+        *after = 0;
+        *data = nullptr;
+        return 1;
+    }
     const GetWindowProperty ask = g_getWindowProperty.load();
     if (remove != False || offset != 0 || property != type)
         return ask(display, window, property, offset, length, remove, type, actualType, actualFormat, items, after,

@@ -22,6 +22,7 @@
 #include "gui/app/CommandLine.h"
 #include "platform/DesktopWindows.h"
 #include "ToolkitAtoms.h"
+#include "WindowStates.h"
 #include "platform/FontFaces.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSearch.h"
@@ -256,6 +257,9 @@ int main(int argc, char* argv[])
     Tarvel::Baltaro::BaltaroApplication::StartLogSetUp();
     // The atoms JUCE asks as it opens its display, asked together.
     Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();
+    // Each component shown, hidden, moved or sized on the shown window asks whether the window is
+    // minimised: one round trip to the server between two events, not one each.
+    Tarvel::JuceTarvelLib::KeepWindowStatesBetweenEvents();
     juce::JUCEApplicationBase::createInstance = &CreateConsoleApplication;
     return Tarvel::RunJuceApplication(argc, argv);
 }

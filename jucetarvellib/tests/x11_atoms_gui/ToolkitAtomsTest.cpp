@@ -6,6 +6,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -178,4 +179,41 @@ TEST(WindowStates, AWindowsStateIsAskedOnceBetweenEventsAndFollowsItsMinimising)
     manager.reset();
     std::error_code error;
     std::filesystem::remove_all(folder, error);
+}
+
+// Where no window manager had made WM_STATE before JUCE opened its display, JUCE asks for the
+// state by the atom None for as long as the display is open: the server can only answer each
+// such ask with an error. It is answered as Xlib answers that error (1, nothing found), with no
+// request sent.
+TEST(WindowStates, AStateAskedByTheAtomNoneIsAnsweredWithoutTheServer)
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_LOCAL | RTLD_NOW);
+    ASSERT_NE(xlib, nullptr);
+    // What JUCE binds: the look-up goes through the programs' wrapped dlsym.
+    using GetWindowProperty = int (*)(::Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                      unsigned long*, unsigned char**);
+    const auto get = reinterpret_cast<GetWindowProperty>(dlsym(xlib, "XGetWindowProperty"));
+    ASSERT_NE(get, nullptr);
+    ::Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display";
+    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 40, 30, 0, 0, 0);
+    XSync(display, False);
+    const unsigned long before = NextRequest(display);
+    for (int ask = 0; ask < 10; ++ask)
+    {
+        Atom type = XA_CARDINAL;
+        int format = 32;
+        unsigned long items = 7, after = 7;
+        unsigned char* data = reinterpret_cast<unsigned char*>(&type);
+        EXPECT_EQ(get(display, window, None, 0, 64, False, None, &type, &format, &items, &after, &data), 1);
+        EXPECT_EQ(type, static_cast<Atom>(None));
+        EXPECT_EQ(format, 0);
+        EXPECT_EQ(items, 0u);
+        EXPECT_EQ(after, 0u);
+        EXPECT_EQ(data, nullptr);
+    }
+    EXPECT_EQ(NextRequest(display), before) << "asked of the server";
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    dlclose(xlib);
 }
