@@ -217,6 +217,7 @@ private:
         });
     }
 
+public:
     void PaintNow()
     {
         m_changePending = false;
@@ -248,6 +249,7 @@ private:
             PostQueuedEventsHandling();
     }
 
+private:
     // The display's frame period, as the window's timer takes it.
     double FramePeriodMs() const
     {
@@ -380,6 +382,19 @@ bool PaceWindowPaints(juce::Component& window, int restingRateHz)
     jassert(window.getCachedComponentImage() == nullptr);
     window.setCachedComponentImage(new PacedImage(window, restingRateHz));
     return true;
+}
+
+void PaintWindowSoon(juce::Component& window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::MessageManager::callAsync([window = juce::Component::SafePointer<juce::Component>(&window)] {
+        if (window == nullptr)
+            return;
+        if (auto* paced = dynamic_cast<PacedImage*>(window->getCachedComponentImage()))
+            paced->PaintNow();
+        else if (juce::ComponentPeer* peer = window->getPeer())
+            peer->performAnyPendingRepaintsNow();
+    });
 }
 
 bool WindowPaintsRest(juce::Component& window)

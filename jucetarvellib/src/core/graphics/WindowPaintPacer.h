@@ -44,6 +44,12 @@ bool PaceWindowPaints(juce::Component& window, int restingRateHz = kRestingPaint
 // True while the paced window's timer runs at the resting rate.
 bool WindowPaintsRest(juce::Component& window);
 
+// Paints what the window (a top-level component) has gathered from the message loop, after what
+// is queued there now, instead of at its paint timer's next tick (up to a frame later): for a
+// change the user waits to see. A frame the X server has not taken yet still holds it back, as
+// it holds the timer's.
+void PaintWindowSoon(juce::Component& window);
+
 // Whether the X server shows the peer's window (mapped, and its parents too), so that what is
 // painted into it is seen. True where the windows are not X11 ones.
 bool WindowIsViewable(juce::ComponentPeer& peer);

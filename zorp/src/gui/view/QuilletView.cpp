@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "CLog.h"
 #include "Controller/App/IBaltaroWindowHost.h"
@@ -10,6 +11,7 @@
 #include "Controller/Names/ChannelNames.h"
 #include "Controller/Names/ChannelNamesPresetExtras.h"
 #include "core/binding/IViewControlled.h"
+#include "core/graphics/WindowPaintPacer.h"
 #include "gui/names/ChannelNamesView.h"
 
 namespace Tarvel::Baltaro
@@ -50,6 +52,7 @@ void QuilletView::WatchUnitState()
     JUCE_ASSERT_MESSAGE_THREAD
     m_stateWatch.reset();
     m_stateShownUnknown = false;
+    m_paintWhenKnown = true;
     if (m_controller == nullptr || m_deviceBuilder == nullptr)
         return;
     int32_t isInit = -1;
@@ -161,6 +164,13 @@ void QuilletView::UnloadDeviceGUI()
 void QuilletView::ShowStateKnown(bool known)
 {
     m_stateShownUnknown = !known;
+    // The frame that shows a unit's state once it is read is painted as soon as the values are
+    // in, not at the window's next paint tick.
+    if (!known)
+        m_paintWhenKnown = true;
+    else if (std::exchange(m_paintWhenKnown, false))
+        if (juce::Component* window = getTopLevelComponent(); window != nullptr && window->isOnDesktop())
+            JuceTarvelLib::PaintWindowSoon(*window);
     // The start is over for the user when a unit's state first shows (the start benchmark
     // waits for this line).
     if (known && !m_stateShownOnce)

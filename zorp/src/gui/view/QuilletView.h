@@ -68,6 +68,7 @@ private:
     std::unique_ptr<ChannelNamesView> m_channelNames;
     bool m_stateShownUnknown = false;
     bool m_stateShownOnce = false; // since the program started
+    bool m_paintWhenKnown = true;  // the unit's state is not shown since its interface was built
 };
 
 } // namespace Tarvel::Baltaro
