@@ -2,8 +2,10 @@
 #include "core/widgets/buttons/Button.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/binding/IViewControlled.h"
+#include "core/component/HoverPass.h"
 #include "core/component/SmartComponentSignals.h"
 #include "language/description/BasicShared.h"
 #include "core/graphics/TarvelImageManager.h"
@@ -110,6 +112,10 @@ void Button::SetToggleState(bool on)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const bool changes = on != m_state;
+    // The look of the state: each drawable it colours asks whether the pointer is over the
+    // button, a round trip to the X server each time outside a pass; the pointer stays put
+    // meanwhile. The signals and listeners below run outside it.
+    std::optional<DeclarativeUI::ScopedHoverPass> pointerPass(std::in_place);
     if (changes)
     {
         ApplyEffectStates(on);
@@ -158,6 +164,7 @@ void Button::SetToggleState(bool on)
     }
     if (m_textGlowActive)
         GetTextDrawable().SetGlow(on);
+    pointerPass.reset();
     if (changes)
     {
         m_state = on;
