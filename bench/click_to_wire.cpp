@@ -11,6 +11,7 @@
 // Goal: a median of at most 3 ms; the floor of the ratio is that 3 ms, the goal itself. Beside it,
 // for information, the least one write costs here: the same request from a bare client of the
 // simulated driver (this process, the console ended), from its call to its return.
+// QC_BENCH_CONSOLE_PROGRAM names another build of the console to click instead.
 // Without a display the program runs itself again under xvfb-run; it never fails.
 #include <benchmark/benchmark.h>
 
@@ -175,8 +176,10 @@ void BM_Ql4ClickToWire(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    auto console =
-        std::make_unique<Child>(std::vector<std::string>{QC_CONSOLE_PROGRAM}, (session.root / "console.log").string());
+    // Another build of the program (an earlier one, to compare) may be named.
+    const char* named = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
+    const std::string program = named != nullptr && *named != '\0' ? named : QC_CONSOLE_PROGRAM;
+    auto console = std::make_unique<Child>(std::vector<std::string>{program}, (session.root / "console.log").string());
     const Window window = BenchProgram::ConsoleShowing(x, kMuteX, kMuteY, kButtonColour);
     if (window == 0)
     {

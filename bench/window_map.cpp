@@ -6,7 +6,8 @@
 // from ../shared/peers in its demo mode, else one on PATH),
 // started in turn with the console, goal: at most 0.3 of its time. Without the peer, the floor is
 // xmessage's map (a bare Xlib window: what starting any program that maps one costs here), with
-// no goal. Without a display or a program to start it reports nothing; it never fails.
+// no goal. QC_BENCH_CONSOLE_PROGRAM names another build of the console to start instead. Without a
+// display or a program to start it reports nothing; it never fails.
 #include "ProgramSupport.h"
 #include "ProgramBenchSession.h"
 
@@ -176,11 +177,11 @@ void BM_WindowMap(benchmark::State& state)
         if (XGetSelectionOwner(display, selection) == None)
             manager = "none";
     }
-    const char* named = std::getenv("QC_BENCH_MAP_PEER");
-    std::vector<std::string> peer = Words(named != nullptr ? named : "alsa-scarlett-gui");
+    const char* peerNamed = std::getenv("QC_BENCH_MAP_PEER");
+    std::vector<std::string> peer = Words(peerNamed != nullptr ? peerNamed : "alsa-scarlett-gui");
 #ifdef QC_BENCH_PEER_PROGRAM
     // The peer built beside the benchmarks, in its demo mode on a four-input interface's state.
-    if (named == nullptr)
+    if (peerNamed == nullptr)
         peer = {QC_BENCH_PEER_PROGRAM, std::string(QC_BENCH_PEER_DEMO_DIR) + "/Scarlett Gen 4 4i4.state"};
 #endif
     const bool peerFound = !peer.empty() && !(peer[0] = OnPath(peer[0])).empty();
@@ -188,16 +189,19 @@ void BM_WindowMap(benchmark::State& state)
     const std::vector<std::string>& other = peerFound ? peer : floor;
     const bool otherFound = !other[0].empty();
 
+    // Another build of the program (an earlier one, to compare) may be named.
+    const char* named = std::getenv("QC_BENCH_CONSOLE_PROGRAM");
+    const std::string program = named != nullptr && *named != '\0' ? named : QC_CONSOLE_PROGRAM;
     std::vector<double> console, beside;
     for (auto _ : state)
     {
         // One start of each first, not counted: the files they read are then in the cache.
-        TimeToMap(display, {QC_CONSOLE_PROGRAM});
+        TimeToMap(display, {program});
         if (otherFound)
             TimeToMap(display, other);
         for (int i = 0; i < kStarts; ++i)
         {
-            console.push_back(TimeToMap(display, {QC_CONSOLE_PROGRAM}));
+            console.push_back(TimeToMap(display, {program}));
             if (otherFound)
                 beside.push_back(TimeToMap(display, other));
         }
