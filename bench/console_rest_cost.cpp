@@ -10,7 +10,7 @@
 // costs on the machine; and the gallery idle on its still start page. Goals: at most 0.010 of a core
 // with the meters moving, 0.003 silent and 1.5 times the polls alone, 0.001 and 50 wake-ups/s with
 // no unit, 50 wake-ups/s with the held unit and at most 1.5 times the CPU of no unit, both in the
-// same run (the scheduler's own run time, to the nanosecond, not clock ticks); at most 100
+// same pass (the scheduler's own run time, to the nanosecond, not clock ticks); at most 100
 // wake-ups/s for the gallery; at most 10 threads with a unit; at most 16 threads with none, also
 // when the process may use 2 cores or all of them (up to 15). Needs a display: without one the
 // program runs itself again under xvfb-run. Also prints each start's time to the end of the
@@ -20,12 +20,21 @@
 // The start itself: seven starts on the QL4, each from the exec to the moment the window shows the
 // unit's state (the first frame the log shows after its "Unit state shown."); goal: a median of at
 // most 60 ms.
+// All of it runs three times over (QC_BENCH_PASSES changes the count), each pass after the one
+// before, and the table at the end gives every row's figure in each pass with the 1-minute load at
+// that pass's start, its median, its bound, the least margin of its passes to the bound (0 sits on
+// it) and whether every pass met it, and the change of its median against the table the run
+// before left (in the file QC_BENCH_REST_COST_TABLE names, by default console_rest_cost.table
+// beside this program; each run replaces it). Above the table, each median in the line the
+// benchmark table of scripts/bench reads.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -566,6 +575,242 @@ std::optional<double> MeasurePollsAlone(const std::string& scenario, const fs::p
     return usage->first;
 }
 
+// The 1-minute load average now, and the three of them as /proc/loadavg gives them.
+double LoadNow()
+{
+    return std::atof(ReadText("/proc/loadavg").c_str());
+}
+
+std::string LoadAverages()
+{
+    std::istringstream fields(ReadText("/proc/loadavg"));
+    std::string one, five, fifteen;
+    fields >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// The rows of the table: each a figure of every pass, most with the bound it is held to.
+enum RowId : size_t
+{
+    kMovingRow,
+    kPeerRow,
+    kMovingPeerRow,
+    kSilentRow,
+    kSilentPollsRow,
+    kNoUnitRow,
+    kNoUnitWakeUpsRow,
+    kHeldWakeUpsRow,
+    kHeldNoUnitRow,
+    kGalleryRow,
+    kThreadsMovingRow,
+    kThreadsSilentRow,
+    kThreadsTwoCoresRow,
+    kThreadsAllCoresRow,
+    kStartRow,
+    kRowCount
+};
+
+struct RowSpec
+{
+    std::string what;
+    const char* unit; // as the figure is printed: " of a core", "/s", " ms" or none
+    int decimals;
+    double bound;       // at most; 0 for a row given for information
+    bool ratio = false; // printed as "ratio what: figure"
+};
+
+// A figure as a row prints it.
+std::string Figure(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A bound as the goals state it: 0.010, 1.5, 50.
+std::string BoundText(double bound)
+{
+    return Figure(bound, bound < 1.0 ? 3 : (bound < 10.0 ? 1 : 0));
+}
+
+// The figures of one pass, by row; a row the pass could not measure has none.
+using PassFigures = std::vector<std::optional<double>>;
+
+// One pass of every measurement; its figures go to the table, each printed as it is made.
+PassFigures RunPass(const fs::path& root, int seconds)
+{
+    PassFigures figures(kRowCount);
+    const std::string ql4 = std::string(R"({"devices": [{"model": "QL4", "serial": ")") + kSerial + "\"}]}";
+    std::vector<double> starts = StartsToState(ql4, root, 7);
+    std::printf("QL4, exec to the unit's state shown:");
+    for (const double ms : starts)
+        std::printf(" %.0f", ms);
+    std::printf(" ms\n");
+    const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
+    const std::optional<Result> peerMoving = MeasurePeer(root, seconds);
+    const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
+    const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
+    // Until the user takes it, a desktop's unit is the kernel's audio driver's, and every
+    // request to it is refused: the console asks only who holds it, now and then.
+    double heldCalls = 0.0;
+    const Result held = Measure("QL4 held by the kernel's audio driver",
+                                std::string(R"({"devices": [{"model": "QL4", "serial": ")") + kSerial +
+                                    R"(", "kernel_driver": true}]})",
+                                false, root, seconds, &heldCalls);
+    const Result gallery = MeasureGallery(root, seconds);
+    const std::optional<double> pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
+    // As long as the others: its CPU time is read in clock ticks, and it takes few.
+    if (const auto idle =
+            MeasureHelper("a thread that only wakes every 10 ms", "--wake-ups-alone", root, "/proc/self/exe", seconds))
+        std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n",
+                    idle->first, idle->second, idle->second > 0.0 ? idle->first / idle->second * 1.0e6 : 0.0);
+    // The threads must not follow the cores the process may use: those of its affinity (as
+    // taskset sets it), not the machine's, which hardware_concurrency counts.
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ::sched_getaffinity(0, sizeof all, &all);
+    const int cores = std::min(15, CPU_COUNT(&all));
+    for (const int allowed : {2, cores})
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < allowed; ++cpu)
+            if (CPU_ISSET(cpu, &all))
+            {
+                CPU_SET(cpu, &set);
+                ++taken;
+            }
+        ::sched_setaffinity(0, sizeof set, &set); // the console inherits it
+        const std::string what = "no unit, " + std::to_string(allowed) + " cores";
+        const Result rest = Measure(what.c_str(), R"({"devices": []})", false, root, 3);
+        ::sched_setaffinity(0, sizeof all, &all);
+        if (rest.measured && rest.threads > 0)
+            figures[allowed == 2 ? kThreadsTwoCoresRow : kThreadsAllCoresRow] = static_cast<double>(rest.threads);
+    }
+
+    // A figure only for a measurement made: a row without its figure does not meet its goal.
+    if (moving.measured)
+    {
+        figures[kMovingRow] = moving.coreShare;
+        figures[kThreadsMovingRow] = static_cast<double>(moving.threads);
+        if (peerMoving && peerMoving->coreShare > 0.0)
+        {
+            figures[kPeerRow] = peerMoving->coreShare;
+            figures[kMovingPeerRow] = moving.coreShare / peerMoving->coreShare;
+        }
+    }
+    if (silent.measured)
+    {
+        figures[kSilentRow] = silent.coreShare;
+        figures[kThreadsSilentRow] = static_cast<double>(silent.threads);
+        if (pollsAlone && *pollsAlone > 0.0)
+        {
+            std::printf("console CPU with meters silent, above the device polls alone: %.4f of a core\n",
+                        silent.coreShare - *pollsAlone);
+            figures[kSilentPollsRow] = silent.coreShare / *pollsAlone;
+        }
+    }
+    if (none.measured)
+    {
+        figures[kNoUnitRow] = none.coreShare;
+        figures[kNoUnitWakeUpsRow] = none.wakeUpsPerSecond;
+    }
+    if (held.measured)
+    {
+        figures[kHeldWakeUpsRow] = held.wakeUpsPerSecond;
+        std::printf("console CPU with a kernel-held unit: %.4f of a core, %.1f driver calls/s\n", held.coreShare,
+                    heldCalls);
+    }
+    // Both in this pass and by the scheduler's run time: clock ticks (10 ms each) cannot tell
+    // 0.0007 of a core from 0.0010 over 30 s.
+    if (held.measured && none.measured && none.runShare > 0.0)
+    {
+        std::printf("console CPU by the scheduler's run time: kernel-held unit %.5f, no unit %.5f of a core\n",
+                    held.runShare, none.runShare);
+        figures[kHeldNoUnitRow] = held.runShare / none.runShare;
+    }
+    if (gallery.measured)
+        figures[kGalleryRow] = gallery.wakeUpsPerSecond;
+    if (!starts.empty() && std::find(starts.begin(), starts.end(), 0.0) == starts.end())
+    {
+        std::sort(starts.begin(), starts.end());
+        figures[kStartRow] = starts[starts.size() / 2];
+    }
+    else
+        std::printf("console start: the unit's state did not show in every start\n");
+    return figures;
+}
+
+// The table a run leaves for the next one to compare with: a line a row, its median after a
+// tab. QC_BENCH_REST_COST_TABLE names it; by default it is beside this program, in the build.
+fs::path TableFile()
+{
+    if (const char* named = std::getenv("QC_BENCH_REST_COST_TABLE"); named != nullptr && *named != '\0')
+        return named;
+    std::error_code failed;
+    const fs::path self = fs::read_symlink("/proc/self/exe", failed);
+    return (failed ? fs::current_path() : self.parent_path()) / "console_rest_cost.table";
+}
+
+// The medians of the table before, by row, and the line that says when it was made.
+std::pair<std::map<std::string, double>, std::string> ReadPreviousTable(const fs::path& file)
+{
+    std::map<std::string, double> medians;
+    std::string made;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("# ", 0) == 0)
+        {
+            made = line.substr(2);
+            continue;
+        }
+        const size_t tab = line.rfind('\t');
+        if (tab != std::string::npos)
+            medians[line.substr(0, tab)] = std::atof(line.c_str() + tab + 1);
+    }
+    return {medians, made};
+}
+
+std::string NowUtc()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    return text;
+}
+
+// The median of the figures there are.
+std::optional<double> Median(const std::vector<std::optional<double>>& figures)
+{
+    std::vector<double> values;
+    for (const auto& figure : figures)
+        if (figure)
+            values.push_back(*figure);
+    if (values.empty())
+        return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+// The change of a median against the table before, in per cent.
+std::string ChangeAgainst(double now, const std::map<std::string, double>& before, const RowSpec& row)
+{
+    const auto old = before.find(row.what);
+    if (old == before.end())
+        return "new";
+    if (old->second == 0.0)
+        return now == 0.0 ? "same" : "from 0";
+    const double percent = (now - old->second) / old->second * 100.0;
+    char text[96];
+    if (std::abs(percent) < 0.5)
+        std::snprintf(text, sizeof text, "same (%s)", Figure(old->second, row.decimals).c_str());
+    else
+        std::snprintf(text, sizeof text, "%+.0f %% (from %s)", percent, Figure(old->second, row.decimals).c_str());
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -577,6 +822,8 @@ int main(int argc, char** argv)
     RunUnderXvfbWithoutDisplay(argc, argv);
     const char* secondsText = std::getenv("QC_BENCH_SECONDS");
     const int seconds = secondsText != nullptr && std::atoi(secondsText) > 0 ? std::atoi(secondsText) : 30;
+    const char* passesText = std::getenv("QC_BENCH_PASSES");
+    const int passes = passesText != nullptr && std::atoi(passesText) > 0 ? std::atoi(passesText) : 3;
 
     std::string pattern = (fs::temp_directory_path() / "qc-rest-cost-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
@@ -609,114 +856,132 @@ int main(int argc, char** argv)
     for (int i = 0; i < 100 && !fs::exists(runtime / "Tarvel/qcsim"); ++i)
         std::this_thread::sleep_for(100ms);
 
-    const std::string ql4 = std::string(R"({"devices": [{"model": "QL4", "serial": ")") + kSerial + "\"}]}";
-    std::vector<double> starts = StartsToState(ql4, root, 7);
-    std::printf("QL4, exec to the unit's state shown:");
-    for (const double ms : starts)
-        std::printf(" %.0f", ms);
-    std::printf(" ms\n");
-    const Result moving = Measure("QL4, meters moving", ql4, false, root, seconds);
-    const std::optional<Result> peerMoving = MeasurePeer(root, seconds);
-    const Result silent = Measure("QL4, meters silent", ql4, true, root, seconds);
-    const Result none = Measure("no unit", R"({"devices": []})", false, root, seconds);
-    // Until the user takes it, a desktop's unit is the kernel's audio driver's, and every
-    // request to it is refused: the console asks only who holds it, now and then.
-    double heldCalls = 0.0;
-    const Result held = Measure("QL4 held by the kernel's audio driver",
-                                std::string(R"({"devices": [{"model": "QL4", "serial": ")") + kSerial +
-                                    R"(", "kernel_driver": true}]})",
-                                false, root, seconds, &heldCalls);
-    const Result gallery = MeasureGallery(root, seconds);
-    const std::optional<double> pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
-    // As long as the others: its CPU time is read in clock ticks, and it takes few.
-    if (const auto idle =
-            MeasureHelper("a thread that only wakes every 10 ms", "--wake-ups-alone", root, "/proc/self/exe", seconds))
-        std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n",
-                    idle->first, idle->second, idle->second > 0.0 ? idle->first / idle->second * 1.0e6 : 0.0);
-    // The threads must not follow the cores the process may use: those of its affinity (as
-    // taskset sets it), not the machine's, which hardware_concurrency counts.
-    std::vector<std::pair<int, size_t>> threadsOnCores;
     cpu_set_t all;
     CPU_ZERO(&all);
     ::sched_getaffinity(0, sizeof all, &all);
     const int cores = std::min(15, CPU_COUNT(&all));
-    for (const int allowed : {2, cores})
-    {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < allowed; ++cpu)
-            if (CPU_ISSET(cpu, &all))
-            {
-                CPU_SET(cpu, &set);
-                ++taken;
-            }
-        ::sched_setaffinity(0, sizeof set, &set); // the console inherits it
-        const std::string what = "no unit, " + std::to_string(allowed) + " cores";
-        threadsOnCores.emplace_back(allowed, Measure(what.c_str(), R"({"devices": []})", false, root, 3).threads);
-        ::sched_setaffinity(0, sizeof all, &all);
-    }
-    // A figure only for a measurement made: a row without its figure does not meet its goal.
-    if (moving.measured)
-        std::printf("console CPU with meters moving: %.4f of a core (goal: at most 0.010)\n", moving.coreShare);
-    if (moving.measured && peerMoving && peerMoving->coreShare > 0.0)
-    {
-        std::printf("the peer's CPU with its meters moving: %.4f of a core (for information)\n", peerMoving->coreShare);
-        std::printf("ratio console CPU with meters moving / the peer with its meters moving: %.3f (for information)\n",
-                    moving.coreShare / peerMoving->coreShare);
-    }
-    if (silent.measured)
-        std::printf("console CPU with meters silent: %.4f of a core (goal: at most 0.003)\n", silent.coreShare);
-    if (silent.measured && pollsAlone && *pollsAlone > 0.0)
-    {
-        std::printf("console CPU with meters silent, above the device polls alone: %.4f of a core\n",
-                    silent.coreShare - *pollsAlone);
-        std::printf("ratio console CPU with meters silent / the device polls alone: %.2f (goal: at most 1.5)\n",
-                    silent.coreShare / *pollsAlone);
-    }
-    if (none.measured)
-    {
-        std::printf("console CPU with no unit: %.4f of a core (goal: at most 0.001)\n", none.coreShare);
-        std::printf("console wake-ups with no unit: %.0f/s (goal: at most 50); silent %.0f/s, moving %.0f/s\n",
-                    none.wakeUpsPerSecond, silent.wakeUpsPerSecond, moving.wakeUpsPerSecond);
-    }
-    if (held.measured)
-    {
-        std::printf("console CPU with a kernel-held unit: %.4f of a core\n", held.coreShare);
-        std::printf("console wake-ups with a kernel-held unit: %.0f/s (goal: at most 50)\n", held.wakeUpsPerSecond);
-        std::printf("console driver calls with a kernel-held unit: %.1f/s\n", heldCalls);
-    }
-    // Both in this run and by the scheduler's run time: clock ticks (10 ms each) cannot tell
-    // 0.0007 of a core from 0.0010 over 30 s.
-    if (held.measured && none.measured && none.runShare > 0.0)
-        std::printf("ratio console CPU with a kernel-held unit / with no unit, in one run: %.2f (goal: at most 1.5); "
-                    "%.5f and %.5f of a core\n",
-                    held.runShare / none.runShare, held.runShare, none.runShare);
-    if (gallery.measured)
-        std::printf("gallery wake-ups idle on its still start page: %.0f/s (goal: at most 100)\n",
-                    gallery.wakeUpsPerSecond);
-    // Counted at the end of each measurement with the unit: a thread that only waits counts too.
-    for (const Result* unit : {&moving, &silent})
-        if (unit->measured)
-            std::printf("console threads with a unit (QL4, meters %s): %zu (goal: at most 10)\n",
-                        unit == &moving ? "moving" : "silent", unit->threads);
-    for (const auto& [allowed, threads] : threadsOnCores)
-        if (threads > 0)
-            std::printf("console threads at rest on %d cores: %zu (goal: at most 16)\n", allowed, threads);
-    if (!starts.empty() && std::find(starts.begin(), starts.end(), 0.0) == starts.end())
-    {
-        std::sort(starts.begin(), starts.end());
-        const double median = starts[starts.size() / 2];
-        std::printf(
-            "console start, exec to the unit's state shown, median of %zu starts: %.0f ms (goal: at most 60 ms)\n",
-            starts.size(), median);
-        std::printf("ratio console start to the unit's state / 60 ms: %.2f (goal: at most 1)\n", median / 60.0);
-    }
-    else
-        std::printf("console start: the unit's state did not show in every start\n");
+    const std::vector<RowSpec> rows = {
+        {"console CPU with meters moving", " of a core", 4, 0.010},
+        {"the peer's CPU with its meters moving", " of a core", 4, 0.0},
+        {"console CPU with meters moving / the peer with its meters moving", "", 3, 0.0, true},
+        {"console CPU with meters silent", " of a core", 4, 0.003},
+        {"console CPU with meters silent / the device polls alone", "", 2, 1.5, true},
+        {"console CPU with no unit", " of a core", 4, 0.001},
+        {"console wake-ups with no unit", "/s", 0, 50.0},
+        {"console wake-ups with a kernel-held unit", "/s", 0, 50.0},
+        {"console CPU with a kernel-held unit / with no unit, in one pass", "", 2, 1.5, true},
+        {"gallery wake-ups idle on its still start page", "/s", 0, 100.0},
+        {"console threads with a unit (QL4, meters moving)", "", 0, 10.0},
+        {"console threads with a unit (QL4, meters silent)", "", 0, 10.0},
+        {"console threads at rest on 2 cores", "", 0, 16.0},
+        {"console threads at rest on " + std::to_string(cores) + " cores", "", 0, 16.0},
+        {"console start, exec to the unit's state shown, median of 7 starts", " ms", 0, 60.0},
+    };
 
+    // Every pass measures everything, so that each goal has three figures taken at the loads
+    // of three moments rather than three back to back.
+    std::vector<PassFigures> figures;
+    std::vector<double> loads;
+    const std::string runStart = NowUtc();
+    for (int pass = 1; pass <= passes; ++pass)
+    {
+        loads.push_back(LoadNow());
+        std::printf("pass %d of %d, load average (1, 5, 15 min) at its start: %s\n", pass, passes,
+                    LoadAverages().c_str());
+        std::fflush(stdout);
+        figures.push_back(RunPass(root, seconds));
+    }
     Stop(daemon);
     std::error_code ignored;
     fs::remove_all(root, ignored);
+
+    // The medians, each as the line the benchmark table reads.
+    std::vector<std::optional<double>> medians(kRowCount);
+    for (size_t r = 0; r < kRowCount; ++r)
+    {
+        std::vector<std::optional<double>> ofRow;
+        for (const PassFigures& pass : figures)
+            ofRow.push_back(pass[r]);
+        medians[r] = Median(ofRow);
+        if (!medians[r])
+            continue;
+        const RowSpec& row = rows[r];
+        const std::string median = Figure(*medians[r], row.decimals) + row.unit;
+        if (row.bound <= 0.0)
+            std::printf("%s%s: %s (for information)\n", row.ratio ? "ratio " : "", row.what.c_str(), median.c_str());
+        else
+            std::printf("%s%s: %s (goal: at most %s)\n", row.ratio ? "ratio " : "", row.what.c_str(), median.c_str(),
+                        BoundText(row.bound).c_str());
+    }
+
+    // The table: each row's figure in every pass with the load at that pass's start, its
+    // median, its bound, the least margin of its passes to the bound (the bound less the
+    // worst pass: 0 sits on it, below 0 misses it), whether every pass met it, and its change
+    // against the table of the run before.
+    const fs::path tableFile = TableFile();
+    const auto [before, beforeMade] = ReadPreviousTable(tableFile);
+    std::printf("\nconsole rest cost, %d passes of %d s from %s on %d cores; the table before: %s\n", passes, seconds,
+                runStart.c_str(), cores, beforeMade.empty() ? "none" : beforeMade.c_str());
+    std::printf("| What | ");
+    for (size_t p = 0; p < loads.size(); ++p)
+        std::printf("Pass %zu (load %.2f) | ", p + 1, loads[p]);
+    std::printf("Median | Bound | Least margin | Met | Against the table before |\n|---|");
+    for (size_t p = 0; p < loads.size(); ++p)
+        std::printf("---|");
+    std::printf("---|---|---|---|---|\n");
+    std::ofstream table(tableFile);
+    table << "# " << runStart << ", " << passes << " passes, loads";
+    for (const double load : loads)
+        table << ' ' << Figure(load, 2);
+    table << '\n';
+    int met = 0, bounded = 0;
+    for (size_t r = 0; r < kRowCount; ++r)
+    {
+        const RowSpec& row = rows[r];
+        std::printf("| %s | ", row.what.c_str());
+        int passesMet = 0;
+        std::optional<double> worst;
+        for (const PassFigures& pass : figures)
+        {
+            if (!pass[r])
+            {
+                std::printf("not measured | ");
+                continue;
+            }
+            std::printf("%s | ", Figure(*pass[r], row.decimals).c_str());
+            if (*pass[r] <= row.bound)
+                ++passesMet;
+            worst = worst ? std::max(*worst, *pass[r]) : *pass[r];
+        }
+        const std::string median = medians[r] ? Figure(*medians[r], row.decimals) + row.unit : "not measured";
+        std::string bound = "(for information)", margin, verdict;
+        if (row.bound > 0.0)
+        {
+            ++bounded;
+            bound = "at most " + BoundText(row.bound);
+            const bool allMet = passesMet == static_cast<int>(figures.size());
+            met += allMet ? 1 : 0;
+            verdict =
+                (allMet ? "met, " : "missed, ") + std::to_string(passesMet) + " of " + std::to_string(figures.size());
+            if (worst)
+            {
+                // A margin that rounds to nothing sits on the bound, met or not.
+                const double least = row.bound - *worst;
+                const bool onBound = std::abs(least) < 0.5 * std::pow(10.0, -row.decimals);
+                char text[96];
+                std::snprintf(text, sizeof text, "%s (%+.0f %% of the bound)%s", Figure(least, row.decimals).c_str(),
+                              least / row.bound * 100.0, onBound ? ", on the bound" : "");
+                margin = text;
+            }
+        }
+        const std::string change = medians[r] ? ChangeAgainst(*medians[r], before, row) : "";
+        std::printf("%s | %s | %s | %s | %s |\n", median.c_str(), bound.c_str(), margin.c_str(), verdict.c_str(),
+                    change.c_str());
+        if (medians[r])
+            table << row.what << '\t' << Figure(*medians[r], row.decimals + 2) << '\n';
+    }
+    std::printf("%d of %d bounded rows met in every pass; load average at the end: %s; this table is kept in %s\n", met,
+                bounded, LoadAverages().c_str(), tableFile.c_str());
     if (g_notMeasured > 0)
     {
         std::printf("console rest cost: failed: %d measurements were not made\n", g_notMeasured);

@@ -1,6 +1,7 @@
 // The coloured meter in a window repaints only the rows a step changed: what those repaints
 // draw over the picture of the step before must be what a whole paint of the meter draws, for
-// bars that rise, fall, cross their colour bands, clip and carry a held peak.
+// bars that rise, fall, cross their colour bands, clip and carry a held peak. And only the meters
+// that show repaint.
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,72 @@ TEST(SoftVuMeterRepaintOnScreen, RepaintedRowsDrawWhatAWholePaintDraws)
         window.setCachedComponentImage(nullptr);
         window.removeFromDesktop();
     }
+}
+
+// Counts what each step of the clock asks of the meter's drawing.
+class CountingMeter final : public SoftVuMeter
+{
+public:
+    using SoftVuMeter::SoftVuMeter;
+    void RepaintLevels() override
+    {
+        ++repaints;
+        SoftVuMeter::RepaintLevels();
+    }
+    void ChangedWhileNotShown() override
+    {
+        ++unshown;
+        SoftVuMeter::ChangedWhileNotShown();
+    }
+    int repaints = 0;
+    int unshown = 0;
+};
+
+// A tick repaints the meters of the page shown and none of those of a page hidden beside it,
+// whichever was stepped first, and the answers follow the pages when they swap.
+TEST(SoftVuMeterRepaintOnScreen, OnlyTheMetersOfAShownParentRepaintInATick)
+{
+    Fixture f(R"(<softvumeter release-time="400" peak-hold-time="120" peak-cursor-size="3" vu-mapping="param"/>)");
+    juce::Component window;
+    window.setBounds(0, 0, 100, 100);
+    juce::Component pages[2];
+    std::vector<std::unique_ptr<CountingMeter>> meters;
+    for (int page = 0; page < 2; ++page)
+    {
+        pages[page].setBounds(0, 0, 100, 100);
+        window.addChildComponent(pages[page]);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto meter = std::make_unique<CountingMeter>("meter", &f.generator, 1);
+            meter->ReadMeterAttributes(*f.node, f.context);
+            meter->setBounds(10 + 20 * i, 0, 10, 100);
+            meter->UpdateAfterChildrenLoading();
+            pages[page].addAndMakeVisible(*meter);
+            meters.push_back(std::move(meter));
+        }
+    }
+    window.addToDesktop(0);
+    window.setVisible(true);
+    const auto step = [&](int shownPage, float level) {
+        pages[shownPage].setVisible(true);
+        pages[1 - shownPage].setVisible(false);
+        for (auto& meter : meters)
+            meter->repaints = meter->unshown = 0;
+        ReportLevel(f, level);
+        IVuMeter::TickClock();
+        for (size_t i = 0; i < meters.size(); ++i)
+        {
+            const bool shown = static_cast<int>(i / 2) == shownPage;
+            EXPECT_EQ(meters[i]->repaints, shown ? 1 : 0) << "meter " << i << ", page " << shownPage << " shown";
+            EXPECT_EQ(meters[i]->unshown, shown ? 0 : 1) << "meter " << i << ", page " << shownPage << " shown";
+        }
+    };
+    step(0, 0.5f);
+    step(1, 0.8f);
+    step(0, 0.9f);
+    step(1, 0.95f);
+    meters.clear();
+    window.removeFromDesktop();
 }
 
 } // namespace

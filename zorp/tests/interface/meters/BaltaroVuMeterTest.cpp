@@ -1,5 +1,6 @@
 // The device meter built from descriptions: its attributes, the load-threshold and peak-hold
-// selectors, and the frame buffer left to the render thread after a layout change.
+// selectors, what a change repaints in software, and the frame buffer left to the render thread
+// after a layout change.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -124,6 +125,82 @@ TEST_F(DeviceMeter, PeakHoldSelectorSetsSecondsAndItsLastValueHoldsForEver)
     EXPECT_FALSE(meter->infinitePeak);
     EXPECT_FLOAT_EQ(meter->peak, 0.2f);
     EXPECT_EQ(meter->peakHoldTicks, 25);
+}
+
+// Hears every repaint the meter asks for, in its own coordinates, on the way to the window.
+class RepaintRecorder final : public juce::CachedComponentImage
+{
+public:
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        whole = true;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.push_back(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    std::vector<juce::Rectangle<int>> areas;
+    bool whole = false;
+};
+
+// Painted in software, a change repaints the rows between the bar's old and new ends and
+// around the marker's old and new places, each on its own: neither the meter whole nor the
+// box that holds both.
+TEST_F(DeviceMeter, SoftwareRepaintCoversOnlyTheChangedRows)
+{
+    BaltaroVuMeter* meter = Build(R"(peak-cursor-size="4")");
+    ASSERT_NE(meter, nullptr);
+    ASSERT_FALSE(meter->DrawnWithOpenGL());
+    auto* recorder = new RepaintRecorder;
+    meter->setCachedComponentImage(recorder);
+    const int height = meter->getHeight();
+    const auto rowOf = [height](float position) { return static_cast<float>(height) * (1.0f - position); };
+    const auto show = [&](float level, float peak) {
+        recorder->areas.clear();
+        recorder->whole = false;
+        meter->level = level;
+        meter->peak = peak;
+        meter->RepaintLevels();
+    };
+    show(0.5f, 0.9f); // the first is painted whole
+    EXPECT_TRUE(recorder->whole);
+
+    // The bar's end alone: a few rows around 0.5 to 0.55.
+    show(0.55f, 0.9f);
+    EXPECT_FALSE(recorder->whole);
+    ASSERT_EQ(recorder->areas.size(), 1u);
+    const juce::Rectangle<int> bar = recorder->areas.front();
+    EXPECT_EQ(bar.getWidth(), meter->getWidth());
+    EXPECT_GE(static_cast<float>(bar.getY()), rowOf(0.55f) - 12.0f);
+    EXPECT_LE(static_cast<float>(bar.getBottom()), rowOf(0.5f) + 12.0f);
+    EXPECT_LE(bar.getHeight(), 34) << "of a meter " << height << " rows high";
+
+    // The bar and the marker far apart: two small areas, not the rows between them.
+    show(0.5f, 0.85f);
+    EXPECT_FALSE(recorder->whole);
+    ASSERT_EQ(recorder->areas.size(), 3u) << "the bar's rows and the marker's old and new rows";
+    int rows = 0;
+    for (const juce::Rectangle<int>& area : recorder->areas)
+    {
+        rows += area.getHeight();
+        const bool nearBar = static_cast<float>(area.getY()) >= rowOf(0.55f) - 12.0f &&
+                             static_cast<float>(area.getBottom()) <= rowOf(0.5f) + 12.0f;
+        const bool nearMarker = static_cast<float>(area.getY()) >= rowOf(0.9f) - 12.0f &&
+                                static_cast<float>(area.getBottom()) <= rowOf(0.85f) + 0.05f * height + 12.0f;
+        EXPECT_TRUE(nearBar || nearMarker) << area.toString();
+    }
+    EXPECT_LT(rows, static_cast<int>(rowOf(0.5f) - rowOf(0.9f))) << "fewer rows than the box around both";
+
+    // Nothing changed: nothing repainted.
+    show(0.5f, 0.85f);
+    EXPECT_FALSE(recorder->whole);
+    EXPECT_TRUE(recorder->areas.empty());
+    meter->setCachedComponentImage(nullptr);
 }
 
 TEST_F(DeviceMeter, BadColourLeavesTheBuilderAndTheWindowUsable)
