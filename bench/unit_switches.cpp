@@ -268,9 +268,8 @@ private:
 
 void SayThreads(const char* what, const ThreadSampler::Phase& phase)
 {
-    std::printf("%s: at most %zu threads at a sample (goal: at most %zu)\n  busiest sample: %s\n  came and went: "
-                "%s\n",
-                what, phase.most, kThreadGoal, phase.busiest.c_str(), phase.started.c_str());
+    std::printf("%s, threads at the busiest sample: %zu (goal: at most %zu)\n", what, phase.most, kThreadGoal);
+    std::printf("  busiest sample: %s\n  came and went: %s\n", phase.busiest.c_str(), phase.started.c_str());
 }
 
 // The agent's program beside the console, started before it in the same session.
