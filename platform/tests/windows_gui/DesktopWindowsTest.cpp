@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -230,11 +231,31 @@ struct Xfwm4
     ~Xfwm4()
     {
         Stop();
-        if (!home.empty())
-            std::filesystem::remove_all(home);
+        if (home.empty())
+            return;
+        // The bus's services outlive the session: xfconfd writes its settings into the home
+        // as it ends, which a removal meanwhile would meet.
+        WaitUntil([&] { return !ProcessOfHomeRuns(); }, 30s);
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
     }
 
 private:
+    // Whether a process still runs with the home of this xfwm4 (its environment says so).
+    bool ProcessOfHomeRuns() const
+    {
+        const std::string wanted = "HOME=" + home;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
+        {
+            std::ifstream environment(entry.path() / "environ", std::ios::binary);
+            for (std::string variable; std::getline(environment, variable, '\0');)
+                if (variable == wanted)
+                    return true;
+        }
+        return false;
+    }
+
     std::string home;
 };
 
