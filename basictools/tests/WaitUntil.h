@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -49,6 +50,17 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
         std::this_thread::sleep_for(every);
     }
     return true;
+}
+
+// The threads of this process now.
+inline size_t ThreadsOfThisProcess()
+{
+    size_t count = 0;
+    std::error_code ignored;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ignored);
+         !ignored && it != std::filesystem::directory_iterator(); it.increment(ignored))
+        ++count;
+    return count;
 }
 
 // The whole file; empty when it cannot be read.

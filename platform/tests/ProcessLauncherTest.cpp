@@ -43,12 +43,6 @@ std::string ProcessLauncherReadAll(const std::filesystem::path& file)
     return text.str();
 }
 
-size_t ThreadsOfThisProcess()
-{
-    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
-}
-
 // The child's entry is gone once it was reaped; a zombie keeps it, in state Z.
 bool Reaped(pid_t child)
 {
@@ -101,13 +95,13 @@ TEST_F(ProcessLauncherTest, ADetachedChildHasNoThreadWaitingForItAndIsReapedWhen
     {
         SCOPED_TRACE(stays ? "runs until ended" : "ends at once");
         std::filesystem::remove(folder / "id");
-        const size_t threads = ThreadsOfThisProcess();
+        const size_t threads = TestSupport::ThreadsOfThisProcess();
         std::string error;
         ASSERT_TRUE(StartDetachedProcess(script.string(), {script.string(), stays ? "stay" : "go"}, &error)) << error;
         ASSERT_TRUE(
             TestSupport::WaitUntil([&] { return std::filesystem::exists(folder / "id"); }, std::chrono::seconds(30)));
         const pid_t child = std::stoi(ProcessLauncherReadAll(folder / "id"));
-        EXPECT_EQ(ThreadsOfThisProcess(), threads);
+        EXPECT_EQ(TestSupport::ThreadsOfThisProcess(), threads);
         if (stays)
         {
             EXPECT_FALSE(Reaped(child));

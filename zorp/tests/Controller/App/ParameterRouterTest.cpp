@@ -289,17 +289,6 @@ TEST_F(ParameterRouterTest, ATallyCountsWhatTheUnitTookAndSendsNothingOnceStoppe
     EXPECT_EQ(host.unit->Shown(), std::vector<uint32_t>{kRoutedSwitch});
 }
 
-// The threads of this process now.
-size_t ThreadsBesideTheRouter()
-{
-    size_t count = 0;
-    std::error_code ignored;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ignored);
-         !ignored && it != std::filesystem::directory_iterator(); it.increment(ignored))
-        ++count;
-    return count;
-}
-
 // A write starts no thread, and a console at rest keeps none waiting for writes: the sender
 // runs on the session's worker, which lives on anyway, and the next write still reaches the
 // unit.
@@ -309,7 +298,7 @@ TEST_F(ParameterRouterTest, AWriteStartsNoThreadAndTheNextWriteStillGoes)
     // ended first: a sanitizer's runtime starts its own thread with the process's first one.
     std::thread([] {}).join();
     ASSERT_TRUE(worker.Post([] {}));
-    const size_t before = ThreadsBesideTheRouter();
+    const size_t before = TestSupport::ThreadsOfThisProcess();
     router.Start();
     for (const float value : {0.25f, 0.75f})
     {
@@ -317,12 +306,12 @@ TEST_F(ParameterRouterTest, AWriteStartsNoThreadAndTheNextWriteStillGoes)
         const std::shared_ptr<UnitWriteTally> tally = router.OpenWriteTally("Fader", false);
         router.SetParamAndSend(kRoutedFader, value, false);
         // Sampled while the write is on its way, and after it.
-        const size_t during = ThreadsBesideTheRouter();
+        const size_t during = TestSupport::ThreadsOfThisProcess();
         ASSERT_TRUE(Settled(tally));
         EXPECT_EQ(tally->Written(), 1u);
         EXPECT_EQ(host.unit->Writes().back(), (RoutedWrite{kRoutedFader, value}));
         EXPECT_EQ(during, before) << "a write started a thread";
-        EXPECT_EQ(ThreadsBesideTheRouter(), before) << "a thread waits on for writes";
+        EXPECT_EQ(TestSupport::ThreadsOfThisProcess(), before) << "a thread waits on for writes";
         EXPECT_TRUE(router.IsSending()) << "at rest is not stopped";
     }
     router.Stop();

@@ -22,12 +22,6 @@ namespace Tarvel::Baltaro
 namespace
 {
 
-size_t ThreadsOfThisProcess()
-{
-    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
-}
-
 bool MixWriterWaitUntil(const std::function<bool()>& condition)
 {
     return TestSupport::WaitUntil(condition, std::chrono::seconds(30));
@@ -57,8 +51,8 @@ TEST(UnitMixWriterTest, WritesAfterTheFirstStartNoThreadAndAreAllMade)
             writer.Queue(unit, recording(unit));
         ASSERT_TRUE(MixWriterWaitUntil([&] { return writer.Pending() == 0; }));
         if (!threads)
-            threads = ThreadsOfThisProcess();
-        EXPECT_EQ(ThreadsOfThisProcess(), *threads);
+            threads = TestSupport::ThreadsOfThisProcess();
+        EXPECT_EQ(TestSupport::ThreadsOfThisProcess(), *threads);
     }
     EXPECT_EQ(written, (std::vector<std::string>{"QL1-a", "QL2-b", "QL1-c", "QL2-d"}));
     ASSERT_EQ(writers.size(), 4u);

@@ -36,16 +36,6 @@ UniqueDeviceIdentifier IpcRequestHandlerUnit(const std::string& uid, const std::
     return unit;
 }
 
-size_t ThreadsBesideTheHandler()
-{
-    size_t count = 0;
-    std::error_code ignored;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ignored);
-         !ignored && it != std::filesystem::directory_iterator(); it.increment(ignored))
-        ++count;
-    return count;
-}
-
 // How the stand-in's message thread answers a switch.
 enum class Switching
 {
@@ -129,7 +119,7 @@ public:
             m_selected.push_back(id);
             m_refreshed.push_back(id);
             m_switchThreads.push_back(std::this_thread::get_id());
-            m_threadsAtSwitch = std::max(m_threadsAtSwitch, ThreadsBesideTheHandler());
+            m_threadsAtSwitch = std::max(m_threadsAtSwitch, TestSupport::ThreadsOfThisProcess());
             m_open = m_switching == Switching::Opens;
             switched = m_open;
             done->set_value(m_open);
@@ -262,7 +252,7 @@ TEST_F(HandlerTest, SwitchesBetweenTwoUnits)
     const auto unitB = IpcRequestHandlerUnit("B", "2");
     FakeController controller(unitA, Switching::Opens);
     Serve(controller);
-    const size_t threads = ThreadsBesideTheHandler();
+    const size_t threads = TestSupport::ThreadsOfThisProcess();
 
     EXPECT_EQ(ReplyJson(Ask(RequestFrame("ZorpAgentClient", SwitchBody(unitB)))), SuccessJson);
     ASSERT_EQ(controller.Selected().size(), 1u);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -754,19 +756,6 @@ TEST_F(ServerTest, ASlowRequestHoldsUpNoOtherClient)
         thread.join();
 }
 
-namespace
-{
-size_t ThreadsBesideTheServer()
-{
-    size_t count = 0;
-    std::error_code ignored;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ignored);
-         !ignored && it != std::filesystem::directory_iterator(); it.increment(ignored))
-        ++count;
-    return count;
-}
-} // namespace
-
 // The server's own thread answers each request, at once or by a call it runs later: a request
 // starts no thread, and a stop still waits for the answer of one answered later.
 TEST_F(ServerTest, ARequestIsAnsweredWithoutStartingAThread)
@@ -775,7 +764,7 @@ TEST_F(ServerTest, ARequestIsAnsweredWithoutStartingAThread)
     std::thread([] {}).join();
     std::atomic<size_t> during{0};
     recorder.SetAction([&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body) {
-        during = std::max(during.load(), ThreadsBesideTheServer());
+        during = std::max(during.load(), TestSupport::ThreadsOfThisProcess());
         if (body == "now")
         {
             session->SendReply("echo:" + body);
@@ -783,7 +772,7 @@ TEST_F(ServerTest, ARequestIsAnsweredWithoutStartingAThread)
         }
         server.RunAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(20),
                      [&, session, body, hold = session->HoldRequest()]() mutable {
-                         during = std::max(during.load(), ThreadsBesideTheServer());
+                         during = std::max(during.load(), TestSupport::ThreadsOfThisProcess());
                          session->SendReply("echo:" + body);
                          hold.reset();
                      });
@@ -791,7 +780,7 @@ TEST_F(ServerTest, ARequestIsAnsweredWithoutStartingAThread)
     ASSERT_TRUE(server.Start(recorder.Handler()));
     Client client(path);
     ASSERT_TRUE(client.Connected());
-    const size_t before = ThreadsBesideTheServer();
+    const size_t before = TestSupport::ThreadsOfThisProcess();
     for (const char* body : {"now", "later", "now", "later"})
     {
         SCOPED_TRACE(body);
