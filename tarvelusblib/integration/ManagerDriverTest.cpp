@@ -3,6 +3,7 @@
 #include "ManagerTestSupport.h"
 
 #include "AudioInterface.h"
+#include "WriteOutcome.h"
 #include "device/Device.h"
 #include "driver/TUsbAudioApiDll.h"
 #include "driver/TUsbInterface.h"
@@ -466,5 +467,51 @@ TEST_F(DriverManager, ReadApartAFastUnitIsListedWhileASlowOneIsRead)
         manager.reset();
         for (const RecordedEvent& event : listener.Events())
             EXPECT_NE(event.device.serial, kManagerDriverQl1) << "announced while its manager went";
+    }
+}
+
+// A write that fails says whether its unit is going away, which its unplug tells later (the
+// unit still looks present meanwhile), or is still there: it refused the write, its handle was
+// taken again after a renumbering, or it was closed on purpose (given to another program).
+TEST_F(DriverManager, AFailedWriteSaysWhetherItsUnitIsGoingAway)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(AudioInterface&)> before;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"refused by the unit",
+         [](AudioInterface&) { qcsim_inject_failure(kManagerDriverQl4, "", -1, 0xEE000064u, 0); }, false},
+        {"answered as unplugged",
+         [](AudioInterface&) { qcsim_inject_failure(kManagerDriverQl4, "", -1, 0xEE000071u, 0); }, true},
+        {"cut short by the unit's leaving",
+         [](AudioInterface&) { qcsim_inject_failure(kManagerDriverQl4, "", -1, 0xEF000011u, 0); }, true},
+        {"its handle unknown, and the unit not found again",
+         [](AudioInterface&) { qcsim_inject_failure(kManagerDriverQl4, "", -1, 0xEE000048u, 0); }, true},
+        {"its handle unknown once, then taken again",
+         [](AudioInterface&) { qcsim_inject_failure(kManagerDriverQl4, "", -1, 0xEE000048u, 1); }, false},
+        {"closed on purpose", [](AudioInterface& audio) { audio.Close(); }, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        ASSERT_EQ(qcsim_reset(kManagerDriverScenario), QCSIM_OK) << qcsim_last_error();
+        const auto manager = Create();
+        const std::shared_ptr<AudioInterface> audio =
+            manager->GetAudioInterface(Find(*manager, kManagerDriverQl4)).lock();
+        ASSERT_NE(audio, nullptr);
+        entry.before(*audio);
+        const WriteOutcome outcome;
+        for (int write = 0; write < 2; ++write)
+        {
+            uint8_t data[2] = {1, 0};
+            uint32_t transferred = 0;
+            audio->ClassRequestOut(0, 0x33, 0x0800, 2, data, transferred, 100, 1);
+        }
+        qcsim_clear_faults();
+        EXPECT_GE(outcome.Failed(), 1u);
+        EXPECT_EQ(outcome.Gone() > 0, entry.gone) << outcome.Gone() << " of " << outcome.Failed() << " failed";
     }
 }

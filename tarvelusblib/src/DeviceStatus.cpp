@@ -55,6 +55,11 @@ DeviceStatus DriverCodeToDeviceStatus(uint32_t code)
     }
 }
 
+bool IsUnitGoingCode(uint32_t code)
+{
+    return code == 0xEE000049u || code == 0xEE000070u || code == 0xEE000071u || code == 0xEF000011u;
+}
+
 DeviceStatus LibusbErrorToDeviceStatus(int32_t result)
 {
     switch (result)

@@ -40,6 +40,9 @@ extern const char* const DeviceStatusTexts[kDeviceStatusCount];
 const char* DeviceStatusText(DeviceStatus status);
 
 DeviceStatus DriverCodeToDeviceStatus(uint32_t code);
+// The driver's codes of a unit going away: unplugged, no longer present, the driver's devices
+// gone, a request cut short by its leaving. What they fail is told by the unit's unplug.
+bool IsUnitGoingCode(uint32_t code);
 DeviceStatus LibusbErrorToDeviceStatus(int32_t result);
 
 // Text of a DFU 1.1 bStatus code.

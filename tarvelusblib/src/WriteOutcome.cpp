@@ -38,4 +38,10 @@ void WriteOutcome::NoteShort()
     }
 }
 
+void WriteOutcome::NoteUnitGone()
+{
+    for (WriteOutcome* outcome = t_openWriteOutcome; outcome != nullptr; outcome = outcome->m_outer)
+        ++outcome->m_gone;
+}
+
 } // namespace Tarvel::USB

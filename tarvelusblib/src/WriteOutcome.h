@@ -25,6 +25,9 @@ public:
     uint32_t Failed() const { return m_failed; }
     // The failed writes the unit reported taking only in part: they may have been taken.
     uint32_t Short() const { return m_short; }
+    // The failed writes the driver answered as the unit's going away (unplugged, gone from the
+    // bus, the request cut short by its leaving): the unit's unplug is on its way.
+    uint32_t Gone() const { return m_gone; }
 
     // One write of this thread: taken is true when the unit acknowledged all of it. Nothing
     // when no outcome is open on the thread.
@@ -32,12 +35,15 @@ public:
     // One write the unit reported taking fewer bytes of than were sent: a failure that may
     // still have reached the unit.
     static void NoteShort();
+    // The write failed because the unit is going away; Note(false) counts the failure itself.
+    static void NoteUnitGone();
 
 private:
     WriteOutcome* m_outer;
     uint32_t m_written = 0;
     uint32_t m_failed = 0;
     uint32_t m_short = 0;
+    uint32_t m_gone = 0;
 };
 
 } // namespace Tarvel::USB

@@ -17,6 +17,7 @@ void LogMissingInterface()
 {
     TLOG("internal", CLog::Warning, "Cannot access audio interface");
     // The unit is gone: a write asked for now does not reach it.
+    USB::WriteOutcome::NoteUnitGone();
     USB::WriteOutcome::Note(false);
 }
 

@@ -1,5 +1,6 @@
 #include "driver/DspMixer.h"
 
+#include "DeviceStatus.h"
 #include "WriteOutcome.h"
 #include "driver/TUsbAudioApiDll.h"
 
@@ -122,9 +123,13 @@ bool DspMixer::ReadProperty(std::vector<uint8_t>& block)
 
 bool DspMixer::WriteProperty(const std::vector<uint8_t>& block)
 {
-    const bool written = m_api != nullptr && m_handle != 0 &&
-                         m_api->Call(&TUsbAudioApiFunctions::SetDspProperty, m_handle,
-                                     static_cast<const void*>(block.data()), static_cast<uint32_t>(block.size())) == 0;
+    const uint32_t code = m_api != nullptr && m_handle != 0
+                              ? m_api->Call(&TUsbAudioApiFunctions::SetDspProperty, m_handle,
+                                            static_cast<const void*>(block.data()), static_cast<uint32_t>(block.size()))
+                              : kDriverCodeUnsuccessful;
+    const bool written = code == 0;
+    if (IsUnitGoingCode(code))
+        WriteOutcome::NoteUnitGone(); // told by the unit's unplug
     WriteOutcome::Note(written);
     return written;
 }

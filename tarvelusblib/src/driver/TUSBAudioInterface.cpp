@@ -36,6 +36,14 @@ DeviceStatus Noted(DeviceStatus status)
     return status;
 }
 
+// A write failed by the unit's going away is told by its unplug.
+DeviceStatus NotedGoing(uint32_t code, DeviceStatus status)
+{
+    if (IsUnitGoingCode(code))
+        WriteOutcome::NoteUnitGone();
+    return status;
+}
+
 // An OUT request never reports more sent than it was given, and succeeds only when the unit
 // took every byte: a part of a value is not the value.
 DeviceStatus Sent(DeviceStatus status, uint32_t& transferred, uint16_t length)
@@ -148,6 +156,10 @@ DeviceStatus TUSBAudioInterface::Transfer(DeviceStatus (*check)(DeviceStatus, ui
     // not reopened at every request; an interface closed on purpose (handle 0) stays closed.
     if (code == TSTATUS_INVALID_HANDLE && driver.handle != 0)
         driver.generic->Reopen(driver.handle);
+    // A write on a unit going away, or on its handle that could not be taken again.
+    if (check == &Sent &&
+        (IsUnitGoingCode(code) || (code == TSTATUS_INVALID_HANDLE && driver.generic && driver.generic->LostOnReopen())))
+        WriteOutcome::NoteUnitGone();
     return check(Convert(driver, code), transferred, length);
 }
 
@@ -270,7 +282,8 @@ DeviceStatus TUSBAudioInterface::SetCurrentClockSource(uint8_t iface, uint8_t en
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
         return Noted(DeviceStatus::NotSupported);
-    return Noted(Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetCurrentClockSource, driver.handle, id)));
+    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::SetCurrentClockSource, driver.handle, id);
+    return Noted(NotedGoing(code, Convert(driver, code)));
 }
 
 DeviceStatus TUSBAudioInterface::GetSupportedSampleRates(uint8_t /*iface*/, uint8_t /*entity*/,
@@ -309,7 +322,8 @@ DeviceStatus TUSBAudioInterface::SetSampleRate(uint8_t /*iface*/, uint8_t /*enti
     const Driver driver = GetDriver();
     if (driver.api == nullptr)
         return Noted(DeviceStatus::NotSupported);
-    return Noted(Convert(driver, driver.api->Call(&TUsbAudioApiFunctions::SetSampleRate, driver.handle, rate)));
+    const uint32_t code = driver.api->Call(&TUsbAudioApiFunctions::SetSampleRate, driver.handle, rate);
+    return Noted(NotedGoing(code, Convert(driver, code)));
 }
 
 DeviceStatus TUSBAudioInterface::GetCurrentStreamFormat(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t direction,

@@ -65,6 +65,7 @@ DeviceStatus TUsbInterface::Open()
         status = OpenOwnUnit(handle);
         if (status == DeviceStatus::Success)
         {
+            m_lostOnReopen.store(false);
             m_record->handle.store(handle);
             TUsbAudioDeviceProperties properties{};
             status = ReadDeviceProperties(properties);
@@ -136,11 +137,16 @@ DeviceStatus TUsbInterface::Reopen(TUsbAudioHandle failed)
     std::lock_guard<std::mutex> lock(m_reopenMutex);
     if (GetHandle() != failed)
         return DeviceStatus::Success; // opened again since the call that failed
-    return Open();
+    const DeviceStatus status = Open();
+    m_lostOnReopen.store(status != DeviceStatus::Success && status != DeviceStatus::ResourceInUse &&
+                         status != DeviceStatus::DeviceInUse && status != DeviceStatus::DeviceBusy &&
+                         status != DeviceStatus::NotAllowed);
+    return status;
 }
 
 DeviceStatus TUsbInterface::Close()
 {
+    m_lostOnReopen.store(false);
     if (m_record != nullptr)
     {
         const uint64_t handle = m_record->handle.exchange(0);
@@ -301,8 +307,7 @@ DeviceStatus TUsbInterface::ToDeviceStatus(uint32_t driverCode)
 {
     const DeviceStatus status = DriverCodeToDeviceStatus(driverCode);
     // A unit gone (its handle, its presence, the driver's last device) is told by its unplug.
-    if (status != DeviceStatus::Success && driverCode != 0xEE000048u && driverCode != 0xEE000049u &&
-        driverCode != 0xEE000070u && driverCode != 0xEE000071u && driverCode != 0xEF000011u)
+    if (status != DeviceStatus::Success && driverCode != 0xEE000048u && !IsUnitGoingCode(driverCode))
     {
         // The lasting refusals: held by the kernel's audio driver, held by another program,
         // not supported by the driver. Every poll would meet them again.

@@ -59,6 +59,9 @@ public:
     // the unit is opened again unless another thread did so since the call. Open closes the
     // old handle, which the driver keeps until it is closed.
     DeviceStatus Reopen(TUsbAudioHandle failed);
+    // The last opening again found no unit to open (not one another holds): the unit is going
+    // away, and its unplug is on its way. Until an open succeeds or the interface is closed.
+    bool LostOnReopen() const { return m_lostOnReopen.load(); }
 
     // A copy of the properties read by Open.
     TUsbAudioDeviceProperties GetDeviceProperties() const;
@@ -78,6 +81,7 @@ private:
     std::atomic<uint32_t> m_index;        // where the unit was last found; m_context's at first
     mutable std::mutex m_propertiesMutex; // Open may run again on another thread
     std::mutex m_reopenMutex;             // one reopening at a time
+    std::atomic<bool> m_lostOnReopen{false};
     TUsbAudioDeviceProperties m_properties{};
     std::atomic<uint32_t> m_saidRefusals{0};    // one bit per refusal logged once
     std::atomic<bool> m_saidOpenFailure{false}; // since the last open that succeeded

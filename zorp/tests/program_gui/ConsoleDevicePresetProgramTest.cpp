@@ -210,9 +210,16 @@ TEST_F(ConsoleDevicePresetTest, APresetSavedFromTheWindowLoadsTheUnitBack)
 // A LOAD from the window cut short by a switch to another unit or by an unplug (the unit's
 // writes slowed): nothing says so while the unit is not shown, and when it is shown again (a
 // switch back, or plugged again) the window says how much of the preset it took, as the command
-// line would.
+// line would. Also when the driver fails the rest of the writes as the unit goes before its
+// unplug reaches the console (as on a busy machine): the page is about to go with the unit.
 TEST_F(ConsoleDevicePresetTest, ALoadCutShortByASwitchIsSaidWhenItsUnitIsBack)
 {
+    enum class Cut
+    {
+        Switch,
+        Unplug,
+        WritesFailedAsTheUnitGoes
+    };
     constexpr const char* kOther = "QL2X240002";
     const auto run = [&](const std::vector<std::string>& arguments) {
         const std::string log = (root / "command.log").string();
@@ -221,9 +228,10 @@ TEST_F(ConsoleDevicePresetTest, ALoadCutShortByASwitchIsSaidWhenItsUnitIsBack)
         Child child(command, log);
         return child.WaitFor(60s);
     };
-    for (const bool unplug : {false, true})
+    for (const Cut cut : {Cut::Switch, Cut::Unplug, Cut::WritesFailedAsTheUnitGoes})
     {
-        SCOPED_TRACE(unplug ? "an unplug" : "a switch");
+        const bool unplug = cut != Cut::Switch;
+        SCOPED_TRACE(cut == Cut::Switch ? "a switch" : cut == Cut::Unplug ? "an unplug" : "writes failed as it goes");
         consoleProcess.reset();
         fs::remove(root / "console.log");
         fs::remove(root / "flip.ql4p");
@@ -241,7 +249,14 @@ TEST_F(ConsoleDevicePresetTest, ALoadCutShortByASwitchIsSaidWhenItsUnitIsBack)
         const uint32_t mark = qcsim_log_count();
         ASSERT_NO_FATAL_FAILURE(ChooseFile(kDevicePresetLoadX, "Load a whole-unit preset", preset));
         ASSERT_TRUE(WaitUntil([&] { return UnitWritesSince(mark) >= 2; }, 30s)) << Output();
-        if (unplug)
+        if (cut == Cut::WritesFailedAsTheUnitGoes)
+        {
+            // Every call on the unit answers as an unplugged unit does; its notice comes later.
+            qcsim_clear_faults();
+            ASSERT_EQ(qcsim_inject_failure(kDevicePresetSerial, "", -1, 0xEE000071u, 0), QCSIM_OK)
+                << qcsim_last_error();
+        }
+        else if (unplug)
             ASSERT_EQ(qcsim_unplug(kDevicePresetSerial), QCSIM_OK) << qcsim_last_error();
         else
             ASSERT_EQ(run({"--serial", kOther}), 0);
@@ -251,6 +266,12 @@ TEST_F(ConsoleDevicePresetTest, ALoadCutShortByASwitchIsSaidWhenItsUnitIsBack)
             WaitUntil([&] { return Output().find("Said when QL4X240117 is shown again") != std::string::npos; }, 60s))
             << "the load's end is not known\n"
             << Output();
+        if (cut == Cut::WritesFailedAsTheUnitGoes)
+        {
+            EXPECT_EQ(Output().find("Away page"), std::string::npos) << "the unit left meanwhile\n" << Output();
+            ASSERT_EQ(qcsim_unplug(kDevicePresetSerial), QCSIM_OK) << qcsim_last_error();
+            ASSERT_TRUE(WaitUntil([&] { return Output().find("Away page") != std::string::npos; }, 30s)) << Output();
+        }
         qcsim_clear_faults();
         EXPECT_EQ(Output().find("Said again now that"), std::string::npos) << "said while away\n" << Output();
 

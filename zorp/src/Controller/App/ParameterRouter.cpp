@@ -365,6 +365,8 @@ void ParameterRouter::RunSender()
         bool written = false;
         uint32_t acknowledged = 0;
         bool uncertain = false;
+        // A write failed because the unit is going away: its unplug is on its way.
+        bool gone = false;
         // The unit or its driver refused every write of a setter that ran.
         bool refused = false;
         // Not sent at all: the registry holds a value the unit never got.
@@ -413,6 +415,7 @@ void ParameterRouter::RunSender()
             written = sent && outcome.Failed() == 0;
             acknowledged = outcome.Written();
             uncertain = sent && outcome.Failed() > 0 && outcome.Failed() == outcome.Short();
+            gone = outcome.Gone() > 0;
             refused = sent && outcome.Written() == 0 && outcome.Failed() > 0 && !uncertain;
             if (!sent)
             {
@@ -461,7 +464,7 @@ void ParameterRouter::RunSender()
             if (dropped)
                 request.ticket->Drop();
             else
-                request.ticket->Finish(written, acknowledged, uncertain);
+                request.ticket->Finish(written, acknowledged, uncertain, gone);
         }
         request.ticket.reset();
         target.reset();

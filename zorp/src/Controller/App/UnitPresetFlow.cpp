@@ -138,12 +138,14 @@ std::string UnitKey(const USB::UniqueDeviceIdentifier& unit)
 } // namespace
 
 void UnitPresetFlow::SayLoadOutcome(const USB::UniqueDeviceIdentifier& unit, const std::string& path,
-                                    const std::string& text)
+                                    const std::string& text, bool unitWentAway)
 {
     QC_ASSERT_MESSAGE_THREAD();
     TLOG("preset", CLog::Warning, text);
-    const bool shown = m_unit.StateController() != nullptr && BaltaroLib::BTDevice::IsConnected(m_unit.Device()) &&
-                       m_unit.Identifier().IsSameDevice(unit);
+    // Writes the driver failed as the unit's going away: its unplug, on its way, takes the page,
+    // and the end is said when the unit is back, as after an unplug already handled.
+    const bool shown = !unitWentAway && m_unit.StateController() != nullptr &&
+                       BaltaroLib::BTDevice::IsConnected(m_unit.Device()) && m_unit.Identifier().IsSameDevice(unit);
     if (!shown)
     {
         TLOG("preset", CLog::Notice, "Said when " << UnitKey(unit) << " is shown again");
@@ -432,9 +434,9 @@ void UnitPresetFlow::RunButton(bool load)
                 std::lock_guard<std::mutex> lock(life->mutex);
                 if (!life->alive)
                     return;
-                m_calls.PostToGuiThread([this, life, unit, path, text = judged.error] {
+                m_calls.PostToGuiThread([this, life, unit, path, text = judged.error, away = writes->UnitWentAway()] {
                     if (life->alive)
-                        SayLoadOutcome(unit, path, text);
+                        SayLoadOutcome(unit, path, text, away);
                 });
             });
             // The values are on the unit; the user still learns that the names are not.

@@ -77,7 +77,8 @@ private:
     };
     // A window's load whose writes the unit did not all take (text: what it took and not),
     // said where the unit is shown: now, or when it is shown again.
-    void SayLoadOutcome(const USB::UniqueDeviceIdentifier& unit, const std::string& path, const std::string& text);
+    void SayLoadOutcome(const USB::UniqueDeviceIdentifier& unit, const std::string& path, const std::string& text,
+                        bool unitWentAway);
 
     IUnitPresetHost& m_host;
     BaltaroPresetFileManager& m_files;

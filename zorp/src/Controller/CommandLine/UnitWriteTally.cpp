@@ -41,12 +41,14 @@ void UnitWriteTally::Add()
     ++m_queued;
 }
 
-void UnitWriteTally::Finish(const std::string& name, bool written, size_t acknowledged, bool uncertain)
+void UnitWriteTally::Finish(const std::string& name, bool written, size_t acknowledged, bool uncertain, bool gone)
 {
     std::function<void()> done;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_finished;
+        if (!written && gone)
+            m_unitGone = true;
         m_acknowledged += acknowledged;
         if (!written && uncertain && !name.empty())
             ++m_uncertain;
@@ -133,6 +135,12 @@ size_t UnitWriteTally::Written() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_written;
+}
+
+bool UnitWriteTally::UnitWentAway() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_unitGone;
 }
 
 std::vector<std::string> UnitWriteTally::NotWritten() const
@@ -243,13 +251,13 @@ void UnitWriteTicket::Drop()
         tally->Drop(m_name);
 }
 
-void UnitWriteTicket::Finish(bool written, size_t acknowledged, bool uncertain)
+void UnitWriteTicket::Finish(bool written, size_t acknowledged, bool uncertain, bool gone)
 {
     if (m_finished)
         return;
     m_finished = true;
     for (const std::shared_ptr<UnitWriteTally>& tally : m_tallies)
-        tally->Finish(m_name, written, acknowledged, uncertain);
+        tally->Finish(m_name, written, acknowledged, uncertain, gone);
 }
 
 } // namespace Tarvel::Baltaro

@@ -30,7 +30,9 @@ public:
     // A write's outcome, and how many requests the unit acknowledged for it. The name is the
     // parameter's; an empty one (a marker of the queue) counts toward the end only.
     // uncertain: not written as far as this side knows, but the unit reported taking part of it.
-    void Finish(const std::string& name, bool written, size_t acknowledged = 0, bool uncertain = false);
+    // gone: not written because the unit is going away (its driver said so); its unplug follows.
+    void Finish(const std::string& name, bool written, size_t acknowledged = 0, bool uncertain = false,
+                bool gone = false);
     // The command queues nothing more.
     void Close();
     // The command's time is up: its writes not handed to the unit yet are not sent (each is
@@ -49,6 +51,9 @@ public:
     bool WaitUntilDone(std::chrono::steady_clock::time_point deadline) const;
 
     size_t Written() const;
+    // A write failed because the unit was going away: the unit may still look present until its
+    // unplug is handled.
+    bool UnitWentAway() const;
     // The names the unit did not take, each once, in the order they failed.
     std::vector<std::string> NotWritten() const;
 
@@ -77,6 +82,7 @@ private:
     size_t m_acknowledged = 0; // requests on the wire
     std::vector<std::string> m_notWritten;
     size_t m_uncertain = 0; // of the writes not written, those the unit may have taken
+    bool m_unitGone = false;
     std::function<void()> m_whenDone;
 };
 
@@ -92,7 +98,7 @@ public:
     UnitWriteTicket(const UnitWriteTicket&) = delete;
     UnitWriteTicket& operator=(const UnitWriteTicket&) = delete;
 
-    void Finish(bool written, size_t acknowledged = 0, bool uncertain = false);
+    void Finish(bool written, size_t acknowledged = 0, bool uncertain = false, bool gone = false);
     // Every command it is a write of has been stopped: it is not to be sent.
     bool Stopped() const;
     // Not sent: counts as not written, for the stopped commands.
