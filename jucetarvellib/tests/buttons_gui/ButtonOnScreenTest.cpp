@@ -8,6 +8,7 @@
 
 #include "core/widgets/buttons/ButtonControlled.h"
 #include "core/widgets/buttons/composed/Buttons.h"
+#include "JuceSizeHints.h"
 #include "MessagePump.h"
 #include "PeerWindow.h"
 
@@ -85,6 +86,44 @@ TEST(ButtonOnScreen, PointerClickTogglesAndWritesOnce)
     EXPECT_TRUE(button->GetToggleState());
     EXPECT_EQ(registry.At(3).value, 1.0f);
     EXPECT_EQ(registry.writes, 1);
+}
+
+// A button with a hover look let go over itself shows its new state hovered and writes it with no
+// round trip to the X server on the way from the release: it takes the pointer to be over it.
+TEST(ButtonOnScreen, ALetGoOverTheButtonWritesWithoutAskingTheServerWhereThePointerIs)
+{
+    Window window;
+    FakeRegistry registry;
+    FakeGenerator generator(registry);
+    Element e(R"(<buttoncontrolled param="3" text-color="#808080" text-color-active="#E0C000")"
+              R"( text-color-hover="#FFFFFF" text-color-hover-active="#FFE060"/>)",
+              &generator);
+    auto button = ButtonControlled::Create(*e, "bc", e.context, nullptr);
+    button->setBounds(20, 20, 80, 40);
+    button->SetBackgroundColour(juce::Colours::grey);
+    window.component.addAndMakeVisible(*button);
+    button->UpdateAfterChildrenLoading();
+    Settle();
+    const juce::Point<float> over{50.0f, 40.0f};
+    ASSERT_TRUE(PumpUntil([&] {
+        window.Send(over);
+        return button->IsHovered();
+    }));
+    window.Send(over, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+
+    // The release as the window hands it on, the pointer where it is.
+    unsigned long atWrite = 0;
+    registry.onWrite = [&] { atWrite = Tarvel::JuceTarvelLib::NextRequestSerial(); };
+    juce::ModifierKeys::currentModifiers = {};
+    const unsigned long released = Tarvel::JuceTarvelLib::NextRequestSerial();
+    window.component.getPeer()->handleMouseEvent(
+        juce::MouseInputSource::InputSourceType::mouse, over, {}, juce::MouseInputSource::defaultPressure,
+        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_EQ(registry.writes, 1);
+    EXPECT_EQ(atWrite, released) << "asked of the X server before the write";
+    EXPECT_TRUE(button->GetToggleState());
+    EXPECT_EQ(&button->GetCurrentDrawable(), &button->GetHoverDrawable()) << "shown hovered";
+    registry.onWrite = nullptr;
 }
 
 // A click counts where the button was let go, whatever the pointer does before the window

@@ -3,6 +3,7 @@
 // gestures and writes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,6 +47,7 @@ public:
     // Every write in order: (id, value).
     std::vector<std::pair<int32_t, float>> history;
     int writes = 0;
+    std::function<void()> onWrite; // at each write, before its views hear of it
 };
 
 class FakeSliderController : public IParameterController
@@ -96,6 +98,8 @@ public:
         P().value = value;
         ++m_registry.writes;
         m_registry.history.emplace_back(GetParamId(), value);
+        if (m_registry.onWrite)
+            m_registry.onWrite();
         if (notify)
             m_registry.Notify(GetParamId());
     }

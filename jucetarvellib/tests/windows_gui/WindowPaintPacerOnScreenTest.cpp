@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include "JuceSizeHints.h"
 #include "OnScreenSupport.h"
 #include "XServerPointer.h"
 #include "core/graphics/WindowPaintPacer.h"
@@ -146,6 +148,33 @@ TEST_F(RestingWindowOnScreen, ALoneRepaintPaintsAtOnceAndFramesInARowWakeTheTime
     ExpectPaintedSoon(scene.MsUntilThePatchPaints(), "the next frame");
     EXPECT_GE(scene.TicksDuring(300), 6) << "awake, the timer runs at the display's rate again";
     ASSERT_TRUE(scene.Rest()) << "and rests again once nothing repaints";
+}
+
+// The repaint that wakes the timer returns without a round trip to the X server (the restart
+// takes the window's bounds from it): its caller may be a click whose write to the unit waits
+// for it. The timer is restarted from the message loop after it.
+TEST_F(RestingWindowOnScreen, ARepaintThatWakesTheTimerAsksTheServerNothing)
+{
+    // Frames of half a second: the second repaint comes within a frame of the first however
+    // slow the machine, and the first more than a frame after the last paint.
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    auto* display = const_cast<juce::Displays::Display*>(displays.getDisplayForRect(scene.window.getScreenBounds()));
+    ASSERT_NE(display, nullptr);
+    const std::optional<double> own = display->verticalFrequencyHz;
+    display->verticalFrequencyHz = 2.0;
+    scene.TicksDuring(600);
+    scene.window.patch.repaint(); // a lone change, painted from the message loop
+    const long first = scene.MsUntilThePatchPaints();
+    const unsigned long next = NextRequestSerial();
+    scene.window.patch.repaint();
+    const unsigned long sent = NextRequestSerial() - next;
+    const bool resting = WindowPaintsRest(scene.window);
+    display->verticalFrequencyHz = own;
+    ASSERT_GE(first, 0) << "the first repaint was not painted";
+    EXPECT_EQ(sent, 0u) << "the repaint asked the X server";
+    EXPECT_FALSE(resting) << "a repaint a frame after the last one wakes the timer";
+    EXPECT_GE(scene.MsUntilThePatchPaints(), 0) << "the second repaint was not painted";
+    EXPECT_GE(scene.TicksDuring(300), 6) << "awake, the timer runs at the display's rate";
 }
 
 TEST_F(RestingWindowOnScreen, AnAreaTheServerExposesPaintsAtOnce)

@@ -10,10 +10,16 @@
 namespace Tarvel::JuceTarvelLib::DeclarativeUI
 {
 
+class SmartComponent;
+
 class ScopedHoverPass
 {
 public:
     ScopedHoverPass();
+    // A pass that knows already whether the pointer is over the component (a button let go over
+    // itself): asked within the pass, that component's answer needs no round trip. Inside a
+    // pass already under way it is that pass, as it stands.
+    ScopedHoverPass(const SmartComponent& component, bool hovered);
     ~ScopedHoverPass();
     ScopedHoverPass(const ScopedHoverPass&) = delete;
     ScopedHoverPass& operator=(const ScopedHoverPass&) = delete;

@@ -401,6 +401,13 @@ ScopedHoverPass::ScopedHoverPass()
         g_hoverPass = ++g_passesMade;
 }
 
+ScopedHoverPass::ScopedHoverPass(const SmartComponent& component, bool hovered)
+    : ScopedHoverPass()
+{
+    if (m_outer)
+        g_hoverAsked = {g_hoverPass, &component, hovered};
+}
+
 ScopedHoverPass::~ScopedHoverPass()
 {
     if (m_outer)

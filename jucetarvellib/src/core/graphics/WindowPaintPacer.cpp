@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace juce
 {
@@ -271,10 +272,30 @@ private:
         if (!m_resting || peer == nullptr)
             return;
         m_resting = false;
+        m_wakeWanted = false;
+        // The timer is restarted from the message loop, after what runs now: the restart takes
+        // the window's bounds from the X server (round trips), and the repaint that wakes it may
+        // come from a click whose write to the unit is queued only once its handler has told
+        // the views.
+        if (std::exchange(m_restartPosted, true))
+            return;
+        juce::MessageManager::callAsync([this, alive = m_alive] {
+            if (*alive)
+                RestartAtTheDisplaysRate();
+        });
+    }
+
+    void RestartAtTheDisplaysRate()
+    {
+        m_restartPosted = false;
+        juce::ComponentPeer* peer = FollowPeer();
+        // A window that rested again meanwhile keeps its resting timer.
+        if (m_resting || peer == nullptr)
+            return;
         m_restarting = true;
         RestartWindowPaintTimer(*peer, 0);
         m_restarting = false;
-        m_wakeWanted = false;
+        m_wakeWanted = false; // asked during the restart: the timer is awake now
     }
 
     juce::Component& m_window;
@@ -287,6 +308,7 @@ private:
     bool m_resting = false;
     bool m_restarting = false;
     bool m_wakeWanted = false;
+    bool m_restartPosted = false;
     bool m_unpaced = false;
     bool m_changePending = false;
     double m_lastChangeMs = -1.0e9;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CLog.h"
+#include "gui/actions/HeldModifierKeys.h"
 #include "gui/actions/WritePause.h"
 #include "core/binding/ParametersAttributes.h"
 #include "core/builder/UIBuilder.h"
@@ -35,7 +36,7 @@ ParamLinker::ParamLinker(const std::string& name, IParameterControllerGenerator*
     : ISmartComponentListener(name)
     , IViewControlled(generator, paramIds, nullptr)
     , m_key(std::move(key))
-    , m_modifiers([] { return juce::ModifierKeys::getCurrentModifiersRealtime(); })
+    , m_modifiers(HeldModifierKeys)
 {
     for (size_t i = 0; i < paramIds.size() && i < titles.size(); ++i)
         if (titles[i].rfind("Param") == 0)

@@ -54,8 +54,9 @@ public:
     const std::string& GetKey() const { return m_key; }
     // The switch parameter's id, or -1 when the link does not depend on one.
     int32_t GetSwitch() const { return m_switch; }
-    // The modifier keys held now; tests replace the real-time keyboard state.
+    // The modifier keys held now (HeldModifierKeys); tests replace them.
     void SetModifierSource(ModifierSource source) { m_modifiers = std::move(source); }
+    juce::ModifierKeys GetModifiers() const { return m_modifiers(); }
 
 private:
     bool LinkEnabled();

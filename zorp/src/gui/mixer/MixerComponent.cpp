@@ -4,6 +4,7 @@
 #include <set>
 
 #include "CLog.h"
+#include "gui/actions/HeldModifierKeys.h"
 #include "core/widgets/layout/ZoomableComponent.h"
 
 namespace Tarvel::Baltaro
@@ -15,7 +16,7 @@ using namespace JuceTarvelLib::DeclarativeUI;
 MixerComponent::MixerComponent(const std::string& name, SmartComponent* searchRoot)
     : SmartComponent(name)
     , m_searchRoot(searchRoot)
-    , m_modifiers([] { return juce::ModifierKeys::getCurrentModifiersRealtime(); })
+    , m_modifiers(HeldModifierKeys)
 {
     RegisterSlot<void(int)>("EnableCopyMix", [this](int on) { m_copyMixEnabled = on > 0; });
     RegisterSlot<void(const std::string&)>("CopyMixer", [this](const std::string& target) { CopyMixer(target); });

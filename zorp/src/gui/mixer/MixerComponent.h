@@ -63,7 +63,7 @@ public:
     const std::vector<IMixerStrip*>& GetSelection() const { return m_selection; }
     bool IsCopyMixEnabled() const { return m_copyMixEnabled; }
     void SetCopyMixEnabled(bool on) { m_copyMixEnabled = on; }
-    // The modifier keys held now; tests replace the real-time keyboard state.
+    // The modifier keys held now (HeldModifierKeys); tests replace them.
     void SetModifierSource(ModifierSource source) { m_modifiers = std::move(source); }
     // The modifier keys held now, as this mixer and its strips see them.
     juce::ModifierKeys GetModifiers() const { return m_modifiers(); }

@@ -115,7 +115,11 @@ void Button::SetToggleState(bool on)
     // The look of the state: each drawable it colours asks whether the pointer is over the
     // button, a round trip to the X server each time outside a pass; the pointer stays put
     // meanwhile. The signals and listeners below run outside it.
-    std::optional<DeclarativeUI::ScopedHoverPass> pointerPass(std::in_place);
+    std::optional<DeclarativeUI::ScopedHoverPass> pointerPass;
+    if (m_letGoOver)
+        pointerPass.emplace(*this, true);
+    else
+        pointerPass.emplace();
     if (changes)
     {
         ApplyEffectStates(on);
@@ -372,7 +376,15 @@ void Button::mouseUp(const juce::MouseEvent& e)
     if (!IsForcedHover() && !e.source.isTouch() && !reallyContains(releasedAt, true))
         return;
     if (!GetTriggerOnMouseDown() && m_toggleable && ClickQualifies(e))
+    {
+        // Let go over the button: the look of its new state takes the pointer to be over it
+        // rather than ask the X server, a round trip before the click's write.
+        m_letGoOver = !IsForcedHover() && !e.source.isTouch();
         SetToggleState(!m_state);
+        if (self == nullptr)
+            return;
+        m_letGoOver = false;
+    }
     if (self != nullptr)
         SmartComponent::mouseUp(e);
 }

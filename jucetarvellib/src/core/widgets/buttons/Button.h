@@ -227,6 +227,7 @@ private:
     // Where the pointer was last seen with the button held, and the press that was (its time).
     juce::Point<int> m_heldAt;
     juce::Time m_heldSince;
+    bool m_letGoOver = false; // the toggle of a release over the button is under way
 
     bool m_toggleable;
     bool m_state = false;
