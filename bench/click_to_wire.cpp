@@ -8,7 +8,7 @@
 // write, the time the simulator's request log gives that request. The log counts microseconds on
 // the steady clock from the driver's reset: this process's own calls, each stamped between its
 // call and its return, put that reset on this process's clock (the bracket it leaves is printed).
-// Goal: a median of at most 3 ms; the floor of the ratio is that 3 ms, the goal itself. Beside it,
+// Goal: a median of at most 1 ms; the floor of the ratio is that 1 ms, the goal itself. Beside it,
 // for information, the least one write costs here: the same request from a bare client of the
 // simulated driver (this process, the console ended), from its call to its return.
 // QC_BENCH_CONSOLE_PROGRAM names another build of the console to click instead.
@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSerial = "QL4X240117";
 constexpr const char* kScenario = R"({"latency": "realistic", "devices": [{"model": "QL4", "serial": "QL4X240117"}]})";
 constexpr int kClicks = 150;
-constexpr double kGoalMs = 3.0;
+constexpr double kGoalMs = 1.0;
 constexpr uint32_t kMainMixMuteWord = 76;
 // The main mix's first mute button, in window pixels at the first size.
 constexpr int kMuteX = 278, kMuteY = 314;
@@ -274,9 +274,9 @@ void BM_Ql4ClickToWire(benchmark::State& state)
                 latencies.size(), onPress, lost, notFlipped, reset.latest - reset.earliest);
     std::printf("QL4 click to wire: p50 %.2f ms, p99 %.2f ms, max %.2f ms; a bare client's write %.2f ms (p50)\n", p50,
                 p99, Percentile(latencies, 1.0), floorMs);
-    std::printf("QL4 click to wire, median: %.2f ms (goal: at most 3 ms)\n", p50);
-    std::printf("ratio QL4 click to wire, p50 / 3 ms: %.2f (goal: at most 1)\n", p50 / kGoalMs);
-    std::printf("ratio QL4 click to wire, p99 / 3 ms: %.2f\n", p99 / kGoalMs);
+    std::printf("QL4 click to wire, median: %.2f ms (goal: at most 1 ms)\n", p50);
+    std::printf("ratio QL4 click to wire, p50 / 1 ms: %.2f (goal: at most 1)\n", p50 / kGoalMs);
+    std::printf("ratio QL4 click to wire, p99 / 1 ms: %.2f\n", p99 / kGoalMs);
     std::printf("ratio QL4 click to wire, p50 / a bare client's write: %.1f (for information)\n", p50 / floorMs);
 }
 
