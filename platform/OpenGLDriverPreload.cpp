@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -109,6 +111,7 @@ OpenGLDriverPreload::OpenGLDriverPreload(std::function<void()> loaded)
         ++LoadingNow().count;
     }
     m_state->thread = std::thread([state, loaded = std::move(loaded)] {
+        pthread_setname_np(pthread_self(), "GL driver load");
         if (const auto pause = PauseBeforeLoad(); pause.count() > 0)
             std::this_thread::sleep_for(pause);
         state->display = ::XOpenDisplay(nullptr);

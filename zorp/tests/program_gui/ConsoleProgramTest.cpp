@@ -1574,6 +1574,25 @@ TEST_F(ConsoleProgramTest, KeepsItsSoftwarePictureUntilOpenGLDraws)
     EXPECT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, 10s));
 }
 
+// The check thread, whose first step loads the update module, starts once the OpenGL driver's
+// load after the first frame has ended, never beside it: the start is a thread lighter at its
+// busiest. The load is paused (a slow disk), so that it is seen under way.
+TEST_F(ConsoleProgramTest, TheUpdateCheckStartsOnceTheOpenGLDriverHasLoaded)
+{
+    setenv("QC_GL_PRELOAD_PAUSE_MS", "1500", 1);
+    Child& console = StartConsole();
+    unsetenv("QC_GL_PRELOAD_PAUSE_MS");
+    const pid_t pid = console.Pid();
+    ASSERT_TRUE(WaitUntil([&] { return ThreadNamed(pid, "GL driver load") != 0; }, kStartLimit, 1ms))
+        << "no driver load\n"
+        << ConsoleOutput();
+    EXPECT_EQ(ThreadNamed(pid, "Update check"), 0) << "the check thread runs beside the driver's load";
+    ASSERT_TRUE(WaitUntil([&] { return ThreadNamed(pid, "Update check") != 0; }, kStartLimit, 1ms))
+        << "no check thread after the driver's load\n"
+        << ConsoleOutput();
+    EXPECT_EQ(ThreadNamed(pid, "GL driver load"), 0) << "the check thread came before the driver's load ended";
+}
+
 // Desktop tools, the agent among them, find the window by its UTF-8 name.
 TEST_F(ConsoleProgramTest, WindowIsNamedForDesktopTools)
 {

@@ -356,7 +356,17 @@ void ViewComp::AttachToParentGLContext()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // A tree rebuilt before the first frame gets the context that frame brings.
-    if (m_hostView == nullptr || m_attachAfterFrame)
+    if (m_attachAfterFrame)
+        return;
+    // A preload still loading holds it back (an attach of a rebuilt tree comes meanwhile); one
+    // that told its end did so as its last step: its thread is ending, if not gone.
+    if (m_firstFrameLoadsEnded && (m_driverLoad == nullptr || m_driverLoadEnded))
+    {
+        if (m_driverLoad != nullptr)
+            m_driverLoad->Answered();
+        std::exchange(m_firstFrameLoadsEnded, {})();
+    }
+    if (m_hostView == nullptr)
         return;
     // JUCE makes the context without asking the display, and its render thread crashes where
     // the server has no GLX or no frame buffer for it: such a window is painted in software.
@@ -911,8 +921,10 @@ void ViewComp::PaintOver(juce::Graphics& g)
             m_firstFrameWait.stopTimer();
             auto attach = [self = juce::Component::SafePointer<ViewComp>(this)] {
                 juce::MessageManager::callAsync([self] {
-                    if (self != nullptr)
-                        self->AttachToParentGLContext();
+                    if (self == nullptr)
+                        return;
+                    self->m_driverLoadEnded = true;
+                    self->AttachToParentGLContext();
                 });
             };
             if (m_driverLoad == nullptr)

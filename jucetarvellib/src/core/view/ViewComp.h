@@ -65,6 +65,10 @@ public:
     // tens of milliseconds to come up (and to be found a software rasterizer), which the first
     // sight of the window then does not wait for.
     void AttachToParentGLContextAfterFirstFrame();
+    // done runs once, on the message thread, when the wait for the first frame is over and no
+    // driver load of the view runs off the message thread any more (the preload's thread has
+    // ended): the program's other start threads can come then without a thread more beside it.
+    void WhenFirstFrameLoadsEnd(std::function<void()> done) { m_firstFrameLoadsEnded = std::move(done); }
     void UpdateChildrenLayout() override;
     void UpdateScaleFactor() override;
     void SetSize(int width, int height) override;
@@ -242,6 +246,8 @@ private:
     // attached once it is in: JUCE would load it on the message thread. Kept while the view
     // lives, so that the driver stays loaded for the next context.
     std::unique_ptr<Platform::OpenGLDriverPreload> m_driverLoad;
+    bool m_driverLoadEnded = false;               // the preload told its end (message thread)
+    std::function<void()> m_firstFrameLoadsEnded; // WhenFirstFrameLoadsEnd's, until it ran
     bool m_versionReported = false;
     // The version and renderer the driver reported to the first context: a rebuilt tree that
     // would paint in software on them makes no context (SoftwareVerdict).

@@ -2,6 +2,7 @@
 #include "Controller/App/BaltaroController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "BaltaroLib/BTDevice.h"
 #include "CLog.h"
@@ -148,8 +149,21 @@ void BaltaroController::Init(const LaunchOptions& options, bool skipCheck, bool 
     softwareUpdate.SetUp();
 
     router.Start();
-    if (!commandLineSession)
-        softwareUpdate.Start(skipCheck);
+    if (commandLineSession)
+        return;
+    checkThreadSkip = skipCheck;
+    checkThreadDue = true;
+    if (!checkThreadHeld)
+        StartCheckThread();
+}
+
+void BaltaroController::StartCheckThread()
+{
+    QC_ASSERT_MESSAGE_THREAD();
+    // A thread started after the shutdown's join would never be joined.
+    if (shutDown || !std::exchange(checkThreadDue, false))
+        return;
+    softwareUpdate.Start(checkThreadSkip);
 }
 
 void BaltaroController::OnStartupFinished() {}

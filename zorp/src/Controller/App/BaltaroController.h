@@ -209,6 +209,14 @@ public:
         openOnlySerial = serial;
     }
     bool IsCommandLineSession() const override { return commandLineSession; }
+    // The check thread (the software check, then the firmware check loop) is started by Init,
+    // or, held back before Init, by StartCheckThread: a window whose start still loads a
+    // library on a thread of its own (the OpenGL driver) starts it once that load is over, and
+    // the two never run beside each other. Message thread.
+    void HoldCheckThread() { checkThreadHeld = true; }
+    // Starts the check thread Init held back; nothing before Init, after Shutdown, in a command
+    // line session, or a second time.
+    void StartCheckThread();
 
     // The values the preferences file keeps (StoredPreferences): the window's stored values
     // (IBaltaroWindowHost), and what the end of the program writes, also for an end that cannot
@@ -317,6 +325,11 @@ protected:
     DeviceSwitchQueue switches{session};
     bool shutDown = false;
     bool commandLineSession = false;
+    // Message thread: the check thread held back (HoldCheckThread), due once Init has run, and
+    // Init's skip for it.
+    bool checkThreadHeld = false;
+    bool checkThreadDue = false;
+    bool checkThreadSkip = false;
 
 private:
     // What the rooms ask of the controller itself, through the hosts it implements.

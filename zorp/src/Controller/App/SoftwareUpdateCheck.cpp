@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include <pthread.h>
+
 #include "CLog.h"
 #include "UpdateSettings.h"
 #include "Controller/App/ControllerInternals.h"
@@ -93,7 +95,11 @@ void SoftwareUpdateCheck::UseService(std::unique_ptr<IUpdateManager> manager, st
 
 void SoftwareUpdateCheck::Start(bool skip)
 {
-    m_thread = std::thread([this, skip] { Check(skip); });
+    m_thread = std::thread([this, skip] {
+        // Named for the tools that list the program's threads.
+        pthread_setname_np(pthread_self(), "Update check");
+        Check(skip);
+    });
 }
 
 void SoftwareUpdateCheck::Check(bool skip)

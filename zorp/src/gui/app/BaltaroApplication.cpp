@@ -273,7 +273,14 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     // The window does not wait for a unit that is slow to give its identifier: past this, it
     // shows without units, and they join when they have been read.
     controller->SetFirstEnumerationWait(std::chrono::milliseconds(100));
+    // The check thread comes once the OpenGL driver's load after the first frame has ended:
+    // it starts by loading the update module, and the two are not threads beside each other.
+    controller->HoldCheckThread();
     InitialiseController();
+    view->WhenFirstFrameLoadsEnd([this] {
+        if (controller)
+            controller->StartCheckThread();
+    });
     ShowWindow();
 }
 

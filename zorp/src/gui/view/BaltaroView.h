@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -161,6 +162,15 @@ public:
         m_windowShown = true;
         if (m_openGLEnabled)
             viewComp.AttachToParentGLContextAfterFirstFrame();
+    }
+    // done runs once the window's first frame has brought no driver load off the message thread
+    // any more (ViewComp::WhenFirstFrameLoadsEnd); at once without OpenGL.
+    void WhenFirstFrameLoadsEnd(std::function<void()> done)
+    {
+        if (m_openGLEnabled)
+            viewComp.WhenFirstFrameLoadsEnd(std::move(done));
+        else
+            done();
     }
     // Without OpenGL the tree is painted in software only, as a picture of it is: nothing then
     // keeps its pixels in textures that a picture cannot see.
