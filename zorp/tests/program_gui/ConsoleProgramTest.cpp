@@ -792,6 +792,21 @@ TEST_F(ConsoleProgramTest, AHealthyStartLogsNoError)
     }
 }
 
+// The id of the process's thread of that name (its comm); 0 when it has none.
+pid_t ThreadNamed(pid_t pid, const std::string& name)
+{
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    {
+        std::string comm = ReadText((task.path() / "comm").string());
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (comm == name)
+            return static_cast<pid_t>(std::stol(task.path().filename().string()));
+    }
+    return 0;
+}
+
 // A quit while the OpenGL driver is still being loaded (a slow disk: the load paused 3 s)
 // waits for the load before it tears the window, the display and the libraries down, and
 // the console ends cleanly.
@@ -803,8 +818,12 @@ TEST_F(ConsoleProgramTest, AQuitWhileTheOpenGLDriverLoadsWaitsForTheLoad)
     unsetenv("QC_GL_PRELOAD_PAUSE_MS");
     const Window window = WaitForWindow();
     ASSERT_NE(window, 0u) << ConsoleOutput();
-    // The load begins with the first frame shown, and the renderer is chosen once it ended.
+    // The load begins after the first frame shown (and the agent's start), and the renderer is
+    // chosen once it ended.
     ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    ASSERT_TRUE(WaitUntil([&] { return ThreadNamed(console.Pid(), "GL driver load") != 0; }, kStartLimit, 1ms))
+        << "no driver load\n"
+        << readLog();
     ASSERT_EQ(readLog().find("Renderer: "), std::string::npos) << "the load was not paused\n" << readLog();
     ASSERT_EQ(::kill(console.Pid(), SIGTERM), 0);
     const int status = console.WaitFor(30s);
@@ -1478,21 +1497,6 @@ private:
     std::string why;
 };
 
-// The id of the process's thread of that name (its comm); 0 when it has none.
-pid_t ThreadNamed(pid_t pid, const std::string& name)
-{
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-    {
-        std::string comm = ReadText((task.path() / "comm").string());
-        while (!comm.empty() && comm.back() == '\n')
-            comm.pop_back();
-        if (comm == name)
-            return static_cast<pid_t>(std::stol(task.path().filename().string()));
-    }
-    return 0;
-}
-
 // The window's first painting comes in software; OpenGL takes over after it, in a window of
 // its own over the console's. Until OpenGL has drawn a frame the window keeps its software
 // picture: the first frame the render thread shows (the thread is held right after it, before
@@ -1591,6 +1595,38 @@ TEST_F(ConsoleProgramTest, TheUpdateCheckStartsOnceTheOpenGLDriverHasLoaded)
         << "no check thread after the driver's load\n"
         << ConsoleOutput();
     EXPECT_EQ(ThreadNamed(pid, "GL driver load"), 0) << "the check thread came before the driver's load ended";
+}
+
+// The OpenGL driver's load after the first frame waits for the thread that ends the toolkit's
+// children and starts the agent (slow on a busy machine): the two are not threads beside each
+// other.
+TEST_F(ConsoleProgramTest, TheOpenGLDriverLoadsOnceTheAgentsStartHasEnded)
+{
+    setenv("QC_AGENT_START_PAUSE_MS", "4000", 1);
+    Child& console = StartConsole();
+    unsetenv("QC_AGENT_START_PAUSE_MS");
+    const pid_t pid = console.Pid();
+    ASSERT_TRUE(WaitUntil([&] { return ThreadNamed(pid, "Agent start") != 0; }, kStartLimit, 1ms)) << "no agent start\n"
+                                                                                                   << ConsoleOutput();
+    // The first frame is on the screen while the agent's start still runs.
+    const Window window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ConsoleOutput();
+    ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput();
+    // The driver's thread looked for first: one that comes after the agent's start has ended is
+    // not beside it.
+    bool beside = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const bool loading = ThreadNamed(pid, "GL driver load") != 0;
+            const bool starting = ThreadNamed(pid, "Agent start") != 0;
+            beside = beside || (loading && starting);
+            return !starting;
+        },
+        kStartLimit, 1ms));
+    EXPECT_FALSE(beside) << "the driver loaded beside the agent's start";
+    EXPECT_TRUE(WaitUntil([&] { return ConsoleOutput().find("Renderer: ") != std::string::npos; }, kStartLimit))
+        << "no driver load after the agent's start\n"
+        << ConsoleOutput();
 }
 
 // Desktop tools, the agent among them, find the window by its UTF-8 name.

@@ -403,6 +403,14 @@ void ViewComp::AttachToParentGLContext()
     m_contextCheck.startTimer(m_contextCheckDelayMs);
 }
 
+void ViewComp::ReleaseDriverLoad()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    m_driverLoadHeld = false;
+    if (m_heldDriverLoad && m_driverLoad == nullptr)
+        m_driverLoad = std::make_unique<Platform::OpenGLDriverPreload>(std::exchange(m_heldDriverLoad, {}));
+}
+
 void ViewComp::AttachToParentGLContextAfterFirstFrame()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -927,10 +935,12 @@ void ViewComp::PaintOver(juce::Graphics& g)
                     self->AttachToParentGLContext();
                 });
             };
-            if (m_driverLoad == nullptr)
-                m_driverLoad = std::make_unique<Platform::OpenGLDriverPreload>(std::move(attach));
-            else
+            if (m_driverLoad != nullptr)
                 attach();
+            else if (m_driverLoadHeld)
+                m_heldDriverLoad = std::move(attach);
+            else
+                m_driverLoad = std::make_unique<Platform::OpenGLDriverPreload>(std::move(attach));
         }
     }
     if (!m_highlightRepaints)

@@ -69,6 +69,10 @@ public:
     // driver load of the view runs off the message thread any more (the preload's thread has
     // ended): the program's other start threads can come then without a thread more beside it.
     void WhenFirstFrameLoadsEnd(std::function<void()> done) { m_firstFrameLoadsEnded = std::move(done); }
+    // The driver's preload after the first frame waits until ReleaseDriverLoad: a start thread of
+    // the program is still running, and the preload's would be a thread beside it. Message thread.
+    void HoldDriverLoad() { m_driverLoadHeld = true; }
+    void ReleaseDriverLoad();
     void UpdateChildrenLayout() override;
     void UpdateScaleFactor() override;
     void SetSize(int width, int height) override;
@@ -247,6 +251,8 @@ private:
     // lives, so that the driver stays loaded for the next context.
     std::unique_ptr<Platform::OpenGLDriverPreload> m_driverLoad;
     bool m_driverLoadEnded = false;               // the preload told its end (message thread)
+    bool m_driverLoadHeld = false;                // HoldDriverLoad, until ReleaseDriverLoad
+    std::function<void()> m_heldDriverLoad;       // the preload's end, asked while held
     std::function<void()> m_firstFrameLoadsEnded; // WhenFirstFrameLoadsEnd's, until it ran
     bool m_versionReported = false;
     // The version and renderer the driver reported to the first context: a rebuilt tree that

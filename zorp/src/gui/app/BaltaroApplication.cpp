@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <future>
@@ -12,6 +14,9 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <thread>
+
+#include <pthread.h>
 
 #include "CLog.h"
 #include "Controller/Quillet/QuilletController.h"
@@ -164,10 +169,22 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::PaceWindowPaints(*this);
 }
 
+void BaltaroApplication::EndAgentLaunch()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Its promise is its last step: the thread is ending, if not gone.
+    if (agentLaunchThread.joinable())
+        agentLaunchThread.join();
+    if (view)
+        view->ReleaseDriverLoad();
+}
+
 BaltaroApplication::~BaltaroApplication()
 {
     if (agentLaunch.valid())
         agentLaunch.wait();
+    if (agentLaunchThread.joinable())
+        agentLaunchThread.join();
     if (view)
         removeKeyListener(view.get());
     clearContentComponent();
@@ -233,16 +250,29 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     // keep the instance lock and the window's connection after the console ended. They are
     // ended off the window's way too (the look-up reads every process's entry), and before the
     // agent is started, which is a child of the console as well.
+    // The OpenGL driver's load after the first frame waits for this thread's end: it would be a
+    // thread beside it.
     juce::Desktop::getInstance();
     {
         std::promise<void> launched;
         agentLaunch = launched.get_future();
-        std::thread([done = std::move(launched), agent = screenshotPath.empty(), folder = ProgramFolder()]() mutable {
-            EndChildrenTheToolkitLeft();
-            if (agent)
-                LaunchAgentIfNotRunning(folder);
-            done.set_value();
-        }).detach();
+        view->HoldDriverLoad();
+        agentLaunchThread =
+            std::thread([done = std::move(launched), agent = screenshotPath.empty(), folder = ProgramFolder(),
+                         self = juce::Component::SafePointer<BaltaroApplication>(this)]() mutable {
+                pthread_setname_np(pthread_self(), "Agent start");
+                // A pause first (QC_AGENT_START_PAUSE_MS): a busy machine's slow look-ups.
+                if (const char* pause = std::getenv("QC_AGENT_START_PAUSE_MS"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(pause, nullptr, 10)));
+                EndChildrenTheToolkitLeft();
+                if (agent)
+                    LaunchAgentIfNotRunning(folder);
+                juce::MessageManager::callAsync([self] {
+                    if (self != nullptr)
+                        self->EndAgentLaunch();
+                });
+                done.set_value();
+            });
     }
 
     options = ParseCommandLine(commandLine);
@@ -681,6 +711,8 @@ void BaltaroApplication::shutdown()
     Platform::QuitWaitsFor("the agent's start");
     if (agentLaunch.valid())
         agentLaunch.wait();
+    if (agentLaunchThread.joinable())
+        agentLaunchThread.join();
     // The quit has begun: a signal that comes now posts nothing into a message manager that
     // is going away.
     Platform::StopQuitSignals();

@@ -170,6 +170,10 @@ private:
     // its own: detached, so that a quit ended at its deadline leaves no thread unjoined; the quit
     // waits for it.
     std::future<void> agentLaunch;
+    // The thread that ends the toolkit's children and starts the agent; joined at its end, on the
+    // message thread, which then lets the OpenGL driver load (EndAgentLaunch).
+    std::thread agentLaunchThread;
+    void EndAgentLaunch();
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
     void* namedWindow = nullptr;    // the native window last given its name

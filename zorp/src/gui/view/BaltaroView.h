@@ -172,6 +172,10 @@ public:
         else
             done();
     }
+    // The driver's preload after the first frame waits for another start thread's end
+    // (ViewComp::HoldDriverLoad).
+    void HoldDriverLoad() { viewComp.HoldDriverLoad(); }
+    void ReleaseDriverLoad() { viewComp.ReleaseDriverLoad(); }
     // Without OpenGL the tree is painted in software only, as a picture of it is: nothing then
     // keeps its pixels in textures that a picture cannot see.
     void SetOpenGLEnabled(bool enabled) { m_openGLEnabled = enabled; }
