@@ -24,6 +24,7 @@ std::unique_ptr<Meter> MakeMeter(Fixture& f, int w = 10, int h = 100)
     auto meter = std::make_unique<Meter>("meter", &f.generator, 1);
     meter->ReadMeterAttributes(*f.node, f.context);
     meter->setBounds(0, 0, w, h);
+    meter->setVisible(true); // a hidden meter rests
     meter->UpdateAfterChildrenLoading();
     return meter;
 }
@@ -202,6 +203,7 @@ TEST(SoftVuMeterTest, MetersShareOneClockThatStopsWithTheLast)
     auto other = std::make_unique<SoftVuMeter>("other", &f.generator, 2);
     other->ReadMeterAttributes(*f.node, f.context);
     other->setBounds(0, 0, 10, 100);
+    other->setVisible(true);
     Fixture plain(R"(<softvumeter release-time="0" vu-mapping="param"/>)");
     auto instant = MakeMeter<SoftVuMeter>(plain);
     EXPECT_FALSE(IVuMeter::ClockRuns());

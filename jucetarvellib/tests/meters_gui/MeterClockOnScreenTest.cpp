@@ -45,6 +45,7 @@ TEST(MeterClockOnScreen, AReportStepsTheMetersBehindItAndNoFasterThanTheClock)
     auto meter = std::make_unique<SoftVuMeter>("meter", &f.generator, 1);
     meter->ReadMeterAttributes(*f.node, f.context);
     meter->setBounds(0, 0, 10, 100);
+    meter->setVisible(true); // a hidden meter rests
     meter->UpdateAfterChildrenLoading();
     const float step = 1.0f / static_cast<float>(meter->releaseTicks);
     SetLevel(f, 1.0f);

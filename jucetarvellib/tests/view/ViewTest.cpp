@@ -157,6 +157,43 @@ TEST(ViewComp, WithoutAPopupTheAlertShowsAndTheViewPaintsItsPanel)
     alerts.last(true); // "Reinstall" without a product page address opens nothing
 }
 
+// Painted in software, the areas of one column (a meter's bar end and marker) are painted in
+// one walk of the view; another column has a walk of its own.
+TEST(ViewComp, OneColumnsAreasArePaintedInOneWalk)
+{
+    struct Strip final : juce::Component
+    {
+        void paint(juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+    Hosted hosted;
+    hosted.comp.setVisible(true);
+    Strip left, right;
+    for (Strip* strip : {&left, &right})
+    {
+        hosted.comp.addAndMakeVisible(*strip);
+        strip->setBounds(strip == &left ? 10 : 60, 0, 20, 100);
+    }
+    juce::Image image(juce::Image::ARGB, 200, 100, true);
+    // The window's pass is clipped to the areas asked for, as JUCE's is.
+    const auto frame = [&](const juce::RectangleList<int>& areas) {
+        left.paints = right.paints = 0;
+        juce::Graphics g(image);
+        g.reduceClipRegion(areas);
+        hosted.comp.getCachedComponentImage()->paint(g);
+    };
+    frame(hosted.comp.getLocalBounds()); // the first paints the view whole
+    juce::RectangleList<int> areas;
+    for (const juce::Rectangle<int> area : {juce::Rectangle<int>(10, 5, 20, 4), {10, 60, 20, 4}, {60, 40, 20, 4}})
+    {
+        hosted.comp.repaint(area);
+        areas.add(area);
+    }
+    frame(areas);
+    EXPECT_EQ(left.paints, 1) << "its two areas in one walk";
+    EXPECT_EQ(right.paints, 1);
+}
+
 TEST(BaseView, ErrorPanelShadesTheViewAndFramesTheMessage)
 {
     ViewComp comp("v");

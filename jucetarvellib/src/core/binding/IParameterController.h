@@ -77,6 +77,9 @@ public:
     virtual bool BeginGesture() { return true; }
     virtual bool EndGesture() { return true; }
     virtual void NotifyGestureButton(bool /*rightButton*/, bool /*flag*/) {}
+    // Whether the parameter's changes reach the view (they do from the start): a view that
+    // cannot show them for a while stops them, and reads the value again when it starts them.
+    virtual void SetNotifying(bool /*notifying*/) {}
 
     // MIDI learn: whether the parameter takes a MIDI assignment, and the three further
     // capabilities (1 to 3) the learn display reads. None by default.

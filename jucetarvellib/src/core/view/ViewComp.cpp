@@ -1,6 +1,7 @@
 // The root component of a built interface and its OpenGL rendering.
 #include "core/view/ViewComp.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "CLog.h"
 #include "core/builder/UIBuilder.h"
@@ -126,7 +128,8 @@ private:
 // them: JUCE paints a window's changes in one pass clipped to their union, but walks every
 // component that meets the union's bounding box, and the frame's clip grows with each opaque
 // one it takes out. Meters a few pixels wide moving across a mixer made every frame walk the
-// whole mixer. Each area this view was asked to repaint is painted on its own, and what else
+// whole mixer. Each column of areas this view was asked to repaint (the areas of the same left
+// and right edges, as a meter's) is painted on its own, clipped to its areas alone, and what else
 // the window's pass asks of the view (an exposed area, a repaint from above) as JUCE would.
 // An OpenGL context replaces this with its texture and puts it back when it closes.
 class ViewComp::RegionPainter final : public juce::CachedComponentImage
@@ -151,10 +154,24 @@ public:
             return;
         }
         m_owner.BeginRegionFrame(areas);
+        // The areas of one column (a meter's bar end and its marker's old and new places) lie
+        // under the same components: they are painted in one walk, clipped to them alone.
+        std::vector<juce::RectangleList<int>> columns;
         for (const juce::Rectangle<int>& area : areas)
         {
+            const auto column = std::find_if(columns.begin(), columns.end(), [&](const juce::RectangleList<int>& c) {
+                const juce::Rectangle<int> first = c.getRectangle(0);
+                return first.getX() == area.getX() && first.getWidth() == area.getWidth();
+            });
+            if (column == columns.end())
+                columns.emplace_back(area);
+            else
+                column->addWithoutMerging(area);
+        }
+        for (const juce::RectangleList<int>& column : columns)
+        {
             const juce::Graphics::ScopedSaveState saved(g);
-            if (g.reduceClipRegion(area))
+            if (g.reduceClipRegion(column))
                 m_owner.paintEntireComponent(g, false);
         }
         {

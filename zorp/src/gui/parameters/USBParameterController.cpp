@@ -84,7 +84,16 @@ USBParameterController::~USBParameterController()
 {
     while (!m_openGestures.empty())
         EndGesture();
-    Attach(false);
+    if (m_notifying)
+        Attach(false);
+}
+
+void USBParameterController::SetNotifying(bool notifying)
+{
+    if (notifying == m_notifying)
+        return;
+    m_notifying = notifying;
+    Attach(notifying);
 }
 
 void USBParameterController::Attach(bool attach)

@@ -85,6 +85,8 @@ public:
 
     // The registry's notice of a change of the record: the listener reads it again.
     void OnParameterChanged(uint32_t parameterId) override;
+    // Attaches the controller to the record's views, or takes it off them.
+    void SetNotifying(bool notifying) override;
 
     IParameterRouting* GetRouting() const { return m_routing; }
     IViewControlled* GetListener() const { return m_listener; }
@@ -99,6 +101,7 @@ private:
 
     IParameterRouting* m_routing;
     IViewControlled* m_listener;
+    bool m_notifying = true;
     // The parameters of the gestures begun and not ended yet.
     std::vector<uint32_t> m_openGestures;
 };

@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
+        view->setVisible(true); // as its window shows it: a meter hidden rests
         ASSERT_TRUE(BuildBase());
         for (const ParamSpec& spec :
              {ParamSpec{"Meter Level"}, ParamSpec{"Meter Threshold", kThresholds}, ParamSpec{"Meter Hold", kHolds}})
@@ -201,6 +202,75 @@ TEST_F(DeviceMeter, SoftwareRepaintCoversOnlyTheChangedRows)
     EXPECT_FALSE(recorder->whole);
     EXPECT_TRUE(recorder->areas.empty());
     meter->setCachedComponentImage(nullptr);
+}
+
+// A meter on a page hidden hears nothing of its level and is off the meter clock; shown again
+// it takes the level as it is at once, so that its first frame is not the one it was hidden
+// with: when its page shows, and when it is painted first (shown in some other way).
+TEST_F(DeviceMeter, HiddenPageRestsAndShowsTheLevelAsItIsAtOnce)
+{
+    const auto meterOn = [](const char* page, const char* title) {
+        return std::string(R"(<smartcomponent title=")") + page + R"(" x="0" y="0" w="100" h="300">)" +
+               R"(<btvumeter title=")" + title + R"(" x="10" y="10" w="30" h="200" param="Meter Level" )" +
+               R"(peak-cursor-size="4" glow-size="0"/></smartcomponent>)";
+    };
+    ASSERT_TRUE(BuildDevice(meterOn("Page A", "A") + meterOn("Page B", "B")));
+    auto* builder = view->GetDeviceBuilder();
+    auto* pageB = dynamic_cast<Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent*>(builder->FindComponent("Page B"));
+    auto* shown = dynamic_cast<BaltaroVuMeter*>(builder->FindComponent("A"));
+    auto* hidden = dynamic_cast<BaltaroVuMeter*>(builder->FindComponent("B"));
+    ASSERT_TRUE(pageB != nullptr && shown != nullptr && hidden != nullptr);
+    ASSERT_FALSE(hidden->DrawnWithOpenGL());
+    const uint32_t id = ids.at("Meter Level");
+    const auto report = [&](float value) { Registry().SetParamValue(id, value, true); };
+    // Whether a paint of the meter now draws its bar at that height (0 to 1).
+    const auto barAt = [](BaltaroVuMeter& meter, float position) {
+        const juce::Image image = meter.createComponentSnapshot(meter.getLocalBounds());
+        const int row = static_cast<int>(static_cast<float>(meter.getHeight()) * (1.0f - position));
+        return image.getPixelAt(meter.getWidth() / 2, row).getAlpha() > 0;
+    };
+    report(0.05f);
+    ASSERT_FALSE(hidden->IsResting());
+
+    // The record's views that hold the meter's level.
+    const auto heard = [&](BaltaroVuMeter& meter) {
+        const auto* observer =
+            dynamic_cast<Tarvel::Baltaro::IParameterObserver*>(meter.GetEntries()[0].controller.get());
+        return Param("Meter Level").views.count(const_cast<Tarvel::Baltaro::IParameterObserver*>(observer)) == 1;
+    };
+    pageB->Hide();
+    EXPECT_TRUE(hidden->IsResting());
+    EXPECT_FALSE(hidden->IsOnClock());
+    EXPECT_FALSE(heard(*hidden)) << "off the record's views";
+    EXPECT_FALSE(shown->IsResting());
+    EXPECT_TRUE(heard(*shown));
+    const float before = hidden->targetLevel;
+    report(1.0f);
+    EXPECT_GT(shown->targetLevel, 0.9f);
+    EXPECT_EQ(hidden->targetLevel, before) << "a hidden meter hears nothing of its level";
+
+    pageB->Show();
+    EXPECT_FALSE(hidden->IsResting());
+    EXPECT_TRUE(hidden->IsOnClock());
+    EXPECT_TRUE(heard(*hidden));
+    EXPECT_EQ(hidden->targetLevel, shown->targetLevel);
+    EXPECT_EQ(hidden->level, shown->targetLevel) << "the level as it is, before any step of the clock";
+    EXPECT_TRUE(barAt(*hidden, 0.6f)) << "its first frame shows the level";
+
+    // Hidden again with an empty bar, and shown by the component alone, which tells the meter
+    // nothing: its first paint takes the level.
+    pageB->Hide();
+    EXPECT_TRUE(hidden->IsResting());
+    hidden->level = 0.0f;
+    hidden->peak = 0.0f;
+    report(0.05f);
+    report(1.0f);
+    pageB->juce::Component::setVisible(true);
+    EXPECT_TRUE(barAt(*hidden, 0.6f)) << "its first frame shows the level";
+    EXPECT_FALSE(hidden->IsResting());
+    // And the level's changes reach it again.
+    report(0.05f);
+    EXPECT_LT(hidden->targetLevel, 0.5f);
 }
 
 TEST_F(DeviceMeter, BadColourLeavesTheBuilderAndTheWindowUsable)

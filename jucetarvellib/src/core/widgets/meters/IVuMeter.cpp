@@ -195,18 +195,96 @@ bool IVuMeter::ClockRuns()
     return MeterClock::Instance().IsRunning();
 }
 
-bool IVuMeter::ShownForRepaint() const
+IVuMeter::Showing IVuMeter::ShownForRepaint() const
 {
     // One walk up: the window's peer is its top component's.
     const juce::Component* top = this;
     for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
     {
         if (!c->isVisible())
-            return false;
+            return dynamic_cast<const SmartComponent*>(c) != nullptr ? Showing::Hidden : Showing::NotShown;
         top = c;
     }
     juce::ComponentPeer* peer = top->getPeer();
-    return peer != nullptr && !MeterClock::Instance().IsMinimised(*peer);
+    return peer != nullptr && !MeterClock::Instance().IsMinimised(*peer) ? Showing::Shown : Showing::NotShown;
+}
+
+bool IVuMeter::HiddenByVisibility() const
+{
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return dynamic_cast<const SmartComponent*>(c) != nullptr;
+    return false;
+}
+
+void IVuMeter::Rest()
+{
+    if (resting)
+        return;
+    resting = true;
+    if (GetParamCount() > 0 && GetEntries()[0].controller != nullptr)
+        GetEntries()[0].controller->SetNotifying(false);
+    if (onClock)
+    {
+        onClock = false;
+        MeterClock::Instance().Leave(this);
+    }
+    ChangedWhileNotShown();
+}
+
+void IVuMeter::WakeFromRest()
+{
+    if (!resting)
+        return;
+    resting = false;
+    if (GetParamCount() > 0 && GetEntries()[0].controller != nullptr)
+    {
+        GetEntries()[0].controller->SetNotifying(true);
+        targetLevel = MapValue(GetParameterControllerAt(0).GetNormalizedValue());
+    }
+    level = targetLevel;
+    OnLevelChanged();
+    EmitParameterValueChanged(level);
+    // A peak held for good stays; any other starts again from the level.
+    if (showPeak && !(infinitePeak && peak > targetLevel))
+    {
+        peak = targetLevel;
+        holdCountdown = peakHoldTicks;
+    }
+    OnPeakChanged();
+    ChangedWhileNotShown();
+    if (HasBallistics())
+    {
+        onClock = true;
+        MeterClock::Instance().Join(this);
+    }
+}
+
+void IVuMeter::NotifyVisibilityChanged(bool showing)
+{
+    // Whether it shows also depends on its window, which tells nothing when it comes or goes.
+    if (HiddenByVisibility())
+    {
+        Rest();
+    }
+    else if (resting)
+    {
+        WakeFromRest();
+        RepaintLevels();
+    }
+    SmartComponent::NotifyVisibilityChanged(showing);
+}
+
+void IVuMeter::paint(juce::Graphics& g)
+{
+    // Not on the render thread, which may paint the window's components: it does not change
+    // what the message thread owns.
+    if (resting && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        WakeFromRest();
+        repaint(); // the parts of the meter this paint leaves out
+    }
+    SmartComponent::paint(g);
 }
 
 void IVuMeter::ReadMeterAttributes(const rapidxml::xml_node<>& node, SShared& context)
@@ -263,6 +341,9 @@ void IVuMeter::UpdateViewFromModel(int32_t)
     JUCE_ASSERT_MESSAGE_THREAD
     if (GetParamCount() == 0 || GetEntries()[0].controller == nullptr)
         return;
+    // A resting meter reads the level when it wakes.
+    if (resting)
+        return;
     targetLevel = MapValue(GetParameterControllerAt(0).GetNormalizedValue());
     // A meter on the clock takes the new target at its next step.
     if (!onClock)
@@ -281,6 +362,8 @@ bool IVuMeter::AtRest() const
 
 void IVuMeter::UpdateLevels()
 {
+    if (resting)
+        return;
     const float oldLevel = level;
     float next = targetLevel;
     if (targetLevel < level && releaseTicks > 0)
@@ -299,10 +382,18 @@ void IVuMeter::UpdateLevels()
     // area, and the window is asked whether it shows once.
     if (changed)
     {
-        if (ShownForRepaint())
+        switch (ShownForRepaint())
+        {
+        case Showing::Shown:
             RepaintLevels();
-        else
+            break;
+        case Showing::Hidden:
+            Rest();
+            return;
+        case Showing::NotShown:
             ChangedWhileNotShown();
+            break;
+        }
     }
 
     if (!onClock && HasBallistics())

@@ -30,6 +30,9 @@ enum class VuMapping : int32_t
 // comparisons: whether the window shows is asked only for a change that needs a repaint, and
 // then once per tick. The clock rests while every meter on it rests, and stops with the last
 // meter.
+// A meter hidden (it or a smart component it is on not visible: a page not shown) is off the clock and
+// hears nothing of its level: it rests until it shows again, and then takes the level as it is
+// at once, before it is painted.
 class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
@@ -49,12 +52,19 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(int32_t id) override;
+    // Hidden, the meter rests; shown again, it takes the level as it is now and repaints.
+    void NotifyVisibilityChanged(bool showing) override;
+    // A meter shown in some other way than through its components' visibility takes the level
+    // as it is now before it paints.
+    void paint(juce::Graphics& g) override;
 
     // One step of the ballistics towards the last target read; a meter with a fall or a peak
-    // joins the clock at its first step.
+    // joins the clock at its first step. A resting meter does not step.
     void UpdateLevels();
     // True while the meter is on the clock.
     bool IsOnClock() const { return onClock; }
+    // True while the meter rests hidden: off the clock, its level's changes not heard.
+    bool IsResting() const { return resting; }
 
     // True when a step would change nothing: the level is at its target and the peak neither
     // holds nor falls.
@@ -94,11 +104,26 @@ private:
     // One step of the peak; true when the step changed what the meter shows.
     bool StepPeak();
     bool HasBallistics() const { return releaseTicks > 0 || showPeak; }
+    enum class Showing
+    {
+        Shown,
+        // It or a smart component it is on is not visible (and tells it when it shows again).
+        Hidden,
+        // On no window, on a minimised one, or under another component not visible.
+        NotShown,
+    };
     // Whether a repaint can show: isShowing, asking the window system whether the window is
     // minimised once per tick instead of once per meter.
-    bool ShownForRepaint() const;
+    Showing ShownForRepaint() const;
+    // It or the first component it is on that is not visible is a smart component.
+    bool HiddenByVisibility() const;
+    // Off the clock and the level's notifications, until Wake.
+    void Rest();
+    // Back on them, with the level as it is now (the ballistics start again from it).
+    void WakeFromRest();
 
     bool onClock = false;
+    bool resting = false;
 };
 
 } // namespace Tarvel::JuceTarvelLib
