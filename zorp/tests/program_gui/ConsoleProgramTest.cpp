@@ -866,7 +866,14 @@ TEST_F(ConsoleProgramTest, AQuitUnderAStalledPartyEndsSayingWhatItStillWaitedFor
         const Window window = WaitForWindow();
         ASSERT_NE(window, 0u) << ConsoleOutput(i);
         ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit)) << ConsoleOutput(i);
-        if (!c.drirc)
+        if (c.drirc)
+        {
+            // The driver's load begins after the first frame and the agent's start.
+            ASSERT_TRUE(WaitUntil([&] { return ThreadNamed(console.Pid(), "GL driver load") != 0; }, kStartLimit, 1ms))
+                << "no driver load\n"
+                << ConsoleOutput(i);
+        }
+        else
         {
             ASSERT_EQ(::kill(daemon->Pid(), SIGSTOP), 0);
         }
