@@ -4,7 +4,8 @@
 // owns the display's settings already). Fifteen starts; the median is reported against the peer
 // named by QC_BENCH_MAP_PEER (a command line; by default the alsa-scarlett-gui the bench build makes
 // from ../shared/peers in its demo mode, else one on PATH),
-// started in turn with the console, goal: at most 0.3 of its time. Without the peer, the floor is
+// started in turn with the console, goal: at most 0.25 of its time at rest, 0.3 from a 1-minute
+// load of 2. Without the peer, the floor is
 // xmessage's map (a bare Xlib window: what starting any program that maps one costs here), with
 // no goal. QC_BENCH_CONSOLE_PROGRAM names another build of the console to start instead. Without a
 // display or a program to start it reports nothing; it never fails.
@@ -224,7 +225,15 @@ void BM_WindowMap(benchmark::State& state)
     }
     const double theirs = Median(beside);
     if (peerFound)
-        std::printf("ratio window map console / peer (%s): %.2f (goal: at most 0.3)\n", peer[0].c_str(), ours / theirs);
+    {
+        // The goal follows the machine's 1-minute load as the starts ended: at most 0.25 at rest,
+        // 0.3 from a load of 2.
+        double load = 0.0;
+        if (::getloadavg(&load, 1) != 1)
+            load = 0.0;
+        std::printf("ratio window map console / peer (%s): %.2f (goal: at most %s, 1-minute load %.1f)\n",
+                    peer[0].c_str(), ours / theirs, load < 2.0 ? "0.25 at rest" : "0.3 at a load of 2 or more", load);
+    }
     else
         std::printf("window map: the peer (QC_BENCH_MAP_PEER, alsa-scarlett-gui) is not installed; "
                     "xmessage maps in %.1f ms\nratio window map console / xmessage: %.2f\n",
