@@ -4,6 +4,7 @@
 #include "ButtonTestSupport.h"
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "core/widgets/buttons/ButtonControlled.h"
@@ -35,6 +36,24 @@ struct Window : TestSupport::PeerWindow
     {
     }
 };
+
+// A parameter-bound button on the window at (20, 20, 80, 40), hovered at over: the first moves
+// may come before the window is on the screen. Fails the test when it never is.
+std::unique_ptr<ButtonControlled> HoveredButton(Window& window, Element& e, juce::Point<float> over)
+{
+    auto button = ButtonControlled::Create(*e, "bc", e.context, nullptr);
+    button->setBounds(20, 20, 80, 40);
+    button->SetBackgroundColour(juce::Colours::grey);
+    window.component.addAndMakeVisible(*button);
+    button->UpdateAfterChildrenLoading();
+    Settle();
+    const bool hovered = PumpUntil([&] {
+        window.Send(over);
+        return button->IsHovered();
+    });
+    EXPECT_TRUE(hovered) << "the button is not hovered";
+    return hovered ? std::move(button) : nullptr;
+}
 
 } // namespace
 
@@ -69,18 +88,8 @@ TEST(ButtonOnScreen, PointerClickTogglesAndWritesOnce)
     FakeRegistry registry;
     FakeGenerator generator(registry);
     Element e(R"(<buttoncontrolled param="3"/>)", &generator);
-    auto button = ButtonControlled::Create(*e, "bc", e.context, nullptr);
-    button->setBounds(20, 20, 80, 40);
-    button->SetBackgroundColour(juce::Colours::grey);
-    window.component.addAndMakeVisible(*button);
-    button->UpdateAfterChildrenLoading();
-    Settle();
-
-    // The first moves may come before the window is on the screen.
-    ASSERT_TRUE(PumpUntil([&] {
-        window.Send({50.0f, 40.0f});
-        return button->IsHovered();
-    }));
+    const auto button = HoveredButton(window, e, {50.0f, 40.0f});
+    ASSERT_NE(button, nullptr);
     window.Send({50.0f, 40.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
     window.Send({50.0f, 40.0f});
     EXPECT_TRUE(button->GetToggleState());
@@ -98,17 +107,9 @@ TEST(ButtonOnScreen, ALetGoOverTheButtonWritesWithoutAskingTheServerWhereThePoin
     Element e(R"(<buttoncontrolled param="3" text-color="#808080" text-color-active="#E0C000")"
               R"( text-color-hover="#FFFFFF" text-color-hover-active="#FFE060"/>)",
               &generator);
-    auto button = ButtonControlled::Create(*e, "bc", e.context, nullptr);
-    button->setBounds(20, 20, 80, 40);
-    button->SetBackgroundColour(juce::Colours::grey);
-    window.component.addAndMakeVisible(*button);
-    button->UpdateAfterChildrenLoading();
-    Settle();
     const juce::Point<float> over{50.0f, 40.0f};
-    ASSERT_TRUE(PumpUntil([&] {
-        window.Send(over);
-        return button->IsHovered();
-    }));
+    const auto button = HoveredButton(window, e, over);
+    ASSERT_NE(button, nullptr);
     window.Send(over, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
 
     // The release as the window hands it on, the pointer where it is.
@@ -149,16 +150,8 @@ TEST(ButtonOnScreen, AClickCountsWhereTheButtonIsLetGo)
         FakeRegistry registry;
         FakeGenerator generator(registry);
         Element e(R"(<buttoncontrolled param="3"/>)", &generator);
-        auto button = ButtonControlled::Create(*e, "bc", e.context, nullptr);
-        button->setBounds(20, 20, 80, 40);
-        button->SetBackgroundColour(juce::Colours::grey);
-        window.component.addAndMakeVisible(*button);
-        button->UpdateAfterChildrenLoading();
-        Settle();
-        ASSERT_TRUE(PumpUntil([&] {
-            window.Send(over);
-            return button->IsHovered();
-        }));
+        const auto button = HoveredButton(window, e, over);
+        ASSERT_NE(button, nullptr);
         const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
         window.Send(over, held);
         for (const juce::Point<float> at : c.held)

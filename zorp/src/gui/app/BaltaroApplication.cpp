@@ -172,7 +172,7 @@ BaltaroApplication::BaltaroApplication()
 void BaltaroApplication::EndAgentLaunch()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // Its promise is its last step: the thread is ending, if not gone.
+    // Posted as its last step: the thread is ending, if not gone.
     if (agentLaunchThread.joinable())
         agentLaunchThread.join();
     if (view)
@@ -181,8 +181,6 @@ void BaltaroApplication::EndAgentLaunch()
 
 BaltaroApplication::~BaltaroApplication()
 {
-    if (agentLaunch.valid())
-        agentLaunch.wait();
     if (agentLaunchThread.joinable())
         agentLaunchThread.join();
     if (view)
@@ -254,25 +252,21 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     // thread beside it.
     juce::Desktop::getInstance();
     {
-        std::promise<void> launched;
-        agentLaunch = launched.get_future();
         view->HoldDriverLoad();
-        agentLaunchThread =
-            std::thread([done = std::move(launched), agent = screenshotPath.empty(), folder = ProgramFolder(),
-                         self = juce::Component::SafePointer<BaltaroApplication>(this)]() mutable {
-                pthread_setname_np(pthread_self(), "Agent start");
-                // A pause first (QC_AGENT_START_PAUSE_MS): a busy machine's slow look-ups.
-                if (const char* pause = std::getenv("QC_AGENT_START_PAUSE_MS"))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(pause, nullptr, 10)));
-                EndChildrenTheToolkitLeft();
-                if (agent)
-                    LaunchAgentIfNotRunning(folder);
-                juce::MessageManager::callAsync([self] {
-                    if (self != nullptr)
-                        self->EndAgentLaunch();
-                });
-                done.set_value();
+        agentLaunchThread = std::thread([agent = screenshotPath.empty(), folder = ProgramFolder(),
+                                         self = juce::Component::SafePointer<BaltaroApplication>(this)]() mutable {
+            pthread_setname_np(pthread_self(), "Agent start");
+            // A pause first (QC_AGENT_START_PAUSE_MS): a busy machine's slow look-ups.
+            if (const char* pause = std::getenv("QC_AGENT_START_PAUSE_MS"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(pause, nullptr, 10)));
+            EndChildrenTheToolkitLeft();
+            if (agent)
+                LaunchAgentIfNotRunning(folder);
+            juce::MessageManager::callAsync([self] {
+                if (self != nullptr)
+                    self->EndAgentLaunch();
             });
+        });
     }
 
     options = ParseCommandLine(commandLine);
@@ -709,8 +703,6 @@ void BaltaroApplication::shutdown()
     if (Platform::OpenGLDriverPreload::WaitForAll())
         TLOG("exit", CLog::Info, "The quit waited for the OpenGL driver's load");
     Platform::QuitWaitsFor("the agent's start");
-    if (agentLaunch.valid())
-        agentLaunch.wait();
     if (agentLaunchThread.joinable())
         agentLaunchThread.join();
     // The quit has begun: a signal that comes now posts nothing into a message manager that

@@ -167,11 +167,8 @@ private:
     static constexpr double kTimerThreadWakeUpBound = 100.0;
     LaunchOptions options;
     // Ends the children the toolkit left, then starts the agent unless it runs, on a thread of
-    // its own: detached, so that a quit ended at its deadline leaves no thread unjoined; the quit
-    // waits for it.
-    std::future<void> agentLaunch;
-    // The thread that ends the toolkit's children and starts the agent; joined at its end, on the
-    // message thread, which then lets the OpenGL driver load (EndAgentLaunch).
+    // its own; joined at its end, on the message thread, which then lets the OpenGL driver load
+    // (EndAgentLaunch), and by the quit (a quit ended at its deadline ends the process at once).
     std::thread agentLaunchThread;
     void EndAgentLaunch();
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
