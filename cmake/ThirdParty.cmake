@@ -25,7 +25,7 @@ endif()
 set(QC_JUCE_MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
     juce::juce_gui_basics juce::juce_gui_extra juce::juce_opengl
-    juce::juce_audio_basics juce::juce_audio_formats juce::juce_dsp)
+    juce::juce_audio_basics juce::juce_audio_formats)
 target_link_libraries(juce_static PRIVATE ${QC_JUCE_MODULES} juce::juce_recommended_config_flags)
 set(QC_JUCE_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
@@ -52,7 +52,9 @@ foreach(module IN LISTS QC_JUCE_MODULES)
 endforeach()
 pkg_check_modules(QC_FREETYPE REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 target_link_libraries(juce_static PUBLIC PkgConfig::QC_FREETYPE ZLIB::ZLIB png16 jpeg GL dl rt Threads::Threads)
-# juce_dsp's one object also holds code that reads audio files, so whatever uses its FFT pulls
-# in the audio formats' codecs (the Debian packages libsndfile1-dev brings).
+# The audio formats' module reads FLAC and Ogg Vorbis through Debian's codec libraries (the
+# packages libsndfile1-dev brings). JUCE's DSP module is left out: nothing uses it (the spectrum
+# displays transform through FFTW), and its one object costs more to compile than any other
+# but the GUI module's.
 pkg_check_modules(QC_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
 target_link_libraries(juce_static PUBLIC PkgConfig::QC_AUDIO_CODECS)
