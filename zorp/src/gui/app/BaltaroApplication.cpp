@@ -239,6 +239,7 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
         const WindowFit::Ask ask = AskFor(*display);
         return ask.sizes.empty() || WindowFit::SizeFits(ask, index);
     });
+    view->SetBeforeSizeStep([this] { GiveSizeAnswer(pendingAnswerNumber); });
 
     // A picture of the interface is no user session: it starts no agent to linger after it.
     // Off the window's way: whether the agent runs is read from the kernel's lock table, a
@@ -873,7 +874,10 @@ void BaltaroApplication::resized()
         const bool maximisedThen =
             peer != nullptr &&
             Platform::IsWindowMaximised(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()));
-        juce::MessageManager::callAsync([self, nearest, answer, maximisedThen] {
+        // Given from the message loop, or at once where a size key comes first (its step counts
+        // from the size this answers).
+        pendingAnswerNumber = answer;
+        pendingSizeAnswer = [self, nearest, answer, maximisedThen] {
             // The window may have the size it keeps again by now (a size the window manager
             // passed through): nothing is left to answer. A size seen since has an answer of its
             // own, which is the one to give (asking for the size kept would undo it).
@@ -905,6 +909,10 @@ void BaltaroApplication::resized()
                 const juce::ScopedValueSetter<bool> again(self->askingAgain, true);
                 self->setSize(self->fixedWidth, self->fixedHeight);
             }
+        };
+        juce::MessageManager::callAsync([self, answer] {
+            if (self != nullptr)
+                self->GiveSizeAnswer(answer);
         });
         return;
     }
@@ -925,6 +933,15 @@ void BaltaroApplication::resized()
     // The window manager may carry out a new size after the move that was to keep it on the
     // screen, or place the window anew: the size it confirms is checked again.
     Refit();
+}
+
+void BaltaroApplication::GiveSizeAnswer(unsigned answer)
+{
+    if (answer != pendingAnswerNumber || !pendingSizeAnswer)
+        return;
+    const std::function<void()> give = std::move(pendingSizeAnswer);
+    pendingSizeAnswer = nullptr;
+    give();
 }
 
 int BaltaroApplication::PixelsOf(int units) const

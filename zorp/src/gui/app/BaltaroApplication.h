@@ -195,6 +195,11 @@ private:
     int insistedHeight = 0;
     bool askingAgain = false; // while the size kept is asked for again
     unsigned sizeAnswers = 0; // answers to sizes seen, posted; the latest alone is given
+    // The latest answer posted and its number, until it is given (once: by the message loop,
+    // or first by a size key).
+    std::function<void()> pendingSizeAnswer;
+    unsigned pendingAnswerNumber = 0;
+    void GiveSizeAnswer(unsigned answer);
     Platform::WindowSizeRange keptHints;
     // Whether the window manager has the window maximised now (a round trip).
     bool WindowManagerMaximised();

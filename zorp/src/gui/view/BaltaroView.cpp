@@ -887,6 +887,11 @@ void BaltaroView::SizeKey(int step)
 {
     if (m_controller == nullptr)
         return;
+    // A size the window manager gave the window before the key (the end of a maximise) is
+    // answered first: the step counts from the size the window has, and that answer, given
+    // after the step, would undo it.
+    if (m_beforeSizeStep)
+        m_beforeSizeStep();
     // Without "BASE_Size" the key is reported as not handled (the caller catches).
     const USBParameter& size = m_controller->Routing().Registry().GetParamByName("BASE_Size");
     const auto plain = static_cast<int>(size.ToScaled(size.value.GetNumber()));

@@ -134,6 +134,8 @@ public:
     bool SizeFitsScreen(size_t index) const override;
     // The window's own rule of which sizes fit where it is, which SizeFitsScreen asks once set.
     void SetSizeFitRule(std::function<bool(size_t)> rule) { m_sizeFits = std::move(rule); }
+    // What the window does before a size key takes its step: gives an answer it still owes.
+    void SetBeforeSizeStep(std::function<void()> settle) { m_beforeSizeStep = std::move(settle); }
     // The view's size at each of the window's sizes, in its units, in their order (the
     // interface scales as a whole); empty while the current size is not known.
     std::vector<juce::Point<int>> ViewSizes() const;
@@ -223,6 +225,7 @@ protected:
     BaltaroPresetManager m_presetManager;
     BaltaroUIBuilder m_baseBuilder;
     std::function<bool(size_t)> m_sizeFits;
+    std::function<void()> m_beforeSizeStep;
     std::unique_ptr<BaltaroUIBuilder> m_deviceBuilder;
     SmartComponent* m_noDevicePanel = nullptr;
     std::unique_ptr<UnitHoldBanner> m_unitHoldBanner;
