@@ -48,7 +48,8 @@ bool IsWindowMaximised(WindowId window);
 
 // Sets the window's _NET_WM_NAME and _NET_WM_ICON_NAME (UTF-8) to title. False when there is
 // no display or the window is gone. Same thread rules as SetWindowSizeRange; given display, the
-// name goes out on it as AllowResizeAndMaximise's hints do, and true says only that it was sent.
+// name goes out on it as AllowResizeAndMaximise's hints do, and true says only that it was sent
+// (an atom the connection does not hold yet, on a server that never had it, is asked).
 bool SetWindowName(WindowId window, const std::string& title, void* display = nullptr);
 
 // One image of a window's icon: its side in pixels and its pixels, row by row, each 0xAARRGGBB.

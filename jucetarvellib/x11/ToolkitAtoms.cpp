@@ -88,6 +88,7 @@ constexpr std::array kAskedIfTheyExist{
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
     "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
     "_NET_WM_ICON",
     "_NET_WM_CM_S0",
     "_MOTIF_WM_HINTS",
