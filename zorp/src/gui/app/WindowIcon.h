@@ -4,7 +4,8 @@
 // each drawn from the desktop's icon file at its own size: one image scaled down comes out
 // blurred.
 //
-// Threads: any; the images are drawn offscreen, in software.
+// Threads: any; the images are drawn offscreen, in software, from shapes alone: the icon has no
+// text, whose typefaces would come from JUCE's list of faces, made on the thread that asks first.
 
 #include <vector>
 
