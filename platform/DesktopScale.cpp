@@ -157,23 +157,31 @@ std::optional<double> ParseXftDpiScale(const std::string& resources)
     return std::nullopt;
 }
 
-DesktopScale ReadDesktopScale(const std::string& displayName)
+DesktopScale DesktopScaleFrom(std::optional<int> windowScalingFactor, const char* resources)
 {
     for (const char* variable : {"GDK_SCALE", "QT_SCALE_FACTOR"})
         if (const char* text = std::getenv(variable))
             if (const auto factor = ParseScaleText(text))
                 return {*factor, variable};
+    if (windowScalingFactor && ParseScaleText(std::to_string(*windowScalingFactor)))
+        return {static_cast<double>(*windowScalingFactor), "XSETTINGS Gdk/WindowScalingFactor"};
+    if (resources != nullptr)
+        if (const auto dpiFactor = ParseXftDpiScale(resources))
+            return {*dpiFactor, "Xft.dpi"};
+    return {};
+}
 
+DesktopScale ReadDesktopScale(const std::string& displayName)
+{
+    // A variable answers without a connection.
+    if (const DesktopScale scale = DesktopScaleFrom(std::nullopt, nullptr); !scale.source.empty())
+        return scale;
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (display == nullptr)
         return {};
-    DesktopScale scale;
-    if (const auto factor = ParseXSettingsInteger(DesktopScaleXSettings(display), "Gdk/WindowScalingFactor");
-        factor && ParseScaleText(std::to_string(*factor)))
-        scale = {static_cast<double>(*factor), "XSETTINGS Gdk/WindowScalingFactor"};
-    else if (const char* resources = XResourceManagerString(display))
-        if (const auto dpiFactor = ParseXftDpiScale(resources))
-            scale = {*dpiFactor, "Xft.dpi"};
+    const DesktopScale scale =
+        DesktopScaleFrom(ParseXSettingsInteger(DesktopScaleXSettings(display), "Gdk/WindowScalingFactor"),
+                         XResourceManagerString(display));
     XCloseDisplay(display);
     return scale;
 }

@@ -22,6 +22,11 @@ struct DesktopScale
 // connection of its own, closed again. Threads: any.
 DesktopScale ReadDesktopScale(const std::string& displayName = std::string());
 
+// The same from what a connection has read already: the variables, then the settings manager's
+// "Gdk/WindowScalingFactor" given (none where there is no manager or no such setting), then the
+// X resources' text given (XResourceManagerString; null for none). Threads: any.
+DesktopScale DesktopScaleFrom(std::optional<int> windowScalingFactor, const char* resources);
+
 // The parts, for tests. A scale from 0.5 to 4 is taken; anything else is no answer.
 std::optional<double> ParseScaleText(const std::string& text);
 // The integer setting of that name in an XSETTINGS property's bytes (either byte order).

@@ -200,6 +200,12 @@ void FindProgramFontFoldersAhead()
     ahead = StartLookup();
 }
 
+void ReserveToolkitFontPath()
+{
+    if (std::getenv("JUCE_FONT_PATH") == nullptr)
+        setenv("JUCE_FONT_PATH", "", 0);
+}
+
 void LimitToolkitFontScan()
 {
     std::shared_ptr<Lookup> lookup;

@@ -31,4 +31,10 @@ inline constexpr std::chrono::milliseconds kFontLookupLimit{5000};
 // then waits for its answer. Once a process, before its first font; later calls do nothing.
 void FindProgramFontFoldersAhead();
 
+// Adds JUCE_FONT_PATH to the environment, empty (which JUCE and LimitToolkitFontScan take as
+// unset), where it is not there: LimitToolkitFontScan then sets its value in place, which other
+// threads may read meanwhile, while a new variable moves glibc's array of them under such
+// threads. Call while no other thread reads or writes the environment.
+void ReserveToolkitFontPath();
+
 } // namespace Tarvel::Platform

@@ -61,13 +61,11 @@ Display* Connection()
 
 } // namespace
 
-bool SetWindowName(WindowId window, const std::string& title)
+namespace
 {
-    std::lock_guard<std::mutex> lock(ConnectionMutex());
-    Display* display = Connection();
-    if (display == nullptr || window == 0)
-        return false;
-    auto* previous = XSetErrorHandler(IgnoreError);
+
+void WriteName(Display* display, WindowId window, const std::string& title)
+{
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const auto* text = reinterpret_cast<const unsigned char*>(title.data());
     const int length = static_cast<int>(title.size());
@@ -79,6 +77,26 @@ bool SetWindowName(WindowId window, const std::string& title)
     if (gethostname(host, sizeof host - 1) == 0 && host[0] != 0)
         XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(host), static_cast<int>(strlen(host)));
+}
+
+} // namespace
+
+bool SetWindowName(WindowId window, const std::string& title, void* toolkitDisplay)
+{
+    if (toolkitDisplay != nullptr)
+    {
+        if (window == 0)
+            return false;
+        WriteName(static_cast<Display*>(toolkitDisplay), window, title);
+        XFlush(static_cast<Display*>(toolkitDisplay));
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(ConnectionMutex());
+    Display* display = Connection();
+    if (display == nullptr || window == 0)
+        return false;
+    auto* previous = XSetErrorHandler(IgnoreError);
+    WriteName(display, window, title);
     XWindowAttributes attributes{};
     const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
     XSync(display, False);
@@ -86,7 +104,7 @@ bool SetWindowName(WindowId window, const std::string& title)
     return exists;
 }
 
-bool SetWindowIcon(WindowId window, const std::vector<WindowIconImage>& images)
+bool SetWindowIcon(WindowId window, const std::vector<WindowIconImage>& images, void* toolkitDisplay)
 {
     // The property's CARDINALs are longs to Xlib, whatever their 32 bits on the wire.
     std::vector<unsigned long> data;
@@ -98,13 +116,24 @@ bool SetWindowIcon(WindowId window, const std::vector<WindowIconImage>& images)
         data.push_back(static_cast<unsigned long>(image.size));
         data.insert(data.end(), image.pixels.begin(), image.pixels.end());
     }
+    const auto write = [&](Display* display) {
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    };
+    if (toolkitDisplay != nullptr)
+    {
+        if (window == 0 || data.empty())
+            return false;
+        write(static_cast<Display*>(toolkitDisplay));
+        XFlush(static_cast<Display*>(toolkitDisplay));
+        return true;
+    }
     std::lock_guard<std::mutex> lock(ConnectionMutex());
     Display* display = Connection();
     if (display == nullptr || window == 0 || data.empty())
         return false;
     auto* previous = XSetErrorHandler(IgnoreError);
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    write(display);
     XWindowAttributes attributes{};
     const bool exists = XGetWindowAttributes(display, window, &attributes) != 0;
     XSync(display, False);

@@ -47,8 +47,10 @@ bool AllowResizeAndMaximise(WindowId window, void* display = nullptr);
 bool IsWindowMaximised(WindowId window);
 
 // Sets the window's _NET_WM_NAME and _NET_WM_ICON_NAME (UTF-8) to title. False when there is
-// no display or the window is gone. Same thread rules as SetWindowSizeRange.
-bool SetWindowName(WindowId window, const std::string& title);
+// no display or the window is gone. Same thread rules as SetWindowSizeRange; given display, the
+// name goes out on it as AllowResizeAndMaximise's hints do, and true says only that it was sent
+// (an atom the connection does not hold yet, on a server that never had it, is asked).
+bool SetWindowName(WindowId window, const std::string& title, void* display = nullptr);
 
 // One image of a window's icon: its side in pixels and its pixels, row by row, each 0xAARRGGBB.
 struct WindowIconImage
@@ -58,7 +60,7 @@ struct WindowIconImage
 };
 // Sets the window's _NET_WM_ICON to these images, each at its size (task switchers and title
 // bars take the one nearest the size they draw, rather than scaling one down). False when
-// there is no display, no image or the window is gone. Same thread rules as SetWindowName.
-bool SetWindowIcon(WindowId window, const std::vector<WindowIconImage>& images);
+// there is no display, no image or the window is gone. Same rules as SetWindowName.
+bool SetWindowIcon(WindowId window, const std::vector<WindowIconImage>& images, void* display = nullptr);
 
 } // namespace Tarvel::Platform

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 // JUCE's X window system and its table of Xlib calls, declared in its module header when asked for.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -21,7 +22,21 @@ std::string FollowDesktopScale(double* scale)
     const double global = desktop.getGlobalScaleFactor();
     // The display's scale includes the global factor set so far.
     const double display = primary != nullptr && global > 0 ? primary->scale / global : 1.0;
-    const Platform::DesktopScale wanted = Platform::ReadDesktopScale();
+    Platform::DesktopScale wanted;
+    if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating(); system != nullptr && system->getDisplay())
+    {
+        // What JUCE's connection read as it opened (the settings manager's settings, the server's
+        // resources), rather than the same over a connection of its own before the window shows.
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        std::optional<int> factor;
+        if (const auto* settings = system->getXSettings())
+            if (const auto setting = settings->getSetting("Gdk/WindowScalingFactor");
+                setting.type == juce::XWindowSystemUtilities::XSetting::Type::integer)
+                factor = setting.integerValue;
+        wanted = Platform::DesktopScaleFrom(factor, XResourceManagerString(system->getDisplay()));
+    }
+    else
+        wanted = Platform::ReadDesktopScale();
     std::string said;
     if (!wanted.source.empty() && display > 0)
     {

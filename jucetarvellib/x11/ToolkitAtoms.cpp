@@ -58,6 +58,11 @@ constexpr std::array kCreatedAtDisplayOpen{
     "TARGETS",
     "_XSETTINGS_SETTINGS",
     "_XSETTINGS_S0",
+    // The frame's extents, which a window manager sets: JUCE asks for the name only if it exists
+    // at each change of its window's properties (a score of them as a window is made and shown),
+    // a round trip each where no window manager made it. Made here, it is answered from Xlib's
+    // table; JUCE then reads the property that is not there, as it reads it under any manager.
+    "_NET_FRAME_EXTENTS",
 };
 
 // The names JUCE asks for only if they exist as it opens its display and makes, shows and places
@@ -84,10 +89,10 @@ constexpr std::array kAskedIfTheyExist{
     "_NET_WM_ACTION_FULLSCREEN",
     "_NET_WM_ACTION_MINIMIZE",
     "_NET_WM_ACTION_CLOSE",
-    "_NET_FRAME_EXTENTS",
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
     "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
     "_NET_WM_ICON",
     "_NET_WM_CM_S0",
     "_MOTIF_WM_HINTS",

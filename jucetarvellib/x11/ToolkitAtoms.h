@@ -9,7 +9,9 @@
 // name, one wait for all the answers) as JUCE's display opens, those atoms are then answered from
 // that table. The names JUCE always creates as it opens its display are created; the others are
 // asked only if they exist, as JUCE asks them: those the server does not have are asked again by
-// JUCE, as before, and nothing is created that JUCE would not create.
+// JUCE, as before, and nothing is created that JUCE would not create but the name of a frame's
+// extents, which JUCE would ask again at each change of a window's properties where no window
+// manager made it.
 //
 // JUCE opens its display as its desktop is made, right after it bound its table of Xlib calls
 // with dlsym. A program that asks for this is linked with its look-ups wrapped

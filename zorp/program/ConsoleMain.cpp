@@ -20,6 +20,8 @@
 
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/CommandLine.h"
+#include "gui/app/WindowIcon.h"
+#include "core/graphics/TFont.h"
 #include "platform/DesktopWindows.h"
 #include "ToolkitAtoms.h"
 #include "WindowStates.h"
@@ -251,9 +253,11 @@ int main(int argc, char* argv[])
         return HandOverToRunningConsole(arguments); // no second window: the first one comes forward
     }
     Tarvel::Baltaro::BaltaroApplication::screenshotPath = ScreenshotArgument(argc, argv);
-    // fontconfig loads its configuration, and the log's file is opened, while the toolkit opens
-    // the display and the window.
-    Tarvel::Platform::FindProgramFontFoldersAhead();
+    // fontconfig loads its configuration, the toolkit reads the font files it names, and the
+    // log's file is opened, while the toolkit opens the display and the window.
+    Tarvel::JuceTarvelLib::TFont::ReadInstalledFacesAhead();
+    // The window's icon is drawn meanwhile too, for its window as it is made.
+    Tarvel::Baltaro::MakeWindowIconImagesAhead();
     Tarvel::Baltaro::BaltaroApplication::StartLogSetUp();
     // The atoms JUCE asks as it opens its display, asked together.
     Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();

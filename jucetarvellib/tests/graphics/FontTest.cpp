@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
+
+#include <fontconfig/fontconfig.h>
 
 #include "ImageFixtures.h"
 #include "core/graphics/TFont.h"
@@ -160,4 +164,40 @@ TEST_F(FontTest, AFolderInPlaceOfAFontFileGivesTheDefaultFont)
     for (const char* name : {"Folder.ttf", ""})
         EXPECT_EQ(TFont::GetInstance()->GetFont(name).getTypefaceName(), juce::Font::getDefaultSansSerifFontName())
             << name;
+}
+
+// The font files read ahead, on a thread of their own, are those of the programs' folders
+// alone, as when the instance reads them: every face JUCE then knows has a file there.
+TEST_F(FontTest, FacesReadAheadAreThoseOfTheProgramsFoldersAlone)
+{
+    ::unsetenv("JUCE_FONT_PATH");
+    TFont::ReadInstalledFacesAhead();
+    EXPECT_NE(TFont::GetInstance()->GetFont("Inter").getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    const char* path = std::getenv("JUCE_FONT_PATH");
+    ASSERT_NE(path, nullptr);
+    const std::string folders = std::string(";") + path + ";";
+    ASSERT_NE(folders, ";;");
+    // The families of the installed files in those folders, by every name fontconfig knows.
+    std::set<std::string> inFolders;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
+    {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        const std::string folder = std::filesystem::path(reinterpret_cast<const char*>(file)).parent_path().string();
+        if (folders.find(";" + folder + ";") == std::string::npos)
+            continue;
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+            inFolders.insert(reinterpret_cast<const char*>(family));
+    }
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (const juce::String& family : juce::Font::findAllTypefaceNames())
+        EXPECT_EQ(inFolders.count(family.toStdString()), 1u) << family << " is read from outside " << path;
 }

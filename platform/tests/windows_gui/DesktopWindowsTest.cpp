@@ -2,6 +2,7 @@
 // an EWMH window manager (openbox).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <csignal>
@@ -527,6 +528,47 @@ TEST(WindowName, NamesOurWindowForDesktopTools)
     XDestroyWindow(screen.display, window);
     XSync(screen.display, False);
     EXPECT_FALSE(Tarvel::Platform::SetWindowName(window, "Quillet Console"));
+}
+
+// Given the toolkit's connection, the name and the icon go out on it, in order with what it
+// wrote before: no connection of their own is opened (none could be here, without $DISPLAY).
+TEST(WindowName, NameAndIconGoOutOnTheConnectionGiven)
+{
+    Screen screen;
+    ASSERT_NE(screen.display, nullptr) << "needs an X display";
+    const Window window = XCreateSimpleWindow(screen.display, DefaultRootWindow(screen.display), 0, 0, 80, 40, 0, 0, 0);
+    const std::string named = std::getenv("DISPLAY");
+    ::unsetenv("DISPLAY");
+    const bool nameSent = Tarvel::Platform::SetWindowName(window, "Quillet Console", screen.display);
+    const bool iconSent =
+        Tarvel::Platform::SetWindowIcon(window, {{1, {0x7F102030u}}, {2, {1u, 2u, 3u, 4u}}}, screen.display);
+    ::setenv("DISPLAY", named.c_str(), 1);
+    EXPECT_TRUE(nameSent);
+    EXPECT_TRUE(iconSent);
+    const auto read = [&](const char* property, Atom type, int format) {
+        Atom actual = None;
+        int actualFormat = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> items;
+        if (XGetWindowProperty(screen.display, window, XInternAtom(screen.display, property, False), 0, 64, False, type,
+                               &actual, &actualFormat, &count, &after, &data) == Success &&
+            data != nullptr && actualFormat == format)
+            for (unsigned long i = 0; i < count; ++i)
+                items.push_back(format == 8 ? reinterpret_cast<unsigned char*>(data)[i]
+                                            : reinterpret_cast<unsigned long*>(data)[i]);
+        if (data != nullptr)
+            XFree(data);
+        return items;
+    };
+    const std::string title = "Quillet Console";
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        EXPECT_EQ(read(property, XInternAtom(screen.display, "UTF8_STRING", False), 8),
+                  std::vector<unsigned long>(title.begin(), title.end()))
+            << property;
+    EXPECT_EQ(read("_NET_WM_ICON", XA_CARDINAL, 32), (std::vector<unsigned long>{1, 1, 0x7F102030u, 2, 2, 1, 2, 3, 4}));
+    XDestroyWindow(screen.display, window);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CException.h"
@@ -43,12 +47,52 @@ bool HoldsUsableFace(const std::vector<char>& bytes)
     return usable;
 }
 
+std::mutex g_aheadMutex;
+std::future<void> g_readAhead;
+
+// The read started ahead, waited for; nothing when none was started (or it was taken).
+void WaitForFacesReadAhead()
+{
+    std::future<void> started;
+    {
+        std::lock_guard<std::mutex> lock(g_aheadMutex);
+        started = std::move(g_readAhead);
+    }
+    if (started.valid())
+        started.wait();
+}
+
 } // namespace
+
+void TFont::ReadInstalledFacesAhead()
+{
+    // The variable is there before the thread sets its value: a new variable makes glibc move
+    // the environment's array, under threads that read it meanwhile; a value is set in place.
+    Platform::ReserveToolkitFontPath();
+    Platform::FindProgramFontFoldersAhead();
+    std::promise<void> read;
+    std::future<void> done = read.get_future();
+    try
+    {
+        std::thread([read = std::move(read)]() mutable {
+            Platform::LimitToolkitFontScan();
+            juce::Font::findAllTypefaceNames();
+            read.set_value();
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        return; // no thread: the instance reads them
+    }
+    std::lock_guard<std::mutex> lock(g_aheadMutex);
+    g_readAhead = std::move(done);
+}
 
 TFont::TFont()
 {
     // JUCE reads the font folders the first time it is asked for names: only those of the
     // faces the programs use.
+    WaitForFacesReadAhead();
     Platform::LimitToolkitFontScan();
     m_systemTypefaceNames = juce::Font::findAllTypefaceNames();
     m_systemTypefaceNames.add(juce::Font::getDefaultSansSerifFontName());

@@ -42,6 +42,15 @@ public:
     // The name the font's typeface was first asked for, else its typeface name.
     std::string GetFontName(const juce::Font& font) const;
 
+    // Starts the look-up of the font folders (Platform::FindProgramFontFoldersAhead) and JUCE's
+    // read of their font files (LimitToolkitFontScan's folders) on threads of their own, so that
+    // the program's start goes on meanwhile: the read takes milliseconds, and the instance made
+    // next waits for its end. Call once, on the thread that makes the instance, while no other
+    // thread reads or writes the environment, and before anything asks JUCE for a face (JUCE's
+    // list of faces is made by the first thread that asks, unguarded). Without a thread the
+    // instance reads them itself, as it would without this call.
+    static void ReadInstalledFacesAhead();
+
 private:
     TFont();
 

@@ -1320,10 +1320,19 @@ void BaltaroApplication::parentHierarchyChanged()
     if (namedWindow != nullptr)
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(namedWindow));
     namedWindow = peer->getNativeHandle();
-    Platform::SetWindowName(reinterpret_cast<Platform::WindowId>(namedWindow), kTitle);
+    const auto named = reinterpret_cast<Platform::WindowId>(namedWindow);
     // Its icon at each size a desktop draws it at, as the desktop's icon file has it.
     static const std::vector<Platform::WindowIconImage> icons = WindowIconImages();
-    Platform::SetWindowIcon(reinterpret_cast<Platform::WindowId>(namedWindow), icons);
+    // On JUCE's own connection, after what JUCE wrote of the window: no connection of the
+    // console's own is opened for them before the window shows.
+    if (!JuceTarvelLib::WithTheDisplay([&](void* display) {
+            Platform::SetWindowName(named, kTitle, display);
+            Platform::SetWindowIcon(named, icons, display);
+        }))
+    {
+        Platform::SetWindowName(named, kTitle);
+        Platform::SetWindowIcon(named, icons);
+    }
     if (screenshotPath.empty())
     {
         // JUCE's window that is not resizable refuses a maximise; its sizes are the hints'.

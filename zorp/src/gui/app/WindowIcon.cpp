@@ -1,6 +1,10 @@
 #include "gui/app/WindowIcon.h"
 
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +13,10 @@
 namespace Tarvel::Baltaro
 {
 
-std::vector<Platform::WindowIconImage> WindowIconImages()
+namespace
+{
+
+std::vector<Platform::WindowIconImage> DrawWindowIconImages()
 {
     std::vector<Platform::WindowIconImage> images;
     const std::unique_ptr<juce::XmlElement> svg = juce::XmlDocument::parse(juce::String::fromUTF8(kWindowIconSvg));
@@ -27,12 +34,44 @@ std::vector<Platform::WindowIconImage> WindowIconImages()
         Platform::WindowIconImage taken;
         taken.size = size;
         taken.pixels.reserve(static_cast<size_t>(size * size));
+        const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                taken.pixels.push_back(image.getPixelAt(x, y).getARGB());
+                taken.pixels.push_back(pixels.getPixelColour(x, y).getARGB());
         images.push_back(std::move(taken));
     }
     return images;
+}
+
+std::mutex g_aheadMutex;
+std::future<std::vector<Platform::WindowIconImage>> g_drawnAhead;
+
+} // namespace
+
+std::vector<Platform::WindowIconImage> WindowIconImages()
+{
+    std::future<std::vector<Platform::WindowIconImage>> ahead;
+    {
+        std::lock_guard<std::mutex> lock(g_aheadMutex);
+        ahead = std::move(g_drawnAhead);
+    }
+    return ahead.valid() ? ahead.get() : DrawWindowIconImages();
+}
+
+void MakeWindowIconImagesAhead()
+{
+    std::packaged_task<std::vector<Platform::WindowIconImage>()> draw(&DrawWindowIconImages);
+    std::future<std::vector<Platform::WindowIconImage>> drawn = draw.get_future();
+    try
+    {
+        std::thread(std::move(draw)).detach();
+    }
+    catch (const std::system_error&)
+    {
+        return; // no thread: drawn when asked for
+    }
+    std::lock_guard<std::mutex> lock(g_aheadMutex);
+    g_drawnAhead = std::move(drawn);
 }
 
 } // namespace Tarvel::Baltaro

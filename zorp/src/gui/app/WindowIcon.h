@@ -4,7 +4,8 @@
 // each drawn from the desktop's icon file at its own size: one image scaled down comes out
 // blurred.
 //
-// Thread: message thread (JUCE's graphics).
+// Threads: any; the images are drawn offscreen, in software, from shapes alone: the icon has no
+// text, whose typefaces would come from JUCE's list of faces, made on the thread that asks first.
 
 #include <vector>
 
@@ -13,7 +14,12 @@
 namespace Tarvel::Baltaro
 {
 
-// 16, 32, 48, 64 and 128 pixels square; empty where the icon does not draw.
+// 16, 32, 48, 64 and 128 pixels square; empty where the icon does not draw. The images drawn
+// ahead are taken when there are: the first call after MakeWindowIconImagesAhead waits for them.
 std::vector<Platform::WindowIconImage> WindowIconImages();
+
+// Starts drawing the images on a thread of its own, so that the window's start goes on
+// meanwhile; without a thread, WindowIconImages draws them itself.
+void MakeWindowIconImagesAhead();
 
 } // namespace Tarvel::Baltaro
