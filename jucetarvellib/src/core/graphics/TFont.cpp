@@ -88,6 +88,11 @@ void TFont::ReadInstalledFacesAhead()
     g_readAhead = std::move(done);
 }
 
+void TFont::EndReadAhead()
+{
+    WaitForFacesReadAhead();
+}
+
 TFont::TFont()
 {
     // JUCE reads the font folders the first time it is asked for names: only those of the

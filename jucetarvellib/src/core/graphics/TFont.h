@@ -50,6 +50,9 @@ public:
     // list of faces is made by the first thread that asks, unguarded). Without a thread the
     // instance reads them itself, as it would without this call.
     static void ReadInstalledFacesAhead();
+    // Waits for the end of a read started ahead that no instance has waited for: JUCE's
+    // shutdown deletes the list of faces it fills. The program's quit calls it.
+    static void EndReadAhead();
 
 private:
     TFont();

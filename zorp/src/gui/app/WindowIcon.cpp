@@ -58,6 +58,17 @@ std::vector<Platform::WindowIconImage> WindowIconImages()
     return ahead.valid() ? ahead.get() : DrawWindowIconImages();
 }
 
+void EndWindowIconImagesAhead()
+{
+    std::future<std::vector<Platform::WindowIconImage>> ahead;
+    {
+        std::lock_guard<std::mutex> lock(g_aheadMutex);
+        ahead = std::move(g_drawnAhead);
+    }
+    if (ahead.valid())
+        ahead.wait();
+}
+
 void MakeWindowIconImagesAhead()
 {
     std::packaged_task<std::vector<Platform::WindowIconImage>()> draw(&DrawWindowIconImages);

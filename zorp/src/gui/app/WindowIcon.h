@@ -21,5 +21,8 @@ std::vector<Platform::WindowIconImage> WindowIconImages();
 // Starts drawing the images on a thread of its own, so that the window's start goes on
 // meanwhile; without a thread, WindowIconImages draws them itself.
 void MakeWindowIconImagesAhead();
+// Waits for the end of a drawing started ahead that was not taken: JUCE's shutdown deletes
+// what it draws with. The program's quit calls it.
+void EndWindowIconImagesAhead();
 
 } // namespace Tarvel::Baltaro
