@@ -1,6 +1,7 @@
 #include "AudioInterface.h"
 
 #include <CLog.h>
+#include <WakeableSleep.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,8 +111,7 @@ AudioInterface::AudioInterface(DeviceRecord* record)
 struct AudioInterface::PollControl
 {
     std::atomic<bool> keep{true};
-    std::mutex sleepMutex;
-    std::condition_variable sleep;
+    WakeableSleep sleep; // between ticks; woken when keep goes false
     std::atomic<std::thread::id> thread{};
 };
 
@@ -422,12 +422,9 @@ void AudioInterface::RequestStopPolling()
 {
     if (const std::shared_ptr<PollControl> control = Control())
     {
-        {
-            // Under the sleep mutex so that a poll thread about to sleep sees the flag.
-            std::lock_guard<std::mutex> sleepLock(control->sleepMutex);
-            control->keep.store(false);
-        }
-        control->sleep.notify_all();
+        // The flag before the wake: a poll thread about to sleep sees one or the other.
+        control->keep.store(false);
+        control->sleep.Wake();
     }
 }
 
@@ -562,8 +559,11 @@ void AudioInterface::PollThread(std::weak_ptr<AudioInterface> owner, AudioInterf
         const auto remaining = std::chrono::milliseconds(kTickPeriodMs) - elapsed;
         if (remaining.count() > 0)
         {
-            std::unique_lock<std::mutex> sleepLock(control->sleepMutex);
-            control->sleep.wait_for(sleepLock, remaining, [&control] { return !control->keep.load(); });
+            const auto wakeTime = std::chrono::steady_clock::now() + remaining;
+            // Early returns sleep again: only a stop ends the tick's wait.
+            for (uint32_t seen = control->sleep.Seen();
+                 control->keep.load() && std::chrono::steady_clock::now() < wakeTime; seen = control->sleep.Seen())
+                control->sleep.SleepUntil(seen, wakeTime);
         }
         ++tick;
     }

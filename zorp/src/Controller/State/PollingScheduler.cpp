@@ -31,6 +31,17 @@ public:
         condition.wait_until(lock, wakeTime, done);
     }
 
+    // One system call a sleep: the poll thread sleeps between most of its polls.
+    bool SleepUntil(std::unique_lock<std::mutex>& lock, const WakeableSleep& sleep, uint32_t seen,
+                    int64_t deadlineNs) const override
+    {
+        const auto wakeTime = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs / m_speed));
+        lock.unlock();
+        sleep.SleepUntil(seen, wakeTime);
+        lock.lock();
+        return true;
+    }
+
 private:
     const int64_t m_speed;
 };
@@ -115,6 +126,7 @@ bool PollingScheduler::SetRunning(bool running)
         m_generation.fetch_add(1);
     }
     m_wake.notify_one();
+    m_sleep.Wake();
     return previous;
 }
 
@@ -129,6 +141,7 @@ void PollingScheduler::Stop(std::function<void()> last)
         m_generation.fetch_add(1);
     }
     m_wake.notify_one();
+    m_sleep.Wake();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -221,9 +234,11 @@ void PollingScheduler::Loop()
         // Sleep until the entry is due, that is until its due millisecond has passed.
         // Stopping, pausing or restarting ends the sleep at once.
         const uint64_t generation = m_generation.load();
+        const uint32_t seen = m_sleep.Seen(); // under the wake lock, as the generation
         const int64_t wakeTime = m_startTime.load() + (top.due + 1) * 1000000;
-        m_clock->WaitUntil(wakeLock, m_wake, wakeTime,
-                           [&] { return m_stop.load() || m_generation.load() != generation; });
+        if (!m_clock->SleepUntil(wakeLock, m_sleep, seen, wakeTime))
+            m_clock->WaitUntil(wakeLock, m_wake, wakeTime,
+                               [&] { return m_stop.load() || m_generation.load() != generation; });
     }
 }
 

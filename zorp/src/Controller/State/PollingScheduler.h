@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "WakeableSleep.h"
+
 namespace Tarvel::Baltaro
 {
 
@@ -27,6 +29,14 @@ public:
     // holds; may return early, the caller checks again.
     virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, int64_t deadlineNs,
                            const std::function<bool()>& done) const = 0;
+    // Sleeps without the lock until the clock reaches the deadline or the sleep is woken
+    // after seen was read (see WakeableSleep), and returns true; may return early. False,
+    // at once and with the lock kept, for a clock that waits only by WaitUntil.
+    virtual bool SleepUntil(std::unique_lock<std::mutex>& /*lock*/, const WakeableSleep& /*sleep*/, uint32_t /*seen*/,
+                            int64_t /*deadlineNs*/) const
+    {
+        return false;
+    }
 
     // The steady clock, running speed times as fast as real time.
     static std::shared_ptr<const SchedulerClock> Steady(int speed = 1);
@@ -112,6 +122,7 @@ private:
     std::condition_variable m_wake;
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_generation{0}; // changes whenever running changes: ends a sleep
+    WakeableSleep m_sleep;                 // woken whenever the generation changes
     std::atomic<bool> m_ended{false};
     std::function<void()> m_last; // set under the wake lock before m_stop
     std::thread m_thread;
