@@ -11,7 +11,9 @@
 // search list. Exits with 0 when the builder took the description and nothing logged an error
 // (nor, with --warnings, a warning), 1 with the builder's reasons (and what was logged) on
 // standard error when it did not, 2 on a wrong command line. The preferences, runtime and state folders are
-// private ones, removed at the end.
+// private ones, removed at the end. A component the description makes opaque (is-opaque) must
+// paint every pixel of its bounds, JUCE painting nothing under it: one that leaves a pixel
+// translucent is a reason too.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,42 @@
 #include "DescriptionCheckRun.h"
 #include "Controller/ParameterSet.h"
 #include "Controller/Quillet/QuilletController.h"
+#include "core/view/ViewComp.h"
 #include "gui/app/ConsoleView.h"
 
 namespace
 {
+
+// The opaque components under root (the interface's root views aside, which paint over a
+// background of their own) that leave a pixel of their bounds translucent, painted alone.
+void FindTranslucentOpaqueComponents(const juce::Component& root, std::vector<std::string>& reasons)
+{
+    for (juce::Component* child : root.getChildren())
+    {
+        const int w = child->getWidth();
+        const int h = child->getHeight();
+        if (child->isOpaque() && w > 0 && h > 0 &&
+            dynamic_cast<Tarvel::JuceTarvelLib::DeclarativeUI::ViewComp*>(child) == nullptr)
+        {
+            juce::Image image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+            {
+                juce::Graphics g(image);
+                child->paintEntireComponent(g, false);
+            }
+            const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+            bool covered = true;
+            for (int y = 0; y < h && covered; ++y)
+                for (int x = 0; x < w && covered; ++x)
+                    if (pixels.getPixelColour(x, y).getAlpha() != 255)
+                    {
+                        covered = false;
+                        reasons.push_back("\"" + child->getName().toStdString() + "\" is opaque but leaves its pixel " +
+                                          std::to_string(x) + ", " + std::to_string(y) + " translucent");
+                    }
+        }
+        FindTranslucentOpaqueComponents(*child, reasons);
+    }
+}
 
 std::vector<std::string> BuildConsoleDescription(const DescriptionCheck::Options& options)
 {
@@ -62,6 +96,8 @@ std::vector<std::string> BuildConsoleDescription(const DescriptionCheck::Options
                 return {};
             });
     }
+    if (reasons.empty())
+        FindTranslucentOpaqueComponents(*view, reasons);
     controller->SetView(nullptr);
     view.reset();
     controller.reset();

@@ -225,12 +225,12 @@ void ParameterSet::SetParamText(uint32_t id, const std::string& text, bool notif
     }
 }
 
-void ParameterSet::AttachView(uint32_t id, IParameterObserver* observer)
+void ParameterSet::AttachView(uint32_t id, IParameterObserver* observer, float atOrAbove)
 {
     QC_ASSERT_MESSAGE_THREAD();
     try
     {
-        GetParamById(id).views.insert(observer);
+        GetParamById(id).views.insert(observer, atOrAbove);
     }
     catch (const std::out_of_range& e)
     {

@@ -81,8 +81,9 @@ public:
     bool IsDeviceReport() const { return deviceReports > 0; }
 
     // The views a record's changes are told to: each bound widget's observer (its parameter
-    // controller). An unknown id is logged.
-    void AttachView(uint32_t id, IParameterObserver* observer);
+    // controller). An unknown id is logged. A view attached with a level hears only of the
+    // values at or above it; attached again, it takes the new level.
+    void AttachView(uint32_t id, IParameterObserver* observer, float atOrAbove = ViewSet::kEveryChange);
     void DetachView(uint32_t id, IParameterObserver* observer);
 
     // Reads the application's map into baseParams (ids from 0); loaded becomes the result.

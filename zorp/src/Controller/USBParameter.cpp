@@ -198,28 +198,40 @@ void USBParameter::NotifyViews() const
     constexpr size_t kFew = 16;
     IParameterObserver* few[kFew];
     std::vector<IParameterObserver*> many;
-    IParameterObserver* const* snapshot = few;
-    const size_t count = views.size();
-    if (count <= kFew)
-        std::copy(views.begin(), views.end(), few);
-    else
+    IParameterObserver** snapshot = few;
+    if (views.size() > kFew)
     {
-        many.assign(views.begin(), views.end());
+        many.resize(views.size());
         snapshot = many.data();
     }
-    for (size_t i = 0; i < count; ++i)
+    const bool number = value.IsNumber();
+    const float now = number ? value.GetNumber() : 0.0f;
+    size_t count = 0;
+    size_t i = 0;
+    for (IParameterObserver* observer : views)
     {
-        if (snapshot[i] != nullptr)
-            snapshot[i]->OnParameterChanged(id);
+        const float level = views.LevelAt(i++);
+        if (level == ViewSet::kEveryChange || !number || now >= level)
+            snapshot[count++] = observer;
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
+        if (snapshot[k] != nullptr)
+            snapshot[k]->OnParameterChanged(id);
     }
 }
 
-bool ViewSet::insert(IParameterObserver* observer)
+bool ViewSet::insert(IParameterObserver* observer, float atOrAbove)
 {
     const auto at = std::lower_bound(m_observers.begin(), m_observers.end(), observer, std::less<>());
+    const auto index = static_cast<size_t>(at - m_observers.begin());
     if (at != m_observers.end() && *at == observer)
+    {
+        m_levels[index] = atOrAbove;
         return false;
+    }
     m_observers.insert(at, observer);
+    m_levels.insert(m_levels.begin() + static_cast<std::ptrdiff_t>(index), atOrAbove);
     return true;
 }
 
@@ -228,7 +240,9 @@ size_t ViewSet::erase(IParameterObserver* observer)
     const auto at = std::lower_bound(m_observers.begin(), m_observers.end(), observer, std::less<>());
     if (at == m_observers.end() || *at != observer)
         return 0;
+    const auto index = at - m_observers.begin();
     m_observers.erase(at);
+    m_levels.erase(m_levels.begin() + index);
     return 1;
 }
 

@@ -81,13 +81,18 @@ float IndexToValue(int64_t index, int64_t count);
 // their addresses. A sorted
 // vector rather than a tree: a meter's record notifies a dozen widgets many times a second,
 // and walking a tree's scattered nodes cost more than the widgets' own updates.
+// A view may hear only of the values at or above a level of its own (a clip light waiting for
+// full scale): the record skips it for every other value, without a call.
 class ViewSet
 {
 public:
     using const_iterator = std::vector<IParameterObserver*>::const_iterator;
 
-    // Whether the observer was not there yet.
-    bool insert(IParameterObserver* observer);
+    // The level of a view that hears of every change.
+    static constexpr float kEveryChange = std::numeric_limits<float>::lowest();
+
+    // Whether the observer was not there yet; one that was takes the new level.
+    bool insert(IParameterObserver* observer, float atOrAbove = kEveryChange);
     // How many were taken out (0 or 1).
     size_t erase(IParameterObserver* observer);
     size_t count(IParameterObserver* observer) const;
@@ -95,9 +100,12 @@ public:
     size_t size() const { return m_observers.size(); }
     const_iterator begin() const { return m_observers.begin(); }
     const_iterator end() const { return m_observers.end(); }
+    // The level from which the i-th view (in the order above) hears of values.
+    float LevelAt(size_t i) const { return m_levels[i]; }
 
 private:
     std::vector<IParameterObserver*> m_observers;
+    std::vector<float> m_levels; // one for each observer
 };
 
 // One parameter of the registry. Threads: a record of the registry is read and changed on the
@@ -140,7 +148,8 @@ struct USBParameter
     float ToScaled(float normalised) const;
     // The value's bytes up to the first zero byte.
     std::string GetText() const;
-    // Tells every attached view's observer that the value changed, in the order of the set.
+    // Tells every attached view's observer that the value changed, in the order of the set;
+    // a view with a level only when the value is a number at or above it.
     void NotifyViews() const;
 };
 

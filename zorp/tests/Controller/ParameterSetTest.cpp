@@ -259,6 +259,40 @@ TEST_F(ParameterSetTest, ManyViewsAreEachNotifiedOnceInAddressOrder)
     EXPECT_EQ(m_set.GetParamById(100).views.count(FakeView(25)), 0u);
 }
 
+// A view attached with a level (a clip light waiting for full scale) hears only of values at or
+// above it; attached again without one, of every change; a text record's changes reach it all.
+TEST_F(ParameterSetTest, AViewWithALevelHearsOnlyOfValuesAtOrAboveIt)
+{
+    LoadBoth();
+    m_set.AttachView(100, FakeView(1));
+    m_set.AttachView(100, FakeView(2), 0.999f);
+    m_set.AttachView(2, FakeView(2), 0.999f);
+    const auto heard = [&](uint32_t id, float value) {
+        g_notified.calls.clear();
+        m_set.SetParamValue(id, value, true);
+        std::vector<IParameterObserver*> views;
+        for (const auto& [view, notified] : g_notified.calls)
+            views.push_back(view);
+        return views;
+    };
+    using Views = std::vector<IParameterObserver*>;
+    const Views both = FakeView(1) < FakeView(2) ? Views{FakeView(1), FakeView(2)} : Views{FakeView(2), FakeView(1)};
+    EXPECT_EQ(heard(100, 0.5f), Views{FakeView(1)});
+    EXPECT_EQ(heard(100, 0.998f), Views{FakeView(1)});
+    EXPECT_EQ(heard(100, 0.999f), both);
+    EXPECT_EQ(heard(100, 1.0f), both);
+    m_set.AttachView(100, FakeView(2));
+    EXPECT_EQ(m_set.GetParamById(100).views.size(), 2u);
+    EXPECT_EQ(heard(100, 0.5f), both);
+    m_set.AttachView(100, FakeView(2), 0.999f);
+    m_set.DetachView(100, FakeView(1));
+    EXPECT_EQ(heard(100, 0.5f), Views{});
+    EXPECT_EQ(heard(100, 1.0f), Views{FakeView(2)});
+    g_notified.calls.clear();
+    m_set.SetParamText(2, "abc", true);
+    EXPECT_EQ(g_notified.calls.size(), 1u);
+}
+
 TEST_F(ParameterSetTest, ASecondDeviceMapReplacesTheFirst)
 {
     LoadBoth();

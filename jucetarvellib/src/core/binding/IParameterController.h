@@ -80,6 +80,10 @@ public:
     // Whether the parameter's changes reach the view (they do from the start): a view that
     // cannot show them for a while stops them, and reads the value again when it starts them.
     virtual void SetNotifying(bool /*notifying*/) {}
+    // From now on the view hears only of values at or above level (normalised), or of every
+    // change again with the lowest float: a view that waits for a level (a clip light) is not
+    // told of every value below it. A controller may go on telling it of every change.
+    virtual void SetNotifyingAtOrAbove(float /*level*/) {}
 
     // MIDI learn: whether the parameter takes a MIDI assignment, and the three further
     // capabilities (1 to 3) the learn display reads. None by default.

@@ -659,8 +659,16 @@ void ParameterRouter::ApplyMeterReports()
         // Read before a switch, applied after it: that unit is no longer shown.
         if (IsGone(report.gone))
             continue;
-        RunGuarded([&] { ApplyParamFromDevice(report.id, report.value, std::string(), true); },
-                   "Failure applying a meter's level");
+        RunGuarded(
+            [&] {
+                // A level the registry holds already changes nothing its views show: meters at
+                // rest (silence, a level held) notify nobody.
+                const ParamValue& held = m_registry.GetParamById(report.id).value;
+                if (held.IsNumber() && held.GetNumber() == report.value)
+                    return;
+                ApplyParamFromDevice(report.id, report.value, std::string(), true);
+            },
+            "Failure applying a meter's level");
     }
 }
 

@@ -187,6 +187,9 @@ bool SameRow(const BaltaroVuMeter::RowKey& a, const BaltaroVuMeter::RowKey& b)
     return a.argb == b.argb && a.width == b.width && a.x == b.x && a.pieceWidth == b.pieceWidth && a.sigma == b.sigma;
 }
 
+// Rows between two changed areas of a meter up to which they are repainted as one.
+constexpr float kJoinedGapRows = 8.0f;
+
 // At most this many rows are kept (one a zone colour, with and without the disabled look); a
 // meter that outgrows it (resized again and again) starts afresh.
 constexpr size_t kKeptRows = 8;
@@ -339,19 +342,31 @@ void BaltaroVuMeter::RepaintLevels()
         return;
     }
     // The bar changes only between its old and new ends; the marker at its old and new places.
-    const juce::Range<float> bar = RowsOf(oldLevel, oldPeak, false).getUnionWith(RowsOf(l, p, false));
-    const auto repaintRows = [this](juce::Range<float> rows) {
-        const int top = std::max(0, static_cast<int>(std::floor(rows.getStart())));
-        const int bottom = std::min(getHeight(), static_cast<int>(std::ceil(rows.getEnd())));
+    // Areas that overlap or nearly meet (a marker falling a few rows) are asked for as one: the
+    // window clears, copies and waits for each area it paints on its own.
+    std::array<juce::Range<float>, 3> rows;
+    size_t count = 0;
+    if (oldLevel != l)
+        rows[count++] = RowsOf(oldLevel, oldPeak, false).getUnionWith(RowsOf(l, p, false));
+    if (oldPeak != p || (oldLevel != l && (oldPeak > oldLevel) != (p > l)))
+    {
+        rows[count++] = RowsOf(oldLevel, oldPeak, true);
+        rows[count++] = RowsOf(l, p, true);
+    }
+    std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count),
+              [](juce::Range<float> a, juce::Range<float> b) { return a.getStart() < b.getStart(); });
+    const auto repaintRows = [this](juce::Range<float> range) {
+        const int top = std::max(0, static_cast<int>(std::floor(range.getStart())));
+        const int bottom = std::min(getHeight(), static_cast<int>(std::ceil(range.getEnd())));
         if (bottom > top)
             repaint(0, top, getWidth(), bottom - top);
     };
-    if (oldLevel != l)
-        repaintRows(bar);
-    if (oldPeak != p || (oldLevel != l && (oldPeak > oldLevel) != (p > l)))
+    for (size_t i = 0; i < count;)
     {
-        repaintRows(RowsOf(oldLevel, oldPeak, true));
-        repaintRows(RowsOf(l, p, true));
+        juce::Range<float> joined = rows[i++];
+        while (i < count && rows[i].getStart() <= joined.getEnd() + kJoinedGapRows)
+            joined = joined.getUnionWith(rows[i++]);
+        repaintRows(joined);
     }
 }
 

@@ -96,6 +96,15 @@ void USBParameterController::SetNotifying(bool notifying)
     Attach(notifying);
 }
 
+void USBParameterController::SetNotifyingAtOrAbove(float level)
+{
+    if (level == m_notifiedFrom)
+        return;
+    m_notifiedFrom = level;
+    if (m_notifying)
+        Attach(true);
+}
+
 void USBParameterController::Attach(bool attach)
 {
     if (m_listener == nullptr || m_routing == nullptr)
@@ -105,7 +114,7 @@ void USBParameterController::Attach(bool attach)
         ParameterSet& registry = m_routing->Registry();
         const uint32_t recordId = registry.GetParamByIdOrDefault(static_cast<uint32_t>(GetParamId())).id;
         if (attach)
-            registry.AttachView(recordId, this);
+            registry.AttachView(recordId, this, m_notifiedFrom);
         else
             registry.DetachView(recordId, this);
     }

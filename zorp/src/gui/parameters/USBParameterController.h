@@ -8,6 +8,7 @@
 // Thread: message thread only, like the registry and the widgets.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,8 @@ public:
     void OnParameterChanged(uint32_t parameterId) override;
     // Attaches the controller to the record's views, or takes it off them.
     void SetNotifying(bool notifying) override;
+    // Attached, the record skips the controller for the values below the level.
+    void SetNotifyingAtOrAbove(float level) override;
 
     IParameterRouting* GetRouting() const { return m_routing; }
     IViewControlled* GetListener() const { return m_listener; }
@@ -102,6 +105,8 @@ private:
     IParameterRouting* m_routing;
     IViewControlled* m_listener;
     bool m_notifying = true;
+    // The level from which the record tells the controller of values (every change: lowest).
+    float m_notifiedFrom = std::numeric_limits<float>::lowest();
     // The parameters of the gestures begun and not ended yet.
     std::vector<uint32_t> m_openGestures;
 };

@@ -422,7 +422,8 @@ private:
 
 // The levels a meter's unit reports before the message thread takes them are one change: its
 // views hear once, of the last level, however many polls and batches came meanwhile, and the
-// polls post one message for them all; a level read from an opening gone by then never lands.
+// polls post one message for them all; a level read from an opening gone by then never lands,
+// nor one the record holds already.
 TEST_F(ParameterRouterTest, AMetersLevelsReportedMeanwhileReachItsViewsOnceAsTheLast)
 {
     host.holdPosts = true;
@@ -453,6 +454,17 @@ TEST_F(ParameterRouterTest, AMetersLevelsReportedMeanwhileReachItsViewsOnceAsThe
     poll(0.125f); // after the message thread took the last ones: a change of its own
     host.RunPosted();
     EXPECT_EQ(views.heard, (std::vector<std::pair<uint32_t, float>>{{kRoutedMeter, 0.125f}, {kRoutedMeter2, 0.125f}}));
+
+    // A level the record holds already is no change: meters at rest notify nobody.
+    views.heard.clear();
+    std::thread([&] {
+        router.BeginDeviceReports();
+        router.ReportMeterFromOpening(shown, kRoutedMeter, 0.125f);
+        router.ReportMeterFromOpening(shown, kRoutedMeter2, 0.25f);
+        router.EndDeviceReports();
+    }).join();
+    host.RunPosted();
+    EXPECT_EQ(views.heard, (std::vector<std::pair<uint32_t, float>>{{kRoutedMeter2, 0.25f}}));
     registry.DetachView(kRoutedMeter, &views);
     registry.DetachView(kRoutedMeter2, &views);
 }

@@ -1,12 +1,15 @@
 // The device meter built from descriptions: its attributes, the load-threshold and peak-hold
 // selectors, what a change repaints in software, and the frame buffer left to the render thread
-// after a layout change.
+// after a layout change; and the levels a clip light hears of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "ViewFixture.h"
 #include "gui/meters/BaltaroVuMeter.h"
+#include "core/widgets/meters/VuMeterClip.h"
 #include "gui/view/BaltaroUIBuilder.h"
 
 namespace
@@ -150,8 +153,8 @@ public:
 };
 
 // Painted in software, a change repaints the rows between the bar's old and new ends and
-// around the marker's old and new places, each on its own: neither the meter whole nor the
-// box that holds both.
+// around the marker's old and new places (one area where they overlap), each on its own:
+// neither the meter whole nor the box that holds both.
 TEST_F(DeviceMeter, SoftwareRepaintCoversOnlyTheChangedRows)
 {
     BaltaroVuMeter* meter = Build(R"(peak-cursor-size="4")");
@@ -184,7 +187,7 @@ TEST_F(DeviceMeter, SoftwareRepaintCoversOnlyTheChangedRows)
     // The bar and the marker far apart: two small areas, not the rows between them.
     show(0.5f, 0.85f);
     EXPECT_FALSE(recorder->whole);
-    ASSERT_EQ(recorder->areas.size(), 3u) << "the bar's rows and the marker's old and new rows";
+    ASSERT_EQ(recorder->areas.size(), 2u) << "the bar's rows, and the marker's old and new rows as one";
     int rows = 0;
     for (const juce::Rectangle<int>& area : recorder->areas)
     {
@@ -271,6 +274,58 @@ TEST_F(DeviceMeter, HiddenPageRestsAndShowsTheLevelAsItIsAtOnce)
     // And the level's changes reach it again.
     report(0.05f);
     EXPECT_LT(hidden->targetLevel, 0.5f);
+}
+
+// A clip light waiting for a clip (unlit, or lit until a click) hears of its level only at full
+// scale, on a hidden page too, which keeps the clip for when it shows; lit with a reset time it
+// hears every level, the first below full scale starting the reset.
+TEST_F(DeviceMeter, AClipLightHearsOfItsLevelOnlyWhereItCanChange)
+{
+    ASSERT_TRUE(BuildDevice(R"(<smartcomponent title="Page" x="0" y="0" w="100" h="100">)"
+                            R"(<vumeterclip title="Held" x="0" y="0" w="20" h="10" param="Meter Level"/>)"
+                            R"(<vumeterclip title="Timed" x="0" y="20" w="20" h="10" param="Meter Level")"
+                            R"( reset-time="200"/></smartcomponent>)"));
+    auto* builder = view->GetDeviceBuilder();
+    auto* page = dynamic_cast<Tarvel::JuceTarvelLib::DeclarativeUI::SmartComponent*>(builder->FindComponent("Page"));
+    auto* held = dynamic_cast<Tarvel::JuceTarvelLib::VuMeterClip*>(builder->FindComponent("Held"));
+    auto* timed = dynamic_cast<Tarvel::JuceTarvelLib::VuMeterClip*>(builder->FindComponent("Timed"));
+    ASSERT_TRUE(page != nullptr && held != nullptr && timed != nullptr);
+    const uint32_t id = ids.at("Meter Level");
+    const auto report = [&](float value) { Registry().SetParamValue(id, value, true); };
+    // The level from which the light's record tells it of values.
+    const auto heardFrom = [&](Tarvel::JuceTarvelLib::VuMeterClip& light) {
+        auto* observer = dynamic_cast<Tarvel::Baltaro::IParameterObserver*>(light.GetEntries()[0].controller.get());
+        const auto& views = Param("Meter Level").views;
+        const auto at = std::find(views.begin(), views.end(), observer);
+        return at == views.end() ? std::nanf("") : views.LevelAt(static_cast<size_t>(at - views.begin()));
+    };
+    constexpr float kEvery = Tarvel::Baltaro::ViewSet::kEveryChange;
+    using Tarvel::JuceTarvelLib::kClipLevel;
+
+    report(0.5f);
+    EXPECT_FALSE(held->GetToggleState());
+    EXPECT_EQ(heardFrom(*held), kClipLevel);
+    EXPECT_EQ(heardFrom(*timed), kClipLevel);
+
+    page->Hide();
+    report(1.0f);
+    EXPECT_TRUE(held->GetToggleState()) << "a clip on a hidden page";
+    EXPECT_TRUE(timed->GetToggleState());
+    EXPECT_EQ(heardFrom(*held), kClipLevel) << "lit until a click, it waits for nothing else";
+    EXPECT_EQ(heardFrom(*timed), kEvery);
+    report(0.5f);
+    EXPECT_TRUE(timed->isTimerRunning()) << "the level below full scale starts the reset";
+    page->Show();
+    EXPECT_TRUE(held->GetToggleState()) << "the clip shows with its page";
+
+    held->ResetClip(); // as a click does
+    EXPECT_FALSE(held->GetToggleState());
+    report(1.0f);
+    EXPECT_TRUE(held->GetToggleState()) << "and the next clip lights it again";
+    report(0.5f);
+    timed->timerCallback(); // the reset time is over
+    EXPECT_FALSE(timed->GetToggleState());
+    EXPECT_EQ(heardFrom(*timed), kClipLevel);
 }
 
 TEST_F(DeviceMeter, BadColourLeavesTheBuilderAndTheWindowUsable)

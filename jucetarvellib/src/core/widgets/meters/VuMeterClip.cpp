@@ -91,7 +91,19 @@ VuMeterClip* VuMeterClip::Create(const std::string& name, const XmlNode& node, S
         static_cast<float>(GetDoubleAttribute("glow-margin-vertical", &node, style, 0.0, k, kMaxDouble));
     clip->glowMarginHorizontal =
         static_cast<float>(GetDoubleAttribute("glow-margin-horizontal", &node, style, 0.0, k, kMaxDouble));
+    clip->FollowLevel();
     return clip.release();
+}
+
+void VuMeterClip::FollowLevel()
+{
+    if (GetParamCount() == 0)
+        return;
+    const bool named = peakParameterId != -1;
+    if ((named ? peakParameterId : GetEntries()[0].paramId) == resetModeParameterId)
+        return;
+    IParameterController& level = named ? GetParameterController(peakParameterId) : GetParameterControllerAt(0);
+    level.SetNotifyingAtOrAbove(clipped && autoReset ? std::numeric_limits<float>::lowest() : kClipLevel);
 }
 
 void VuMeterClip::UpdateViewFromModel(int32_t id)
@@ -114,6 +126,7 @@ void VuMeterClip::UpdateViewFromModel(int32_t id)
             stopTimer();
             resetTimeMs = 0;
         }
+        FollowLevel();
         return;
     }
     if (GetParamCount() == 0)
@@ -131,6 +144,7 @@ void VuMeterClip::UpdateViewFromModel(int32_t id)
         clipped = true;
         SetToggleState(true);
         repaint();
+        FollowLevel();
     }
     else if (clipped && autoReset && !isTimerRunning())
         startTimer(resetTimeMs);
@@ -141,6 +155,7 @@ void VuMeterClip::ResetClip()
     clipped = false;
     SetToggleState(false);
     repaint();
+    FollowLevel();
 }
 
 void VuMeterClip::timerCallback()

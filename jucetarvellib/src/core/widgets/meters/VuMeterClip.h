@@ -2,7 +2,9 @@
 
 // The clip light of a level meter: its "on" image shows when the peak reaches full scale and
 // goes off after the reset time, on a click or through "ResetClip". A "Reset Mode" parameter
-// may choose the reset time. And the peak display: the highest level of its parameters as
+// may choose the reset time. Unlit, or lit until a click, the light hears of its level only at
+// full scale (its controller skips the rest, on whatever page it is); lit with a reset time,
+// of every level, the first below full scale starting the reset. And the peak display: the highest level of its parameters as
 // a text in dB, "-inf" for silence and "CLIP" at full scale.
 //
 // Thread: message thread only (parameter notifications, timers, mouse).
@@ -44,6 +46,8 @@ public:
     void PaintDrawables(juce::Graphics& g) override;
 
     void ResetClip();
+    // Tells the level's controller which levels the light is to hear of now.
+    void FollowLevel();
 
     int32_t peakParameterId = -1;
     int32_t resetModeParameterId = -1;
