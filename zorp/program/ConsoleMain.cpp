@@ -20,7 +20,6 @@
 
 #include "gui/app/BaltaroApplication.h"
 #include "gui/app/CommandLine.h"
-#include "gui/app/WindowIcon.h"
 #include "core/graphics/TFont.h"
 #include "platform/DesktopWindows.h"
 #include "ToolkitAtoms.h"
@@ -256,8 +255,6 @@ int main(int argc, char* argv[])
     // fontconfig loads its configuration, the toolkit reads the font files it names, and the
     // log's file is opened, while the toolkit opens the display and the window.
     Tarvel::JuceTarvelLib::TFont::ReadInstalledFacesAhead();
-    // The window's icon is drawn meanwhile too, for its window as it is made.
-    Tarvel::Baltaro::MakeWindowIconImagesAhead();
     Tarvel::Baltaro::BaltaroApplication::StartLogSetUp();
     // The atoms JUCE asks as it opens its display, asked together.
     Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();

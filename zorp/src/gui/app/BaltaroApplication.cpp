@@ -703,11 +703,10 @@ void BaltaroApplication::shutdown()
     Platform::QuitWaitsFor("the OpenGL driver's load");
     if (Platform::OpenGLDriverPreload::WaitForAll())
         TLOG("exit", CLog::Info, "The quit waited for the OpenGL driver's load");
-    // What was started ahead of the window for it, if a quit came first: JUCE's shutdown
-    // deletes the list of faces and the images they fill.
+    // The font files' read started ahead of the window, if a quit came first: JUCE's shutdown
+    // deletes the list of faces it fills.
     Platform::QuitWaitsFor("the font files' read");
     JuceTarvelLib::TFont::EndReadAhead();
-    EndWindowIconImagesAhead();
     Platform::QuitWaitsFor("the agent's start");
     if (agentLaunchThread.joinable())
         agentLaunchThread.join();

@@ -1,10 +1,6 @@
 #include "gui/app/WindowIcon.h"
 
-#include <future>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,10 +9,7 @@
 namespace Tarvel::Baltaro
 {
 
-namespace
-{
-
-std::vector<Platform::WindowIconImage> DrawWindowIconImages()
+std::vector<Platform::WindowIconImage> WindowIconImages()
 {
     std::vector<Platform::WindowIconImage> images;
     const std::unique_ptr<juce::XmlElement> svg = juce::XmlDocument::parse(juce::String::fromUTF8(kWindowIconSvg));
@@ -41,48 +34,6 @@ std::vector<Platform::WindowIconImage> DrawWindowIconImages()
         images.push_back(std::move(taken));
     }
     return images;
-}
-
-std::mutex g_aheadMutex;
-std::future<std::vector<Platform::WindowIconImage>> g_drawnAhead;
-
-} // namespace
-
-std::vector<Platform::WindowIconImage> WindowIconImages()
-{
-    std::future<std::vector<Platform::WindowIconImage>> ahead;
-    {
-        std::lock_guard<std::mutex> lock(g_aheadMutex);
-        ahead = std::move(g_drawnAhead);
-    }
-    return ahead.valid() ? ahead.get() : DrawWindowIconImages();
-}
-
-void EndWindowIconImagesAhead()
-{
-    std::future<std::vector<Platform::WindowIconImage>> ahead;
-    {
-        std::lock_guard<std::mutex> lock(g_aheadMutex);
-        ahead = std::move(g_drawnAhead);
-    }
-    if (ahead.valid())
-        ahead.wait();
-}
-
-void MakeWindowIconImagesAhead()
-{
-    std::packaged_task<std::vector<Platform::WindowIconImage>()> draw(&DrawWindowIconImages);
-    std::future<std::vector<Platform::WindowIconImage>> drawn = draw.get_future();
-    try
-    {
-        std::thread(std::move(draw)).detach();
-    }
-    catch (const std::system_error&)
-    {
-        return; // no thread: drawn when asked for
-    }
-    std::lock_guard<std::mutex> lock(g_aheadMutex);
-    g_drawnAhead = std::move(drawn);
 }
 
 } // namespace Tarvel::Baltaro
