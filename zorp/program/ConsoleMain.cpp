@@ -35,10 +35,6 @@ namespace
 
 juce::JUCEApplicationBase* CreateConsoleApplication()
 {
-    // The font files' read ends before the window makes JUCE's desktop: the desktop asks a child
-    // (gsettings) for the theme, and JUCE closes that child's pipe twice, which closes whatever
-    // file another thread opened under the same number meanwhile (a font file being read).
-    Tarvel::JuceTarvelLib::TFont::EndReadAhead();
     return new Tarvel::Baltaro::BaltaroApplication();
 }
 
