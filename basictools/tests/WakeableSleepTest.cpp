@@ -4,26 +4,27 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "WaitUntil.h"
 
 namespace
 {
 
 using namespace std::chrono_literals;
 
-// Waits for the condition with a bound far above any load; false when it never came.
-template <typename Condition>
-bool WaitFor(Condition&& condition)
+// The system call a thread of this process is in now (its number, -1 when running or unknown).
+long SystemCallOf(pid_t thread)
 {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return file >> number ? number : -1;
 }
 
 TEST(WakeableSleep, EndsAtItsDeadlineOrAtAWake)
@@ -43,20 +44,21 @@ TEST(WakeableSleep, EndsAtItsDeadlineOrAtAWake)
     struct Sleeper
     {
         WakeableSleep sleep;
-        std::atomic<bool> asleep{false};
+        std::atomic<pid_t> thread{0};
         std::atomic<bool> woke{false};
     };
     const auto shared = std::make_shared<Sleeper>();
     std::thread sleeper([shared] {
         const uint32_t before = shared->sleep.Seen();
-        shared->asleep = true;
+        shared->thread = static_cast<pid_t>(::syscall(SYS_gettid));
         shared->sleep.SleepUntil(before, std::chrono::steady_clock::now() + 1h);
         shared->woke = true;
     });
-    ASSERT_TRUE(WaitFor([&] { return shared->asleep.load(); }));
-    std::this_thread::sleep_for(10ms); // most likely inside the sleep; before it, the wake ends it at once
+    // Inside its futex wait, as the kernel says of the thread.
+    ASSERT_TRUE(TestSupport::WaitUntil(
+        [&] { return shared->thread.load() != 0 && SystemCallOf(shared->thread.load()) == SYS_futex; }, 60s, 1ms));
     shared->sleep.Wake();
-    if (!WaitFor([&] { return shared->woke.load(); }))
+    if (!TestSupport::WaitUntil([&] { return shared->woke.load(); }, 60s, 1ms))
     {
         sleeper.detach();
         FAIL() << "a wake did not end the sleep";
