@@ -19,6 +19,7 @@
 #include "ProgramXServer.h"
 #include "ProgramSession.h"
 #include "ToolkitAtoms.h"
+#include "WindowMapState.h"
 #include "WindowStates.h"
 
 namespace
@@ -49,18 +50,6 @@ Atom InternAtomSeen(::Display* display, const char* name, Bool onlyIfExists)
     return answer;
 }
 
-bool Viewable(juce::Component& window)
-{
-    juce::ComponentPeer* peer = window.getPeer();
-    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
-    if (peer == nullptr || display == nullptr)
-        return false;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, reinterpret_cast<::Window>(peer->getNativeHandle()), &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-}
-
 } // namespace
 
 // Making, showing and placing a window as the programs do, under a window manager (whose names
@@ -87,7 +76,8 @@ TEST(ToolkitAtoms, AWindowsMakingAsksTheServerOnlyForNamesItDoesNotHave)
         window.centreWithSize(320, 200);
         window.addToDesktop();
         window.setVisible(true);
-        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Viewable(window); }, std::chrono::seconds(90)))
+        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return TestSupport::ViewableOnTheServer(window); },
+                                                   std::chrono::seconds(90)))
             << "the window did not map";
         window.removeFromDesktop();
     }
@@ -143,7 +133,10 @@ TEST(WindowStates, AWindowsStateIsAskedOnceBetweenEventsAndFollowsItsMinimising)
         window.addToDesktop();
         window.setVisible(true);
         ASSERT_TRUE(TestSupport::PumpMessagesUntil(
-            [&] { return Viewable(window) && !window.getPeer()->isMinimised() && window.isShowing(); },
+            [&] {
+                return TestSupport::ViewableOnTheServer(window) && !window.getPeer()->isMinimised() &&
+                       window.isShowing();
+            },
             std::chrono::seconds(90)))
             << "the window did not map";
         unsigned long requests = 0;

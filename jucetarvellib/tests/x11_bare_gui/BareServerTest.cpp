@@ -19,6 +19,7 @@
 #include "DesktopScaleFollower.h"
 #include "MessagePump.h"
 #include "ToolkitAtoms.h"
+#include "WindowMapState.h"
 #include "XEventQueueWatch.h"
 
 namespace
@@ -39,18 +40,6 @@ Atom InternAtomSeen(::Display* display, const char* name, Bool onlyIfExists)
     if (NextRequest(display) != before)
         g_askedOfServer.emplace_back(name);
     return answer;
-}
-
-bool Viewable(juce::Component& window)
-{
-    juce::ComponentPeer* peer = window.getPeer();
-    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
-    if (peer == nullptr || display == nullptr)
-        return false;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, reinterpret_cast<::Window>(peer->getNativeHandle()), &attributes) != 0 &&
-           attributes.map_state == IsViewable;
 }
 
 // An XSETTINGS property (least significant byte first) of one integer setting.
@@ -125,7 +114,8 @@ TEST(BareServer, AWindowsMakingAsksTheServerForNoNameTwice)
         window.addToDesktop();
         window.setName("Atoms again");
         window.setVisible(true);
-        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return Viewable(window); }, std::chrono::seconds(90)))
+        EXPECT_TRUE(TestSupport::PumpMessagesUntil([&] { return TestSupport::ViewableOnTheServer(window); },
+                                                   std::chrono::seconds(90)))
             << "the window did not map";
         // Until JUCE has taken every event of the making, the map's among them.
         EXPECT_TRUE(TestSupport::PumpMessagesUntil(
