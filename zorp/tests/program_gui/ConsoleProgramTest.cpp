@@ -1636,6 +1636,33 @@ TEST_F(ConsoleProgramTest, TheOpenGLDriverLoadsOnceTheAgentsStartHasEnded)
         << ConsoleOutput();
 }
 
+// The thread that ends the toolkit's children and starts the agent comes once the window shows
+// its first frame: beside the window's making it would take a core from it on a busy machine.
+// Its pause keeps it in sight once it is there.
+TEST_F(ConsoleProgramTest, TheAgentsStartComesAfterTheFirstFrame)
+{
+    setenv("QC_AGENT_START_PAUSE_MS", "4000", 1);
+    Child& console = StartConsole();
+    unsetenv("QC_AGENT_START_PAUSE_MS");
+    const pid_t pid = console.Pid();
+    bool beforeFrame = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            // The thread looked for first: one seen before the frame was there before it.
+            const bool starting = ThreadNamed(pid, "Agent start") != 0;
+            const std::vector<Window> found = x.FindWindows(kTitle);
+            const bool shown = !found.empty() && SameColour(x.PixelAt(found.front(), kMuteX, kMuteY), kButtonColour);
+            beforeFrame = beforeFrame || (starting && !shown);
+            return shown;
+        },
+        kStartLimit, 1ms))
+        << ConsoleOutput();
+    EXPECT_FALSE(beforeFrame) << "the agent's start ran before the window's first frame";
+    EXPECT_TRUE(WaitUntil([&] { return ThreadNamed(pid, "Agent start") != 0; }, kStartLimit, 1ms))
+        << "no agent start after the first frame\n"
+        << ConsoleOutput();
+}
+
 // Desktop tools, the agent among them, find the window by its UTF-8 name.
 TEST_F(ConsoleProgramTest, WindowIsNamedForDesktopTools)
 {

@@ -428,13 +428,22 @@ void ViewComp::ReleaseDriverLoad()
         m_driverLoad = std::make_unique<Platform::OpenGLDriverPreload>(std::exchange(m_heldDriverLoad, {}));
 }
 
+void ViewComp::TellFirstFrameShown()
+{
+    // Posted: it may start threads or work that does not belong inside a paint.
+    if (auto shown = std::exchange(m_firstFrameShown, {}))
+        juce::MessageManager::callAsync(std::move(shown));
+}
+
 void ViewComp::AttachToParentGLContextAfterFirstFrame()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     m_attachAfterFrame = true;
     m_firstFrameWait.onTimeout = [this] {
-        if (std::exchange(m_attachAfterFrame, false))
-            AttachToParentGLContext();
+        if (!std::exchange(m_attachAfterFrame, false))
+            return;
+        TellFirstFrameShown();
+        AttachToParentGLContext();
     };
     m_firstFrameWait.startTimer(1000);
     repaint();
@@ -944,6 +953,7 @@ void ViewComp::PaintOver(juce::Graphics& g)
         {
             m_attachAfterFrame = false;
             m_firstFrameWait.stopTimer();
+            TellFirstFrameShown();
             auto attach = [self = juce::Component::SafePointer<ViewComp>(this)] {
                 juce::MessageManager::callAsync([self] {
                     if (self == nullptr)

@@ -69,6 +69,9 @@ public:
     // driver load of the view runs off the message thread any more (the preload's thread has
     // ended): the program's other start threads can come then without a thread more beside it.
     void WhenFirstFrameLoadsEnd(std::function<void()> done) { m_firstFrameLoadsEnded = std::move(done); }
+    // shown runs once, on the message thread, after the window has shown its first frame (or the
+    // wait for that frame gave up): start work that need not come before the window does.
+    void WhenFirstFrameShown(std::function<void()> shown) { m_firstFrameShown = std::move(shown); }
     // The driver's preload after the first frame waits until ReleaseDriverLoad: a start thread of
     // the program is still running, and the preload's would be a thread beside it. Message thread.
     void HoldDriverLoad() { m_driverLoadHeld = true; }
@@ -162,6 +165,8 @@ private:
     void EndRegionFrame();
 
     void CreateContext();
+    // Posts WhenFirstFrameShown's work, once.
+    void TellFirstFrameShown();
     // The part of the window this frame must draw (render thread, message-manager lock held):
     // null, or why it draws all of it. What changed accumulates between frames; the back
     // buffer's age says how many frames' changes it lacks.
@@ -254,6 +259,7 @@ private:
     bool m_driverLoadHeld = false;                // HoldDriverLoad, until ReleaseDriverLoad
     std::function<void()> m_heldDriverLoad;       // the preload's end, asked while held
     std::function<void()> m_firstFrameLoadsEnded; // WhenFirstFrameLoadsEnd's, until it ran
+    std::function<void()> m_firstFrameShown;      // WhenFirstFrameShown's, until it ran
     bool m_versionReported = false;
     // The version and renderer the driver reported to the first context: a rebuilt tree that
     // would paint in software on them makes no context (SoftwareVerdict).

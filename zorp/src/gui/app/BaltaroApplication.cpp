@@ -169,6 +169,38 @@ BaltaroApplication::BaltaroApplication()
     JuceTarvelLib::PaceWindowPaints(*this);
 }
 
+void BaltaroApplication::StartAgentLaunch()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (agentLaunchClosed || agentLaunchThread.joinable())
+        return;
+    // A picture of the interface is no user session: it starts no agent to linger after it.
+    // Off the message thread: whether the agent runs is read from the kernel's lock table, a
+    // read that waits for the other processors (tens of milliseconds on a busy machine).
+    // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
+    // up on a slow answer without ending the child: one held before it reached gsettings would
+    // keep the instance lock and the window's connection after the console ended. They are
+    // ended off the message thread too (the look-up reads every process's entry), and before
+    // the agent is started, which is a child of the console as well; a quit that comes first
+    // ends them itself.
+    // The OpenGL driver's load after the first frame waits for this thread's end: it would be a
+    // thread beside it.
+    agentLaunchThread = std::thread([agent = screenshotPath.empty(), folder = ProgramFolder(),
+                                     self = juce::Component::SafePointer<BaltaroApplication>(this)]() mutable {
+        pthread_setname_np(pthread_self(), "Agent start");
+        // A pause first (QC_AGENT_START_PAUSE_MS): a busy machine's slow look-ups.
+        if (const char* pause = std::getenv("QC_AGENT_START_PAUSE_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(pause, nullptr, 10)));
+        EndChildrenTheToolkitLeft();
+        if (agent)
+            LaunchAgentIfNotRunning(folder);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->EndAgentLaunch();
+        });
+    });
+}
+
 void BaltaroApplication::EndAgentLaunch()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -241,34 +273,14 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
     });
     view->SetBeforeSizeStep([this] { GiveSizeAnswer(pendingAnswerNumber); });
 
-    // A picture of the interface is no user session: it starts no agent to linger after it.
-    // Off the window's way: whether the agent runs is read from the kernel's lock table, a
-    // read that waits for the other processors (tens of milliseconds on a busy machine).
-    // The toolkit's desktop asks gsettings for the theme and the scale as it is made, and gives
-    // up on a slow answer without ending the child: one held before it reached gsettings would
-    // keep the instance lock and the window's connection after the console ended. They are
-    // ended off the window's way too (the look-up reads every process's entry), and before the
-    // agent is started, which is a child of the console as well.
-    // The OpenGL driver's load after the first frame waits for this thread's end: it would be a
-    // thread beside it.
+    // After the window's first frame: a thread beside the window's making takes a core from it
+    // on a busy machine (StartAgentLaunch).
     juce::Desktop::getInstance();
-    {
-        view->HoldDriverLoad();
-        agentLaunchThread = std::thread([agent = screenshotPath.empty(), folder = ProgramFolder(),
-                                         self = juce::Component::SafePointer<BaltaroApplication>(this)]() mutable {
-            pthread_setname_np(pthread_self(), "Agent start");
-            // A pause first (QC_AGENT_START_PAUSE_MS): a busy machine's slow look-ups.
-            if (const char* pause = std::getenv("QC_AGENT_START_PAUSE_MS"))
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(pause, nullptr, 10)));
-            EndChildrenTheToolkitLeft();
-            if (agent)
-                LaunchAgentIfNotRunning(folder);
-            juce::MessageManager::callAsync([self] {
-                if (self != nullptr)
-                    self->EndAgentLaunch();
-            });
-        });
-    }
+    view->HoldDriverLoad();
+    view->WhenFirstFrameShown([self = juce::Component::SafePointer<BaltaroApplication>(this)] {
+        if (self != nullptr)
+            self->StartAgentLaunch();
+    });
 
     options = ParseCommandLine(commandLine);
 
@@ -708,6 +720,7 @@ void BaltaroApplication::shutdown()
     Platform::QuitWaitsFor("the font files' read");
     JuceTarvelLib::TFont::EndReadAhead();
     Platform::QuitWaitsFor("the agent's start");
+    agentLaunchClosed = true;
     if (agentLaunchThread.joinable())
         agentLaunchThread.join();
     // The quit has begun: a signal that comes now posts nothing into a message manager that

@@ -167,9 +167,12 @@ private:
     static constexpr double kTimerThreadWakeUpBound = 100.0;
     LaunchOptions options;
     // Ends the children the toolkit left, then starts the agent unless it runs, on a thread of
-    // its own; joined at its end, on the message thread, which then lets the OpenGL driver load
-    // (EndAgentLaunch), and by the quit (a quit ended at its deadline ends the process at once).
+    // its own, once the window has shown its first frame (StartAgentLaunch); joined at its end,
+    // on the message thread, which then lets the OpenGL driver load (EndAgentLaunch), and by the
+    // quit (a quit ended at its deadline ends the process at once), after which none starts.
     std::thread agentLaunchThread;
+    bool agentLaunchClosed = false;
+    void StartAgentLaunch();
     void EndAgentLaunch();
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;

@@ -174,6 +174,15 @@ public:
         else
             done();
     }
+    // shown runs once the window has shown its first frame (ViewComp::WhenFirstFrameShown); at
+    // once without OpenGL, whose window is no one's to see (a picture).
+    void WhenFirstFrameShown(std::function<void()> shown)
+    {
+        if (m_openGLEnabled)
+            viewComp.WhenFirstFrameShown(std::move(shown));
+        else
+            shown();
+    }
     // The driver's preload after the first frame waits for another start thread's end
     // (ViewComp::HoldDriverLoad).
     void HoldDriverLoad() { viewComp.HoldDriverLoad(); }
