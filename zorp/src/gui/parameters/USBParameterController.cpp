@@ -105,6 +105,17 @@ void USBParameterController::SetNotifyingAtOrAbove(float level)
         Attach(true);
 }
 
+void USBParameterController::BindToRecord(int32_t paramId)
+{
+    if (paramId == GetParamId())
+        return;
+    if (m_notifying)
+        Attach(false);
+    SetParamId(paramId);
+    if (m_notifying)
+        Attach(true);
+}
+
 void USBParameterController::Attach(bool attach)
 {
     if (m_listener == nullptr || m_routing == nullptr)

@@ -90,6 +90,9 @@ public:
     void SetNotifying(bool notifying) override;
     // Attached, the record skips the controller for the values below the level.
     void SetNotifyingAtOrAbove(float level) override;
+    // Binds the controller to another record: taken off the old record's views and, unless it
+    // is paused (SetNotifying), attached to the new one's at its level.
+    void BindToRecord(int32_t paramId);
 
     IParameterRouting* GetRouting() const { return m_routing; }
     IViewControlled* GetListener() const { return m_listener; }

@@ -82,20 +82,7 @@ void BaltaroUIBuilder::ReleaseParameterController(IParameterController* controll
     auto* own = dynamic_cast<USBParameterController*>(controller);
     if (own == nullptr || paramId < 0 || paramId == own->GetParamId() || m_controller == nullptr)
         return;
-    ParameterSet& registry = m_controller->Routing().Registry();
-    const bool observes = own->GetListener() != nullptr;
-    try
-    {
-        if (observes)
-            registry.DetachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(own->GetParamId())).id, own);
-        own->SetParamId(paramId);
-        if (observes)
-            registry.AttachView(registry.GetParamByIdOrDefault(static_cast<uint32_t>(paramId)).id, own);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("parameters", CLog::Error, "AttachView failed: ", e.what());
-    }
+    own->BindToRecord(paramId);
 }
 
 int32_t BaltaroUIBuilder::GetParameterId(const std::string&, const std::string& parameterName, bool& found)

@@ -167,6 +167,42 @@ TEST_F(ParameterController, WritesReachTheRegistryThenTheRouting)
     EXPECT_TRUE(text.IsTextValue());
 }
 
+// A controller the builder binds to another record keeps what its view asked: its level, and
+// its pause (a paused view is told of no record's changes).
+TEST_F(ParameterController, ABoundAgainControllerKeepsItsLevelAndItsPause)
+{
+    Generator generator(controller->Routing());
+    USBParameter& first = AddParam({"First"});
+    USBParameter& second = AddParam({"Second"});
+    const struct
+    {
+        const char* what;
+        bool paused;
+        float value;
+        int updates;
+    } cases[] = {
+        {"below the level", false, 0.5f, 0},
+        {"at the level", false, 0.9f, 1},
+        {"paused, at the level", true, 0.9f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CountingView view(&generator, static_cast<int32_t>(first.id));
+        auto* own = dynamic_cast<USBParameterController*>(&view.GetParameterController(view.CurrentParamId()));
+        ASSERT_NE(own, nullptr);
+        own->SetNotifyingAtOrAbove(0.9f);
+        if (c.paused)
+            own->SetNotifying(false);
+        own->BindToRecord(static_cast<int32_t>(second.id));
+        first.value.SetNumber(1.0f);
+        first.NotifyViews();
+        EXPECT_EQ(view.updates, 0) << c.what << ": the old record still tells the view";
+        second.value.SetNumber(c.value);
+        second.NotifyViews();
+        EXPECT_EQ(view.updates, c.updates) << c.what;
+    }
+}
+
 TEST_F(ParameterController, UnknownIdsFailReadsButNeverTheBinding)
 {
     USBParameter& known = AddParam({"Known"});
