@@ -463,9 +463,10 @@ std::vector<double> StartsToState(const std::string& scenario, const fs::path& r
 // The least the console's device traffic needs on this driver: the driver calls it makes on a
 // QL4 at rest, at the same periods, on two threads as it makes them, each sleeping until its
 // next call is due. One thread reads the state every 250 ms, the meters every 40 ms, the
-// sample rate and the ASIO buffer size every 50 ms; the other reads the device's
-// notifications every 50 ms and the sample rate and the ASIO values every 400 ms. Runs until
-// it is stopped.
+// sample rate and the ASIO buffer size every 50 ms and the device's properties (whether it is
+// the current ASIO device) every second; the other reads the device's notifications every
+// 50 ms, and the sample rate and the ASIO record (both of its watched values in one read)
+// every 400 ms. Runs until it is stopped.
 [[noreturn]] void PollsAlone()
 {
     TUsbAudioHandle handle = 0;
@@ -509,9 +510,16 @@ std::vector<double> StartsToState(const std::string& scenario, const fs::path& r
                                                                                    &count);
                                               }},
                                              {400ms, rate},
-                                             {400ms, asio},
                                              {400ms, asio}});
-    run({{250ms, [&] { block(0xB2, 2 * 95); }}, {40ms, [&] { block(0xC2, 4 * 16); }}, {50ms, rate}, {50ms, asio}});
+    const auto properties = [handle] {
+        TUsbAudioDeviceProperties record{};
+        TUSBAUDIO_GetDeviceProperties(handle, &record);
+    };
+    run({{250ms, [&] { block(0xB2, 2 * 95); }},
+         {40ms, [&] { block(0xC2, 4 * 16); }},
+         {50ms, rate},
+         {50ms, asio},
+         {1000ms, properties}});
     std::_Exit(0);
 }
 

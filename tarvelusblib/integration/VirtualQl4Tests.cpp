@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace Tarvel::USB;
@@ -170,6 +172,86 @@ TEST_F(VirtualQl4, WatchedBlockIsReadEveryNTicks)
         EXPECT_GE(gapUs, 150000u);
         EXPECT_LE(gapUs, 600000u);
     }
+}
+
+namespace
+{
+
+// The ASIO values the poll thread reported last, each with how many it reported.
+class AsioValuesSeen : public BlockCounter
+{
+public:
+    void OnAsioInfoChanged(uint8_t, uint8_t kind, uint32_t value) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        last[kind] = value;
+        ++reports[kind];
+    }
+    bool Shows(uint32_t size, uint32_t safeMode)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reports[0] > 0 && reports[1] > 0 && last[0] == size && last[1] == safeMode;
+    }
+    std::mutex mutex;
+    uint32_t last[2] = {};
+    int reports[2] = {};
+};
+
+} // namespace
+
+// The buffer size and the safe mode watched together come from one read of the driver's
+// record a tick, and say what a read of each alone says: as the unit starts, and after both
+// changed.
+TEST_F(VirtualQl4, BothAsioWatchesShareOneReadATick)
+{
+    AsioValuesSeen listener;
+    audio->AddListener(&listener);
+    audio->WatchAsioValue(0, 1);
+    audio->WatchAsioValue(1, 1);
+    struct Case
+    {
+        const char* what;
+        std::optional<uint32_t> size;
+        std::optional<uint32_t> safeMode;
+    };
+    for (const Case& c : {Case{"as the unit started", {}, {}}, Case{"after both changed", 64u, 1u}})
+    {
+        if (c.size)
+            ASSERT_EQ(audio->SetAsioBufferSize(kAsioWatchUnit, 0, *c.size), DeviceStatus::Success) << c.what;
+        if (c.safeMode)
+            ASSERT_EQ(audio->SetAsioSafeMode(kAsioWatchUnit, 1, *c.safeMode), DeviceStatus::Success) << c.what;
+        uint32_t size = 0;
+        uint32_t safeMode = 0;
+        ASSERT_EQ(audio->GetAsioBufferSize(kAsioWatchUnit, 0, size, 10), DeviceStatus::Success) << c.what;
+        ASSERT_EQ(audio->GetAsioSafeMode(kAsioWatchUnit, 1, safeMode, 10), DeviceStatus::Success) << c.what;
+        EXPECT_EQ(size, c.size.value_or(size)) << c.what;
+        EXPECT_EQ(safeMode, c.safeMode.value_or(safeMode)) << c.what;
+
+        qcsim_log_clear();
+        audio->StartPolling();
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!listener.Shows(size, safeMode) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        audio->StopPolling();
+        EXPECT_TRUE(listener.Shows(size, safeMode)) << c.what;
+
+        // Each tick reads the record, then its notification; only the poll thread called.
+        size_t ticks = 0;
+        size_t reads = 0;
+        for (const VirtualQl4LoggedCall& call : VirtualQl4RequestLog())
+        {
+            if (call.Call() == "GetASIOInstanceInfo")
+                ++reads;
+            else if (call.Call() == "ReadDeviceNotification")
+            {
+                EXPECT_EQ(reads, 1u) << c.what << ", tick " << ticks;
+                reads = 0;
+                ++ticks;
+            }
+        }
+        EXPECT_GE(ticks, 1u) << c.what;
+    }
+    audio->RemoveListener(&listener);
 }
 
 class VirtualQl4WithClocksAndMixer : public VirtualQl4

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <system_error>
@@ -538,6 +539,22 @@ void AudioInterface::PollItem(const WatchKey& key)
     }
 }
 
+AudioInterface::AsioValues AudioInterface::GetAsioValues(uint8_t iface, uint32_t timeoutMs)
+{
+    AsioValues values;
+    values.bufferSizeStatus = GetAsioBufferSize(iface, 0, values.bufferSize, timeoutMs);
+    values.safeModeStatus = GetAsioSafeMode(iface, 1, values.safeMode, timeoutMs);
+    return values;
+}
+
+void AudioInterface::TellAsioValue(const WatchKey& key, const AsioValues& values)
+{
+    const bool size = key.entity == 0;
+    const uint32_t value = size ? values.bufferSize : values.safeMode;
+    if ((size ? values.bufferSizeStatus : values.safeModeStatus) == DeviceStatus::Success)
+        TellListeners([&](Listener& l) { l.OnAsioInfoChanged(key.iface, key.entity, value); });
+}
+
 void AudioInterface::PollThread(std::weak_ptr<AudioInterface> owner, AudioInterface* unowned,
                                 std::shared_ptr<PollControl> control)
 {
@@ -581,12 +598,28 @@ void AudioInterface::PollTick(uint32_t tick, const PollControl& control)
             return;
         watches = m_watches;
     }
+    const auto due = [tick](uint32_t everyN) { return everyN == 0 || tick % everyN == 0; };
+    // Both ASIO values due in one tick come from one read of the driver's record.
+    std::optional<AsioValues> asio;
     for (const auto& [key, everyN] : watches)
     {
         if (!control.keep.load())
             return;
-        if (everyN == 0 || tick % everyN == 0)
-            PollItem(key);
+        if (!due(everyN))
+            continue;
+        if (key.kind == WatchKind::AsioValue && (key.entity == 0 || key.entity == 1))
+        {
+            const auto other = watches.find(
+                WatchKey{WatchKind::AsioValue, key.iface, key.entity == 0 ? uint8_t{1} : uint8_t{0}, 0, 0});
+            if (!asio && other != watches.end() && due(other->second))
+                asio = GetAsioValues(key.iface, 10);
+            if (asio)
+            {
+                TellAsioValue(key, *asio);
+                continue;
+            }
+        }
+        PollItem(key);
     }
     if (control.keep.load())
         OnPollTickEnd();

@@ -156,6 +156,16 @@ public:
     virtual DeviceStatus SetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t size) = 0;
     virtual DeviceStatus GetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t& on, uint32_t timeoutMs) = 0;
     virtual DeviceStatus SetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t on) = 0;
+    // The ASIO buffer size and safe mode at one moment, each with the status of its read. By
+    // default the two reads above; a driver that keeps both in one record reads it once.
+    struct AsioValues
+    {
+        DeviceStatus bufferSizeStatus = DeviceStatus::GenericFailure;
+        uint32_t bufferSize = 0;
+        DeviceStatus safeModeStatus = DeviceStatus::GenericFailure;
+        uint32_t safeMode = 0;
+    };
+    virtual AsioValues GetAsioValues(uint8_t iface, uint32_t timeoutMs);
 
     virtual bool IsDriverInterface() const { return false; }
 
@@ -246,6 +256,8 @@ private:
     void PollTick(uint32_t tick, const PollControl& control);
     std::shared_ptr<PollControl> Control() const;
     void PollItem(const WatchKey& key);
+    // Tells the listeners one ASIO value of a record read for its tick.
+    void TellAsioValue(const WatchKey& key, const AsioValues& values);
     template <typename Call>
     void TellListeners(Call&& call);
 

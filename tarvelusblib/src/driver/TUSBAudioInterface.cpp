@@ -504,6 +504,22 @@ DeviceStatus TUSBAudioInterface::GetAsioSafeMode(uint8_t /*iface*/, uint8_t /*en
     return status;
 }
 
+// One read of the driver's ASIO record gives both values.
+AudioInterface::AsioValues TUSBAudioInterface::GetAsioValues(uint8_t /*iface*/, uint32_t /*timeoutMs*/)
+{
+    TUsbAudioAsioInstanceInfo info;
+    const DeviceStatus status = ReadAsioInfo(GetDriver(), info);
+    AsioValues values;
+    values.bufferSizeStatus = status;
+    values.safeModeStatus = status;
+    if (status == DeviceStatus::Success)
+    {
+        values.bufferSize = info.preferredBufferSize;
+        values.safeMode = info.flags == TUSBAUDIO_ASIO_SAFE_MODE ? 1 : 0;
+    }
+    return values;
+}
+
 DeviceStatus TUSBAudioInterface::SetAsioSafeMode(uint8_t /*iface*/, uint8_t /*entity*/, uint32_t on)
 {
     const Driver driver = GetDriver();

@@ -57,6 +57,7 @@ public:
     DeviceStatus SetAsioBufferSize(uint8_t iface, uint8_t entity, uint32_t size) override;
     DeviceStatus GetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t& on, uint32_t timeoutMs) override;
     DeviceStatus SetAsioSafeMode(uint8_t iface, uint8_t entity, uint32_t on) override;
+    AsioValues GetAsioValues(uint8_t iface, uint32_t timeoutMs) override;
 
     bool IsDriverInterface() const override { return true; }
     DeviceStatus GetUnitHold(uint32_t& hold) override;
