@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace Tarvel::Platform
@@ -44,7 +45,12 @@ struct SharedWait::State
     Id nextId = 1;              // guarded by mutex
     Id running = 0;             // the entry whose call runs now; guarded by mutex
     int wake[2] = {-1, -1};
-    bool started = false; // guarded by mutex
+    // The timers' earliest time, kept by the kernel: set again from any thread (a timer put off
+    // at every report of a unit's levels), it wakes the wait only when that time comes. -1:
+    // none could be made, and the poll's timeout does its work.
+    int clock = -1;
+    Clock::time_point armed = kNever; // what clock is set to; guarded by mutex
+    bool started = false;             // guarded by mutex
 
     // Any thread but the wait's, under mutex: the wait looks at its entries again.
     void Poke() const
@@ -65,7 +71,36 @@ struct SharedWait::State
         started = true;
         if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
             wake[0] = wake[1] = -1;
+        clock = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
         std::thread([this] { Run(); }).detach();
+    }
+
+    // Under mutex: the clock set to the earliest timer's time; false without a clock.
+    bool ArmLocked()
+    {
+        if (clock < 0)
+            return false;
+        Clock::time_point next = kNever;
+        for (const Entry& entry : entries)
+            if (entry.fd < 0)
+                next = std::min(next, entry.due);
+        if (next == armed)
+            return true;
+        itimerspec spec{};
+        if (next != kNever)
+        {
+            // The steady clock is CLOCK_MONOTONIC's; a time already past fires at once.
+            const auto since = std::max(next.time_since_epoch(), std::chrono::nanoseconds(1));
+            const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+            spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
+            spec.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(since - seconds).count());
+            if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+                spec.it_value.tv_nsec = 1;
+        }
+        if (::timerfd_settime(clock, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+            return false;
+        armed = next;
+        return true;
     }
 
     Entry* Find(Id id)
@@ -132,6 +167,9 @@ struct SharedWait::State
             fds.clear();
             ids.clear();
             fds.push_back({wake[0], POLLIN, 0});
+            const bool clocked = ArmLocked();
+            if (clocked)
+                fds.push_back({clock, POLLIN, 0});
             for (const Entry& entry : entries)
                 if (entry.fd >= 0)
                 {
@@ -139,7 +177,7 @@ struct SharedWait::State
                     ids.push_back(entry.id);
                 }
             int timeout = -1;
-            if (next != kNever)
+            if (!clocked && next != kNever)
             {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
                 timeout = static_cast<int>(std::clamp<long long>(wait, 0, 24 * 3600 * 1000));
@@ -153,12 +191,20 @@ struct SharedWait::State
                 {
                 }
             }
+            const size_t watched = clocked ? 2 : 1;
+            if (clocked && ready > 0 && fds[1].revents != 0)
+            {
+                uint64_t expired = 0;
+                while (::read(clock, &expired, sizeof expired) < 0 && errno == EINTR)
+                {
+                }
+            }
             lock.lock();
             if (ready <= 0)
                 continue;
-            for (size_t i = 1; i < fds.size(); ++i)
+            for (size_t i = watched; i < fds.size(); ++i)
                 if (fds[i].revents != 0)
-                    if (Entry* entry = Find(ids[i - 1]))
+                    if (Entry* entry = Find(ids[i - watched]))
                         entry->ready = fds[i].revents;
         }
     }
@@ -208,7 +254,9 @@ void SharedWait::WakeAt(Id timer, Clock::time_point time)
         return;
     const bool sooner = time < entry->due;
     entry->due = time;
-    if (sooner)
+    // With the clock, the kernel wakes the wait when the earliest time comes, whether it came
+    // sooner or was put off; without, the wait looks at a sooner time at once.
+    if (!m_state.ArmLocked() && sooner)
         m_state.Poke();
 }
 

@@ -33,7 +33,7 @@ struct MessageThreadTimer::Shared
         const auto now = Clock::now();
         if (now < due)
         {
-            // Put off meanwhile: asleep until the earlier time, the wait finds the later one now.
+            // Put off as this call began: the wait sleeps on to the later time.
             Platform::SharedWait::Instance().WakeAt(waitId, due);
             return;
         }
@@ -138,7 +138,11 @@ void MessageThreadTimer::PutOff(int delayMs)
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     const auto later = Shared::Clock::now() + std::chrono::milliseconds(delayMs);
     if (m_shared->due < later)
+    {
         m_shared->due = later;
+        // The wait sleeps on to the later time rather than waking at the earlier one.
+        Platform::SharedWait::Instance().WakeAt(m_shared->waitId, later);
+    }
     ++m_shared->startGeneration;
 }
 

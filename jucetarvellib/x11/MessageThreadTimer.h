@@ -31,8 +31,8 @@ public:
     // already due under the old period is dropped).
     void Start(int periodMs);
     // Puts the next tick off until delayMs from now when it was due sooner; the period stays,
-    // and a tick already posted is dropped. The shared wait is not woken for it: asleep until
-    // the earlier time, it finds the later one when it wakes.
+    // and a tick already posted is dropped. The shared wait is not woken for it: it sleeps on
+    // until the later time.
     void PutOff(int delayMs);
     // No tick runs after this, not even one already due, and the shared wait is in no call of
     // JUCE's for this timer when it returns (a post under way ends first).

@@ -158,3 +158,82 @@ TEST(SharedWait, RemoveWaitsForTheCallUnderWay)
     wait.WakeAt(timer, SharedWait::Clock::now()); // removed: no call
     EXPECT_EQ(calls.load(), 1);
 }
+
+namespace
+{
+
+// The voluntary context switches of a thread of this process: each wait of its that ended.
+long WakeUps(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+bool AsleepInItsPoll(pid_t thread)
+{
+    const auto end = std::chrono::steady_clock::now() + kWaitBound;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        const long call = CallWaitedIn(thread);
+        if (call == SYS_poll || call == SYS_ppoll)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+} // namespace
+
+// A timer put off again and again before its time (as at every report of a unit's moving
+// levels) lets the wait sleep: its thread wakes once, when the time of the timer that comes is
+// there, not at each time given up.
+TEST(SharedWait, ATimerPutOffLetsTheWaitSleepUntilATimeComes)
+{
+    SharedWait& wait = SharedWait::Instance();
+    SeenCalls seen;
+    std::atomic<pid_t> waitThread{0};
+    const SharedWait::Id putOff = wait.AddTimer([&] { seen.Add(1); });
+    const SharedWait::Id comes = wait.AddTimer([&] {
+        waitThread = static_cast<pid_t>(::syscall(SYS_gettid));
+        seen.Add(2);
+    });
+    wait.WakeAt(comes, SharedWait::Clock::now());
+    ASSERT_TRUE(seen.WaitFor(1));
+    const pid_t thread = waitThread;
+    // A machine too busy to put the timer off before its time runs it: that try does not count.
+    long woken = -1;
+    for (int attempt = 0; attempt < 5 && woken != 1; ++attempt)
+    {
+        ASSERT_TRUE(AsleepInItsPoll(thread));
+        size_t calls = 0;
+        {
+            const std::lock_guard<std::mutex> lock(seen.mutex);
+            calls = seen.calls.size();
+        }
+        const long before = WakeUps(thread);
+        const auto start = SharedWait::Clock::now();
+        for (int i = 0; i < 10; ++i)
+            wait.WakeAt(putOff, start + 100ms + std::chrono::hours(i));
+        wait.WakeAt(comes, start + 300ms);
+        ASSERT_TRUE(seen.WaitFor(calls + 1));
+        bool ran = false;
+        {
+            const std::lock_guard<std::mutex> lock(seen.mutex);
+            ran = seen.calls[calls] == 1;
+        }
+        if (ran)
+        {
+            ASSERT_TRUE(seen.WaitFor(calls + 2));
+            continue;
+        }
+        ASSERT_TRUE(AsleepInItsPoll(thread));
+        woken = WakeUps(thread) - before;
+    }
+    EXPECT_EQ(woken, 1) << "the wait woke for times given up";
+    wait.Remove(putOff);
+    wait.Remove(comes);
+}

@@ -2,6 +2,7 @@
 // (popup, alert and panel), the deferred rebuild, the rendering switch, sizes and the version
 // check, and the builder's hooks into them.
 
+#include <array>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,61 @@ TEST(ViewComp, OneColumnsAreasArePaintedInOneWalk)
     frame(areas);
     EXPECT_EQ(left.paints, 1) << "its two areas in one walk";
     EXPECT_EQ(right.paints, 1);
+}
+
+// Columns side by side (a pair's two meters) are painted in one walk of the view, a column
+// further away in its own, and every area shows what changed in it.
+TEST(ViewComp, ColumnsSideBySideArePaintedInOneWalk)
+{
+    struct Painted final : juce::Component
+    {
+        void paint(juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll(colour);
+        }
+        juce::Colour colour{juce::Colours::black};
+        int paints = 0;
+    };
+    Hosted hosted;
+    hosted.comp.setVisible(true);
+    Painted mixer, left, right, far;
+    hosted.comp.addAndMakeVisible(mixer);
+    mixer.setBounds(hosted.comp.getLocalBounds());
+    const std::array<std::pair<Painted*, int>, 3> meters{{{&left, 10}, {&right, 26}, {&far, 120}}};
+    for (const auto& [meter, x] : meters)
+    {
+        mixer.addAndMakeVisible(*meter);
+        meter->setBounds(x, 0, 12, 100);
+    }
+    juce::Image image(juce::Image::ARGB, 200, 100, true);
+    const auto frame = [&](const juce::RectangleList<int>& areas) {
+        for (Painted* c : {&mixer, &left, &right, &far})
+            c->paints = 0;
+        juce::Graphics g(image);
+        g.reduceClipRegion(areas);
+        hosted.comp.getCachedComponentImage()->paint(g);
+    };
+    frame(hosted.comp.getLocalBounds());
+
+    // Each meter shows a new level: its bar end at rows of its own.
+    juce::RectangleList<int> areas;
+    const std::array<int, 3> rows{20, 70, 40};
+    for (size_t i = 0; i < meters.size(); ++i)
+    {
+        auto& [meter, x] = meters[i];
+        meter->colour = juce::Colours::red;
+        const juce::Rectangle<int> area(x, rows[i], 12, 6);
+        hosted.comp.repaint(area);
+        areas.add(area);
+    }
+    frame(areas);
+    EXPECT_EQ(mixer.paints, 2) << "the pair in one walk, the far meter in another";
+    for (const auto& [meter, x] : meters)
+        EXPECT_EQ(meter->paints, 1);
+    for (size_t i = 0; i < meters.size(); ++i)
+        EXPECT_EQ(image.getPixelAt(meters[i].second + 6, rows[i] + 3), juce::Colours::red)
+            << "meter " << i << " shows its old level";
 }
 
 TEST(BaseView, ErrorPanelShadesTheViewAndFramesTheMessage)

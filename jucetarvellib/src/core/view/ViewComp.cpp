@@ -154,24 +154,10 @@ public:
             return;
         }
         m_owner.BeginRegionFrame(areas);
-        // The areas of one column (a meter's bar end and its marker's old and new places) lie
-        // under the same components: they are painted in one walk, clipped to them alone.
-        std::vector<juce::RectangleList<int>> columns;
-        for (const juce::Rectangle<int>& area : areas)
-        {
-            const auto column = std::find_if(columns.begin(), columns.end(), [&](const juce::RectangleList<int>& c) {
-                const juce::Rectangle<int> first = c.getRectangle(0);
-                return first.getX() == area.getX() && first.getWidth() == area.getWidth();
-            });
-            if (column == columns.end())
-                columns.emplace_back(area);
-            else
-                column->addWithoutMerging(area);
-        }
-        for (const juce::RectangleList<int>& column : columns)
+        for (const juce::RectangleList<int>& walk : Walks(areas))
         {
             const juce::Graphics::ScopedSaveState saved(g);
-            if (g.reduceClipRegion(column))
+            if (g.reduceClipRegion(walk))
                 m_owner.paintEntireComponent(g, false);
         }
         {
@@ -205,7 +191,50 @@ public:
     void releaseResources() override {}
 
 private:
+    // The areas a paint walks at once. The areas of one column (a meter's bar end and its
+    // marker's old and new places) lie under the same components, and so do columns side by
+    // side (the two meters of a pair, a strip's meters): they are painted in one walk, clipped
+    // to them alone. A walk is as costly as the components its areas' box meets, whatever its
+    // clip: columns further apart, or a row of them wider than a few meters, walk on their own.
+    static std::vector<juce::RectangleList<int>> Walks(const juce::RectangleList<int>& areas)
+    {
+        std::vector<juce::RectangleList<int>> walks;
+        for (const juce::Rectangle<int>& area : areas)
+        {
+            const auto column = std::find_if(walks.begin(), walks.end(), [&](const juce::RectangleList<int>& c) {
+                const juce::Rectangle<int> first = c.getRectangle(0);
+                return first.getX() == area.getX() && first.getWidth() == area.getWidth();
+            });
+            if (column == walks.end())
+                walks.emplace_back(area);
+            else
+                column->addWithoutMerging(area);
+        }
+        std::sort(walks.begin(), walks.end(), [](const juce::RectangleList<int>& a, const juce::RectangleList<int>& b) {
+            return a.getRectangle(0).getX() < b.getRectangle(0).getX();
+        });
+        std::vector<juce::RectangleList<int>> joined;
+        for (juce::RectangleList<int>& walk : walks)
+        {
+            const juce::Rectangle<int> box = walk.getBounds();
+            const auto near = std::find_if(joined.begin(), joined.end(), [&](const juce::RectangleList<int>& j) {
+                const juce::Rectangle<int> both = j.getBounds().getUnion(box);
+                const int gap = std::max(box.getX() - j.getBounds().getRight(), j.getBounds().getX() - box.getRight());
+                return gap <= kJoinedGap && both.getWidth() <= kJoinedWidth;
+            });
+            if (near == joined.end())
+                joined.push_back(std::move(walk));
+            else
+                for (const juce::Rectangle<int>& area : walk)
+                    near->addWithoutMerging(area);
+        }
+        return joined;
+    }
+
     static constexpr int kMostAreas = 48;
+    // Pixels between two columns walked as one, and the widest row of columns a walk takes.
+    static constexpr int kJoinedGap = 12;
+    static constexpr int kJoinedWidth = 64;
 
     ViewComp& m_owner;
     // Asked since the last paint, in the view's coordinates; the RectangleList keeps them apart,
