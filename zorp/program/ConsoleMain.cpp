@@ -35,6 +35,7 @@ namespace
 
 juce::JUCEApplicationBase* CreateConsoleApplication()
 {
+    Tarvel::Baltaro::BaltaroApplication::EndStartFileWork();
     return new Tarvel::Baltaro::BaltaroApplication();
 }
 
