@@ -47,12 +47,13 @@ bool IsJuceWindow(::Window window)
 
 } // namespace
 
-class InputMethod::Impl
+class InputMethod::Impl : private juce::FocusChangeListener
 {
 public:
     Impl()
     {
         s_current = this;
+        juce::Desktop::getInstance().addFocusChangeListener(this);
         auto* symbols = juce::X11Symbols::getInstance();
         if (symbols == nullptr)
             return;
@@ -68,8 +69,9 @@ public:
         }
     }
 
-    ~Impl()
+    ~Impl() override
     {
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
         s_current = nullptr;
         ::Display* display = JuceDisplay();
         if (display == nullptr || display != m_display)
@@ -123,9 +125,10 @@ private:
     {
         if (display != JuceDisplay())
             return;
-        // The window's first key opens the method (Xlib reads its locale's Compose table then,
-        // some milliseconds), not its first focus: a window shown and focused at the start draws
-        // its content without that wait. The context made is focused at once.
+        // The window's first key, or a text field's focus before it (globalFocusChanged), opens
+        // the method (Xlib reads its locale's Compose table then, some milliseconds), not the
+        // window's first focus: a window shown and focused at the start draws its content
+        // without that wait. The context made is focused at once.
         if (event.type == kKeyPress)
             if (m_contexts.find(event.xany.window) == m_contexts.end() && IsJuceWindow(event.xany.window))
                 CreateContext(display, event.xany.window);
@@ -157,6 +160,22 @@ private:
         // which it passes by. A key the method gives back comes as an event of its own.
         if (m_method != nullptr && XFilterEvent(&event, None) == True)
             event.xany.window = None;
+    }
+
+    // A text field that takes the focus gets its window's context before its first key: a
+    // method server answers the first key of a new context late (it wakes its engine then), and
+    // Xlib lets a key typed meanwhile pass by the method once the late answer has come.
+    void globalFocusChanged(juce::Component* focused) override
+    {
+        auto* peer = focused != nullptr ? focused->getPeer() : nullptr;
+        ::Display* display = JuceDisplay();
+        if (dynamic_cast<juce::TextInputTarget*>(focused) == nullptr || peer == nullptr || display == nullptr)
+            return;
+        const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
+        if (m_contexts.find(window) != m_contexts.end() || !IsJuceWindow(window))
+            return;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        CreateContext(display, window);
     }
 
     XIC ContextOf(::Window window) const

@@ -5,8 +5,9 @@
 // Compose and no input method: "´" then "o" types "´o". The input method hooks JUCE's table of
 // Xlib calls: it opens the X input method of the user's locale and XMODIFIERS (Xlib's own
 // dead keys and Compose where no input method server answers), gives each of JUCE's windows
-// an input context with its first key, hands every event to XFilterEvent before
-// JUCE sees it (an event the method takes reaches JUCE as no event) and answers JUCE's lookup
+// an input context when a text field of it takes the focus (or with its first key), hands
+// every event to XFilterEvent before JUCE sees it (an event the method takes reaches JUCE as
+// no event) and answers JUCE's lookup
 // of a key press with the context's Xutf8LookupString. Text of more than one character (an
 // input method's committed word) goes to the focused text field as a whole. Where the method
 // offers it the context is over the spot: the method is told where the focused field's caret

@@ -165,6 +165,11 @@ void AskToolkitAtomsTogether()
     g_askAtDisplayOpen = true;
 }
 
+void OpenToolkitDisplay()
+{
+    juce::XWindowSystem::getInstance();
+}
+
 void* ToolkitLookup(const char* name, void* found)
 {
     if (found != nullptr && name != nullptr && g_askAtDisplayOpen.load() && std::strcmp(name, "XOpenDisplay") == 0)

@@ -24,6 +24,10 @@ namespace Tarvel::JuceTarvelLib
 // asked together as it opens. Before JUCE's desktop is made.
 void AskToolkitAtomsTogether();
 
+// Opens JUCE's display (its X window system) ahead of its desktop, which opens it otherwise:
+// on the message thread, once JUCE's message manager is there.
+void OpenToolkitDisplay();
+
 // What the wrapped dlsym of such a program gives for a name it found (`found`): the asking
 // opener in place of XOpenDisplay once AskToolkitAtomsTogether was called, the calls that keep
 // the windows' states once KeepWindowStatesBetweenEvents was (WindowStates.h), else `found`.

@@ -35,6 +35,7 @@ namespace
 
 juce::JUCEApplicationBase* CreateConsoleApplication()
 {
+    Tarvel::Baltaro::BaltaroApplication::EndStartFileWork();
     return new Tarvel::Baltaro::BaltaroApplication();
 }
 
@@ -197,6 +198,15 @@ int main(int argc, char* argv[])
         std::cerr << "quillet-console: " << unknown << "\n" << kConsoleUsage << std::flush;
         return 2;
     }
+    // fontconfig loads its configuration and the toolkit reads the font files it names while the
+    // display is looked for (its connection takes milliseconds) and the toolkit opens it. A start
+    // that ends before the window waits for the read's end: the process's exit would take down
+    // what the read still uses.
+    Tarvel::JuceTarvelLib::TFont::ReadInstalledFacesAhead();
+    const auto endedBeforeTheWindow = [](int status) {
+        Tarvel::JuceTarvelLib::TFont::EndReadAhead();
+        return status;
+    };
     // The console is an X11 program (under Wayland through XWayland); without a server to
     // talk to, the toolkit would fail on its first window.
     std::string display;
@@ -207,7 +217,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "quillet-console: no X display is reachable: DISPLAY is not set\n");
         else
             std::fprintf(stderr, "quillet-console: no X display is reachable at DISPLAY=%s\n", display.c_str());
-        return 1;
+        return endedBeforeTheWindow(1);
     }
     std::unique_ptr<Tarvel::Platform::InstanceLock> lock;
     std::string error;
@@ -247,14 +257,13 @@ int main(int argc, char* argv[])
         {
             std::fprintf(stderr, "quillet-console: no picture written: a console of this user runs already; quit it "
                                  "to take one with --screenshot\n");
-            return 1;
+            return endedBeforeTheWindow(1);
         }
-        return HandOverToRunningConsole(arguments); // no second window: the first one comes forward
+        // No second window: the first one comes forward.
+        return endedBeforeTheWindow(HandOverToRunningConsole(arguments));
     }
     Tarvel::Baltaro::BaltaroApplication::screenshotPath = ScreenshotArgument(argc, argv);
-    // fontconfig loads its configuration, the toolkit reads the font files it names, and the
-    // log's file is opened, while the toolkit opens the display and the window.
-    Tarvel::JuceTarvelLib::TFont::ReadInstalledFacesAhead();
+    // The log's file is opened while the toolkit opens the display.
     Tarvel::Baltaro::BaltaroApplication::StartLogSetUp();
     // The atoms JUCE asks as it opens its display, asked together.
     Tarvel::JuceTarvelLib::AskToolkitAtomsTogether();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,8 +249,6 @@ TEST_F(ConsoleChannelNamesTest, AnInputMethodsCandidatesOpenUnderTheCaret)
         10s))
         << "no editor on the name\n"
         << Output();
-    // The caret after the name's text, where the words go.
-    x.Key(window, "End");
     // The right end of what the editor shows (its text, the caret after it) and the editor's
     // foot, in the window's pixels, from its picture.
     const int areaX = at(kNamesStripNameX) - 8, areaY = at(kNamesStripNameY) - 8;
@@ -291,6 +290,42 @@ TEST_F(ConsoleChannelNamesTest, AnInputMethodsCandidatesOpenUnderTheCaret)
         bottom += areaY;
         return right >= areaX;
     };
+    // The name is selected as the editor opens; End takes the selection away. The words are
+    // typed once it has: End is the window's first key, which the input method, just woken,
+    // can give back after keys typed since, and Xlib then lets the next of them pass by the
+    // method into the name. The selection's colour is the one the editor holds most after its
+    // own while the name is selected.
+    const auto editorColours = [&] {
+        std::map<long, int> counts;
+        const std::vector<long> picture = x.Pixels(window, areaX, areaY, areaW, areaH);
+        for (int row = 0; picture.size() == static_cast<size_t>(areaW * areaH) && row < areaH; ++row)
+        {
+            int inside = 0;
+            for (int column = 0; column < areaW; ++column)
+                inside += NearColour(picture[static_cast<size_t>(row * areaW + column)], kNamesEditorColour) ? 1 : 0;
+            if (inside < areaW / 2)
+                continue;
+            for (int column = 0; column < areaW; ++column)
+                if (const long pixel = picture[static_cast<size_t>(row * areaW + column)];
+                    !NearColour(pixel, kNamesEditorColour))
+                    ++counts[pixel];
+        }
+        return counts;
+    };
+    const std::map<long, int> selected = editorColours();
+    const auto selection = std::max_element(selected.begin(), selected.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_NE(selection, selected.end()) << "the editor shows nothing";
+    // The caret after the name's text, where the words go.
+    x.Key(window, "End");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::map<long, int> now = editorColours();
+            const auto left = now.find(selection->first);
+            return left == now.end() || left->second * 10 < selection->second;
+        },
+        20s))
+        << "End leaves the name selected";
     const auto candidates = [&] {
         const std::vector<Window> found = x.FindWindows("Fcitx5 Input Window");
         return found.empty() ? Window{0} : found.front();

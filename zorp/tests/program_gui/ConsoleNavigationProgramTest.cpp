@@ -564,10 +564,12 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     EXPECT_TRUE(told(1000, 648)) << screen.SizeHints(window);
     screen.Key(window, "equal", true);
     ASSERT_TRUE(hasSize(1250, 810)) << "Ctrl + =";
-    EXPECT_TRUE(WaitUntil(onScreen, 10s)) << "125 % runs off the screen";
+    EXPECT_TRUE(WaitUntil(onScreen, 10s)) << "125 % runs off the screen: " << screen.Describe(kNavTitle, 0, 0) << "\n"
+                                          << ConsoleOutput();
     screen.Key(window, "equal", true, true);
     ASSERT_TRUE(hasSize(1500, 972)) << "Ctrl + Shift + =";
-    EXPECT_TRUE(WaitUntil(onScreen, 10s)) << "150 % runs off the screen";
+    EXPECT_TRUE(WaitUntil(onScreen, 10s)) << "150 % runs off the screen: " << screen.Describe(kNavTitle, 0, 0) << "\n"
+                                          << ConsoleOutput();
     // 175 % (1750 x 1134) does not fit: the window stays at 150 %.
     screen.Key(window, "equal", true);
     screen.Key(window, "equal", true, true);
@@ -582,6 +584,16 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     const auto drawnAt = [&](double scale) {
         const int muteX = static_cast<int>(kNavMuteX * scale + 0.5), muteY = static_cast<int>(kNavMuteY * scale + 0.5);
         return WaitUntil([&] { return NavSameColour(screen.PixelAt(window, muteX, muteY), kNavButtonColour); }, 10s);
+    };
+    // The scales whose mute shows, for a failure's message.
+    const auto drawnScales = [&] {
+        std::string found = "; the mute shows at";
+        for (const double scale : {1.0, 1.25, 1.5})
+            if (NavSameColour(screen.PixelAt(window, static_cast<int>(kNavMuteX * scale + 0.5),
+                                             static_cast<int>(kNavMuteY * scale + 0.5)),
+                              kNavButtonColour))
+                found += " " + std::to_string(scale) + "x";
+        return found;
     };
     EXPECT_TRUE(told(1250, 810)) << screen.SizeHints(window);
     const struct
@@ -629,7 +641,8 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
             screen.Maximise(window, step.maximised);
         EXPECT_TRUE(maximised(step.maximised));
         EXPECT_TRUE(hasSize(step.width, step.height));
-        EXPECT_TRUE(drawnAt(step.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0);
+        EXPECT_TRUE(drawnAt(step.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0) << drawnScales() << "\n"
+                                                  << ConsoleOutput();
         EXPECT_TRUE(WaitUntil([&] { return screen.SizeHints(window) == step.hints; }, 10s)) << screen.SizeHints(window);
         EXPECT_TRUE(WaitUntil(onScreen, 10s));
     }
@@ -3243,7 +3256,10 @@ TEST_F(ConsoleNavigationTest, TheWindowOpensWhereItWasLeft)
     window = StartOnTheQl4();
     ASSERT_NE(window, 0u) << ConsoleOutput(1);
     EXPECT_TRUE(WaitUntil([&] { return near(origin(window), moved); }, 10s))
-        << origin(window).first << "," << origin(window).second << " instead of " << moved.first << "," << moved.second;
+        << origin(window).first << "," << origin(window).second << " instead of " << moved.first << "," << moved.second
+        << "; kept: " << ReadText(placement.string()) << "\n"
+        << ConsoleOutput(0) << "\n--\n"
+        << ConsoleOutput(1);
     ASSERT_TRUE(quit());
 
     // Off every screen (a screen unplugged since), or not understood: centred.

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -972,6 +973,100 @@ TEST_F(ConsoleProgramTest, AModuleThatCannotBeLoadedLeavesAWorkingConsole)
         }
     }
     fs::remove_all(program);
+}
+
+// JUCE asks gsettings for the theme and the scale as its desktop is made (and the scale again
+// where the display's scale changes), and closes each child's pipe twice, the second time after
+// the number is free: a file another thread of the console opened meanwhile under that number
+// (a font file being read, the log) would be closed under it. As strace sees the console from
+// its start to its quit: no thread but the one that ran the child opens or closes a file number
+// from that pipe's making to its second close.
+TEST_F(ConsoleProgramTest, NoThreadOpensOrClosesAFileWhileTheToolkitsChildPipeIsOpen)
+{
+    if (!fs::exists("/usr/bin/gsettings"))
+        GTEST_SKIP() << "JUCE runs no child without gsettings";
+    const fs::path trace = root / "files.trace";
+    {
+        Child traced({"/usr/bin/strace", "-f", "-qq", "-e",
+                      "trace=openat,open,close,fcntl,pipe,pipe2,socket,dup,dup2,dup3,eventfd2,epoll_create1,"
+                      "memfd_create,clone,clone3,execve",
+                      "-o", trace.string(), QC_CONSOLE_PROGRAM},
+                     (root / "traced.log").string());
+        const Window window = WaitForWindow();
+        ASSERT_NE(window, 0u) << ReadText((root / "traced.log").string());
+        ASSERT_TRUE(WaitForColour(window, kMuteX, kMuteY, kButtonColour, kStartLimit));
+        ASSERT_EQ(::kill(TracedProgram(trace.string()), SIGTERM), 0);
+        ASSERT_NE(traced.WaitFor(60s), -1) << "the traced console did not end";
+    }
+    std::istringstream lines(ReadText(trace.string()));
+    const long main = TracedProgram(trace.string());
+    ASSERT_GT(main, 0);
+    std::set<long> threads{main};
+    // A thread's clone that strace saw begin but not yet end, by the thread that called it.
+    std::set<long> cloning;
+    // The pipe JUCE made for a child, by its read end, and the closes of that number it makes:
+    // two once it read the child's answer (fdopen's fcntl), else one.
+    int childPipe = -1;
+    int closes = 0;
+    int closesDue = 1;
+    std::string opened; // the line of its making
+    // JUCE's pipe() (glibc's pipe2 without flags), fdopen's look at the read end, a close.
+    const std::regex madePipe(R"(^(?:pipe2\(|<\.\.\. pipe2 resumed>)\[(\d+), \d+\], 0\))");
+    const std::regex readFrom(R"(^fcntl\((\d+), F_GETFL)");
+    const std::regex closed(R"(^close\((\d+))");
+    bool childSeen = false;
+    std::vector<std::string> meanwhile;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        long pid = 0;
+        std::string call;
+        if (!(words >> pid) || !std::getline(words >> std::ws, call))
+            continue;
+        // A thread of the console, not a child (whose clone has no CLONE_THREAD).
+        const bool cloneBegins = call.rfind("clone", 0) == 0 && call.find("CLONE_THREAD") != std::string::npos;
+        const bool cloneEnds = call.rfind("<... clone", 0) == 0 && cloning.count(pid) != 0;
+        if (threads.count(pid) != 0 && (cloneBegins || cloneEnds))
+        {
+            const size_t equals = call.rfind(") = ");
+            if (call.find("<unfinished ...>") != std::string::npos)
+                cloning.insert(pid);
+            else if (equals != std::string::npos)
+            {
+                cloning.erase(pid);
+                threads.insert(std::atol(call.c_str() + equals + 4));
+            }
+        }
+        if (pid != main && threads.count(pid) == 0)
+        {
+            if (call.rfind("execve(\"/usr/bin/gsettings\"", 0) == 0)
+                childSeen = true;
+            continue;
+        }
+        if (pid == main)
+        {
+            std::smatch found;
+            if (std::regex_search(call, found, madePipe))
+            {
+                childPipe = std::stoi(found[1]);
+                opened = line;
+                closes = 0;
+                closesDue = 1;
+                continue;
+            }
+            if (childPipe >= 0 && std::regex_search(call, found, readFrom) && std::stoi(found[1]) == childPipe)
+                closesDue = 2;
+            if (childPipe >= 0 && std::regex_search(call, found, closed) && std::stoi(found[1]) == childPipe &&
+                ++closes == closesDue)
+                childPipe = -1;
+            continue;
+        }
+        if (childPipe >= 0 && call.rfind("clone", 0) != 0 && call.rfind("execve", 0) != 0)
+            meanwhile.push_back(line + " (after " + opened + ")");
+    }
+    EXPECT_TRUE(childSeen) << "JUCE ran no gsettings: nothing was tested\n" << ReadText(trace.string());
+    EXPECT_TRUE(meanwhile.empty()) << meanwhile.size() << " call(s) of other threads while a child's pipe was open, "
+                                   << "the first: " << (meanwhile.empty() ? std::string() : meanwhile.front());
 }
 
 // Every file of the user's folders the console opens for reading as it starts (its own and

@@ -51,7 +51,10 @@ public:
     // instance reads them itself, as it would without this call.
     static void ReadInstalledFacesAhead();
     // Waits for the end of a read started ahead that no instance has waited for: JUCE's
-    // shutdown deletes the list of faces it fills. The program's quit calls it.
+    // shutdown deletes the list of faces it fills, and JUCE's desktop, as it is made, closes a
+    // file number twice (its settings child's pipe), which can be one the read has open. The
+    // program calls it before the desktop is made, at a start that ends before its window, and
+    // at its quit.
     static void EndReadAhead();
 
 private:

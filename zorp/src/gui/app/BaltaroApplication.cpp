@@ -27,6 +27,7 @@
 #include "DesktopScaleFollower.h"
 #include "InputMethod.h"
 #include "ShortcutKeys.h"
+#include "ToolkitAtoms.h"
 #include "WorkArea.h"
 #include "core/graphics/DisplayRefreshRate.h"
 #include "core/graphics/WindowPaintPacer.h"
@@ -111,6 +112,33 @@ void BaltaroApplication::StartLogSetUp()
     {
         // No thread: initialise does the file work itself.
     }
+}
+
+void BaltaroApplication::TakeQuitSignals()
+{
+    // A session's end or a service manager closes the console the way its window does.
+    // Past the quit's deadline the console logs what it still waited for, and ends.
+    Platform::SetLateQuitLog("quillet-console", [](const std::string& line) { TLOG("exit", CLog::Error, line); });
+    Platform::InstallQuitSignals([] {
+        juce::MessageManager::callAsync([] {
+            Platform::StartQuitDeadline(Platform::kQuitLimit);
+            Platform::QuitWaitsFor("the quit's first steps");
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    });
+}
+
+void BaltaroApplication::EndStartFileWork()
+{
+    TakeQuitSignals();
+    // Its connection's opening goes on beside the reads.
+    JuceTarvelLib::OpenToolkitDisplay();
+    JuceTarvelLib::TFont::EndReadAhead();
+    // Waited for, not taken: initialise takes what it prepared.
+    std::lock_guard<std::mutex> lock(logSetUpMutex);
+    if (logSetUp.valid())
+        logSetUp.wait();
 }
 
 void BaltaroApplication::FinishLogSetUp()
@@ -235,17 +263,7 @@ void BaltaroApplication::initialise(const juce::String& commandLineParameters)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     xEvents = std::make_unique<XEventQueueWatch>();
-    // A session's end or a service manager closes the console the way its window does.
-    // Past the quit's deadline the console logs what it still waited for, and ends.
-    Platform::SetLateQuitLog("quillet-console", [](const std::string& line) { TLOG("exit", CLog::Error, line); });
-    Platform::InstallQuitSignals([] {
-        juce::MessageManager::callAsync([] {
-            Platform::StartQuitDeadline(Platform::kQuitLimit);
-            Platform::QuitWaitsFor("the quit's first steps");
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
-    });
+    TakeQuitSignals(); // taken before the window, when the entry made the application
     const std::string commandLine = commandLineParameters.toStdString();
     TLOG("init", CLog::Notice, "App Initialise.");
     TLOG("init", CLog::Notice, "Command line:" << commandLine);

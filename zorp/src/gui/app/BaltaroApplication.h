@@ -69,6 +69,14 @@ public:
     // which waits mostly on the X server: the entry calls it just before the runner. initialise
     // then sets the log up where it always did, taking what was prepared.
     static void StartLogSetUp();
+    // Called by the runner's maker of the application, before the window makes JUCE's desktop:
+    // the quit signals are taken, JUCE's display opens, and the file work of the threads the
+    // entry started (the log's set-up, the font files' read) ends. The desktop, as it is made,
+    // asks gsettings for the theme and the scale and closes each child's pipe twice: the second
+    // close would close whatever file another thread opened meanwhile under the same number. A
+    // quit signal while the start waits here (a read a special file holds) ends it at the
+    // signal's deadline, saying so.
+    static void EndStartFileWork();
 
     BaltaroApplication();
     ~BaltaroApplication() override;
@@ -150,6 +158,8 @@ private:
     static std::string FindLogConfiguration();
     // Waits for the thread of StartLogSetUp, when there is one.
     static void FinishLogSetUp();
+    // The quit signals' handler and the late quit's log line; once a process.
+    static void TakeQuitSignals();
     // Sets our end on a lost display (Platform::EndOnLostDisplay), which keeps the preferences
     // once the controller is made.
     static void EndOnLostDisplay();
