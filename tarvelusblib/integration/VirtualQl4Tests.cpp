@@ -217,9 +217,13 @@ TEST_F(VirtualQl4, BothAsioWatchesShareOneReadATick)
     for (const Case& c : {Case{"as the unit started", {}, {}}, Case{"after both changed", 64u, 1u}})
     {
         if (c.size)
+        {
             ASSERT_EQ(audio->SetAsioBufferSize(kAsioWatchUnit, 0, *c.size), DeviceStatus::Success) << c.what;
+        }
         if (c.safeMode)
+        {
             ASSERT_EQ(audio->SetAsioSafeMode(kAsioWatchUnit, 1, *c.safeMode), DeviceStatus::Success) << c.what;
+        }
         uint32_t size = 0;
         uint32_t safeMode = 0;
         ASSERT_EQ(audio->GetAsioBufferSize(kAsioWatchUnit, 0, size, 10), DeviceStatus::Success) << c.what;
