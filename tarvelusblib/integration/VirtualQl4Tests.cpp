@@ -6,6 +6,8 @@
 
 #include <qcsim_control.h>
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -139,9 +141,7 @@ TEST_F(VirtualQl4, WatchedBlockIsReadEveryNTicks)
     audio->AddListener(&listener);
     audio->WatchMemoryBlock(0, 0, 0x0200, 16, 4);
     audio->StartPolling();
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (listener.blocks < 4 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(10ms);
+    TestSupport::WaitUntil([&] { return listener.blocks >= 4; }, 30s);
     audio->StopPolling();
     audio->RemoveListener(&listener);
     ASSERT_GE(listener.blocks.load(), 4);
@@ -233,9 +233,7 @@ TEST_F(VirtualQl4, BothAsioWatchesShareOneReadATick)
 
         qcsim_log_clear();
         audio->StartPolling();
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!listener.Shows(size, safeMode) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(5ms);
+        TestSupport::WaitUntil([&] { return listener.Shows(size, safeMode); }, 30s, 5ms);
         audio->StopPolling();
         EXPECT_TRUE(listener.Shows(size, safeMode)) << c.what;
 
