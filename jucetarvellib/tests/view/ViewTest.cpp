@@ -250,6 +250,20 @@ TEST(ViewComp, ColumnsSideBySideArePaintedInOneWalk)
             << "meter " << i << " shows its old level";
 }
 
+// A window whose first frame never shows (one that starts minimised) still lets the work that
+// waits for that frame start, once, when the wait for it gives up.
+TEST(ViewComp, WithoutAShownFrameTheFirstFramesWorkStartsOnceTheWaitGivesUp)
+{
+    Hosted hosted;
+    hosted.comp.SetHostView(&hosted.view);
+    int started = 0;
+    hosted.comp.WhenFirstFrameShown([&] { ++started; });
+    hosted.comp.AttachToParentGLContextAfterFirstFrame();
+    EXPECT_EQ(started, 0) << "started before the wait for the frame";
+    ASSERT_TRUE(PumpUntil([&] { return started > 0; }, 30000)) << "the work never started";
+    EXPECT_EQ(started, 1);
+}
+
 TEST(BaseView, ErrorPanelShadesTheViewAndFramesTheMessage)
 {
     ViewComp comp("v");
