@@ -1061,7 +1061,9 @@ TEST_F(ConsoleProgramTest, NoThreadOpensOrClosesAFileWhileTheToolkitsChildPipeIs
                 childPipe = -1;
             continue;
         }
-        if (childPipe >= 0 && call.rfind("clone", 0) != 0 && call.rfind("execve", 0) != 0)
+        // A signal delivered to the thread ("--- SIGCHLD ...") or its exit ("+++") is no call.
+        const bool notACall = call.rfind("--- ", 0) == 0 || call.rfind("+++ ", 0) == 0;
+        if (childPipe >= 0 && !notACall && call.rfind("clone", 0) != 0 && call.rfind("execve", 0) != 0)
             meanwhile.push_back(line + " (after " + opened + ")");
     }
     EXPECT_TRUE(childSeen) << "JUCE ran no gsettings: nothing was tested\n" << ReadText(trace.string());
