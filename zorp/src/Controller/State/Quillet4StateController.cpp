@@ -353,21 +353,35 @@ void Quillet4StateController::SendMeter(const std::string& name, size_t index, c
     SendMeterValue(name, meters.at(index));
 }
 
-void Quillet4StateController::MeterPair(const std::string& prefix, size_t left, size_t right, const MeterBlock& meters)
+void Quillet4StateController::MeterPair(const MeterNames& pair, size_t left, size_t right, const MeterBlock& meters)
 {
-    SendMeter(prefix + "_LEFT", left, meters);
-    SendMeter(prefix + "_RIGHT", right, meters);
+    SendMeter(pair.left, left, meters);
+    SendMeter(pair.right, right, meters);
 }
 
 void Quillet4StateController::ProcessMeters(const MeterBlock& meters)
 {
+    // The names are made once: the meters are reported 25 times a second while they move.
+    static const std::array<std::string, 10> kInputs = [] {
+        std::array<std::string, 10> names;
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i] = "Input_VU_" + std::to_string(i);
+        return names;
+    }();
+    static const MeterNames kMixers[] = {{"Mixer_VU_1_LEFT", "Mixer_VU_1_RIGHT"},
+                                         {"Mixer_VU_2_LEFT", "Mixer_VU_2_RIGHT"},
+                                         {"Mixer_VU_3_LEFT", "Mixer_VU_3_RIGHT"}};
+    static const MeterNames kOutputs[] = {{"Output_VU_1_LEFT", "Output_VU_1_RIGHT"},
+                                          {"Output_VU_2_LEFT", "Output_VU_2_RIGHT"},
+                                          {"Output_VU_3_LEFT", "Output_VU_3_RIGHT"}};
+    static const std::string kRoutes[] = {"DirectOutputUsb12", "DirectOutputUsb34", "AudioRoutingLoopbackOutput"};
     SendMetersGuarded([&] {
-        for (size_t i = 0; i < 10; ++i)
-            SendMeter("Input_VU_" + std::to_string(i), i, meters);
+        for (size_t i = 0; i < kInputs.size(); ++i)
+            SendMeter(kInputs[i], i, meters);
         for (size_t j = 1; j <= 3; ++j)
-            MeterPair("Mixer_VU_" + std::to_string(j), 10 + 2 * (j - 1), 11 + 2 * (j - 1), meters);
+            MeterPair(kMixers[j - 1], 10 + 2 * (j - 1), 11 + 2 * (j - 1), meters);
 
-        auto scaled = [this](const char* name) {
+        auto scaled = [this](const std::string& name) {
             const Record& r = GetParamByName(name);
             return r.ToScaled(r.value.GetNumber());
         };
@@ -376,20 +390,20 @@ void Quillet4StateController::ProcessMeters(const MeterBlock& meters)
             size_t left;
             size_t right;
         };
-        const float r1 = scaled("DirectOutputUsb12");
+        const float r1 = scaled(kRoutes[0]);
         const Pair out1 = r1 == 0.0f ? Pair{10, 11} : (r1 == 1.0f ? Pair{4, 5} : Pair{0, 0});
-        MeterPair("Output_VU_1", out1.left, out1.right, meters);
-        const float r2 = scaled("DirectOutputUsb34");
+        MeterPair(kOutputs[0], out1.left, out1.right, meters);
+        const float r2 = scaled(kRoutes[1]);
         const Pair out2 = r2 == 0.0f ? Pair{12, 13} : (r2 == 1.0f ? Pair{6, 7} : Pair{0, 0});
-        MeterPair("Output_VU_2", out2.left, out2.right, meters);
+        MeterPair(kOutputs[1], out2.left, out2.right, meters);
 
         // The loopback meter shows the source the loopback takes, in the order of its items:
         // the USB playback pairs (meters 4 to 9), the three mixes (10 to 15) and the outputs.
-        const float r3 = scaled("AudioRoutingLoopbackOutput");
+        const float r3 = scaled(kRoutes[2]);
         const Pair sources[] = {{4, 5}, {10, 11}, {6, 7}, {12, 13}, {8, 9}, {14, 15}, out1, out2};
         const auto source = static_cast<int>(r3);
         if (source >= 0 && static_cast<float>(source) == r3 && source < static_cast<int>(std::size(sources)))
-            MeterPair("Output_VU_3", sources[source].left, sources[source].right, meters);
+            MeterPair(kOutputs[2], sources[source].left, sources[source].right, meters);
     });
 }
 

@@ -116,7 +116,13 @@ private:
     void SendIcon(const Record& icon, bool instrument, bool phantom);
     void IconsFromRecord(Handler& handler, int32_t input);
     void IconsFromRegistry(Handler& handler, int32_t input);
-    void MeterPair(const std::string& prefix, size_t left, size_t right, const MeterBlock& meters);
+    // The registry names of a left and right meter.
+    struct MeterNames
+    {
+        std::string left;
+        std::string right;
+    };
+    void MeterPair(const MeterNames& pair, size_t left, size_t right, const MeterBlock& meters);
     // Ends the rest's fade and joins its thread.
     void StopRestFade();
 
