@@ -1,7 +1,8 @@
 // What the console costs while the user does not touch it: the real program on a simulated QL4
 // under Xvfb (Mesa's llvmpipe), its meters moving, then silent, then with no unit open, then on a
 // QL4 the kernel's audio driver holds (as a desktop's unit is until the user takes it). For each,
-// the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core, its
+// the CPU time over a while (30 s; QC_BENCH_SECONDS changes it) as a share of one core (by the
+// scheduler's run time of its threads, to the nanosecond; clock ticks are printed beside), its
 // wake-ups per second (the context switches of all its threads), its thread count and each thread's
 // wake-ups and CPU share, with the log as users have it (no line per frame); for the held unit also
 // the driver calls a second, counted in the simulator's log. Beside them, the device traffic alone:
@@ -284,10 +285,11 @@ Result MeasureRunning(const char* what, pid_t pid, int seconds, double* driverCa
     }
 
     result.measured = true;
-    std::tie(result.coreShare, result.wakeUpsPerSecond) = UsageBetween(before, after, seconds);
+    double tickShare = 0.0;
+    std::tie(tickShare, result.wakeUpsPerSecond) = UsageBetween(before, after, seconds);
     result.threads = threadsAfter.size();
-    std::printf("%s: %.4f of a core, %.0f wake-ups/s, %zu threads\n", what, result.coreShare, result.wakeUpsPerSecond,
-                result.threads);
+    std::printf("%s: %.4f of a core by clock ticks, %.0f wake-ups/s, %zu threads\n", what, tickShare,
+                result.wakeUpsPerSecond, result.threads);
     if (driverCalls != nullptr)
         *driverCalls = static_cast<double>(requestsAfter - requestsBefore) / seconds;
     // Every thread that woke or took CPU time, the most wake-ups first, each with its share of
@@ -305,6 +307,9 @@ Result MeasureRunning(const char* what, pid_t pid, int seconds, double* driverCa
     }
     result.runShare = static_cast<double>(runNs) / 1.0e9 / seconds;
     std::printf("%s: %.5f of a core by the scheduler's run time\n", what, result.runShare);
+    // A clock tick is 10 ms: over 10 s one tick is 0.001 of a core, the size of the smallest
+    // bounds. The rows take the scheduler's run time, to the nanosecond, where it was read.
+    result.coreShare = result.runShare > 0.0 ? result.runShare : tickShare;
     int shown = 0;
     for (const auto& [counts, name] : busiest)
     {
@@ -553,15 +558,27 @@ std::optional<std::pair<double, double>> MeasureHelper(const char* what, const c
     }
     std::this_thread::sleep_for(2s);
     const Counters before = CountersOf(helper);
+    const auto threadsBefore = ThreadTicks(helper);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const Counters after = CountersOf(helper);
+    const auto threadsAfter = ThreadTicks(helper);
     Stop(helper);
     if (!before.read || !after.read)
     {
         NotMeasured(what, "its process ended before it was measured");
         return std::nullopt;
     }
-    return UsageBetween(before, after, seconds);
+    // As the console is measured: by the scheduler's run time where it was read.
+    long long runNs = 0;
+    for (const auto& [id, thread] : threadsAfter)
+    {
+        const auto earlier = threadsBefore.find(id);
+        runNs += thread.runNs - (earlier != threadsBefore.end() ? earlier->second.runNs : 0);
+    }
+    auto usage = UsageBetween(before, after, seconds);
+    if (runNs > 0)
+        usage.first = static_cast<double>(runNs) / 1.0e9 / seconds;
+    return usage;
 }
 
 // The CPU share of the device traffic alone, as the console makes it with the meters silent;
@@ -667,7 +684,7 @@ PassFigures RunPass(const fs::path& root, int seconds)
                                 false, root, seconds, &heldCalls);
     const Result gallery = MeasureGallery(root, seconds);
     const std::optional<double> pollsAlone = MeasurePollsAlone(ql4, root, "/proc/self/exe", seconds);
-    // As long as the others: its CPU time is read in clock ticks, and it takes few.
+    // As long as the others, and read as they are.
     if (const auto idle =
             MeasureHelper("a thread that only wakes every 10 ms", "--wake-ups-alone", root, "/proc/self/exe", seconds))
         std::printf("a thread that only wakes every 10 ms: %.4f of a core, %.0f wake-ups/s, %.0f us a wake-up\n",
