@@ -219,12 +219,16 @@ void LimitToolkitFontScan()
     if (!lookup)
         lookup = StartLookup();
     std::string folders;
+    bool found = false;
     {
+        // The look-up's thread may still answer after the wait gave up: what it found is read
+        // under its lock only.
         std::unique_lock<std::mutex> lock(lookup->mutex);
-        if (lookup->done.wait_for(lock, kFontLookupLimit, [&] { return lookup->found; }))
+        found = lookup->done.wait_for(lock, kFontLookupLimit, [&] { return lookup->found; });
+        if (found)
             folders = lookup->folders;
     }
-    if (!lookup->found)
+    if (!found)
     {
         folders = KnownFontFolders();
         std::fprintf(stderr, "fontconfig gave no answer within %lld ms: the faces are read from %s\n",
