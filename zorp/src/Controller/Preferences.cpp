@@ -261,6 +261,7 @@ bool Preferences::Save()
         }
 
         std::string content;
+        bool merged = false;
         {
             std::lock_guard<std::mutex> guard(lock);
             if (damaged)
@@ -281,8 +282,8 @@ bool Preferences::Save()
             else
             {
                 // What another program wrote since stays, but for the names set here.
-                PreferenceEntries merged;
-                if (ReadPreferenceEntries(path, paramTag, nameAttr, valueAttr, merged))
+                PreferenceEntries fromFile;
+                if (ReadPreferenceEntries(path, paramTag, nameAttr, valueAttr, fromFile))
                 {
                     // A name the file holds twice is matched occurrence by occurrence.
                     std::map<std::string, size_t> seen;
@@ -290,15 +291,16 @@ bool Preferences::Save()
                     {
                         const std::string& name = own.first;
                         size_t skip = seen[name]++;
-                        const auto found = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) {
+                        const auto found = std::find_if(fromFile.begin(), fromFile.end(), [&](const auto& entry) {
                             return entry.first == name && skip-- == 0;
                         });
-                        if (found == merged.end())
-                            merged.push_back(own);
+                        if (found == fromFile.end())
+                            fromFile.push_back(own);
                         else if (changed.count(name) != 0)
                             found->second = own.second;
                     }
-                    entries = std::move(merged);
+                    entries = std::move(fromFile);
+                    merged = true;
                 }
             }
             changed.clear();
@@ -311,6 +313,10 @@ bool Preferences::Save()
             content = NodeToString(&document);
         }
 
+        // A file that holds these very bytes already is left as it is: its write and syncs would
+        // change nothing (a save made to take in what another program wrote, as at every start).
+        if (merged && ReadFileToString(path) == content)
+            return true;
         std::string error;
         CreatePathIfNeeded(path);
         if (Tarvel::Platform::WriteFileAtomically(path, content, &error))

@@ -52,7 +52,8 @@ public:
     // defaults never loses what the user had; when it cannot be kept, nothing is written.
     // Another program of the user (the command line, a second console) may have written the
     // file since: its entries are kept, and this store's own changes since its last save
-    // replace theirs. The store holds the merged entries afterwards.
+    // replace theirs. The store holds the merged entries afterwards. A file that holds what
+    // would be written already is not written again.
     bool Save() override;
 
     // Creates the missing folders of a file's path. Throws std::filesystem::filesystem_error.

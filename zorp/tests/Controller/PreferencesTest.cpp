@@ -276,3 +276,30 @@ TEST_F(PreferencesTest, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
     ASSERT_TRUE(again.Load());
     EXPECT_EQ(again.GetPrefs(), console.GetPrefs());
 }
+
+// A save that would write the bytes the file holds leaves the file itself in place (no new
+// file renamed over it, no sync); one that changes a value still writes it. A second name of
+// the file tells whether it is still the same file.
+TEST_F(PreferencesTest, ASaveThatChangesNothingLeavesTheFileInPlace)
+{
+    namespace fs = std::filesystem;
+    Preferences first(kControllerPreferencesFile);
+    first.SetPref("LastConnectedDevice", "uid-1");
+    ASSERT_TRUE(first.Save());
+    const std::string second = PrefPath() + ".second";
+    ASSERT_EQ(::link(PrefPath().c_str(), second.c_str()), 0);
+
+    Preferences next(kControllerPreferencesFile);
+    ASSERT_TRUE(next.Load());
+    EXPECT_TRUE(next.Save());
+    next.SetPref("LastConnectedDevice", "uid-1");
+    EXPECT_TRUE(next.Save());
+    EXPECT_TRUE(fs::equivalent(PrefPath(), second));
+
+    next.SetPref("LastConnectedDevice", "uid-2");
+    EXPECT_TRUE(next.Save());
+    EXPECT_FALSE(fs::equivalent(PrefPath(), second));
+    Preferences again(kControllerPreferencesFile);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetPrefs(), (PreferenceEntries{{"LastConnectedDevice", "uid-2"}}));
+}
