@@ -137,8 +137,8 @@ namespace
 class HaloEffect : public IComponentFX
 {
 public:
-    explicit HaloEffect(SmartComponent& component)
-        : IComponentFX(component, AfterDrawables)
+    explicit HaloEffect(SmartComponent& component, Placement placement = AfterDrawables)
+        : IComponentFX(component, placement)
     {
     }
     juce::Rectangle<int> GetEffectBounds() const override { return m_component.getBounds().expanded(10); }
@@ -195,4 +195,18 @@ TEST_F(PaintTest, EffectsPaintBeyondTheComponentsBounds)
     EXPECT_EQ(canvas.At(15, 20), juce::Colours::red);
     EXPECT_EQ(canvas.At(30, 20), juce::Colours::red);
     EXPECT_EQ(canvas.At(5, 20), juce::Colours::white);
+}
+
+TEST_F(PaintTest, TheClipFractionsLimitNoPaintOverChildren)
+{
+    // Without children and painting beyond its bounds, the component paints where JUCE keeps no
+    // state for it: what its paint clips stays out of its paint over children.
+    c.setBounds(0, 0, 60, 40);
+    c.SetClip(0.0f, 0.0f, 0.5f, 1.0f);
+    c.GetEffects().push_back(std::make_unique<HaloEffect>(c, IComponentFX::OverChildren));
+    c.EffectsChanged();
+    ASSERT_TRUE(c.isPaintingUnclipped());
+    const Canvas canvas = PaintOf(c);
+    EXPECT_EQ(canvas.At(10, 20), juce::Colours::red);
+    EXPECT_EQ(canvas.At(50, 20), juce::Colours::red);
 }

@@ -11,6 +11,7 @@
 #include "ComponentTestSupport.h"
 #include "ImageFixtures.h"
 #include "core/graphics/gl/OpenGLRenderContext.h"
+#include "core/component/AccessibilityLayers.h"
 #include "core/component/SmartComponentMouseGroup.h"
 #include "MessagePump.h"
 
@@ -238,4 +239,26 @@ TEST(SmartComponentOnScreen, DirtyCacheIsPaintedFromAFreshSnapshot)
     EXPECT_EQ(paintAt(10, 10), juce::Colours::red) << "the snapshot stands for the children";
     parent.SetCache(true, true);
     EXPECT_EQ(paintAt(10, 10), juce::Colours::blue);
+}
+
+TEST(SmartComponentOnScreen, TheFocusRingIsNotCutByAnAncestorsShape)
+{
+    // The parent's paint over its children keeps within its grandparent's rounded shape; the
+    // ring around its focused child, drawn after it, does not.
+    OnScreen<SmartComponent> window({0, 0, 60, 40});
+    SmartComponent& rounded = window.component;
+    rounded.SetRoundedCornersSize(20.0f);
+    rounded.SetRoundedCorners(SideAll);
+    rounded.SetClipChildren(true, false);
+    SmartComponent* parent = AddChild(rounded, "parent", {0, 0, 60, 40});
+    SmartComponent* focused = AddChild(*parent, "focused", {4, 4, 10, 10});
+    AccessibilityLayer layer(nullptr, "layer");
+    focused->SetAccessibilityLayer(&layer);
+    focused->setWantsKeyboardFocus(true);
+    focused->GrabFocusFromKeys();
+    ASSERT_TRUE(PumpUntil([&] { return focused->ShowsFocusRing(); }));
+    const juce::Image image = rounded.createComponentSnapshot(rounded.getLocalBounds());
+    EXPECT_EQ(image.getPixelAt(2, 8), juce::Colour(SmartComponent::FocusRingColour)) << "outside the shape";
+    EXPECT_EQ(image.getPixelAt(8, 2), juce::Colour(SmartComponent::FocusRingColour)) << "outside the shape";
+    focused->SetAccessibilityLayer(nullptr);
 }

@@ -420,6 +420,8 @@ protected:
     // children), so that the child keeps all of its own pixels; a component with no smart
     // parent draws its own ring inside its bounds.
     void PaintFocusRing(juce::Graphics& g);
+    // Whether the focused component is this one or a child, whose ring this one may draw.
+    bool MayPaintFocusRing() const;
     void RepaintIfOnMouseActivity();
     juce::Image TakeSnapshot();
 
@@ -444,7 +446,7 @@ private:
     void PaintBackgroundImage(juce::Graphics& g, TDrawable& d);
     void PaintEffects(juce::Graphics& g, int phase);
     bool AncestorInCachedTree() const;
-    void ClipToAncestorPaths(juce::Graphics& g) const;
+    void ClipToAncestorPaths(juce::Graphics& g, const std::vector<const SmartComponent*>& ancestors) const;
     // The smart components among the JUCE parents, nearest first, as the paint found them: the
     // parent chain is walked at each paint and only a link that changed is looked at again
     // (a type test of each parent at each paint was a tenth of a moving mixer's frame). Painting

@@ -184,9 +184,9 @@ void SmartComponent::parentHierarchyChanged()
     juce::Component::parentHierarchyChanged();
 }
 
-void SmartComponent::ClipToAncestorPaths(juce::Graphics& g) const
+void SmartComponent::ClipToAncestorPaths(juce::Graphics& g, const std::vector<const SmartComponent*>& ancestors) const
 {
-    for (const SmartComponent* smart : SmartAncestors())
+    for (const SmartComponent* smart : ancestors)
         if (const std::optional<juce::Path> path = smart->GetChildrenClipPath())
             g.reduceClipRegion(*path, juce::AffineTransform::translation(getLocalPoint(smart, juce::Point<float>())));
 }
@@ -229,22 +229,22 @@ void SmartComponent::PaintEffects(juce::Graphics& g, int phase)
 
 void SmartComponent::paint(juce::Graphics& g)
 {
-    // JUCE saves the state around paint only for components with children.
-    const juce::Graphics::ScopedSaveState whole(g);
-    ClipToAncestorPaths(g);
-    const bool clipped = m_clipW > 0.0f && m_clipH > 0.0f;
-    if (clipped)
+    // JUCE saves the state around paint, and restores it before the children and the paint
+    // over them, except for a component without children that paints unclipped: only then is
+    // it saved here (each save that is used copies the clip region).
+    std::optional<juce::Graphics::ScopedSaveState> whole;
+    if (isPaintingUnclipped() && getNumChildComponents() == 0)
+        whole.emplace(g);
+    const std::vector<const SmartComponent*>& ancestors = SmartAncestors();
+    ClipToAncestorPaths(g, ancestors);
+    if (m_clipW > 0.0f && m_clipH > 0.0f)
     {
-        g.saveState();
         const float w = static_cast<float>(getWidth());
         const float h = static_cast<float>(getHeight());
         g.reduceClipRegion(
             juce::Rectangle<float>(m_clipX * w, m_clipY * h, m_clipW * w, m_clipH * h).getSmallestIntegerContainer());
     }
-    {
-        const std::vector<const SmartComponent*>& ancestors = SmartAncestors();
-        m_inCachedTree = !ancestors.empty() && ancestors.front()->isInCachedImageTree();
-    }
+    m_inCachedTree = !ancestors.empty() && ancestors.front()->isInCachedImageTree();
     // Nothing refreshes snapshots ahead of painting in stock JUCE: a dirty one is made now.
     if (m_cacheInUse && m_cacheDirty)
         refreshCachedImages();
@@ -260,20 +260,16 @@ void SmartComponent::paint(juce::Graphics& g)
         PaintDrawables(g);
         PaintEffects(g, 1);
     }
-    if (clipped)
-        g.restoreState();
 }
 
 void SmartComponent::PaintFocusRing(juce::Graphics& g)
 {
     // Two pixels wide at every scale.
     constexpr float kRing = 2.0f;
-    // The ring is this component's to draw only for itself or a child: most paints end here,
-    // before the focused component's type is looked at.
-    const juce::Component* focusedComponent = juce::Component::getCurrentlyFocusedComponent();
-    if (focusedComponent == nullptr || (focusedComponent != this && focusedComponent->getParentComponent() != this))
+    // Most paints end here, before the focused component's type is looked at.
+    if (!MayPaintFocusRing())
         return;
-    const auto* focused = dynamic_cast<const SmartComponent*>(focusedComponent);
+    const auto* focused = dynamic_cast<const SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
     if (focused == nullptr || !focused->ShowsFocusRing())
         return;
     g.setColour(juce::Colour(FocusRingColour));
@@ -281,6 +277,13 @@ void SmartComponent::PaintFocusRing(juce::Graphics& g)
         g.drawRect(focused->getBounds().toFloat().expanded(kRing), kRing);
     else if (focused == this && dynamic_cast<SmartComponent*>(getParentComponent()) == nullptr)
         g.drawRect(getLocalBounds().toFloat(), kRing);
+}
+
+bool SmartComponent::MayPaintFocusRing() const
+{
+    // The ring is this component's to draw only for itself or a child.
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && (focused == this || focused->getParentComponent() == this);
 }
 
 void SmartComponent::RepaintFocusRing()
@@ -301,8 +304,12 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
     } ring{*this, g};
     if (m_cacheInUse)
         return;
-    const juce::Graphics::ScopedSaveState whole(g);
-    ClipToAncestorPaths(g);
+    // JUCE saves the state around the paint over children: it is saved here too only for the
+    // ring, which is drawn in the state JUCE gave (each save that is used copies the clip region).
+    std::optional<juce::Graphics::ScopedSaveState> whole;
+    if (MayPaintFocusRing())
+        whole.emplace(g);
+    ClipToAncestorPaths(g, SmartAncestors());
     const bool clipped = m_clipW > 0.0f && m_clipH > 0.0f;
     if (clipped)
     {

@@ -652,6 +652,7 @@ void ParameterRouter::ApplyMeterReports()
     {
         std::lock_guard<std::mutex> lock(m_meterMutex);
         reports.swap(m_meterReports);
+        m_meterReports.swap(m_meterReportsSpare);
         m_meterApplyPosted = false;
     }
     for (const MeterReport& report : reports)
@@ -670,6 +671,11 @@ void ParameterRouter::ApplyMeterReports()
             },
             "Failure applying a meter's level");
     }
+    // The openings are let go of now, not at the next report.
+    reports.clear();
+    std::lock_guard<std::mutex> lock(m_meterMutex);
+    if (reports.capacity() > m_meterReportsSpare.capacity())
+        m_meterReportsSpare.swap(reports);
 }
 
 void ParameterRouter::SetParamAndSend(uint32_t id, float value, bool notify, bool fromDevice)

@@ -240,6 +240,9 @@ private:
     std::mutex m_meterMutex;
     std::vector<MeterReport> m_meterReports; // guarded by m_meterMutex
     bool m_meterApplyPosted = false;         // guarded by m_meterMutex
+    // The list applied last, emptied: it takes the next reports while these are applied, so
+    // that the two lists keep their room and a report allocates nothing.
+    std::vector<MeterReport> m_meterReportsSpare; // guarded by m_meterMutex
 };
 
 } // namespace Tarvel::Baltaro
