@@ -270,6 +270,22 @@ bool WindowSizeOnTheServer(Platform::WindowId window, int& width, int& height)
     return true;
 }
 
+bool FrameOnTheServer(Platform::WindowId window, int& left, int& top, int& right, int& bottom)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr || window == 0)
+        return false;
+    const auto frame = system->getBorderSize(static_cast<::Window>(window));
+    if (!frame)
+        return false;
+    left = frame->getLeft();
+    top = frame->getTop();
+    right = frame->getRight();
+    bottom = frame->getBottom();
+    return true;
+}
+
 void ReadWindowBoundsAgain(Platform::WindowId window)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -43,6 +43,10 @@ unsigned long LastConfigureSerial(Platform::WindowId window);
 // The window's size on the server now (a round trip on JUCE's connection), which JUCE takes
 // for the size it asked for until the window manager answers; false where it cannot be read.
 bool WindowSizeOnTheServer(Platform::WindowId window, int& width, int& height);
+// The window manager's frame of the window on the server now (_NET_FRAME_EXTENTS), in the
+// screen's pixels: JUCE gives it in its units, each side truncated (at 1.25x a 1-pixel border is
+// 0.8 units, so none); false where the window has none.
+bool FrameOnTheServer(Platform::WindowId window, int& left, int& top, int& right, int& bottom);
 // Has JUCE read the window's bounds from the server again (a configure event sent to the
 // window itself), without asking the window manager for any.
 void ReadWindowBoundsAgain(Platform::WindowId window);

@@ -1437,48 +1437,82 @@ TEST_F(ConsoleWindowScaleTest, BesideAPanelTheWindowLiesInsideTheWorkArea)
             << "openbox took no strut: " << NavWorkArea(display)[1] << " to " << NavWorkArea(display)[3] << "\n"
             << ReadText(managerLog);
 
-        const size_t index = consoles.size();
-        StartConsole();
-        const Window window = WaitForWindow(screen);
-        ASSERT_NE(window, 0u) << ConsoleOutput(index);
-        const auto at = [&](int value) { return static_cast<int>(value * size.scale + 0.5); };
-        // The window with its frame (_NET_FRAME_EXTENTS: left, right, top, bottom) in the root
-        // window's pixels, and whether it lies inside the work area.
-        const auto frame = [&] { return NavFrame(display, screen, window); };
-        const auto describe = [&] {
-            const std::vector<long> f = frame();
-            const std::vector<long> area = NavWorkArea(display);
-            return "frame " + std::to_string(f[0]) + "," + std::to_string(f[1]) + " to " + std::to_string(f[2]) + "," +
-                   std::to_string(f[3]) + " (" + std::to_string(f[4]) + " x " + std::to_string(f[5]) + "), work area " +
-                   std::to_string(area[0]) + "," + std::to_string(area[1]) + " to " + std::to_string(area[2]) + "," +
-                   std::to_string(area[3]);
-        };
-        const auto inside = [&] {
-            const std::vector<long> f = frame();
-            const std::vector<long> area = NavWorkArea(display);
-            return f[4] == at(1000) && f[5] == at(648) && f[0] >= area[0] && f[1] >= area[1] && f[2] <= area[2] &&
-                   f[3] <= area[3];
-        };
-        EXPECT_TRUE(WaitUntil(inside, 30s)) << describe() << "\n" << ConsoleOutput(index);
-        if (size.scale < 1.0)
+        // The window kept in the screen's top left corner, then in its bottom right one (in
+        // units, at the screen's scale: 1.25x from Xft.dpi), which it opens against the area's
+        // edges: the panel on the other side moves over to that side, and the window moves out
+        // of its way and no further.
+        const double dpiScale = size.dpi != 0 ? size.dpi / 96.0 : 1.0;
+        const struct
         {
-            // A netbook's screen: the interface drawn smaller, its bottom left corner (below
-            // INPUTS, beside OUTPUTS) where the scale puts it, and the log says so.
-            EXPECT_TRUE(WaitUntil(
-                [&] { return NavSameColour(screen.PixelAt(window, at(kNavQuietX), at(kNavQuietY)), kNavPanelColour); },
-                kNavStartLimit))
-                << screen.Describe(kNavTitle, at(kNavQuietX), at(kNavQuietY));
-            EXPECT_NE(ConsoleOutput(index).find("it opens at 0.75x"), std::string::npos) << ConsoleOutput(index);
+            const char* name;
+            int x, y;
+            bool panelOnTop;
+        } corners[] = {{"top left", 0, 0, false},
+                       {"bottom right", static_cast<int>(size.width / dpiScale) - 1,
+                        static_cast<int>(size.height / dpiScale) - 1, true}};
+        for (const auto& corner : corners)
+        {
+            SCOPED_TRACE(corner.name);
+            NavPanel(display, panel, size.width, size.height, corner.panelOnTop, 48);
+            ASSERT_TRUE(corner.panelOnTop ? areaIs(48, size.height) : areaIs(0, size.height - 48))
+                << "openbox took no strut\n"
+                << ReadText(managerLog);
+            const fs::path placement = root / "config/Tarvel/Quillet Console/window.json";
+            fs::create_directories(placement.parent_path());
+            std::ofstream(placement, std::ios::trunc) << R"({"x": )" << corner.x << R"(, "y": )" << corner.y << "}";
+            const size_t index = consoles.size();
+            StartConsole();
+            const Window window = WaitForWindow(screen);
+            ASSERT_NE(window, 0u) << ConsoleOutput(index);
+            const auto at = [&](int value) { return static_cast<int>(value * size.scale + 0.5); };
+            // The window with its frame (_NET_FRAME_EXTENTS: left, right, top, bottom) in the root
+            // window's pixels, and whether it lies inside the work area.
+            const auto frame = [&] { return NavFrame(display, screen, window); };
+            const auto describe = [&] {
+                const std::vector<long> f = frame();
+                const std::vector<long> area = NavWorkArea(display);
+                return "frame " + std::to_string(f[0]) + "," + std::to_string(f[1]) + " to " + std::to_string(f[2]) +
+                       "," + std::to_string(f[3]) + " (" + std::to_string(f[4]) + " x " + std::to_string(f[5]) +
+                       "), work area " + std::to_string(area[0]) + "," + std::to_string(area[1]) + " to " +
+                       std::to_string(area[2]) + "," + std::to_string(area[3]);
+            };
+            const auto inside = [&] {
+                const std::vector<long> f = frame();
+                const std::vector<long> area = NavWorkArea(display);
+                return f[4] == at(1000) && f[5] == at(648) && f[0] >= area[0] && f[1] >= area[1] && f[2] <= area[2] &&
+                       f[3] <= area[3];
+            };
+            EXPECT_TRUE(WaitUntil(inside, 30s)) << describe() << "\n" << ConsoleOutput(index);
+            if (size.scale < 1.0)
+            {
+                // A netbook's screen: the interface drawn smaller, its bottom left corner (below
+                // INPUTS, beside OUTPUTS) where the scale puts it, and the log says so.
+                EXPECT_TRUE(WaitUntil(
+                    [&] {
+                        return NavSameColour(screen.PixelAt(window, at(kNavQuietX), at(kNavQuietY)), kNavPanelColour);
+                    },
+                    kNavStartLimit))
+                    << screen.Describe(kNavTitle, at(kNavQuietX), at(kNavQuietY));
+                EXPECT_NE(ConsoleOutput(index).find("it opens at 0.75x"), std::string::npos) << ConsoleOutput(index);
+            }
+
+            // The panel moves to the other side while the console runs: the window follows.
+            NavPanel(display, panel, size.width, size.height, !corner.panelOnTop, 48);
+            ASSERT_TRUE(corner.panelOnTop ? areaIs(0, size.height - 48) : areaIs(48, size.height))
+                << "openbox took no strut\n"
+                << ReadText(managerLog);
+            // Below a panel on top, against it within a pixel (at 1.25x a unit is more than one).
+            const auto againstThePanel = [&] {
+                const std::vector<long> f = frame();
+                const std::vector<long> now = NavWorkArea(display);
+                return inside() && (corner.panelOnTop || f[1] - now[1] <= 1);
+            };
+            EXPECT_TRUE(WaitUntil(againstThePanel, 30s)) << describe() << "\n" << ConsoleOutput(index);
+
+            kill(consoles[index]->Pid(), SIGTERM);
+            const int status = consoles[index]->WaitFor(30s);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
-
-        // The panel moves to the top, while the console runs: the window follows.
-        NavPanel(display, panel, size.width, size.height, true, 48);
-        ASSERT_TRUE(areaIs(48, size.height)) << "openbox took no strut\n" << ReadText(managerLog);
-        EXPECT_TRUE(WaitUntil(inside, 30s)) << describe() << "\n" << ConsoleOutput(index);
-
-        kill(consoles[index]->Pid(), SIGTERM);
-        const int status = consoles[index]->WaitFor(30s);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         if (size.dpi != 0)
         {
             Child xrdb({"/usr/bin/xrdb", "-remove"}, (root / "xrdb.log").string());

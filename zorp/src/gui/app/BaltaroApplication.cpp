@@ -457,18 +457,24 @@ void BaltaroApplication::ShowWindow()
     }
 }
 
+WindowFit::Box BaltaroApplication::MonitorOf(const juce::Displays::Display& display)
+{
+    return {display.topLeftPhysical.x, display.topLeftPhysical.y,
+            juce::roundToInt(display.totalArea.getWidth() * display.scale),
+            juce::roundToInt(display.totalArea.getHeight() * display.scale)};
+}
+
 WindowFit::Ask BaltaroApplication::AskFor(const juce::Displays::Display& display)
 {
     WindowFit::Ask ask;
     const double scale = display.scale;
-    ask.monitor = {display.topLeftPhysical.x, display.topLeftPhysical.y,
-                   juce::roundToInt(display.totalArea.getWidth() * scale),
-                   juce::roundToInt(display.totalArea.getHeight() * scale)};
+    ask.monitor = MonitorOf(display);
     // In the screen's own pixels: JUCE's units, rounded at the display's scale, would miss a
     // pixel or two (1365 of a 1366 screen at 3x).
     const juce::Rectangle<int> pixels = workArea != nullptr ? workArea->Pixels(display) : juce::Rectangle<int>();
     ask.workArea = {pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight()};
-    // JUCE gives the frame in the peer's units, which the global scale factor is not in.
+    // JUCE gives the frame in the peer's units, which the global scale factor is not in, each
+    // side truncated: the server's pixels where they can be read, once JUCE knows the frame.
     if (const juce::ComponentPeer* peer = getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
         {
@@ -476,6 +482,11 @@ WindowFit::Ask BaltaroApplication::AskFor(const juce::Displays::Display& display
             ask.frame = {juce::roundToInt(frame->getLeft() * platform), juce::roundToInt(frame->getTop() * platform),
                          juce::roundToInt(frame->getRight() * platform),
                          juce::roundToInt(frame->getBottom() * platform)};
+            WindowFit::Frame server;
+            if (JuceTarvelLib::FrameOnTheServer(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle()),
+                                                server.left, server.top, server.right, server.bottom) &&
+                server.top > 0)
+                ask.frame = server;
         }
     for (const juce::Point<int>& size : WindowSizes())
         ask.sizes.push_back({size.x, size.y});
@@ -503,15 +514,13 @@ bool BaltaroApplication::FrameKnown() const
     return frame && (*frame).getTopAndBottom() > 0;
 }
 
-juce::Point<int> BaltaroApplication::UnitsOf(const juce::Displays::Display& display, int x, int y, bool towardsRight,
-                                             bool towardsBottom)
+juce::Point<int> BaltaroApplication::UnitsOf(const juce::Displays::Display& display, const WindowFit::Result& placed,
+                                             int left, int top)
 {
-    const auto units = [&](int pixels, int physicalOrigin, int origin, bool up) {
-        const double exact = (pixels - physicalOrigin) / display.scale;
-        return origin + static_cast<int>(up ? std::ceil(exact - 1e-9) : std::floor(exact + 1e-9));
-    };
-    return {units(x, display.topLeftPhysical.x, display.totalArea.getX(), towardsRight),
-            units(y, display.topLeftPhysical.y, display.totalArea.getY(), towardsBottom)};
+    return {WindowFit::UnitFor(placed.window.x - left, placed.leftmost - left, placed.rightmost - left,
+                               display.topLeftPhysical.x, display.totalArea.getX(), display.scale),
+            WindowFit::UnitFor(placed.window.y - top, placed.topmost - top, placed.bottommost - top,
+                               display.topLeftPhysical.y, display.totalArea.getY(), display.scale)};
 }
 
 void BaltaroApplication::FitAtStart()
@@ -590,8 +599,7 @@ void BaltaroApplication::FitAtStart()
     display = find();
     if (display == nullptr)
         return;
-    const juce::Point<int> corner =
-        UnitsOf(*display, result.window.x - ask.frame.left, result.window.y - ask.frame.top, true, true);
+    const juce::Point<int> corner = UnitsOf(*display, result, ask.frame.left, ask.frame.top);
     setBounds(corner.x, corner.y, view->getWidth(), view->getHeight());
     fittedMonitor = ask.monitor;
 }
@@ -673,10 +681,8 @@ void BaltaroApplication::Refit()
     if (placed.window.x != ask.x || placed.window.y != ask.y)
     {
         // JUCE asks for the content's place, from which it takes the frame's corner itself.
-        // Rounded towards the inside of the area: up from its left and top edges, down from
-        // the others.
-        const juce::Point<int> corner =
-            UnitsOf(*display, placed.window.x, placed.window.y, placed.window.x > ask.x, placed.window.y > ask.y);
+        // Each way in units that keep the frame inside the area, the way that did not move too.
+        const juce::Point<int> corner = UnitsOf(*display, placed, 0, 0);
         setTopLeftPosition(corner.x, corner.y);
     }
     FixWindowSize();
@@ -1050,7 +1056,7 @@ void BaltaroApplication::moved()
     // monitor of its choice, or the user): fitted to that one.
     if (const juce::Displays::Display* display =
             juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds()))
-        if (const WindowFit::Box monitor = AskFor(*display).monitor; fittedMonitor != monitor)
+        if (const WindowFit::Box monitor = MonitorOf(*display); fittedMonitor != monitor)
             Refit();
 }
 

@@ -143,12 +143,14 @@ private:
     void FitAtStart();
     // Whether the window manager's frame of the window is known.
     bool FrameKnown() const;
+    // The display's monitor in the screen's pixels.
+    static WindowFit::Box MonitorOf(const juce::Displays::Display& display);
     // What the rule is asked for the window on this display, in the screen's pixels.
     WindowFit::Ask AskFor(const juce::Displays::Display& display);
-    // A place in the screen's pixels on the display in the window's units, rounded towards the
-    // display's inside.
-    static juce::Point<int> UnitsOf(const juce::Displays::Display& display, int x, int y, bool towardsRight,
-                                    bool towardsBottom);
+    // The place the rule gave, in the display's units: of the content's corner, or of a corner
+    // this many pixels left of it and above it (the frame's); inside the area the rule kept.
+    static juce::Point<int> UnitsOf(const juce::Displays::Display& display, const WindowFit::Result& placed, int left,
+                                    int top);
     // Takes this scale for the window (JUCE's global factor), the window keeping its size in
     // units.
     void Rescale(double scale);

@@ -111,6 +111,10 @@ Result Fit(const Ask& ask)
     top = std::max(area.y, std::min(top, area.y + area.height - frameHeight));
     result.window.x = left + ask.frame.left;
     result.window.y = top + ask.frame.top;
+    result.leftmost = area.x + ask.frame.left;
+    result.rightmost = std::max(result.leftmost, area.x + area.width - frameWidth + ask.frame.left);
+    result.topmost = area.y + ask.frame.top;
+    result.bottommost = std::max(result.topmost, area.y + area.height - frameHeight + ask.frame.top);
 
     Ask taken = ask;
     taken.size = result.size;
@@ -169,6 +173,32 @@ Platform::WindowSizeRange Hints(const Ask& ask)
     hints.maxAspectWidth = widest.width;
     hints.maxAspectHeight = widest.height;
     return hints;
+}
+
+int UnitFor(int pixel, int lowest, int highest, int physicalOrigin, int origin, double scale)
+{
+    if (scale <= 0.0)
+        return origin + pixel - physicalOrigin;
+    highest = std::max(lowest, highest);
+    pixel = std::clamp(pixel, lowest, highest);
+    const auto first = static_cast<int>(std::floor((pixel - physicalOrigin) / scale)) - 1;
+    int best = first;
+    double bestOutside = 0.0;
+    double bestApart = 0.0;
+    for (int units = first; units <= first + 3; ++units)
+    {
+        const double at = physicalOrigin + units * scale;
+        constexpr double kSlack = 1e-6;
+        const double outside = std::max({0.0, lowest - 0.5 + kSlack - at, at - (highest + 0.5 - kSlack)});
+        const double apart = std::abs(at - pixel);
+        if (units == first || outside < bestOutside || (outside == bestOutside && apart < bestApart))
+        {
+            best = units;
+            bestOutside = outside;
+            bestApart = apart;
+        }
+    }
+    return origin + best;
 }
 
 bool SameSize(int units, int asked, double scale)

@@ -82,6 +82,13 @@ struct Result
     Outcome outcome = Outcome::Asked;
     int roomWidth = 0; // the area's pixels (the work area, else the monitor)
     int roomHeight = 0;
+    // The places of the content's top left corner that keep the window, frame included, inside
+    // the area: from these left and top ones to these right and bottom ones (the same where
+    // the window is as large as the area or larger).
+    int leftmost = 0;
+    int rightmost = 0;
+    int topmost = 0;
+    int bottommost = 0;
 };
 
 // The size in pixels of a size in units at a scale.
@@ -105,6 +112,14 @@ Platform::WindowSizeRange Hints(const Ask& ask);
 
 // The rule.
 Result Fit(const Ask& ask);
+
+// The place in the window's units, along one of the screen's axes, of a place wanted in pixels
+// that must lie from `lowest` to `highest` (pixels too): the display starts at `physicalOrigin`
+// pixels, which are `origin` units, and has `scale` pixels a unit. Above 1x a unit is more than
+// a pixel, so that no unit may give the pixel wanted: the unit whose pixel is nearest to it
+// among those inside the range (a pixel's half either way rounds either way, so is not); where
+// none is, the one nearest to the range.
+int UnitFor(int pixel, int lowest, int highest, int physicalOrigin, int origin, double scale);
 
 // Whether a window size in units that came back from the window manager is the one the window
 // asked for, in the units it asked in: each way of the trip rounds (1062.5 pixels of a

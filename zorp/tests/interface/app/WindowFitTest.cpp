@@ -299,4 +299,28 @@ TEST(WindowFit, ASizeAskedIsKnownAgainAfterTheRoundTrip)
         EXPECT_EQ(Fit::SameSize(c.units, c.asked, c.scale), c.same) << c.units << " " << c.asked << " " << c.scale;
 }
 
+// A place in pixels back in units stays inside its range, the way it did not move too: at 1.25x
+// the pixel after the left edge (0.8 units) is 1 unit, not 0 (the edge's pixel less one).
+TEST(WindowFit, APlaceInUnitsStaysInsideItsRange)
+{
+    const struct
+    {
+        int pixel, lowest, highest, physicalOrigin, origin;
+        double scale;
+        int units;
+    } cases[] = {
+        {1, 0, 350, 0, 0, 1.25, 1},                 // against the left edge, which 0 units would cross
+        {72, 72, 91, 0, 0, 1.25, 58},               // 57 units are 71 pixels: the nearest inside is 72.5
+        {350, 0, 350, 0, 0, 1.25, 280},             // against the right edge, exactly
+        {349, 0, 349, 0, 0, 1.25, 279},             // 279.2 units: 348.75 pixels
+        {1921, 1920, 2270, 1920, 1536, 1.25, 1537}, // on a second monitor, from its own corner
+        {10, 0, 300, 0, 0, 0.75, 13},               // below 1x, a unit is less than a pixel
+        {300, 0, 300, 0, 0, 1.0, 300},
+        {5, 10, 20, 0, 0, 1.0, 10}, // a place outside the range comes inside it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fit::UnitFor(c.pixel, c.lowest, c.highest, c.physicalOrigin, c.origin, c.scale), c.units)
+            << c.pixel << " in " << c.lowest << " to " << c.highest << " at " << c.scale;
+}
+
 } // namespace
