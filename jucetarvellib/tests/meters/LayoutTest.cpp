@@ -370,4 +370,18 @@ TEST(AutoScrollLabelTest, FittingTextNeverScrolls)
     EXPECT_EQ(label.currentOffset, 0.0f) << "ignored while the text fits";
 }
 
+TEST(AutoScrollLabelTest, EmptyTextNeverScrollsHoweverNarrow)
+{
+    // Narrower than the two spaces that pad a measured text.
+    AutoScrollLabel label("label");
+    label.setBounds(0, 0, 2, 20);
+    label.SetText("a text wider than the label");
+    ASSERT_TRUE(label.needsScroll);
+    label.SetText("");
+    EXPECT_FALSE(label.needsScroll);
+    EXPECT_EQ(label.textWidth, 0.0f);
+    label.StartScrolling();
+    EXPECT_FALSE(label.isTimerRunning());
+}
+
 } // namespace MeterTest

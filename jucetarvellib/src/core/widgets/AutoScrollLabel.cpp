@@ -59,7 +59,17 @@ void AutoScrollLabel::ReadLabelAttributes(const XmlNode& node, SShared& context)
 
 void AutoScrollLabel::MeasureText()
 {
-    const juce::String padded = " " + Tarvel::ToJuceString(TDrawable::GetText()) + " ";
+    // An empty text has nothing to slide and asks for no font: the first font asked for loads
+    // the font configuration, which the toolbar's empty description would do before the window
+    // is mapped.
+    const std::string shown = TDrawable::GetText();
+    if (shown.empty())
+    {
+        textWidth = 0.0f;
+        needsScroll = false;
+        return;
+    }
+    const juce::String padded = " " + Tarvel::ToJuceString(shown) + " ";
     textWidth = GetTextDrawable().GetFont().getStringWidthFloat(padded);
     needsScroll = static_cast<float>(getWidth()) < textWidth;
 }
