@@ -11,6 +11,7 @@
 #include "platform/WindowSizeHintsX11.h"
 
 #include <map>
+#include <utility>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -45,6 +46,7 @@ struct KeptWindow
     // Put into the window manager's frame (a reparent event read) and not yet placed there (no
     // configure event read since).
     bool framing = false;
+    std::function<void()> placed;
 };
 std::map<::Window, KeptWindow> g_kept;
 int g_ownRequests = 0; // OwnBoundsRequests alive
@@ -60,7 +62,17 @@ int NextEventSeen(::Display* display, XEvent* event)
     if (event->type == ConfigureNotify)
     {
         kept->second.configureSerial = event->xany.serial;
-        kept->second.framing = false;
+        if (std::exchange(kept->second.framing, false) && kept->second.placed)
+        {
+            // After JUCE has handled the event (which moves the window only where its place
+            // changed), outside its lock of the display.
+            const ::Window window = event->xany.window;
+            juce::MessageManager::callAsync([window] {
+                const auto found = g_kept.find(window);
+                if (found != g_kept.end() && found->second.placed)
+                    found->second.placed();
+            });
+        }
     }
     else if (event->type == ReparentNotify)
         kept->second.framing = true;
@@ -304,6 +316,15 @@ bool BeingFramed(Platform::WindowId window)
     JUCE_ASSERT_MESSAGE_THREAD
     const auto kept = g_kept.find(static_cast<::Window>(window));
     return kept != g_kept.end() && kept->second.framing;
+}
+
+void OnFramePlaced(Platform::WindowId window, std::function<void()> placed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
+        return;
+    Hook();
+    g_kept[static_cast<::Window>(window)].placed = std::move(placed);
 }
 
 void ReadWindowBoundsAgain(Platform::WindowId window)
