@@ -588,6 +588,51 @@ std::string DisplayNumberInLog(const std::string& log)
     return std::string();
 }
 
+namespace
+{
+
+// Whether the window manager takes in a window mapped now: a probe of the test's own is framed
+// (its parent is no longer the root). Openbox names its check window early in its start, before
+// its loop runs, and what it reads of its connection meanwhile (a window's map and configure
+// requests) waits in a queue of its own that its loop does not look at: it handles them only
+// once another event comes, which on a test's quiet display may be never. Each look here that
+// finds the probe unframed asks to move it, an event that wakes the manager; once the probe is
+// framed that queue has been read through, and a window mapped after it is taken in at once.
+bool ManagerTakesWindows(const std::string& displayName, std::chrono::milliseconds limit)
+{
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (display == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    const Window probe =
+        XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    const bool framed = WaitUntil(
+        [&] {
+            Window top = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            const bool known = XQueryTree(display, probe, &top, &parent, &children, &count) != 0;
+            if (children != nullptr)
+                XFree(children);
+            if (known && parent != root)
+                return true;
+            XMoveWindow(display, probe, 0, 0);
+            XSync(display, False);
+            return false;
+        },
+        limit);
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return framed;
+}
+
+} // namespace
+
 std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::string& displayName,
                                           std::chrono::milliseconds limit, const std::vector<std::string>& arguments)
 {
@@ -601,7 +646,7 @@ std::unique_ptr<Child> StartWindowManager(const std::string& log, const std::str
             return WindowManagerRuns(displayName);
         },
         limit);
-    if (!runs)
+    if (!runs || !ManagerTakesWindows(displayName, limit))
         manager.reset();
     return manager;
 }

@@ -144,8 +144,9 @@ std::string DisplayNumberInLog(const std::string& log);
 // the root names a window that exists.
 bool WindowManagerRuns(const std::string& displayName = "");
 
-// Openbox on the display (empty: $DISPLAY, which openbox reads too), once it manages it;
-// null when it does not within the limit. The server may answer its first clients a moment
+// Openbox on the display (empty: $DISPLAY, which openbox reads too), once it manages it and
+// takes in a window mapped then (its check window alone comes before its loop runs); null when
+// it does not within the limit. The server may answer its first clients a moment
 // after it said its number, or not at all for a while on a loaded machine: a manager that
 // could not reach it is started again. The arguments follow openbox's name (a configuration
 // file of the suite's own, say).

@@ -11,6 +11,7 @@
 #include "platform/WindowSizeHintsX11.h"
 
 #include <map>
+#include <utility>
 
 namespace Tarvel::JuceTarvelLib
 {
@@ -42,6 +43,10 @@ struct KeptWindow
     // before it said so).
     long placedFlags = 0;
     int placedX = 0, placedY = 0, placedWidth = 0, placedHeight = 0;
+    // Put into the window manager's frame (a reparent event read) and not yet placed there (no
+    // configure event read since).
+    bool framing = false;
+    std::function<void()> placed;
 };
 std::map<::Window, KeptWindow> g_kept;
 int g_ownRequests = 0; // OwnBoundsRequests alive
@@ -55,7 +60,22 @@ int NextEventSeen(::Display* display, XEvent* event)
     if (kept == g_kept.end())
         return result;
     if (event->type == ConfigureNotify)
+    {
         kept->second.configureSerial = event->xany.serial;
+        if (std::exchange(kept->second.framing, false) && kept->second.placed)
+        {
+            // After JUCE has handled the event (which moves the window only where its place
+            // changed), outside its lock of the display.
+            const ::Window window = event->xany.window;
+            juce::MessageManager::callAsync([window] {
+                const auto found = g_kept.find(window);
+                if (found != g_kept.end() && found->second.placed)
+                    found->second.placed();
+            });
+        }
+    }
+    else if (event->type == ReparentNotify)
+        kept->second.framing = true;
     else if (event->type == PropertyNotify && kept->second.stateChanged && event->xproperty.atom == g_windowState)
     {
         // After JUCE has handled the event, outside its lock of the display.
@@ -153,6 +173,11 @@ void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, un
         return;
     }
     KeptWindow& known = kept->second;
+    // Framed and not yet placed, the window is where the frame was made (the screen's corner, say)
+    // and JUCE has read that place, which it asks for again at its first frame: carried out after
+    // the window manager has placed the frame, that request would move the window there.
+    if (known.framing && g_ownRequests == 0 && width == known.width && height == known.height)
+        return;
     const bool repeated = known.x == x && known.y == y && known.width == width && known.height == height;
     if (repeated && ConfigureWaits(display, window))
         return;
@@ -284,6 +309,22 @@ bool FrameOnTheServer(Platform::WindowId window, int& left, int& top, int& right
     right = frame->getRight();
     bottom = frame->getBottom();
     return true;
+}
+
+bool BeingFramed(Platform::WindowId window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto kept = g_kept.find(static_cast<::Window>(window));
+    return kept != g_kept.end() && kept->second.framing;
+}
+
+void OnFramePlaced(Platform::WindowId window, std::function<void()> placed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
+        return;
+    Hook();
+    g_kept[static_cast<::Window>(window)].placed = std::move(placed);
 }
 
 void ReadWindowBoundsAgain(Platform::WindowId window)

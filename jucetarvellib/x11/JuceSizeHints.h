@@ -47,6 +47,14 @@ bool WindowSizeOnTheServer(Platform::WindowId window, int& width, int& height);
 // screen's pixels: JUCE gives it in its units, each side truncated (at 1.25x a 1-pixel border is
 // 0.8 units, so none); false where the window has none.
 bool FrameOnTheServer(Platform::WindowId window, int& left, int& top, int& right, int& bottom);
+// Whether the window manager has put the window into its frame (JUCE read the reparent) and not
+// yet placed the frame (no configure event read since): the place JUCE holds then is where the
+// frame was made, no place the window was given. JUCE's requests for the window's size it holds
+// are not sent meanwhile (it asks again for the place it read at its first frame).
+bool BeingFramed(Platform::WindowId window);
+// Runs placed from the message loop after JUCE read the configure event that placed the frame
+// (the first after a reparent), whether or not the window's place changed with it.
+void OnFramePlaced(Platform::WindowId window, std::function<void()> placed);
 // Has JUCE read the window's bounds from the server again (a configure event sent to the
 // window itself), without asking the window manager for any.
 void ReadWindowBoundsAgain(Platform::WindowId window);

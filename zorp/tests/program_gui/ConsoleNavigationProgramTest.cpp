@@ -604,8 +604,10 @@ TEST_F(ConsoleNavigationTest, WindowSizesStayOnAFullHdScreen)
     {
         SCOPED_TRACE(std::to_string(resize.askedWidth) + " x " + std::to_string(resize.askedHeight));
         screen.Resize(window, resize.askedWidth, resize.askedHeight);
-        EXPECT_TRUE(hasSize(resize.width, resize.height));
-        EXPECT_TRUE(drawnAt(resize.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0);
+        EXPECT_TRUE(hasSize(resize.width, resize.height)) << screen.Describe(kNavTitle, 0, 0) << "\n"
+                                                          << ConsoleOutput();
+        EXPECT_TRUE(drawnAt(resize.width / 1000.0)) << screen.Describe(kNavTitle, 0, 0) << drawnScales() << "\n"
+                                                    << ConsoleOutput();
         EXPECT_TRUE(told(resize.width, resize.height)) << screen.SizeHints(window);
     }
     EXPECT_TRUE(onScreen());

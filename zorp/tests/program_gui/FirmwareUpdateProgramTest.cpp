@@ -1062,7 +1062,10 @@ TEST_F(FirmwareUpdateProgramTest, TheChooserOpensOverTheConsole)
     x.Move(window, 40, 60);
     int left = 0;
     int top = 0;
-    ASSERT_TRUE(WaitUntil([&] { return x.Origin(window, left, top) && left < 200 && top < 200; }, 10s));
+    // Where it was moved: its frame's corner there, its content at or just past it (another
+    // place near the corner, on the way, is not yet the move).
+    ASSERT_TRUE(WaitUntil(
+        [&] { return x.Origin(window, left, top) && left >= 40 && left < 200 && top >= 60 && top < 200; }, 10s));
     OpenSettings();
     x.Click(window, kFirmwareProgramFromFileX, kFirmwareProgramFromFileY);
     const Window chooser = WaitForTitledWindow("Select your Firmware File", 20s);

@@ -1041,6 +1041,13 @@ void BaltaroApplication::moved()
     juce::DocumentWindow::moved();
     if (rescaling)
         return;
+    // Put into the window manager's frame, the window is where the frame was made until the
+    // manager places it (the next configure event, after which this runs again): no place of the
+    // window's, nor its monitor (a window kept on the second monitor would be fitted to the
+    // first, and moved onto it).
+    if (const juce::ComponentPeer* peer = getPeer();
+        peer != nullptr && JuceTarvelLib::BeingFramed(reinterpret_cast<Platform::WindowId>(peer->getNativeHandle())))
+        return;
     FixWindowSize();
     // The window was centred before the window manager framed it: once the frame is known
     // (it comes with the move that frames the window), the frame too goes inside the work area.
@@ -1384,6 +1391,11 @@ void BaltaroApplication::parentHierarchyChanged()
         JuceTarvelLib::OnWindowStateChange(window, [self] {
             if (self != nullptr)
                 self->WindowStateChanged();
+        });
+        // A frame placed where the window was before (no move for JUCE) is checked all the same.
+        JuceTarvelLib::OnFramePlaced(window, [self] {
+            if (self != nullptr)
+                self->moved();
         });
     }
 }
