@@ -149,12 +149,13 @@ function(qc_add_test name)
             endif()
             string(APPEND others ":${suite}.*")
         endforeach()
-        # Whatever suite the list does not name still runs.
+        # Whatever suite the list does not name still runs; started among the named suites, as
+        # it is as long as one of them (a gallery's, two minutes on two cores).
         add_test(NAME ${name}.others COMMAND ${xvfb} --gtest_filter=-${others})
         set_property(GLOBAL APPEND PROPERTY QC_WEIGHED_TESTS ${name}.others)
         set_tests_properties(${name}.others PROPERTIES
             LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" RESOURCE_LOCK ${name}_locked
-            RESOURCE_GROUPS ${share})
+            COST 1000 RESOURCE_GROUPS ${share})
         return()
     endif()
     # Without an X display of their own, JUCE would open ":0.0", which may be the Xvfb of a GUI
