@@ -80,7 +80,7 @@ function(qc_test_program_flags target)
     endif()
 endfunction()
 
-# qc_add_test(name DIR dir LABELS label... LIBS lib... [MAIN main] [GUI] [SUITES suite...]
+# qc_add_test(name DIR dir LABELS label... LIBS lib... [MAIN main] [GUI] [WAITS] [SUITES suite...]
 #             [LOCKED suite...] [ENV var=value...] [EXCLUDE_DIRS dir...])
 # One test binary per library or area: every .cpp under dir, except under the excluded folders
 # (another area's binary). MAIN is the shared main the binary links (by default the folder's
@@ -89,9 +89,11 @@ endfunction()
 # per suite named in SUITES (<binary>.<Suite>, each with an X server of its own, so that the
 # longest binaries run beside each other; the suites of LOCKED never run at the same time); the
 # others are registered test by test (named <binary>.<Suite>.<Test>), so that ctest -j spreads a
-# binary's tests over the cores.
+# binary's tests over the cores. WAITS: the binary's tests spend their time waiting (on threads,
+# a simulated unit, a daemon's answer), not computing, and take a waiting test's share of a core
+# (tools/run_tests.sh), so that several run beside each other and beside the computing tests.
 function(qc_add_test name)
-    cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT;MAIN" "LABELS;LIBS;ENV;EXCLUDE_DIRS;SUITES;LOCKED" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WAITS" "DIR;TIMEOUT;MAIN" "LABELS;LIBS;ENV;EXCLUDE_DIRS;SUITES;LOCKED" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
     foreach(excluded IN LISTS ARG_EXCLUDE_DIRS)
         list(FILTER sources EXCLUDE REGEX "^${excluded}/")
@@ -147,18 +149,23 @@ function(qc_add_test name)
             endif()
             string(APPEND others ":${suite}.*")
         endforeach()
-        # Whatever suite the list does not name still runs.
+        # Whatever suite the list does not name still runs; started among the named suites, as
+        # it is as long as one of them (a gallery's, two minutes on two cores).
         add_test(NAME ${name}.others COMMAND ${xvfb} --gtest_filter=-${others})
         set_property(GLOBAL APPEND PROPERTY QC_WEIGHED_TESTS ${name}.others)
         set_tests_properties(${name}.others PROPERTIES
             LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}" RESOURCE_LOCK ${name}_locked
-            RESOURCE_GROUPS ${share})
+            COST 1000 RESOURCE_GROUPS ${share})
         return()
     endif()
     # Without an X display of their own, JUCE would open ":0.0", which may be the Xvfb of a GUI
     # test running beside this one: when that test ends, Xlib ends this one with exit status 1
     # and no word. These tests are given a display no server has, and run headless as meant.
     string(APPEND environment ";DISPLAY=:9999")
+    set(share cpus:3)
+    if(ARG_WAITS)
+        set(share cpus:1)
+    endif()
     # The tests are listed when CTest starts (not at build time, so sanitizer builds and
     # cross-checks never run a binary while building). gtest_discover_tests passes list
     # properties on as separate words, so labels and environment are set by a script that
@@ -170,7 +177,7 @@ function(qc_add_test name)
     string(CONCAT content
         "foreach(test IN LISTS ${name}_TESTS)\n"
         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS [==[${ARG_LABELS}]==]\n"
-        "        TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==] RESOURCE_GROUPS cpus:3)\n"
+        "        TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[${environment}]==] RESOURCE_GROUPS ${share})\n"
         "endforeach()\n")
     file(GENERATE OUTPUT ${properties} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})

@@ -22,7 +22,10 @@ Reading JUCE's GUI header is most of the time a source takes (1.4 s of 1.6 s): w
 HEADER the sources that share their flags read it from one precompiled header of clang's made
 for them, as if their first line included it. A source that clang refuses so is read again
 without it, and that reading decides (a source that defines a macro JUCE reads, before it
-includes JUCE, is refused with the header read first). What the prefix can hide is a source
+includes JUCE, is refused with the header read first). The precompiled header holds the
+template instantiations the header itself needs (-fpch-instantiate-templates), which each source
+would otherwise make again: a quarter of a source's reading (a framework shard of 71 sources,
+67 CPU-seconds without, 51 with). What the prefix can hide is a source
 that uses that header's names and includes no header that brings them, which no source here
 could build without.
 
@@ -218,8 +221,8 @@ def precompiled_prefixes(header, chosen, scratch, jobs):
         index, (flags, directory) = entry
         words = [word for word in flags if word != "-fsyntax-only"]
         output = os.path.join(scratch, "prefix-%d.pch" % index)
-        run = subprocess.run(words + ["-x", "c++-header", header, "-o", output], cwd=directory, capture_output=True,
-                             text=True, check=False)
+        run = subprocess.run(words + ["-fpch-instantiate-templates", "-x", "c++-header", header, "-o", output],
+                             cwd=directory, capture_output=True, text=True, check=False)
         return flags, output if run.returncode == 0 else None
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
