@@ -36,10 +36,14 @@ public:
         // Taken before the frame, so that the frame that runs it began after it was given, and
         // shows every change made before.
         std::function<void()> job;
+        std::function<void()> atStart;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             job = std::exchange(m_job, {});
+            atStart = std::exchange(m_beforeFrame, {});
         }
+        if (atStart)
+            atStart();
         const uint64_t before = GetFrameCount();
         ViewComp::renderOpenGL();
         if (GetFrameCount() != before)
@@ -74,6 +78,13 @@ public:
             return m_jobsDone.load() > done;
         });
     }
+    // Runs job on the render thread, with the context current, as the next frame begins (after
+    // JUCE made the context current, before the view draws).
+    void RunAsFrameBegins(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_beforeFrame = std::move(job);
+    }
     bool WaitForFrames(uint64_t count)
     {
         const uint64_t target = GetFrameCount() + count;
@@ -95,6 +106,7 @@ private:
     std::vector<juce::RectangleList<int>> m_regions;
     std::mutex m_mutex;
     std::function<void()> m_job;
+    std::function<void()> m_beforeFrame;
     std::atomic<int> m_jobsDone{0};
 };
 

@@ -13,6 +13,11 @@
 
 using namespace ViewGL;
 
+namespace ViewGL
+{
+void ResizeCurrentDrawable(int width, int height);
+}
+
 namespace
 {
 // Fills itself with one colour; the texture shows what it painted last.
@@ -388,4 +393,35 @@ TEST(ViewGL, AFrameThatCouldNotBeDrawnIsDrawnLater)
     EXPECT_TRUE(PumpUntil([&] { return comp.GetFrameCount() > frames; }, 10s)) << "the frame was lost";
     comp.ReleaseContext();
     view.removeFromDesktop();
+}
+
+// A window resized between the driver's look at its drawable, as the frame begins, and the
+// view's: the driver gives the drawable buffers of the new size, without their picture, only at
+// the frame after. Mesa's software rasterizer keeps its back buffer without saying its age,
+// which the view's partial frames count on: a change after the resize must not draw its part
+// alone over that empty buffer.
+TEST(ViewGL, AWindowResizedAsAFrameBeginsIsDrawnWholeOnceItsBuffersFollow)
+{
+    GLView gl(300, 100);
+    AddPatch(gl.comp, {0, 0, 100, 100});
+    Patch* right = AddPatch(gl.comp, {200, 0, 100, 100});
+    right->colour = juce::Colours::blue;
+    ASSERT_TRUE(gl.Attach());
+    ASSERT_TRUE(gl.comp.WaitForFrames(3));
+    for (const int width : {320, 300, 340})
+    {
+        SCOPED_TRACE(width);
+        gl.comp.RunAsFrameBegins([width] { ResizeCurrentDrawable(width, 100); });
+        ASSERT_TRUE(gl.comp.WaitForFrames(1));
+        // A change of one patch alone, in the frames after the resize.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Patch* left = static_cast<Patch*>(gl.comp.getChildComponent(0));
+            left->colour = frame == 0 ? juce::Colours::lime : juce::Colours::yellow;
+            left->repaint();
+            juce::Colour kept;
+            ASSERT_TRUE(gl.comp.RunAfterFrame([&] { kept = ReadPixel(250, 50); }));
+            EXPECT_TRUE(Near(kept, juce::Colours::blue)) << "frame " << frame << ": " << kept.toString();
+        }
+    }
 }

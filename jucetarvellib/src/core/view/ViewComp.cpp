@@ -668,11 +668,19 @@ const char* ViewComp::ChooseFrameRegion(juce::RectangleList<int>& region)
         TLOG("render", CLog::Debug,
              "Frame target: window " << target[0] << "x" << target[1] << ", viewport " << target[2] << "x" << target[3]
                                      << ", interface " << target[4] << "x" << target[5]);
+    // The driver may give a resized drawable its buffers of the new size only at the frame
+    // after the first that saw the size (Mesa's software rasterizer does, when the window was
+    // resized between its look at the drawable and the view's): the buffer that frame leaves
+    // holds nothing, whatever age it is said or taken to have.
+    const bool newSize = target != m_lastFrameTarget;
+    const bool afterNewSize = std::exchange(m_lastFrameNewSize, newSize);
     const char* whole = nullptr;
     if (asked)
         whole = "asked for";
-    else if (target != m_lastFrameTarget)
+    else if (newSize)
         whole = "new size";
+    else if (afterNewSize)
+        whole = "the frame after a new size";
     else if (m_openGLBackground != nullptr)
         whole = "animated background";
     else if (m_highlightRepaints)

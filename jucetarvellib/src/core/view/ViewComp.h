@@ -286,9 +286,11 @@ private:
     bool m_fullFramePending = true;
     juce::RectangleList<int> m_lastFrameRegion;
     // Render thread only: the changes of the frames before (newest first; true: a whole frame),
-    // the size the last frame was drawn for, and what this frame asked of the window system.
+    // the size the last frame was drawn for (and whether that size was new), and what this frame
+    // asked of the window system.
     std::deque<std::pair<bool, juce::RectangleList<int>>> m_damageHistory;
     std::array<int, 6> m_lastFrameTarget{};
+    bool m_lastFrameNewSize = false;
     std::array<GLint, 4> m_frameViewport{};
     std::array<int, 2> m_frameDrawable{};
     int m_frameBackBufferAge = 0;
