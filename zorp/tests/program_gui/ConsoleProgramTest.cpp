@@ -894,7 +894,10 @@ TEST_F(ConsoleProgramTest, AQuitUnderAStalledPartyEndsSayingWhatItStillWaitedFor
 // works and quits cleanly; one rewritten in place once loaded changes nothing in the console.
 TEST_F(ConsoleProgramTest, AModuleThatCannotBeLoadedLeavesAWorkingConsole)
 {
-    const fs::path program = MakePrivateFolder((BinaryDir() / "qc-module").c_str());
+    // On the programs' file system (a hard link), in the tests' part of the build folder, which
+    // the check of a second configure leaves out of what it compares.
+    fs::create_directories(BinaryDir() / "Testing");
+    const fs::path program = MakePrivateFolder((BinaryDir() / "Testing/qc-module").c_str());
     ASSERT_FALSE(program.empty());
     fs::create_hard_link(QC_CONSOLE_PROGRAM, program / "quillet-console");
     const fs::path module = program / "quillet-update.so";
