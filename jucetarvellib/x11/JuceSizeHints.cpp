@@ -222,15 +222,25 @@ void Hook()
     }
 }
 
+// What is kept of window, JUCE's calls hooked first; none without JUCE's window system or a
+// window.
+KeptWindow* Keep(Platform::WindowId window)
+{
+    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
+        return nullptr;
+    Hook();
+    return &g_kept[static_cast<::Window>(window)];
+}
+
 } // namespace
 
 bool KeepSizeHintsInJuceWrites(Platform::WindowId window, const Platform::WindowSizeRange& range)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
+    KeptWindow* kept = Keep(window);
+    if (kept == nullptr)
         return false;
-    Hook();
-    g_kept[static_cast<::Window>(window)].range = range;
+    kept->range = range;
     // Written now as well, through the same entry point: with the place JUCE gave the window.
     ::Display* display = juce::XWindowSystem::getInstanceWithoutCreating()->getDisplay();
     if (display != nullptr && range.minWidth > 0 && range.minHeight > 0)
@@ -321,10 +331,8 @@ bool BeingFramed(Platform::WindowId window)
 void OnFramePlaced(Platform::WindowId window, std::function<void()> placed)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
-        return;
-    Hook();
-    g_kept[static_cast<::Window>(window)].placed = std::move(placed);
+    if (KeptWindow* kept = Keep(window))
+        kept->placed = std::move(placed);
 }
 
 void ReadWindowBoundsAgain(Platform::WindowId window)
@@ -360,10 +368,8 @@ OwnBoundsRequests::~OwnBoundsRequests()
 void OnWindowStateChange(Platform::WindowId window, std::function<void()> changed)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
-        return;
-    Hook();
-    g_kept[static_cast<::Window>(window)].stateChanged = std::move(changed);
+    if (KeptWindow* kept = Keep(window))
+        kept->stateChanged = std::move(changed);
 }
 
 } // namespace Tarvel::JuceTarvelLib
