@@ -134,6 +134,13 @@ void BaltaroApplication::EndStartFileWork()
     TakeQuitSignals();
     // Its connection's opening goes on beside the reads.
     JuceTarvelLib::OpenToolkitDisplay();
+    // The first cursor of a theme has the cursor library read the theme and ask the server
+    // about the display (half a millisecond, paid by the first text field the build makes);
+    // the library keeps what it learnt for the connection. Made and let go here, while the
+    // font files are still read, the text fields' cursors come from that.
+    {
+        const juce::MouseCursor textCursor(juce::MouseCursor::IBeamCursor);
+    }
     JuceTarvelLib::TFont::EndReadAhead();
     // Waited for, not taken: initialise takes what it prepared.
     std::lock_guard<std::mutex> lock(logSetUpMutex);
