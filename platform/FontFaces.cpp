@@ -1,6 +1,10 @@
 #include "FontFaces.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <condition_variable>
@@ -41,7 +45,11 @@ std::string MapWindowsFaceName(const std::string& faceName)
     return faceName;
 }
 
-std::string ProgramFontFolders()
+namespace
+{
+
+// ProgramFontFolders, each new folder handed to onFolder as soon as fontconfig names it.
+std::string FindProgramFontFolders(const std::function<void(const std::string&)>& onFolder)
 {
     // The faces by family (the replacements of the Windows faces among them), and the desktop's
     // generic families, for which any face fontconfig gives will do (JUCE's defaults come from
@@ -83,13 +91,24 @@ std::string ProgramFontFolders()
             {
                 const std::string folder = std::filesystem::path(reinterpret_cast<const char*>(file)).parent_path();
                 if (!folder.empty() && folders.insert(folder).second)
+                {
                     joined += (joined.empty() ? "" : ";") + folder;
+                    if (onFolder)
+                        onFolder(folder);
+                }
             }
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);
     }
     return joined;
+}
+
+} // namespace
+
+std::string ProgramFontFolders()
+{
+    return FindProgramFontFolders(nullptr);
 }
 
 namespace
@@ -101,10 +120,24 @@ namespace
 struct Lookup
 {
     std::mutex mutex;
-    std::condition_variable done;
+    std::condition_variable done; // notified at each folder found and at the end
     bool found = false;
     std::string folders;
+    std::vector<std::string> each; // the folders found so far, in their order
 };
+
+std::vector<std::string> SplitFolders(const std::string& joined)
+{
+    std::vector<std::string> folders;
+    for (size_t at = 0; at < joined.size();)
+    {
+        const size_t end = std::min(joined.find(';', at), joined.size());
+        if (end > at)
+            folders.push_back(joined.substr(at, end - at));
+        at = end + 1;
+    }
+    return folders;
+}
 
 std::mutex aheadMutex;
 std::shared_ptr<Lookup> ahead;
@@ -164,6 +197,7 @@ std::shared_ptr<Lookup> StartLookup()
     if (const std::string special = SpecialFontconfigFile(); !special.empty())
     {
         lookup->folders = KnownFontFolders();
+        lookup->each = SplitFolders(lookup->folders);
         lookup->found = true;
         std::fprintf(stderr, "fontconfig is not asked: %s is no regular file; the faces are read from %s\n",
                      special.c_str(), lookup->folders.c_str());
@@ -172,7 +206,11 @@ std::shared_ptr<Lookup> StartLookup()
     try
     {
         std::thread([lookup] {
-            std::string folders = ProgramFontFolders();
+            std::string folders = FindProgramFontFolders([&lookup](const std::string& folder) {
+                const std::lock_guard<std::mutex> lock(lookup->mutex);
+                lookup->each.push_back(folder);
+                lookup->done.notify_all();
+            });
             const std::lock_guard<std::mutex> lock(lookup->mutex);
             lookup->folders = std::move(folders);
             lookup->found = true;
@@ -182,6 +220,7 @@ std::shared_ptr<Lookup> StartLookup()
     catch (const std::system_error&)
     {
         lookup->folders = ProgramFontFolders(); // no thread: asked here
+        lookup->each = SplitFolders(lookup->folders);
         lookup->found = true;
     }
     return lookup;
@@ -206,15 +245,36 @@ void ReserveToolkitFontPath()
         setenv("JUCE_FONT_PATH", "", 0);
 }
 
+namespace
+{
+
+// The look-up started ahead, taken (one that was not started ahead or was taken: none). Nothing
+// is started ahead from now on.
+std::shared_ptr<Lookup> TakeLookupAhead()
+{
+    std::lock_guard<std::mutex> lock(aheadMutex);
+    aheadStarted = true;
+    return std::move(ahead);
+}
+
+bool UserChoseFontPath()
+{
+    const char* chosen = std::getenv("JUCE_FONT_PATH");
+    return chosen != nullptr && *chosen != '\0';
+}
+
+void SayNoAnswer(const std::string& folders)
+{
+    std::fprintf(stderr, "fontconfig gave no answer within %lld ms: the faces are read from %s\n",
+                 static_cast<long long>(kFontLookupLimit.count()), folders.c_str());
+}
+
+} // namespace
+
 void LimitToolkitFontScan()
 {
-    std::shared_ptr<Lookup> lookup;
-    {
-        std::lock_guard<std::mutex> lock(aheadMutex);
-        lookup = std::move(ahead);
-        aheadStarted = true;
-    }
-    if (const char* chosen = std::getenv("JUCE_FONT_PATH"); chosen != nullptr && *chosen != '\0')
+    std::shared_ptr<Lookup> lookup = TakeLookupAhead();
+    if (UserChoseFontPath())
         return;
     if (!lookup)
         lookup = StartLookup();
@@ -231,11 +291,71 @@ void LimitToolkitFontScan()
     if (!found)
     {
         folders = KnownFontFolders();
-        std::fprintf(stderr, "fontconfig gave no answer within %lld ms: the faces are read from %s\n",
-                     static_cast<long long>(kFontLookupLimit.count()), folders.c_str());
+        SayNoAnswer(folders);
     }
     if (!folders.empty())
         setenv("JUCE_FONT_PATH", folders.c_str(), 1);
+}
+
+void ScanToolkitFontFoldersAsFound(const std::function<void()>& start,
+                                   const std::function<void(const std::string&)>& add)
+{
+    std::shared_ptr<Lookup> lookup = TakeLookupAhead();
+    if (UserChoseFontPath())
+    {
+        start();
+        return;
+    }
+    if (!lookup)
+        lookup = StartLookup();
+    const auto deadline = std::chrono::steady_clock::now() + kFontLookupLimit;
+    std::vector<std::string> read;
+    for (bool complete = false; !complete;)
+    {
+        std::vector<std::string> next;
+        std::string all;
+        bool answered = false;
+        {
+            // The look-up's thread may still answer after the wait gave up: what it found is
+            // read under its lock only.
+            std::unique_lock<std::mutex> lock(lookup->mutex);
+            answered = lookup->done.wait_until(lock, deadline,
+                                               [&] { return lookup->found || lookup->each.size() > read.size(); });
+            if (answered)
+            {
+                next.assign(lookup->each.begin() + static_cast<std::ptrdiff_t>(read.size()), lookup->each.end());
+                complete = lookup->found;
+                all = lookup->folders;
+            }
+        }
+        if (!answered)
+        {
+            all = KnownFontFolders();
+            SayNoAnswer(all);
+            for (const std::string& folder : SplitFolders(all))
+                if (std::find(read.begin(), read.end(), folder) == read.end())
+                    next.push_back(folder);
+            complete = true;
+        }
+        for (const std::string& folder : next)
+        {
+            if (read.empty())
+            {
+                setenv("JUCE_FONT_PATH", folder.c_str(), 1);
+                start();
+            }
+            else
+            {
+                add(folder);
+            }
+            read.push_back(folder);
+        }
+        if (complete && !all.empty())
+            setenv("JUCE_FONT_PATH", all.c_str(), 1);
+    }
+    // No folder at all: the toolkit's own scan of every folder fontconfig's file names.
+    if (read.empty())
+        start();
 }
 
 } // namespace Tarvel::Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 // Interface descriptions name Windows typefaces. Each one that Linux lacks maps to the
@@ -25,6 +26,16 @@ std::string ProgramFontFolders();
 // past it, says so on standard error and points JUCE at the folders Debian puts those faces in.
 void LimitToolkitFontScan();
 inline constexpr std::chrono::milliseconds kFontLookupLimit{5000};
+
+// LimitToolkitFontScan for a scan that takes the folders one at a time, which then goes on while
+// fontconfig looks for the next: with JUCE_FONT_PATH naming the first folder it finds, start()
+// (JUCE's first look at its faces reads that folder), then add(folder) for each further one, in
+// the order fontconfig found them. JUCE_FONT_PATH ends as LimitToolkitFontScan leaves it, and
+// the folders read are the same; what a fontconfig that gave no answer in time had named by
+// then stays read beside the folders Debian puts the faces in. A JUCE_FONT_PATH the user set is
+// kept and read by start() alone, and so is no folder at all (JUCE then reads fontconfig's file).
+void ScanToolkitFontFoldersAsFound(const std::function<void()>& start,
+                                   const std::function<void(const std::string&)>& add);
 
 // Starts ProgramFontFolders() on a thread of its own (fontconfig's configuration takes a few
 // milliseconds to load), so that the program's start goes on meanwhile; LimitToolkitFontScan

@@ -47,6 +47,45 @@ TEST(FontFaces, ToolkitScanIsLimitedToTheProgramsFacesUnlessTheUserChose)
     ::unsetenv("JUCE_FONT_PATH");
 }
 
+// Taken one at a time, the folders are those the limited scan reads, in its order: the first
+// one named by JUCE_FONT_PATH as the scan starts, each of the others added once, and the
+// variable left as the limited scan leaves it. A folder the user chose is read alone.
+TEST(FontFaces, FoldersTakenOneAtATimeAreThoseOfTheLimitedScan)
+{
+    ::unsetenv("JUCE_FONT_PATH");
+    Tarvel::Platform::LimitToolkitFontScan();
+    const std::string limited = std::getenv("JUCE_FONT_PATH");
+    ASSERT_NE(limited.find(';'), std::string::npos) << "one folder shows no order: " << limited;
+    const struct
+    {
+        const char* chosen; // JUCE_FONT_PATH before, nullptr: not set
+        bool ahead;
+        std::string read;
+    } cases[] = {{nullptr, true, limited}, {nullptr, false, limited}, {"/my/fonts", false, "/my/fonts"}};
+    for (const auto& [chosen, ahead, expected] : cases)
+    {
+        SCOPED_TRACE(std::string(chosen != nullptr ? chosen : "") + (ahead ? " ahead" : ""));
+        if (chosen != nullptr)
+            ::setenv("JUCE_FONT_PATH", chosen, 1);
+        else
+            ::unsetenv("JUCE_FONT_PATH");
+        if (ahead)
+            Tarvel::Platform::FindProgramFontFoldersAhead();
+        std::string read;
+        int starts = 0;
+        Tarvel::Platform::ScanToolkitFontFoldersAsFound(
+            [&] {
+                ++starts;
+                read += (read.empty() ? "" : ";") + std::string(std::getenv("JUCE_FONT_PATH"));
+            },
+            [&](const std::string& folder) { read += ";" + folder; });
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(read, expected);
+        EXPECT_STREQ(std::getenv("JUCE_FONT_PATH"), expected.c_str());
+    }
+    ::unsetenv("JUCE_FONT_PATH");
+}
+
 // fontconfig's configuration where it holds the start: a link to /dev/zero as the file it
 // reads first (read without end: fontconfig is not asked), a FIFO without a writer that the
 // configuration includes (fontconfig waits for good: it is waited for only for its bound).

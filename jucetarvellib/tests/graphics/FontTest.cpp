@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -167,7 +169,8 @@ TEST_F(FontTest, AFolderInPlaceOfAFontFileGivesTheDefaultFont)
 }
 
 // The font files read ahead, on a thread of their own, are those of the programs' folders
-// alone, as when the instance reads them: every face JUCE then knows has a file there.
+// alone, as when the instance reads them: every face JUCE then knows has a file there, and
+// each of those folders gave JUCE a face.
 TEST_F(FontTest, FacesReadAheadAreThoseOfTheProgramsFoldersAlone)
 {
     ::unsetenv("JUCE_FONT_PATH");
@@ -179,6 +182,7 @@ TEST_F(FontTest, FacesReadAheadAreThoseOfTheProgramsFoldersAlone)
     ASSERT_NE(folders, ";;");
     // The families of the installed files in those folders, by every name fontconfig knows.
     std::set<std::string> inFolders;
+    std::map<std::string, std::set<std::string>> byFolder;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
     FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
@@ -192,12 +196,22 @@ TEST_F(FontTest, FacesReadAheadAreThoseOfTheProgramsFoldersAlone)
             continue;
         FcChar8* family = nullptr;
         for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+        {
             inFolders.insert(reinterpret_cast<const char*>(family));
+            byFolder[folder].insert(reinterpret_cast<const char*>(family));
+        }
     }
     if (fonts != nullptr)
         FcFontSetDestroy(fonts);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
-    for (const juce::String& family : juce::Font::findAllTypefaceNames())
+    const juce::StringArray known = juce::Font::findAllTypefaceNames();
+    for (const juce::String& family : known)
         EXPECT_EQ(inFolders.count(family.toStdString()), 1u) << family << " is read from outside " << path;
+    EXPECT_EQ(byFolder.size(), static_cast<size_t>(std::count(folders.begin(), folders.end(), ';') - 1)) << path;
+    for (const auto& [folder, families] : byFolder)
+        EXPECT_TRUE(std::any_of(
+            families.begin(), families.end(),
+            [&](const std::string& family) { return known.contains(juce::String::fromUTF8(family.c_str())); }))
+            << "no face of " << folder << " was read";
 }

@@ -75,8 +75,10 @@ void TFont::ReadInstalledFacesAhead()
     try
     {
         std::thread([read = std::move(read)]() mutable {
-            Platform::LimitToolkitFontScan();
-            juce::Font::findAllTypefaceNames();
+            // JUCE reads each folder as fontconfig names it, while fontconfig looks for the next.
+            Platform::ScanToolkitFontFoldersAsFound(
+                [] { juce::Font::findAllTypefaceNames(); },
+                [](const std::string& folder) { juce::Typeface::scanFolderForFonts(juce::File(folder)); });
             read.set_value();
         }).detach();
     }
