@@ -11,6 +11,7 @@
 #include "platform/WindowSizeHintsX11.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace Tarvel::JuceTarvelLib
@@ -26,6 +27,43 @@ SetHints g_juceSetHints = nullptr;
 NextEvent g_juceNextEvent = nullptr;
 MoveResize g_juceMoveResize = nullptr;
 Atom g_windowState = None;
+
+// The bounds JUCE holds for a window as it last told its component of them (in the peer's
+// units): a request for those same bounds asks for nothing new.
+class HeldBounds final : private juce::ComponentListener
+{
+public:
+    explicit HeldBounds(juce::ComponentPeer& peer)
+        : m_component(&peer.getComponent())
+        , m_bounds(peer.getBounds())
+    {
+        m_component->addComponentListener(this);
+    }
+    ~HeldBounds() override
+    {
+        if (m_component != nullptr)
+            m_component->removeComponentListener(this);
+    }
+    HeldBounds(const HeldBounds&) = delete;
+    HeldBounds& operator=(const HeldBounds&) = delete;
+
+    // Whether the peer asks for the bounds it held at its component's last notice.
+    bool Asked() const
+    {
+        const juce::ComponentPeer* peer = m_component != nullptr ? m_component->getPeer() : nullptr;
+        return peer != nullptr && peer->getBounds() == m_bounds;
+    }
+
+private:
+    void componentMovedOrResized(juce::Component& component, bool, bool) override
+    {
+        if (const juce::ComponentPeer* peer = component.getPeer())
+            m_bounds = peer->getBounds();
+    }
+
+    juce::Component::SafePointer<juce::Component> m_component;
+    juce::Rectangle<int> m_bounds;
+};
 
 // Message thread, as JUCE reads its events there.
 struct KeptWindow
@@ -47,6 +85,9 @@ struct KeptWindow
     // configure event read since).
     bool framing = false;
     std::function<void()> placed;
+    // The window manager has placed the frame (a configure event read after a reparent).
+    bool framePlaced = false;
+    std::unique_ptr<HeldBounds> held;
 };
 std::map<::Window, KeptWindow> g_kept;
 int g_ownRequests = 0; // OwnBoundsRequests alive
@@ -62,7 +103,9 @@ int NextEventSeen(::Display* display, XEvent* event)
     if (event->type == ConfigureNotify)
     {
         kept->second.configureSerial = event->xany.serial;
-        if (std::exchange(kept->second.framing, false) && kept->second.placed)
+        const bool framed = std::exchange(kept->second.framing, false);
+        kept->second.framePlaced = kept->second.framePlaced || framed;
+        if (framed && kept->second.placed)
         {
             // After JUCE has handled the event (which moves the window only where its place
             // changed), outside its lock of the display.
@@ -178,6 +221,13 @@ void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, un
     // the window manager has placed the frame, that request would move the window there.
     if (known.framing && g_ownRequests == 0 && width == known.width && height == known.height)
         return;
+    // Once the frame is placed, JUCE asks for the bounds it holds only as it makes a new image of
+    // the window (at its first paint, and at the first after it let go of its back buffer); any
+    // other request of its carries bounds its component has not been told of yet. Such a request
+    // brings nothing, and carried out after a move from outside that JUCE has yet to read (the
+    // user's drag) it would put the window back.
+    if (known.framePlaced && g_ownRequests == 0 && known.held != nullptr && known.held->Asked())
+        return;
     const bool repeated = known.x == x && known.y == y && known.width == width && known.height == height;
     if (repeated && ConfigureWaits(display, window))
         return;
@@ -229,7 +279,13 @@ KeptWindow* Keep(Platform::WindowId window)
     if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
         return nullptr;
     Hook();
-    return &g_kept[static_cast<::Window>(window)];
+    KeptWindow& kept = g_kept[static_cast<::Window>(window)];
+    if (kept.held == nullptr)
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+                peer->getNativeHandle() == reinterpret_cast<void*>(window))
+                kept.held = std::make_unique<HeldBounds>(*peer);
+    return &kept;
 }
 
 } // namespace

@@ -15,7 +15,10 @@
 // request for the bounds it already asked for is not sent while a configure event of the
 // window waits to be read: that event may be a resize from outside, which it would undo. Nor
 // is, once the window has asked for a size (OwnBoundsRequests), a request of JUCE's own for
-// what was asked already, or for another size before JUCE has read the answer to that ask.
+// what was asked already, or for another size before JUCE has read the answer to that ask. Nor,
+// once the window manager has placed the frame, JUCE's request for the bounds it holds (it asks
+// for them again as it makes a new image of the window): carried out after a move from outside
+// that JUCE has yet to read (the user's drag), it would put the window back.
 //
 // Thread: message thread, where JUCE writes the hints.
 namespace Tarvel::JuceTarvelLib
