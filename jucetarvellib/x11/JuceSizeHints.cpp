@@ -23,10 +23,17 @@ namespace
 using SetHints = void (*)(::Display*, ::Window, XSizeHints*);
 using NextEvent = int (*)(::Display*, XEvent*);
 using MoveResize = void (*)(::Display*, ::Window, int, int, unsigned int, unsigned int);
+using SetFocus = void (*)(::Display*, ::Window, int, ::Time);
 SetHints g_juceSetHints = nullptr;
 NextEvent g_juceNextEvent = nullptr;
 MoveResize g_juceMoveResize = nullptr;
+SetFocus g_juceSetFocus = nullptr;
 Atom g_windowState = None;
+Atom g_protocols = None;
+Atom g_takeFocus = None;
+// The last event JUCE read is a window manager's WM_TAKE_FOCUS for a kept window: the focus JUCE
+// gives the window as it handles it is the manager's.
+bool g_takingFocus = false;
 
 // The bounds JUCE holds for a window as it last told its component of them (in the peer's
 // units): a request for those same bounds asks for nothing new.
@@ -88,19 +95,40 @@ struct KeptWindow
     // The window manager has placed the frame (a configure event read after a reparent).
     bool framePlaced = false;
     std::unique_ptr<HeldBounds> held;
+    // By the focus events JUCE has read, the window has the keyboard focus.
+    bool focused = false;
 };
 std::map<::Window, KeptWindow> g_kept;
 int g_ownRequests = 0; // OwnBoundsRequests alive
 
+// A focus event of the window: whether the window has the focus after it. The pointer's details
+// are of keys that go where the pointer is (no window has the focus), and a keyboard grab's
+// events leave the focus where it was, as does a move of the focus into the window's own child.
+void FocusChanged(KeptWindow& known, const XFocusChangeEvent& focus)
+{
+    if (focus.detail == NotifyPointer || focus.detail == NotifyPointerRoot || focus.detail == NotifyDetailNone)
+        return;
+    if (focus.type == FocusIn)
+        known.focused = true;
+    else if (focus.mode != NotifyGrab && focus.detail != NotifyInferior)
+        known.focused = false;
+}
+
 int NextEventSeen(::Display* display, XEvent* event)
 {
     const int result = g_juceNextEvent(display, event);
+    g_takingFocus = false;
     if (event == nullptr)
         return result;
     const auto kept = g_kept.find(event->xany.window);
     if (kept == g_kept.end())
         return result;
-    if (event->type == ConfigureNotify)
+    if (event->type == FocusIn || event->type == FocusOut)
+        FocusChanged(kept->second, event->xfocus);
+    else if (event->type == ClientMessage)
+        g_takingFocus = event->xclient.message_type == g_protocols && event->xclient.format == 32 &&
+                        static_cast<Atom>(event->xclient.data.l[0]) == g_takeFocus;
+    else if (event->type == ConfigureNotify)
     {
         kept->second.configureSerial = event->xany.serial;
         const bool framed = std::exchange(kept->second.framing, false);
@@ -247,6 +275,21 @@ void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, un
     g_juceMoveResize(display, window, x, y, width, height);
 }
 
+// JUCE takes the focus for a window (with no time: at once, whatever came before) when the window
+// is not focused as it asks the server, after it was: as it handles the window's FocusIn, or as
+// its component takes the keyboard. Where, by the focus events JUCE has read, the window has the
+// focus, another window took it since and the event that says so is still to be read: the user
+// clicked or typed elsewhere, and taking the focus back would send the user's next keys into
+// this window. Such a grab is not sent. One after a FocusOut read (a click into the window), and
+// the focus a window manager gives through WM_TAKE_FOCUS, are.
+void SetFocusUnlessTaken(::Display* display, ::Window window, int revertTo, ::Time time)
+{
+    const auto kept = g_kept.find(window);
+    if (time == CurrentTime && !g_takingFocus && kept != g_kept.end() && kept->second.focused)
+        return;
+    g_juceSetFocus(display, window, revertTo, time);
+}
+
 void Hook()
 {
     auto* symbols = juce::X11Symbols::getInstance();
@@ -261,6 +304,8 @@ void Hook()
         {
             juce::XWindowSystemUtilities::ScopedXLock lock;
             g_windowState = XInternAtom(system->getDisplay(), "_NET_WM_STATE", False);
+            g_protocols = XInternAtom(system->getDisplay(), "WM_PROTOCOLS", False);
+            g_takeFocus = XInternAtom(system->getDisplay(), "WM_TAKE_FOCUS", False);
         }
         g_juceNextEvent = symbols->xNextEvent;
         symbols->xNextEvent = NextEventSeen;
@@ -269,6 +314,11 @@ void Hook()
     {
         g_juceMoveResize = symbols->xMoveResizeWindow;
         symbols->xMoveResizeWindow = MoveResizeUnlessStale;
+    }
+    if (g_juceSetFocus == nullptr)
+    {
+        g_juceSetFocus = symbols->xSetInputFocus;
+        symbols->xSetInputFocus = SetFocusUnlessTaken;
     }
 }
 

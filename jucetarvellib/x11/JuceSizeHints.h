@@ -20,6 +20,11 @@
 // for them again as it makes a new image of the window): carried out after a move from outside
 // that JUCE has yet to read (the user's drag), it would put the window back.
 //
+// JUCE's grab of the keyboard focus for a kept window, which takes the focus at once, is not sent
+// while the focus events JUCE has read say the window has the focus (the server saying otherwise
+// means another window took it since, the user's click or keys elsewhere, and the grab would take
+// them back into this window).
+//
 // Thread: message thread, where JUCE writes the hints.
 namespace Tarvel::JuceTarvelLib
 {

@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <memory>
 
 #include "JuceSizeHints.h"
 #include "OnScreenSupport.h"
@@ -205,6 +206,61 @@ TEST(JuceSizeHints, TheFirstPaintAfterAMoveFromOutsideAsksForNoPlace)
 
     window.setTopLeftPosition(150, 130);
     EXPECT_TRUE(manager.Asked()) << "the program's move was not asked for";
+    JuceTarvelLib::ForgetSizeHints(id);
+}
+
+// The window has the keyboard focus and the user clicks another program's window: until JUCE
+// reads the FocusOut, the server says the window is not focused while the events JUCE read say
+// it is. A grab of the focus JUCE makes meanwhile (as it handles a FocusIn, or as a component
+// takes the keyboard) would take the user's next keys back into the window: it is not sent.
+// Once the FocusOut is read, a click into the window takes the focus.
+TEST(JuceSizeHints, TheFocusAnotherWindowTookIsNotGrabbedBack)
+{
+    TestSupport::XServerPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen()) << "no X server (run under xvfb-run)";
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_NE(connection, nullptr);
+    Display* user = connection.get();
+    const Window other = XCreateSimpleWindow(user, DefaultRootWindow(user), 600, 100, 200, 200, 0, 0, 0);
+    XMapWindow(user, other);
+    juce::Component window, field;
+    window.setWantsKeyboardFocus(true);
+    field.setWantsKeyboardFocus(true);
+    window.addAndMakeVisible(field);
+    field.setBounds(0, 0, 100, 40);
+    window.setBounds(100, 100, 300, 200);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    ASSERT_NE(window.getPeer(), nullptr);
+    const auto id = reinterpret_cast<Platform::WindowId>(window.getPeer()->getNativeHandle());
+    const auto xWindow = static_cast<Window>(id);
+    ASSERT_TRUE(JuceTarvelLib::KeepSizeHintsInJuceWrites(id, {300, 200, 300, 200, 0, 0}));
+    const auto viewable = [&](Window each) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(user, each, &attributes) != 0 && attributes.map_state == IsViewable;
+    };
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return viewable(xWindow) && viewable(other); }));
+    const auto focused = [&] {
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus(user, &focus, &revertTo);
+        return focus;
+    };
+
+    XSetInputFocus(user, xWindow, RevertToParent, CurrentTime);
+    XSync(user, False);
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return window.hasKeyboardFocus(true); })) << "the focus was not read";
+    XSetInputFocus(user, other, RevertToParent, CurrentTime);
+    XSync(user, False);
+    field.grabKeyboardFocus();
+    juce::Desktop::getMousePosition(); // a round trip: JUCE's requests are carried out
+    ASSERT_EQ(focused(), other) << "the grab took the focus back";
+
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return !window.hasKeyboardFocus(true); })) << "the loss was not read";
+    pointer.Move(window.getScreenBounds().getCentre());
+    pointer.Press(true);
+    pointer.Press(false);
+    EXPECT_TRUE(OnScreen::PumpUntil([&] { return focused() == xWindow; })) << "a click did not take the focus";
     JuceTarvelLib::ForgetSizeHints(id);
 }
 
