@@ -11,6 +11,7 @@
 #include "platform/WindowSizeHintsX11.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace Tarvel::JuceTarvelLib
@@ -22,10 +23,54 @@ namespace
 using SetHints = void (*)(::Display*, ::Window, XSizeHints*);
 using NextEvent = int (*)(::Display*, XEvent*);
 using MoveResize = void (*)(::Display*, ::Window, int, int, unsigned int, unsigned int);
+using SetFocus = void (*)(::Display*, ::Window, int, ::Time);
 SetHints g_juceSetHints = nullptr;
 NextEvent g_juceNextEvent = nullptr;
 MoveResize g_juceMoveResize = nullptr;
+SetFocus g_juceSetFocus = nullptr;
 Atom g_windowState = None;
+Atom g_protocols = None;
+Atom g_takeFocus = None;
+// The last event JUCE read is a window manager's WM_TAKE_FOCUS for a kept window: the focus JUCE
+// gives the window as it handles it is the manager's.
+bool g_takingFocus = false;
+
+// The bounds JUCE holds for a window as it last told its component of them (in the peer's
+// units): a request for those same bounds asks for nothing new.
+class HeldBounds final : private juce::ComponentListener
+{
+public:
+    explicit HeldBounds(juce::ComponentPeer& peer)
+        : m_component(&peer.getComponent())
+        , m_bounds(peer.getBounds())
+    {
+        m_component->addComponentListener(this);
+    }
+    ~HeldBounds() override
+    {
+        if (m_component != nullptr)
+            m_component->removeComponentListener(this);
+    }
+    HeldBounds(const HeldBounds&) = delete;
+    HeldBounds& operator=(const HeldBounds&) = delete;
+
+    // Whether the peer asks for the bounds it held at its component's last notice.
+    bool Asked() const
+    {
+        const juce::ComponentPeer* peer = m_component != nullptr ? m_component->getPeer() : nullptr;
+        return peer != nullptr && peer->getBounds() == m_bounds;
+    }
+
+private:
+    void componentMovedOrResized(juce::Component& component, bool, bool) override
+    {
+        if (const juce::ComponentPeer* peer = component.getPeer())
+            m_bounds = peer->getBounds();
+    }
+
+    juce::Component::SafePointer<juce::Component> m_component;
+    juce::Rectangle<int> m_bounds;
+};
 
 // Message thread, as JUCE reads its events there.
 struct KeptWindow
@@ -47,22 +92,48 @@ struct KeptWindow
     // configure event read since).
     bool framing = false;
     std::function<void()> placed;
+    // The window manager has placed the frame (a configure event read after a reparent).
+    bool framePlaced = false;
+    std::unique_ptr<HeldBounds> held;
+    // By the focus events JUCE has read, the window has the keyboard focus.
+    bool focused = false;
 };
 std::map<::Window, KeptWindow> g_kept;
 int g_ownRequests = 0; // OwnBoundsRequests alive
 
+// A focus event of the window: whether the window has the focus after it. The pointer's details
+// are of keys that go where the pointer is (no window has the focus), and a keyboard grab's
+// events leave the focus where it was, as does a move of the focus into the window's own child.
+void FocusChanged(KeptWindow& known, const XFocusChangeEvent& focus)
+{
+    if (focus.detail == NotifyPointer || focus.detail == NotifyPointerRoot || focus.detail == NotifyDetailNone)
+        return;
+    if (focus.type == FocusIn)
+        known.focused = true;
+    else if (focus.mode != NotifyGrab && focus.detail != NotifyInferior)
+        known.focused = false;
+}
+
 int NextEventSeen(::Display* display, XEvent* event)
 {
     const int result = g_juceNextEvent(display, event);
+    g_takingFocus = false;
     if (event == nullptr)
         return result;
     const auto kept = g_kept.find(event->xany.window);
     if (kept == g_kept.end())
         return result;
-    if (event->type == ConfigureNotify)
+    if (event->type == FocusIn || event->type == FocusOut)
+        FocusChanged(kept->second, event->xfocus);
+    else if (event->type == ClientMessage)
+        g_takingFocus = event->xclient.message_type == g_protocols && event->xclient.format == 32 &&
+                        static_cast<Atom>(event->xclient.data.l[0]) == g_takeFocus;
+    else if (event->type == ConfigureNotify)
     {
         kept->second.configureSerial = event->xany.serial;
-        if (std::exchange(kept->second.framing, false) && kept->second.placed)
+        const bool framed = std::exchange(kept->second.framing, false);
+        kept->second.framePlaced = kept->second.framePlaced || framed;
+        if (framed && kept->second.placed)
         {
             // After JUCE has handled the event (which moves the window only where its place
             // changed), outside its lock of the display.
@@ -178,6 +249,13 @@ void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, un
     // the window manager has placed the frame, that request would move the window there.
     if (known.framing && g_ownRequests == 0 && width == known.width && height == known.height)
         return;
+    // Once the frame is placed, JUCE asks for the bounds it holds only as it makes a new image of
+    // the window (at its first paint, and at the first after it let go of its back buffer); any
+    // other request of its carries bounds its component has not been told of yet. Such a request
+    // brings nothing, and carried out after a move from outside that JUCE has yet to read (the
+    // user's drag) it would put the window back.
+    if (known.framePlaced && g_ownRequests == 0 && known.held != nullptr && known.held->Asked())
+        return;
     const bool repeated = known.x == x && known.y == y && known.width == width && known.height == height;
     if (repeated && ConfigureWaits(display, window))
         return;
@@ -197,6 +275,21 @@ void MoveResizeUnlessStale(::Display* display, ::Window window, int x, int y, un
     g_juceMoveResize(display, window, x, y, width, height);
 }
 
+// JUCE takes the focus for a window (with no time: at once, whatever came before) when the window
+// is not focused as it asks the server, after it was: as it handles the window's FocusIn, or as
+// its component takes the keyboard. Where, by the focus events JUCE has read, the window has the
+// focus, another window took it since and the event that says so is still to be read: the user
+// clicked or typed elsewhere, and taking the focus back would send the user's next keys into
+// this window. Such a grab is not sent. One after a FocusOut read (a click into the window), and
+// the focus a window manager gives through WM_TAKE_FOCUS, are.
+void SetFocusUnlessTaken(::Display* display, ::Window window, int revertTo, ::Time time)
+{
+    const auto kept = g_kept.find(window);
+    if (time == CurrentTime && !g_takingFocus && kept != g_kept.end() && kept->second.focused)
+        return;
+    g_juceSetFocus(display, window, revertTo, time);
+}
+
 void Hook()
 {
     auto* symbols = juce::X11Symbols::getInstance();
@@ -211,6 +304,8 @@ void Hook()
         {
             juce::XWindowSystemUtilities::ScopedXLock lock;
             g_windowState = XInternAtom(system->getDisplay(), "_NET_WM_STATE", False);
+            g_protocols = XInternAtom(system->getDisplay(), "WM_PROTOCOLS", False);
+            g_takeFocus = XInternAtom(system->getDisplay(), "WM_TAKE_FOCUS", False);
         }
         g_juceNextEvent = symbols->xNextEvent;
         symbols->xNextEvent = NextEventSeen;
@@ -219,6 +314,11 @@ void Hook()
     {
         g_juceMoveResize = symbols->xMoveResizeWindow;
         symbols->xMoveResizeWindow = MoveResizeUnlessStale;
+    }
+    if (g_juceSetFocus == nullptr)
+    {
+        g_juceSetFocus = symbols->xSetInputFocus;
+        symbols->xSetInputFocus = SetFocusUnlessTaken;
     }
 }
 
@@ -229,7 +329,13 @@ KeptWindow* Keep(Platform::WindowId window)
     if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr || window == 0)
         return nullptr;
     Hook();
-    return &g_kept[static_cast<::Window>(window)];
+    KeptWindow& kept = g_kept[static_cast<::Window>(window)];
+    if (kept.held == nullptr)
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+                peer->getNativeHandle() == reinterpret_cast<void*>(window))
+                kept.held = std::make_unique<HeldBounds>(*peer);
+    return &kept;
 }
 
 } // namespace

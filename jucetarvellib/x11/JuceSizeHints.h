@@ -15,7 +15,15 @@
 // request for the bounds it already asked for is not sent while a configure event of the
 // window waits to be read: that event may be a resize from outside, which it would undo. Nor
 // is, once the window has asked for a size (OwnBoundsRequests), a request of JUCE's own for
-// what was asked already, or for another size before JUCE has read the answer to that ask.
+// what was asked already, or for another size before JUCE has read the answer to that ask. Nor,
+// once the window manager has placed the frame, JUCE's request for the bounds it holds (it asks
+// for them again as it makes a new image of the window): carried out after a move from outside
+// that JUCE has yet to read (the user's drag), it would put the window back.
+//
+// JUCE's grab of the keyboard focus for a kept window, which takes the focus at once, is not sent
+// while the focus events JUCE has read say the window has the focus (the server saying otherwise
+// means another window took it since, the user's click or keys elsewhere, and the grab would take
+// them back into this window).
 //
 // Thread: message thread, where JUCE writes the hints.
 namespace Tarvel::JuceTarvelLib
