@@ -1370,36 +1370,24 @@ void BaltaroApplication::parentHierarchyChanged()
 {
     juce::DocumentWindow::parentHierarchyChanged();
     auto* peer = getPeer();
-    if (peer == nullptr)
+    if (peer == nullptr || peer->getNativeHandle() == namedWindow)
         return;
-    if (peer->getNativeHandle() != namedWindow)
-        NameWindow(peer->getNativeHandle());
-    if (isVisible() && iconedWindow != namedWindow)
-        GiveWindowItsIcon();
-}
-
-void BaltaroApplication::GiveWindowItsIcon()
-{
-    iconedWindow = namedWindow;
-    const auto window = reinterpret_cast<Platform::WindowId>(namedWindow);
-    // Its icon at each size a desktop draws it at, as the desktop's icon file has it. Drawn
-    // (half a millisecond) once the map is asked for, not before: a desktop takes the icon
-    // whenever it comes.
-    static const std::vector<Platform::WindowIconImage> icons = WindowIconImages();
-    if (!JuceTarvelLib::WithTheDisplay([&](void* display) { Platform::SetWindowIcon(window, icons, display); }))
-        Platform::SetWindowIcon(window, icons);
-}
-
-void BaltaroApplication::NameWindow(void* handle)
-{
     if (namedWindow != nullptr)
         JuceTarvelLib::ForgetSizeHints(reinterpret_cast<Platform::WindowId>(namedWindow));
-    namedWindow = handle;
+    namedWindow = peer->getNativeHandle();
     const auto named = reinterpret_cast<Platform::WindowId>(namedWindow);
+    // Its icon at each size a desktop draws it at, as the desktop's icon file has it.
+    static const std::vector<Platform::WindowIconImage> icons = WindowIconImages();
     // On JUCE's own connection, after what JUCE wrote of the window: no connection of the
-    // console's own is opened for it before the window shows.
-    if (!JuceTarvelLib::WithTheDisplay([&](void* display) { Platform::SetWindowName(named, kTitle, display); }))
+    // console's own is opened for them before the window shows.
+    if (!JuceTarvelLib::WithTheDisplay([&](void* display) {
+            Platform::SetWindowName(named, kTitle, display);
+            Platform::SetWindowIcon(named, icons, display);
+        }))
+    {
         Platform::SetWindowName(named, kTitle);
+        Platform::SetWindowIcon(named, icons);
+    }
     if (screenshotPath.empty())
     {
         // JUCE's window that is not resizable refuses a maximise; its sizes are the hints'.

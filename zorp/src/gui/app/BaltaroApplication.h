@@ -104,9 +104,8 @@ public:
     // The window follows the view's size: the window manager is told the new fixed size
     // before the window asks for it, or it would keep the old one.
     void childBoundsChanged(juce::Component* child) override;
-    // Names the native window for desktop tools too (UTF-8 _NET_WM_NAME) whenever one is made,
-    // and gives it its icon once it is shown: JUCE tells a component of its new peer, and of
-    // its showing, through this call.
+    // Names the native window for desktop tools too (UTF-8 _NET_WM_NAME) whenever one is made:
+    // JUCE tells a component of its new peer through this call.
     void parentHierarchyChanged() override;
     // JUCE found its displays anew (a scale change): each gets its work area back.
     void parentSizeChanged() override;
@@ -187,12 +186,9 @@ private:
     bool agentLaunchClosed = false;
     void StartAgentLaunch();
     void EndAgentLaunch();
-    void NameWindow(void* handle);
-    void GiveWindowItsIcon();
     std::string scaleSource; // where the desktop's scale came from; empty: it said none
     double windowScale = 1.0;
     void* namedWindow = nullptr;    // the native window last given its name
-    void* iconedWindow = nullptr;   // the native window last given its icon (once shown)
     bool frameKeptOnScreen = false; // the window's frame was known and kept on the screen once
     bool rescaling = false;         // while JUCE takes a new scale for the window
     std::string shrinkSaid;         // what the log said of the screen too small, empty: nothing
