@@ -6,6 +6,8 @@
 
 #include "core/graphics/WindowPaintPacer.h"
 
+#include "MessageThreadTimer.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -212,7 +214,9 @@ private:
         }
         if (!m_resting)
             return; // the running timer paints it at its next tick
-        juce::MessageManager::callAsync([this, alive = m_alive] {
+        // In the message of the change's own call when that was asked the same way (a meter
+        // step): one message for the step and its frame.
+        CallInOneMessage([this, alive = m_alive] {
             if (*alive)
                 PaintNow();
         });
