@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/SharedWait.h"
 
@@ -168,6 +170,68 @@ void MessageThreadTimer::Stop()
 void MessageThreadTimer::SetPostHookForTesting(void (*hook)())
 {
     Shared::postHook = hook;
+}
+
+namespace
+{
+
+// The calls of CallInOneMessage not run yet, and whether a message for them is in JUCE's queue.
+struct OneMessage
+{
+    std::vector<std::function<void()>> calls;
+    size_t next = 0;
+    bool posted = false;
+};
+
+OneMessage& TheOneMessage()
+{
+    static OneMessage one;
+    return one;
+}
+
+void RunOneMessage();
+
+void PostOneMessage()
+{
+    OneMessage& one = TheOneMessage();
+    one.posted = juce::MessageManager::callAsync(RunOneMessage);
+    if (!one.posted)
+        one.calls.clear(); // no message loop: dropped, as callAsync drops its call
+}
+
+void RunOneMessage()
+{
+    OneMessage& one = TheOneMessage();
+    struct Done
+    {
+        OneMessage& one;
+        ~Done()
+        {
+            one.calls.erase(one.calls.begin(), one.calls.begin() + static_cast<std::ptrdiff_t>(one.next));
+            one.next = 0;
+            one.posted = false;
+            if (!one.calls.empty())
+                PostOneMessage();
+        }
+    } done{one};
+    while (one.next < one.calls.size())
+    {
+        // Moved out first: a call may ask for more, which moves the list.
+        const std::function<void()> call = std::move(one.calls[one.next++]);
+        if (call)
+            call();
+    }
+}
+
+} // namespace
+
+void CallInOneMessage(std::function<void()> call)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    OneMessage& one = TheOneMessage();
+    one.calls.push_back(std::move(call));
+    if (!one.posted)
+        PostOneMessage();
 }
 
 } // namespace Tarvel

@@ -50,4 +50,12 @@ private:
     bool m_running = false;
 };
 
+// Runs call from the message loop, after what runs now, as juce::MessageManager::callAsync
+// would, but in one message with the other calls asked this way: a call asked while one of them
+// runs goes after it in the same message. A meter step that a level report asks for and the
+// frame that the step asks for then cost the message thread one message, not one each (each
+// is a write to JUCE's queue and a read back). A call that throws leaves the calls after it to a
+// message of their own. Message thread (or the message manager locked).
+void CallInOneMessage(std::function<void()> call);
+
 } // namespace Tarvel

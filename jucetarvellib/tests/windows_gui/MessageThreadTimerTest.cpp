@@ -1,7 +1,8 @@
 // The message thread's own timer: it ticks on the message thread while the loop runs, stops and
 // starts again, its next tick can be put off, a timer destroyed leaves the loop nothing to call,
 // and it adds no descriptor to the loop's poll set (a modal loop run from one descriptor's
-// callback would leave JUCE's walk calling into the callbacks it cleared).
+// callback would leave JUCE's walk calling into the callbacks it cleared). Calls asked in one
+// message run in that message, in order.
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -136,6 +137,28 @@ TEST(MessageThreadTimer, StopWaitsForAPostUnderWay)
     EXPECT_TRUE(g_postOver) << "Stop returned while the timer's thread was still posting";
     release.join();
     Tarvel::MessageThreadTimer::SetPostHookForTesting(nullptr);
+}
+
+// A meter step asked by a report, then the frame the step asks for: the calls asked while one of
+// them runs come in its message, in the order asked, before what was posted meanwhile, and the
+// calls asked after that message are in a message of their own.
+TEST(CallInOneMessage, CallsAskedWhileOneRunsComeInItsMessage)
+{
+    std::vector<std::string> order;
+    Tarvel::CallInOneMessage([&] {
+        order.push_back("step");
+        juce::MessageManager::callAsync([&] { order.push_back("posted meanwhile"); });
+        Tarvel::CallInOneMessage([&] {
+            order.push_back("frame");
+            Tarvel::CallInOneMessage([&] { order.push_back("frame's own call"); });
+        });
+    });
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"step", "frame", "frame's own call", "posted meanwhile"}));
+
+    order.clear();
+    Tarvel::CallInOneMessage([&] { order.push_back("next message"); });
+    ASSERT_TRUE(OnScreen::PumpUntil([&] { return order.size() == 1; })) << "a call after the message never ran";
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "core/graphics/WindowPaintPacer.h"
 
+#include "MessageThreadTimer.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +56,91 @@ void PostQueuedEventsHandling()
         HandleQueuedEvents();
     });
 }
+
+// A frame's areas are put to the window one shared-memory image request each, and JUCE asks
+// the server for a notice of each request's end, which it waits for before it paints the next
+// frame into the same memory. The server handles a client's requests in order, so the end of a
+// frame's last request is the end of all of them: while the paced window puts a frame, each
+// request but the last asks for no notice and counts as ended at once, and the last one is sent
+// when the frame is whole, asking for the notice JUCE waits for. A frame of meters in a dozen
+// areas wakes the message thread for one event instead of a dozen.
+class FramePuts
+{
+public:
+    // Runs put (JUCE's paint of the window's areas) with the frame's requests held back.
+    static void Put(const std::function<void()>& put)
+    {
+        FramePuts& puts = Instance();
+        auto* x = juce::X11Symbols::getInstance();
+        if (x->xShmPutImage != &HeldBack)
+        {
+            puts.m_send = x->xShmPutImage;
+            x->xShmPutImage = &HeldBack;
+        }
+        puts.m_framing = true;
+        struct End
+        {
+            FramePuts& puts;
+            ~End() { puts.EndFrame(); }
+        } end{puts};
+        put();
+    }
+
+private:
+    using Send = juce::X11Symbols::XShmPutImage;
+
+    struct Request
+    {
+        ::Display* display;
+        ::Drawable drawable;
+        GC gc;
+        XImage* image;
+        int sx, sy, dx, dy;
+        unsigned int width, height;
+    };
+
+    static FramePuts& Instance()
+    {
+        static FramePuts puts;
+        return puts;
+    }
+
+    // In JUCE's place, under its lock of the display, for every window's requests.
+    static Bool HeldBack(::Display* display, ::Drawable drawable, GC gc, XImage* image, int sx, int sy, int dx, int dy,
+                         unsigned int width, unsigned int height, bool notify)
+    {
+        FramePuts& puts = Instance();
+        if (!puts.m_framing || !notify)
+            return puts.m_send(display, drawable, gc, image, sx, sy, dx, dy, width, height, notify);
+        if (puts.m_held)
+            puts.SendHeld(false);
+        puts.m_held = Request{display, drawable, gc, image, sx, sy, dx, dy, width, height};
+        return True;
+    }
+
+    // The held request goes out; one sent without a notice has ended for JUCE's count.
+    void SendHeld(bool notify)
+    {
+        const Request r = *m_held;
+        m_held.reset();
+        m_send(r.display, r.drawable, r.gc, r.image, r.sx, r.sy, r.dx, r.dy, r.width, r.height, notify);
+        if (!notify)
+            juce::XWindowSystem::getInstance()->removePendingPaintForWindow(static_cast<::Window>(r.drawable));
+    }
+
+    void EndFrame()
+    {
+        m_framing = false;
+        if (!m_held)
+            return;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        SendHeld(true);
+    }
+
+    Send m_send = nullptr;
+    bool m_framing = false;
+    std::optional<Request> m_held;
+};
 
 class ExposeListener final : public juce::Component
 {
@@ -212,7 +299,9 @@ private:
         }
         if (!m_resting)
             return; // the running timer paints it at its next tick
-        juce::MessageManager::callAsync([this, alive = m_alive] {
+        // In the message of the change's own call when that was asked the same way (a meter
+        // step): one message for the step and its frame.
+        CallInOneMessage([this, alive = m_alive] {
             if (*alive)
                 PaintNow();
         });
@@ -235,7 +324,7 @@ public:
             Wake();
             return;
         }
-        peer->performAnyPendingRepaintsNow();
+        FramePuts::Put([peer] { peer->performAnyPendingRepaintsNow(); });
         int waiting = 0;
         {
             juce::XWindowSystemUtilities::ScopedXLock lock;

@@ -75,7 +75,8 @@ public:
         if (juce::Time::getMillisecondCounterHiRes() - lastStepMs < 0.75 * kMeterTickMs)
             return;
         stepPosted = true;
-        juce::MessageManager::callAsync([this] {
+        // The frame the step asks for is painted in the same message.
+        CallInOneMessage([this] {
             stepPosted = false;
             if (!meters.empty())
                 Tick();
