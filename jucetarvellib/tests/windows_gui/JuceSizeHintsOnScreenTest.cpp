@@ -46,6 +46,19 @@ bool ReadJuceEventsUntil(const std::function<bool()>& condition)
     return true;
 }
 
+// The window on the desktop at 100, 100 in 300 x 200, its size hints kept at that size in JUCE's
+// writes: its X window, or 0 when JUCE made it no peer or the hints could not be kept.
+Window ShowAtAFixedSize(juce::Component& window)
+{
+    window.setBounds(100, 100, 300, 200);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    if (window.getPeer() == nullptr)
+        return 0;
+    const auto id = reinterpret_cast<Platform::WindowId>(window.getPeer()->getNativeHandle());
+    return JuceTarvelLib::KeepSizeHintsInJuceWrites(id, {300, 200, 300, 200, 0, 0}) ? static_cast<Window>(id) : 0;
+}
+
 // The test's own connection in the part of a window manager that frames a window: the frame
 // takes the window's requests to move or resize it (they come to the test, not carried out),
 // and its moves reach the window as a manager's do, in a configure event sent to it.
@@ -186,13 +199,9 @@ TEST(JuceSizeHints, TheFirstPaintAfterAMoveFromOutsideAsksForNoPlace)
     Framer manager;
     ASSERT_TRUE(manager.IsOpen()) << "no X server (run under xvfb-run)";
     juce::Component window;
-    window.setBounds(100, 100, 300, 200);
-    window.addToDesktop(0);
-    window.setVisible(true);
-    ASSERT_NE(window.getPeer(), nullptr);
-    const auto id = reinterpret_cast<Platform::WindowId>(window.getPeer()->getNativeHandle());
-    const auto xWindow = static_cast<Window>(id);
-    ASSERT_TRUE(JuceTarvelLib::KeepSizeHintsInJuceWrites(id, {300, 200, 300, 200, 0, 0}));
+    const Window xWindow = ShowAtAFixedSize(window);
+    ASSERT_NE(xWindow, 0u);
+    const Platform::WindowId id = xWindow;
     manager.Frame(xWindow, 100, 100, 300, 200, 4);
     ASSERT_TRUE(ReadJuceEventsUntil([&] { return JuceTarvelLib::BeingFramed(id); })) << "the reparent was not read";
     manager.Move(xWindow, 100, 100, 300, 200, 4, true);
@@ -228,13 +237,9 @@ TEST(JuceSizeHints, TheFocusAnotherWindowTookIsNotGrabbedBack)
     field.setWantsKeyboardFocus(true);
     window.addAndMakeVisible(field);
     field.setBounds(0, 0, 100, 40);
-    window.setBounds(100, 100, 300, 200);
-    window.addToDesktop(0);
-    window.setVisible(true);
-    ASSERT_NE(window.getPeer(), nullptr);
-    const auto id = reinterpret_cast<Platform::WindowId>(window.getPeer()->getNativeHandle());
-    const auto xWindow = static_cast<Window>(id);
-    ASSERT_TRUE(JuceTarvelLib::KeepSizeHintsInJuceWrites(id, {300, 200, 300, 200, 0, 0}));
+    const Window xWindow = ShowAtAFixedSize(window);
+    ASSERT_NE(xWindow, 0u);
+    const Platform::WindowId id = xWindow;
     const auto viewable = [&](Window each) {
         XWindowAttributes attributes{};
         return XGetWindowAttributes(user, each, &attributes) != 0 && attributes.map_state == IsViewable;
