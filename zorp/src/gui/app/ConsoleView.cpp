@@ -97,6 +97,7 @@ void ConsoleView::BuildDeferredParts()
     if (m_controller != nullptr)
         for (const auto& [id, record] : m_controller->Routing().Registry().deviceParams)
             bound.insert(record.views.begin(), record.views.end());
+    const std::set<std::string> pages = m_deviceBuilder->GetDeferredComponents();
     if (!BuildDeferredDeviceParts())
     {
         deviceGuiFailed = true;
@@ -114,7 +115,9 @@ void ConsoleView::BuildDeferredParts()
         for (const auto& [id, view] : made)
             view->OnParameterChanged(id);
     }
-    ShowChannelNames();
+    for (const std::string& title : pages)
+        if (SmartComponent* page = m_deviceBuilder->FindComponent(title))
+            ShowChannelNamesOn(*page);
     WatchUnitState();
 }
 
