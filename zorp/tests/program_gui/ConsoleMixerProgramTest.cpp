@@ -186,6 +186,59 @@ TEST_F(ConsoleMixerTest, AChannelRaisedFromSilenceSoundsWhereItsPanShows)
     EXPECT_GT(CentredLevelDb(left), -50.0);
 }
 
+// The mixes hidden at the start, chosen as soon as the window shows (by their tab and by
+// Ctrl + Tab), show the unit's own state and send what is changed there.
+TEST_F(ConsoleMixerTest, AMixHiddenAtTheStartShowsTheUnitAndWritesAsSoonAsItIsChosen)
+{
+    constexpr uint32_t kCue2SoloWord = 81, kCue1ShowWord = 83;
+    constexpr long kStripSoloOnColour = 0xE8C547;
+    // The unit's own state, before the console reads it: in cue 1 IN 1 hidden, so that IN 2
+    // takes its place, and IN 2 muted; in cue 2 IN 1 soloed.
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1ShowWord, 2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 2), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue2SoloWord, 1), QCSIM_OK) << qcsim_last_error();
+    const Window window = StartConsole(kStripMuteX, kStripMuteY, kStripButtonColour);
+    ASSERT_NE(window, 0u) << Output();
+
+    const auto switchesOff = [&](int px, int py, uint32_t word, const char* what) {
+        SCOPED_TRACE(what);
+        const uint32_t mark = qcsim_log_count();
+        x.Click(window, px, py);
+        EXPECT_TRUE(WaitUntil([&] { return Word(word) == 0; }, 10s)) << "not on the wire: " << Word(word);
+        EXPECT_FALSE(WritesSince(mark).empty());
+        EXPECT_TRUE(WaitForPixel(window, px, py, kStripButtonColour)) << "the screen does not follow";
+    };
+    x.Click(window, kCueMixTabX, kTabsY);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour)) << "IN 2's mute is not shown";
+    switchesOff(kStripMuteX, kStripMuteY, kCue1MuteWord, "cue 1's mute");
+    x.Key(window, "Tab", true);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripSoloY, kStripSoloOnColour)) << "cue 2's solo is not shown";
+    switchesOff(kStripMuteX, kStripSoloY, kCue2SoloWord, "cue 2's solo");
+}
+
+// The unit unplugged as its window first shows, while its hidden mixes may still wait: the
+// away page shows, and the unit plugged again gets whole mixes of its own, its cue mix showing
+// its state and sending what is changed there.
+TEST_F(ConsoleMixerTest, AUnitGoneAsTheWindowShowsComesBackWithWholeMixes)
+{
+    const Window window = OpenConsole();
+    ASSERT_NE(window, 0u) << Output();
+    ASSERT_EQ(qcsim_unplug(kMixerSerial), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kAwayPageColour, 30s)) << "no away page\n" << Output();
+    ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 1), QCSIM_OK) << qcsim_last_error();
+    ASSERT_EQ(qcsim_plug(kMixerSerial), QCSIM_OK) << qcsim_last_error();
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour, 30s))
+        << "the QL4 does not come back\n"
+        << Output();
+    x.Click(window, kCueMixTabX, kTabsY);
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripMuteOnColour)) << "cue 1's mute is not shown";
+    const uint32_t mark = qcsim_log_count();
+    x.Click(window, kStripMuteX, kStripMuteY);
+    EXPECT_TRUE(WaitUntil([] { return Word(kCue1MuteWord) == 0; }, 10s)) << Word(kCue1MuteWord);
+    EXPECT_FALSE(WritesSince(mark).empty());
+    EXPECT_EQ(Output().find("Build ui error"), std::string::npos) << Output();
+}
+
 // The cap stays under the pointer whatever the window's size: from 0 dB, half its travel down
 // is half the range lower; a drag over the whole travel (134 px at 100 %) ends at the bottom.
 TEST_F(ConsoleMixerTest, TheFaderCapStaysUnderThePointerAtEveryScale)

@@ -285,6 +285,14 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
     }
 
     bool result = true;
+    m_deferredRoots.clear();
+    m_deferredTitles.clear();
+    // What the later build reads again is this file alone: nothing that an include, a style
+    // or a template brings, which go with the build.
+    if (componentsNode != nullptr || FindChildElement(*root, "predefined-styles") != nullptr ||
+        FindChildElement(*root, "sharedcomponents") != nullptr || FindChildElement(*root, "templates") != nullptr)
+        m_deferRequested.clear();
+    m_actionPass = m_deferRequested.empty() ? ActionPass::All : ActionPass::SkipDeferred;
     InDescriptionFile(path, [&] {
         SShared::IncludeScope scope(m_context, path);
         m_context.syntaxVersion =
@@ -324,6 +332,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
             result = BuildActionsNode(FindChildElement(*root, "actions")) && result;
     });
     m_context.componentTemplates.clear();
+    m_actionPass = ActionPass::All;
+    m_deferRequested.clear();
 
     RunPostLoadPasses();
     LogTimingSummary();
@@ -437,6 +447,71 @@ void UIBuilder::RunPostLoadPasses()
         for (SmartComponent* component : components)
             component->InitAsynchronouslyAtTheEnd();
     }
+}
+
+bool UIBuilder::BuildDeferredParts()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_deferredRoots.empty())
+        return true;
+    Performance::ScopedTimer timer("UIBuilder::BuildDeferredParts", CLog::Notice, "timing", m_timerListener);
+    // Whatever happens, nothing stays pending: a second attempt would meet half a build.
+    struct Done
+    {
+        UIBuilder& builder;
+        ~Done()
+        {
+            builder.m_deferredRoots.clear();
+            builder.m_deferredTitles.clear();
+            builder.m_actionPass = ActionPass::All;
+            builder.m_context.componentTemplates.clear();
+            builder.m_currentDocumentPath.clear();
+        }
+    } done{*this};
+
+    const std::string& path = m_descriptionPath;
+    bool opened = false;
+    std::string text = ReadWholeFile(path, opened);
+    std::unique_ptr<ParsedXmlDocument> document;
+    if (!text.empty())
+        document = ParseDescription(std::move(text), path);
+    XmlNode* root = document != nullptr ? document->GetRootNode() : nullptr;
+    if (root == nullptr)
+        throw DescriptionFileError("Node (rootnode) required not defined \n  in description file " + path,
+                                   TARVEL_SOURCE_FILE_NAME, __LINE__);
+    m_currentDocumentPath = path;
+    m_mainDocumentPath = path;
+
+    std::set<std::string> actionsBefore;
+    for (const auto& [name, action] : m_context.actions)
+        actionsBefore.insert(name);
+    InDescriptionFile(path, [&] {
+        SShared::IncludeScope scope(m_context, path);
+        if (const XmlNode* components = FindChildElement(*root, "components"))
+            BuildDeferredChildren(*components);
+        m_actionPass = ActionPass::OnlyDeferred;
+        BuildActionsNode(FindChildElement(*root, "actions"));
+        m_actionPass = ActionPass::All;
+    });
+
+    // The start's post-load passes, over what this build made alone.
+    std::vector<SmartComponent*> components;
+    for (const std::string& title : m_deferredTitles)
+        if (const auto found = m_context.components.find(title);
+            found != m_context.components.end() && found->second != nullptr)
+            components.push_back(found->second);
+    std::vector<ISmartComponentListener*> actions;
+    for (const auto& [name, action] : m_context.actions)
+        if (action != nullptr && actionsBefore.count(name) == 0)
+            actions.push_back(action);
+    for (SmartComponent* component : components)
+        component->InitAfterAllGUILoaded();
+    for (ISmartComponentListener* action : actions)
+        action->onAllGUILoaded();
+    m_accessibilityLayers->Build(m_context);
+    for (SmartComponent* component : components)
+        component->InitAsynchronouslyAtTheEnd();
+    return true;
 }
 
 void UIBuilder::LogTimingSummary() const

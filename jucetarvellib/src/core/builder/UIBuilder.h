@@ -125,6 +125,20 @@ public:
     virtual void BuildComponentNode(const XmlNode& node, SmartComponent* parent, int depth);
     virtual void BuildXMLFileComponentNode(SmartComponent* parent, int depth, const XmlNode& node);
 
+    // Components whose children wait: the next BuildUI makes each of them without its
+    // children and leaves out the actions that name a part inside it (a description without
+    // styles, templates or shared components; otherwise everything is built). Titles that
+    // the description does not have are ignored.
+    void DeferChildrenOf(std::set<std::string> titles) { m_deferRequested = std::move(titles); }
+    // The components BuildUI made without their children, until BuildDeferredParts.
+    const std::set<std::string>& GetDeferredComponents() const { return m_deferredRoots; }
+    bool HasDeferredParts() const { return !m_deferredRoots.empty(); }
+    // Builds what BuildUI left for later from the same description: the children of the
+    // deferred components, the actions that name them, and the post-load passes over those
+    // alone (the accessibility layers among them). At once true without any. Errors are
+    // DescriptionFileError, as with BuildUI; nothing is left pending either way.
+    bool BuildDeferredParts();
+
     SmartComponent* FindComponent(const std::string& name) const;
     ISmartComponentListener* FindAction(const std::string& name) const;
     // The component that an attribute names (constants expanded); none without the attribute
@@ -272,6 +286,12 @@ protected:
     void ApplyLookAndFeelScale(float scale);
     // The generic component attributes of the node, onto the widget.
     void ReadComponentAttributes(SmartComponent& widget, const XmlNode& node);
+    // Whether an attribute of the node or of an element under it names a part inside a
+    // deferred component.
+    bool NamesDeferredPart(const XmlNode& node) const;
+    // The titles of the elements under the node, constants expanded.
+    void CollectTitlesUnder(const XmlNode& node, std::set<std::string>& titles) const;
+    void BuildDeferredChildren(const XmlNode& components);
     void BuildActionNode(const XmlNode& node);
     void Connect(const XmlNode& node);
     void MultiConnect(const XmlNode& node);
@@ -316,6 +336,18 @@ protected:
     std::vector<std::unique_ptr<ParsedXmlDocument>> m_templateDocuments;
     // Styles that style files brought in; they outlive a component include that read them.
     std::set<std::string> m_stylesFromStyleFiles;
+    // The deferral: the titles asked for, the components built without their children, the
+    // titles inside them, and which actions a pass of the actions section builds.
+    enum class ActionPass
+    {
+        All,
+        SkipDeferred,
+        OnlyDeferred
+    };
+    std::set<std::string> m_deferRequested;
+    std::set<std::string> m_deferredRoots;
+    std::set<std::string> m_deferredTitles;
+    ActionPass m_actionPass = ActionPass::All;
     bool m_resolutionGuard = false;
     BaseView* m_hostView = nullptr;
     IPresetManager* m_presetManager;

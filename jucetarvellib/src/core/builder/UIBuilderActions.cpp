@@ -74,6 +74,8 @@ void UIBuilder::BuildActionNode(const XmlNode& node)
         BuildActionsNode(&node);
         return;
     }
+    if (m_actionPass != ActionPass::All && NamesDeferredPart(node) != (m_actionPass == ActionPass::OnlyDeferred))
+        return;
     if (m_context.recordUsedComponents)
         m_context.usedTags.insert(tag);
     const auto start = std::chrono::steady_clock::now();
@@ -105,6 +107,18 @@ void UIBuilder::BuildActionNode(const XmlNode& node)
     }
     m_actionBuildMicros[tag] +=
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool UIBuilder::NamesDeferredPart(const XmlNode& node) const
+{
+    for (const XmlAttribute* attribute = node.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+        if (m_deferredTitles.count(m_context.BasicShared::ExpandConstants(std::string(ValueOf(*attribute)))) != 0)
+            return true;
+    for (const XmlNode* child = node.first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element && NamesDeferredPart(*child))
+            return true;
+    return false;
 }
 
 void UIBuilder::Connect(const XmlNode& node)

@@ -2,6 +2,8 @@
 // with the geometry constants through which expressions refer to the parent and the previous
 // sibling.
 #include <array>
+#include <cmath>
+#include <set>
 #include <chrono>
 #include <string_view>
 
@@ -115,12 +117,83 @@ void UIBuilder::BuildComponentNode(const XmlNode& node, SmartComponent* parent, 
     RegisterComponent(parent, std::move(widget), node);
     m_componentBuildMicros[tag] += MicrosSince(start);
 
+    if (buildChildren && m_actionPass == ActionPass::SkipDeferred && m_deferRequested.count(title) != 0)
+    {
+        // Made without its children, which BuildDeferredParts adds; an element that brings
+        // another file's parts is built now, as its titles are not known here.
+        std::set<std::string> titles;
+        CollectTitlesUnder(node, titles);
+        if (titles.count(std::string()) == 0)
+        {
+            m_deferredRoots.insert(title);
+            m_deferredTitles.merge(titles);
+            built->UpdateAfterChildrenLoading();
+            return;
+        }
+    }
+
     if (buildChildren && !BuildChildNodes(node, built, depth + 1))
         throw CException("[XML] Error to build children of node " + tag + " title = " + title, kBuildComponentNode,
                          __LINE__);
     const auto afterChildren = std::chrono::steady_clock::now();
     built->UpdateAfterChildrenLoading();
     m_componentBuildMicros[tag] += MicrosSince(afterChildren);
+}
+
+void UIBuilder::CollectTitlesUnder(const XmlNode& node, std::set<std::string>& titles) const
+{
+    for (const XmlNode* child = node.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view tag = NameOf(*child);
+        // Parts that come from elsewhere: an empty title says the set is not whole.
+        if (tag == "xmlfile_component" || tag == "for" || tag == "include")
+            titles.insert(std::string());
+        if (const XmlAttribute* title = FindAttribute(*child, "title"))
+            titles.insert(m_context.BasicShared::ExpandConstants(std::string(ValueOf(*title))));
+        CollectTitlesUnder(*child, titles);
+    }
+}
+
+void UIBuilder::BuildDeferredChildren(const XmlNode& components)
+{
+    for (const XmlNode* child = components.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const XmlAttribute* titleAttribute = FindAttribute(*child, "title");
+        const std::string title = titleAttribute != nullptr
+                                      ? m_context.BasicShared::ExpandConstants(std::string(ValueOf(*titleAttribute)))
+                                      : std::string();
+        if (titleAttribute == nullptr || m_deferredRoots.count(title) == 0)
+        {
+            BuildDeferredChildren(*child);
+            continue;
+        }
+        const auto found = m_context.components.find(title);
+        SmartComponent* placeholder = found != m_context.components.end() ? found->second : nullptr;
+        if (placeholder == nullptr)
+            continue;
+        // The children are placed as at the start: in their parent at its described size, at
+        // the full scale; the owner lays them out at the window's scale afterwards.
+        const juce::Rectangle<int> shown = placeholder->getBounds();
+        if (SmartComponent* parent = placeholder->FindSmartParent())
+            if (const SmartComponent::ChildRecord* record = parent->GetChildRecord(placeholder))
+                placeholder->setSize(static_cast<int>(std::lround(record->absW)),
+                                     static_cast<int>(std::lround(record->absH)));
+        try
+        {
+            BuildChildNodes(*child, placeholder, 1);
+        }
+        catch (...)
+        {
+            placeholder->setBounds(shown);
+            throw;
+        }
+        placeholder->setBounds(shown);
+        placeholder->UpdateAfterChildrenLoading();
+    }
 }
 
 void UIBuilder::RegisterComponent(SmartComponent* parent, std::unique_ptr<SmartComponent> widget, const XmlNode& node)

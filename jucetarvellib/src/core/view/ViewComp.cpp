@@ -457,8 +457,24 @@ void ViewComp::ReleaseDriverLoad()
         m_driverLoad = std::make_unique<Platform::OpenGLDriverPreload>(std::exchange(m_heldDriverLoad, {}));
 }
 
+void ViewComp::WhenFirstFrameShown(std::function<void()> shown)
+{
+    if (shown == nullptr)
+        return;
+    if (m_firstFrameTold)
+        juce::MessageManager::callAsync(std::move(shown));
+    else if (m_firstFrameShown == nullptr)
+        m_firstFrameShown = std::move(shown);
+    else
+        m_firstFrameShown = [before = std::move(m_firstFrameShown), after = std::move(shown)] {
+            before();
+            after();
+        };
+}
+
 void ViewComp::TellFirstFrameShown()
 {
+    m_firstFrameTold = true;
     // Posted: it may start threads or work that does not belong inside a paint.
     if (auto shown = std::exchange(m_firstFrameShown, {}))
         juce::MessageManager::callAsync(std::move(shown));

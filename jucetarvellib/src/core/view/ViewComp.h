@@ -70,8 +70,9 @@ public:
     // ended): the program's other start threads can come then without a thread more beside it.
     void WhenFirstFrameLoadsEnd(std::function<void()> done) { m_firstFrameLoadsEnded = std::move(done); }
     // shown runs once, on the message thread, after the window has shown its first frame (or the
-    // wait for that frame gave up): start work that need not come before the window does.
-    void WhenFirstFrameShown(std::function<void()> shown) { m_firstFrameShown = std::move(shown); }
+    // wait for that frame gave up): start work that need not come before the window does. Each
+    // call adds its work after the earlier calls'; once the frame is out, it is posted at once.
+    void WhenFirstFrameShown(std::function<void()> shown);
     // The driver's preload after the first frame waits until ReleaseDriverLoad: a start thread of
     // the program is still running, and the preload's would be a thread beside it. Message thread.
     void HoldDriverLoad() { m_driverLoadHeld = true; }
@@ -260,6 +261,7 @@ private:
     std::function<void()> m_heldDriverLoad;       // the preload's end, asked while held
     std::function<void()> m_firstFrameLoadsEnded; // WhenFirstFrameLoadsEnd's, until it ran
     std::function<void()> m_firstFrameShown;      // WhenFirstFrameShown's, until it ran
+    bool m_firstFrameTold = false;                // WhenFirstFrameShown's work was posted
     bool m_versionReported = false;
     // The version and renderer the driver reported to the first context: a rebuilt tree that
     // would paint in software on them makes no context (SoftwareVerdict).

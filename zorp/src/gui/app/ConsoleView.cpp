@@ -2,11 +2,124 @@
 
 #include <malloc.h>
 
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "Controller/App/IBaltaroWindowHost.h"
+#include "Controller/IParameterObserver.h"
+#include "Controller/ParameterSet.h"
 #include "platform/DesktopWindows.h"
 #include "core/widgets/windows/TTopLevelComponent.h"
 
 namespace Tarvel::Baltaro
 {
+
+// Builds the waiting pages when one of them is shown.
+class ConsoleView::PageWatch : public juce::ComponentListener
+{
+public:
+    explicit PageWatch(ConsoleView& owner)
+        : view(owner)
+    {
+    }
+    ~PageWatch() override
+    {
+        for (const juce::Component::SafePointer<juce::Component>& page : pages)
+            if (page != nullptr)
+                page->removeComponentListener(this);
+    }
+    void Watch(juce::Component& page)
+    {
+        page.addComponentListener(this);
+        pages.emplace_back(&page);
+    }
+    void componentVisibilityChanged(juce::Component& page) override
+    {
+        if (page.isVisible())
+            view.BuildDeferredParts();
+    }
+
+private:
+    ConsoleView& view;
+    std::vector<juce::Component::SafePointer<juce::Component>> pages;
+};
+
+ConsoleView::ConsoleView() = default;
+
+ConsoleView::~ConsoleView()
+{
+    StopWatchingPages();
+}
+
+std::set<std::string> ConsoleView::HiddenMixPages() const
+{
+    std::set<std::string> hidden(std::begin(kMixPages), std::end(kMixPages));
+    if (m_controller == nullptr)
+        return {};
+    try
+    {
+        const USBParameter& mixer = m_controller->Routing().Registry().GetParamByName("Current Mixer");
+        const long shown = std::lround(mixer.ToScaled(mixer.value.GetNumber()));
+        if (shown < 0 || shown >= static_cast<long>(std::size(kMixPages)))
+            return {};
+        hidden.erase(kMixPages[shown]);
+    }
+    catch (const std::out_of_range&)
+    {
+        return {}; // a unit without mixes
+    }
+    return hidden;
+}
+
+bool ConsoleView::HasDeferredParts() const
+{
+    return m_deviceBuilder != nullptr && m_deviceBuilder->HasDeferredParts();
+}
+
+void ConsoleView::StopWatchingPages()
+{
+    pageWatch.reset();
+}
+
+void ConsoleView::BuildDeferredParts()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!HasDeferredParts())
+        return;
+    // A page shown while it is built calls again: it is no longer waited for.
+    StopWatchingPages();
+    // The views bound before: those the unit's opening told its values already. The actions
+    // among them (the strips' rules) would write to the unit if told again.
+    std::set<const IParameterObserver*> bound;
+    if (m_controller != nullptr)
+        for (const auto& [id, record] : m_controller->Routing().Registry().deviceParams)
+            bound.insert(record.views.begin(), record.views.end());
+    const std::set<std::string> pages = m_deviceBuilder->GetDeferredComponents();
+    if (!BuildDeferredDeviceParts())
+    {
+        deviceGuiFailed = true;
+        QuilletView::ShowNoDevice(true, lastMessage);
+        return;
+    }
+    // The unit's current values to the views just made, as the unit's opening gave the rest.
+    if (m_controller != nullptr)
+    {
+        std::vector<std::pair<uint32_t, IParameterObserver*>> made;
+        for (const auto& [id, record] : m_controller->Routing().Registry().deviceParams)
+            for (IParameterObserver* view : record.views)
+                if (view != nullptr && bound.count(view) == 0)
+                    made.emplace_back(id, view);
+        for (const auto& [id, view] : made)
+            view->OnParameterChanged(id);
+    }
+    for (const std::string& title : pages)
+        if (SmartComponent* page = m_deviceBuilder->FindComponent(title))
+            ShowChannelNamesOn(*page);
+    WatchUnitState();
+}
 
 void ConsoleView::LoadDeviceGUI(const std::string& path)
 {
@@ -16,6 +129,9 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
     const juce::Point<int> position = deviceView != nullptr ? deviceView->getPosition() : juce::Point<int>();
     // The names point into the interface that goes now.
     ForgetChannelNames();
+    StopWatchingPages();
+    const uint64_t build = ++deviceBuilds;
+    DeferChildrenOfNextDeviceBuild(HiddenMixPages());
     deviceGuiFailed = !BuildDeviceGUI(path);
     if (deviceView != nullptr)
         deviceView->setTopLeftPosition(position);
@@ -26,6 +142,20 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
         QuilletView::ShowNoDevice(true, lastMessage);
     else if (settingsPending)
         OpenSettingsWhenShown();
+    if (!deviceGuiFailed && HasDeferredParts())
+    {
+        pageWatch = std::make_unique<PageWatch>(*this);
+        for (const std::string& title : m_deviceBuilder->GetDeferredComponents())
+            if (SmartComponent* page = m_deviceBuilder->FindComponent(title))
+                pageWatch->Watch(*page);
+        // Only for this interface: a unit switched away or gone meanwhile has had its own.
+        WhenFirstFrameShown([self = juce::Component::SafePointer<ConsoleView>(this), build] {
+            juce::MessageManager::callAsync([self, build] {
+                if (self != nullptr && self->deviceBuilds == build)
+                    self->BuildDeferredParts();
+            });
+        });
+    }
     // The interface this one replaced leaves its memory free in the allocator, which keeps it:
     // a run of switches grew the resident set by some 20 MiB. It goes back to the system once
     // the switch's own messages have run (a few milliseconds against the build's tens).
@@ -41,6 +171,8 @@ void ConsoleView::OpenSettingsWhenShown()
 
 bool ConsoleView::HandleKey(const juce::KeyPress& key)
 {
+    // The keys act on the whole interface: the focus order and the mix tabs among it.
+    BuildDeferredParts();
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
         for (const char* name : {"Settings Window", "ShortcutsPanel"})
             if (auto* panel = dynamic_cast<JuceTarvelLib::TTopLevelComponent*>(FindDeviceComponent(name));
@@ -51,6 +183,8 @@ bool ConsoleView::HandleKey(const juce::KeyPress& key)
 
 void ConsoleView::UnloadDeviceGUI()
 {
+    ++deviceBuilds;
+    StopWatchingPages();
     deviceGuiFailed = false;
     QuilletView::UnloadDeviceGUI();
 }

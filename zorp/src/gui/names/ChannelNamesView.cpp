@@ -178,11 +178,24 @@ void ChannelNamesView::Bind(SmartComponent& component, std::vector<std::string> 
     m_bindings.push_back(std::move(binding));
 }
 
-void ChannelNamesView::FindStrips()
+void ChannelNamesView::AddParts(SmartComponent& part)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const size_t first = m_bindings.size();
+    Scan(part);
+    FindStrips(first);
+    Apply();
+}
+
+void ChannelNamesView::FindStrips(size_t firstBinding)
 {
     std::map<SmartComponent*, size_t> stripIndex;
-    for (const Binding& binding : m_bindings)
+    for (size_t i = 0; i < m_strips.size(); ++i)
+        if (m_strips[i].component != nullptr)
+            stripIndex.emplace(m_strips[i].component.getComponent(), i);
+    for (size_t index = firstBinding; index < m_bindings.size(); ++index)
     {
+        const Binding& binding = m_bindings[index];
         if (binding.tab || binding.component == nullptr)
             continue;
         juce::Component* below = binding.component.getComponent();

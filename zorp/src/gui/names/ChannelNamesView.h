@@ -56,6 +56,9 @@ public:
 
     // Shows the names and the hidden strips as the store holds them.
     void Apply();
+    // The same on parts of the interface built after this view was made (a mixer's strips),
+    // found under part; what was found before stays as it is.
+    void AddParts(SmartComponent& part);
 
     // The channels a name component shows (empty when it shows none).
     std::vector<std::string> ChannelsShownBy(const SmartComponent* component) const;
@@ -152,7 +155,8 @@ private:
 
     void Scan(SmartComponent& component);
     void Bind(SmartComponent& component, std::vector<std::string> ids, bool tab);
-    void FindStrips();
+    // The strips of the bindings from the first one on.
+    void FindStrips(size_t firstBinding = 0);
     void FindRows();
     void LayoutRows();
     std::string TextOf(const Binding& binding) const;

@@ -243,6 +243,7 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
         return false;
     }
     m_deviceBuilder = std::make_unique<BaltaroUIBuilder>(deviceView, &m_presetManager);
+    m_deviceBuilder->DeferChildrenOf(std::exchange(m_deferNextBuild, {}));
     m_deviceBuilder->SetController(m_controller);
     m_deviceBuilder->SetHostView(this);
     if (BaltaroToolbar* toolbar = FindToolbar())
@@ -290,6 +291,46 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
     m_deviceGuiFile = path;
     ShowFolderNotice();
     return true;
+}
+
+namespace
+{
+
+// Lays out the tree under the component again, parents first.
+void LayOutTree(juce::Component& component)
+{
+    if (auto* smart = dynamic_cast<SmartComponent*>(&component))
+        smart->UpdateChildrenLayout();
+    for (juce::Component* child : component.getChildren())
+        LayOutTree(*child);
+}
+
+} // namespace
+
+bool BaltaroView::BuildDeferredDeviceParts()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_deviceBuilder == nullptr || !m_deviceBuilder->HasDeferredParts())
+        return true;
+    const std::set<std::string> roots = m_deviceBuilder->GetDeferredComponents();
+    TarvelImageManager* images = TarvelImageManager::GetInstance();
+    const std::string previousResolution = images->GetScaleName();
+    images->SetScale("100%");
+    auto* renderContext = viewComp.GetRenderContext();
+    const float scale = renderContext != nullptr ? renderContext->renderScale : 1.0f;
+    if (renderContext != nullptr)
+        renderContext->renderScale = 1.0f;
+    const bool built = GuardedBuild([&] { return m_deviceBuilder->BuildDeferredParts(); }, __LINE__, m_deviceGuiFile);
+    images->SetScale(previousResolution);
+    if (renderContext != nullptr)
+        renderContext->renderScale = scale;
+    for (const std::string& root : roots)
+        if (SmartComponent* component = m_deviceBuilder->FindComponent(root))
+        {
+            LayOutTree(*component);
+            component->repaint();
+        }
+    return built;
 }
 
 void BaltaroView::ClearDeviceGuiError()

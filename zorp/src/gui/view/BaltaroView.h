@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -211,6 +212,13 @@ protected:
     // Tab or Shift + Tab while no control has the keyboard focus: focuses the first (last)
     // control of the unit's page that can take it; false when there is none.
     bool FocusFirstControl(const juce::KeyPress& key);
+    // Components whose children the next device interface's build leaves for
+    // BuildDeferredDeviceParts (UIBuilder::DeferChildrenOf).
+    void DeferChildrenOfNextDeviceBuild(std::set<std::string> titles) { m_deferNextBuild = std::move(titles); }
+    // What the device interface's build left: built as the start built the rest (at the full
+    // size, unscaled), then laid out at the window's scale. True when there was nothing left;
+    // false on a failure, which is logged.
+    bool BuildDeferredDeviceParts();
     // A component of the device interface, null without one (or without device interface).
     SmartComponent* FindDeviceComponent(const std::string& name) const;
     // mouseDown then mouseExit, from the desktop's main mouse source without modifiers.
@@ -239,6 +247,7 @@ protected:
     SmartComponent* m_noDevicePanel = nullptr;
     std::unique_ptr<UnitHoldBanner> m_unitHoldBanner;
     std::string m_deviceGuiFile;
+    std::set<std::string> m_deferNextBuild;
     FileChooserFunction m_fileChooser;
     bool m_openGLEnabled = true;
     bool m_windowShown = false;

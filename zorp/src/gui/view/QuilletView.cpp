@@ -99,6 +99,13 @@ void QuilletView::ForgetChannelNames()
     m_channelNames.reset();
 }
 
+void QuilletView::ShowChannelNamesOn(SmartComponent& part)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (m_channelNames != nullptr)
+        m_channelNames->AddParts(part);
+}
+
 void QuilletView::ShowChannelNames()
 {
     JUCE_ASSERT_MESSAGE_THREAD

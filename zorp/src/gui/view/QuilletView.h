@@ -42,6 +42,8 @@ public:
     // The channel names of the unit shown as the extras of its whole-unit presets; a preset
     // loaded for it renames its channels on screen at once. The view must outlive it.
     std::shared_ptr<IUnitPresetExtras> MakeUnitPresetExtras();
+    // The same on parts of the device interface built since (under part).
+    void ShowChannelNamesOn(SmartComponent& part);
     // Before another device interface replaces this one.
     void ForgetChannelNames();
     // Null while there is none.

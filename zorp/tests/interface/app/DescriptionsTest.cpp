@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -19,6 +20,7 @@
 #include "gui/app/ConsoleView.h"
 #include "gui/toolbar/BaltaroToolbar.h"
 #include "gui/sliders/WithBaltaroFader.h"
+#include "core/widgets/buttons/Button.h"
 #include "core/widgets/windows/AboutPanel.h"
 #include "core/widgets/windows/MessagePopup.h"
 #include "core/widgets/windows/TTopLevelComponent.h"
@@ -207,6 +209,104 @@ TEST_F(Descriptions, EveryComponentLiesInsideItsParent)
             all += line + "\n";
         return all;
     }();
+}
+
+// The mix pages that "Current Mixer" does not show are built when one is shown: placed as a
+// whole build at that size places them, showing the registry's values as the pages built at
+// once do, in the keyboard's order; a unit that goes while they wait takes them along.
+TEST_F(Descriptions, TheHiddenMixPagesAreBuiltWhenShownAsAWholeBuildWouldBe)
+{
+    const std::string gui = Shipped("devices/QL4/gui.xml");
+    const std::vector<std::string> parts = {"Mixer 2 Channel 3_Level", "Mixer 2 Pair 0 Stereo_Note 1",
+                                            "Mixer 3 Pair 3 Stereo_Level", "Mixer 3 Bus_Level"};
+    const auto placeIn = [](SmartComponent& root, SmartComponent& part) {
+        return root.getLocalArea(&part, part.getLocalBounds());
+    };
+    ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+    view->SetBaseResolution("150%");
+    ASSERT_TRUE(Registry().LoadDeviceParamFile(env.DeviceMap("QL4")));
+    ASSERT_TRUE(view->BuildDeviceGUI(gui));
+    std::map<std::string, juce::Rectangle<int>> whole;
+    for (const std::string& name : parts)
+    {
+        SmartComponent* part = view->GetDeviceBuilder()->FindComponent(name);
+        ASSERT_NE(part, nullptr) << name;
+        whole[name] = placeIn(*view->GetDeviceBuilder()->GetRootComponent(), *part);
+    }
+
+    for (const int shownMix : {0, 2})
+    {
+        SCOPED_TRACE(shownMix);
+        controller->SetView(nullptr);
+        view = std::make_unique<ConsoleView>();
+        view->SetController(controller.get());
+        controller->SetView(view.get());
+        ASSERT_TRUE(view->BuildBaseGUI(Shipped("gui_base.xml")));
+        view->SetBaseResolution("150%");
+        auto& registry = Registry();
+        const auto& currentMixer = registry.GetParamByName("Current Mixer");
+        registry.SetParamValue(currentMixer.id, shownMix / 2.0f, false);
+        for (const char* level : {"Mixer 1 Channel 0 Level", "Mixer 2 Channel 0 Level", "Mixer 3 Channel 0 Level"})
+            registry.SetParamValue(registry.GetParamByName(level).id, 0.3f, false);
+        // IN 1 muted and shown in each mix, IN 2 hidden, IN 3-4 a stereo pair.
+        for (const char* mix : {"MainMix", "Cue1Mix", "Cue2Mix"})
+        {
+            const std::string prefix(mix);
+            registry.SetParamValue(registry.GetParamByName(prefix + "ChanMute_0").id, 1.0f, false);
+            registry.SetParamValue(registry.GetParamByName(prefix + "ChanStereoShow_1").id, 1.0f, false);
+            registry.SetParamValue(registry.GetParamByName(prefix + "ChanShow_0").id, 1.0f, false);
+            registry.SetParamValue(registry.GetParamByName(prefix + "ChanShow_1").id, 0.0f, false);
+        }
+        view->LoadDeviceGUI(gui);
+        auto* builder = view->GetDeviceBuilder();
+        ASSERT_NE(builder, nullptr);
+        ASSERT_TRUE(view->HasDeferredParts());
+        const std::string shown = ConsoleView::kMixPages[shownMix];
+        EXPECT_EQ(builder->GetDeferredComponents().count(shown), 0u);
+        EXPECT_EQ(builder->GetDeferredComponents().size(), 2u);
+        EXPECT_EQ(builder->FindComponent("Mixer 2 Channel 3_Level"), nullptr);
+        EXPECT_EQ(builder->FindAction("Main Layer"), nullptr);
+        // The opening's first values, to what was built at once.
+        for (const auto& [id, record] : registry.deviceParams)
+            record.NotifyViews();
+
+        const std::string hidden = *builder->GetDeferredComponents().begin();
+        builder->FindComponent(hidden)->setVisible(true);
+        EXPECT_FALSE(view->HasDeferredParts());
+        SmartComponent* root = builder->GetRootComponent();
+        for (const std::string& name : parts)
+        {
+            SmartComponent* part = builder->FindComponent(name);
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_EQ(placeIn(*root, *part), whole[name]) << name;
+        }
+        const std::string expected = builder->FindComponent(std::string("Mixer 1 Channel 0_Level Value"))->GetText();
+        EXPECT_FALSE(expected.empty());
+        for (const char* text : {"Mixer 2 Channel 0_Level Value", "Mixer 3 Channel 0_Level Value"})
+            EXPECT_EQ(builder->FindComponent(text)->GetText(), expected) << text;
+        for (const char* mute : {"Mixer 1 Channel 0_Mute", "Mixer 2 Channel 0_Mute", "Mixer 3 Channel 0_Mute"})
+        {
+            auto* button = dynamic_cast<Tarvel::JuceTarvelLib::Button*>(builder->FindComponent(mute));
+            ASSERT_NE(button, nullptr) << mute;
+            EXPECT_TRUE(button->GetToggleState()) << mute << " does not show the registry's value";
+        }
+        for (const int mixer : {1, 2, 3})
+        {
+            const std::string prefix = "Mixer " + std::to_string(mixer);
+            EXPECT_TRUE(builder->FindComponent(prefix + " Pair 1 Stereo")->isVisible()) << prefix;
+            EXPECT_FALSE(builder->FindComponent(prefix + " Pair 1 Mono")->isVisible()) << prefix;
+            EXPECT_FALSE(builder->FindComponent(prefix + " Channel 1")->isVisible()) << prefix;
+            EXPECT_TRUE(builder->FindComponent(prefix + " Channel 0")->isVisible()) << prefix;
+        }
+        EXPECT_NE(builder->FindAction("Main Layer"), nullptr);
+    }
+
+    // Gone before its pages were built: what was posted for them finds nothing to build.
+    view->LoadDeviceGUI(gui);
+    ASSERT_TRUE(view->HasDeferredParts());
+    view->UnloadDeviceGUI();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(view->GetDeviceBuilder(), nullptr);
 }
 
 // The toolbar is the settings menu's; the tabs and the settings button of each unit's interface

@@ -221,6 +221,44 @@ TEST_F(ChannelNamesViewTest, AHiddenPairLeavesEveryMixerAndTheRestMovesUp)
     EXPECT_EQ(Component("Mixer 3 Channel 8").getX(), usb5X);
 }
 
+// Mix pages built after the names (the console builds the hidden ones later) take the names
+// and the hidden strips as they stand then, and a later hide or show reaches them too.
+TEST_F(ChannelNamesViewTest, MixesBuiltLaterTakeTheNamesAndHiddenStripsAsTheyStand)
+{
+    Build("QL4");
+    const int cueBusX = Component("Mixer 2 Bus").getX();
+    const int pairX = Component("Mixer 1 Pair 3").getX();
+    // The same interface with the cue mixes left for later, under the names.
+    names.reset();
+    controller->SetView(nullptr);
+    view = std::make_unique<ConsoleView>();
+    view->SetController(controller.get());
+    controller->SetView(view.get());
+    ASSERT_TRUE(view->BuildBaseGUI((fs::path(QC_DEFAULT_SOURCE_DIR) / "resources/gui_base.xml").string()));
+    view->LoadDeviceGUI((fs::path(QC_DEFAULT_SOURCE_DIR) / "resources/devices/QL4/gui.xml").string());
+    ASSERT_TRUE(view->HasDeferredParts());
+    names = std::make_unique<ChannelNamesView>(*view->GetDeviceBuilder()->GetRootComponent(),
+                                               std::make_unique<ChannelNames>("QL4", "X1"), nullptr);
+    names->SetSavePath(env.folder / "names.json");
+    names->Rename("in1", "Vox");
+    ASSERT_TRUE(names->HideStripOf(&Component("Mixer 1 Channel 6_Name")));
+
+    view->BuildDeferredParts();
+    for (const char* page : {"Cue Mixer Channels", "Cue 2 Mixer Channels"})
+        names->AddParts(Component(page));
+    for (const char* name : {"Mixer 1 Channel 0_Name", "Mixer 2 Channel 0_Name", "Mixer 3 Channel 0_Name"})
+        EXPECT_EQ(Text(name), "Vox") << name;
+    for (const char* pair : {"Mixer 1 Pair 3", "Mixer 2 Pair 3", "Mixer 3 Pair 3"})
+        EXPECT_FALSE(Component(pair).isVisible()) << pair;
+    EXPECT_EQ(Component("Mixer 2 Bus").getX(), pairX);
+    names->ShowAllStrips();
+    EXPECT_TRUE(Component("Mixer 2 Pair 3").isVisible());
+    EXPECT_EQ(Component("Mixer 2 Bus").getX(), cueBusX);
+    ASSERT_TRUE(names->HideStripOf(&Component("Mixer 2 Channel 6_Name")));
+    EXPECT_FALSE(Component("Mixer 1 Pair 3").isVisible());
+    EXPECT_FALSE(Component("Mixer 3 Pair 3").isVisible());
+}
+
 // The QL2's IN 2 hidden leaves its loopback strip and its row of each software mix; in each mix
 // the rows below it, and the mix's output, take its room. The inputs panel keeps the unit's IN 2
 // as it is: its name, INST button, meter and scale where they were. Shown again, all is as
