@@ -1,5 +1,6 @@
-// A paced window's frame of areas apart waits for one notice of the X server, not one an area,
-// and the frames after it paint as the first did.
+// A paced window's frame of small areas apart (meters' bar ends) waits for no notice of the X
+// server, one of large areas for one notice, not one an area; the frames after each paint as
+// the first did.
 // GoogleTest before Xlib, whose macros (Bool) would rename its own names.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "MessageThreadTimer.h"
@@ -35,27 +37,40 @@ struct Patch : juce::Component
     std::function<void()> onPaint;
 };
 
-// Four patches in the window's corners: four areas of one frame, none next to another.
+// Four square patches in the window's corners: four areas of one frame, none next to another.
 struct Corners : juce::Component
 {
-    Corners()
+    explicit Corners(int side)
     {
         setOpaque(true);
-        const juce::Point<int> places[] = {{10, 10}, {160, 10}, {10, 120}, {160, 120}};
+        const int far = side + 20;
+        const juce::Point<int> places[] = {{10, 10}, {far, 10}, {10, far}, {far, far}};
         for (size_t i = 0; i < patches.size(); ++i)
         {
             addAndMakeVisible(patches[i]);
-            patches[i].setBounds(places[i].x, places[i].y, 20, 20);
+            patches[i].setBounds(places[i].x, places[i].y, side, side);
         }
-        setBounds(120, 120, 190, 150);
+        setBounds(120, 120, 2 * side + 30, 2 * side + 30);
     }
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
     std::array<Patch, 4> patches;
 };
 
-TEST(PacedWindowFrames, AFrameOfAreasApartWaitsForOneNoticeAndTheNextFramesPaint)
+struct FrameCase
 {
-    Corners window;
+    const char* what;
+    int side;
+    int noticesWaitedFor;
+};
+
+class PacedWindowFrames : public testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P(PacedWindowFrames, AFrameOfAreasApartWaitsForAtMostOneNoticeAndTheNextFramesPaint)
+{
+    const FrameCase& param = GetParam();
+    Corners window(param.side);
     window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
     window.setVisible(true);
     ASSERT_TRUE(PaceWindowPaints(window, 1));
@@ -98,7 +113,8 @@ TEST(PacedWindowFrames, AFrameOfAreasApartWaitsForOneNoticeAndTheNextFramesPaint
         window.patches.front().onPaint = nullptr;
         lastFrameMs = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE(WindowPaintsRest(window)) << "a lone frame is painted without the timer";
-        EXPECT_EQ(pendingAfterTheFrame, 1) << colour.toString() << ": requests waiting for a notice after the frame";
+        EXPECT_EQ(pendingAfterTheFrame, param.noticesWaitedFor)
+            << colour.toString() << ": requests waiting for a notice after the frame";
         for (const Patch& patch : window.patches)
         {
             const juce::Point<int> centre = patch.getScreenBounds().getCentre();
@@ -109,5 +125,11 @@ TEST(PacedWindowFrames, AFrameOfAreasApartWaitsForOneNoticeAndTheNextFramesPaint
         }
     }
 }
+
+// A meter's bar end is a few hundred pixels; a patch of 130 x 130 is past what is copied into the
+// request.
+INSTANTIATE_TEST_SUITE_P(AreaSizes, PacedWindowFrames,
+                         testing::Values(FrameCase{"SmallAreas", 20, 0}, FrameCase{"LargeAreas", 130, 1}),
+                         [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.what); });
 
 } // namespace

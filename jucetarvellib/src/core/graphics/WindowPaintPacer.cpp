@@ -8,6 +8,7 @@
 
 #include "MessageThreadTimer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,8 +63,11 @@ void PostQueuedEventsHandling()
 // frame into the same memory. The server handles a client's requests in order, so the end of a
 // frame's last request is the end of all of them: while the paced window puts a frame, each
 // request but the last asks for no notice and counts as ended at once, and the last one is sent
-// when the frame is whole, asking for the notice JUCE waits for. A frame of meters in a dozen
-// areas wakes the message thread for one event instead of a dozen.
+// when the frame is whole, asking for the notice JUCE waits for. A small area (a meter's bar
+// end, a light) goes with its pixels in the request itself instead: they are copied out as the
+// request is written, so the memory is free again at once and no notice is asked for. A frame
+// of meters then wakes the message thread for no event of the server at all; large areas still
+// go through the shared memory, with one notice a frame.
 class FramePuts
 {
 public:
@@ -89,6 +93,10 @@ public:
 private:
     using Send = juce::X11Symbols::XShmPutImage;
 
+    // The largest area whose pixels go in the request (64 KiB at 32 bits a pixel): a frame of
+    // such areas costs a copy of a few kilobytes against a wake-up for the server's notice.
+    static constexpr uint64_t kCopiedPixels = 16384;
+
     struct Request
     {
         ::Display* display;
@@ -112,6 +120,12 @@ private:
         FramePuts& puts = Instance();
         if (!puts.m_framing || !notify)
             return puts.m_send(display, drawable, gc, image, sx, sy, dx, dy, width, height, notify);
+        if (static_cast<uint64_t>(width) * height <= kCopiedPixels)
+        {
+            juce::X11Symbols::getInstance()->xPutImage(display, drawable, gc, image, sx, sy, dx, dy, width, height);
+            juce::XWindowSystem::getInstance()->removePendingPaintForWindow(static_cast<::Window>(drawable));
+            return True;
+        }
         if (puts.m_held)
             puts.SendHeld(false);
         puts.m_held = Request{display, drawable, gc, image, sx, sy, dx, dy, width, height};
