@@ -196,13 +196,25 @@ protected:
         return WaitForTitledWindow(kConsoleTitle, limit);
     }
 
+    // Whether the unit's interface is whole: the mix pages it left hidden at its build, built
+    // after its first frame, are there (a slow machine's first input could otherwise come
+    // while they are made).
+    bool InterfaceWhole() const
+    {
+        const std::string output = Output();
+        const size_t waiting = output.rfind("Hidden mix pages wait for the first frame.");
+        return waiting == std::string::npos || output.find("Hidden mix pages built.", waiting) != std::string::npos;
+    }
+
     // The same, and then waits until the window shows `colour` at (atX, atY), which says the
-    // unit's interface is drawn: the window, or 0 when either did not come within the limit.
+    // unit's interface is drawn, and until that interface is whole: the window, or 0 when one
+    // of them did not come within the limit.
     Window StartConsole(int atX, int atY, long colour, const std::vector<std::string>& arguments = {},
                         std::chrono::seconds limit = 90s)
     {
         const Window found = OpenConsole(arguments, limit);
-        if (found == 0 || !WaitUntil([&] { return NearColour(x.PixelAt(found, atX, atY), colour); }, limit))
+        if (found == 0 || !WaitUntil([&] { return NearColour(x.PixelAt(found, atX, atY), colour); }, limit) ||
+            !WaitUntil([&] { return InterfaceWhole(); }, limit))
             return 0;
         return found;
     }

@@ -197,8 +197,10 @@ TEST_F(ConsoleMixerTest, AMixHiddenAtTheStartShowsTheUnitAndWritesAsSoonAsItIsCh
     ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1ShowWord, 2), QCSIM_OK) << qcsim_last_error();
     ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue1MuteWord, 2), QCSIM_OK) << qcsim_last_error();
     ASSERT_EQ(qcsim_set_state_word(kMixerSerial, kCue2SoloWord, 1), QCSIM_OK) << qcsim_last_error();
-    const Window window = StartConsole(kStripMuteX, kStripMuteY, kStripButtonColour);
+    // Its main mix drawn, not waiting for the hidden mixes to be built.
+    const Window window = OpenConsole();
     ASSERT_NE(window, 0u) << Output();
+    ASSERT_TRUE(WaitForPixel(window, kStripMuteX, kStripMuteY, kStripButtonColour, 90s)) << Output();
 
     const auto switchesOff = [&](int px, int py, uint32_t word, const char* what) {
         SCOPED_TRACE(what);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CLog.h"
 #include "Controller/App/IBaltaroWindowHost.h"
 #include "Controller/IParameterObserver.h"
 #include "Controller/ParameterSet.h"
@@ -119,6 +120,7 @@ void ConsoleView::BuildDeferredParts()
         if (SmartComponent* page = m_deviceBuilder->FindComponent(title))
             ShowChannelNamesOn(*page);
     WatchUnitState();
+    TLOG("gui", CLog::Notice, "Hidden mix pages built.");
 }
 
 void ConsoleView::LoadDeviceGUI(const std::string& path)
@@ -144,6 +146,7 @@ void ConsoleView::LoadDeviceGUI(const std::string& path)
         OpenSettingsWhenShown();
     if (!deviceGuiFailed && HasDeferredParts())
     {
+        TLOG("gui", CLog::Notice, "Hidden mix pages wait for the first frame.");
         pageWatch = std::make_unique<PageWatch>(*this);
         for (const std::string& title : m_deviceBuilder->GetDeferredComponents())
             if (SmartComponent* page = m_deviceBuilder->FindComponent(title))
