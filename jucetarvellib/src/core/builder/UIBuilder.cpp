@@ -287,8 +287,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
     bool result = true;
     m_deferredRoots.clear();
     m_deferredTitles.clear();
-    // What the later build reads again is this file alone: nothing that an include, a style
-    // or a template brings, which go with the build.
+    m_deferredDocument.reset();
+    // What the later build takes again is this file's document alone: nothing that an
+    // include, a style or a template brings, which go with the build.
     if (componentsNode != nullptr || FindChildElement(*root, "predefined-styles") != nullptr ||
         FindChildElement(*root, "sharedcomponents") != nullptr || FindChildElement(*root, "templates") != nullptr)
         m_deferRequested.clear();
@@ -334,6 +335,11 @@ bool UIBuilder::BuildUIFromXML(const std::string& path, const XmlNode* component
     m_context.componentTemplates.clear();
     m_actionPass = ActionPass::All;
     m_deferRequested.clear();
+
+    // The parts left for later are built from this same document, not from the file read
+    // and parsed again.
+    if (!m_deferredRoots.empty())
+        m_deferredDocument = std::move(document);
 
     RunPostLoadPasses();
     LogTimingSummary();
@@ -463,6 +469,7 @@ bool UIBuilder::BuildDeferredParts()
         {
             builder.m_deferredRoots.clear();
             builder.m_deferredTitles.clear();
+            builder.m_deferredDocument.reset();
             builder.m_actionPass = ActionPass::All;
             builder.m_context.componentTemplates.clear();
             builder.m_currentDocumentPath.clear();
@@ -470,12 +477,7 @@ bool UIBuilder::BuildDeferredParts()
     } done{*this};
 
     const std::string& path = m_descriptionPath;
-    bool opened = false;
-    std::string text = ReadWholeFile(path, opened);
-    std::unique_ptr<ParsedXmlDocument> document;
-    if (!text.empty())
-        document = ParseDescription(std::move(text), path);
-    XmlNode* root = document != nullptr ? document->GetRootNode() : nullptr;
+    XmlNode* root = m_deferredDocument != nullptr ? m_deferredDocument->GetRootNode() : nullptr;
     if (root == nullptr)
         throw DescriptionFileError("Node (rootnode) required not defined \n  in description file " + path,
                                    TARVEL_SOURCE_FILE_NAME, __LINE__);

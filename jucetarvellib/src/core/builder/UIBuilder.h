@@ -133,7 +133,7 @@ public:
     // The components BuildUI made without their children, until BuildDeferredParts.
     const std::set<std::string>& GetDeferredComponents() const { return m_deferredRoots; }
     bool HasDeferredParts() const { return !m_deferredRoots.empty(); }
-    // Builds what BuildUI left for later from the same description: the children of the
+    // Builds what BuildUI left for later from the description it parsed: the children of the
     // deferred components, the actions that name them, and the post-load passes over those
     // alone (the accessibility layers among them). At once true without any. Errors are
     // DescriptionFileError, as with BuildUI; nothing is left pending either way.
@@ -346,6 +346,7 @@ protected:
     };
     std::set<std::string> m_deferRequested;
     std::set<std::string> m_deferredRoots;
+    std::unique_ptr<ParsedXmlDocument> m_deferredDocument; // the start's, while parts wait
     std::set<std::string> m_deferredTitles;
     ActionPass m_actionPass = ActionPass::All;
     bool m_resolutionGuard = false;

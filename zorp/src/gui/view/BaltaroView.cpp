@@ -256,19 +256,14 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
     }
 
     // Device interfaces are described at full size: build at 100 % and unscaled, then scale.
-    TarvelImageManager* images = TarvelImageManager::GetInstance();
-    const std::string previousResolution = images->GetScaleName();
-    images->SetScale("100%");
-    auto* renderContext = viewComp.GetRenderContext();
-    const float scale = renderContext != nullptr ? renderContext->renderScale : 1.0f;
-    if (renderContext != nullptr)
-        renderContext->renderScale = 1.0f;
-
-    const bool built = GuardedBuild([&] { return m_deviceBuilder->BuildUI(path); }, __LINE__, path);
-    AttachOpenGLContext();
-    images->SetScale(previousResolution);
-    if (renderContext != nullptr)
-        renderContext->renderScale = scale;
+    float scale = 1.0f;
+    const bool built = BuildAtFullSize(
+        [&] {
+            const bool whole = GuardedBuild([&] { return m_deviceBuilder->BuildUI(path); }, __LINE__, path);
+            AttachOpenGLContext();
+            return whole;
+        },
+        scale);
     if (!built)
     {
         // The unit is connected: its broken description is the news, not "connect your unit".
@@ -293,6 +288,22 @@ bool BaltaroView::BuildDeviceGUI(const std::string& path)
     return true;
 }
 
+bool BaltaroView::BuildAtFullSize(const std::function<bool()>& build, float& scale)
+{
+    TarvelImageManager* images = TarvelImageManager::GetInstance();
+    const std::string previousResolution = images->GetScaleName();
+    images->SetScale("100%");
+    auto* renderContext = viewComp.GetRenderContext();
+    scale = renderContext != nullptr ? renderContext->renderScale : 1.0f;
+    if (renderContext != nullptr)
+        renderContext->renderScale = 1.0f;
+    const bool built = build();
+    images->SetScale(previousResolution);
+    if (renderContext != nullptr)
+        renderContext->renderScale = scale;
+    return built;
+}
+
 namespace
 {
 
@@ -313,17 +324,10 @@ bool BaltaroView::BuildDeferredDeviceParts()
     if (m_deviceBuilder == nullptr || !m_deviceBuilder->HasDeferredParts())
         return true;
     const std::set<std::string> roots = m_deviceBuilder->GetDeferredComponents();
-    TarvelImageManager* images = TarvelImageManager::GetInstance();
-    const std::string previousResolution = images->GetScaleName();
-    images->SetScale("100%");
-    auto* renderContext = viewComp.GetRenderContext();
-    const float scale = renderContext != nullptr ? renderContext->renderScale : 1.0f;
-    if (renderContext != nullptr)
-        renderContext->renderScale = 1.0f;
-    const bool built = GuardedBuild([&] { return m_deviceBuilder->BuildDeferredParts(); }, __LINE__, m_deviceGuiFile);
-    images->SetScale(previousResolution);
-    if (renderContext != nullptr)
-        renderContext->renderScale = scale;
+    float scale = 1.0f;
+    const bool built = BuildAtFullSize(
+        [&] { return GuardedBuild([&] { return m_deviceBuilder->BuildDeferredParts(); }, __LINE__, m_deviceGuiFile); },
+        scale);
     for (const std::string& root : roots)
         if (SmartComponent* component = m_deviceBuilder->FindComponent(root))
         {

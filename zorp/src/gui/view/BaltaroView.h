@@ -219,6 +219,9 @@ protected:
     // size, unscaled), then laid out at the window's scale. True when there was nothing left;
     // false on a failure, which is logged.
     bool BuildDeferredDeviceParts();
+    // Runs build with the images at 100 % and the renderer unscaled, as device interfaces are
+    // described at full size, then gives both back; scale is the renderer's scale it gave back.
+    bool BuildAtFullSize(const std::function<bool()>& build, float& scale);
     // A component of the device interface, null without one (or without device interface).
     SmartComponent* FindDeviceComponent(const std::string& name) const;
     // mouseDown then mouseExit, from the desktop's main mouse source without modifiers.
