@@ -27,11 +27,17 @@ template instantiations the header itself needs (-fpch-instantiate-templates), w
 would otherwise make again: a quarter of a source's reading (a framework shard of 71 sources,
 67 CPU-seconds without, 51 with). What the prefix can hide is a source
 that uses that header's names and includes no header that brings them, which no source here
-could build without.
+could build without. Sources whose flags already include a header first (-include, as the
+programs' shared precompiled header of GCC's is given to them) read that header from a
+precompiled header of clang's made of it instead, which is what their build reads, and no other
+prefix. Flags that only one source has are not worth a precompiled header (making it takes
+longer than the reading it saves): that source is read as it stands.
 
 Usage: check_clang_syntax.py [--shard I/N] [--prefix HEADER] COMPILER BUILD_DIR SOURCE_DIR JOBS TARGET...
 """
 import concurrent.futures
+import fcntl
+import hashlib
 import json
 import os
 import re
@@ -177,29 +183,41 @@ def main(argv):
         return 2
 
     with tempfile.TemporaryDirectory(prefix="clang-syntax-") as scratch:
-        prefixes = precompiled_prefixes(prefix, chosen, scratch, jobs) if prefix else {}
+        shared = os.path.join(build_dir, "Testing", "clang-syntax-prefixes")
+        try:
+            os.makedirs(shared, exist_ok=True)
+        except OSError:
+            shared = scratch
+        prefixes = precompiled_prefixes(prefix, chosen, shared, jobs)
 
         def check(item):
             path, directory, arguments = item
             made = prefixes.get(group_of(arguments, path, directory))
             if made:
-                run = subprocess.run(arguments + ["-include-pch", made], cwd=directory, capture_output=True, text=True,
+                run = subprocess.run(with_precompiled(arguments, made), cwd=directory, capture_output=True, text=True,
                                      check=False)
                 if run.returncode == 0:
-                    return path, 0, "", False
+                    return path, 0, "", True, False
             run = subprocess.run(arguments, cwd=directory, capture_output=True, text=True, check=False)
-            return path, run.returncode, run.stdout + run.stderr, bool(made)
+            return path, run.returncode, run.stdout + run.stderr, False, bool(made)
 
         refused = []
+        prefixed = 0
         again = 0
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
-            for path, code, output, reread in pool.map(check, chosen):
+            for path, code, output, read_prefixed, reread in pool.map(check, chosen):
+                prefixed += read_prefixed
                 again += reread
                 if code != 0:
                     refused.append(path)
                     print("%s: refused by %s\n%s" % (path, compiler, output), file=sys.stderr)
+    notes = []
+    if prefixed:
+        notes.append("%d read with a precompiled prefix" % prefixed)
+    if again:
+        notes.append("%d read again without the prefix" % again)
     print("%d of %d sources accepted by %s%s" % (len(chosen) - len(refused), len(chosen), compiler,
-                                                 " (%d read again without the prefix)" % again if again else ""))
+                                                 " (%s)" % ", ".join(notes) if notes else ""))
     return 1 if refused else 0
 
 
@@ -210,23 +228,75 @@ def group_of(arguments, path, directory):
     return tuple(word for word in arguments if os.path.normpath(os.path.join(directory, word)) != source)
 
 
+def forced_include(flags):
+    """The index of the one -include option of a source's flags, the header it names first;
+    None for none, or for more than one."""
+    places = [index for index, word in enumerate(flags[:-1]) if word == "-include"]
+    return places[0] if len(places) == 1 else None
+
+
+def with_precompiled(arguments, made):
+    """The arguments that read a source with a precompiled header of its group: in the place of
+    the header its flags include first, if they do, or before everything else."""
+    header, output = made
+    place = forced_include(arguments) if header is None else None
+    if place is None:
+        return arguments + ["-include-pch", output]
+    return arguments[:place] + ["-include-pch", output] + arguments[place + 2:]
+
+
+def precompiled(words, header, directory, folder):
+    """The file of clang's precompiled header of the header with the flags, made in the folder
+    unless one made there before with the same flags still loads (its inputs unchanged, the same
+    compiler): the checks of one build share them, one made while the others wait for it under a
+    lock. None when clang cannot make it."""
+    key = hashlib.sha256(json.dumps([header, list(words), directory]).encode()).hexdigest()[:24]
+    output = os.path.join(folder, key + ".pch")
+    with open(os.path.join(folder, key + ".lock"), "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(output):
+            loads = subprocess.run(list(words) + ["-fsyntax-only", "-x", "c++", os.devnull, "-include-pch", output],
+                                   cwd=directory, capture_output=True, check=False)
+            if loads.returncode == 0:
+                return output
+        making = "%s.%d" % (output, os.getpid())
+        run = subprocess.run(list(words) + ["-fpch-instantiate-templates", "-x", "c++-header", header, "-o", making],
+                             cwd=directory, capture_output=True, text=True, check=False)
+        if run.returncode != 0:
+            if os.path.exists(making):
+                os.remove(making)
+            return None
+        os.replace(making, output)
+        return output
+
+
 def precompiled_prefixes(header, chosen, scratch, jobs):
-    """For each set of flags the chosen sources share, clang's precompiled header of the prefix
-    made with those flags; a set for which clang cannot make it reads its sources without."""
+    """For each set of flags two or more of the chosen sources share, clang's precompiled header
+    made with those flags: of the header they include first, or of the prefix; as (the prefix, or
+    None for the included header; the file). A set for which clang cannot make it reads its
+    sources without."""
     groups = {}
+    counts = {}
     for path, directory, arguments in chosen:
-        groups.setdefault(group_of(arguments, path, directory), directory)
+        flags = group_of(arguments, path, directory)
+        groups.setdefault(flags, directory)
+        counts[flags] = counts.get(flags, 0) + 1
 
     def make(entry):
-        index, (flags, directory) = entry
+        flags, directory = entry
         words = [word for word in flags if word != "-fsyntax-only"]
-        output = os.path.join(scratch, "prefix-%d.pch" % index)
-        run = subprocess.run(words + ["-fpch-instantiate-templates", "-x", "c++-header", header, "-o", output],
-                             cwd=directory, capture_output=True, text=True, check=False)
-        return flags, output if run.returncode == 0 else None
+        place = forced_include(words)
+        made_of = header
+        if place is not None:
+            made_of = words[place + 1]
+            words = words[:place] + words[place + 2:]
+        made = precompiled(words, made_of, directory, scratch)
+        return flags, (header if place is None else None, made) if made else None
 
+    shared = [(flags, directory) for flags, directory in groups.items()
+              if counts[flags] > 1 and (header or forced_include(flags) is not None)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
-        return dict(pool.map(make, enumerate(groups.items())))
+        return dict(pool.map(make, shared))
 
 
 if __name__ == "__main__":
