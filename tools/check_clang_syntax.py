@@ -31,7 +31,10 @@ could build without. Sources whose flags already include a header first (-includ
 programs' shared precompiled header of GCC's is given to them) read that header from a
 precompiled header of clang's made of it instead, which is what their build reads, and no other
 prefix. Flags that only one source has are not worth a precompiled header (making it takes
-longer than the reading it saves): that source is read as it stands.
+longer than the reading it saves): that source is read as it stands. The checks of one build
+keep what they make in BUILD_DIR/Testing/clang-syntax-prefixes/ (some 50 MB a header, 620 MB for
+this project's checks) and share it; a set of flags no longer built leaves its file there until
+the folder is removed.
 
 Usage: check_clang_syntax.py [--shard I/N] [--prefix HEADER] COMPILER BUILD_DIR SOURCE_DIR JOBS TARGET...
 """
