@@ -241,8 +241,8 @@ def forced_include(flags):
 def with_precompiled(arguments, made):
     """The arguments that read a source with a precompiled header of its group: in the place of
     the header its flags include first, if they do, or before everything else."""
-    header, output = made
-    place = forced_include(arguments) if header is None else None
+    replaces_included, output = made
+    place = forced_include(arguments) if replaces_included else None
     if place is None:
         return arguments + ["-include-pch", output]
     return arguments[:place] + ["-include-pch", output] + arguments[place + 2:]
@@ -275,8 +275,8 @@ def precompiled(words, header, directory, folder):
 
 def precompiled_prefixes(header, chosen, scratch, jobs):
     """For each set of flags two or more of the chosen sources share, clang's precompiled header
-    made with those flags: of the header they include first, or of the prefix; as (the prefix, or
-    None for the included header; the file). A set for which clang cannot make it reads its
+    made with those flags: of the header they include first, or of the prefix; as (whether it
+    stands for the included header, the file). A set for which clang cannot make it reads its
     sources without."""
     groups = {}
     counts = {}
@@ -294,7 +294,7 @@ def precompiled_prefixes(header, chosen, scratch, jobs):
             made_of = words[place + 1]
             words = words[:place] + words[place + 2:]
         made = precompiled(words, made_of, directory, scratch)
-        return flags, (header if place is None else None, made) if made else None
+        return flags, (place is not None, made) if made else None
 
     shared = [(flags, directory) for flags, directory in groups.items()
               if counts[flags] > 1 and (header or forced_include(flags) is not None)]

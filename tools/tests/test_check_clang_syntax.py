@@ -46,6 +46,15 @@ class CheckClangSyntaxTest(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as out:
             out.write(text)
 
+    def check(self, entries, prefix):
+        """The check over the given compile commands, with prefix.h as its prefix or none."""
+        self.write(os.path.join(self.build, "compile_commands.json"), json.dumps(entries))
+        command = [sys.executable, CHECK]
+        if prefix:
+            command += ["--prefix", os.path.join(self.source, "prefix.h")]
+        command += [COMPILER, self.build, self.root, "2", "shapes"]
+        return subprocess.run(command, capture_output=True, text=True, check=False)
+
     def run_check(self, second, prefix=False):
         self.write(os.path.join(self.source, "shapes.h"), HEADER)
         self.write(os.path.join(self.source, "prefix.h"), PREFIX)
@@ -65,12 +74,7 @@ class CheckClangSyntaxTest(unittest.TestCase):
                        (self.source, os.path.join(self.source, "third.cpp")),
             "file": os.path.join(self.source, "third.cpp"),
         }]
-        self.write(os.path.join(self.build, "compile_commands.json"), json.dumps(entries))
-        command = [sys.executable, CHECK]
-        if prefix:
-            command += ["--prefix", os.path.join(self.source, "prefix.h")]
-        command += [COMPILER, self.build, self.root, "2", "shapes"]
-        return subprocess.run(command, capture_output=True, text=True, check=False)
+        return self.check(entries, prefix)
 
     def run_forced(self, prefix, forced=FORCED):
         self.write(os.path.join(self.source, "prefix.h"), PREFIX)
@@ -85,12 +89,7 @@ class CheckClangSyntaxTest(unittest.TestCase):
                        "-c %s" % (self.source, self.source, batch),
             "file": batch,
         }]
-        self.write(os.path.join(self.build, "compile_commands.json"), json.dumps(entries))
-        command = [sys.executable, CHECK]
-        if prefix:
-            command += ["--prefix", os.path.join(self.source, "prefix.h")]
-        command += [COMPILER, self.build, self.root, "2", "shapes"]
-        return subprocess.run(command, capture_output=True, text=True, check=False)
+        return self.check(entries, prefix)
 
     def test_sources_given_a_header_first_read_it_precompiled_with_or_without_the_prefix(self):
         for prefix in (False, True):
